@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the game and starts it on the bundled demo data.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/deps.sh
+zel_install_deps
+
+BUILD_DIR="${ZEL_BUILD_DIR:-build/run}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF -DZEL_BENCH=OFF >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target zel
+exec "$BUILD_DIR/src/game/zel" --data "$PWD/data" "$@"

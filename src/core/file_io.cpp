@@ -1,0 +1,498 @@
+#include "core/file_io.h"
+
+#include "core/log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace util {
+
+// ---- AbstractFile ---------------------------------------------------------------------
+
+bool AbstractFile::Open(const std::string& name, uint32_t flags)
+{
+    name_ = name;
+    flags_ = flags;
+    return true;
+}
+
+bool AbstractFile::WriteText(const char* text)
+{
+    return WriteString(text ? std::string(text) : std::string());
+}
+
+bool AbstractFile::Flush()
+{
+    return true;
+}
+
+// ---- FileIO ---------------------------------------------------------------------------
+
+FileIO::~FileIO()
+{
+    Close();
+}
+
+bool FileIO::Open(const std::string& name, uint32_t flags)
+{
+    if (stream_) Close();
+    AbstractFile::Open(name, flags);
+    std::string mode;
+    if (flags & FILE_UPDATE) mode = "r+";
+    else if (flags & FILE_APPEND) mode = "a";
+    else if (flags & FILE_WRITE) mode = "w";
+    else mode = "r";
+    if (flags & FILE_BINARY) mode += "b";
+    stream_ = std::fopen(name.c_str(), mode.c_str());
+    open_ = stream_ != nullptr;
+    writeFailed_ = false;
+    return open_;
+}
+
+void FileIO::Close()
+{
+    CloseChecked();
+}
+
+bool FileIO::CloseChecked()
+{
+    if (!stream_) return true;
+    // A failed earlier write or a failed final flush means the file is not what was written.
+    bool ok = !writeFailed_ && std::fflush(stream_) == 0;
+    if (std::fclose(stream_) != 0) ok = false;
+    // The stream is gone either way: fclose releases it even when it reports an error.
+    stream_ = nullptr;
+    open_ = false;
+    if (!ok) {
+        LOG_MSG(MSG_ERROR) << "Failed to close stream: " << name_;
+    }
+    return ok;
+}
+
+uint32_t FileIO::GetSize()
+{
+    if (!stream_) return 0;
+    long here = std::ftell(stream_);
+    if (std::fseek(stream_, 0, SEEK_END) != 0) return 0;
+    long size = std::ftell(stream_);
+    std::fseek(stream_, here, SEEK_SET);
+    if (size < 0) return 0;
+    return static_cast<uint32_t>(std::min<long>(size, UINT32_MAX));
+}
+
+uint32_t FileIO::Tell()
+{
+    if (!stream_) return 0;
+    long p = std::ftell(stream_);
+    return p < 0 ? 0 : static_cast<uint32_t>(p);
+}
+
+bool FileIO::Write(const void* bytes, uint32_t length)
+{
+    if (!stream_) return false;
+    if (length == 0) return true;
+    if (std::fwrite(bytes, length, 1, stream_) != 1) {
+        writeFailed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool FileIO::WriteString(const std::string& text)
+{
+    if (!stream_) return false;
+    if (flags_ & FILE_TEXT) {
+        // Written as "%s" would: up to the first NUL, without a terminator.
+        size_t n = std::strlen(text.c_str());
+        if (n == 0) return true;
+        if (std::fwrite(text.c_str(), n, 1, stream_) != 1) {
+            writeFailed_ = true;
+            return false;
+        }
+        return true;
+    }
+    return Write(text.c_str(), static_cast<uint32_t>(text.size() + 1));
+}
+
+bool FileIO::Read(void* destination, uint32_t length)
+{
+    if (!stream_) return false;
+    if (length == 0) return true;
+    return std::fread(destination, length, 1, stream_) == 1;
+}
+
+bool FileIO::Flush()
+{
+    if (!stream_) return true;
+    if (std::fflush(stream_) != 0) {
+        writeFailed_ = true;
+        return false;
+    }
+    return !writeFailed_;
+}
+
+bool FileIO::Sync()
+{
+    if (!stream_) return false;
+    if (!Flush()) return false;
+    return ::fsync(fileno(stream_)) == 0;
+}
+
+void FileIO::SetPos(uint32_t position)
+{
+    if (!stream_) return;
+    if (std::fseek(stream_, static_cast<long>(position), SEEK_SET) != 0) {
+        LOG_MSG(MSG_ERROR) << "FileIO::SetPos failed for the file: " << name_ << " pos: " << position;
+    }
+}
+
+// ---- MemoryFile -----------------------------------------------------------------------
+
+MemoryFile::~MemoryFile()
+{
+    delete[] buffer_;
+}
+
+bool MemoryFile::Open(const std::string&, uint32_t)
+{
+    position_ = 0;
+    Close();
+    name_ = "memory";
+    flags_ = FILE_MEMORY;
+    end_ = 0;
+    Resize(65536);
+    open_ = true;
+    return true;
+}
+
+void MemoryFile::Close()
+{
+    delete[] buffer_;
+    buffer_ = nullptr;
+    capacity_ = 0;
+    position_ = 0;
+    end_ = 0;
+    open_ = false;
+}
+
+void MemoryFile::UpdateEnd()
+{
+    if (position_ > end_) end_ = std::min(position_, capacity_);
+}
+
+void MemoryFile::Resize(uint32_t newCapacity)
+{
+    uint8_t* fresh = new uint8_t[newCapacity]();
+    if (buffer_) {
+        std::memcpy(fresh, buffer_, std::min(newCapacity, capacity_));
+        delete[] buffer_;
+    }
+    buffer_ = fresh;
+    capacity_ = newCapacity;
+    if (capacity_ > 0 && position_ >= capacity_) position_ = capacity_ - 1;
+    if (end_ > capacity_) end_ = capacity_;
+    UpdateEnd();
+}
+
+bool MemoryFile::Write(const void* bytes, uint32_t length)
+{
+    if (!open_ || !buffer_) return false;
+    if (static_cast<uint64_t>(position_) + length >= capacity_) {
+        uint64_t grown = (static_cast<uint64_t>(capacity_) + length) * 3 / 2;
+        if (grown > UINT32_MAX) return false;
+        Resize(static_cast<uint32_t>(grown));
+    }
+    if (length) std::memcpy(buffer_ + position_, bytes, length);
+    position_ += length;
+    UpdateEnd();
+    return true;
+}
+
+bool MemoryFile::WriteString(const std::string& text)
+{
+    return Write(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+bool MemoryFile::WriteText(const char* text)
+{
+    if (!text) return open_ && buffer_;
+    return Write(text, static_cast<uint32_t>(std::strlen(text)));
+}
+
+bool MemoryFile::WriteZeros(uint32_t length)
+{
+    if (!open_ || !buffer_) return false;
+    if (static_cast<uint64_t>(position_) + length >= capacity_) {
+        uint64_t grown = (static_cast<uint64_t>(capacity_) + length) * 3 / 2;
+        if (grown > UINT32_MAX) return false;
+        Resize(static_cast<uint32_t>(grown));
+    }
+    std::memset(buffer_ + position_, 0, length);
+    position_ += length;
+    UpdateEnd();
+    return true;
+}
+
+bool MemoryFile::Read(void* destination, uint32_t length)
+{
+    // Reading past what was written fails: the zeros beyond it were never data.
+    if (!buffer_ || static_cast<uint64_t>(position_) + length > end_) return false;
+    if (length) std::memcpy(destination, buffer_ + position_, length);
+    position_ += length;
+    return true;
+}
+
+void MemoryFile::SetPos(uint32_t position)
+{
+    if (capacity_ == 0) return;
+    if (position >= capacity_) position = capacity_ - 1;
+    position_ = position;
+    UpdateEnd();
+}
+
+bool MemoryFile::FromFile(AbstractFile& source)
+{
+    uint32_t size = source.GetSize();
+    delete[] buffer_;
+    buffer_ = new uint8_t[size ? size : 1]();
+    capacity_ = size;
+    end_ = size;
+    position_ = 0;
+    if (!source.Read(buffer_, size)) {
+        LOG_MSG(MSG_ERROR) << "Unable to cache data!";
+        delete[] buffer_;
+        buffer_ = nullptr;
+        capacity_ = end_ = 0;
+        return false;
+    }
+    open_ = true;
+    name_ = "memory";
+    flags_ = FILE_MEMORY;
+    return true;
+}
+
+// ---- helpers --------------------------------------------------------------------------
+
+bool RenameFile(const std::string& from, const std::string& to)
+{
+    // rename(2) replaces the target atomically.
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool DeleteFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+        std::fclose(in);
+        return false;
+    }
+    std::FILE* out = ::fdopen(fd, "wb");
+    if (!out) {
+        ::close(fd);
+        std::fclose(in);
+        return false;
+    }
+    bool ok = true;
+    char block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof(block), in)) > 0) {
+        if (std::fwrite(block, 1, n, out) != n) {
+            ok = false;
+            break;
+        }
+    }
+    if (std::ferror(in)) ok = false;
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    if (!ok) ::unlink(to.c_str());
+    return ok;
+}
+
+bool CreateDirectory(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0755) == 0) return true;
+    return errno == EEXIST && IsDirectory(path);
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+bool MakePath(const std::string& path, const void* bytes, uint32_t length)
+{
+    if (path.empty() || path.size() > 259) return false;
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    // Create every folder along the way; the last component is a file when bytes are given.
+    size_t lastSep = p.rfind('/');
+    for (size_t i = 1; i < p.size(); ++i) {
+        if (p[i] != '/') continue;
+        if (bytes && i > lastSep) break;
+        std::string folder = p.substr(0, i);
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST && errno != EACCES) return false;
+    }
+    if (bytes) {
+        std::FILE* f = std::fopen(p.c_str(), "wb");
+        if (!f) return false;
+        bool ok = length == 0 || std::fwrite(bytes, length, 1, f) == 1;
+        if (std::fclose(f) != 0) ok = false;
+        return ok;
+    }
+    return CreateDirectory(p);
+}
+
+void EnsureTrailingSlash(std::string& path)
+{
+    if (path.empty()) return;
+    if (path.back() == '\\') path.back() = '/';
+    else if (path.back() != '/') path += '/';
+}
+
+namespace {
+size_t LastSeparator(const std::string& path)
+{
+    return path.find_last_of("/\\");
+}
+std::string Lower(std::string s)
+{
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+} // namespace
+
+std::string GetFileName(const std::string& path)
+{
+    size_t s = LastSeparator(path);
+    return s == std::string::npos ? path : path.substr(s + 1);
+}
+
+std::string GetBaseName(const std::string& path)
+{
+    std::string name = GetFileName(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string GetFolder(const std::string& path)
+{
+    size_t s = LastSeparator(path);
+    return s == std::string::npos ? std::string("./") : path.substr(0, s);
+}
+
+std::string GetExtensionLower(const std::string& path)
+{
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : Lower(path.substr(dot + 1));
+}
+
+std::string StripExtensionLower(const std::string& path)
+{
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : Lower(path.substr(0, dot));
+}
+
+std::string GetLastFolderAndName(const std::string& path)
+{
+    std::string name = GetFileName(path);
+    size_t s = LastSeparator(path);
+    if (s == std::string::npos) return "/" + name;
+    std::string folderPath = path.substr(0, s);
+    size_t s2 = LastSeparator(folderPath);
+    std::string folder = s2 == std::string::npos ? folderPath : folderPath.substr(s2 + 1);
+    return folder + "/" + name;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
+{
+    out.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = true;
+    uint8_t block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof(block), f)) > 0) out.insert(out.end(), block, block + n);
+    if (std::ferror(f)) ok = false;
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace util
+
+namespace vfs {
+
+void FileData::Assign(const void* bytes, uint32_t length)
+{
+    Free();
+    data = new uint8_t[length ? length : 1];
+    if (length) std::memcpy(data, bytes, length);
+    size = length;
+    position = 0;
+    owned = true;
+}
+
+void FileData::Borrow(const uint8_t* bytes, uint32_t length)
+{
+    Free();
+    data = const_cast<uint8_t*>(bytes);
+    size = length;
+    position = 0;
+    owned = false;
+}
+
+bool FileData::Read(void* destination, uint32_t n)
+{
+    if (static_cast<uint64_t>(position) + n > size) {
+        position = size;
+        return false;
+    }
+    if (n) std::memcpy(destination, data + position, n);
+    position += n;
+    return true;
+}
+
+void FileData::Free()
+{
+    if (owned) delete[] data;
+    data = nullptr;
+    size = 0;
+    position = 0;
+}
+
+void FileData::Release()
+{
+    if (owned) delete[] data;
+    data = nullptr;
+    size = 0;
+    name.clear();
+}
+
+} // namespace vfs

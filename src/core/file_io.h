@@ -1,0 +1,159 @@
+// The file interface: files on disk, files in memory, whole files read through the VFS,
+// and the path helpers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace util {
+
+enum FileFlags : uint32_t {
+    FILE_READ = 0x001,
+    FILE_WRITE = 0x002,
+    FILE_BINARY = 0x004,
+    FILE_TEXT = 0x008,
+    FILE_MEMORY = 0x010,
+    FILE_APPEND = 0x100,
+    FILE_UPDATE = 0x400,
+};
+
+class AbstractFile {
+public:
+    virtual ~AbstractFile() = default;
+    virtual bool Open(const std::string& name, uint32_t flags);
+    virtual void Close() = 0;
+    virtual uint32_t GetSize() = 0;
+    virtual uint32_t Tell() = 0;
+    virtual bool Write(const void* bytes, uint32_t length) = 0;
+    virtual bool WriteString(const std::string& text) = 0;
+    virtual bool WriteText(const char* text);
+    virtual bool Read(void* destination, uint32_t length) = 0;
+    virtual bool Flush();
+    virtual void SetPos(uint32_t position) = 0;
+
+    const std::string& GetName() const { return name_; }
+    uint32_t GetFlags() const { return flags_; }
+    bool IsOpen() const { return open_; }
+
+protected:
+    std::string name_;
+    uint32_t flags_ = 0;
+    bool open_ = false;
+};
+
+// A file on disk behind a buffered standard stream.
+class FileIO : public AbstractFile {
+public:
+    FileIO() = default;
+    ~FileIO() override;
+    FileIO(const FileIO&) = delete;
+    FileIO& operator=(const FileIO&) = delete;
+
+    bool Open(const std::string& name, uint32_t flags) override;
+    void Close() override;
+    // Close, reporting whether every buffered byte reached the file.
+    bool CloseChecked();
+    uint32_t GetSize() override;
+    uint32_t Tell() override;
+    bool Write(const void* bytes, uint32_t length) override;
+    bool WriteString(const std::string& text) override;
+    bool Read(void* destination, uint32_t length) override;
+    bool Flush() override;
+    void SetPos(uint32_t position) override;
+    // Flush the stream and ask the system to put the bytes on disk.
+    bool Sync();
+
+private:
+    std::FILE* stream_ = nullptr;
+    bool writeFailed_ = false;
+};
+
+// A growable byte buffer: the target of serialisation and compression.
+class MemoryFile : public AbstractFile {
+public:
+    MemoryFile() = default;
+    ~MemoryFile() override;
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    bool Open(const std::string& name = {}, uint32_t flags = 0) override;
+    void Close() override;
+    uint32_t GetSize() override { return end_; }
+    uint32_t Tell() override { return position_; }
+    bool Write(const void* bytes, uint32_t length) override;
+    bool WriteString(const std::string& text) override;
+    bool WriteText(const char* text) override;
+    bool Read(void* destination, uint32_t length) override;
+    bool Flush() override { return true; }
+    void SetPos(uint32_t position) override;
+    virtual bool WriteZeros(uint32_t length);
+
+    void Resize(uint32_t newCapacity);
+    void UpdateEnd();
+    bool FromFile(AbstractFile& source);
+
+    uint32_t GetCapacity() const { return capacity_; }
+    const uint8_t* GetBuffer() const { return buffer_; }
+    uint8_t* GetBuffer() { return buffer_; }
+
+private:
+    uint32_t position_ = 0;
+    uint32_t end_ = 0;
+    uint32_t capacity_ = 0;
+    uint8_t* buffer_ = nullptr;
+};
+
+} // namespace util
+
+namespace vfs {
+
+// A whole file in memory, and the stream over it.
+struct FileData {
+    std::string name;
+    uint32_t size = 0;
+    uint8_t* data = nullptr;
+    uint32_t position = 0;
+    bool owned = true;
+
+    FileData() = default;
+    ~FileData() { Free(); }
+    FileData(const FileData&) = delete;
+    FileData& operator=(const FileData&) = delete;
+
+    // Takes a copy of the bytes (owned).
+    void Assign(const void* bytes, uint32_t length);
+    // Points at bytes that someone else keeps alive (not owned).
+    void Borrow(const uint8_t* bytes, uint32_t length);
+    bool Read(void* destination, uint32_t n);
+    uint32_t Remaining() const { return size - position; }
+    void Free();
+    void Release();
+};
+
+} // namespace vfs
+
+namespace util {
+
+bool RenameFile(const std::string& from, const std::string& to);
+bool DeleteFile(const std::string& path);
+bool CopyFile(const std::string& from, const std::string& to);
+bool CreateDirectory(const std::string& path);
+bool IsFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+bool FileExists(const std::string& path);
+bool MakePath(const std::string& path, const void* bytes = nullptr, uint32_t length = 0);
+void EnsureTrailingSlash(std::string& path);
+
+std::string GetFileName(const std::string& path);
+std::string GetBaseName(const std::string& path);
+std::string GetFolder(const std::string& path);
+std::string GetExtensionLower(const std::string& path);
+std::string StripExtensionLower(const std::string& path);
+std::string GetLastFolderAndName(const std::string& path);
+
+// Reads a whole file from disk; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+
+} // namespace util

@@ -1,0 +1,293 @@
+#include "core/log.h"
+
+#include "core/file_io.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace util {
+
+namespace {
+
+const char* LevelTag(int32_t level)
+{
+    switch (level) {
+    case Logger::MSG_BADDATA: return "  [MSG_BADDATA]\n";
+    case Logger::MSG_FATAL: return "  [MSG_FATAL]\n";
+    case Logger::MSG_ERROR: return "  [MSG_ERROR]\n";
+    case Logger::MSG_WARNING: return "  [MSG_WARNING]\n";
+    case Logger::MSG_INIT: return "  [MSG_INIT]\n";
+    case Logger::MSG_LOAD: return "  [MSG_LOAD]\n";
+    case Logger::MSG_COMMENT: return "  [MSG_COMMENT]\n";
+    case Logger::MSG_SCRIPT: return "  [MSG_SCRIPT]\n";
+    case Logger::MSG_SECURE: return "  [MSG_SECURE]\n";
+    default: return "  [MSG_UNKNOWN]\n";
+    }
+}
+
+void SetDefaultFlags(uint32_t (&flags)[Logger::kLevelCount])
+{
+    for (auto& f : flags) f = 0x0A;
+    flags[Logger::MSG_FATAL] = 0x2A;
+    flags[Logger::MSG_BADDATA] = 0x4A;
+}
+
+} // namespace
+
+bool LogAssertFailed(const char* source, int line)
+{
+    Logger& log = Logger::GetInstance();
+    if (log.IsOn(Logger::MSG_FATAL)) {
+        LogLine(Logger::MSG_FATAL, source, line) << "--- PROGRAMMER ASSERT!!! ---";
+    }
+    return false;
+}
+
+Logger& Logger::GetInstance()
+{
+    static Logger instance;
+    return instance;
+}
+
+Logger::Logger()
+{
+    SetDefaultFlags(levelFlags_);
+    std::memset(buffer_, 0, sizeof(buffer_));
+}
+
+Logger::~Logger()
+{
+    Shutdown();
+}
+
+void Logger::ResetForTests()
+{
+    std::lock_guard<std::recursive_timed_mutex> guard(lock_);
+    file_.reset();
+    SetDefaultFlags(levelFlags_);
+    decorate = true;
+    flushAfterMessage = true;
+    keepDatedCopy = false;
+    timestamps = false;
+    consoleHook = messageHook = fatalHook = badDataHook = nullptr;
+    currentLevel_ = kNoMessage;
+    position_ = 0;
+    std::memset(buffer_, 0, sizeof(buffer_));
+    path_.clear();
+    earlyQueue_.clear();
+    draining_ = false;
+    threadSafe_ = false;
+}
+
+uint32_t Logger::GetLevelFlags(int32_t level) const
+{
+    if (level < 0 || level >= kLevelCount) return kOff;
+    return levelFlags_[level];
+}
+
+void Logger::SetLevelFlags(int32_t level, uint32_t flags)
+{
+    if (level < 0 || level >= kLevelCount || flags >= 256) return;
+    levelFlags_[level] = flags;
+}
+
+void Logger::SetThreadSafe(bool on)
+{
+    // The lock is always there (several threads may log at any time); the mode is kept
+    // so callers can still ask for it.
+    threadSafe_ = on;
+}
+
+std::string Logger::GetTimeString()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return {};
+    char text[64];
+    // Weekday, month, two-digit day, time, year, then the blank that stood for the newline.
+    size_t n = std::strftime(text, sizeof(text), "%a %b %d %H:%M:%S %Y ", &local);
+    return std::string(text, n);
+}
+
+void Logger::Init(const std::string& path, bool append)
+{
+    if (file_) {
+        LOG_MSG(MSG_WARNING) << "Log already open.. why are you trying to open again?";
+        return;
+    }
+    {
+        std::lock_guard<std::recursive_timed_mutex> guard(lock_);
+        auto file = std::make_unique<FileIO>();
+        file->Open(path, append ? (FILE_APPEND | FILE_TEXT) : (FILE_WRITE | FILE_TEXT));
+        file_ = std::move(file);
+        path_ = path;
+    }
+    bool savedDecorate = decorate;
+    decorate = false;
+    LOG_MSG(MSG_INIT) << "--------------------------- SESSION STARTING -------------------------";
+    LOG_MSG(MSG_INIT) << "Built on " << __DATE__ << ", " << __TIME__ << "\n";
+    decorate = savedDecorate;
+}
+
+void Logger::BeginMessage(int32_t level, const char* sourceName, int line)
+{
+    lock_.lock();
+    ++lockDepth_;
+    currentLevel_ = level;
+    if (timestamps) {
+        std::string t = GetTimeString();
+        if (!t.empty()) {
+            t += ' ';
+            AppendRaw(t.data(), t.size());
+        }
+    }
+    if (decorate && level != MSG_SCRIPT) {
+        char prefix[256];
+        int n = std::snprintf(prefix, sizeof(prefix), "%s(%i)> ", sourceName ? sourceName : "", line);
+        if (n > 0) AppendRaw(prefix, std::min<size_t>(static_cast<size_t>(n), sizeof(prefix) - 1));
+    }
+}
+
+void Logger::EndMessage()
+{
+    if (decorate) {
+        AppendText(LevelTag(currentLevel_));
+    } else {
+        AppendText("\n");
+    }
+    if (flushAfterMessage) Flush(false);
+    currentLevel_ = kNoMessage;
+    if (lockDepth_ > 0) {
+        --lockDepth_;
+        lock_.unlock();
+    }
+}
+
+void Logger::AppendRaw(const char* text, size_t n)
+{
+    size_t k = n + 1;
+    if (k > kBufferCapacity) return;
+    if (position_ + k >= kBufferCapacity) Flush(false);
+    if (position_ > 0) --position_;
+    std::memcpy(buffer_ + position_, text, n);
+    buffer_[position_ + n] = 0;
+    position_ += k;
+}
+
+Logger& Logger::AppendText(const char* text)
+{
+    if (text) AppendRaw(text, std::strlen(text));
+    return *this;
+}
+
+Logger& Logger::AppendString(const std::string& text)
+{
+    // Stop at an embedded NUL, as the text form would.
+    AppendRaw(text.c_str(), std::strlen(text.c_str()));
+    return *this;
+}
+
+Logger& Logger::AppendInt(int32_t value)
+{
+    char t[16];
+    auto r = std::to_chars(t, t + sizeof(t), value);
+    AppendRaw(t, static_cast<size_t>(r.ptr - t));
+    return *this;
+}
+
+Logger& Logger::AppendUInt(uint32_t value)
+{
+    char t[16];
+    auto r = std::to_chars(t, t + sizeof(t), value);
+    AppendRaw(t, static_cast<size_t>(r.ptr - t));
+    return *this;
+}
+
+Logger& Logger::AppendUInt64(uint64_t value)
+{
+    char t[24];
+    auto r = std::to_chars(t, t + sizeof(t), value);
+    AppendRaw(t, static_cast<size_t>(r.ptr - t));
+    return *this;
+}
+
+Logger& Logger::AppendFloat(float value)
+{
+    // Six decimals in the C locale, whatever the user's locale says.
+    char t[64];
+    auto r = std::to_chars(t, t + sizeof(t), value, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) return *this;
+    AppendRaw(t, static_cast<size_t>(r.ptr - t));
+    return *this;
+}
+
+void Logger::Write(const char* text)
+{
+    AppendText(text);
+}
+
+void Logger::Output(const char* text, uint32_t flags)
+{
+    if (flags == kOff) return;
+    if ((flags & kToFile) && file_) file_->WriteText(text);
+    if ((flags & kToConsole) && consoleHook) consoleHook(text);
+    if (flags & kToDebugger) {
+        std::fputs(text, stderr);
+    }
+    if ((flags & kToMessageHook) && messageHook) messageHook(text);
+    if ((flags & kToFatalHook) && fatalHook) fatalHook(text);
+    if ((flags & kToBadDataHook) && badDataHook) badDataHook(text);
+}
+
+void Logger::Flush(bool forceFileFlush)
+{
+    if (position_ == 0) return;
+    if (!file_) {
+        earlyQueue_.emplace_back(buffer_, position_ - 1);
+        std::memset(buffer_, 0, sizeof(buffer_));
+        position_ = 0;
+        return;
+    }
+    uint32_t flags = GetLevelFlags(currentLevel_);
+    if (!earlyQueue_.empty() && !draining_) {
+        draining_ = true;
+        std::deque<std::string> queued;
+        queued.swap(earlyQueue_);
+        for (const std::string& text : queued) Output(text.c_str(), flags);
+        draining_ = false;
+    }
+    Output(buffer_, flags);
+    if (forceFileFlush && file_) file_->Flush();
+    std::memset(buffer_, 0, sizeof(buffer_));
+    position_ = 0;
+}
+
+void Logger::Shutdown()
+{
+    // A thread that crashed inside a message may still hold the lock: wait a little, then
+    // go on without it rather than hang the exit.
+    bool locked = lock_.try_lock_for(std::chrono::milliseconds(500));
+    Flush(false);
+    if (file_) {
+        if (auto* disk = dynamic_cast<FileIO*>(file_.get())) disk->CloseChecked();
+        file_.reset();
+    }
+    if (locked) lock_.unlock();
+    threadSafe_ = false;
+
+    if (keepDatedCopy && !path_.empty()) {
+        std::string stamp = GetTimeString();
+        for (char& c : stamp) {
+            if (c == ':') c = '-';
+        }
+        size_t dot = path_.rfind('.');
+        std::string before = dot == std::string::npos ? path_ : path_.substr(0, dot);
+        std::string after = dot == std::string::npos ? std::string() : path_.substr(dot);
+        CopyFile(path_, before + " (" + stamp + ")" + after);
+    }
+}
+
+} // namespace util

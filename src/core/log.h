@@ -1,0 +1,155 @@
+// The process-wide log: one buffered text writer for every subsystem.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace util {
+
+class AbstractFile;
+
+class Logger {
+public:
+    enum MessageLevel : int32_t {
+        MSG_BADDATA = 0,
+        MSG_FATAL = 1,
+        MSG_ERROR = 2,
+        MSG_WARNING = 3,
+        MSG_INIT = 4,
+        MSG_LOAD = 5,
+        MSG_COMMENT = 6,
+        MSG_SCRIPT = 7,
+        MSG_SECURE = 8,
+    };
+    static constexpr int kLevelCount = 9;
+    static constexpr int32_t kNoMessage = 10;
+    static constexpr uint32_t kOff = 1;
+    static constexpr uint32_t kToFile = 0x02, kToConsole = 0x04, kToDebugger = 0x08,
+                              kToMessageHook = 0x10, kToFatalHook = 0x20, kToBadDataHook = 0x40;
+    static constexpr size_t kBufferCapacity = 1024;
+
+    using Hook = void (*)(const char* text);
+
+    static Logger& GetInstance();
+
+    Logger();
+    ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    void Init(const std::string& path, bool append);
+    uint32_t GetLevelFlags(int32_t level) const;
+    void SetLevelFlags(int32_t level, uint32_t flags);
+    bool IsOn(int32_t level) const { return GetLevelFlags(level) != kOff; }
+    int32_t GetSourceMode() const { return sourceMode_; }
+
+    void BeginMessage(int32_t level, const char* sourceName, int line);
+    void EndMessage();
+
+    Logger& AppendText(const char* text);
+    Logger& AppendString(const std::string& text);
+    Logger& AppendInt(int32_t value);
+    Logger& AppendUInt(uint32_t value);
+    Logger& AppendUInt64(uint64_t value);
+    Logger& AppendFloat(float value);
+    void Write(const char* text);
+
+    void Flush(bool forceFileFlush);
+    void SetThreadSafe(bool on);
+    bool IsThreadSafe() const { return threadSafe_; }
+    static std::string GetTimeString();
+    void Shutdown();
+
+    const std::string& GetPath() const { return path_; }
+
+    // Public switches and hooks, set directly by their owners.
+    bool decorate = true;
+    bool flushAfterMessage = true;
+    bool keepDatedCopy = false;
+    bool timestamps = false;
+    Hook consoleHook = nullptr;
+    Hook messageHook = nullptr;
+    Hook fatalHook = nullptr;
+    Hook badDataHook = nullptr;
+
+    // Tests only: forget the file, the queue and every setting.
+    void ResetForTests();
+
+private:
+    void AppendRaw(const char* text, size_t n);
+    void Output(const char* text, uint32_t flags);
+
+    std::unique_ptr<AbstractFile> file_;
+    uint32_t levelFlags_[kLevelCount];
+    int32_t currentLevel_ = kNoMessage;
+    char buffer_[kBufferCapacity];
+    size_t position_ = 0;
+    std::string path_;
+    int32_t sourceMode_ = 1;
+    std::deque<std::string> earlyQueue_;
+    bool draining_ = false;
+    bool threadSafe_ = false;
+    // Always present: a message may be logged from any thread. A recursive lock lets a hook log.
+    std::recursive_timed_mutex lock_;
+    int lockDepth_ = 0;
+};
+
+// The source name of a log site: the file name with its extension.
+constexpr const char* LogSourceName(const char* path)
+{
+    const char* name = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '/' || *p == '\\') name = p + 1;
+    }
+    return name;
+}
+
+// Logs "--- PROGRAMMER ASSERT!!! ---" at MSG_FATAL for the given site; returns false.
+bool LogAssertFailed(const char* source, int line);
+
+// One message in progress: begun on construction, ended on destruction, so the lock is
+// released even when something throws between the two.
+class LogLine {
+public:
+    LogLine(int32_t level, const char* source, int line) : log_(Logger::GetInstance())
+    {
+        log_.BeginMessage(level, source, line);
+    }
+    ~LogLine() { log_.EndMessage(); }
+    LogLine(const LogLine&) = delete;
+    LogLine& operator=(const LogLine&) = delete;
+
+    LogLine& operator<<(const char* t) { log_.AppendText(t ? t : "(null)"); return *this; }
+    LogLine& operator<<(const std::string& t) { log_.AppendString(t); return *this; }
+    LogLine& operator<<(std::string_view t) { log_.AppendString(std::string(t)); return *this; }
+    LogLine& operator<<(char c) { char s[2] = {c, 0}; log_.AppendText(s); return *this; }
+    LogLine& operator<<(bool b) { log_.AppendText(b ? "true" : "false"); return *this; }
+    LogLine& operator<<(int v) { log_.AppendInt(v); return *this; }
+    LogLine& operator<<(unsigned v) { log_.AppendUInt(v); return *this; }
+    LogLine& operator<<(long v) { log_.AppendString(std::to_string(v)); return *this; }
+    LogLine& operator<<(long long v) { log_.AppendString(std::to_string(v)); return *this; }
+    LogLine& operator<<(unsigned long v) { log_.AppendUInt64(v); return *this; }
+    LogLine& operator<<(unsigned long long v) { log_.AppendUInt64(v); return *this; }
+    LogLine& operator<<(float v) { log_.AppendFloat(v); return *this; }
+    LogLine& operator<<(double v) { log_.AppendFloat(static_cast<float>(v)); return *this; }
+
+private:
+    Logger& log_;
+};
+
+} // namespace util
+
+// A log site: LOG_MSG(MSG_ERROR) << "text " << value;
+// Nothing after LOG_MSG(...) is evaluated when the level is off.
+#define LOG_MSG(level)                                                      \
+    if (!::util::Logger::GetInstance().IsOn(::util::Logger::level)) {       \
+    } else                                                                  \
+        ::util::LogLine(::util::Logger::level, ::util::LogSourceName(__FILE__), __LINE__)
+
+// A failed programmer check logs the fixed assertion text at the fatal level; the caller
+// then returns early with its failure value:  if (!LOG_CHECK(p != nullptr)) return false;
+#define LOG_CHECK(cond) ((cond) ? true : ::util::LogAssertFailed(::util::LogSourceName(__FILE__), __LINE__))

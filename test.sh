@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test. Extra arguments go to ctest (e.g. -R Logger).
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/deps.sh
+zel_install_deps
+
+BUILD_DIR="${ZEL_BUILD_DIR:-build/test}"
+SANITIZE="${ZEL_SANITIZE:-OFF}"
+JOBS="$(nproc)"
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${ZEL_BUILD_TYPE:-RelWithDebInfo}" \
+  -DZEL_SANITIZE="$SANITIZE" -DZEL_TESTS=ON -DZEL_BENCH=ON >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+# Headless: no display, no sound card.
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"

@@ -1,0 +1,194 @@
+#include "core/file_io.h"
+#include "core/log.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+using util::Logger;
+
+namespace {
+
+class LoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Logger::GetInstance().ResetForTests();
+        // Keep the test output quiet: no debugger (stderr) output.
+        for (int l = 0; l < Logger::kLevelCount; ++l) Logger::GetInstance().SetLevelFlags(l, 0x02);
+    }
+    void TearDown() override { Logger::GetInstance().ResetForTests(); }
+    std::string OpenLog()
+    {
+        std::string path = dir.File("zel.log");
+        Logger::GetInstance().Init(path, false);
+        return path;
+    }
+    std::string Contents()
+    {
+        // Closing the file writes out what the stream still holds.
+        Logger::GetInstance().Shutdown();
+        return testsupport::ReadText(dir.File("zel.log"));
+    }
+    testsupport::TempDir dir;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        lines.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return lines;
+}
+
+int g_formatted = 0;
+int CountFormat()
+{
+    ++g_formatted;
+    return 1;
+}
+
+} // namespace
+
+TEST_F(LoggerTest, BannerThenDecoratedMessages)
+{
+    OpenLog();
+    LOG_MSG(MSG_WARNING) << "disk " << 3 << " of " << 7u;
+    auto lines = Lines(Contents());
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "--------------------------- SESSION STARTING -------------------------");
+    EXPECT_EQ(lines[1].rfind("Built on ", 0), 0u);
+    EXPECT_EQ(lines[2], "");
+    EXPECT_NE(lines[3].find("log_test.cpp("), std::string::npos);
+    EXPECT_NE(lines[3].find(")> disk 3 of 7  [MSG_WARNING]"), std::string::npos);
+}
+
+TEST_F(LoggerTest, ScriptHasNoPrefixAndUndecoratedIsBare)
+{
+    OpenLog();
+    LOG_MSG(MSG_SCRIPT) << "print";
+    Logger::GetInstance().decorate = false;
+    LOG_MSG(MSG_ERROR) << "bare";
+    auto lines = Lines(Contents());
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "print  [MSG_SCRIPT]");
+    EXPECT_EQ(lines[4], "bare");
+}
+
+TEST_F(LoggerTest, OffLevelSkipsFormatting)
+{
+    OpenLog();
+    Logger::GetInstance().SetLevelFlags(Logger::MSG_COMMENT, Logger::kOff);
+    g_formatted = 0;
+    LOG_MSG(MSG_COMMENT) << CountFormat();
+    EXPECT_EQ(g_formatted, 0);
+    EXPECT_EQ(Contents().find("[MSG_COMMENT]"), std::string::npos);
+}
+
+TEST_F(LoggerTest, LevelFlagLimits)
+{
+    Logger& log = Logger::GetInstance();
+    log.SetLevelFlags(9, 0x02);
+    EXPECT_EQ(log.GetLevelFlags(9), 1u);
+    log.SetLevelFlags(Logger::MSG_INIT, 256);
+    EXPECT_EQ(log.GetLevelFlags(Logger::MSG_INIT), 0x02u);
+    Logger::GetInstance().ResetForTests();
+    EXPECT_EQ(log.GetLevelFlags(Logger::MSG_BADDATA), 0x4Au);
+    EXPECT_EQ(log.GetLevelFlags(Logger::MSG_FATAL), 0x2Au);
+    EXPECT_EQ(log.GetLevelFlags(Logger::MSG_SECURE), 0x0Au);
+}
+
+TEST_F(LoggerTest, EarlyMessagesComeFirstInOrder)
+{
+    LOG_MSG(MSG_LOAD) << "first";
+    LOG_MSG(MSG_LOAD) << "second";
+    OpenLog();
+    auto lines = Lines(Contents());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("first"), std::string::npos);
+    EXPECT_NE(lines[1].find("second"), std::string::npos);
+    EXPECT_EQ(lines[2], "--------------------------- SESSION STARTING -------------------------");
+}
+
+TEST_F(LoggerTest, LongTextsDroppedOrSplit)
+{
+    OpenLog();
+    Logger::GetInstance().decorate = false;
+    std::string tooLong(1024, 'x');
+    LOG_MSG(MSG_ERROR) << "A" << tooLong << "B";
+    std::string half(600, 'y');
+    LOG_MSG(MSG_ERROR) << half << half;
+    auto lines = Lines(Contents());
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "AB");
+    EXPECT_EQ(lines[4], half + half);
+}
+
+TEST_F(LoggerTest, SecondInitWarnsAndKeepsFirstFile)
+{
+    OpenLog();
+    Logger::GetInstance().Init(dir.File("other.log"), false);
+    EXPECT_NE(Contents().find("Log already open"), std::string::npos);
+    EXPECT_FALSE(util::FileExists(dir.File("other.log")));
+}
+
+TEST_F(LoggerTest, TimestampStartsLine)
+{
+    OpenLog();
+    Logger::GetInstance().timestamps = true;
+    LOG_MSG(MSG_ERROR) << "stamped";
+    auto lines = Lines(Contents());
+    ASSERT_GE(lines.size(), 4u);
+    // "Www Mmm dd hh:mm:ss yyyy  " then the prefix.
+    ASSERT_GT(lines[3].size(), 26u);
+    EXPECT_EQ(lines[3].substr(24, 2), "  ");
+    EXPECT_EQ(lines[3][13], ':');
+}
+
+TEST_F(LoggerTest, ManyThreadsKeepMessagesWhole)
+{
+    OpenLog();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) LOG_MSG(MSG_COMMENT) << "thread " << t << " message " << i;
+        });
+    }
+    for (auto& th : threads) th.join();
+    int count = 0;
+    for (const auto& line : Lines(Contents())) {
+        if (line.find("thread ") == std::string::npos) continue;
+        ++count;
+        EXPECT_NE(line.find("  [MSG_COMMENT]"), std::string::npos) << line;
+    }
+    EXPECT_EQ(count, 1600);
+}
+
+TEST_F(LoggerTest, AssertLogsFatal)
+{
+    OpenLog();
+    EXPECT_FALSE(LOG_CHECK(1 == 2));
+    EXPECT_TRUE(LOG_CHECK(1 == 1));
+    EXPECT_NE(Contents().find("--- PROGRAMMER ASSERT!!! ---  [MSG_FATAL]"), std::string::npos);
+}
+
+TEST_F(LoggerTest, ShutdownKeepsDatedCopy)
+{
+    std::string path = OpenLog();
+    Logger::GetInstance().keepDatedCopy = true;
+    Logger::GetInstance().Shutdown();
+    int copies = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("zel (", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".log") ++copies;
+    }
+    EXPECT_EQ(copies, 1);
+}

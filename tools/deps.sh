@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need, when any is missing.
+# Sourced by run.sh and test.sh.
+ZEL_PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  zlib1g-dev liblua5.1-0-dev lua5.1
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-dev
+  libsdl2-dev libepoxy-dev libgl-dev libgl1-mesa-dri libegl-mesa0
+  libpng-dev libjpeg-dev
+)
+
+zel_install_deps() {
+  local missing=()
+  local p
+  for p in "${ZEL_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" != "0" ]; then sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

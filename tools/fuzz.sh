@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for the given number of seconds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_EACH="${1:-30}"
+BUILD_DIR=build/fuzz
+CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZEL_FUZZ=ON -DZEL_BENCH=OFF >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)"
+status=0
+for f in "$BUILD_DIR"/tests/fuzz/fuzz_*; do
+  [ -x "$f" ] || continue
+  name="$(basename "$f")"; short="${name#fuzz_}"
+  work="$BUILD_DIR/corpus/$short"; mkdir -p "$work"
+  seeds="tests/fuzz/corpus/$short"
+  echo "== fuzzing $short for ${SECONDS_EACH}s"
+  if ! "$f" -max_total_time="$SECONDS_EACH" -max_len=65536 -rss_limit_mb=2048 \
+       -artifact_prefix="$BUILD_DIR/crash-$short-" "$work" $( [ -d "$seeds" ] && echo "$seeds" ) \
+       > "$BUILD_DIR/$short.log" 2>&1; then
+    echo "fuzz target $short failed:"; tail -n 60 "$BUILD_DIR/$short.log"; status=1
+  else
+    tail -n 2 "$BUILD_DIR/$short.log"
+  fi
+done
+exit $status
