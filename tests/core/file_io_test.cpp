@@ -1,0 +1,225 @@
+#include "core/file_io.h"
+#include "core/log.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+using testsupport::TempDir;
+
+TEST(FileIOTest, WriteTextStoresTerminatorOnlyInBinaryMode)
+{
+    TempDir dir;
+    {
+        util::FileIO f;
+        ASSERT_TRUE(f.Open(dir.File("bin"), util::FILE_WRITE | util::FILE_BINARY));
+        EXPECT_TRUE(f.WriteText("abc"));
+        EXPECT_TRUE(f.CloseChecked());
+    }
+    {
+        util::FileIO f;
+        ASSERT_TRUE(f.Open(dir.File("txt"), util::FILE_WRITE | util::FILE_TEXT));
+        EXPECT_TRUE(f.WriteText("abc"));
+        EXPECT_TRUE(f.CloseChecked());
+    }
+    EXPECT_EQ(testsupport::ReadText(dir.File("bin")), std::string("abc\0", 4));
+    EXPECT_EQ(testsupport::ReadText(dir.File("txt")), "abc");
+}
+
+TEST(FileIOTest, ModesAppendAndUpdate)
+{
+    TempDir dir;
+    std::string p = dir.File("f");
+    testsupport::WriteText(p, "hello");
+    {
+        util::FileIO f;
+        ASSERT_TRUE(f.Open(p, util::FILE_APPEND | util::FILE_BINARY));
+        EXPECT_TRUE(f.Write(" world", 6));
+    }
+    EXPECT_EQ(testsupport::ReadText(p), "hello world");
+    {
+        util::FileIO f;
+        ASSERT_TRUE(f.Open(p, util::FILE_UPDATE | util::FILE_APPEND | util::FILE_WRITE | util::FILE_BINARY));
+        EXPECT_EQ(f.GetSize(), 11u);
+        f.SetPos(0);
+        EXPECT_TRUE(f.Write("J", 1));
+    }
+    EXPECT_EQ(testsupport::ReadText(p), "Jello world");
+    util::FileIO r;
+    ASSERT_TRUE(r.Open(p, util::FILE_READ | util::FILE_BINARY));
+    char buf[32] = {};
+    EXPECT_TRUE(r.Read(buf, 0));
+    EXPECT_TRUE(r.Read(buf, 5));
+    EXPECT_EQ(r.Tell(), 5u);
+    EXPECT_FALSE(r.Read(buf, 20)) << "a short read is a failure";
+}
+
+TEST(FileIOTest, ClosedFileAnswersAsClosed)
+{
+    TempDir dir;
+    util::FileIO f;
+    EXPECT_FALSE(f.Open(dir.File("missing/none"), util::FILE_READ));
+    EXPECT_FALSE(f.IsOpen());
+    char c;
+    EXPECT_FALSE(f.Write("x", 1));
+    EXPECT_FALSE(f.WriteString("x"));
+    EXPECT_FALSE(f.Read(&c, 1));
+    EXPECT_TRUE(f.Flush());
+    EXPECT_EQ(f.GetSize(), 0u);
+    EXPECT_EQ(f.Tell(), 0u);
+}
+
+TEST(FileIOTest, FailedWriteIsReportedAtFlushAndClose)
+{
+    // /dev/full accepts the open and fails every write that reaches it.
+    struct stat st{};
+    if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+    util::FileIO f;
+    ASSERT_TRUE(f.Open("/dev/full", util::FILE_WRITE | util::FILE_BINARY));
+    EXPECT_TRUE(f.Write("data", 4)) << "buffered, not yet known";
+    EXPECT_FALSE(f.Flush());
+    EXPECT_FALSE(f.CloseChecked());
+    EXPECT_FALSE(f.IsOpen());
+}
+
+TEST(MemoryFileTest, GrowthFollowsCapacityRule)
+{
+    util::MemoryFile m;
+    ASSERT_TRUE(m.Open());
+    EXPECT_EQ(m.GetName(), "memory");
+    EXPECT_EQ(m.GetFlags(), 0x10u);
+    std::vector<uint8_t> block(65536, 7);
+    EXPECT_TRUE(m.Write(block.data(), 65535));
+    EXPECT_EQ(m.GetCapacity(), 65536u);
+    m.SetPos(0);
+    EXPECT_TRUE(m.Write(block.data(), 65536));
+    EXPECT_EQ(m.GetCapacity(), 196608u);
+    EXPECT_EQ(m.GetSize(), 65536u);
+}
+
+TEST(MemoryFileTest, ReadStopsAtWrittenEnd)
+{
+    util::MemoryFile m;
+    m.Open();
+    EXPECT_TRUE(m.WriteString("abcd"));
+    EXPECT_TRUE(m.WriteZeros(2));
+    EXPECT_EQ(m.GetSize(), 6u);
+    m.SetPos(0);
+    char buf[8] = {};
+    EXPECT_TRUE(m.Read(buf, 6));
+    EXPECT_EQ(std::memcmp(buf, "abcd\0\0", 6), 0);
+    EXPECT_FALSE(m.Read(buf, 1)) << "the capacity beyond the written end is not data";
+}
+
+TEST(MemoryFileTest, SetPosBeyondBufferLandsOnLastByte)
+{
+    util::MemoryFile m;
+    m.Open();
+    m.SetPos(1000000);
+    EXPECT_EQ(m.Tell(), 65535u);
+    EXPECT_EQ(m.GetSize(), 65535u);
+}
+
+TEST(MemoryFileTest, FromFileCopiesSource)
+{
+    TempDir dir;
+    testsupport::WriteText(dir.File("src"), "0123456789");
+    util::FileIO f;
+    ASSERT_TRUE(f.Open(dir.File("src"), util::FILE_READ | util::FILE_BINARY));
+    util::MemoryFile m;
+    ASSERT_TRUE(m.FromFile(f));
+    EXPECT_EQ(m.GetSize(), 10u);
+    EXPECT_EQ(m.Tell(), 0u);
+    char buf[10];
+    EXPECT_TRUE(m.Read(buf, 10));
+    EXPECT_EQ(std::string(buf, 10), "0123456789");
+}
+
+TEST(FileDataTest, ReadPastEndMovesToEnd)
+{
+    vfs::FileData d;
+    d.Assign("abcdef", 6);
+    char buf[8];
+    EXPECT_TRUE(d.Read(buf, 4));
+    EXPECT_FALSE(d.Read(buf, 3));
+    EXPECT_EQ(d.position, 6u);
+    EXPECT_TRUE(d.Read(buf, 0));
+    EXPECT_FALSE(d.Read(buf, 1));
+    d.name = "x";
+    d.Free();
+    EXPECT_EQ(d.name, "x");
+    EXPECT_EQ(d.size, 0u);
+    d.Release();
+    EXPECT_TRUE(d.name.empty());
+}
+
+TEST(FileHelpersTest, RenameDeleteCopyReportRealResults)
+{
+    TempDir dir;
+    std::string a = dir.File("a"), b = dir.File("b"), c = dir.File("c");
+    EXPECT_FALSE(util::RenameFile(a, b)) << "nothing to rename";
+    EXPECT_FALSE(util::DeleteFile(a));
+    testsupport::WriteText(a, "A");
+    testsupport::WriteText(b, "B");
+    EXPECT_FALSE(util::CopyFile(a, b)) << "copy never overwrites";
+    EXPECT_EQ(testsupport::ReadText(b), "B");
+    EXPECT_TRUE(util::CopyFile(a, c));
+    EXPECT_EQ(testsupport::ReadText(c), "A");
+    EXPECT_TRUE(util::RenameFile(a, b)) << "rename replaces the target";
+    EXPECT_EQ(testsupport::ReadText(b), "A");
+    EXPECT_TRUE(util::DeleteFile(b));
+    EXPECT_FALSE(util::FileExists(b));
+}
+
+TEST(FileHelpersTest, FoldersAndPaths)
+{
+    TempDir dir;
+    EXPECT_TRUE(util::MakePath(dir.File("x\\y/z")));
+    EXPECT_TRUE(util::IsDirectory(dir.File("x/y/z")));
+    EXPECT_TRUE(util::CreateDirectory(dir.File("x/y/z"))) << "an existing folder is fine";
+    EXPECT_TRUE(util::MakePath(dir.File("p/q/file.bin"), "12", 2));
+    EXPECT_TRUE(util::IsFile(dir.File("p/q/file.bin")));
+    EXPECT_FALSE(util::IsFile(dir.File("p/q")));
+    EXPECT_EQ(testsupport::ReadText(dir.File("p/q/file.bin")), "12");
+    EXPECT_FALSE(util::MakePath(std::string(300, 'a')));
+}
+
+TEST(FileHelpersTest, PathPieces)
+{
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* base;
+        const char* folder;
+        const char* extLower;
+        const char* stripLower;
+        const char* lastFolderAndName;
+    };
+    const Case cases[] = {
+        {"a/b/c.lua", "c.lua", "c", "a/b", "lua", "a/b/c", "b/c.lua"},
+        {"Folder.v2/File", "File", "File", "Folder.v2", "v2/file", "folder", "Folder.v2/File"},
+        {"name", "name", "name", "./", "", "", "/name"},
+        {"x\\Y.PNG", "Y.PNG", "Y", "x", "png", "x\\y", "x/Y.PNG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(util::GetFileName(c.path), c.name);
+        EXPECT_EQ(util::GetBaseName(c.path), c.base);
+        EXPECT_EQ(util::GetFolder(c.path), c.folder);
+        EXPECT_EQ(util::GetExtensionLower(c.path), c.extLower);
+        EXPECT_EQ(util::StripExtensionLower(c.path), c.stripLower);
+        EXPECT_EQ(util::GetLastFolderAndName(c.path), c.lastFolderAndName);
+    }
+    std::string s = "a\\";
+    util::EnsureTrailingSlash(s);
+    EXPECT_EQ(s, "a/");
+    s = "b";
+    util::EnsureTrailingSlash(s);
+    EXPECT_EQ(s, "b/");
+    s.clear();
+    util::EnsureTrailingSlash(s);
+    EXPECT_EQ(s, "");
+}
