@@ -483,6 +483,7 @@ void FileData::Free()
 {
     if (owned) delete[] data;
     data = nullptr;
+    keeper.reset();
     size = 0;
     position = 0;
 }
@@ -491,6 +492,7 @@ void FileData::Release()
 {
     if (owned) delete[] data;
     data = nullptr;
+    keeper.reset();
     size = 0;
     name.clear();
 }

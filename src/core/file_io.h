@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,8 @@ struct FileData {
     uint8_t* data = nullptr;
     uint32_t position = 0;
     bool owned = true;
+    // Keeps borrowed bytes alive when their holder may go away first (archive cache).
+    std::shared_ptr<const void> keeper;
 
     FileData() = default;
     ~FileData() { Free(); }

@@ -145,9 +145,10 @@ private:
 
 // A log site: LOG_MSG(MSG_ERROR) << "text " << value;
 // Nothing after LOG_MSG(...) is evaluated when the level is off.
-#define LOG_MSG(level)                                                      \
-    if (!::util::Logger::GetInstance().IsOn(::util::Logger::level)) {       \
-    } else                                                                  \
+// A loop of at most one pass rather than if/else, so it nests safely under a bare if.
+#define LOG_MSG(level)                                                                        \
+    for (bool zelLogOn_ = ::util::Logger::GetInstance().IsOn(::util::Logger::level); zelLogOn_; \
+         zelLogOn_ = false)                                                                   \
         ::util::LogLine(::util::Logger::level, ::util::LogSourceName(__FILE__), __LINE__)
 
 // A failed programmer check logs the fixed assertion text at the fatal level; the caller
