@@ -1,0 +1,104 @@
+// Free functions on the engine's two string types: 8-bit std::string (names, keys, paths,
+// script text; UTF-8 where it becomes wide text) and UTF-16 std::u16string (player text).
+// Everything here is thread-safe: no shared working buffers.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define ZEL_PRINTF_FORMAT(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
+#else
+#define ZEL_PRINTF_FORMAT(fmtIndex, firstArg)
+#endif
+
+namespace num {
+
+// ---- Formatting --------------------------------------------------------------------------
+
+// printf into a string sized to the output. Numbers always come out in the C locale.
+std::string FormatString(const char* format, ...) ZEL_PRINTF_FORMAT(1, 2);
+std::string FormatStringV(const char* format, va_list args);
+// As FormatString, then converted from UTF-8 with ToWString.
+std::u16string FormatWString(const char* format, ...) ZEL_PRINTF_FORMAT(1, 2);
+
+// Decimal digits in groups of groupSize from the right, separated by separator; a zero
+// separator or a group size of 0 or less gives plain digits.
+std::string FormatGrouped(int32_t value, char separator, int32_t groupSize);
+std::string FormatGrouped64(int64_t value, char separator, int32_t groupSize);
+// grouped: FormatGrouped(value, ',', 3); otherwise the plain decimal value.
+std::string FormatThousands(int32_t value, bool grouped);
+
+// ---- Conversion and case -----------------------------------------------------------------
+
+// UTF-8 to UTF-16, up to the first NUL. Malformed bytes become U+FFFD; code points above
+// U+FFFF become surrogate pairs.
+std::u16string ToWString(const std::string& text);
+// UTF-16 to UTF-8. An unpaired surrogate becomes U+FFFD.
+std::string ToString(const std::u16string& text);
+
+// Only the ASCII letters change case.
+std::string ToUpperCopy(const std::string& text);
+std::string ToLowerCopy(const std::string& text);
+std::u16string ToUpperCopyW(const std::u16string& text);
+
+// ---- Editing -----------------------------------------------------------------------------
+
+// Replaces every occurrence of search; the search goes on after each inserted replacement,
+// so a replacement may contain the searched text. An empty search changes nothing.
+void ReplaceAll(std::string& text, const std::string& search, const std::string& replacement);
+void ReplaceAllW(std::u16string& text, const std::u16string& search, const std::u16string& replacement);
+
+// Blanks are the space and the horizontal tab only.
+std::string TrimLeft(const std::string& text);
+std::string TrimRight(const std::string& text);
+std::string Trim(const std::string& text);
+
+std::string Join(const std::vector<std::string>& parts, const std::string& separator);
+
+// Splits "name[arguments]": name is the text before the first open character, arguments the
+// text strictly between it and the last close character. Without such a pair (or with the
+// open character first) the name is the whole text and the arguments are empty.
+void SplitNameAndArgs(const std::string& text, std::string& name, std::string& args, char open = '[',
+                      char close = ']');
+
+// Receives each token instead of the output list when set.
+using TokenCallback = void (*)(const std::string& token, std::vector<std::string>& output, void* user);
+
+struct TokenizeSettings {
+    std::string text;
+    // Any one of these characters separates.
+    std::string separators;
+    // Pairs of characters: equal ones are a symmetric quote ("''"), different ones a bracket
+    // pair ("[]"). Separators inside a quoted or bracketed run do not split.
+    std::string quotes;
+    bool trim = false;
+    bool keepEmpty = false;
+    TokenCallback callback = nullptr;
+    void* user = nullptr;
+};
+
+// The engine's one tokenizer. Quote and bracket characters stay in the tokens; a trailing
+// separator gives no trailing empty token, even with keepEmpty.
+std::vector<std::string> Tokenize(const TokenizeSettings& settings);
+// Tokenize with keepEmpty off.
+std::vector<std::string> Split(const std::string& text, const std::string& separators, bool trim = false,
+                               const std::string& quotes = std::string(), TokenCallback callback = nullptr,
+                               void* user = nullptr);
+
+} // namespace num
+
+namespace lang {
+
+// The parameter marker of localised texts.
+inline constexpr char16_t kParamMarker[] = u"%PARAM%";
+
+// FormatGrouped with groups of three and the separator of the current language.
+std::string FormatNumber(int32_t value);
+
+// The key's text (or the key itself) with its first "%PARAM%" replaced by param.
+std::u16string ReplaceParams(const std::string& key, const std::string& param);
+
+} // namespace lang
