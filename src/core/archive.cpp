@@ -1,0 +1,527 @@
+#include "core/archive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include "core/log.h"
+#include "core/string_utils.h"
+
+namespace vfs {
+
+bool Archive::KeepCached = true;
+uint32_t Archive::CacheLimit = 16384;
+bool Archive::CopyOnGet = true;
+
+namespace {
+
+constexpr uint32_t kOpenFlags = 0x25;
+// Deflate never expands data by more than 1032:1, so a larger unpacked size is damage, and
+// refusing it keeps a damaged pack from asking for gigabytes.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+uint32_t GetWord(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void PutWord(uint8_t* p, uint32_t value)
+{
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+    p[2] = static_cast<uint8_t>(value >> 16);
+    p[3] = static_cast<uint8_t>(value >> 24);
+}
+
+bool InflateBoundOk(uint64_t packed, uint64_t unpacked)
+{
+    return unpacked <= packed * kMaxInflateRatio;
+}
+
+// Cached buffers are shared with borrowers; while nobody else holds one, its ownership can
+// pass to a FileData as a plain new[] block.
+struct CacheDeleter {
+    bool detached = false;
+    void operator()(uint8_t* p) const
+    {
+        if (!detached) delete[] p;
+    }
+};
+
+std::shared_ptr<uint8_t> NewCacheBuffer(uint32_t size)
+{
+    uint8_t* p = new (std::nothrow) uint8_t[size ? size : 1];
+    if (!p) return nullptr;
+    return std::shared_ptr<uint8_t>(p, CacheDeleter{});
+}
+
+// Takes the block out of a buffer nobody else shares; null when it is shared.
+uint8_t* Detach(std::shared_ptr<uint8_t>& buffer)
+{
+    if (buffer.use_count() != 1) return nullptr;
+    CacheDeleter* deleter = std::get_deleter<CacheDeleter>(buffer);
+    if (!deleter) return nullptr;
+    deleter->detached = true;
+    uint8_t* p = buffer.get();
+    buffer.reset();
+    return p;
+}
+
+// out (already empty) becomes the only holder of the buffer, which the entry forgets.
+void GiveAway(std::shared_ptr<uint8_t>& buffer, uint32_t size, FileData& out)
+{
+    out.keeper.reset();
+    if (uint8_t* raw = Detach(buffer)) {
+        out.data = raw;
+        out.size = size;
+        out.position = 0;
+        out.owned = true;
+        return;
+    }
+    // Someone still borrows it: share it instead.
+    out.Borrow(buffer.get(), size);
+    out.keeper = buffer;
+    buffer.reset();
+}
+
+bool EqualsNoCase(const std::string& a, size_t aPos, size_t aLen, const std::string& b)
+{
+    if (aLen != b.size()) return false;
+    for (size_t i = 0; i < aLen; ++i) {
+        char x = a[aPos + i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Archive::Archive() = default;
+
+Archive::~Archive()
+{
+    // The set deletes the entries; shared cache buffers live on while borrowed.
+    Clear();
+}
+
+void Archive::ResetPolicyForTests()
+{
+    KeepCached = true;
+    CacheLimit = 16384;
+    CopyOnGet = true;
+}
+
+bool Archive::LoadArchive(const std::string& path)
+{
+    path_ = path;
+    fromMemory_ = false;
+    memory_.clear();
+    if (!file_.Open(path, kOpenFlags)) {
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path;
+        return false;
+    }
+    return LoadOpened(path);
+}
+
+bool Archive::LoadArchiveFromMemory(const std::string& path, const uint8_t* bytes, uint32_t size)
+{
+    path_ = path;
+    file_.Close();
+    fromMemory_ = true;
+    memory_.assign(bytes, bytes + (bytes ? size : 0));
+    return LoadOpened(path);
+}
+
+bool Archive::ReadAt(uint32_t offset, void* destination, uint32_t length)
+{
+    if (static_cast<uint64_t>(offset) + length > size_) return false;
+    if (length == 0) return true;
+    if (fromMemory_) {
+        std::memcpy(destination, memory_.data() + offset, length);
+        return true;
+    }
+    file_.SetPos(offset);
+    return file_.Read(destination, length);
+}
+
+bool Archive::LoadOpened(const std::string& path)
+{
+    Clear();
+    cachedCount_ = 0;
+    cachedBytes_ = 0;
+    size_ = fromMemory_ ? memory_.size() : file_.GetSize();
+    const uint64_t fileSize = size_;
+
+    // A short file leaves the missing header bytes zero.
+    uint8_t header[kHeaderSize] = {};
+    const uint32_t headerBytes = static_cast<uint32_t>(std::min<uint64_t>(fileSize, kHeaderSize));
+    if (!ReadAt(0, header, headerBytes)) {
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": read error";
+        return false;
+    }
+    if (GetWord(header + 4) != kVersion) {
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": illegal version number";
+        return false;
+    }
+    if (GetWord(header) != kMagic) {
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": illegal magic number";
+        return false;
+    }
+    const uint32_t count = GetWord(header + 8);
+    const uint32_t dirOffset = GetWord(header + 12);
+    const uint32_t packedSize = GetWord(header + 16);
+    const uint32_t unpackedSize = GetWord(header + 20);
+
+    if (static_cast<uint64_t>(count) * kEntrySize != unpackedSize) {
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": directory size " << unpackedSize
+                           << " does not match " << count << " entries";
+        return false;
+    }
+    if (count == 0) return true;
+
+    if (static_cast<uint64_t>(dirOffset) + packedSize > fileSize) {
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": read error";
+        return false;
+    }
+    if (!InflateBoundOk(packedSize, unpackedSize)) {
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": uncompress error";
+        LogErrorMessage(Z_DATA_ERROR);
+        return false;
+    }
+    std::vector<uint8_t> packed(packedSize);
+    if (!ReadAt(dirOffset, packed.data(), packedSize)) {
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": read error";
+        return false;
+    }
+    std::vector<uint8_t> directory(unpackedSize);
+    uLongf produced = unpackedSize;
+    const int result = uncompress(directory.data(), &produced, packed.data(), packedSize);
+    if (result != Z_OK) {
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": uncompress error";
+        LogErrorMessage(result);
+        return false;
+    }
+    if (produced != unpackedSize) {
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": directory holds " << produced
+                           << " of " << unpackedSize << " bytes";
+        return false;
+    }
+
+    InitBuckets(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* raw = directory.data() + static_cast<size_t>(i) * kEntrySize;
+        const void* zero = std::memchr(raw, 0, kNameSize);
+        const size_t nameLength = zero ? static_cast<const uint8_t*>(zero) - raw : kNameSize;
+
+        auto entry = std::make_unique<FileEntry>();
+        entry->name.assign(reinterpret_cast<const char*>(raw), nameLength);
+        entry->offset = GetWord(raw + 256);
+        entry->storedSize = GetWord(raw + 260);
+        entry->unpackedSize = GetWord(raw + 268);
+        entry->flags = GetWord(raw + 272);
+
+        const bool compressed = (entry->flags & kFlagCompressed) != 0;
+        const uint32_t readSize = compressed ? entry->storedSize : entry->unpackedSize;
+        const bool inFile = static_cast<uint64_t>(entry->offset) + readSize <= fileSize;
+        if (!inFile || (compressed && !InflateBoundOk(entry->storedSize, entry->unpackedSize))) {
+            LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": entry " << entry->name
+                               << " lies outside the file or has a bad size";
+            Clear();
+            return false;
+        }
+        // The first of several equal names wins.
+        if (AddByKey(KeyOf(entry->name), entry.get())) entry.release();
+    }
+    return true;
+}
+
+bool Archive::CacheEntry(FileEntry* entry)
+{
+    if (!LOG_CHECK(entry != nullptr)) return false;
+    if (entry->cached) return false;
+
+    std::shared_ptr<uint8_t> buffer = NewCacheBuffer(entry->unpackedSize);
+    if (!buffer) {
+        LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_ << " out of memory for "
+                           << entry->unpackedSize << " bytes.";
+        return false;
+    }
+    uint32_t produced = entry->unpackedSize;
+    if (entry->flags & kFlagCompressed) {
+        std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[entry->storedSize ? entry->storedSize : 1]);
+        if (!packed || !ReadAt(entry->offset, packed.get(), entry->storedSize)) {
+            LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_ << " error reading from the file.";
+            LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_;
+            return false;
+        }
+        uLongf length = entry->unpackedSize;
+        const int result = uncompress(buffer.get(), &length, packed.get(), entry->storedSize);
+        if (result != Z_OK) {
+            LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_;
+            LogErrorMessage(result);
+            return false;
+        }
+        produced = static_cast<uint32_t>(length);
+    } else if (!ReadAt(entry->offset, buffer.get(), entry->unpackedSize)) {
+        LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_ << " error reading from the file.";
+        LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_;
+        return false;
+    }
+    entry->unpackedSize = produced;
+    entry->cached = std::move(buffer);
+    cachedCount_ += 1;
+    cachedBytes_ += produced;
+    return true;
+}
+
+void Archive::Uncache(FileEntry* entry)
+{
+    cachedCount_ -= 1;
+    cachedBytes_ -= entry->unpackedSize;
+}
+
+bool Archive::GetFile(uint32_t key, FileData& out)
+{
+    FileEntry* entry = FindByKey(key);
+    if (!entry) return false;
+    out.Free();
+    if (!entry->cached && !CacheEntry(entry)) return false;
+
+    const uint32_t size = entry->unpackedSize;
+    if (!KeepCached) {
+        GiveAway(entry->cached, size, out);
+        Uncache(entry);
+        return true;
+    }
+    if (CopyOnGet) {
+        out.Assign(entry->cached.get(), size);
+    } else {
+        out.Borrow(entry->cached.get(), size);
+        out.keeper = entry->cached;
+    }
+    if (size > CacheLimit) {
+        Uncache(entry);
+        if (CopyOnGet) entry->cached.reset();
+        else GiveAway(entry->cached, size, out);
+    }
+    return true;
+}
+
+bool Archive::GetFileByName(const std::string& name, FileData& out)
+{
+    return GetFile(KeyOf(name), out);
+}
+
+void Archive::LogErrorMessage(int zlibResult) const
+{
+    const char* text = "Z_UNKNOWN_RESULT";
+    switch (zlibResult) {
+    case Z_OK: text = "Z_OK"; break;
+    case Z_STREAM_END: text = "Z_STREAM_END"; break;
+    case Z_NEED_DICT: text = "Z_NEED_DICT"; break;
+    case Z_ERRNO: text = "Z_ERRNO"; break;
+    case Z_STREAM_ERROR: text = "Z_STREAM_ERROR"; break;
+    case Z_DATA_ERROR: text = "Z_DATA_ERROR"; break;
+    case Z_MEM_ERROR: text = "Z_MEM_ERROR"; break;
+    case Z_BUF_ERROR: text = "Z_BUF_ERROR"; break;
+    case Z_VERSION_ERROR: text = "Z_VERSION_ERROR"; break;
+    default: break;
+    }
+    LOG_MSG(MSG_ERROR) << "Uncompress error reading archive " << path_
+                       << ": uncompressed returned non-zerro result: " << text;
+}
+
+uint32_t Archive::FindFiles(std::vector<std::string>& out, const std::string& folder,
+                            const std::string& extension) const
+{
+    uint32_t added = 0;
+    for (const auto& item : *this) {
+        const std::string& name = item.second->name;
+        if (name.size() <= folder.size()) continue;
+        const size_t slash = name.find_last_of("/\\");
+        if (slash == std::string::npos || slash == 0) continue;
+        if (!EqualsNoCase(name, 0, slash, folder)) continue;
+        if (!extension.empty()) {
+            const size_t dot = name.rfind('.');
+            if (dot == std::string::npos || dot == 0) continue;
+            if (!EqualsNoCase(name, dot + 1, name.size() - dot - 1, extension)) continue;
+        }
+        out.push_back(name);
+        ++added;
+    }
+    return added;
+}
+
+bool Archive::CollectFile(const FileEntry* entry, std::vector<std::string>& out, const std::string& text,
+                          const std::vector<std::string>& extensions) const
+{
+    if (!extensions.empty()) {
+        const std::string ext = util::GetExtensionLower(entry->name);
+        if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) return false;
+    }
+    if (entry->name.find(text) == std::string::npos) return false;
+    out.push_back(entry->name);
+    return true;
+}
+
+uint32_t Archive::CollectFiles(std::vector<std::string>& out, const std::string& text,
+                               const std::string& extensions) const
+{
+    if (text.empty()) return 0;
+    const std::vector<std::string> list = num::Split(extensions, ",;|");
+    uint32_t added = 0;
+    for (const auto& item : *this) {
+        if (CollectFile(item.second, out, text, list)) ++added;
+    }
+    return added;
+}
+
+void Archive::AddCacheStats(uint32_t& count, uint32_t& bytes) const
+{
+    count += cachedCount_;
+    bytes += cachedBytes_;
+}
+
+std::vector<const Archive::FileEntry*> Archive::GetEntries() const
+{
+    std::vector<const FileEntry*> entries;
+    entries.reserve(GetCount());
+    for (const auto& item : *this) entries.push_back(item.second);
+    return entries;
+}
+
+// ---- ArchiveWriter -----------------------------------------------------------------------
+
+bool ArchiveWriter::AddEntry(const std::string& name, const void* bytes, uint32_t size, bool compress)
+{
+    if (name.empty() || name.size() >= Archive::kNameSize || name.find('\0') != std::string::npos) {
+        LOG_MSG(MSG_ERROR) << "Archive entry name is empty or longer than 255 characters: " << name;
+        return false;
+    }
+    keys_.insert(num::HashName(name, true));
+    const auto* in = static_cast<const uint8_t*>(bytes);
+    if (compress && size > 0) {
+        uLongf packedSize = compressBound(size);
+        std::vector<uint8_t> packed(packedSize);
+        if (compress2(packed.data(), &packedSize, in, size, Z_BEST_COMPRESSION) == Z_OK && packedSize < size) {
+            packed.resize(packedSize);
+            entries_.push_back({name, std::move(packed), size, Archive::kFlagCompressed});
+            return true;
+        }
+    }
+    entries_.push_back({name, std::vector<uint8_t>(in, in + size), size, 0});
+    return true;
+}
+
+bool ArchiveWriter::AddFolder(const std::string& root, bool compress)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        LOG_MSG(MSG_ERROR) << "Not a folder: " << root;
+        return false;
+    }
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec)) files.push_back(it->path());
+    }
+    if (ec) {
+        LOG_MSG(MSG_ERROR) << "Unable to list the folder " << root << ": " << ec.message();
+        return false;
+    }
+    // Sorted, so the same folder always gives the same pack and the same winner of a repeat.
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const fs::path relative = file.lexically_relative(root);
+        const fs::path folder = relative.parent_path();
+        std::string name = relative.filename().string();
+        if (!folder.empty()) name = folder.filename().string() + "/" + name;
+        name = num::ToLowerCopy(name);
+        if (keys_.count(num::HashName(name, true))) {
+            LOG_MSG(MSG_WARNING) << "Skipping " << file.string() << ": the name " << name << " is already taken";
+            continue;
+        }
+        std::vector<uint8_t> bytes;
+        if (!util::ReadWholeFile(file.string(), bytes) || bytes.size() > UINT32_MAX) {
+            LOG_MSG(MSG_ERROR) << "Unable to read " << file.string();
+            return false;
+        }
+        if (!AddEntry(name, bytes.data(), static_cast<uint32_t>(bytes.size()), compress)) return false;
+    }
+    return true;
+}
+
+void ArchiveWriter::AddRawEntry(const std::string& name, std::vector<uint8_t> stored, uint32_t unpackedSize,
+                                uint32_t flags)
+{
+    keys_.insert(num::HashName(name, true));
+    entries_.push_back({name, std::move(stored), unpackedSize, flags});
+}
+
+bool ArchiveWriter::Build(std::vector<uint8_t>& out) const
+{
+    out.assign(Archive::kHeaderSize, 0);
+    const uint64_t dirSize = static_cast<uint64_t>(entries_.size()) * Archive::kEntrySize;
+    if (dirSize > UINT32_MAX) {
+        LOG_MSG(MSG_ERROR) << "Too many archive entries: " << static_cast<uint64_t>(entries_.size());
+        return false;
+    }
+    std::vector<uint8_t> directory(dirSize, 0);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Pending& e = entries_[i];
+        if (out.size() + e.stored.size() > UINT32_MAX) {
+            LOG_MSG(MSG_ERROR) << "Archive would exceed 4 GiB at entry " << e.name;
+            return false;
+        }
+        uint8_t* raw = directory.data() + i * Archive::kEntrySize;
+        std::memcpy(raw, e.name.data(), std::min<size_t>(e.name.size(), Archive::kNameSize));
+        PutWord(raw + 256, static_cast<uint32_t>(out.size()));
+        PutWord(raw + 260, static_cast<uint32_t>(e.stored.size()));
+        PutWord(raw + 268, e.unpackedSize);
+        PutWord(raw + 272, e.flags);
+        out.insert(out.end(), e.stored.begin(), e.stored.end());
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(dirSize));
+    std::vector<uint8_t> packed(packedSize);
+    const int result = compress2(packed.data(), &packedSize, directory.data(), static_cast<uLong>(dirSize),
+                                 Z_BEST_COMPRESSION);
+    if (result != Z_OK || out.size() + packedSize > UINT32_MAX) {
+        LOG_MSG(MSG_ERROR) << "Unable to compress the archive directory";
+        return false;
+    }
+    const uint32_t dirOffset = static_cast<uint32_t>(out.size());
+    out.insert(out.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packedSize));
+
+    PutWord(out.data(), Archive::kMagic);
+    PutWord(out.data() + 4, Archive::kVersion);
+    PutWord(out.data() + 8, static_cast<uint32_t>(entries_.size()));
+    PutWord(out.data() + 12, dirOffset);
+    PutWord(out.data() + 16, static_cast<uint32_t>(packedSize));
+    PutWord(out.data() + 20, static_cast<uint32_t>(dirSize));
+    return true;
+}
+
+bool ArchiveWriter::WriteToFile(const std::string& path) const
+{
+    std::vector<uint8_t> bytes;
+    if (!Build(bytes)) return false;
+    util::FileIO file;
+    if (!file.Open(path, util::FILE_WRITE | util::FILE_BINARY)) {
+        LOG_MSG(MSG_ERROR) << "Unable to write archive " << path;
+        return false;
+    }
+    const bool written = file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    if (!file.CloseChecked() || !written) {
+        LOG_MSG(MSG_ERROR) << "Unable to write archive " << path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace vfs

@@ -1,0 +1,128 @@
+// A thin wrapper over the Lua 5.1 C API: per-state bookkeeping (memory and instruction
+// budgets), a stack guard, values held by reference and table iteration.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace script {
+
+// Bookkeeping shared by a state and every value object that refers into it. The state
+// pointer is cleared when the state is closed, so a value that outlives its state reads
+// as nil instead of touching freed memory.
+struct LuaStateInfo {
+    lua_State* state = nullptr;
+    size_t memoryUsed = 0;
+    size_t memoryLimit = 0;
+    // The memory cap only holds while a chunk runs: the readers afterwards must never fail
+    // an allocation, which Lua would turn into a panic outside a protected call.
+    bool enforceMemory = false;
+    bool memoryRefused = false;
+    uint64_t instructionsLeft = 0;
+    bool instructionLimitHit = false;
+    int runDepth = 0;
+};
+
+// The bookkeeping of a state made by ScriptHelper::NewState; null for any other state.
+LuaStateInfo* GetStateInfo(lua_State* L);
+std::shared_ptr<LuaStateInfo> ShareStateInfo(lua_State* L);
+
+// Restores the stack top on scope exit.
+class LuaStackGuard {
+public:
+    explicit LuaStackGuard(lua_State* L) : L_(L), top_(L ? lua_gettop(L) : 0) {}
+    ~LuaStackGuard()
+    {
+        if (L_) lua_settop(L_, top_);
+    }
+    LuaStackGuard(const LuaStackGuard&) = delete;
+    LuaStackGuard& operator=(const LuaStackGuard&) = delete;
+
+private:
+    lua_State* L_;
+    int top_;
+};
+
+// A Lua value held in the registry. A default object is nil and belongs to no state.
+class LuaObject {
+public:
+    LuaObject() = default;
+    // Takes the value at the stack index (the stack is left as it was).
+    LuaObject(lua_State* L, int index);
+    LuaObject(const LuaObject& other);
+    LuaObject(LuaObject&& other) noexcept;
+    LuaObject& operator=(const LuaObject& other);
+    LuaObject& operator=(LuaObject&& other) noexcept;
+    ~LuaObject();
+
+    static LuaObject Globals(lua_State* L);
+
+    // The state the value lives in; null when detached or when the state is closed.
+    lua_State* GetState() const;
+    // LUA_TNIL for a detached value.
+    int Type() const;
+    bool IsNil() const { return Type() == LUA_TNIL; }
+    bool IsBoolean() const { return Type() == LUA_TBOOLEAN; }
+    bool IsNumber() const { return Type() == LUA_TNUMBER; }
+    bool IsString() const { return Type() == LUA_TSTRING; }
+    bool IsTable() const { return Type() == LUA_TTABLE; }
+    bool IsFunction() const { return Type() == LUA_TFUNCTION; }
+
+    // Conversions of the value as it is: 0, false or empty for a value of another kind.
+    int32_t GetInteger() const;
+    double GetNumber() const;
+    float GetFloat() const;
+    bool GetBoolean() const;
+    std::string GetString() const;
+
+    // Field and element access on a table; nil for anything else.
+    LuaObject GetByName(const char* key) const;
+    LuaObject GetByName(const std::string& key) const;
+    LuaObject GetByIndex(int index) const;
+    // The number of key/value pairs of a table (not only its array part); 0 otherwise.
+    int GetCount() const;
+
+    // Pushes the value onto its own state's stack; false (nothing pushed) when detached.
+    bool Push() const;
+
+private:
+    void Release();
+
+    std::shared_ptr<LuaStateInfo> info_;
+    int ref_ = LUA_REFNIL;
+};
+
+// Walks the key/value pairs of a table in Lua's own order. The table must not change while
+// it is walked.
+class LuaTableIterator {
+public:
+    // Stands on the first pair; not valid when the table is empty or not a table.
+    explicit LuaTableIterator(const LuaObject& table);
+    bool IsValid() const { return valid_; }
+    // Moves to the next pair; false (and no longer valid) when there is none.
+    bool Next();
+    const LuaObject& GetKey() const { return key_; }
+    const LuaObject& GetValue() const { return value_; }
+
+private:
+    bool Advance();
+
+    LuaObject table_;
+    LuaObject key_;
+    LuaObject value_;
+    bool valid_ = false;
+};
+
+// Number conversions that are defined for every double: truncation toward zero clamped to
+// the int range, and float conversion that overflows to infinity.
+int32_t TruncateToInt(double value);
+float ToFloatValue(double value);
+
+} // namespace script

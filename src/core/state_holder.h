@@ -1,0 +1,127 @@
+// Read-only data tables built from Lua files: a holder runs one file into a state of its
+// own, a derived table turns the array entries of one global table into records keyed by
+// name, and then the state is closed so that only the records stay.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/hashed_name.h"
+#include "core/load_progress.h"
+#include "core/lua_state.h"
+#include "core/named_set.h"
+
+namespace script {
+
+class StateHolder {
+public:
+    StateHolder() = default;
+    virtual ~StateHolder();
+    StateHolder(const StateHolder&) = delete;
+    StateHolder& operator=(const StateHolder&) = delete;
+
+    // Derived tables name their file and table here and build themselves.
+    virtual void Load() {}
+
+    // Runs the file (lower-cased) into a fresh state without standard libraries; a state
+    // held before is closed first. On failure the holder has no state.
+    bool Load(const std::string& path);
+    // The global of that name; nil (and a warning) without a state.
+    LuaObject GetTable(const std::string& name) const;
+    void CloseState();
+
+    // A field of a global table, or the default when the table or field is missing.
+    int32_t GetInt(const std::string& table, const std::string& key, int32_t def) const;
+    bool GetBool(const std::string& table, const std::string& key, bool def) const;
+    std::string GetString(const std::string& table, const std::string& key, const std::string& def) const;
+
+    // Lets the loading screen redraw while tracking is on.
+    static void NotifyLoadProgress();
+
+    lua_State* GetState() const { return state_; }
+    bool HasState() const { return state_ != nullptr; }
+
+private:
+    lua_State* state_ = nullptr;
+};
+
+template <class T>
+class StateDataAbstract : public StateHolder {
+public:
+    using StateHolder::Load;
+
+    StateDataAbstract() { records_.SetLogDuplicates(true); }
+    ~StateDataAbstract() override = default;
+
+    // Reads every table element of the global table into records through ParseEntry. True when
+    // the set holds more records afterwards than before.
+    bool LoadTable(const std::string& path, const std::string& tableName, bool clearFirst);
+
+    T* Find(const std::string& name) const { return records_.Find(name); }
+    T* Find(const num::HashedName& name) const
+    {
+        return records_.FindByKey(static_cast<uint32_t>(name.GetHash()));
+    }
+    // The i-th record in the set's own order; null out of range.
+    T* GetByIndex(int32_t index) const;
+    size_t GetCount() const { return records_.GetCount(); }
+
+    const num::NamedSet<T*>& GetRecords() const { return records_; }
+
+protected:
+    // Reads one entry (a table) and adds its record with AddRecord.
+    virtual void ParseEntry(const LuaObject& entry) = 0;
+
+    // Adds the record under its name; an empty or taken name deletes it again.
+    bool AddRecord(const std::string& name, T* record);
+
+    num::NamedSet<T*> records_;
+};
+
+// ---- StateDataAbstract<T> ----------------------------------------------------------------
+
+template <class T>
+bool StateDataAbstract<T>::LoadTable(const std::string& path, const std::string& tableName, bool clearFirst)
+{
+    if (clearFirst) records_.Clear();
+    const size_t before = records_.GetCount();
+
+    Load(path);
+    if (!HasState()) {
+        NotifyLoadProgress();
+        return false;
+    }
+    const LuaObject table = GetTable(tableName);
+    if (!table.IsTable()) return false;
+
+    const int count = table.GetCount();
+    for (int i = 1; i <= count; ++i) {
+        const LuaObject entry = table.GetByIndex(i);
+        if (!entry.IsTable()) continue;
+        ParseEntry(entry);
+        if (util::LoadProgress::GetInstance().IsPerEntry()) NotifyLoadProgress();
+    }
+    NotifyLoadProgress();
+    return records_.GetCount() > before;
+}
+
+template <class T>
+T* StateDataAbstract<T>::GetByIndex(int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= records_.GetCount()) return nullptr;
+    auto it = records_.begin();
+    for (int32_t i = 0; i < index; ++i) ++it;
+    return it->second;
+}
+
+template <class T>
+bool StateDataAbstract<T>::AddRecord(const std::string& name, T* record)
+{
+    if (name.empty() || !records_.Add(name, record)) {
+        delete record;
+        return false;
+    }
+    return true;
+}
+
+} // namespace script

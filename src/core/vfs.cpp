@@ -1,0 +1,465 @@
+#include "core/vfs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <sys/stat.h>
+#include <ctime>
+#include <unordered_map>
+
+#include "core/archive.h"
+#include "core/background_loader.h"
+#include "core/file_list.h"
+#include "core/log.h"
+#include "core/named_set.h"
+
+namespace vfs {
+
+namespace {
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string JoinPath(const std::string& base, const std::string& name)
+{
+    if (base.empty()) return name;
+    if (base.back() == '/') return base + name;
+    return base + "/" + name;
+}
+
+// Splits at "/" (after "\" became "/"), dropping empty and "." components.
+std::vector<std::string> SplitComponents(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Collapses ".." lexically. False when a ".." would climb above the start.
+bool CollapseDots(const std::vector<std::string>& parts, std::vector<std::string>& out)
+{
+    out.clear();
+    for (const std::string& part : parts) {
+        if (part != "..") {
+            out.push_back(part);
+            continue;
+        }
+        if (out.empty()) return false;
+        out.pop_back();
+    }
+    return true;
+}
+
+std::string JoinComponents(const std::vector<std::string>& parts)
+{
+    std::string out;
+    for (const std::string& part : parts) {
+        if (!out.empty()) out += '/';
+        out += part;
+    }
+    return out;
+}
+
+// The names in a folder, sorted, so that the first match is the same on every machine.
+std::vector<std::string> ListFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Listings of folders that case-insensitive lookups had to search. A miss (a ".dds" tried
+// before every picture, a compiled script before every script) would list the same folder
+// again each time. A listing is reused while the folder's change time stays the same and lies
+// well before the listing was taken: change times are coarse, so a folder changed just before
+// (or while) it was listed could change again without its time moving.
+struct ListingCache {
+    struct Listing {
+        timespec changed{};
+        timespec listed{};
+        // Lower-cased name to the first entry, in sorted order, that has it.
+        std::unordered_map<std::string, std::string> names;
+    };
+    std::mutex lock;
+    std::unordered_map<std::string, Listing> folders;
+};
+
+ListingCache& Listings()
+{
+    static ListingCache cache;
+    return cache;
+}
+
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The entry of folder whose name equals part without regard to case; the first in sorted
+// order when several do. Empty when none does.
+std::string MatchInFolder(const std::string& folder, const std::string& part)
+{
+    const std::string key = folder.empty() ? std::string(".") : folder;
+    struct stat st{};
+    if (::stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    ListingCache& cache = Listings();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    ListingCache::Listing& listing = cache.folders[key];
+    const bool settled = listing.changed.tv_sec + 2 <= listing.listed.tv_sec;
+    if (!settled || !SameTime(listing.changed, st.st_mtim)) {
+        listing.changed = st.st_mtim;
+        ::clock_gettime(CLOCK_REALTIME, &listing.listed);
+        listing.names.clear();
+        for (std::string& name : ListFolder(key)) {
+            std::string lower = name;
+            for (char& c : lower) c = LowerAscii(c);
+            listing.names.try_emplace(std::move(lower), std::move(name));
+        }
+    }
+    std::string lower = part;
+    for (char& c : lower) c = LowerAscii(c);
+    auto found = listing.names.find(lower);
+    return found == listing.names.end() ? std::string() : found->second;
+}
+
+} // namespace
+
+VFS& VFS::GetInstance()
+{
+    static VFS instance;
+    return instance;
+}
+
+void VFS::ResetForTests()
+{
+    VFS& fs = GetInstance();
+    fs.UnmountAll();
+    fs.dataRoot_.clear();
+    std::lock_guard<std::mutex> guard(Listings().lock);
+    Listings().folders.clear();
+}
+
+VFS::VFS()
+{
+    // The log must outlive the file system: created first, it is destroyed after.
+    util::Logger::GetInstance();
+}
+
+VFS::~VFS()
+{
+    UnmountAll();
+}
+
+std::string VFS::LowerCaseName(const std::string& name)
+{
+    if (!name.empty() && name[0] == '/') return name;
+    std::string out = name;
+    for (char& c : out) c = LowerAscii(c);
+    // A drive letter keeps its case.
+    if (name.size() >= 2 && name[1] == ':' && name[0] >= 'A' && name[0] <= 'z') out[0] = name[0];
+    return out;
+}
+
+void VFS::NormalizePath(std::string& path)
+{
+    size_t last = path.find_last_of("/\\");
+    if (last == std::string::npos) return;
+    std::string folder = path.substr(0, last);
+    std::string file = path.substr(last + 1);
+    size_t previous = folder.find_last_of("/\\");
+    if (previous == std::string::npos) {
+        path = folder + "/" + file;
+        return;
+    }
+    std::string component = folder.substr(previous + 1);
+    if (EqualsNoCase(component, "data")) path = file;
+    else path = component + "/" + file;
+}
+
+bool VFS::ResolveDataPath(const std::string& name, std::string& diskPath) const
+{
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::vector<std::string> parts;
+    if (path.empty()) return false;
+    // The system calls would stop at a zero byte and open a different path than was checked.
+    if (path.find('\0') != std::string::npos) {
+        LOG_MSG(MSG_ERROR) << "Refused a file name holding a zero byte: " << name;
+        return false;
+    }
+
+    if (path[0] == '/') {
+        // Absolute: allowed only inside the data folder.
+        std::vector<std::string> rootParts;
+        std::error_code ec;
+        std::string root = dataRoot_;
+        std::replace(root.begin(), root.end(), '\\', '/');
+        if (root.empty() || root[0] != '/') {
+            std::string cwd = std::filesystem::current_path(ec).string();
+            if (ec) cwd = "/";
+            root = JoinPath(cwd, root);
+        }
+        bool ok = CollapseDots(SplitComponents(root), rootParts);
+        // An absolute path may not climb above "/"; it simply stays there.
+        std::vector<std::string> raw = SplitComponents(path);
+        for (const std::string& part : raw) {
+            if (part == "..") {
+                if (!parts.empty()) parts.pop_back();
+            } else {
+                parts.push_back(part);
+            }
+        }
+        bool inside = ok && parts.size() > rootParts.size() &&
+                      std::equal(rootParts.begin(), rootParts.end(), parts.begin());
+        if (!inside) {
+            LOG_MSG(MSG_ERROR) << "Refused a file name outside the data folder: " << name;
+            return false;
+        }
+        diskPath = "/" + JoinComponents(parts);
+        return true;
+    }
+
+    if (!CollapseDots(SplitComponents(path), parts)) {
+        LOG_MSG(MSG_ERROR) << "Refused a file name outside the data folder: " << name;
+        return false;
+    }
+    if (parts.empty()) return false;
+    diskPath = JoinPath(dataRoot_, JoinComponents(parts));
+    return true;
+}
+
+std::string VFS::FindOnDisk(const std::string& path)
+{
+    if (path.empty()) return {};
+    if (PathExists(path)) return path;
+
+    // The data was named for a file system that ignores case: match folder by folder.
+    std::string base = path[0] == '/' ? "/" : "";
+    for (const std::string& part : SplitComponents(path)) {
+        std::string candidate = JoinPath(base, part);
+        if (part == ".." || PathExists(candidate)) {
+            base = candidate;
+            continue;
+        }
+        const std::string match = MatchInFolder(base, part);
+        if (match.empty()) return {};
+        base = JoinPath(base, match);
+    }
+    return base;
+}
+
+bool VFS::LoadDiskFile(const std::string& path, FileData& out, uint32_t flags)
+{
+    std::string actual = path;
+    if (!util::IsFile(actual)) {
+        actual = FindOnDisk(path);
+        if (actual.empty() || !util::IsFile(actual)) return false;
+    }
+    util::FileIO file;
+    if (!file.Open(actual, flags ? (flags | kDiskReadFlags) : kDefaultDiskFlags)) return false;
+    const uint32_t size = file.GetSize();
+    if (size == UINT32_MAX) {
+        LOG_MSG(MSG_ERROR) << "File too large to load: " << path;
+        return false;
+    }
+    auto* bytes = new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1];
+    if (!bytes) {
+        LOG_MSG(MSG_ERROR) << "Out of memory loading file: " << path;
+        return false;
+    }
+    if (!file.Read(bytes, size)) {
+        delete[] bytes;
+        LOG_MSG(MSG_ERROR) << "Unable to read file: " << path;
+        return false;
+    }
+    bytes[size] = 0;
+    out.Free();
+    out.name = path;
+    out.data = bytes;
+    out.size = size;
+    out.position = 0;
+    out.owned = true;
+    return true;
+}
+
+bool VFS::GetFile(const std::string& name, FileData& out)
+{
+    out.Free();
+    if (name.empty()) return false;
+
+    const std::string lower = LowerCaseName(name);
+    if (lower != name) {
+        LOG_MSG(MSG_ERROR) << "Case sensitivity error! The filename you're using is case sensitive. "
+                              "Use lowercase only! : "
+                           << name << " corrected to " << lower;
+    }
+
+    BackgroundLoader& loader = BackgroundLoader::GetInstance();
+    uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    if (loader.FindFile(lower, bytes, size)) {
+        out.data = bytes;
+        out.size = size;
+        out.position = 0;
+        out.owned = true;
+        return true;
+    }
+
+    loader.PauseForForeground(true);
+    std::string reduced = lower;
+    NormalizePath(reduced);
+    const uint32_t key = num::HashName(reduced, true);
+    bool found = false;
+    for (Mounted& mounted : archives_) {
+        if (mounted.archive->GetFile(key, out)) {
+            out.name = reduced;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        std::string diskPath;
+        if (ResolveDataPath(lower, diskPath) && LoadDiskFile(diskPath, out, 0)) {
+            out.name = lower;
+            found = true;
+        }
+    }
+    if (found) loader.DropFile(reduced);
+    loader.PauseForForeground(false);
+    if (!found) out.Free();
+    return found;
+}
+
+bool VFS::FileExists(const std::string& name)
+{
+    std::string reduced = name;
+    NormalizePath(reduced);
+    for (const Mounted& mounted : archives_) {
+        if (mounted.archive->Contains(reduced)) return true;
+    }
+    std::string diskPath;
+    if (!ResolveDataPath(name, diskPath)) return false;
+    const std::string found = FindOnDisk(diskPath);
+    return !found.empty() && util::IsFile(found);
+}
+
+Archive* VFS::MountArchive(const std::string& path, bool atFront)
+{
+    auto archive = std::make_unique<Archive>();
+    if (!archive->LoadArchive(path)) return nullptr;
+    Archive* raw = archive.get();
+    Mounted mounted{path, std::move(archive)};
+    if (atFront) archives_.insert(archives_.begin(), std::move(mounted));
+    else archives_.push_back(std::move(mounted));
+    return raw;
+}
+
+int VFS::MountLocalizationPaks(const std::string& suffix)
+{
+    num::FileList files;
+    files.Scan(JoinPath(dataRoot_, "localization/*.bin"));
+    int count = 0;
+    for (int32_t i = 0; i < files.GetCount(); ++i) {
+        std::string base = files.GetFileName(i);
+        for (char& c : base) c = LowerAscii(c);
+        if (MountArchive(JoinPath(dataRoot_, base + suffix), false)) ++count;
+    }
+    return count;
+}
+
+bool VFS::IsMounted(const std::string& path) const
+{
+    return std::any_of(archives_.begin(), archives_.end(), [&](const Mounted& m) { return m.path == path; });
+}
+
+bool VFS::UnmountArchive(const std::string& path)
+{
+    auto it = std::find_if(archives_.begin(), archives_.end(), [&](const Mounted& m) { return m.path == path; });
+    if (it == archives_.end()) return false;
+    archives_.erase(it);
+    return true;
+}
+
+void VFS::UnmountAll()
+{
+    archives_.clear();
+}
+
+int VFS::FindFiles(std::vector<std::string>& out, const std::string& folder, const std::string& extension,
+                   bool alsoDisk)
+{
+    int count = 0;
+    for (const Mounted& mounted : archives_) {
+        count += static_cast<int>(mounted.archive->FindFiles(out, folder, extension));
+    }
+    if (!alsoDisk) return count;
+
+    // An empty folder means the data folder itself, not the root of the file system.
+    std::string diskFolder = dataRoot_;
+    std::string prefix;
+    if (!folder.empty()) {
+        if (!ResolveDataPath(folder, diskFolder)) return count;
+        prefix = folder;
+        std::replace(prefix.begin(), prefix.end(), '\\', '/');
+        if (prefix.back() != '/') prefix += '/';
+    }
+    num::FileList files;
+    files.Scan(JoinPath(diskFolder, "*." + extension));
+    for (int32_t i = 0; i < files.GetCount(); ++i) {
+        if (files.HasAttribute(i, num::FileList::ATTR_DIRECTORY)) continue;
+        out.push_back(prefix + util::GetFileName(files.GetPath(i)));
+    }
+    return count;
+}
+
+int VFS::CollectFiles(std::vector<std::string>& out, const std::string& text, const std::string& extensions)
+{
+    int count = 0;
+    for (const Mounted& mounted : archives_) {
+        count += static_cast<int>(mounted.archive->CollectFiles(out, text, extensions));
+    }
+    return count;
+}
+
+void VFS::GetCacheUsage(uint32_t& count, uint32_t& bytes) const
+{
+    count = 0;
+    bytes = 0;
+    for (const Mounted& mounted : archives_) mounted.archive->AddCacheStats(count, bytes);
+}
+
+} // namespace vfs

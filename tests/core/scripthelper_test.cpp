@@ -1,0 +1,403 @@
+#include "core/log.h"
+#include "core/lua_state.h"
+#include "core/scripthelper.h"
+#include "core/vfs.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+using script::LuaObject;
+using script::ScriptHelper;
+using util::Logger;
+
+namespace {
+
+std::string g_log;
+
+void CaptureLog(const char* text) { g_log += text; }
+
+class ScriptHelperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Logger& log = Logger::GetInstance();
+        log.ResetForTests();
+        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile | Logger::kToMessageHook);
+        log.messageHook = &CaptureLog;
+        log.Init(dir.File("zel.log"), false);
+        g_log.clear();
+        ScriptHelper::ResetForTests();
+        vfs::VFS::ResetForTests();
+        vfs::VFS::GetInstance().SetDataRoot(dir.Path());
+    }
+    void TearDown() override
+    {
+        for (lua_State* L : states) ScriptHelper::DestroyState(L);
+        ScriptHelper::ResetForTests();
+        vfs::VFS::ResetForTests();
+        Logger::GetInstance().ResetForTests();
+    }
+
+    lua_State* NewState()
+    {
+        lua_State* L = ScriptHelper::NewState(false);
+        states.push_back(L);
+        return L;
+    }
+    bool Run(lua_State* L, const std::string& text, const std::string& name = "test.lua")
+    {
+        vfs::FileData file;
+        file.name = name;
+        file.Assign(text.data(), static_cast<uint32_t>(text.size()));
+        return ScriptHelper::DoBlock(L, file);
+    }
+    void WriteData(const std::string& name, const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
+        testsupport::WriteText(dir.File(name), text);
+    }
+    bool Logged(const std::string& text) const { return g_log.find(text) != std::string::npos; }
+
+    testsupport::TempDir dir;
+    std::vector<lua_State*> states;
+};
+
+// Real bytecode, made by a plain state.
+std::string Compile(const std::string& source)
+{
+    lua_State* L = luaL_newstate();
+    std::string out;
+    if (luaL_loadstring(L, source.c_str()) == 0) {
+        lua_dump(
+            L,
+            [](lua_State*, const void* p, size_t n, void* ud) {
+                static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+                return 0;
+            },
+            &out);
+    }
+    lua_close(L);
+    return out;
+}
+
+const char kReaderFixture[] = R"(
+T = {
+    pos = 2.7, neg = -2.7, numtext = '5', zero = 0, three = 3, half = 0.5, yes = true, no = false,
+    booltext = 'true', quarter = 0.25, text = 'hello', huge = 1e300, sub = {},
+    v2 = {1, 2}, v2short = {3}, v2named = {x = 1, y = 2}, v2text = {'a', 7},
+    v4 = {1, 0.5, 0, 1}, v4short = {1, 0.5, 0}, v4extra = {1, 2, 3, 4, n = 5},
+}
+)";
+
+} // namespace
+
+TEST_F(ScriptHelperTest, TypedReadersTakeOnlyTheirKindInBothForms)
+{
+    lua_State* L = NewState();
+    ASSERT_TRUE(Run(L, kReaderFixture));
+    const LuaObject table = ScriptHelper::GetGlobal(L, "T");
+    ASSERT_TRUE(table.IsTable());
+    lua_getglobal(L, "T");
+    const int t = lua_gettop(L);
+
+    struct IntCase { const char* key; int32_t expected; };
+    for (const IntCase& c : {IntCase{"pos", 2}, {"neg", -2}, {"numtext", 99}, {"yes", 99}, {"missing", 99},
+                             {"huge", INT32_MAX}, {"sub", 99}}) {
+        EXPECT_EQ(ScriptHelper::GetTableInt(table, c.key, 99), c.expected) << c.key;
+        EXPECT_EQ(ScriptHelper::GetTableInt(L, t, c.key, 99), c.expected) << c.key;
+    }
+
+    struct BoolCase { const char* key; bool def; bool expected; };
+    for (const BoolCase& c : {BoolCase{"zero", true, false}, {"three", false, true}, {"half", true, false},
+                              {"yes", false, true}, {"no", true, false}, {"booltext", false, false},
+                              {"booltext", true, true}, {"missing", true, true}}) {
+        EXPECT_EQ(ScriptHelper::GetTableBool(table, c.key, c.def), c.expected) << c.key;
+        EXPECT_EQ(ScriptHelper::GetTableBool(L, t, c.key, c.def), c.expected) << c.key;
+    }
+
+    struct NumberCase { const char* key; double expected; };
+    for (const NumberCase& c : {NumberCase{"quarter", 0.25}, {"neg", -2.7}, {"numtext", -1.0}, {"yes", -1.0},
+                                {"missing", -1.0}}) {
+        EXPECT_DOUBLE_EQ(ScriptHelper::GetTableDouble(table, c.key, -1.0), c.expected) << c.key;
+        EXPECT_FLOAT_EQ(ScriptHelper::GetTableFloat(table, c.key, -1.0f), static_cast<float>(c.expected)) << c.key;
+        EXPECT_FLOAT_EQ(ScriptHelper::GetTableFloat(L, t, c.key, -1.0f), static_cast<float>(c.expected)) << c.key;
+    }
+    EXPECT_TRUE(std::isinf(ScriptHelper::GetTableFloat(table, "huge", 0.0f)));
+
+    struct StringCase { const char* key; const char* expected; };
+    for (const StringCase& c : {StringCase{"text", "hello"}, {"numtext", "5"}, {"three", "def"}, {"sub", "def"},
+                                {"missing", "def"}}) {
+        EXPECT_EQ(ScriptHelper::GetTableString(table, c.key, "def"), c.expected) << c.key;
+        EXPECT_EQ(ScriptHelper::GetTableString(table, std::string(c.key), std::string("def")), c.expected) << c.key;
+        EXPECT_EQ(ScriptHelper::GetTableString(L, t, c.key, "def"), c.expected) << c.key;
+    }
+
+    const math::Vec2 d2(5, 6);
+    struct Vec2Case { const char* key; math::Vec2 expected; };
+    for (const Vec2Case& c : {Vec2Case{"v2", {1, 2}}, {"v2short", {5, 6}}, {"v2named", {5, 6}}, {"v2text", {5, 7}},
+                              {"v4", {5, 6}}, {"text", {5, 6}}}) {
+        for (math::Vec2 got : {ScriptHelper::GetTableVec2(table, c.key, d2), ScriptHelper::GetTableVec2(L, t, c.key, d2)}) {
+            EXPECT_FLOAT_EQ(got.x, c.expected.x) << c.key;
+            EXPECT_FLOAT_EQ(got.y, c.expected.y) << c.key;
+        }
+    }
+
+    const math::Vec4 d4(9, 8, 7, 6);
+    struct Vec4Case { const char* key; math::Vec4 expected; };
+    for (const Vec4Case& c : {Vec4Case{"v4", {1, 0.5f, 0, 1}}, {"v4short", {9, 8, 7, 6}}, {"v4extra", {9, 8, 7, 6}},
+                              {"missing", {9, 8, 7, 6}}}) {
+        for (math::Vec4 got : {ScriptHelper::GetTableVec4(table, c.key, d4), ScriptHelper::GetTableVec4(L, t, c.key, d4)}) {
+            EXPECT_FLOAT_EQ(got.x, c.expected.x) << c.key;
+            EXPECT_FLOAT_EQ(got.y, c.expected.y) << c.key;
+            EXPECT_FLOAT_EQ(got.z, c.expected.z) << c.key;
+            EXPECT_FLOAT_EQ(got.w, c.expected.w) << c.key;
+        }
+    }
+
+    // The readers leave the stack as they found it.
+    EXPECT_EQ(lua_gettop(L), t);
+
+    // Value forms follow the same rules.
+    EXPECT_EQ(ScriptHelper::ToIntOr(table.GetByName("neg"), 0), -2);
+    EXPECT_EQ(ScriptHelper::ToIntOr(table.GetByName("numtext"), 4), 4);
+    EXPECT_EQ(ScriptHelper::ToStringOr(table.GetByName("three"), "x"), "x");
+    EXPECT_FLOAT_EQ(ScriptHelper::ToVec2Or(table.GetByName("v2"), d2).y, 2.0f);
+    EXPECT_FLOAT_EQ(ScriptHelper::GetTableFloatPath(L, "T", "quarter", 0.0f), 0.25f);
+    EXPECT_FLOAT_EQ(ScriptHelper::GetTableFloatPath(nullptr, "T", "quarter", 3.0f), 3.0f);
+}
+
+TEST_F(ScriptHelperTest, ReadingOffNilOrDeadValuesGivesDefaultsSilently)
+{
+    lua_State* L = ScriptHelper::NewState(false);
+    ASSERT_TRUE(Run(L, "T = { n = 4, inner = { x = 1 } } S = 'str'"));
+    LuaObject inner = ScriptHelper::GetField(ScriptHelper::GetGlobal(L, "T"), "inner");
+    LuaObject number = ScriptHelper::GetField(ScriptHelper::GetGlobal(L, "T"), "n");
+    g_log.clear();
+
+    const LuaObject nil;
+    EXPECT_EQ(ScriptHelper::GetTableInt(nil, "x", 7), 7);
+    EXPECT_TRUE(ScriptHelper::GetField(nil, "x").IsNil());
+    EXPECT_EQ(ScriptHelper::GetTableInt(number, "x", 7), 7);
+    EXPECT_EQ(ScriptHelper::GetTableString(ScriptHelper::GetGlobal(L, "S"), "len", "d"), "d");
+    EXPECT_TRUE(ScriptHelper::GetGlobal(L, "Nothing").IsNil());
+    EXPECT_EQ(ScriptHelper::GetTableInt(inner, "x", 7), 1);
+
+    // A value that outlives its state reads as nil instead of touching freed memory.
+    ScriptHelper::DestroyState(L);
+    EXPECT_TRUE(inner.IsNil());
+    EXPECT_EQ(ScriptHelper::GetTableInt(inner, "x", 7), 7);
+    LuaObject copy = inner;
+    EXPECT_EQ(copy.GetState(), nullptr);
+    EXPECT_EQ(g_log, "");
+}
+
+TEST_F(ScriptHelperTest, TableIterationVisitsEveryPairOnce)
+{
+    lua_State* L = NewState();
+    ASSERT_TRUE(Run(L, "T = { 10, 20, a = 'x', b = { }, [7] = true } E = {}"));
+    const LuaObject table = ScriptHelper::GetGlobal(L, "T");
+    EXPECT_EQ(table.GetCount(), 5);
+
+    std::set<std::string> seen;
+    int steps = 0;
+    for (script::LuaTableIterator it(table); it.IsValid(); it.Next()) {
+        ++steps;
+        const LuaObject& key = it.GetKey();
+        seen.insert(key.IsString() ? key.GetString() : std::to_string(key.GetInteger()));
+    }
+    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(seen, (std::set<std::string>{"1", "2", "7", "a", "b"}));
+
+    script::LuaTableIterator empty(ScriptHelper::GetGlobal(L, "E"));
+    EXPECT_FALSE(empty.IsValid());
+    EXPECT_FALSE(empty.Next());
+    script::LuaTableIterator notTable(table.GetByName("a"));
+    EXPECT_FALSE(notTable.IsValid());
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(ScriptHelperTest, PrintJoinsStringsAndNumbersOnly)
+{
+    lua_State* L = NewState();
+    struct Case { const char* call; const char* logged; };
+    for (const Case& c : {Case{"print(1, 'a', nil, true, 2.5)", "1a2.5  [MSG_SCRIPT]"},
+                          {"LOG(0.1, ' ', 1e20, ' ', -3)", "0.1 1e+20 -3  [MSG_SCRIPT]"},
+                          {"_ALERT('alert')", "alert  [MSG_SCRIPT]"}}) {
+        g_log.clear();
+        ASSERT_TRUE(Run(L, c.call)) << c.call;
+        EXPECT_EQ(g_log.substr(0, g_log.find('\n')), c.logged) << c.call;
+    }
+    for (const char* silent : {"print()", "print(nil)", "print({}, false)"}) {
+        g_log.clear();
+        ASSERT_TRUE(Run(L, silent, "quiet.lua"));
+        EXPECT_EQ(g_log.find("MSG_SCRIPT"), std::string::npos) << silent;
+    }
+}
+
+TEST_F(ScriptHelperTest, StatesHaveNoStandardLibraries)
+{
+    lua_State* L = NewState();
+    for (const char* call : {"x = string.format('%d', 1)", "f = io.open('x')", "os.execute('true')",
+                             "require('x')", "loadstring('x = 1')()", "setmetatable({}, {})", "x = math.floor(1)"}) {
+        g_log.clear();
+        EXPECT_FALSE(Run(L, call, "lib.lua")) << call;
+        EXPECT_TRUE(Logged("Unable to parse script file lib.lua")) << call;
+    }
+    // Opening the libraries gives only the harmless ones.
+    lua_State* withLibs = ScriptHelper::NewState(true);
+    states.push_back(withLibs);
+    EXPECT_TRUE(Run(withLibs, "x = string.format('%d', math.floor(2.5)) t = {} table.insert(t, x)"));
+    EXPECT_EQ(ScriptHelper::GetGlobal(withLibs, "t").GetByIndex(1).GetString(), "2");
+    EXPECT_FALSE(Run(withLibs, "io.open('x')"));
+    EXPECT_FALSE(Run(withLibs, "os.exit(1)"));
+    EXPECT_FALSE(Run(withLibs, "loadstring('x = 1')"));
+}
+
+TEST_F(ScriptHelperTest, DoFileLowerCasesUnlessAbsoluteOrKept)
+{
+    WriteData("infos/tiles.lua", "Tiles = 1");
+    WriteData("Data/X.lua", "X = 2");
+    lua_State* L = NewState();
+
+    EXPECT_TRUE(ScriptHelper::DoFile(L, "Infos/Tiles.lua"));
+    EXPECT_EQ(ScriptHelper::GetTableInt(LuaObject::Globals(L), "Tiles", 0), 1);
+    EXPECT_TRUE(Logged("LUA Script loaded from infos/tiles.lua"));
+    EXPECT_FALSE(Logged("Case sensitivity error"));
+
+    EXPECT_TRUE(ScriptHelper::DoFile(L, dir.File("Data/X.lua")));
+    EXPECT_EQ(ScriptHelper::GetTableInt(LuaObject::Globals(L), "X", 0), 2);
+
+    // Kept case reaches the file system as given (which then reports the upper case).
+    g_log.clear();
+    ScriptHelper::DoFile(L, "Data/X.lua", true);
+    EXPECT_TRUE(Logged("Case sensitivity error"));
+
+    g_log.clear();
+    EXPECT_FALSE(ScriptHelper::DoFile(L, "infos/missing.lua"));
+    EXPECT_TRUE(Logged("Unable to load script file infos/missing.lua"));
+    g_log.clear();
+    EXPECT_FALSE(ScriptHelper::DoFile(L, ""));
+    EXPECT_TRUE(Logged("Failed to load script file . Program may become unstable."));
+}
+
+TEST_F(ScriptHelperTest, PrecompiledChunksAreRefusedEverywhere)
+{
+    const std::string bytecode = Compile("Compiled = 1");
+    ASSERT_EQ(bytecode.substr(0, 4), "\x1bLua");
+    lua_State* L = NewState();
+
+    EXPECT_FALSE(Run(L, bytecode, "b.lua"));
+    EXPECT_TRUE(Logged("Unable to parse script file b.lua"));
+    EXPECT_TRUE(ScriptHelper::GetGlobal(L, "Compiled").IsNil());
+
+    // With compiled scripts on, a text .luac is used, and bytecode falls back to the source.
+    WriteData("infos/a.lua", "Which = 'source'");
+    WriteData("infos/a.luac", "Which = 'compiled'");
+    WriteData("infos/b.lua", "Which = 'source b'");
+    WriteData("infos/b.luac", bytecode);
+    ScriptHelper::SetCompiledScripts(true);
+    g_log.clear();
+    EXPECT_TRUE(ScriptHelper::DoFile(L, "infos/a.lua"));
+    EXPECT_TRUE(Logged("Processing infos/a.luac"));
+    EXPECT_EQ(ScriptHelper::GetTableString(LuaObject::Globals(L), "Which", ""), "compiled");
+    EXPECT_TRUE(ScriptHelper::DoFile(L, "infos/b.lua"));
+    EXPECT_EQ(ScriptHelper::GetTableString(LuaObject::Globals(L), "Which", ""), "source b");
+    EXPECT_TRUE(ScriptHelper::GetGlobal(L, "Compiled").IsNil());
+
+    // A script cannot include bytecode either.
+    WriteData("infos/inc.lua", bytecode);
+    ScriptHelper::SetCompiledScripts(false);
+    EXPECT_TRUE(Run(L, "dofile('infos/inc.lua') After = 1"));
+    EXPECT_TRUE(ScriptHelper::GetGlobal(L, "Compiled").IsNil());
+    EXPECT_EQ(ScriptHelper::GetTableInt(LuaObject::Globals(L), "After", 0), 1);
+}
+
+TEST_F(ScriptHelperTest, DofileRunsDataRelativeFilesOnly)
+{
+    vfs::VFS::GetInstance().SetDataRoot(dir.File("data"));
+    WriteData("data/infos/part.lua", "Shared = Shared + 1");
+    WriteData("outside.lua", "Escaped = true");
+    lua_State* L = NewState();
+
+    EXPECT_TRUE(Run(L, "Shared = 1 dofile('Infos/Part.lua') dofile('infos\\\\part.lua')"));
+    EXPECT_EQ(ScriptHelper::GetTableInt(LuaObject::Globals(L), "Shared", 0), 3);
+
+    for (const char* call : {"dofile('../outside.lua')", "dofile('infos/../../outside.lua')",
+                             "dofile('..\\\\outside.lua')", "dofile('/etc/passwd')", "dofile('C:/x.lua')"}) {
+        g_log.clear();
+        EXPECT_TRUE(Run(L, call)) << call;  // the script cannot tell
+        EXPECT_TRUE(Logged("Refused to load a script outside the data folder")) << call;
+    }
+    EXPECT_TRUE(ScriptHelper::GetGlobal(L, "Escaped").IsNil());
+
+    for (const char* call : {"dofile(5)", "dofile()", "dofile({})"}) {
+        g_log.clear();
+        EXPECT_TRUE(Run(L, call));
+        EXPECT_TRUE(Logged("Unable to load file!  [MSG_SCRIPT]")) << call;
+    }
+}
+
+TEST_F(ScriptHelperTest, RunawayChunksFailLikeParseErrors)
+{
+    ScriptHelper::SetInstructionLimit(200000);
+    ScriptHelper::SetMemoryLimit(4u * 1024u * 1024u);
+    lua_State* L = NewState();
+
+    struct Case { const char* text; const char* reason; };
+    for (const Case& c : {Case{"while true do end", "Script instruction limit reached in run.lua"},
+                          {"local function f() return f() end f()", "Script instruction limit reached in run.lua"},
+                          {"local s = 'x' while true do s = s .. s end", "Script memory limit reached in run.lua"},
+                          {"local t = {} for i = 1, 1e9 do t[i] = i end", "limit reached in run.lua"}}) {
+        g_log.clear();
+        EXPECT_FALSE(Run(L, c.text, "run.lua")) << c.text;
+        EXPECT_TRUE(Logged(c.reason)) << c.text;
+        EXPECT_TRUE(Logged("Unable to parse script file run.lua")) << c.text;
+    }
+
+    // A file that includes itself twice would run 2^200 times: the budget is shared.
+    WriteData("loop.lua", "dofile('loop.lua') dofile('loop.lua')");
+    g_log.clear();
+    EXPECT_FALSE(ScriptHelper::DoFile(L, "loop.lua"));
+    EXPECT_TRUE(Logged("Script instruction limit reached in loop.lua"));
+
+    // The state stays usable after a limit was hit.
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_TRUE(Run(L, "Ok = { v = 5 }"));
+    EXPECT_EQ(ScriptHelper::GetTableInt(ScriptHelper::GetGlobal(L, "Ok"), "v", 0), 5);
+
+    // Live data left at the cap must not make the readers fail (Lua would panic outside a
+    // protected call): the cap holds only while a chunk runs.
+    EXPECT_FALSE(Run(L, "Big = {} for i = 1, 1e9 do Big[i] = i .. '' end"));
+    const LuaObject big = ScriptHelper::GetGlobal(L, "Big");
+    EXPECT_EQ(big.GetByIndex(1).GetString(), "1");
+    EXPECT_EQ(ScriptHelper::GetTableInt(big, std::string(100000, 'k'), 1), 1);
+}
+
+TEST_F(ScriptHelperTest, AllocatorAccountsForEveryBlock)
+{
+    lua_State* L = NewState();
+    script::LuaStateInfo* info = script::GetStateInfo(L);
+    ASSERT_NE(info, nullptr);
+    auto luaCount = [L] {
+        return static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+    };
+    EXPECT_EQ(info->memoryUsed, luaCount());
+    ASSERT_TRUE(Run(L, "T = {} for i = 1, 1000 do T[i] = i .. '' end"));
+    const size_t peak = info->memoryUsed;
+    EXPECT_EQ(peak, luaCount());
+    ASSERT_TRUE(Run(L, "T = nil"));
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_LT(info->memoryUsed, peak);
+    EXPECT_EQ(info->memoryUsed, luaCount());
+    EXPECT_EQ(script::GetStateInfo(nullptr), nullptr);
+}

@@ -1,0 +1,364 @@
+#include "core/archive.h"
+#include "core/background_loader.h"
+#include "core/log.h"
+#include "core/vfs.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+
+using util::Logger;
+using vfs::VFS;
+
+namespace {
+
+std::string g_log;
+void CaptureLog(const char* text)
+{
+    g_log += text;
+}
+
+int CountInLog(const std::string& needle)
+{
+    int n = 0;
+    for (size_t at = g_log.find(needle); at != std::string::npos; at = g_log.find(needle, at + 1)) ++n;
+    return n;
+}
+
+std::string Text(const vfs::FileData& f)
+{
+    return f.data ? std::string(reinterpret_cast<const char*>(f.data), f.size) : std::string();
+}
+
+class VfsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Logger& log = Logger::GetInstance();
+        log.ResetForTests();
+        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToConsole);
+        log.Init(logDir.File("zel.log"), false);
+        log.consoleHook = CaptureLog;
+        g_log.clear();
+
+        VFS::ResetForTests();
+        vfs::BackgroundLoader::ResetForTests();
+        vfs::Archive::ResetPolicyForTests();
+        VFS::GetInstance().SetDataRoot(root.Path());
+    }
+    void TearDown() override
+    {
+        VFS::ResetForTests();
+        vfs::BackgroundLoader::ResetForTests();
+        Logger::GetInstance().ResetForTests();
+    }
+
+    void Loose(const std::string& name, const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(root.File(name)).parent_path());
+        testsupport::WriteText(root.File(name), text);
+    }
+    // Writes a pack under the data folder and returns its path.
+    std::string Pack(const std::string& file, const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        vfs::ArchiveWriter writer;
+        for (const auto& [name, text] : entries) EXPECT_TRUE(writer.AddEntry(name, text.data(), uint32_t(text.size())));
+        std::string path = root.File(file);
+        EXPECT_TRUE(writer.WriteToFile(path));
+        return path;
+    }
+
+    testsupport::TempDir logDir;
+    testsupport::TempDir root;
+    VFS& fs = VFS::GetInstance();
+};
+
+TEST(VfsNames, NormalizeAndLowerCase)
+{
+    struct Case {
+        const char* in;
+        const char* normalized;
+        const char* lowered;
+    };
+    const Case cases[] = {
+        {"infos/constants.lua", "infos/constants.lua", "infos/constants.lua"},
+        {"data/infos/constants.lua", "infos/constants.lua", "data/infos/constants.lua"},
+        {"a/b/data/x.png", "x.png", "a/b/data/x.png"},
+        {"a/b/DATA/x.png", "x.png", "a/b/data/x.png"},
+        {"data/x.png", "data/x.png", "data/x.png"},
+        {"Fonts\\font.ttf", "Fonts/font.ttf", "fonts\\font.ttf"},
+        {"x.png", "x.png", "x.png"},
+        {"/Infos/Constants.lua", "Infos/Constants.lua", "/Infos/Constants.lua"},
+        {"C:/Games/X.lua", "Games/X.lua", "C:/games/x.lua"},
+        {"1:/A.lua", "1:/A.lua", "1:/a.lua"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string p = c.in;
+        VFS::NormalizePath(p);
+        EXPECT_EQ(p, c.normalized) << c.in;
+        EXPECT_EQ(VFS::LowerCaseName(c.in), c.lowered) << c.in;
+    }
+}
+
+TEST_F(VfsTest, LookupRules)
+{
+    Loose("infos/constants.lua", "disk constants");
+    Loose("Fonts/Main.TTF", "disk font");
+    Loose("empty.txt", "");
+    Loose("only/disk.txt", "disk only");
+    Loose("shared.txt", "disk shared");
+    ASSERT_TRUE(fs.MountArchive(Pack("a.arc", {{"shared.txt", "pack a"}, {"fonts/packed.ttf", "packed font"}})));
+    ASSERT_TRUE(fs.MountArchive(Pack("b.arc", {{"shared.txt", "pack b"}, {"infos/archived.lua", "archived"}})));
+
+    struct Case {
+        const char* name;
+        bool found;
+        const char* text;
+        const char* outName;
+        int caseErrors;
+    };
+    const Case cases[] = {
+        {"infos/constants.lua", true, "disk constants", "infos/constants.lua", 0},
+        {"Infos/Constants.lua", true, "disk constants", "infos/constants.lua", 1},
+        {"infos\\constants.lua", true, "disk constants", "infos\\constants.lua", 0},
+        // Stored with capitals on disk: found by matching each component without case.
+        {"fonts/main.ttf", true, "disk font", "fonts/main.ttf", 0},
+        // The first mounted pack wins over later packs and the disk.
+        {"shared.txt", true, "pack a", "shared.txt", 0},
+        // Packs look at the last folder only.
+        {"data/fonts/packed.ttf", true, "packed font", "fonts/packed.ttf", 0},
+        {"x/y/fonts/packed.ttf", true, "packed font", "fonts/packed.ttf", 0},
+        // Keeps its case and still finds the pack entry.
+        {"/Infos/Archived.lua", true, "archived", "Infos/Archived.lua", 0},
+        {"empty.txt", true, "", "empty.txt", 0},
+        {"missing.txt", false, "", "", 0},
+        {"", false, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        g_log.clear();
+        vfs::FileData out;
+        out.Assign("stale", 5);
+        EXPECT_EQ(fs.GetFile(c.name, out), c.found) << c.name;
+        EXPECT_EQ(Text(out), c.text) << c.name;
+        EXPECT_EQ(CountInLog("Case sensitivity error!"), c.caseErrors) << c.name;
+        if (c.found) {
+            EXPECT_EQ(out.name, c.outName) << c.name;
+            EXPECT_EQ(out.position, 0u);
+        } else {
+            EXPECT_EQ(out.data, nullptr) << c.name;
+            EXPECT_EQ(out.size, 0u);
+            EXPECT_EQ(g_log, "") << c.name;  // not found is not an error of the file system
+        }
+    }
+
+    // Loose files carry one zero byte after their bytes, also when empty.
+    vfs::FileData empty;
+    ASSERT_TRUE(fs.GetFile("empty.txt", empty));
+    ASSERT_NE(empty.data, nullptr);
+    EXPECT_EQ(empty.data[0], 0);
+
+    g_log.clear();
+    vfs::FileData f;
+    ASSERT_TRUE(fs.GetFile("Infos/Constants.lua", f));
+    EXPECT_NE(g_log.find("corrected to infos/constants.lua"), std::string::npos) << g_log;
+
+    // A pack mounted at the front hides the name in every earlier pack; unmounting restores it.
+    const std::string front = Pack("front.arc", {{"shared.txt", "front"}});
+    ASSERT_TRUE(fs.MountArchive(front, true));
+    ASSERT_TRUE(fs.GetFile("shared.txt", f));
+    EXPECT_EQ(Text(f), "front");
+    EXPECT_TRUE(fs.UnmountArchive(front));
+    ASSERT_TRUE(fs.GetFile("shared.txt", f));
+    EXPECT_EQ(Text(f), "pack a");
+    fs.UnmountAll();
+    ASSERT_TRUE(fs.GetFile("shared.txt", f));
+    EXPECT_EQ(Text(f), "disk shared");
+}
+
+TEST_F(VfsTest, CaseInsensitiveLookupSeesFilesAddedLater)
+{
+    Loose("sounds/Bell.OGG", "bell");
+    // An old folder, so its listing may be kept between lookups.
+    const std::string folder = root.File("sounds");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
+
+    vfs::FileData f;
+    ASSERT_TRUE(fs.GetFile("sounds/bell.ogg", f));
+    EXPECT_FALSE(fs.GetFile("sounds/drum.ogg", f));
+    Loose("sounds/DRUM.ogg", "drum");
+    ASSERT_TRUE(fs.GetFile("sounds/drum.ogg", f));
+    EXPECT_EQ(Text(f), "drum");
+    EXPECT_TRUE(fs.FileExists("Sounds/Drum.OGG"));
+}
+
+TEST_F(VfsTest, LooseFilesStayInsideTheDataFolder)
+{
+    testsupport::TempDir outside;
+    testsupport::WriteText(outside.File("secret.txt"), "secret");
+    Loose("infos/a.lua", "inside");
+    const std::string rootName = std::filesystem::path(root.Path()).filename().string();
+    const std::string outsideName = std::filesystem::path(outside.Path()).filename().string();
+
+    struct Case {
+        std::string name;
+        bool found;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"infos/../infos/a.lua", true, false},
+        {"./infos/a.lua", true, false},
+        {root.File("infos/a.lua"), true, false},
+        {"../" + outsideName + "/secret.txt", false, true},
+        {"infos/../../" + outsideName + "/secret.txt", false, true},
+        {"..\\" + outsideName + "\\secret.txt", false, true},
+        {outside.File("secret.txt"), false, true},
+        {root.File("../" + outsideName + "/secret.txt"), false, true},
+        // Goes out and comes back in: refused all the same.
+        {"../" + rootName + "/infos/a.lua", false, true},
+        // The system would see only "infos/a.lua".
+        {std::string("infos/a.lua\0/../../x", 20), false, true},
+    };
+    for (const Case& c : cases) {
+        g_log.clear();
+        vfs::FileData out;
+        EXPECT_EQ(fs.GetFile(c.name, out), c.found) << c.name;
+        EXPECT_EQ(fs.FileExists(c.name), c.found) << c.name;
+        EXPECT_EQ(CountInLog("Refused a file name") > 0, c.refused) << c.name << "\n" << g_log;
+        if (!c.found) {
+            EXPECT_EQ(out.data, nullptr);
+        }
+    }
+
+    // The loose-file reader itself takes trusted paths (the save store's) as given.
+    vfs::FileData save;
+    ASSERT_TRUE(fs.LoadDiskFile(outside.File("secret.txt"), save));
+    EXPECT_EQ(Text(save), "secret");
+    EXPECT_EQ(save.name, outside.File("secret.txt"));
+    EXPECT_FALSE(fs.LoadDiskFile(outside.Path(), save));  // a folder is not a file
+}
+
+TEST_F(VfsTest, FileExistsAsksPacksByReducedNameAndDiskWithoutCase)
+{
+    Loose("Only/Upper.TXT", "x");
+    ASSERT_TRUE(fs.MountArchive(Pack("p.arc", {{"fonts/main.ttf", "f"}})));
+    struct Case {
+        const char* name;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"fonts/main.ttf", true},   {"FONTS/MAIN.TTF", true},     {"data/fonts/main.ttf", true},
+        {"a/b/fonts/main.ttf", true}, {"only/upper.txt", true},   {"ONLY\\UPPER.txt", true},
+        {"fonts/other.ttf", false}, {"only", false},              {"missing.txt", false},
+    };
+    g_log.clear();
+    for (const Case& c : cases) EXPECT_EQ(fs.FileExists(c.name), c.exists) << c.name;
+    EXPECT_EQ(g_log, "");
+}
+
+TEST_F(VfsTest, MountsListingsAndCacheUsage)
+{
+    // A file that is not a pack does not mount and changes nothing.
+    Loose("broken.arc", "not a pack at all, not a pack at all");
+    EXPECT_EQ(fs.MountArchive(root.File("broken.arc")), nullptr);
+    EXPECT_EQ(fs.GetArchiveCount(), 0u);
+
+    const std::string one = Pack("one.arc", {{"fonts/a.ttf", "a"}, {"fonts/b.ttf", "b"}, {"infos/c.lua", "c"}});
+    const std::string two = Pack("two.arc", {{"fonts/z.ttf", "z"}, {"infos/d.lua", "d"}});
+    ASSERT_TRUE(fs.MountArchive(one));
+    ASSERT_TRUE(fs.MountArchive(two));
+    EXPECT_TRUE(fs.IsMounted(one));
+    EXPECT_FALSE(fs.IsMounted("one.arc"));  // the path exactly as mounted
+    EXPECT_FALSE(fs.UnmountArchive("one.arc"));
+
+    Loose("fonts/d.ttf", "d");
+    Loose("fonts/E.TTF", "e");
+    Loose("fonts/readme.txt", "r");
+    std::filesystem::create_directories(root.File("fonts/folder.ttf"));
+
+    std::vector<std::string> found;
+    EXPECT_EQ(fs.FindFiles(found, "fonts", "ttf", false), 3);
+    std::vector<std::string> packed(found.begin(), found.begin() + 2);
+    std::sort(packed.begin(), packed.end());
+    EXPECT_EQ(packed, (std::vector<std::string>{"fonts/a.ttf", "fonts/b.ttf"}));
+    EXPECT_EQ(found[2], "fonts/z.ttf");  // packs in mount order
+
+    found.clear();
+    EXPECT_EQ(fs.FindFiles(found, "fonts", "ttf", true), 3);  // loose files are not counted
+    ASSERT_EQ(found.size(), 5u);
+    EXPECT_EQ(found[3], "fonts/d.ttf");
+    EXPECT_EQ(found[4], "fonts/E.TTF");
+
+    // Loose files of the data folder itself, never of the file system's root.
+    Loose("top.luac", "t");
+    found.clear();
+    EXPECT_EQ(fs.FindFiles(found, "", "luac", true), 0);
+    EXPECT_EQ(found, (std::vector<std::string>{"top.luac"}));
+
+    found.clear();
+    EXPECT_EQ(fs.CollectFiles(found, "infos/", "lua"), 2);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"infos/c.lua", "infos/d.lua"}));
+
+    uint32_t count = 99, bytes = 99;
+    fs.GetCacheUsage(count, bytes);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(bytes, 0u);
+    vfs::FileData f;
+    ASSERT_TRUE(fs.GetFile("fonts/a.ttf", f));
+    ASSERT_TRUE(fs.GetFile("infos/d.lua", f));
+    fs.GetCacheUsage(count, bytes);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(bytes, 2u);
+
+    // Unmounting keeps the order of the others.
+    const std::string three = Pack("three.arc", {{"fonts/z.ttf", "z3"}});
+    ASSERT_TRUE(fs.MountArchive(three));
+    EXPECT_TRUE(fs.UnmountArchive(one));
+    ASSERT_TRUE(fs.GetFile("fonts/z.ttf", f));
+    EXPECT_EQ(Text(f), "z");
+    EXPECT_EQ(fs.GetArchiveCount(), 2u);
+    fs.UnmountAll();
+    EXPECT_EQ(fs.GetArchiveCount(), 0u);
+}
+
+TEST_F(VfsTest, LocalizationPacksFollowTheLanguageFiles)
+{
+    Loose("localization/English.bin", "strings");
+    Loose("localization/french.bin", "strings");
+    Loose("localization/notes.txt", "x");
+    Pack("english.arc", {{"images/title.png", "english title"}});
+    EXPECT_EQ(fs.MountLocalizationPaks(".arc"), 1);  // french.arc is missing: logged, skipped
+    EXPECT_TRUE(fs.IsMounted(root.File("english.arc")));
+    EXPECT_GT(CountInLog("french.arc"), 0);
+    vfs::FileData f;
+    ASSERT_TRUE(fs.GetFile("images/title.png", f));
+    EXPECT_EQ(Text(f), "english title");
+}
+
+TEST_F(VfsTest, BackgroundCopyComesFirstAndForegroundReadsAreBracketed)
+{
+    ASSERT_TRUE(fs.MountArchive(Pack("p.arc", {{"infos/a.lua", "packed"}})));
+    const std::string early = "read ahead";
+    ASSERT_TRUE(vfs::BackgroundLoader::GetInstance().AddLoadedAsset(
+        "infos/a.lua", reinterpret_cast<const uint8_t*>(early.data()), uint32_t(early.size())));
+
+    vfs::FileData f;
+    ASSERT_TRUE(fs.GetFile("Infos/A.lua", f));
+    EXPECT_EQ(Text(f), "read ahead");
+    EXPECT_TRUE(f.owned);
+    EXPECT_EQ(vfs::BackgroundLoader::GetInstance().GetForegroundCount(), -1);  // no foreground read
+
+    vfs::FileData g;
+    EXPECT_FALSE(fs.GetFile("missing.lua", g));
+    EXPECT_TRUE(fs.GetFile("infos/a.lua", g));  // still the loader's copy
+    EXPECT_EQ(vfs::BackgroundLoader::GetInstance().GetForegroundCount(), 0);
+}
+
+} // namespace
