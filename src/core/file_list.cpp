@@ -173,6 +173,9 @@ void FileList::Scan(const std::string& pattern)
     const int dirFd = ::open(diskFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return;
     for (const std::string& name : ReadNames(diskFolder)) {
+        // The folder itself and its parent are never listed: "*" must not lead a caller
+        // out of the folder it asked about.
+        if (name == "." || name == "..") continue;
         if (!MatchName(namePattern, name)) continue;
         struct stat st;
         if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 && ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {

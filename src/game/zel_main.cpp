@@ -1,50 +1,53 @@
-// Entry point of the game. For now it opens the log in the save folder and reports start-up;
-// the application object takes over here once it exists.
-#include "core/file_io.h"
-#include "core/log.h"
-
-#include <cstdlib>
+// Entry point of the game: the window handler, the log path, then the game's main.
 #include <string>
+
+#include <SDL.h>
+
+#include "core/log.h"
+#include "core/vfs.h"
+#include "game/zel_app.h"
 
 namespace {
 
-const char* kCompanyName = "Quorvik";
-const char* kGameFolderName = "zel";
+const char* kGameTitle = "Zel";
 const char* kVersion = "1.0.3";
-
-// The save folder under the XDG data home: <data home>/<company>/<game>/.
-std::string ComputeSaveFolder()
-{
-    std::string home;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        home = xdg;
-    } else if (const char* h = std::getenv("HOME"); h && *h) {
-        home = std::string(h) + "/.local/share";
-    } else {
-        return {};
-    }
-    std::string folder = home + "/" + kCompanyName + "/" + kGameFolderName + "/";
-    if (!util::MakePath(folder)) return {};
-    return folder;
-}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // "--data <folder>" names the data folder; every other argument is an item of the game's
+    // command line ("Scale[150]", "w[1600]", "h[900]", "autoplayscale").
     std::string dataFolder = "data";
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--data") dataFolder = argv[i + 1];
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--data" && i + 1 < argc) {
+            dataFolder = argv[++i];
+        } else {
+            if (!commandLine.empty()) commandLine += ',';
+            commandLine += arg;
+        }
     }
-    std::string saveFolder = ComputeSaveFolder();
+    vfs::VFS::GetInstance().SetDataRoot(dataFolder);
+
     util::Logger& log = util::Logger::GetInstance();
-    log.Init(saveFolder + "zel.log", false);
-    log.flushAfterMessage = true;
-    log.decorate = true;
-    if (saveFolder.empty()) {
-        LOG_MSG(MSG_ERROR) << "No save folder could be made; the log is written to the working folder";
-    }
-    LOG_MSG(MSG_INIT) << "zel " << kVersion << " starting on data folder: " << dataFolder;
-    LOG_MSG(MSG_INIT) << "Save folder: " << saveFolder;
-    return 0;
+    for (int32_t level = 0; level < util::Logger::kLevelCount; ++level) log.SetLevelFlags(level, 10);
+    log.SetLevelFlags(util::Logger::MSG_FATAL, 42);
+    log.SetLevelFlags(util::Logger::MSG_BADDATA, 74);
+
+    auto* window = new ZELAppHandler();
+    const std::string version = std::string(kGameTitle) + ": " + kVersion;
+    const std::string saveFolder = window->GetSaveFolder();
+    // Without a save folder the log goes to the working folder.
+    const std::string logPath = saveFolder + "zel.log";
+    LOG_MSG(MSG_INIT) << version << " on data folder " << dataFolder;
+
+    // The application takes the window over and deletes it.
+    const int result = ZELApp::CrossPlatformMain(window, kGameTitle, logPath, ZELApp::kDefaultWidth,
+                                                 ZELApp::kDefaultHeight, commandLine);
+    log.Flush(true);
+    // The window closed its video subsystem; this releases what SDL keeps beyond it.
+    SDL_Quit();
+    return result;
 }

@@ -58,7 +58,7 @@ TEST_F(FileListTest, MatchesWithoutRegardToCaseAndSortsByName)
         {"data/readme.*", {"data/readme"}},
         {"data/*e*.*z", {"data/file.tar.gz"}},
         {"data/*.*",
-         {"data/.", "data/..", "data/.hidden.lua", "data/a.lua", "data/b.LUA", "data/C.lua", "data/file.tar.gz",
+         {"data/.hidden.lua", "data/a.lua", "data/b.LUA", "data/C.lua", "data/file.tar.gz",
           "data/notes.txt", "data/readme", "data/Sub"}},
         {"data/*.lu", {}},
         {"data/", {}},
