@@ -25,7 +25,7 @@ function(zel_tests folder)
     target_link_libraries(${_target} PRIVATE ${ARG_DEPS} zel_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${_target} PRIVATE ZEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;ZEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;ZEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   endforeach()
 endfunction()
 

@@ -1,0 +1,349 @@
+#include "platform/system_functions.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/file_io.h"
+#include "core/log.h"
+#include "core/string_utils.h"
+
+namespace SystemFunctions {
+
+namespace {
+
+MessagePresenter g_presenter = nullptr;
+
+void Present(const std::string& caption, const std::string& text, uint32_t sdlFlags)
+{
+    if (g_presenter) {
+        g_presenter(caption, text);
+        return;
+    }
+    if (SDL_ShowSimpleMessageBox(sdlFlags, caption.c_str(), text.c_str(), nullptr) != 0) {
+        LOG_MSG(MSG_WARNING) << "The message box could not be shown: " << SDL_GetError();
+    }
+}
+
+// strerror_r comes in two flavours; both end up here.
+[[maybe_unused]] const char* ErrorText(int result, const char* buffer)
+{
+    return result == 0 ? buffer : nullptr;
+}
+[[maybe_unused]] const char* ErrorText(const char* result, const char*)
+{
+    return result;
+}
+
+// mkdir with mode 0700; an existing folder is fine. errno is kept for the caller.
+bool MakeFolder(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0700) == 0) return true;
+    if (errno != EEXIST) return false;
+    if (util::IsDirectory(path)) return true;
+    errno = ENOTDIR;
+    return false;
+}
+
+// Every level of an absolute path, as the data home may not exist yet.
+bool MakeFolders(const std::string& path)
+{
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        if (path[i - 1] == '/') continue;
+        if (!MakeFolder(path.substr(0, i))) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> FolderLevels(const std::string& name)
+{
+    std::vector<std::string> levels;
+    std::string level;
+    for (char c : name) {
+        if (c == '/' || c == '\\') {
+            if (!level.empty()) levels.push_back(level);
+            level.clear();
+        } else {
+            level += c;
+        }
+    }
+    if (!level.empty()) levels.push_back(level);
+    return levels;
+}
+
+bool CreateSaveLevel(const std::string& path)
+{
+    if (MakeFolder(path)) return true;
+    if (errno == ENOENT) {
+        LOG_MSG(MSG_FATAL) << "Unable to create path for savegame using CreateDirectory : " << path;
+    } else {
+        LOG_MSG(MSG_FATAL) << "Unable to create path for savegame: " << path;
+    }
+    return false;
+}
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+} // namespace
+
+bool CheckSystemVersion()
+{
+    return true;
+}
+
+bool IsMinimized(SDL_Window* window)
+{
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void KeepAwake(uint32_t flags)
+{
+    if (flags & 1u) SDL_DisableScreenSaver();
+}
+
+void ShowMessage(const std::u16string& caption, const std::u16string& text)
+{
+    const std::string c = num::ToString(caption);
+    const std::string t = num::ToString(text);
+    LOG_MSG(MSG_WARNING) << c << ": " << t;
+    Present(c, t, SDL_MESSAGEBOX_INFORMATION);
+}
+
+void SetMessagePresenterForTests(MessagePresenter presenter)
+{
+    g_presenter = presenter;
+}
+
+std::string FormatError(int32_t code)
+{
+    char buffer[256] = {};
+    const char* text = ErrorText(strerror_r(code, buffer, sizeof(buffer)), buffer);
+    if (!text || !*text) return {};
+    // The C library names numbers it does not know; that is no text.
+    if (std::strncmp(text, "Unknown error", 13) == 0) return {};
+    return text;
+}
+
+void PopupLastError()
+{
+    const int code = errno;
+    std::string text = SDL_GetError();
+    if (text.empty() && code != 0) text = FormatError(code);
+    if (text.empty()) return;
+    const std::string caption = num::FormatString("Windows Error: %d", code);
+    LOG_MSG(MSG_ERROR) << caption << ": " << text;
+    Present(caption, text, SDL_MESSAGEBOX_INFORMATION);
+}
+
+std::string GetOSVersionString()
+{
+    struct utsname name{};
+    if (::uname(&name) != 0) return "UNKNOWN";
+    return std::string(name.sysname) + " " + name.release + " " + name.machine;
+}
+
+std::string GetDataHome()
+{
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.local/share";
+    return {};
+}
+
+bool IsSafeFolderName(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    if (name.find('\0') != std::string::npos) return false;
+    const std::vector<std::string> levels = FolderLevels(name);
+    if (levels.empty()) return false;
+    for (const std::string& level : levels) {
+        if (level == "." || level == "..") return false;
+    }
+    return true;
+}
+
+std::string GetSaveFolder(const std::string& gameFolder, const std::string& company)
+{
+    std::string home = GetDataHome();
+    if (home.empty()) {
+        LOG_MSG(MSG_FATAL) << "No data home for the savegame: neither XDG_DATA_HOME nor HOME is set";
+        return {};
+    }
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (!MakeFolders(home)) {
+        LOG_MSG(MSG_FATAL) << "Unable to create path for savegame: " << home;
+        return {};
+    }
+    if (!IsSafeFolderName(company) || (!gameFolder.empty() && !IsSafeFolderName(gameFolder))) {
+        LOG_MSG(MSG_FATAL) << "Refusing a savegame folder outside the data home: " << company << " / " << gameFolder;
+        return {};
+    }
+    std::string path = home + "/";
+    for (const std::string& level : FolderLevels(company)) {
+        path += level + "/";
+        if (!CreateSaveLevel(path)) return {};
+    }
+    for (const std::string& level : FolderLevels(gameFolder)) {
+        path += level + "/";
+        if (!CreateSaveLevel(path)) return {};
+    }
+    return path;
+}
+
+std::string LanguageNameFromLocale(const std::string& locale)
+{
+    const size_t end = locale.find_first_of("_-.@");
+    const std::string code = LowerAscii(locale.substr(0, end));
+    static const struct {
+        const char* code;
+        const char* name;
+    } kLanguages[] = {
+        {"zh", "chinese"}, {"de", "german"},  {"en", "english"},    {"es", "spanish"},
+        {"fr", "french"},  {"it", "italian"}, {"ja", "japanese"},   {"ko", "korean"},
+        {"nl", "dutch"},   {"pt", "portuguese"}, {"ru", "russian"}, {"sv", "swedish"},
+    };
+    for (const auto& entry : kLanguages) {
+        if (code == entry.code) return entry.name;
+    }
+    return {};
+}
+
+std::string GetPreferredLocale()
+{
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (!locales) return {};
+    std::string result;
+    if (locales[0].language) {
+        result = locales[0].language;
+        if (locales[0].country) result += std::string("_") + locales[0].country;
+    }
+    SDL_free(locales);
+    return result;
+}
+
+std::string IsoCodeOfLanguage(const std::string& language)
+{
+    static const struct {
+        const char* name;
+        const char* code;
+    } kCodes[] = {
+        {"english", "en"}, {"russian", "ru"}, {"chinese", "zh"}, {"portuguese", "pt"},
+        {"dutch", "nl"},   {"swedish", "sv"}, {"italian", "it"}, {"spanish", "es"},
+        {"french", "fr"},  {"german", "de"},  {"korean", "ko"},  {"japanese", "ja"},
+    };
+    for (const auto& entry : kCodes) {
+        if (language == entry.name) return entry.code;
+    }
+    return {};
+}
+
+bool IsOpenableURL(const std::string& url)
+{
+    size_t start;
+    const std::string lower = LowerAscii(url.substr(0, 8));
+    if (lower.rfind("http://", 0) == 0) {
+        start = 7;
+    } else if (lower.rfind("https://", 0) == 0) {
+        start = 8;
+    } else {
+        return false;
+    }
+    // Characters a well-formed address never holds unescaped.
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c >= 0x7F) return false;
+        if (std::strchr("\"<>\\^`{|}", c)) return false;
+    }
+    const size_t end = url.find_first_of("/?#", start);
+    const std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (authority.empty()) return false;
+    std::string host = authority;
+    std::string port;
+    if (host[0] == '[') {
+        const size_t close = host.find(']');
+        if (close == std::string::npos || close < 2) return false;
+        for (size_t i = 1; i < close; ++i) {
+            if (!std::isxdigit(static_cast<unsigned char>(host[i])) && host[i] != ':' && host[i] != '.') return false;
+        }
+        const std::string rest = host.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest[0] != ':') return false;
+            port = rest.substr(1);
+            if (port.empty()) return false;
+        }
+    } else {
+        const size_t colon = host.find(':');
+        if (colon != std::string::npos) {
+            port = host.substr(colon + 1);
+            host.resize(colon);
+            if (port.empty()) return false;
+        }
+        if (host.empty() || host[0] == '.' || host[0] == '-') return false;
+        for (unsigned char c : host) {
+            if (!std::isalnum(c) && c != '.' && c != '-') return false;
+        }
+    }
+    for (unsigned char c : port) {
+        if (!std::isdigit(c)) return false;
+    }
+    return port.size() <= 5;
+}
+
+bool OpenURL(const std::string& url)
+{
+    if (!IsOpenableURL(url)) {
+        LOG_MSG(MSG_ERROR) << "Refusing to open the address: " << url;
+        return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        LOG_MSG(MSG_WARNING) << "Unable to open the address " << url << ": " << SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+InstanceLock::~InstanceLock()
+{
+    Release();
+}
+
+InstanceLock::Result InstanceLock::Acquire(const std::string& folder, const std::string& fileName)
+{
+    Release();
+    std::string path = folder;
+    util::EnsureTrailingSlash(path);
+    path += fileName;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return kUnavailable;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? kHeldElsewhere : kUnavailable;
+    }
+    fd_ = fd;
+    return kAcquired;
+}
+
+void InstanceLock::Release()
+{
+    if (fd_ < 0) return;
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+} // namespace SystemFunctions
