@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     // The application takes the window over and deletes it.
     const int result = ZELApp::CrossPlatformMain(window, kGameTitle, logPath, ZELApp::kDefaultWidth,
                                                  ZELApp::kDefaultHeight, commandLine);
-    log.Flush(true);
+    log.Shutdown();
     // The window closed its video subsystem; this releases what SDL keeps beyond it.
     SDL_Quit();
     return result;

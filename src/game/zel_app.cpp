@@ -1,0 +1,167 @@
+#include "game/zel_app.h"
+
+#include "app/game_rms.h"
+#include "core/file_list.h"
+#include "core/hashed_name.h"
+#include "core/log.h"
+#include "core/str_man.h"
+#include "core/timer.h"
+#include "core/vfs.h"
+#include "platform/window_resolution.h"
+
+namespace {
+
+// Output flags of the log levels: file and debugger, plus the hooks of FATAL and BADDATA.
+void SetLogLevelFlags()
+{
+    util::Logger& log = util::Logger::GetInstance();
+    for (int32_t level = 0; level < util::Logger::kLevelCount; ++level) log.SetLevelFlags(level, 10);
+    log.SetLevelFlags(util::Logger::MSG_FATAL, 42);
+    log.SetLevelFlags(util::Logger::MSG_BADDATA, 74);
+}
+
+} // namespace
+
+ZELApp::ZELApp(WindowHandler* window, const std::string& logPath) : GameApp(window, 0, logPath)
+{
+    util::Timer::GetInstance().SetFpsInterval(0.5f);
+    // Until the renderer exists the window stands in for it.
+    app::SetGraphics(&windowOnlyGraphics_);
+}
+
+ZELApp::~ZELApp()
+{
+    windowOnlyGraphics_.Release();
+    if (&app::GetGraphics() == &windowOnlyGraphics_) app::SetGraphics(nullptr);
+}
+
+int ZELApp::CrossPlatformMain(WindowHandler* window, const std::string& title, const std::string& logPath,
+                              uint32_t defaultWidth, uint32_t defaultHeight, const std::string& commandLine)
+{
+    auto* application = new ZELApp(window, logPath);
+    const std::string caption = lang::StrMan::GetTextA(application->GetTitleKey(), title);
+    SetLogLevelFlags();
+
+    float scale = 1.0f;
+    int32_t argWidth = 0, argHeight = 0;
+    bool explicitSize = false;
+    if (!commandLine.empty()) {
+        num::IndexedNameList items;
+        num::SplitIndexedNames(commandLine, items);
+        const num::HashedName scaleKey("Scale"), widthKey("w"), heightKey("h"), autoKey("autoplayscale");
+        for (const num::IndexedName& item : items) {
+            if (item.name == scaleKey) {
+                scale = static_cast<float>(item.index) / 100.0f;
+                if (scale <= 0.2f) scale = 0.2f;
+            } else if (item.name == widthKey) {
+                argWidth = item.index;
+                explicitSize = true;
+            } else if (item.name == heightKey) {
+                argHeight = item.index;
+                explicitSize = true;
+            } else if (item.name == autoKey) {
+                application->autoPlayScale_ = true;
+            }
+        }
+    }
+
+    uint32_t desktopWidth = 0, desktopHeight = 0, desktopBits = 0;
+    window->GetDesktopSize(desktopWidth, desktopHeight, desktopBits);
+    application->smallScreen_ = desktopWidth <= defaultWidth || desktopHeight <= defaultHeight;
+
+    // The logical size first, then the window's real size with the scale.
+    display::StartupSizeRequest request;
+    request.desktopWidth = desktopWidth;
+    request.desktopHeight = desktopHeight;
+    request.defaultWidth = defaultWidth;
+    request.defaultHeight = defaultHeight;
+    if (explicitSize) {
+        request.argWidth = argWidth > 0 ? argWidth : static_cast<int32_t>(defaultWidth);
+        request.argHeight = argHeight > 0 ? argHeight : static_cast<int32_t>(defaultHeight);
+    }
+    uint32_t width = 0, height = 0;
+    display::ComputeStartupWindowSize(request, width, height);
+    application->windowWidth_ = width;
+    application->windowHeight_ = height;
+    app::GetGraphics().SetScreenSize(width, height);
+    request.scale = scale;
+    display::ComputeStartupWindowSize(request, width, height);
+    LOG_MSG(MSG_INIT) << "Window size " << width << " x " << height << " on a " << desktopWidth << " x "
+                      << desktopHeight << " desktop";
+
+    if (!window->InitWindow(caption, caption, 0, 0, width, height)) {
+        delete application;
+        return -1;
+    }
+    if (!application->Init()) {
+        LOG_MSG(MSG_ERROR) << "The game could not start";
+        application->Shutdown();
+        delete application;
+        return -1;
+    }
+    window->SetTitle(lang::StrMan::GetTextOrDefault(application->GetTitleKey(), title));
+
+    while (application->Tick()) {
+    }
+
+    application->Shutdown();
+    vfs::VFS::GetInstance().UnmountAll();
+    delete application;
+    return 0;
+}
+
+bool ZELApp::Tick()
+{
+    // The game's per-frame work joins here once levels run.
+    return GameApp::Tick();
+}
+
+void ZELApp::OnInitFonts()
+{
+    // The fonts and the language set-up arrive with the text layer.
+}
+
+void ZELApp::OnInitInput()
+{
+}
+
+void ZELApp::InitConsole()
+{
+    // The developer console stays closed to players.
+}
+
+void ZELApp::StartGame()
+{
+    if (IsQuitting()) return;
+    gameStarted_ = true;
+}
+
+std::string ZELApp::GetSaveFileName()
+{
+    const std::string& name = GetSaveFile();
+    return name.empty() ? std::string("zel.rms") : "zel_" + name + ".rms";
+}
+
+void ZELApp::MountArchives()
+{
+    vfs::VFS& fileSystem = vfs::VFS::GetInstance();
+    std::string folder = fileSystem.GetDataRoot();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    for (const char* pattern : {"*.arc", "*.pak"}) {
+        num::FileList list;
+        list.Scan(folder + pattern);
+        for (int32_t i = 0; i < list.GetCount(); ++i) {
+            if (list.HasAttribute(i, num::FileList::ATTR_DIRECTORY)) continue;
+            fileSystem.MountArchive(list.GetPath(i));
+        }
+    }
+    noArchives_ = fileSystem.GetArchiveCount() == 0;
+    if (!noArchives_) fileSystem.MountLocalizationPaks(".arc");
+}
+
+GameRMS* ZELApp::CreateGameRMS()
+{
+    forceVSync_ = GetConfigBool("ForceVSync", forceVSync_);
+    if (GetConfigString("SaveFile", "").empty()) SetSaveFile("qvp");
+    return GameApp::CreateGameRMS();
+}

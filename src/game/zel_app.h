@@ -1,0 +1,61 @@
+// The game's window handler and application object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/app_services.h"
+#include "app/game_application.h"
+#include "platform/window_handler_sdl.h"
+
+// The game's window: its save folder is always "zel" under the maker's folder.
+class ZELAppHandler : public WindowHandlerSDL {
+public:
+    std::string GetGameFolderName() override { return "zel"; }
+};
+
+class ZELApp : public GameApp {
+public:
+    static constexpr uint32_t kDefaultWidth = 1366;
+    static constexpr uint32_t kDefaultHeight = 768;
+
+    ZELApp(WindowHandler* window, const std::string& logPath);
+    ~ZELApp() override;
+
+    // Creates the application, sizes and opens the window, runs the main loop until the
+    // window closes and shuts down. 0 after a normal run, -1 when the game could not start.
+    // The command line is a list of items "name[value]" separated by "," or "|".
+    static int CrossPlatformMain(WindowHandler* window, const std::string& title, const std::string& logPath,
+                                 uint32_t defaultWidth, uint32_t defaultHeight, const std::string& commandLine);
+
+    bool Tick() override;
+    void OnInitFonts() override;
+    void OnInitInput() override;
+    void InitConsole() override;
+    void StartGame() override;
+    std::string GetSaveFileName() override;
+    void MountArchives() override;
+    GameRMS* CreateGameRMS() override;
+
+    bool IsSmallScreen() override { return smallScreen_; }
+    // The idle sleep stays short also without focus.
+    bool SleepsWhenInactive() override { return false; }
+    bool AreCheatsEnabled() override { return false; }
+    bool BuildsStandardMainMenu() override { return false; }
+    bool LocalisesPaths() override { return false; }
+
+    bool IsStartingUp() const { return !gameStarted_; }
+    uint32_t GetWindowWidth() const { return windowWidth_; }
+    uint32_t GetWindowHeight() const { return windowHeight_; }
+    bool HasNoArchives() const { return noArchives_; }
+
+private:
+    app::WindowOnlyGraphics windowOnlyGraphics_;
+    bool autoPlayScale_ = false;
+    uint32_t windowWidth_ = kDefaultWidth;
+    uint32_t windowHeight_ = kDefaultHeight;
+    bool gameStarted_ = false;
+    bool noArchives_ = true;
+    bool forceVSync_ = true;
+    bool smallScreen_ = false;
+};
