@@ -99,7 +99,9 @@ public:
     virtual bool AllowsAspectFallback() { return false; }
     virtual bool HasWindowBorder() { return true; }
     virtual bool SleepsWhenInactive() { return true; }
-    virtual std::string GetCheatCode() { return "ok_let_me_pass"; }
+    // The developer profile code is a setting ("CheatCode" in config.ini), not a constant in the
+    // program; it only takes effect where cheats are enabled, which a normal build never is.
+    virtual std::string GetCheatCode() { return GetConfigString("CheatCode", "ok_let_me_pass"); }
     virtual bool IsCheatProfile();
     virtual bool AreCheatsEnabled() { return false; }
     virtual std::string GetLanguageFile(const std::string& language) { return "localization/" + language + ".bin"; }

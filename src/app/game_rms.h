@@ -157,10 +157,6 @@ public:
         kErrorNameExists = 15,
     };
 
-    // The developer text that marks a profile as a debug profile when the access text is
-    // switched on (SetDebugAccessText); a normal build leaves it off.
-    static constexpr const char* kDeveloperAccessText = "ok_let_me_pass";
-
     // Shows a message to the player (caption, text).
     using MessageSink = std::function<void(const std::u16string& caption, const std::u16string& text)>;
 

@@ -490,3 +490,10 @@ TEST_F(AppConfigTest, LocalisedPaths)
 }
 
 } // namespace
+
+TEST_F(AppConfigTest, DeveloperProfileCodeIsASetting)
+{
+    EXPECT_EQ(LoadedApp("Config = {}").GetCheatCode(), "ok_let_me_pass");
+    application.reset();
+    EXPECT_EQ(LoadedApp("Config = { CheatCode = 'letmein' }").GetCheatCode(), "letmein");
+}
