@@ -46,3 +46,11 @@ std::string SourceDir()
 }
 
 } // namespace testsupport
+
+// Tests keep every shared library loaded to the end: the GL driver that SDL loads and unloads
+// leaks a little by design, and once unloaded its leaks can no longer be traced to it, so the
+// driver suppressions in tests/lsan.supp could not apply.
+extern "C" int dlclose(void*)
+{
+    return 0;
+}
