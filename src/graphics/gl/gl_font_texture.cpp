@@ -1,0 +1,159 @@
+#include "graphics/gl/gl_font_texture.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "core/log.h"
+#include "graphics/gl/gl_graphics.h"
+#include "graphics/graphics.h"
+
+GLFreetypeFont::GLFreetypeFont(const std::string& name, Graphics* graphics) : FreetypeFont(name), graphics_(graphics)
+{
+}
+
+GLFreetypeFont::~GLFreetypeFont()
+{
+    ReleaseTexture();
+}
+
+Graphics* GLFreetypeFont::Owner() const
+{
+    return graphics_ ? graphics_ : Graphics::GetInstance();
+}
+
+bool GLFreetypeFont::ReleaseTexture()
+{
+    if (texture_ != 0 && SDL_GL_GetCurrentContext() != nullptr) {
+        if (gfx::gl::GetBoundTexture(0) == texture_) gfx::gl::BindTexture(0, 0);
+        glDeleteTextures(1, &texture_);
+    }
+    texture_ = 0;
+    texels_.clear();
+    texels_.shrink_to_fit();
+    lockedBits_ = nullptr;
+    pitch_ = 0;
+    width_ = height_ = 0;
+    dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
+    return true;
+}
+
+bool GLFreetypeFont::CreateTexture()
+{
+    ReleaseTexture();
+    if (textureWidth <= 0 || textureHeight <= 0 || SDL_GL_GetCurrentContext() == nullptr) {
+        LOG_MSG(MSG_ERROR) << "Unable to create Font texture : "
+                           << (SDL_GL_GetCurrentContext() == nullptr ? std::string("no OpenGL context")
+                                                                      : std::string("invalid size"));
+        return false;
+    }
+    // Drop older errors so that only this call's are seen (bounded: a lost context repeats).
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    // All texels transparent black.
+    texels_.assign(static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight), 0u);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 texels_.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    const std::string error = gfx::gl::GetErrorText();
+    if (error != "no error") {
+        LOG_MSG(MSG_ERROR) << "Unable to create Font texture : " << error;
+        glDeleteTextures(1, &texture);
+        texels_.clear();
+        return false;
+    }
+    texture_ = texture;
+    width_ = textureWidth;
+    height_ = textureHeight;
+    return true;
+}
+
+bool GLFreetypeFont::StartTextureCache()
+{
+    if (texture_ == 0) return false;
+    if (texels_.empty()) {
+        LOG_MSG(MSG_WARNING) << "Unable to lock rect!";
+        return false;
+    }
+    lockedBits_ = texels_.data();
+    pitch_ = width_ * 4;
+    return true;
+}
+
+bool GLFreetypeFont::EndTextureCache()
+{
+    if (texture_ != 0 && lockedBits_ != nullptr) {
+        Upload();
+        lockedBits_ = nullptr;
+    }
+    return true;
+}
+
+void GLFreetypeFont::MarkDirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    x0 = std::clamp(x0, 0, width_);
+    x1 = std::clamp(x1, 0, width_);
+    y0 = std::clamp(y0, 0, height_);
+    y1 = std::clamp(y1, 0, height_);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (dirtyX0_ >= dirtyX1_) {
+        dirtyX0_ = x0, dirtyY0_ = y0, dirtyX1_ = x1, dirtyY1_ = y1;
+        return;
+    }
+    dirtyX0_ = std::min(dirtyX0_, x0);
+    dirtyY0_ = std::min(dirtyY0_, y0);
+    dirtyX1_ = std::max(dirtyX1_, x1);
+    dirtyY1_ = std::max(dirtyY1_, y1);
+}
+
+void GLFreetypeFont::Upload()
+{
+    if (texture_ == 0 || dirtyX0_ >= dirtyX1_ || SDL_GL_GetCurrentContext() == nullptr) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
+    const uint32_t* first = texels_.data() + static_cast<size_t>(dirtyY0_) * width_ + dirtyX0_;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, dirtyX0_, dirtyY0_, dirtyX1_ - dirtyX0_, dirtyY1_ - dirtyY0_, GL_BGRA,
+                    GL_UNSIGNED_BYTE, first);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
+}
+
+bool GLFreetypeFont::CopyGlyph(const GlyphCell& cell, const uint16_t* pixels, int32_t width, int32_t rows,
+                               int32_t leftOffset, int32_t topOffset)
+{
+    if (texture_ == 0 || texels_.empty()) return false;
+    Graphics* graphics = Owner();
+    const bool forShaders = graphics != nullptr && graphics->HasDefaultFontShaders();
+    gfx::WriteGlyphTexels(texels_.data(), width_, width_, height_, cell, baselineOffset, pixels, width, rows,
+                          leftOffset, topOffset, forShaders);
+    MarkDirty(cell.x, cell.y, cell.x + cell.dirtyWidth, cell.y + cell.dirtyHeight);
+    // Outside a batch the card gets the glyph at once.
+    if (lockedBits_ == nullptr) Upload();
+    return true;
+}
+
+void GLFreetypeFont::BindTexture()
+{
+    if (texture_ == 0) return;
+    gfx::gl::BindTexture(0, texture_);
+    Graphics* graphics = Owner();
+    if (graphics) graphics->SetShaderParams(static_cast<float>(width_), static_cast<float>(height_));
+    gfx::gl::BindTexture(1, 0);
+    if (graphics) {
+        graphics->SetTexStage(1, gfx::TSS_COLOROP, gfx::TOP_DISABLE);
+        graphics->SetTexStage(1, gfx::TSS_ALPHAOP, gfx::TOP_DISABLE);
+    }
+}

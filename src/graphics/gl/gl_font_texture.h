@@ -1,0 +1,49 @@
+// The glyph-cache texture of a FreeType font on GL. The texels live in memory as 0xAARRGGBB
+// words (so they survive a device reset, and the font writes them between StartTextureCache and
+// EndTextureCache); EndTextureCache uploads the part that uploads marked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/font_texture.h"
+
+class Graphics;
+
+class GLFreetypeFont : public FreetypeFont {
+public:
+    // graphics: null takes Graphics::GetInstance() when it is needed.
+    explicit GLFreetypeFont(const std::string& name, Graphics* graphics = nullptr);
+    ~GLFreetypeFont() override;
+
+    void BindTexture() override;
+    bool CreateTexture() override;
+    bool ReleaseTexture() override;
+    bool StartTextureCache() override;
+    bool EndTextureCache() override;
+    bool CopyGlyph(const GlyphCell& cell, const uint16_t* pixels, int32_t width, int32_t rows, int32_t leftOffset,
+                   int32_t topOffset) override;
+
+    uint32_t GetTexture() const { return texture_; }
+    bool IsLocked() const { return lockedBits_ != nullptr; }
+    // Row length of the texels in bytes.
+    int32_t GetPitch() const { return pitch_; }
+    // The texels as the card will have them after the next upload, rows top first.
+    const std::vector<uint32_t>& GetTexels() const { return texels_; }
+
+private:
+    Graphics* Owner() const;
+    void MarkDirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void Upload();
+
+    Graphics* graphics_ = nullptr;
+    uint32_t texture_ = 0;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<uint32_t> texels_;
+    uint32_t* lockedBits_ = nullptr;
+    int32_t pitch_ = 0;
+    // The part to upload: empty when x0 >= x1.
+    int32_t dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0;
+};

@@ -1,0 +1,1977 @@
+#include "graphics/gl/gl_graphics.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "core/log.h"
+#include "core/resman.h"
+#include "core/resource_file.h"
+#include "graphics/draw2d.h"
+#include "graphics/dynamic_image.h"
+#include "graphics/image.h"
+#include "graphics/theora_stream.h"
+#include "graphics/gl/gl_dynamic_image.h"
+#include "graphics/gl/gl_shaders.h"
+#include "graphics/gl/gl_surface.h"
+#include "graphics/gl/gl_video_texture.h"
+#include "graphics/image_loader.h"
+#include "graphics/screenshot.h"
+#include "graphics/vertex_buffer.h"
+#include "platform/window_handler.h"
+#include "platform/window_handler_sdl.h"
+
+namespace gl = gfx::gl;
+
+namespace {
+
+constexpr uint32_t kFailureWait = 500;
+constexpr int32_t kSamplerCount = 8;
+constexpr int32_t kUnknownRenderMode = -1;
+constexpr int32_t kUnknownStageValue = 13;
+
+// Sampler filters, as the stage states give them: none, point, linear.
+constexpr int32_t kFilterNone = 0;
+constexpr int32_t kFilterPoint = 1;
+constexpr int32_t kFilterLinear = 2;
+
+struct StageTexture {
+    uint32_t texture = 0;
+    bool mipmapped = false;
+};
+StageTexture g_stageTextures[kSamplerCount];
+GLuint g_sceneFramebuffer = 0;
+bool g_renderingToImageCache = false;
+
+// The answer of IsHighResAllowed's desktop test, taken once per process.
+struct HighResTest {
+    bool tested = false;
+    bool desktopTooSmall = false;
+};
+HighResTest g_highRes;
+
+const char* StatusText(GLGraphics::DeviceStatus status)
+{
+    switch (status) {
+    case GLGraphics::kDeviceOk: return "no error";
+    case GLGraphics::kDeviceLost: return "device lost";
+    case GLGraphics::kDeviceNotReset: return "device not reset";
+    default: return "device error";
+    }
+}
+
+// What a stage-state value stands for as the combiner reads it.
+int32_t TranslateStageValue(int32_t value)
+{
+    switch (value) {
+    case gfx::TOP_ADD: return gfx::gl::kOpAdd;
+    case gfx::TOP_SELECTARG1: return gfx::gl::kOpSelectArg1;
+    case gfx::TOP_SELECTARG2: return gfx::gl::kOpSelectArg2;
+    case gfx::TOP_DOTPRODUCT3: return gfx::gl::kOpDotProduct3;
+    case gfx::TOP_DISABLE: return gfx::gl::kOpDisable;
+    case gfx::TA_DIFFUSE:
+    case gfx::TA_DIFFUSE_ALT: return gfx::gl::kArgDiffuse;
+    case gfx::TA_CURRENT: return gfx::gl::kArgCurrent;
+    case gfx::TA_TEXTURE:
+    case gfx::TA_TEXTURE_ALT: return gfx::gl::kArgTexture;
+    case gfx::TA_TFACTOR: return gfx::gl::kArgTextureFactor;
+    default: return gfx::gl::kOpModulate;
+    }
+}
+
+GLenum BlendFactor(int32_t value)
+{
+    switch (value) {
+    case gfx::BLEND_ONE: return GL_ONE;
+    case gfx::BLEND_ZERO: return GL_ZERO;
+    case gfx::BLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case gfx::BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case gfx::BLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case gfx::BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case gfx::BLEND_DESTCOLOR: return GL_DST_COLOR;
+    case gfx::BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case gfx::BLEND_DESTALPHA: return GL_DST_ALPHA;
+    case gfx::BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    default: return GL_SRC_ALPHA;
+    }
+}
+
+GLenum StencilCompare(int32_t func)
+{
+    switch (func) {
+    case gfx::STENCIL_ALWAYS: return GL_ALWAYS;
+    case gfx::STENCIL_LESS: return GL_LESS;
+    case gfx::STENCIL_EQUAL: return GL_EQUAL;
+    case gfx::STENCIL_GREATER: return GL_GREATER;
+    case gfx::STENCIL_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_NEVER;
+    }
+}
+
+GLenum StencilOperation(int32_t op)
+{
+    switch (op) {
+    case gfx::STENCILOP_ZERO: return GL_ZERO;
+    case gfx::STENCILOP_REPLACE: return GL_REPLACE;
+    case gfx::STENCILOP_INCRSAT: return GL_INCR;
+    case gfx::STENCILOP_DECRSAT: return GL_DECR;
+    default: return GL_KEEP;
+    }
+}
+
+GLenum PrimitiveMode(int32_t kind)
+{
+    switch (gfx::NormalizePrimitiveKind(kind)) {
+    case gfx::PRIM_POINTLIST: return GL_POINTS;
+    case gfx::PRIM_LINELIST: return GL_LINES;
+    case gfx::PRIM_LINESTRIP: return GL_LINE_STRIP;
+    case gfx::PRIM_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case gfx::PRIM_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+GLint MinFilter(int32_t min, int32_t mip, bool mipmapped)
+{
+    const bool linear = min != kFilterPoint && min != kFilterNone;
+    if (!mipmapped || mip == kFilterNone) return linear ? GL_LINEAR : GL_NEAREST;
+    if (mip == kFilterPoint) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
+void ColourOf(uint32_t argb, float out[4])
+{
+    out[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = static_cast<float>(argb & 0xFF) / 255.0f;
+    out[3] = static_cast<float>((argb >> 24) & 0xFF) / 255.0f;
+}
+
+// Sets the flag for the lifetime of the scope and restores its previous value on every exit.
+class FlagScope {
+public:
+    FlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+    ~FlagScope() { flag_ = saved_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+    bool Saved() const { return saved_; }
+
+private:
+    bool& flag_;
+    bool saved_;
+};
+
+} // namespace
+
+// ---- Process-wide helpers --------------------------------------------------------------------
+
+namespace gfx {
+
+void SetRenderingToImageCache(bool on) { g_renderingToImageCache = on; }
+bool IsRenderingToImageCache() { return g_renderingToImageCache; }
+
+namespace gl {
+
+void BindTexture(int32_t stage, uint32_t texture, bool mipmapped)
+{
+    if (stage < 0 || stage >= kSamplerCount) return;
+    if (SDL_GL_GetCurrentContext() == nullptr) return;
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    g_stageTextures[stage].texture = texture;
+    g_stageTextures[stage].mipmapped = texture != 0 && mipmapped;
+}
+
+uint32_t GetBoundTexture(int32_t stage)
+{
+    if (stage < 0 || stage >= kSamplerCount) return 0;
+    return g_stageTextures[stage].texture;
+}
+
+uint32_t GetSceneFramebuffer() { return g_sceneFramebuffer; }
+
+void BindSceneFramebuffer()
+{
+    if (g_sceneFramebuffer != 0) glBindFramebuffer(GL_FRAMEBUFFER, g_sceneFramebuffer);
+}
+
+std::string GetErrorText()
+{
+    if (SDL_GL_GetCurrentContext() == nullptr) return "no context";
+    GLenum first = glGetError();
+    if (first == GL_NO_ERROR) return "no error";
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    switch (first) {
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    default: return "GL error " + std::to_string(first);
+    }
+}
+
+} // namespace gl
+} // namespace gfx
+
+// ---- Device objects ---------------------------------------------------------------------------
+
+struct GLGraphics::DeviceObjects {
+    // A size class of dynamic buffers taken round-robin.
+    struct BufferSet {
+        std::vector<std::unique_ptr<GraphicsBuffer>> buffers;
+        uint32_t capacity = 0;
+        uint32_t counter = 0;
+    };
+
+    GLuint program = 0;
+    GLint uTransformed = -1, uViewport = -1, uScale = -1, uDepth = -1, uWorld = -1, uView = -1,
+          uProjection = -1, uTexture0 = -1, uTexture1 = -1, uHasTexture = -1, uTexCoordIndex = -1,
+          uColourOp = -1, uColourArg1 = -1, uColourArg2 = -1, uAlphaOp = -1, uAlphaArg1 = -1,
+          uAlphaArg2 = -1, uTextureFactor = -1, uAlphaTest = -1, uAlphaFunc = -1, uAlphaRef = -1;
+    GLuint finalProgram = 0;
+    GLint uScene = -1, uRamp = -1, uUseRamp = -1;
+    GLuint vao = 0;
+    GLuint finalVao = 0;
+    GLuint samplers[kSamplerCount] = {};
+    GLint appliedMin[kSamplerCount], appliedMag[kSamplerCount], appliedWrapS[kSamplerCount],
+        appliedWrapT[kSamplerCount];
+    GLuint sceneFramebuffer = 0, sceneColour = 0, sceneDepthStencil = 0;
+    uint32_t sceneWidth = 0, sceneHeight = 0;
+    GLuint copyFramebuffer[2] = {}, copyTexture[2] = {};
+    uint32_t copyWidth = 0, copyHeight = 0;
+    GLuint rampTexture = 0;
+    std::vector<BufferSet> vertexSets;
+    std::vector<BufferSet> indexSets;
+    GLuint streamVertices = 0, streamIndices = 0;
+
+    // What the program's uniforms hold now.
+    bool combinerDirty = true;
+    bool viewportDirty = true;
+    bool transformDirty = true;
+    int32_t appliedTransformed = -1;
+    float appliedScale = -1.0f;
+    float appliedDepth = -1.0f;
+    int32_t appliedHasTexture[2] = {-1, -1};
+
+    DeviceObjects()
+    {
+        for (int32_t i = 0; i < kSamplerCount; ++i) appliedMin[i] = appliedMag[i] = appliedWrapS[i] = appliedWrapT[i] = -1;
+    }
+};
+
+const std::vector<GLGraphics::BufferSetSize>& GLGraphics::VertexSetSizes()
+{
+    static const std::vector<BufferSetSize> sizes = {{30, 32}, {10, 128}, {5, 1024}, {2, 65536}};
+    return sizes;
+}
+
+const std::vector<GLGraphics::BufferSetSize>& GLGraphics::IndexSetSizes()
+{
+    static const std::vector<BufferSetSize> sizes = {{30, 32}, {5, 1024}, {5, 65536}};
+    return sizes;
+}
+
+int32_t GLGraphics::ChooseBufferSet(const std::vector<BufferSetSize>& sizes, uint32_t n)
+{
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        if (sizes[i].capacity > n) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+void GLGraphics::BuildGammaRamp(float gamma, uint16_t ramp[256])
+{
+    const float k = 2.0f * (gamma - 0.5f);
+    for (int32_t i = 0; i < 256; ++i) {
+        const float t = static_cast<float>(i) / 255.0f;
+        const float v = t <= 0.5f ? t : 1.0f - t;
+        float value = 256.0f * static_cast<float>(i) * (1.0f + k * 4.0f * v * v);
+        value = std::clamp(value, 0.0f, 65535.0f);
+        ramp[i] = static_cast<uint16_t>(value);
+    }
+}
+
+float GLGraphics::ComputeDisplayScale(uint32_t width, uint32_t height, uint32_t screenHeight)
+{
+    float scale = 1.0f;
+    if (screenHeight != 0 && height != screenHeight) {
+        scale = static_cast<float>(height) / static_cast<float>(screenHeight);
+        if (width < height && scale > 1.0f) scale = 1.0f;
+    }
+    return std::clamp(scale, 0.1f, 2.0f);
+}
+
+uint32_t GLGraphics::ChooseRefreshRate(const std::vector<DisplayMode>& modes, uint32_t width, uint32_t height,
+                                       bool sixteenBit)
+{
+    uint32_t best = 0;
+    for (const DisplayMode& mode : modes) {
+        if (mode.width != width || mode.height != height) continue;
+        if ((mode.bits == 16) != sixteenBit) continue;
+        if (mode.refreshRate == 60) return 60;
+        best = std::max(best, mode.refreshRate);
+    }
+    return best;
+}
+
+void GLGraphics::ResetProcessStateForTests()
+{
+    g_highRes = HighResTest{};
+    g_renderingToImageCache = false;
+}
+
+// ---- Life ---------------------------------------------------------------------------------------
+
+GLGraphics::GLGraphics()
+{
+    for (int32_t i = 0; i < gfx::kRenderModeCount; ++i) renderModeCache_[i] = kUnknownRenderMode;
+    for (auto& stage : texStageCache_) {
+        for (int32_t& value : stage) value = kUnknownStageValue;
+    }
+    // The device's own defaults until the first reset of the render states.
+    renderModes_[gfx::RM_ALPHABLEND] = 0;
+    renderModes_[gfx::RM_ALPHATEST] = 0;
+    renderModes_[gfx::RM_ALPHAREF] = 0;
+    renderModes_[gfx::RM_LIGHTING] = 0;
+    renderModes_[gfx::RM_ZWRITE] = 0;
+    renderModes_[gfx::RM_ZENABLE] = 0;
+    renderModes_[gfx::RM_SRCBLEND] = gfx::BLEND_ONE;
+    renderModes_[gfx::RM_DESTBLEND] = gfx::BLEND_ZERO;
+    renderModes_[gfx::RM_CULLMODE] = gfx::CULL_NONE;
+    renderModes_[gfx::RM_ALPHAFUNC] = gfx::CMP_ALWAYS;
+    renderModes_[gfx::RM_COLORWRITE] = 15;
+    renderModes_[gfx::RM_TEXTUREFACTOR] = static_cast<int32_t>(0xFFFFFFFFu);
+    stages_[0] = {gl::kOpModulate, gl::kArgTexture, gl::kArgCurrent, gl::kOpSelectArg1, gl::kArgTexture,
+                  gl::kArgCurrent, 0};
+    stages_[1] = {gl::kOpDisable, gl::kArgTexture, gl::kArgCurrent, gl::kOpDisable, gl::kArgTexture,
+                  gl::kArgCurrent, 1};
+    for (auto& t : transforms_) t = math::Matrix4::Identity();
+    for (int32_t i = 0; i < 8; ++i) {
+        minFilter_[i] = magFilter_[i] = kFilterPoint;
+        mipFilter_[i] = kFilterNone;
+        wrapU_[i] = wrapV_[i] = true;
+    }
+    for (auto& channel : gammaRamp_) BuildGammaRamp(0.5f, channel);
+}
+
+GLGraphics::~GLGraphics()
+{
+    ReleaseShaders();
+    DeleteBufferSets();
+    ShutdownDevice();
+}
+
+WindowHandler* GLGraphics::Window() const
+{
+    return windowHandler_ ? windowHandler_ : WindowHandler::GetInstance();
+}
+
+SDL_Window* GLGraphics::GetWindow() const
+{
+    if (window_) return window_;
+    if (auto* sdl = dynamic_cast<WindowHandlerSDL*>(Window())) return sdl->GetWindow();
+    return nullptr;
+}
+
+void GLGraphics::Sleep(uint32_t milliseconds)
+{
+    if (sleep_) {
+        sleep_(milliseconds);
+    } else {
+        SDL_Delay(milliseconds);
+    }
+}
+
+void* GLGraphics::GetDevice()
+{
+    return deviceReady_ ? context_ : nullptr;
+}
+
+void GLGraphics::RegisterImageFormats()
+{
+    GLSurface::RegisterFormats();
+}
+
+bool GLGraphics::Init()
+{
+    LOG_MSG(MSG_INIT) << "Initializing OpenGL";
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            LOG_MSG(MSG_FATAL) << "Unable to start the SDL video subsystem.. " << SDL_GetError();
+            LOG_MSG(MSG_FATAL) << "Unable to start OpenGL.. .is it installed ?";
+            return false;
+        }
+        ownsVideo_ = true;
+    }
+    if (!CreateContext()) {
+        LOG_MSG(MSG_FATAL) << "Unable to start OpenGL.. .is it installed ?";
+        return false;
+    }
+    apiReady_ = true;
+    LOG_MSG(MSG_INIT) << "OpenGL context created";
+    InitCaps();
+    LOG_MSG(MSG_INIT) << "OpenGL Initialized successfully";
+    return true;
+}
+
+bool GLGraphics::CreateContext()
+{
+    if (context_) return true;
+    SDL_Window* window = GetWindow();
+    if (!window) {
+        // No window to draw into yet: a hidden one of our own carries the context.
+        window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window_) {
+            LOG_MSG(MSG_FATAL) << "Unable to create a window for OpenGL: SDL Error: " << SDL_GetError();
+            return false;
+        }
+        ownsWindow_ = true;
+        window = window_;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    context_ = SDL_GL_CreateContext(window);
+    if (!context_) {
+        LOG_MSG(MSG_FATAL) << "Unable to create 3D Device";
+        LOG_MSG(MSG_FATAL) << "Are you trying to create an unsupported mode ?";
+        LOG_MSG(MSG_FATAL) << "SDL Error: " << SDL_GetError();
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window, context_) != 0) {
+        LOG_MSG(MSG_FATAL) << "Unable to use the OpenGL context: SDL Error: " << SDL_GetError();
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+        return false;
+    }
+    if (epoxy_gl_version() < 33) {
+        LOG_MSG(MSG_FATAL) << "OpenGL 3.3 is needed; the driver offers " << epoxy_gl_version() / 10 << "."
+                           << epoxy_gl_version() % 10;
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void GLGraphics::DestroyContext()
+{
+    if (context_) {
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+    for (auto& stage : g_stageTextures) stage = StageTexture{};
+    if (ownsWindow_ && window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        ownsWindow_ = false;
+    }
+    if (ownsVideo_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ownsVideo_ = false;
+    }
+}
+
+// ---- Device objects -------------------------------------------------------------------------
+
+bool GLGraphics::CreateDeviceObjects()
+{
+    if (faults_.failCreates > 0) {
+        --faults_.failCreates;
+        LOG_MSG(MSG_FATAL) << "GL Error: " << StatusText(kDeviceError);
+        return false;
+    }
+    if (!CreateContext()) return false;
+    SDL_GL_MakeCurrent(GetWindow(), context_);
+    DestroyDeviceObjects();
+
+    auto objects = std::make_unique<DeviceObjects>();
+    DeviceObjects& o = *objects;
+    o.program = gl::BuildProgram("combiner", gl::kCombinerVertexShader, gl::kCombinerFragmentShader);
+    o.finalProgram = gl::BuildProgram("final pass", gl::kFinalVertexShader, gl::kFinalFragmentShader);
+    if (o.program == 0 || o.finalProgram == 0) {
+        if (o.program) glDeleteProgram(o.program);
+        if (o.finalProgram) glDeleteProgram(o.finalProgram);
+        return false;
+    }
+    const GLuint p = o.program;
+    o.uTransformed = glGetUniformLocation(p, "uTransformed");
+    o.uViewport = glGetUniformLocation(p, "uViewport");
+    o.uScale = glGetUniformLocation(p, "uScale");
+    o.uDepth = glGetUniformLocation(p, "uDepth");
+    o.uWorld = glGetUniformLocation(p, "uWorld");
+    o.uView = glGetUniformLocation(p, "uView");
+    o.uProjection = glGetUniformLocation(p, "uProjection");
+    o.uTexture0 = glGetUniformLocation(p, "uTexture0");
+    o.uTexture1 = glGetUniformLocation(p, "uTexture1");
+    o.uHasTexture = glGetUniformLocation(p, "uHasTexture");
+    o.uTexCoordIndex = glGetUniformLocation(p, "uTexCoordIndex");
+    o.uColourOp = glGetUniformLocation(p, "uColourOp");
+    o.uColourArg1 = glGetUniformLocation(p, "uColourArg1");
+    o.uColourArg2 = glGetUniformLocation(p, "uColourArg2");
+    o.uAlphaOp = glGetUniformLocation(p, "uAlphaOp");
+    o.uAlphaArg1 = glGetUniformLocation(p, "uAlphaArg1");
+    o.uAlphaArg2 = glGetUniformLocation(p, "uAlphaArg2");
+    o.uTextureFactor = glGetUniformLocation(p, "uTextureFactor");
+    o.uAlphaTest = glGetUniformLocation(p, "uAlphaTest");
+    o.uAlphaFunc = glGetUniformLocation(p, "uAlphaFunc");
+    o.uAlphaRef = glGetUniformLocation(p, "uAlphaRef");
+    glUseProgram(p);
+    glUniform1i(o.uTexture0, 0);
+    glUniform1i(o.uTexture1, 1);
+    o.uScene = glGetUniformLocation(o.finalProgram, "uScene");
+    o.uRamp = glGetUniformLocation(o.finalProgram, "uRamp");
+    o.uUseRamp = glGetUniformLocation(o.finalProgram, "uUseRamp");
+
+    glGenVertexArrays(1, &o.vao);
+    glGenVertexArrays(1, &o.finalVao);
+    glGenSamplers(kSamplerCount, o.samplers);
+    for (int32_t i = 0; i < kSamplerCount; ++i) glBindSampler(static_cast<GLuint>(i), o.samplers[i]);
+    glGenBuffers(1, &o.streamVertices);
+    glGenBuffers(1, &o.streamIndices);
+
+    glGenTextures(1, &o.rampTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, o.rampTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    gammaDirty_ = true;
+
+    objects_ = std::move(objects);
+    for (auto& stage : g_stageTextures) stage = StageTexture{};
+    if (!CreateSceneTarget(pendingWidth_, pendingHeight_)) {
+        DestroyDeviceObjects();
+        return false;
+    }
+    deviceReady_ = true;
+    // The state the callers set so far holds on the new device.
+    for (int32_t kind = 0; kind < gfx::kRenderModeCount; ++kind) ApplyRenderMode(kind, renderModes_[kind]);
+    glDepthFunc(GL_ALWAYS);
+    if (!stencilOn_) glDisable(GL_STENCIL_TEST);
+    glBindVertexArray(o.vao);
+    return true;
+}
+
+void GLGraphics::DestroyDeviceObjects()
+{
+    deviceReady_ = false;
+    if (!objects_) return;
+    if (context_) {
+        SDL_GL_MakeCurrent(GetWindow(), context_);
+        DeviceObjects& o = *objects_;
+        ReleaseScreenCopies();
+        if (o.sceneFramebuffer) glDeleteFramebuffers(1, &o.sceneFramebuffer);
+        if (o.sceneColour) glDeleteTextures(1, &o.sceneColour);
+        if (o.sceneDepthStencil) glDeleteRenderbuffers(1, &o.sceneDepthStencil);
+        if (o.rampTexture) glDeleteTextures(1, &o.rampTexture);
+        o.vertexSets.clear();
+        o.indexSets.clear();
+        if (o.streamVertices) glDeleteBuffers(1, &o.streamVertices);
+        if (o.streamIndices) glDeleteBuffers(1, &o.streamIndices);
+        glDeleteSamplers(kSamplerCount, o.samplers);
+        if (o.vao) glDeleteVertexArrays(1, &o.vao);
+        if (o.finalVao) glDeleteVertexArrays(1, &o.finalVao);
+        if (o.program) glDeleteProgram(o.program);
+        if (o.finalProgram) glDeleteProgram(o.finalProgram);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    objects_.reset();
+    g_sceneFramebuffer = 0;
+    backBufferWidth_ = backBufferHeight_ = 0;
+}
+
+bool GLGraphics::CreateSceneTarget(uint32_t width, uint32_t height)
+{
+    if (!objects_) return false;
+    DeviceObjects& o = *objects_;
+    width = std::max<uint32_t>(width, 1);
+    height = std::max<uint32_t>(height, 1);
+    if (o.sceneFramebuffer && o.sceneWidth == width && o.sceneHeight == height) return true;
+    if (o.sceneFramebuffer) glDeleteFramebuffers(1, &o.sceneFramebuffer);
+    if (o.sceneColour) glDeleteTextures(1, &o.sceneColour);
+    if (o.sceneDepthStencil) glDeleteRenderbuffers(1, &o.sceneDepthStencil);
+    o.sceneFramebuffer = o.sceneColour = o.sceneDepthStencil = 0;
+
+    // The back buffer has no alpha of its own (destination alpha reads as 1), like the
+    // X8R8G8B8 and R5G6B5 back buffers that data was made for.
+    const bool sixteen = flags_.display16Bit;
+    glGenTextures(1, &o.sceneColour);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, o.sceneColour);
+    glTexImage2D(GL_TEXTURE_2D, 0, sixteen ? GL_RGB565 : GL_RGB8, static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), 0, GL_RGB, sixteen ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, g_stageTextures[0].texture);
+    glGenRenderbuffers(1, &o.sceneDepthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, o.sceneDepthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+                          static_cast<GLsizei>(height));
+    glGenFramebuffers(1, &o.sceneFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, o.sceneFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, o.sceneColour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, o.sceneDepthStencil);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        LOG_MSG(MSG_FATAL) << "Unable to create the back buffer " << width << " x " << height
+                           << ": GL Error: framebuffer status " << static_cast<uint32_t>(status);
+        return false;
+    }
+    o.sceneWidth = width;
+    o.sceneHeight = height;
+    backBufferWidth_ = width;
+    backBufferHeight_ = height;
+    g_sceneFramebuffer = o.sceneFramebuffer;
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    viewport_ = gfx::Viewport{0, 0, width, height, 0.0f, 1.0f};
+    o.viewportDirty = true;
+    return true;
+}
+
+void GLGraphics::ReleaseScreenCopies()
+{
+    if (!objects_ || !context_) return;
+    DeviceObjects& o = *objects_;
+    for (int32_t i = 0; i < 2; ++i) {
+        if (o.copyFramebuffer[i]) glDeleteFramebuffers(1, &o.copyFramebuffer[i]);
+        if (o.copyTexture[i]) glDeleteTextures(1, &o.copyTexture[i]);
+        o.copyFramebuffer[i] = o.copyTexture[i] = 0;
+    }
+    o.copyWidth = o.copyHeight = 0;
+}
+
+bool GLGraphics::CreateScreenCopies()
+{
+    if (!objects_) return false;
+    DeviceObjects& o = *objects_;
+    ReleaseScreenCopies();
+    const uint32_t width = screenWidth_, height = screenHeight_;
+    if (width == 0 || height == 0) return false;
+    for (int32_t i = 0; i < 2; ++i) {
+        glGenTextures(1, &o.copyTexture[i]);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, o.copyTexture[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glGenFramebuffers(1, &o.copyFramebuffer[i]);
+        glBindFramebuffer(GL_FRAMEBUFFER, o.copyFramebuffer[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, o.copyTexture[i], 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            LOG_MSG(MSG_ERROR) << "Unable to create screen copy " << i << ": GL Error: " << gfx::gl::GetErrorText();
+            glDeleteFramebuffers(1, &o.copyFramebuffer[i]);
+            glDeleteTextures(1, &o.copyTexture[i]);
+            o.copyFramebuffer[i] = o.copyTexture[i] = 0;
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, g_stageTextures[0].texture);
+    glBindFramebuffer(GL_FRAMEBUFFER, o.sceneFramebuffer);
+    o.copyWidth = width;
+    o.copyHeight = height;
+    return o.copyTexture[0] != 0;
+}
+
+uint32_t GLGraphics::GetScreenCopyTexture(int32_t index) const
+{
+    if (!objects_ || index < 0 || index > 1) return 0;
+    return objects_->copyTexture[index];
+}
+
+void GLGraphics::DeleteBufferSets()
+{
+    if (!objects_) return;
+    DeviceObjects& o = *objects_;
+    if (context_) SDL_GL_MakeCurrent(GetWindow(), context_);
+    o.vertexSets.clear();
+    o.indexSets.clear();
+}
+
+// ---- The simulated device calls -----------------------------------------------------------------
+
+GLGraphics::DeviceStatus GLGraphics::TestCooperativeLevel()
+{
+    if (!deviceReady_) return kDeviceError;
+    return faults_.status;
+}
+
+GLGraphics::DeviceStatus GLGraphics::ResetDevice()
+{
+    if (!deviceReady_) return kDeviceError;
+    if (faults_.status == kDeviceLost) return kDeviceLost;
+    if (faults_.failResets > 0) {
+        --faults_.failResets;
+        return faults_.resetFailure;
+    }
+    SDL_GL_MakeCurrent(GetWindow(), context_);
+    if (!CreateSceneTarget(pendingWidth_, pendingHeight_)) return kDeviceError;
+    SDL_GL_SetSwapInterval(swapInterval_ ? 1 : 0);
+    faults_.status = kDeviceOk;
+    return kDeviceOk;
+}
+
+bool GLGraphics::DeviceBeginScene()
+{
+    if (!deviceReady_) return false;
+    if (faults_.failBeginScenes > 0) {
+        --faults_.failBeginScenes;
+        return false;
+    }
+    return faults_.status == kDeviceOk;
+}
+
+void GLGraphics::MarkForReset()
+{
+    lost_ = true;
+    if (faults_.status == kDeviceOk) faults_.status = kDeviceNotReset;
+}
+
+// ---- Device creation and reset ----------------------------------------------------------------
+
+void GLGraphics::BuildPresentationParams(uint32_t width, uint32_t height, bool fullscreen)
+{
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+        LOG_MSG(MSG_WARNING) << "Failed to get adapter display mode [" << SDL_GetError() << "]";
+        return;
+    }
+    windowed_ = !fullscreen;
+    pendingWidth_ = width;
+    pendingHeight_ = height;
+    swapInterval_ = flags_.verticalSync;
+    if (!fullscreen) {
+        LOG_MSG(MSG_COMMENT) << "Building presentation params for windowed mode";
+        refreshRate_ = 0;
+    } else {
+        LOG_MSG(MSG_COMMENT) << "Building presentation params for fullscreen window";
+        refreshRate_ = ChooseRefreshRate(displayModes_, width, height, flags_.display16Bit);
+    }
+    depthPresent_ = true;
+    stencilPresent_ = true;
+}
+
+bool GLGraphics::CreateDevice(uint32_t width, uint32_t height, bool fullscreen)
+{
+    if (objects_) {
+        ReleaseRenderTargets();
+        Sleep(kFailureWait);
+    }
+    windowed_ = !fullscreen;
+    flags_.softwareVertexProcessing = false;
+    inScene_ = false;
+    BuildPresentationParams(width, height, fullscreen);
+
+    SDL_Window* window = GetWindow();
+    adapter_ = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
+    LOG_MSG(MSG_COMMENT) << "Focus window is on adapter " << adapter_;
+    LOG_MSG(MSG_COMMENT) << "Creating device";
+
+    bool created = false;
+    if (hardwareTransform_) {
+        ReleaseShaders();
+        LOG_MSG(MSG_COMMENT) << "Trying to initialize full HWTL card";
+        if (CreateDeviceObjects()) {
+            created = true;
+            vertexProcessing_ = kVertexHardware;
+            LOG_MSG(MSG_INIT) << "Initialized Pure GL HWTL!";
+        } else {
+            LOG_MSG(MSG_COMMENT) << "Trying to initialize mixed-mode HWTL card";
+            if (CreateDeviceObjects()) {
+                created = true;
+                vertexProcessing_ = kVertexMixed;
+                LOG_MSG(MSG_INIT) << "Initialized Mixed GL HWTL!";
+            } else {
+                LOG_MSG(MSG_FATAL) << "Unable to create 3D Device";
+                LOG_MSG(MSG_FATAL) << "Are you trying to create an unsupported mode ?";
+                LOG_MSG(MSG_FATAL) << "GL Error: " << gfx::gl::GetErrorText();
+            }
+        }
+    }
+    if (!created) {
+        LOG_MSG(MSG_COMMENT) << "Trying to initialize software T&L card";
+        if (!CreateDeviceObjects()) {
+            LOG_MSG(MSG_FATAL) << "Unable to create 3D Device";
+            LOG_MSG(MSG_FATAL) << "Are you trying to create an unsupported mode ?";
+            LOG_MSG(MSG_FATAL) << "GL Error: " << gfx::gl::GetErrorText();
+            return false;
+        }
+        vertexProcessing_ = kVertexSoftware;
+        flags_.softwareVertexProcessing = true;
+        LOG_MSG(MSG_INIT) << "Initialized GL Software T&L!";
+    }
+    LOG_MSG(MSG_INIT) << "Init successful with size " << width << " x " << height
+                      << (fullscreen ? " fullscreen!" : " windowed!");
+
+    uint64_t megabytes = 0;
+    if (GetTextureMemory(megabytes, true)) {
+        LOG_MSG(MSG_INIT) << "Available texture memory: " << megabytes << " MB";
+        flags_.lowTextureMemory = IsLowTextureMemory(megabytes);
+        if (flags_.lowTextureMemory) {
+            host_->AddWarning(3);
+            LOG_MSG(MSG_WARNING) << "Setting low memory flag!!";
+        }
+    }
+    CompileShaders();
+    return true;
+}
+
+bool GLGraphics::RecreateDevice(uint32_t width, uint32_t height, bool fullscreen)
+{
+    res::ResMan::GetInstance().UnloadAll();
+    inScene_ = false;
+    for (TheoraStream* stream : streams_) {
+        if (stream) stream->ReleaseClip();
+    }
+    if (!CreateDevice(width, height, fullscreen)) {
+        LOG_MSG(MSG_FATAL) << "Failed to recreate the device!! Force to shutdown";
+        if (WindowHandler* handler = Window()) handler->CloseWindow();
+        return false;
+    }
+    return true;
+}
+
+bool GLGraphics::InitWindow(uint32_t width, uint32_t height, bool fullscreen, bool)
+{
+    FlagScope initialising(initialising_, true);
+    inScene_ = false;
+    LOG_MSG(MSG_COMMENT) << "Starting window initialization for OpenGL";
+    if (!CreateDevice(width, height, fullscreen)) {
+        LOG_MSG(MSG_COMMENT) << "Failed to initalize device. Bombing out";
+        return false;
+    }
+    lost_ = lostForGood_ = recreatePending_ = false;
+    ResetWindow(width, height, fullscreen);
+
+    LOG_MSG(MSG_INIT) << "Initialized image loading code!";
+    RegisterImageFormats();
+    if (fullscreen) Sleep(100);
+
+    bool inScene = DeviceBeginScene();
+    if (!inScene) {
+        BuildPresentationParams(width, height, fullscreen);
+        bool reset = false;
+        for (int32_t attempt = 0; attempt < 11 && !reset; ++attempt) {
+            Sleep(kFailureWait);
+            LOG_MSG(MSG_INIT) << "First BeginScene failed, try Resetting...";
+            reset = ResetDevice() == kDeviceOk;
+        }
+        if (!reset) {
+            LOG_MSG(MSG_FATAL) << "Failed to init after resetting device!";
+            return false;
+        }
+        lost_ = lostForGood_ = false;
+        inScene = DeviceBeginScene();
+    }
+    if (inScene) {
+        glBindFramebuffer(GL_FRAMEBUFFER, objects_->sceneFramebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ApplyRenderMode(gfx::RM_COLORWRITE, renderModes_[gfx::RM_COLORWRITE]);
+    }
+    if (ImageCachePoolBase* pool = GetImageCachePool()) pool->Reserve(2, 1024, 1024, 32);
+    return true;
+}
+
+bool GLGraphics::ResetWindow(uint32_t width, uint32_t height, bool fullscreen)
+{
+    FlagScope resetting(resetting_, true);
+    inScene_ = false;
+    const bool modeChange = initialising_ || fullscreen == windowed_;
+    if (!initialising_ && fullscreen == windowed_) {
+        LOG_MSG(MSG_COMMENT) << "Resetting device with mode change, reset needed...";
+    }
+    ReleaseScreenCopies();
+
+    WindowHandler* handler = Window();
+    if (!modeChange && lostForGood_) {
+        LOG_MSG(MSG_WARNING) << "Device was lost, trying to reacquire...";
+        const DeviceStatus status = TestCooperativeLevel();
+        if (status == kDeviceNotReset) {
+            LOG_MSG(MSG_COMMENT) << "\t\t... now trying to reset...";
+            if (recreatePending_) {
+                LOG_MSG(MSG_COMMENT) << "\t\t... but have prev reset issues; try enabling vsync first...";
+                flags_.verticalSync = true;
+            }
+        } else if (status != kDeviceOk) {
+            LOG_MSG(MSG_WARNING) << "\t\tUnable to test cooperative level! [" << StatusText(status) << "]";
+            lostForGood_ = status == kDeviceLost;
+            if (!lostForGood_) return false;
+            Sleep(kFailureWait);
+            ++cooperativeFailures_;
+            if (cooperativeFailures_ < 3) {
+                LOG_MSG(MSG_COMMENT) << "\t\t... will retry testing cooperative level again [" << cooperativeFailures_
+                                     << "/" << 2 << "]";
+                return false;
+            }
+            if (fullscreen) {
+                const bool focused = handler ? handler->GetHasFocus() && !handler->IsMinimized() : true;
+                if (!focused) return false;
+            }
+        }
+    }
+    cooperativeFailures_ = 0;
+
+    bool recreated = false;
+    if (recreatePending_) {
+        if (!RecreateDevice(width, height, fullscreen)) {
+            lost_ = lostForGood_ = true;
+            return false;
+        }
+        recreated = true;
+        recreatePending_ = false;
+        Sleep(kFailureWait);
+    }
+
+    bool skipReset = false;
+    if (!initialising_) {
+        const bool changed = fullscreen == windowed_;
+        windowed_ = !fullscreen;
+        BuildPresentationParams(width, height, fullscreen);
+        if (changed) {
+            LOG_MSG(MSG_COMMENT) << "Recreating device to choose correct adapter...";
+            if (RecreateDevice(width, height, fullscreen)) {
+                recreated = true;
+                lost_ = lostForGood_ = false;
+            } else {
+                lost_ = lostForGood_ = true;
+            }
+            skipReset = true;
+        }
+    }
+
+    if (!skipReset) {
+        const DeviceStatus status = ResetDevice();
+        if (status != kDeviceOk) {
+            LOG_MSG(MSG_WARNING) << "Unable to reset 3D Device.. try again later [" << StatusText(status) << "]";
+            lostForGood_ = status == kDeviceLost;
+            ++failedResets_;
+            if (failedResets_ >= 3) recreatePending_ = true;
+            lost_ = true;
+            Sleep(kFailureWait);
+        } else {
+            LOG_MSG(MSG_COMMENT) << "\t\tDevice reset!";
+            recreatePending_ = false;
+            failedResets_ = 0;
+            const DeviceStatus check = TestCooperativeLevel();
+            if (check != kDeviceOk) {
+                LOG_MSG(MSG_COMMENT) << "\t\tUnable to test cooperative level! [" << StatusText(check) << "]";
+                lostForGood_ = check == kDeviceLost;
+                Sleep(kFailureWait);
+            } else {
+                lost_ = lostForGood_ = false;
+            }
+        }
+    }
+
+    if (!lost_ || initialising_) {
+        ApplyScreenSize(width, height);
+        SetupWindow(width, height, fullscreen, initialising_);
+        requestedWidth_ = width;
+        requestedHeight_ = height;
+        if (handler) {
+            SetScreenSize(handler->GetWindowedWidth(), handler->GetWindowedHeight());
+        }
+        if (recreated) {
+            for (TheoraStream* stream : streams_) {
+                if (stream) stream->Recreate();
+            }
+        }
+    }
+
+    if (!deviceReady_) return false;
+    CreateScreenCopies();
+    resetting_ = false;
+    host_->OnDeviceReset();
+    resetting_ = resetting.Saved();
+    return !lost_;
+}
+
+void GLGraphics::ApplyScreenSize(uint32_t width, uint32_t height)
+{
+    WindowHandler* handler = Window();
+    const uint32_t windowedWidth = handler ? handler->GetWindowedWidth() : width;
+    const uint32_t windowedHeight = handler ? handler->GetWindowedHeight() : height;
+    if (windowed_) SetScreenSize(width, height);
+    SetScreenSize(windowedWidth, windowedHeight);
+    SetDisplayScale(ComputeDisplayScale(width, height, screenHeight_));
+    UpdateScaleClass();
+    host_->RefreshPixelOffsets(!windowed_);
+}
+
+void GLGraphics::SetupWindow(uint32_t width, uint32_t height, bool fullscreen, bool initialising)
+{
+    WindowHandler* handler = Window();
+    SDL_Window* window = GetWindow();
+    if (fullscreen) {
+        LOG_MSG(MSG_COMMENT) << "Setting up fullscreen parameters";
+        uint32_t w = width, h = height;
+        bool requested = false;
+        if (nativeWidth_ != 0 && nativeHeight_ != 0) {
+            w = nativeWidth_;
+            h = nativeHeight_;
+            if (handler && handler->IsPortraitNow() != handler->IsPortraitAtStartup()) {
+                LOG_MSG(MSG_COMMENT) << "Orientation changed, swapping native resolution";
+                std::swap(w, h);
+            }
+            if (handler && handler->IsWideScreen()) {
+                uint32_t dw = 0, dh = 0, bits = 0;
+                handler->GetDesktopSize(dw, dh, bits);
+                handler->SetNativeResolution(w == dw && h == dh);
+            }
+            LOG_MSG(MSG_COMMENT) << "Detected and using native fullscreen " << w << " x " << h << " res";
+        } else if (handler && handler->IsWideScreen() && !handler->IsNativeResolution()) {
+            GetBestWideScreenRes(w, h, false);
+        } else if (handler && handler->IsWideScreen()) {
+            requested = true;
+        } else if (handler && handler->IsAspectOutsideRange()) {
+            GetBest43ScreenRes(w, h, false);
+        } else {
+            requested = true;
+        }
+        if (requested) {
+            w = width;
+            h = height;
+            LOG_MSG(MSG_COMMENT) << "No special-case fullscreen logic; using requested " << w << " x " << h
+                                 << " res directly";
+        }
+        if (w == 0 || h == 0) {
+            SDL_DisplayMode desktop{};
+            SDL_GetDesktopDisplayMode(0, &desktop);
+            w = static_cast<uint32_t>(desktop.w);
+            h = static_cast<uint32_t>(desktop.h);
+            LOG_MSG(MSG_WARNING) << "Failed to set up fullscreen parameters... revert to current screen res " << w
+                                 << " x " << h << " !!!";
+        } else {
+            LOG_MSG(MSG_COMMENT) << "Setting up fullscreen window: " << w << " x " << h;
+        }
+        SetWindowPosition(-1, -1);
+        if (window && !ownsWindow_ && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+            if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                LOG_MSG(MSG_ERROR) << "Unable to setup draw style : !" << SDL_GetError();
+            }
+        }
+        int32_t ox = 0, oy = 0;
+        GetPixelOffsets(ox, oy);
+        LOG_MSG(MSG_COMMENT) << "After setting up fullscreen info:";
+        LOG_MSG(MSG_COMMENT) << "\tWidth:       " << w << " (" << width << ")";
+        LOG_MSG(MSG_COMMENT) << "\tHeight:      " << h << " (" << height << ")";
+        LOG_MSG(MSG_COMMENT) << "\tPx Offset X: " << ox;
+        LOG_MSG(MSG_COMMENT) << "\tPx Offset Y: " << oy;
+        LOG_MSG(MSG_COMMENT) << "\tScr Width:   " << screenWidth_;
+        LOG_MSG(MSG_COMMENT) << "\tScr Height:  " << screenHeight_;
+        return;
+    }
+
+    LOG_MSG(MSG_COMMENT) << "Setting up windowed parameters";
+    if (!window || ownsWindow_) return;
+    float outerWidth = static_cast<float>(width), outerHeight = static_cast<float>(height);
+    if (handler) {
+        const float sx = handler->GetWindowScaleX(), sy = handler->GetWindowScaleY();
+        if (sx < 0.9999f || sx > 1.0001f || sy < 0.9999f || sy > 1.0001f) {
+            outerWidth *= sx;
+            outerHeight *= sy;
+        }
+    }
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0 && SDL_SetWindowFullscreen(window, 0) != 0) {
+        LOG_MSG(MSG_ERROR) << "Unable to setup draw style : !" << SDL_GetError();
+    }
+    SDL_SetWindowBordered(window, handler && handler->IsBorderless() ? SDL_FALSE : SDL_TRUE);
+    const int ow = std::max(1, static_cast<int>(outerWidth)), oh = std::max(1, static_cast<int>(outerHeight));
+    SDL_SetWindowSize(window, ow, oh);
+    if (windowX_ < 0 || windowY_ < 0) {
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            SetWindowPosition((desktop.w - ow) / 2, (desktop.h - oh) / 2);
+            SDL_SetWindowPosition(window, windowX_, windowY_);
+        } else {
+            LOG_MSG(MSG_ERROR) << "Unable to setup window position :" << SDL_GetError();
+        }
+    }
+    (void)initialising;
+    SDL_ShowWindow(window);
+}
+
+// ---- Releasing ------------------------------------------------------------------------------------
+
+bool GLGraphics::ReleaseRenderTargets()
+{
+    ReleaseScreenCopies();
+    DestroyDeviceObjects();
+    inScene_ = false;
+    return true;
+}
+
+bool GLGraphics::ShutdownDevice()
+{
+    DeleteBufferSets();
+    ReleaseRenderTargets();
+    DestroyContext();
+    apiReady_ = false;
+    return true;
+}
+
+void GLGraphics::ReleaseDeviceResources()
+{
+    SetTexture(0, nullptr);
+    SetTexture(1, nullptr);
+    Graphics::ReleaseDeviceResources();
+    DynamicImage::ReleaseAllTextures();
+    DeleteBufferSets();
+    if (res::ResMan::IsAlive()) res::ResMan::GetInstance().UnloadUnused(true);
+}
+
+// ---- Status queries ---------------------------------------------------------------------------
+
+bool GLGraphics::IsDeviceReady()
+{
+    if (!IsDeviceUsable()) return false;
+    const DeviceStatus status = TestCooperativeLevel();
+    if (status != kDeviceOk) {
+        lost_ = true;
+        lostForGood_ = status == kDeviceLost;
+        return false;
+    }
+    return true;
+}
+
+bool GLGraphics::CanRenderToTexture()
+{
+    if (lost_ || recreatePending_ || initialising_ || resetting_) return false;
+    if (windowed_) return true;
+    WindowHandler* handler = Window();
+    return !handler || (handler->GetHasFocus() && !handler->IsMinimized());
+}
+
+bool GLGraphics::GetTextureMemory(uint64_t& amount, bool megabytes)
+{
+    if (!deviceReady_) return false;
+    uint64_t bytes = 0;
+    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
+        GLint kb = 0;
+        glGetIntegerv(0x9049, &kb); // current available video memory, kilobytes
+        bytes = static_cast<uint64_t>(std::max(kb, 0)) * 1024u;
+    } else if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
+        GLint info[4] = {};
+        glGetIntegerv(0x87FC, info); // free texture memory, kilobytes first
+        bytes = static_cast<uint64_t>(std::max(info[0], 0)) * 1024u;
+    }
+    amount = megabytes ? bytes >> 20 : bytes;
+    return amount != 0;
+}
+
+bool GLGraphics::IsHighResAllowed()
+{
+    if (!g_highRes.tested) {
+        g_highRes.tested = true;
+        uint32_t width = 0, height = 0, bits = 0;
+        WindowHandler* handler = Window();
+        if (!handler || !handler->GetDesktopSize(width, height, bits)) {
+            SDL_DisplayMode mode{};
+            if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+                width = static_cast<uint32_t>(mode.w);
+                height = static_cast<uint32_t>(mode.h);
+            }
+        }
+        g_highRes.desktopTooSmall = width < 1024 || height < 1024;
+    }
+    return !g_highRes.desktopTooSmall && !flags_.highResDisallowed;
+}
+
+bool GLGraphics::IsDrawing()
+{
+    return inScene_ || g_renderingToImageCache;
+}
+
+// ---- Shaders -------------------------------------------------------------------------------------
+
+Shader* GLGraphics::GetShaderPackage(const std::string&)
+{
+    return nullptr;
+}
+
+Shader* GLGraphics::FindShader(const std::string&)
+{
+    return nullptr;
+}
+
+void GLGraphics::CompileShaders()
+{
+    // Pixel-shader packages are compiled by the shader package layer when it is present.
+}
+
+void GLGraphics::ReleaseShaders()
+{
+}
+
+void GLGraphics::ApplyShaderParams()
+{
+    // Passed to the shader currently applied; none is applied without shader packages.
+}
+
+void GLGraphics::SetShaderParams(float width, float height)
+{
+    Graphics::SetShaderParams(width, height);
+    ApplyShaderParams();
+}
+
+// ---- Images ---------------------------------------------------------------------------------------
+
+Image* GLGraphics::LoadImageFromFile(const std::string& path)
+{
+    return gfx::LoadImageFromFile(path);
+}
+
+Image* GLGraphics::CreateImageFromMemory(const uint8_t* bytes, uint32_t size)
+{
+    return gfx::CreateImageFromMemory(bytes, size);
+}
+
+DynamicImage* GLGraphics::CreateDynamicImage(uint32_t width, uint32_t height, int32_t format)
+{
+    auto* image = new GLDynamicImage(static_cast<uint16_t>(std::min<uint32_t>(width, UINT16_MAX)),
+                                     static_cast<uint16_t>(std::min<uint32_t>(height, UINT16_MAX)),
+                                     static_cast<uint16_t>(format));
+    image->Load("");
+    return image;
+}
+
+FreetypeFont* GLGraphics::CreateFreetypeFont(const std::string&)
+{
+    // The font glyph textures belong to the font layer, which is not part of this library yet.
+    return nullptr;
+}
+
+TheoraStream* GLGraphics::CreateTheoraImage(const std::string& fileName)
+{
+    auto* stream = new GLTheora();
+    stream->Load(fileName);
+    return stream;
+}
+
+// ---- Frames ---------------------------------------------------------------------------------------
+
+bool GLGraphics::BeginScene()
+{
+    ResetSceneCounters();
+    inScene_ = false;
+    if (lost_) return false;
+    WindowHandler* handler = Window();
+    const DeviceStatus status = TestCooperativeLevel();
+    if (status != kDeviceOk) {
+        lost_ = true;
+        lostForGood_ = status == kDeviceLost;
+        if (!handler || !handler->IsBackgroundSleep()) {
+            LOG_MSG(MSG_WARNING) << "Failed GL device check! [" << StatusText(status) << "]";
+        }
+        Sleep(kFailureWait);
+        return false;
+    }
+    int32_t ox = 0, oy = 0;
+    GetPixelOffsets(ox, oy);
+    gfx::SetPixelOffsets(ox, oy);
+    glBindFramebuffer(GL_FRAMEBUFFER, objects_->sceneFramebuffer);
+    gfx::Viewport viewport;
+    viewport.width = handler && handler->GetCurrentWidth() != 0 ? handler->GetCurrentWidth() : backBufferWidth_;
+    viewport.height = handler && handler->GetCurrentHeight() != 0 ? handler->GetCurrentHeight() : backBufferHeight_;
+    SetViewport(viewport);
+    if (!DeviceBeginScene()) {
+        LOG_MSG(MSG_WARNING) << "Failed GL device BeginScene!";
+        lost_ = true;
+        return false;
+    }
+    depth_ = 0.0f;
+    inScene_ = true;
+    return true;
+}
+
+void GLGraphics::EndScene()
+{
+    DrawScreenMargins();
+    gfx::FlushScreenshot(*this);
+    res::AdvanceFrameCounter();
+    inScene_ = false;
+    for (int32_t& count : textureBindHistory_) count = textureBinds_;
+    textureBinds_ = 0;
+}
+
+void GLGraphics::Clear(uint32_t color, float depth, uint32_t stencil, bool clearTarget, bool clearDepth,
+                       bool clearStencil)
+{
+    GLbitfield bits = 0;
+    if (clearTarget) bits |= GL_COLOR_BUFFER_BIT;
+    if (clearDepth && depthPresent_) bits |= GL_DEPTH_BUFFER_BIT;
+    if (clearStencil && stencilPresent_) bits |= GL_STENCIL_BUFFER_BIT;
+    if (bits == 0 || !deviceReady_) return;
+    // The whole target, whatever the write masks and the scissor say.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFu);
+    float c[4];
+    ColourOf(color, c);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glClearDepth(depth);
+    glClearStencil(static_cast<GLint>(stencil & 0xFFu));
+    glClear(bits);
+    ApplyRenderMode(gfx::RM_COLORWRITE, renderModes_[gfx::RM_COLORWRITE]);
+    ApplyRenderMode(gfx::RM_ZWRITE, renderModes_[gfx::RM_ZWRITE]);
+    glStencilMask(stencilWriteMask_ & 0xFFu);
+    const std::string error = gfx::gl::GetErrorText();
+    if (error != "no error") LOG_MSG(MSG_ERROR) << "Error in clearing target! : " << error;
+}
+
+bool GLGraphics::Present()
+{
+    if (!deviceReady_) return false;
+    const DeviceStatus status = faults_.status;
+    if (faults_.failPresents > 0 || status != kDeviceOk) {
+        if (faults_.failPresents > 0) --faults_.failPresents;
+        lost_ = true;
+        lostForGood_ = status == kDeviceLost;
+        Sleep(kFailureWait);
+        return false;
+    }
+    DeviceObjects& o = *objects_;
+    if (o.copyFramebuffer[0] != 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, o.sceneFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, o.copyFramebuffer[0]);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, static_cast<GLint>(o.sceneWidth), static_cast<GLint>(o.sceneHeight), 0, 0,
+                          static_cast<GLint>(o.copyWidth), static_cast<GLint>(o.copyHeight), GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    DrawFinalPass();
+    if (SDL_Window* window = GetWindow()) SDL_GL_SwapWindow(window);
+    glBindFramebuffer(GL_FRAMEBUFFER, o.sceneFramebuffer);
+    return true;
+}
+
+void GLGraphics::DrawFinalPass()
+{
+    if (!deviceReady_) return;
+    DeviceObjects& o = *objects_;
+    int dw = 0, dh = 0;
+    if (SDL_Window* window = GetWindow()) SDL_GL_GetDrawableSize(window, &dw, &dh);
+    if (dw <= 0 || dh <= 0) {
+        dw = static_cast<int>(o.sceneWidth);
+        dh = static_cast<int>(o.sceneHeight);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, dw, dh);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    // The back buffer keeps its shape on a window of another shape: it is centred and scaled to
+    // fit, the rest stays black.
+    const float scale = std::min(static_cast<float>(dw) / static_cast<float>(o.sceneWidth),
+                                 static_cast<float>(dh) / static_cast<float>(o.sceneHeight));
+    const int vw = std::max(1, static_cast<int>(std::lround(static_cast<float>(o.sceneWidth) * scale)));
+    const int vh = std::max(1, static_cast<int>(std::lround(static_cast<float>(o.sceneHeight) * scale)));
+    glViewport((dw - vw) / 2, (dh - vh) / 2, vw, vh);
+
+    if (gammaDirty_) {
+        uint8_t bytes[256 * 4];
+        for (int32_t i = 0; i < 256; ++i) {
+            for (int32_t c = 0; c < 3; ++c) bytes[i * 4 + c] = static_cast<uint8_t>(gammaRamp_[c][i] >> 8);
+            bytes[i * 4 + 3] = 255;
+        }
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, o.rampTexture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+        gammaDirty_ = false;
+    }
+    glUseProgram(o.finalProgram);
+    glUniform1i(o.uScene, 0);
+    glUniform1i(o.uRamp, 1);
+    glUniform1i(o.uUseRamp, windowed_ ? 0 : 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, o.sceneColour);
+    glBindSampler(0, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, o.rampTexture);
+    glBindSampler(1, 0);
+    glBindVertexArray(o.finalVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    RestoreDrawState();
+}
+
+void GLGraphics::RestoreDrawState()
+{
+    DeviceObjects& o = *objects_;
+    glBindFramebuffer(GL_FRAMEBUFFER, o.sceneFramebuffer);
+    for (int32_t i = 0; i < 2; ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        glBindTexture(GL_TEXTURE_2D, g_stageTextures[i].texture);
+        glBindSampler(static_cast<GLuint>(i), o.samplers[i]);
+    }
+    glUseProgram(o.program);
+    glBindVertexArray(o.vao);
+    for (int32_t kind = 0; kind < gfx::kRenderModeCount; ++kind) ApplyRenderMode(kind, renderModes_[kind]);
+    if (stencilOn_) glEnable(GL_STENCIL_TEST);
+    glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
+               static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
+}
+
+bool GLGraphics::ReadBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, std::vector<uint8_t>& rgba)
+{
+    if (!deviceReady_ || width <= 0 || height <= 0) return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, objects_->sceneFramebuffer);
+    rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return true;
+}
+
+void GLGraphics::BeginDirtyRect()
+{
+    dirtyTracking_ = true;
+    dirtyMin_ = math::Vec2{10000.0f, 10000.0f};
+    dirtyMax_ = math::Vec2{0.0f, 0.0f};
+}
+
+void GLGraphics::EndDirtyRect(math::Vec2& minCorner, math::Vec2& maxCorner)
+{
+    dirtyTracking_ = false;
+    minCorner = dirtyMin_;
+    maxCorner = dirtyMax_;
+}
+
+int32_t GLGraphics::GetTextureBindsPerFrame()
+{
+    int32_t sum = textureBinds_, counted = textureBinds_ != 0 ? 1 : 0;
+    for (int32_t count : textureBindHistory_) {
+        sum += count;
+        if (count != 0) ++counted;
+    }
+    return counted == 0 ? 0 : sum / counted;
+}
+
+// ---- Render state ---------------------------------------------------------------------------------
+
+int32_t GLGraphics::GetRenderModeCache(int32_t kind) const
+{
+    return kind >= 0 && kind < gfx::kRenderModeCount ? renderModeCache_[kind] : kUnknownRenderMode;
+}
+
+int32_t GLGraphics::GetTexStageCache(int32_t stage, int32_t state) const
+{
+    if (stage < 0 || stage >= gfx::kTexStageCount || state < 0 || state >= gfx::kTexStageStateCount) {
+        return kUnknownStageValue;
+    }
+    return texStageCache_[stage][state];
+}
+
+void GLGraphics::ApplyRenderMode(int32_t kind, int32_t value)
+{
+    renderModes_[kind] = value;
+    if (!deviceReady_ || !objects_) return;
+    switch (kind) {
+    case gfx::RM_ALPHABLEND:
+        if (value != 0) {
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        break;
+    case gfx::RM_ZWRITE: glDepthMask(value != 0 ? GL_TRUE : GL_FALSE); break;
+    case gfx::RM_ZENABLE:
+        if (value != 0) {
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        break;
+    case gfx::RM_SRCBLEND:
+    case gfx::RM_DESTBLEND:
+        glBlendFunc(BlendFactor(renderModes_[gfx::RM_SRCBLEND]), BlendFactor(renderModes_[gfx::RM_DESTBLEND]));
+        break;
+    case gfx::RM_CULLMODE:
+        // Screen-clockwise triangles come out counter-clockwise in GL's window coordinates,
+        // since render targets hold the top row first.
+        if (value == gfx::CULL_NONE) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(value == gfx::CULL_CW ? GL_CW : GL_CCW);
+        }
+        break;
+    case gfx::RM_COLORWRITE:
+        glColorMask((value & 1) ? GL_TRUE : GL_FALSE, (value & 2) ? GL_TRUE : GL_FALSE,
+                    (value & 4) ? GL_TRUE : GL_FALSE, (value & 8) ? GL_TRUE : GL_FALSE);
+        break;
+    case gfx::RM_ALPHATEST:
+    case gfx::RM_ALPHAREF:
+    case gfx::RM_ALPHAFUNC:
+    case gfx::RM_TEXTUREFACTOR: objects_->combinerDirty = true; break;
+    default: break;
+    }
+}
+
+void GLGraphics::SetRenderMode(int32_t kind, int32_t value)
+{
+    if (kind < 0 || kind >= gfx::kRenderModeCount) return;
+    if (renderModeCache_[kind] == value) return;
+    renderModeCache_[kind] = value;
+    ++stateChanges_;
+    ApplyRenderMode(kind, value);
+}
+
+void GLGraphics::ResetRenderStates()
+{
+    ApplyRenderMode(gfx::RM_LIGHTING, 0);
+    ApplyRenderMode(gfx::RM_ALPHABLEND, 1);
+    ApplyRenderMode(gfx::RM_SRCBLEND, gfx::BLEND_SRCALPHA);
+    ApplyRenderMode(gfx::RM_DESTBLEND, gfx::BLEND_INVSRCALPHA);
+    ApplyRenderMode(gfx::RM_ALPHATEST, 1);
+    ApplyRenderMode(gfx::RM_ALPHAREF, 2);
+    ApplyRenderMode(gfx::RM_ALPHAFUNC, gfx::CMP_GREATER);
+    ApplyRenderMode(gfx::RM_CULLMODE, gfx::CULL_NONE);
+    ApplyRenderMode(gfx::RM_ZENABLE, 0);
+    ApplyRenderMode(gfx::RM_ZWRITE, 0);
+    stencilOn_ = false;
+    if (deviceReady_) {
+        glDepthFunc(GL_ALWAYS);
+        glDisable(GL_STENCIL_TEST);
+    }
+    stages_[0] = {gl::kOpModulate, gl::kArgTexture, gl::kArgDiffuse, gl::kOpModulate, gl::kArgTexture,
+                  gl::kArgDiffuse, 0};
+    stages_[1].colourOp = gl::kOpDisable;
+    stages_[1].alphaOp = gl::kOpDisable;
+    stages_[1].texCoordIndex = 0;
+    if (objects_) objects_->combinerDirty = true;
+    if (deviceReady_) {
+        gfx::gl::BindTexture(0, 0);
+        gfx::gl::BindTexture(1, 0);
+    }
+    boundImages_[0] = boundImages_[1] = nullptr;
+    for (int32_t& value : renderModeCache_) value = kUnknownRenderMode;
+    for (auto& stage : texStageCache_) {
+        for (int32_t& value : stage) value = kUnknownStageValue;
+    }
+    SetFiltering(false, 0);
+    SetFiltering(true, 0);
+}
+
+void GLGraphics::SetDefaultTextureStages()
+{
+    stages_[0].colourOp = gl::kOpModulate;
+    stages_[0].colourArg1 = gl::kArgTexture;
+    stages_[0].colourArg2 = gl::kArgDiffuse;
+    stages_[0].alphaOp = gl::kOpModulate;
+    stages_[0].alphaArg1 = gl::kArgTexture;
+    stages_[1].colourOp = gl::kOpDisable;
+    stages_[1].alphaOp = gl::kOpDisable;
+    // Set behind the cache's back: those entries no longer say what the stages hold.
+    for (int32_t state : {gfx::TSS_COLOROP, gfx::TSS_COLORARG1, gfx::TSS_COLORARG2, gfx::TSS_ALPHAOP,
+                          gfx::TSS_ALPHAARG1}) {
+        texStageCache_[0][state] = kUnknownStageValue;
+    }
+    texStageCache_[1][gfx::TSS_COLOROP] = texStageCache_[1][gfx::TSS_ALPHAOP] = kUnknownStageValue;
+    if (objects_) objects_->combinerDirty = true;
+}
+
+void GLGraphics::SetTexStage(int32_t stage, int32_t state, int32_t value)
+{
+    if (stage >= 0 && stage < gfx::kTexStageCount && state >= 0 && state < gfx::kTexStageStateCount) {
+        if (texStageCache_[stage][state] == value) return;
+        texStageCache_[stage][state] = value;
+    }
+    ++stateChanges_;
+    const int32_t translated = TranslateStageValue(value);
+    if (state < 0 || state >= gfx::kTexStageStateCount) state = gfx::TSS_COLOROP;
+    if (state == gfx::TSS_MIPFILTER) {
+        if (stage < 0 || stage >= kSamplerCount) return;
+        mipFilter_[stage] = std::clamp(translated, kFilterNone, kFilterLinear);
+        ApplySampler(stage);
+        return;
+    }
+    if (stage < 0 || stage >= gfx::kTexStageCount) return;
+    StageState& s = stages_[stage];
+    switch (state) {
+    case gfx::TSS_COLORARG1: s.colourArg1 = translated; break;
+    case gfx::TSS_COLORARG2: s.colourArg2 = translated; break;
+    case gfx::TSS_ALPHAARG1: s.alphaArg1 = translated; break;
+    case gfx::TSS_ALPHAARG2: s.alphaArg2 = translated; break;
+    case gfx::TSS_COLOROP: s.colourOp = translated; break;
+    case gfx::TSS_ALPHAOP: s.alphaOp = translated; break;
+    default: break;
+    }
+    if (objects_) objects_->combinerDirty = true;
+}
+
+void GLGraphics::RefreshStageTexture(int32_t stage)
+{
+    if (!deviceReady_ || stage < 0 || stage >= kSamplerCount) return;
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    if (static_cast<uint32_t>(texture) == g_stageTextures[stage].texture) return;
+    g_stageTextures[stage].texture = static_cast<uint32_t>(texture);
+    GLint levelOneWidth = 0;
+    if (texture != 0) glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &levelOneWidth);
+    g_stageTextures[stage].mipmapped = levelOneWidth > 0;
+}
+
+void GLGraphics::SetTexture(int32_t stage, Image* image)
+{
+    ++textureBinds_;
+    if (deviceReady_) {
+        if (image) {
+            image->Bind(stage);
+        } else {
+            gfx::gl::BindTexture(stage, 0);
+        }
+        RefreshStageTexture(stage);
+    }
+    if (stage >= 0 && stage < 2) boundImages_[stage] = image;
+    if (image && boundImages_[0]) {
+        SetShaderParams(static_cast<float>(boundImages_[0]->GetWidth()),
+                        static_cast<float>(boundImages_[0]->GetHeight()));
+    }
+}
+
+void GLGraphics::ApplySampler(int32_t sampler)
+{
+    if (!deviceReady_ || sampler < 0 || sampler >= kSamplerCount) return;
+    DeviceObjects& o = *objects_;
+    const GLuint id = o.samplers[sampler];
+    const GLint min = MinFilter(minFilter_[sampler], mipFilter_[sampler], g_stageTextures[sampler].mipmapped);
+    const GLint mag = magFilter_[sampler] == kFilterLinear ? GL_LINEAR : GL_NEAREST;
+    const GLint wrapS = wrapU_[sampler] ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    const GLint wrapT = wrapV_[sampler] ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    if (o.appliedMin[sampler] != min) glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, o.appliedMin[sampler] = min);
+    if (o.appliedMag[sampler] != mag) glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, o.appliedMag[sampler] = mag);
+    if (o.appliedWrapS[sampler] != wrapS) glSamplerParameteri(id, GL_TEXTURE_WRAP_S, o.appliedWrapS[sampler] = wrapS);
+    if (o.appliedWrapT[sampler] != wrapT) glSamplerParameteri(id, GL_TEXTURE_WRAP_T, o.appliedWrapT[sampler] = wrapT);
+}
+
+void GLGraphics::SetTextureWrap(int32_t sampler, bool wrapU, bool wrapV)
+{
+    if (sampler < 0 || sampler >= kSamplerCount) return;
+    wrapU_[sampler] = wrapU;
+    wrapV_[sampler] = wrapV;
+    ApplySampler(sampler);
+}
+
+void GLGraphics::SetFiltering(bool linear, int32_t sampler)
+{
+    if ((filtering_ != 0) == linear) return;
+    filtering_ = linear ? 1 : 0;
+    if (sampler < 0 || sampler >= kSamplerCount) return;
+    minFilter_[sampler] = magFilter_[sampler] = linear ? kFilterLinear : kFilterPoint;
+    mipFilter_[sampler] = linear ? kFilterLinear : kFilterNone;
+    ApplySampler(sampler);
+}
+
+void GLGraphics::SetTransform(int32_t kind, const math::Matrix4& matrix)
+{
+    const int32_t index = kind >= gfx::TRANSFORM_WORLD && kind <= gfx::TRANSFORM_TEXTURE7 ? kind : gfx::TRANSFORM_VIEW;
+    transforms_[index] = matrix;
+    if (objects_ && index <= gfx::TRANSFORM_PROJECTION) objects_->transformDirty = true;
+}
+
+void GLGraphics::SetViewport(const gfx::Viewport& viewport)
+{
+    if (lost_) return;
+    if (viewport.x > INT_MAX || viewport.y > INT_MAX || viewport.width > INT_MAX || viewport.height > INT_MAX) {
+        LOG_MSG(MSG_ERROR) << "Failed to set viewport " << viewport.width << "x" << viewport.height
+                           << " for Camera : GL Error: GL_INVALID_VALUE";
+        return;
+    }
+    viewport_ = viewport;
+    if (!deviceReady_) return;
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
+               static_cast<GLsizei>(viewport.height));
+    glDepthRange(viewport.minZ, viewport.maxZ);
+    objects_->viewportDirty = true;
+}
+
+void GLGraphics::EnableStencil(int32_t func, uint32_t reference, uint32_t writeMask, int32_t failOp, int32_t passOp,
+                               int32_t depthFailOp)
+{
+    if (!deviceReady_) return;
+    stencilOn_ = true;
+    stencilWriteMask_ = writeMask;
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(writeMask & 0xFFu);
+    glStencilFunc(StencilCompare(func), static_cast<GLint>(reference & 0xFFu), 0xFFu);
+    glStencilOp(StencilOperation(failOp), StencilOperation(depthFailOp), StencilOperation(passOp));
+}
+
+void GLGraphics::DisableStencil()
+{
+    if (!deviceReady_) return;
+    stencilOn_ = false;
+    stencilWriteMask_ = 0;
+    glDisable(GL_STENCIL_TEST);
+    glStencilMask(0);
+}
+
+void GLGraphics::SetGamma(float red, float green, float blue)
+{
+    if (!deviceReady_ || windowed_) return;
+    Graphics::SetGamma(red, green, blue);
+    BuildGammaRamp(gammaRed_, gammaRamp_[0]);
+    BuildGammaRamp(gammaGreen_, gammaRamp_[1]);
+    BuildGammaRamp(gammaBlue_, gammaRamp_[2]);
+    gammaDirty_ = true;
+}
+
+// ---- Draws ------------------------------------------------------------------------------------------
+
+float GLGraphics::DrawScale() const
+{
+    float scale = displayScale_;
+    if (g_renderingToImageCache && scale > 1.0f) scale = 1.0f;
+    if (std::fabs(scale - 1.0f) < 0.00001f) scale = 1.0f;
+    return scale;
+}
+
+void GLGraphics::TrackDirtyRect(const Vertex2D* vertices, uint32_t count, float scale)
+{
+    if (!dirtyTracking_) return;
+    for (uint32_t i = 0; i < count; ++i) {
+        const float x = vertices[i].x * scale, y = vertices[i].y * scale;
+        dirtyMin_.x = std::min(dirtyMin_.x, x);
+        dirtyMin_.y = std::min(dirtyMin_.y, y);
+        dirtyMax_.x = std::max(dirtyMax_.x, x);
+        dirtyMax_.y = std::max(dirtyMax_.y, y);
+    }
+}
+
+bool GLGraphics::PrepareDraw(Layout layout, float scale, float depth)
+{
+    if (!deviceReady_ || !objects_) return false;
+    DeviceObjects& o = *objects_;
+    glUseProgram(o.program);
+    glBindVertexArray(o.vao);
+    const int32_t transformed = layout == kLayout3D ? 0 : 1;
+    if (o.appliedTransformed != transformed) glUniform1i(o.uTransformed, o.appliedTransformed = transformed);
+    if (o.appliedScale != scale) glUniform1f(o.uScale, o.appliedScale = scale);
+    if (o.appliedDepth != depth) glUniform1f(o.uDepth, o.appliedDepth = depth);
+    if (o.viewportDirty) {
+        glUniform4f(o.uViewport, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
+                    static_cast<float>(std::max<uint32_t>(viewport_.width, 1)),
+                    static_cast<float>(std::max<uint32_t>(viewport_.height, 1)));
+        o.viewportDirty = false;
+    }
+    if (o.transformDirty) {
+        glUniformMatrix4fv(o.uWorld, 1, GL_FALSE, transforms_[gfx::TRANSFORM_WORLD].m);
+        glUniformMatrix4fv(o.uView, 1, GL_FALSE, transforms_[gfx::TRANSFORM_VIEW].m);
+        glUniformMatrix4fv(o.uProjection, 1, GL_FALSE, transforms_[gfx::TRANSFORM_PROJECTION].m);
+        o.transformDirty = false;
+    }
+    // What the stages hold now, whoever bound it.
+    for (int32_t s = 0; s < 2; ++s) {
+        RefreshStageTexture(s);
+        const int32_t has = g_stageTextures[s].texture != 0 ? 1 : 0;
+        if (o.appliedHasTexture[s] != has) {
+            o.appliedHasTexture[s] = has;
+            o.combinerDirty = true;
+        }
+        ApplySampler(s);
+    }
+    if (o.combinerDirty) {
+        GLint ints[2];
+        for (int32_t s = 0; s < 2; ++s) ints[s] = o.appliedHasTexture[s];
+        glUniform1iv(o.uHasTexture, 2, ints);
+        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].texCoordIndex;
+        glUniform1iv(o.uTexCoordIndex, 2, ints);
+        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].colourOp;
+        glUniform1iv(o.uColourOp, 2, ints);
+        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].colourArg1;
+        glUniform1iv(o.uColourArg1, 2, ints);
+        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].colourArg2;
+        glUniform1iv(o.uColourArg2, 2, ints);
+        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].alphaOp;
+        glUniform1iv(o.uAlphaOp, 2, ints);
+        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].alphaArg1;
+        glUniform1iv(o.uAlphaArg1, 2, ints);
+        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].alphaArg2;
+        glUniform1iv(o.uAlphaArg2, 2, ints);
+        float factor[4];
+        ColourOf(static_cast<uint32_t>(renderModes_[gfx::RM_TEXTUREFACTOR]), factor);
+        glUniform4fv(o.uTextureFactor, 1, factor);
+        glUniform1i(o.uAlphaTest, renderModes_[gfx::RM_ALPHATEST] != 0 ? 1 : 0);
+        glUniform1i(o.uAlphaFunc, renderModes_[gfx::RM_ALPHAFUNC]);
+        glUniform1f(o.uAlphaRef, static_cast<float>(renderModes_[gfx::RM_ALPHAREF]));
+        o.combinerDirty = false;
+    }
+
+    const GLsizei stride = layout == kLayout3D ? 24 : layout == kLayoutFat ? 36 : 28;
+    const auto offset = [](uintptr_t bytes) { return reinterpret_cast<const void*>(bytes); };
+    glEnableVertexAttribArray(gl::kAttribPosition);
+    glEnableVertexAttribArray(gl::kAttribColour);
+    glEnableVertexAttribArray(gl::kAttribTexCoord0);
+    if (layout == kLayout3D) {
+        glVertexAttribPointer(gl::kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, offset(0));
+        glVertexAttribPointer(gl::kAttribColour, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(12));
+        glVertexAttribPointer(gl::kAttribTexCoord0, 2, GL_FLOAT, GL_FALSE, stride, offset(16));
+    } else {
+        glVertexAttribPointer(gl::kAttribPosition, 4, GL_FLOAT, GL_FALSE, stride, offset(0));
+        glVertexAttribPointer(gl::kAttribColour, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(16));
+        glVertexAttribPointer(gl::kAttribTexCoord0, 2, GL_FLOAT, GL_FALSE, stride, offset(20));
+    }
+    if (layout == kLayoutFat) {
+        glEnableVertexAttribArray(gl::kAttribTexCoord1);
+        glVertexAttribPointer(gl::kAttribTexCoord1, 2, GL_FLOAT, GL_FALSE, stride, offset(28));
+    } else {
+        glDisableVertexAttribArray(gl::kAttribTexCoord1);
+        glVertexAttrib2f(gl::kAttribTexCoord1, 0.0f, 0.0f);
+    }
+    return true;
+}
+
+bool GLGraphics::UploadPooled(bool indices, const void* data, uint32_t elementSize, uint32_t count)
+{
+    if (!deviceReady_ || !objects_) return false;
+    const std::vector<BufferSetSize>& sizes = indices ? IndexSetSizes() : VertexSetSizes();
+    const int32_t chosen = ChooseBufferSet(sizes, count);
+    if (chosen < 0) return false;
+    std::vector<DeviceObjects::BufferSet>& sets = indices ? objects_->indexSets : objects_->vertexSets;
+    if (sets.empty()) {
+        for (const BufferSetSize& size : sizes) {
+            DeviceObjects::BufferSet set;
+            for (uint32_t i = 0; i < size.buffers; ++i) {
+                if (indices) {
+                    set.buffers.push_back(std::make_unique<GLIndexBuffer>(static_cast<int32_t>(size.capacity)));
+                } else {
+                    set.buffers.push_back(std::make_unique<GLVertexBuffer>(static_cast<int32_t>(size.capacity),
+                                                                           elementSize, gfx::kFormatVertex2D));
+                }
+            }
+            set.capacity = size.capacity;
+            sets.push_back(std::move(set));
+        }
+    }
+    DeviceObjects::BufferSet& set = sets[static_cast<size_t>(chosen)];
+    GraphicsBuffer& buffer = *set.buffers[set.counter % set.buffers.size()];
+    ++set.counter;
+    if (!buffer.HasDeviceBuffer() || !buffer.Upload(data, count)) return false;
+    glBindBuffer(indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, buffer.GetHandle());
+    return true;
+}
+
+void GLGraphics::UploadStream(bool indices, const void* data, uint32_t bytes)
+{
+    const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    glBindBuffer(target, indices ? objects_->streamIndices : objects_->streamVertices);
+    glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+}
+
+void GLGraphics::DrawVertex2D(const Vertex2D* vertices, uint32_t count, int32_t kind)
+{
+    if (count == 0 || !vertices) return;
+    const float scale = DrawScale();
+    CountDraw(gfx::PrimitiveCount(kind, count));
+    TrackDirtyRect(vertices, count, scale);
+    if (deviceReady_) {
+        glBindVertexArray(objects_->vao);
+        if (UploadPooled(false, vertices, sizeof(Vertex2D), count) && PrepareDraw(kLayout2D, scale, depth_)) {
+            glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
+        }
+    }
+    depth_ += 0.0001f;
+}
+
+void GLGraphics::DrawIndexVertex2D(const Vertex2D* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                   uint32_t indexCount, int32_t kind)
+{
+    if (vertexCount == 0 || indexCount == 0 || !vertices || !indices) return;
+    const float scale = DrawScale();
+    CountDraw(gfx::PrimitiveCount(kind, indexCount));
+    TrackDirtyRect(vertices, vertexCount, scale);
+    if (deviceReady_) {
+        glBindVertexArray(objects_->vao);
+        // Both buffers are taken before either is filled: a draw that finds no buffer for
+        // one of them is skipped whole.
+        const bool fits = ChooseBufferSet(VertexSetSizes(), vertexCount) >= 0 &&
+                          ChooseBufferSet(IndexSetSizes(), indexCount) >= 0;
+        if (fits && UploadPooled(false, vertices, sizeof(Vertex2D), vertexCount) &&
+            UploadPooled(true, indices, sizeof(uint16_t), indexCount) && PrepareDraw(kLayout2D, scale, depth_)) {
+            glDrawElements(PrimitiveMode(kind), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+        }
+    }
+    depth_ += 0.0001f;
+}
+
+void GLGraphics::DrawUnpooled(Layout layout, const void* vertices, uint32_t vertexSize, uint32_t vertexCount,
+                              const uint16_t* indices, uint32_t indexCount, int32_t kind, float scale)
+{
+    if (!deviceReady_) return;
+    glBindVertexArray(objects_->vao);
+    UploadStream(false, vertices, vertexSize * vertexCount);
+    if (indices) UploadStream(true, indices, static_cast<uint32_t>(sizeof(uint16_t)) * indexCount);
+    if (!PrepareDraw(layout, scale, 0.0f)) return;
+    if (indices) {
+        glDrawElements(PrimitiveMode(kind), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+    } else {
+        glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(vertexCount));
+    }
+}
+
+void GLGraphics::DrawFatIndexVertex2D(const FatVertex2D* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                      uint32_t indexCount, int32_t kind)
+{
+    if (vertexCount == 0 || indexCount == 0 || !vertices || !indices) return;
+    const float scale = DrawScale();
+    CountDraw(gfx::PrimitiveCount(kind, indexCount));
+    // Stage 1 lays its texture over the first stage's result by that result's alpha.
+    stages_[1].colourOp = gl::kOpBlendCurrentAlpha;
+    stages_[1].colourArg1 = gl::kArgCurrent;
+    stages_[1].colourArg2 = gl::kArgTexture;
+    stages_[1].alphaOp = gl::kOpSelectArg2;
+    stages_[1].alphaArg1 = gl::kArgCurrent;
+    stages_[1].alphaArg2 = gl::kArgTexture;
+    for (int32_t& value : texStageCache_[1]) value = kUnknownStageValue;
+    if (objects_) objects_->combinerDirty = true;
+    DrawUnpooled(kLayoutFat, vertices, sizeof(FatVertex2D), vertexCount, indices, indexCount, kind, scale);
+    if (deviceReady_) gfx::gl::BindTexture(0, 0);
+    boundImages_[0] = nullptr;
+    stages_[1].colourOp = gl::kOpDisable;
+    stages_[1].alphaOp = gl::kOpDisable;
+    if (objects_) objects_->combinerDirty = true;
+}
+
+void GLGraphics::DrawVertex3D(const Vertex3D* vertices, uint32_t count, int32_t kind)
+{
+    if (count == 0 || !vertices) return;
+    const float scale = DrawScale();
+    CountDraw(gfx::PrimitiveCount(kind, count));
+    DrawUnpooled(kLayout3D, vertices, sizeof(Vertex3D), count, nullptr, 0, kind, scale);
+}
+
+void GLGraphics::DrawIndexVertex3D(const Vertex3D* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                   uint32_t indexCount, int32_t kind)
+{
+    if (vertexCount == 0 || indexCount == 0 || !vertices || !indices) return;
+    const float scale = DrawScale();
+    CountDraw(gfx::PrimitiveCount(kind, indexCount));
+    DrawUnpooled(kLayout3D, vertices, sizeof(Vertex3D), vertexCount, indices, indexCount, kind, scale);
+}

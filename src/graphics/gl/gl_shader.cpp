@@ -1,0 +1,600 @@
+#include "graphics/gl/gl_shader.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "core/file_io.h"
+#include "core/file_list.h"
+#include "core/log.h"
+#include "core/vfs.h"
+#include "graphics/gl/gl_graphics.h"
+#include "graphics/gl/gl_shaders.h"
+
+namespace gl = gfx::gl;
+
+namespace {
+
+// The pass whose program draws now (null: the combiner).
+std::shared_ptr<gl::PixelProgram> g_boundPass;
+uint64_t g_pixelDraws = 0;
+std::vector<GLShader*> g_liveClones;
+
+bool HasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
+
+struct ProgramDeleter {
+    void operator()(gl::PixelProgram* p) const
+    {
+        // A program that outlives its context is only forgotten.
+        if (p->program != 0 && HasContext()) glDeleteProgram(p->program);
+        delete p;
+    }
+};
+
+std::string ShaderLog(GLuint shader)
+{
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+    if (length > 0) glGetShaderInfoLog(shader, length, nullptr, text.data());
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+std::string ProgramLog(GLuint program)
+{
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+    if (length > 0) glGetProgramInfoLog(program, length, nullptr, text.data());
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+GLuint CompileStage(GLenum kind, const char* source, GLint length, std::string& error)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, &length);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        error = ShaderLog(shader);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+int32_t ComponentCount(uint32_t type)
+{
+    switch (type) {
+    case GL_FLOAT: return 1;
+    case GL_FLOAT_VEC2: return 2;
+    case GL_FLOAT_VEC3: return 3;
+    case GL_FLOAT_VEC4: return 4;
+    default: return 0;
+    }
+}
+
+bool IsIntegerUniform(uint32_t type)
+{
+    return type == GL_INT || type == GL_BOOL || type == GL_SAMPLER_2D;
+}
+
+// Sets one uniform of the bound program; false when the value's type does not fit.
+bool SetUniform(const gl::PixelProgram::Uniform& u, const ShaderParam& p)
+{
+    const int32_t n = ComponentCount(u.type);
+    if (p.type == ShaderParam::kInt) {
+        if (IsIntegerUniform(u.type)) {
+            glUniform1i(u.location, p.intValue);
+            return true;
+        }
+        if (n == 1) {
+            glUniform1f(u.location, static_cast<float>(p.intValue));
+            return true;
+        }
+        return false;
+    }
+    if (n == 0) return false;
+    // A shorter value fills the first components and zeroes the rest, a longer one is cut.
+    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const int32_t given = p.type == ShaderParam::kFloat ? 1 : p.type;
+    for (int32_t i = 0; i < std::min(given, 4); ++i) v[i] = p.values[i];
+    switch (n) {
+    case 1: glUniform1f(u.location, v[0]); break;
+    case 2: glUniform2f(u.location, v[0], v[1]); break;
+    case 3: glUniform3f(u.location, v[0], v[1], v[2]); break;
+    default: glUniform4f(u.location, v[0], v[1], v[2], v[3]); break;
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+} // namespace
+
+// ---- Programs --------------------------------------------------------------------------------------
+
+namespace gfx::gl {
+
+uint32_t GetPixelProgram()
+{
+    return g_boundPass ? g_boundPass->program : 0;
+}
+
+bool UsePixelProgram(int32_t transformed, const float viewport[4], float scale, float depth, const float* world,
+                     const float* view, const float* projection)
+{
+    if (!g_boundPass || g_boundPass->program == 0) return false;
+    const PixelProgram& p = *g_boundPass;
+    glUseProgram(p.program);
+    glUniform1i(p.uTransformed, transformed);
+    glUniform4f(p.uViewport, viewport[0], viewport[1], viewport[2], viewport[3]);
+    glUniform1f(p.uScale, scale);
+    glUniform1f(p.uDepth, depth);
+    if (world) glUniformMatrix4fv(p.uWorld, 1, GL_FALSE, world);
+    if (view) glUniformMatrix4fv(p.uView, 1, GL_FALSE, view);
+    if (projection) glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, projection);
+    ++g_pixelDraws;
+    return true;
+}
+
+uint64_t GetPixelProgramDraws()
+{
+    return g_pixelDraws;
+}
+
+bool CompileShader(std::shared_ptr<PixelProgram>& out, const std::string& path, const char* entryPoint)
+{
+    out.reset();
+    vfs::FileData file;
+    if (!vfs::VFS::GetInstance().GetFile(path, file) || !file.data) {
+        LOG_MSG(MSG_ERROR) << "Shader file not found: " << path;
+        return false;
+    }
+    LOG_MSG(MSG_COMMENT) << "Compiling shader " << path;
+    // GLSL's entry point is always main; the name is kept for the callers' sake.
+    (void)entryPoint;
+    if (!HasContext()) {
+        LOG_MSG(MSG_ERROR) << "Shader compilation failed: no OpenGL context";
+        return false;
+    }
+    std::string error;
+    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, reinterpret_cast<const char*>(file.data),
+                                         static_cast<GLint>(file.size), error);
+    if (fragment == 0) {
+        LOG_MSG(MSG_ERROR) << "Shader compilation failed: " << error;
+        return false;
+    }
+    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, kCombinerVertexShader, -1, error);
+    if (vertex == 0) {
+        glDeleteShader(fragment);
+        LOG_MSG(MSG_ERROR) << "Shader compilation failed: " << error;
+        return false;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        LOG_MSG(MSG_ERROR) << "Shader compilation failed: " << ProgramLog(program);
+        glDeleteProgram(program);
+        return false;
+    }
+
+    std::shared_ptr<PixelProgram> result(new PixelProgram, ProgramDeleter{});
+    result->program = program;
+    result->uTransformed = glGetUniformLocation(program, "uTransformed");
+    result->uViewport = glGetUniformLocation(program, "uViewport");
+    result->uScale = glGetUniformLocation(program, "uScale");
+    result->uDepth = glGetUniformLocation(program, "uDepth");
+    result->uWorld = glGetUniformLocation(program, "uWorld");
+    result->uView = glGetUniformLocation(program, "uView");
+    result->uProjection = glGetUniformLocation(program, "uProjection");
+
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(program);
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    LOG_MSG(MSG_COMMENT) << "Constants for shader: ";
+    for (GLint i = 0; i < count; ++i) {
+        char name[256] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof(name), &length, &size, &type, name);
+        std::string uniformName(name, static_cast<size_t>(std::max<GLsizei>(length, 0)));
+        LOG_MSG(MSG_COMMENT) << i << " : " << uniformName << " type " << static_cast<int32_t>(type);
+        const GLint location = glGetUniformLocation(program, uniformName.c_str());
+        // An array is found by its bare name too.
+        const size_t bracket = uniformName.find('[');
+        if (bracket != std::string::npos) uniformName.resize(bracket);
+        result->uniforms[uniformName] = PixelProgram::Uniform{location, static_cast<uint32_t>(type)};
+        // Samplers read the texture stages of the same number as the combiner's.
+        if (type == GL_SAMPLER_2D) glUniform1i(location, uniformName == "uTexture1" ? 1 : 0);
+    }
+    glUseProgram(static_cast<GLuint>(previous));
+    out = std::move(result);
+    LOG_MSG(MSG_COMMENT) << "Successfully compiled and created shader " << path;
+    return true;
+}
+
+} // namespace gfx::gl
+
+// ---- GLShader ----------------------------------------------------------------------------------------
+
+GLShader::GLShader(GLGraphics* graphics) : graphics_(graphics) {}
+
+GLShader::~GLShader()
+{
+    if (active_) End();
+    if (Shader::GetCurrent() == this) Shader::SetCurrent(nullptr);
+    if (Shader::GetApplied() == this) Shader::SetApplied(nullptr);
+    std::erase(g_liveClones, this);
+}
+
+bool GLShader::IsLive() const
+{
+    return std::find(g_liveClones.begin(), g_liveClones.end(), this) != g_liveClones.end();
+}
+
+size_t GLShader::CountLiveClones()
+{
+    return g_liveClones.size();
+}
+
+bool GLShader::IsValid()
+{
+    return passes_[0] != nullptr;
+}
+
+const gl::PixelProgram* GLShader::GetPass(int32_t index) const
+{
+    if (index < 0 || index >= kMaxPasses) return nullptr;
+    return passes_[index].get();
+}
+
+void GLShader::AddPass(int32_t index, std::shared_ptr<gl::PixelProgram> program, const std::string& name)
+{
+    if (!LOG_CHECK(index >= 0 && index < kMaxPasses)) return;
+    passes_[index] = std::move(program);
+    name_ = name;
+    passCount_ = std::max(passCount_, index + 1);
+}
+
+void GLShader::BindPass(int32_t index)
+{
+    g_boundPass = index >= 0 && index < kMaxPasses ? passes_[index] : nullptr;
+}
+
+void GLShader::WriteParameter(const ShaderParam& param)
+{
+    // A multi-pass shader outside Begin and End has no pass to write into: the value waits for
+    // the passes of the next End.
+    if (currentPass_ < 0 || currentPass_ >= passCount_) {
+        Queue(param);
+        return;
+    }
+    const gl::PixelProgram* pass = passes_[currentPass_].get();
+    if (!pass || pass->program == 0 || !HasContext()) return;
+    const auto found = pass->uniforms.find(param.name);
+    if (found == pass->uniforms.end()) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(pass->program);
+    // Drop older errors so that only this call's are seen (bounded: a lost context repeats).
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    const bool ok = SetUniform(found->second, param);
+    glUseProgram(static_cast<GLuint>(previous));
+    if (!ok) {
+        const char* tried = param.type == ShaderParam::kInt     ? ". Probably wrong type (tried int)"
+                            : param.type == ShaderParam::kFloat ? ". Probably wrong type (tried float1)"
+                                                                : ". Probably wrong type (tried float4)";
+        LOG_MSG(MSG_ERROR) << "Failed to set pixel shader parameter " << param.name << tried;
+    }
+}
+
+namespace {
+// A single-pass shader takes values at once while active; a multi-pass one while idle.
+bool QueuesNow(int32_t passCount, bool active)
+{
+    return (passCount == 1 && !active) || (passCount > 1 && active);
+}
+} // namespace
+
+void GLShader::SetParameter(const std::string& name, int32_t value)
+{
+    if (QueuesNow(passCount_, active_)) return QueueParameter(name, value);
+    WriteParameter(ShaderParam::Int(name, value));
+}
+
+void GLShader::SetParameter(const std::string& name, const math::Vec4& value)
+{
+    if (QueuesNow(passCount_, active_)) return QueueParameter(name, value);
+    WriteParameter(ShaderParam::Float4(name, value));
+}
+
+void GLShader::SetParameter(const std::string& name, const math::Vec2& value)
+{
+    if (QueuesNow(passCount_, active_)) return QueueParameter(name, value);
+    WriteParameter(ShaderParam::Float2(name, value));
+}
+
+void GLShader::SetParameter(const std::string& name, float value)
+{
+    if (QueuesNow(passCount_, active_)) return QueueParameter(name, value);
+    WriteParameter(ShaderParam::Float(name, value));
+}
+
+void GLShader::Begin()
+{
+    if (!IsValid()) return;
+    currentPass_ = 0;
+    active_ = true;
+    enclosing_ = Shader::GetCurrent() == this ? nullptr : Shader::GetCurrent();
+    Shader::SetCurrent(this);
+    if (passCount_ == 1) {
+        BindPass(0);
+        MergeDefaults();
+        ApplyParameters(false);
+        if (graphics_) graphics_->ApplyShaderParams();
+        Shader::SetApplied(this);
+        return;
+    }
+    if (!graphics_) return;
+    // Everything drawn until End lands in the first screen copy.
+    GLint saved = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &saved);
+    savedTarget_ = saved;
+    gl::ShaderLibrary& library = gl::ShaderLibrary::GetInstance();
+    const GLuint first = library.GetTargetFramebuffer(*graphics_, 0);
+    const GLuint second = library.GetTargetFramebuffer(*graphics_, 1);
+    if (first == 0 || second == 0) {
+        LOG_MSG(MSG_ERROR) << "No render targets for the passes of shader " << name_;
+        return;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, second);
+    graphics_->Clear(0, 1.0f, 0, true, true, true);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, first);
+    graphics_->Clear(0, 1.0f, 0, true, true, true);
+    graphics_->BeginDirtyRect();
+}
+
+void GLShader::End()
+{
+    if (!IsValid() || !active_) {
+        parameters_.clear();
+        Shader::SetCurrent(nullptr);
+        Shader::SetApplied(nullptr);
+        return;
+    }
+    active_ = false;
+    if (passCount_ > 1 && graphics_) {
+        math::Vec2 low{10000.0f, 10000.0f}, high{0.0f, 0.0f};
+        graphics_->EndDirtyRect(low, high);
+        gl::ShaderLibrary& library = gl::ShaderLibrary::GetInstance();
+        const GLuint framebuffers[2] = {library.GetTargetFramebuffer(*graphics_, 0),
+                                        library.GetTargetFramebuffer(*graphics_, 1)};
+        const uint32_t textures[2] = {graphics_->GetScreenCopyTexture(0), graphics_->GetScreenCopyTexture(1)};
+        const float width = static_cast<float>(graphics_->GetScreenWidth());
+        const float height = static_cast<float>(graphics_->GetScreenHeight());
+        if (low.x < 9999.0f && low.y < 9999.0f && framebuffers[0] != 0 && framebuffers[1] != 0 && width > 0.0f &&
+            height > 0.0f) {
+            // The drawn area and a margin for the effect's spread, in pixels and as texture
+            // coordinates of the full-screen targets.
+            const float x0 = std::max(0.0f, low.x - 10.0f), y0 = std::max(0.0f, low.y - 10.0f);
+            const float x1 = std::min(width, high.x + 10.0f), y1 = std::min(height, high.y + 10.0f);
+            const float u0 = x0 / width, v0 = y0 / height, u1 = x1 / width, v1 = y1 / height;
+            const float corners[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
+                                         {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+            // The draw scales positions by the display scale again; the tracked area is scaled already.
+            float scale = graphics_->GetDisplayScale();
+            if (gfx::IsRenderingToImageCache() && scale > 1.0f) scale = 1.0f;
+            if (scale <= 0.0f) scale = 1.0f;
+            Vertex2D quad[6];
+            for (int i = 0; i < 6; ++i) {
+                quad[i].x = corners[i][0] / scale;
+                quad[i].y = corners[i][1] / scale;
+                quad[i].color = 0xFFFFFFFFu;
+                quad[i].u = corners[i][2];
+                quad[i].v = corners[i][3];
+            }
+            graphics_->SetShaderParams(width, height);
+            int32_t source = 0, destination = 1;
+            for (int32_t p = 0; p < passCount_; ++p) {
+                currentPass_ = p;
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[destination]);
+                graphics_->Clear(0, 1.0f, 0, true, true, true);
+                gl::BindTexture(0, textures[source]);
+                BindPass(p);
+                MergeDefaults();
+                ApplyParameters(false);
+                graphics_->ApplyShaderParams();
+                Vertex2D copy[6];
+                std::copy(quad, quad + 6, copy);
+                graphics_->DrawVertex2D(copy, 6, gfx::PRIM_TRIANGLELIST);
+                std::swap(source, destination);
+            }
+            currentPass_ = passCount_;
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedTarget_));
+            gl::BindTexture(0, textures[source]);
+            BindPass(-1);
+            graphics_->DrawVertex2D(quad, 6, gfx::PRIM_TRIANGLELIST);
+            // The target must not stay bound as a texture while it is drawn into again.
+            gl::BindTexture(0, 0);
+        } else {
+            currentPass_ = passCount_;
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedTarget_));
+        }
+    }
+    Shader::SetCurrent(nullptr);
+    Shader::SetApplied(nullptr);
+    Shader* enclosing = enclosing_;
+    enclosing_ = nullptr;
+    if (enclosing) {
+        enclosing->Begin();
+    } else {
+        BindPass(-1);
+    }
+}
+
+Shader* GLShader::Clone()
+{
+    auto* clone = new GLShader(graphics_);
+    clone->passCount_ = passCount_;
+    clone->defaults_ = defaults_;
+    for (int32_t i = 0; i < kMaxPasses; ++i) clone->passes_[i] = passes_[i];
+    clone->name_ = name_;
+    g_liveClones.push_back(clone);
+    return clone;
+}
+
+void GLShader::RelinkClones(GLGraphics& graphics)
+{
+    for (GLShader* clone : g_liveClones) {
+        const GLShader* package = gl::ShaderLibrary::GetInstance().Find(clone->name_);
+        if (!package) continue;
+        for (int32_t i = 0; i < kMaxPasses; ++i) clone->passes_[i] = package->passes_[i];
+        clone->graphics_ = &graphics;
+    }
+}
+
+// ---- ShaderLibrary -------------------------------------------------------------------------------------
+
+namespace gfx::gl {
+
+namespace {
+std::unique_ptr<ShaderLibrary> g_library;
+}
+
+ShaderLibrary& ShaderLibrary::GetInstance()
+{
+    if (!g_library) g_library = std::make_unique<ShaderLibrary>();
+    return *g_library;
+}
+
+void ShaderLibrary::ResetForTests()
+{
+    g_library.reset();
+    g_boundPass.reset();
+    Shader::SetCurrent(nullptr);
+    Shader::SetApplied(nullptr);
+}
+
+ShaderLibrary::~ShaderLibrary()
+{
+    Release();
+}
+
+void ShaderLibrary::Release()
+{
+    packages_.clear();
+    compiled_.clear();
+    ReleaseTargets();
+}
+
+void ShaderLibrary::ReleaseTargets()
+{
+    for (int i = 0; i < 2; ++i) {
+        if (targetFramebuffers_[i] != 0 && HasContext()) glDeleteFramebuffers(1, &targetFramebuffers_[i]);
+        targetFramebuffers_[i] = 0;
+        targetTextures_[i] = 0;
+    }
+}
+
+uint32_t ShaderLibrary::GetTargetFramebuffer(GLGraphics& graphics, int32_t index)
+{
+    if (index < 0 || index > 1 || !HasContext()) return 0;
+    const uint32_t texture = graphics.GetScreenCopyTexture(index);
+    if (texture == 0) return 0;
+    // The screen copies are made again with the device: follow them.
+    if (targetTextures_[index] != texture || targetFramebuffers_[index] == 0) {
+        if (targetFramebuffers_[index] != 0) glDeleteFramebuffers(1, &targetFramebuffers_[index]);
+        targetFramebuffers_[index] = 0;
+        GLint previous = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+        GLuint fb = 0;
+        glGenFramebuffers(1, &fb);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        const GLenum status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            LOG_MSG(MSG_ERROR) << "Render target for shader passes is incomplete: " << static_cast<int32_t>(status);
+            glDeleteFramebuffers(1, &fb);
+            return 0;
+        }
+        targetFramebuffers_[index] = fb;
+        targetTextures_[index] = texture;
+    }
+    return targetFramebuffers_[index];
+}
+
+void ShaderLibrary::Compile(GLGraphics& graphics)
+{
+    if (!graphics.HasPixelShader3()) return;
+    g_boundPass.reset();
+    const bool hadPackages = !packages_.empty();
+    Release();
+
+    std::string pattern;
+    if (vfs::VFS::GetInstance().ResolveDataPath("shaders/*.glsl", pattern)) {
+        num::FileList files;
+        files.Scan(pattern);
+        for (int32_t i = 0; i < files.GetCount(); ++i) {
+            if (files.HasAttribute(i, num::FileList::ATTR_DIRECTORY)) continue;
+            std::shared_ptr<PixelProgram> program;
+            const std::string path = "shaders/" + util::GetFileName(files.GetPath(i));
+            if (CompileShader(program, path, "main")) compiled_[files.GetFileName(i)] = std::move(program);
+        }
+    }
+    LoadShaderPackages(graphics, "shaders/shaderpackages.lua");
+    if (hadPackages) GLShader::RelinkClones(graphics);
+}
+
+void ShaderLibrary::LoadShaderPackages(GLGraphics& graphics, const std::string& path)
+{
+    std::vector<ShaderPackageDef> unused;
+    const auto isCompiled = [this](const std::string& name) { return compiled_.count(name) != 0; };
+    const auto build = [&](const ShaderPackageDef& def) {
+        auto shader = std::make_unique<GLShader>(&graphics);
+        for (const ShaderPassDef& pass : def.passes) {
+            std::shared_ptr<PixelProgram> program;
+            if (pass.compiled) program = compiled_[pass.fragment];
+            shader->AddPass(pass.number - 1, std::move(program), def.name);
+            // Each pass replaces the defaults: the package keeps those of the last pass read.
+            shader->SetDefaults(pass.params, true);
+        }
+        if (shader->IsValid()) {
+            packages_[def.name] = std::move(shader);
+            LOG_MSG(MSG_COMMENT) << "  Package ready";
+        } else {
+            LOG_MSG(MSG_COMMENT) << "  Package discarded (no valid shader sets)";
+        }
+    };
+    LoadShaderPackageTable(path, isCompiled, unused, build);
+}
+
+GLShader* ShaderLibrary::Find(const std::string& name) const
+{
+    const auto found = packages_.find(name);
+    return found == packages_.end() ? nullptr : found->second.get();
+}
+
+Shader* ShaderLibrary::GetPackage(const std::string& name) const
+{
+    GLShader* package = Find(name);
+    return package ? package->Clone() : nullptr;
+}
+
+} // namespace gfx::gl

@@ -1,0 +1,131 @@
+// The GL side of shader packages. Every source "shaders/<name>.glsl" is a GLSL 3.30 fragment
+// shader; it is linked with the combiner's vertex stage into one program per source, so it reads
+// the combiner's varyings (vColour, vTexCoord0, vTexCoord1), samples "uTexture0" and "uTexture1"
+// (texture stages 0 and 1) and writes one colour output. Its other uniforms are the package's
+// parameters ("texel_size" among them); their GLSL initialisers are the shader's own defaults.
+//
+// The draw path asks UsePixelProgram after it has prepared the combiner: while a pass is bound,
+// that pass's program draws instead.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/shader.h"
+
+class GLGraphics;
+
+namespace gfx::gl {
+
+// A compiled source: its program and the uniforms it offers.
+struct PixelProgram {
+    struct Uniform {
+        int32_t location = -1;
+        uint32_t type = 0; // the GL type (GL_FLOAT, GL_FLOAT_VEC2, ...)
+    };
+    uint32_t program = 0;
+    std::map<std::string, Uniform> uniforms;
+    int32_t uTransformed = -1, uViewport = -1, uScale = -1, uDepth = -1, uWorld = -1, uView = -1, uProjection = -1;
+};
+
+// ---- The draw path's hook ----
+// The program of the bound pass (0: the combiner draws).
+uint32_t GetPixelProgram();
+// Binds the program of the bound pass, if any, and gives it the vertex-stage values the
+// combiner has; false (nothing changed) when no pass is bound. Matrices are 16 floats.
+bool UsePixelProgram(int32_t transformed, const float viewport[4], float scale, float depth, const float* world,
+                     const float* view, const float* projection);
+// How often a draw took a pass's program (tests see whether the draw path asks).
+uint64_t GetPixelProgramDraws();
+
+// Compiles one GLSL source into its program; false (and a log line) on failure.
+bool CompileShader(std::shared_ptr<PixelProgram>& out, const std::string& path, const char* entryPoint);
+
+} // namespace gfx::gl
+
+// A shader package (or a clone of one) on GL.
+class GLShader : public Shader {
+public:
+    static constexpr int32_t kMaxPasses = 3;
+
+    explicit GLShader(GLGraphics* graphics);
+    // Ends the shader when it is active, then leaves the live clones.
+    ~GLShader() override;
+
+    bool IsValid() override;
+    void SetParameter(const std::string& name, int32_t value) override;
+    void SetParameter(const std::string& name, const math::Vec4& value) override;
+    void SetParameter(const std::string& name, const math::Vec2& value) override;
+    void SetParameter(const std::string& name, float value) override;
+    void Begin() override;
+    void End() override;
+    Shader* Clone() override;
+    std::string GetName() override { return name_; }
+
+    // Stores the pass (index 0..2) and raises the pass count to at least index + 1.
+    void AddPass(int32_t index, std::shared_ptr<gfx::gl::PixelProgram> program, const std::string& name);
+    int32_t GetPassCount() const { return passCount_; }
+    bool IsActive() const { return active_; }
+    const gfx::gl::PixelProgram* GetPass(int32_t index) const;
+
+    // After a recompilation every live clone whose package still exists takes its new programs.
+    static void RelinkClones(GLGraphics& graphics);
+    static size_t CountLiveClones();
+
+private:
+    bool IsLive() const;
+    // Writes one value into the current pass's program; false when the types do not fit.
+    void WriteParameter(const ShaderParam& param);
+    void BindPass(int32_t index);
+
+    GLGraphics* graphics_ = nullptr;
+    int32_t passCount_ = 0;
+    int32_t currentPass_ = 0;
+    bool active_ = false;
+    std::string name_;
+    int32_t savedTarget_ = 0;
+    std::shared_ptr<gfx::gl::PixelProgram> passes_[kMaxPasses];
+    Shader* enclosing_ = nullptr;
+};
+
+namespace gfx::gl {
+
+// The compiled sources and the packages of the device. GLGraphics's shader operations are this
+// object's: CompileShaders, ReleaseShaders, FindShader and GetShaderPackage.
+class ShaderLibrary {
+public:
+    static ShaderLibrary& GetInstance();
+    // Tests: release everything and forget the graphics object.
+    static void ResetForTests();
+
+    ~ShaderLibrary();
+
+    // Compiles "shaders/*.glsl" and reads "shaders/shaderpackages.lua".
+    void Compile(GLGraphics& graphics);
+    void Release();
+    // The package itself (not to be deleted), or null.
+    GLShader* Find(const std::string& name) const;
+    // A new clone owned by the caller, or null.
+    Shader* GetPackage(const std::string& name) const;
+    // Reads the package table into packages (the compiled sources must be in place).
+    void LoadShaderPackages(GLGraphics& graphics, const std::string& path);
+    const std::map<std::string, std::shared_ptr<PixelProgram>>& GetCompiled() const { return compiled_; }
+    size_t GetPackageCount() const { return packages_.size(); }
+
+    // The framebuffer drawing into a screen copy (index 0 or 1) of the graphics object; 0 when
+    // there is none.
+    uint32_t GetTargetFramebuffer(GLGraphics& graphics, int32_t index);
+
+private:
+    void ReleaseTargets();
+
+    std::map<std::string, std::shared_ptr<PixelProgram>> compiled_;
+    std::map<std::string, std::unique_ptr<GLShader>> packages_;
+    uint32_t targetFramebuffers_[2] = {0, 0};
+    uint32_t targetTextures_[2] = {0, 0};
+};
+
+} // namespace gfx::gl

@@ -1,0 +1,59 @@
+// Dynamic GPU buffers of a fixed capacity: vertices of one stride (GLVertexBuffer) or 16-bit
+// indices (GLIndexBuffer). Each upload replaces the whole content, so the driver never waits
+// for a draw that still reads the old data. The drawing code keeps them in sets by size class
+// and takes them round-robin.
+//
+// A buffer is made in the GL context current on its thread; without one (or when GL refuses)
+// it has no device object and ignores uploads. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+class GraphicsBuffer {
+public:
+    virtual ~GraphicsBuffer();
+    GraphicsBuffer(const GraphicsBuffer&) = delete;
+    GraphicsBuffer& operator=(const GraphicsBuffer&) = delete;
+
+    // Copies count elements to the start of the buffer, discarding the old content. Nothing
+    // happens without a device object or when count x element size exceeds the capacity.
+    // True when the data reached the buffer.
+    virtual bool Upload(const void* data, uint32_t count) = 0;
+
+    int32_t GetByteSize() const { return byteSize_; }
+    int32_t GetElementCount() const { return elementCount_; }
+    uint32_t GetElementSize() const { return elementSize_; }
+    // The vertex format code of a vertex buffer (gfx::kFormatVertex2D, ...); 0 for indices.
+    int32_t GetVertexFormat() const { return vertexFormat_; }
+    // The GL buffer name, 0 when creation failed.
+    uint32_t GetHandle() const { return buffer_; }
+    bool HasDeviceBuffer() const { return buffer_ != 0; }
+
+protected:
+    // Sizes only; the derived class makes the device object.
+    GraphicsBuffer(int32_t elementCount, uint32_t elementSize, int32_t vertexFormat);
+    // Makes the GL buffer of the byte size; logs and leaves it 0 on failure.
+    void CreateDeviceBuffer(const char* what);
+    // The upload both buffer kinds share.
+    bool UploadBytes(const void* data, uint32_t count);
+
+    int32_t byteSize_ = 0;
+    int32_t elementCount_ = 0;
+    uint32_t elementSize_ = 0;
+    int32_t vertexFormat_ = 0;
+    uint32_t buffer_ = 0;
+};
+
+class GLVertexBuffer : public GraphicsBuffer {
+public:
+    // Room for count vertices of the stride; format names the layout (gfx::kFormatVertex2D).
+    GLVertexBuffer(int32_t count, uint32_t stride, int32_t format);
+    bool Upload(const void* data, uint32_t count) override;
+};
+
+class GLIndexBuffer : public GraphicsBuffer {
+public:
+    // Room for count 16-bit indices.
+    explicit GLIndexBuffer(int32_t count);
+    bool Upload(const void* data, uint32_t count) override;
+};

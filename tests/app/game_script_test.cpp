@@ -1,0 +1,460 @@
+// The language and font set-up and the output switches, over the application's recording
+// services, a recording host for the services that do not exist yet, and font lists written
+// into a temporary data folder.
+#include "app/game_script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/font_list.h"
+#include "app_test_fakes.h"
+#include "core/archive.h"
+#include "core/string_utils.h"
+
+using namespace apptest;
+
+namespace {
+
+std::string g_log;
+void CaptureLog(const char* text) { g_log += text; }
+
+// Language files the pretend loader can read; every path it was asked for.
+std::set<std::string> g_languageFiles;
+std::vector<std::string> g_loadedPaths;
+bool PretendLoader(lang::StrMan&, const std::string& path)
+{
+    g_loadedPaths.push_back(path);
+    return g_languageFiles.count(path) != 0;
+}
+
+class RecordingHost : public GameScript::Host {
+public:
+    std::string GetBaseLanguage(const std::string& language) override
+    {
+        auto it = bases.find(language);
+        return it == bases.end() ? language : it->second;
+    }
+    bool IsEastAsia(const std::string& language) override { return language == "japanese"; }
+    int32_t GetCharSet(const std::string& base) override { return base == "russian" ? 204 : 0; }
+    int32_t GetHeightMethod(const std::string&) override { return heightMethod; }
+    int32_t GetLineSpace(const std::string&) override { return lineSpace; }
+    int32_t CountKnownLanguages() override { return knownLanguages; }
+    void RefreshTexts() override { Record("host.RefreshTexts"); }
+    void SetUILanguage(const std::string& language) override { Record("host.SetUILanguage(" + language + ")"); }
+    void ReloadImages() override { Record("host.ReloadImages"); }
+    void SetEastAsian(bool on) override { Record(std::string("host.SetEastAsian(") + (on ? "1" : "0") + ")"); }
+    void RedirectFilePath(std::string& path) override
+    {
+        redirected.push_back(path);
+        cacheLimits.push_back(vfs::Archive::CacheLimit);
+        copyOnGet.push_back(vfs::Archive::CopyOnGet);
+    }
+    void RefreshLocalizedTexts() override { Record("host.RefreshLocalizedTexts"); }
+    void ApplyLanguage() override { Record("host.ApplyLanguage"); }
+    void FreeSoundSetSamples() override { Record("host.FreeSoundSetSamples"); }
+    void RefreshEffectFonts() override { Record("host.RefreshEffectFonts"); }
+
+    std::map<std::string, std::string> bases;
+    int32_t heightMethod = 2;
+    int32_t lineSpace = 3;
+    int32_t knownLanguages = 2;
+    std::vector<std::string> redirected;
+    std::vector<uint32_t> cacheLimits;
+    std::vector<bool> copyOnGet;
+};
+
+// Each language set names its own default font by a face of its own.
+const char* const kFontList = R"(
+FONTS = {
+  default = { { Name = "Default", Face = "Default Face" } },
+  english = { { Name = "Default", Face = "English Face" } },
+  english_small = { { Name = "Default", Face = "Small Face" } },
+  french = { { Name = "Default", Face = "French Face" } },
+  portuguese = { { Name = "Default", Face = "Portuguese Face" } },
+  german = { MapTo = "latin" },
+  latin = { { Name = "Default", Face = "Latin Face" } },
+  polish = { MapTo = "nowhere" },
+}
+)";
+
+class GameScriptTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        util::Logger& log = util::Logger::GetInstance();
+        for (int l = 0; l < util::Logger::kLevelCount; ++l)
+            log.SetLevelFlags(l, util::Logger::kToFile | util::Logger::kToMessageHook);
+        log.messageHook = &CaptureLog;
+        log.Init(dir.File("zel.log"), false);
+        g_log.clear();
+        g_languageFiles.clear();
+        g_loadedPaths.clear();
+        lang::StrMan::GetInstance().SetLoader(&PretendLoader);
+        FontManager::ResetForTests();
+        GameScript::ResetForTests();
+        GameScript::SetHost(&host);
+        vfs::Archive::ResetPolicyForTests();
+    }
+    void TearDown() override
+    {
+        GameScript::ResetForTests();
+        FontManager::ResetForTests();
+        vfs::Archive::ResetPolicyForTests();
+        AppFixture::TearDown();
+    }
+    void WriteFonts(const std::string& text)
+    {
+        std::filesystem::create_directories(dir.File("fonts"));
+        testsupport::WriteText(dir.File("fonts/fonts.lua"), text);
+    }
+    static Font* FontNamed(const std::string& name) { return FontManager::GetInstance().GetFont(name); }
+
+    RecordingHost host;
+};
+
+TEST_F(GameScriptTest, FontSetIsChosenByLanguageSuffixBaseLanguageAndMapTo)
+{
+    WriteFonts(kFontList);
+    host.bases["pt_br"] = "portuguese";
+
+    struct Case {
+        const char* language;
+        const char* suffix;
+        const char* face; // empty: no set fits and the fonts stay as they were
+        const char* error;
+    };
+    const Case cases[] = {
+        {"english", "", "English Face", ""},
+        {"english", "_small", "Small Face", ""},
+        {"french", "_small", "French Face", ""},
+        {"pt_br", "", "Portuguese Face", ""},
+        {"german", "", "Latin Face", ""},
+        {"", "", "Default Face", ""},
+        {"klingon", "", "", "No active language klingon!"},
+        {"polish", "", "", "No active language nowhere!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + c.suffix);
+        FontManager::ResetForTests();
+        FontManager::GetInstance().AddFreetypeFont("Default", "before.ttf", 0, 20, 500, 0, false, 1, 0)->face =
+            "Before";
+        g_log.clear();
+        GameScript::ResetFonts("fonts/fonts.lua", c.language, c.suffix);
+        ASSERT_NE(FontNamed("Default"), nullptr);
+        if (*c.face) {
+            EXPECT_EQ(FontNamed("Default")->face, c.face);
+            EXPECT_EQ(FontManager::GetInstance().GetDefaultFont(), FontNamed("Default"));
+        } else {
+            EXPECT_EQ(FontNamed("Default")->face, "Before");
+            EXPECT_NE(g_log.find(std::string("Unable to load font data fonts/fonts.lua. ") + c.error),
+                      std::string::npos)
+                << g_log;
+        }
+    }
+}
+
+TEST_F(GameScriptTest, DemoFontListBuildsEveryLanguage)
+{
+    vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+    struct Case {
+        const char* language;
+        const char* suffix;
+        int32_t defaultHeight;
+    };
+    for (const Case& c : {Case{"english", "", 20}, Case{"english", "_small", 16}, Case{"french", "", 20},
+                          Case{"", "", 20}}) {
+        SCOPED_TRACE(std::string(c.language) + c.suffix);
+        FontManager::ResetForTests();
+        g_log.clear();
+        GameScript::ResetFonts("fonts/fonts.lua", c.language, c.suffix);
+        EXPECT_EQ(g_log.find("[MSG_ERROR]"), std::string::npos) << g_log;
+        for (const char* name : {"Default", "Title", "Small", "verdana"}) EXPECT_NE(FontNamed(name), nullptr) << name;
+        ASSERT_NE(FontManager::GetInstance().GetDefaultFont(), nullptr);
+        EXPECT_EQ(FontManager::GetInstance().GetDefaultFont()->height, c.defaultHeight);
+        EXPECT_EQ(FontManager::GetInstance().GetAliasTarget("verdana"), "Default");
+    }
+}
+
+TEST_F(GameScriptTest, DescriptionsBuildFontsWithTheirDefaults)
+{
+    WriteFonts(R"(
+FONTS = { english = {
+  { Name = "Plain", Face = "Serif Face", Hinting = 7 },
+  { Name = "Styled", Face = "Sans", File = "Fonts/Sans.TTF", Width = 9, Height = 30, Weight = 700,
+    HasDropShadow = true, Hinting = 3, BaseLineYType = 1, Border = true, BorderColor = { 1, 0, 0, 1 },
+    BorderThickness = 2.5, Color = { 0, 1, 0, 1 }, LineSpace = 11, LinePreOffset = 4,
+    Highlight = { 0, 0, 1, 1 }, Highlights = { { 1, 0, 0, 1 }, "not a colour" },
+    FillShader = { Name = "glow" }, OutlineShader = { Name = "edge" } },
+  { Name = "Pixel", Bitmap = "fonts/pixel.txt", LineSpace = 5, LinePreOffset = 2 },
+  { Name = "Title", MapTo = "Styled", Highlight = { 1, 1, 1, 0 } },
+  { Face = "No Name" },
+} }
+)");
+    GameScript::ResetFonts("fonts/fonts.lua", "english", "");
+
+    const Font* plain = FontNamed("Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->hinting, 0);
+    EXPECT_EQ(plain->height, 20);
+    EXPECT_EQ(plain->weight, 500);
+    EXPECT_EQ(plain->width, 0);
+    EXPECT_EQ(plain->file, "serif face"); // the face, lower-cased
+    EXPECT_EQ(plain->lineSpacing, 3);     // the language's
+    EXPECT_EQ(plain->baselineType, 2);    // the language's height method
+    EXPECT_EQ(plain->highlightColor, 0xFFFFFF00u);
+    EXPECT_TRUE(plain->highlightColors.empty());
+    EXPECT_EQ(plain->borderThickness, 1.0f);
+    EXPECT_FALSE(plain->hasFillShader);
+
+    const Font* styled = FontNamed("Styled");
+    ASSERT_NE(styled, nullptr);
+    EXPECT_EQ(styled->file, "fonts/sans.ttf");
+    EXPECT_EQ(styled->face, "Sans");
+    EXPECT_EQ(styled->width, 9);
+    EXPECT_EQ(styled->height, 30);
+    EXPECT_EQ(styled->weight, 700);
+    EXPECT_TRUE(styled->dropShadow);
+    EXPECT_EQ(styled->hinting, 3);
+    EXPECT_EQ(styled->baselineType, 1);
+    EXPECT_TRUE(styled->border);
+    EXPECT_EQ(styled->borderColor, 0xFFFF0000u);
+    EXPECT_FLOAT_EQ(styled->borderThickness, 2.5f);
+    EXPECT_FLOAT_EQ(styled->textColor.y, 1.0f);
+    EXPECT_EQ(styled->lineSpacing, 11);
+    EXPECT_EQ(styled->linePreOffset, 4);
+    EXPECT_EQ(styled->highlightColor, 0xFF0000FFu);
+    EXPECT_EQ(styled->highlightColors, (std::vector<num::ColorARGB>{0xFFFF0000u, 0xFFFFFFFFu}));
+    EXPECT_TRUE(styled->hasFillShader);
+    EXPECT_TRUE(styled->hasOutlineShader);
+    EXPECT_EQ(styled->faceChanges, 1);
+
+    const Font* pixel = FontNamed("Pixel");
+    ASSERT_NE(pixel, nullptr);
+    EXPECT_TRUE(pixel->bitmap);
+    EXPECT_EQ(pixel->file, "fonts/pixel.txt");
+    EXPECT_EQ(pixel->lineSpacing, 5);
+    EXPECT_EQ(pixel->linePreOffset, 2);
+
+    // The alias takes its own highlight; the target keeps its.
+    EXPECT_TRUE(FontManager::GetInstance().IsAlias("Title"));
+    const Font* title = FontNamed("Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_NE(title, styled);
+    EXPECT_EQ(title->face, "Sans");
+    EXPECT_EQ(title->highlightColor, 0x00FFFFFFu);
+    EXPECT_EQ(styled->highlightColor, 0xFF0000FFu);
+
+    EXPECT_NE(g_log.find("has no name"), std::string::npos);
+    EXPECT_EQ(FontManager::GetInstance().GetDefaultFont(), nullptr); // the list has no "Default"
+    EXPECT_EQ(CallsWith({"host.RefreshLocalizedTexts", "host.RefreshEffectFonts"}),
+              (std::vector<std::string>{"host.RefreshLocalizedTexts", "host.RefreshEffectFonts"}));
+}
+
+TEST_F(GameScriptTest, LocalisationFontsNeedMoreThanOneLanguageButAreAlwaysRemoved)
+{
+    WriteFonts(R"(FONTS = { english = { { Name = "Asian", Face = "Asian Face", IsLocFont = true } } })");
+    for (int32_t known : {0, 1, 2}) {
+        SCOPED_TRACE(known);
+        host.knownLanguages = known;
+        FontManager::GetInstance().AddFreetypeFont("Asian", "old.ttf", 0, 20, 500, 0, false, 1, 0)->face = "Old";
+        GameScript::ResetFonts("fonts/fonts.lua", "english", "");
+        const Font* font = FontNamed("Asian");
+        if (known > 1) {
+            ASSERT_NE(font, nullptr);
+            EXPECT_EQ(font->face, "Asian Face");
+        } else {
+            EXPECT_EQ(font, nullptr);
+        }
+    }
+}
+
+TEST_F(GameScriptTest, BrokenFontListsLeaveTheFontsAndTheArchivePolicyAsTheyWere)
+{
+    vfs::Archive::KeepCached = false;
+    vfs::Archive::CacheLimit = 77;
+    vfs::Archive::CopyOnGet = true;
+    FontManager::GetInstance().AddFreetypeFont("Default", "a.ttf", 0, 20, 500, 0, false, 1, 0);
+    Font* before = FontNamed("Default");
+    FontManager::GetInstance().SetDefaultFont(before);
+
+    struct Case {
+        const char* label;
+        const char* text; // null: no file
+        const char* error;
+    };
+    const Case cases[] = {
+        {"missing file", nullptr, "Unable to load font data fonts/fonts.lua!"},
+        {"syntax error", "FONTS = {", "Unable to load font data fonts/fonts.lua!"},
+        {"no FONTS", "FONT = {}", "Unable to load font data fonts/fonts.lua. No active FONTS object!"},
+        {"FONTS of another kind", "FONTS = 'english'", "No active FONTS object!"},
+        {"set of another kind", "FONTS = { english = 4 }", "No active language english!"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.File("fonts"));
+        if (c.text) WriteFonts(c.text);
+        g_log.clear();
+        GameScript::ResetFonts("fonts/fonts.lua", "english", "");
+        EXPECT_NE(g_log.find(c.error), std::string::npos) << c.label << "\n" << g_log;
+        EXPECT_EQ(FontNamed("Default"), before) << c.label;
+        EXPECT_EQ(FontManager::GetInstance().GetDefaultFont(), before) << c.label;
+        EXPECT_FALSE(vfs::Archive::KeepCached) << c.label;
+        EXPECT_EQ(vfs::Archive::CacheLimit, 77u) << c.label;
+        EXPECT_TRUE(vfs::Archive::CopyOnGet) << c.label;
+    }
+
+    // While the fonts build, pack entries stay cached and are handed out without a copy.
+    host.redirected.clear();
+    WriteFonts(R"(FONTS = { english = { { Name = "Default", Face = "F" } } })");
+    GameScript::ResetFonts("fonts/fonts.lua", "english", "");
+    ASSERT_EQ(host.redirected, (std::vector<std::string>{"fonts/fonts.lua", "f"}));
+    EXPECT_EQ(host.cacheLimits.back(), 31457280u);
+    EXPECT_FALSE(host.copyOnGet.back());
+    EXPECT_EQ(vfs::Archive::CacheLimit, 77u);
+}
+
+TEST_F(GameScriptTest, LanguageFilesComeFromTheApplicationOrThePathGiven)
+{
+    MakeApp();
+    g_languageFiles = {"localization/french.bin", "lang/special.bin"};
+    struct Case {
+        const char* name;
+        const char* path; // empty: nothing is loaded
+        bool loads;
+    };
+    const Case cases[] = {
+        {"french", "localization/french.bin", true},
+        {"lang/special.bin", "lang/special.bin", true},
+        {"other.bin", "other.bin", false},
+        {"german", "localization/german.bin", false},
+        {"bad name", "", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_loadedPaths.clear();
+        Calls().clear();
+        lang::StrMan::GetInstance().Clear();
+        EXPECT_EQ(GameScript::LoadLanguageFile(c.name), c.loads);
+        if (*c.path) EXPECT_EQ(g_loadedPaths, std::vector<std::string>{c.path});
+        else EXPECT_TRUE(g_loadedPaths.empty());
+        EXPECT_EQ(Called("host.RefreshTexts"), c.loads);
+        EXPECT_EQ(Called("host.ApplyLanguage"), c.loads);
+    }
+}
+
+TEST_F(GameScriptTest, SetupLanguageFallsBackToTheDefaultAndBuildsItsFonts)
+{
+    WriteFonts(kFontList);
+    TestApp& application = MakeApp();
+    g_languageFiles = {"localization/english.bin", "localization/french.bin", "localization/japanese.bin"};
+    application.LoadConfig("config.ini");
+    ASSERT_NE(application.GetGameRMS(), nullptr);
+
+    struct Case {
+        const char* requested;
+        const char* language;
+        bool warned;
+        bool eastAsian;
+        const char* face;
+    };
+    const Case cases[] = {
+        {"French", "french", false, false, "French Face"},
+        {"japanese", "japanese", false, true, ""},
+        {"german", "english", true, false, "English Face"},
+        {"../../etc/passwd", "english", false, false, "English Face"},
+        {"english')os.exit()--", "english", false, false, "English Face"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested);
+        g_log.clear();
+        Calls().clear();
+        GameScript::SetupLanguage(c.requested, "");
+        EXPECT_EQ(std::string(application.GetGameRMS()->GetLanguage()), c.language);
+        EXPECT_TRUE(Called(std::string("host.SetUILanguage(") + c.language + ")"));
+        EXPECT_TRUE(Called(std::string("host.SetEastAsian(") + (c.eastAsian ? "1" : "0") + ")"));
+        EXPECT_EQ(g_log.find("Could not load language") != std::string::npos, c.warned);
+        if (std::string(c.language) != num::ToLowerCopy(c.requested)) {
+            EXPECT_NE(g_log.find("Defaulting to default language english"), std::string::npos);
+        }
+        EXPECT_EQ(GameScript::GetCurrentBaseLanguage(), c.language);
+        if (std::string(c.language) == "japanese") {
+            // The list has no japanese set: the fonts stay as the previous language built them.
+            EXPECT_NE(g_log.find("No active language japanese!"), std::string::npos);
+        } else {
+            ASSERT_NE(FontNamed("Default"), nullptr);
+            EXPECT_EQ(FontNamed("Default")->face, c.face);
+        }
+    }
+}
+
+// A window whose output switches are recorded.
+class SwitchingWindow : public FakeWindow {
+public:
+    using FakeWindow::FakeWindow;
+    void SetFullscreen(uint32_t w, uint32_t h) override
+    {
+        Record("window.SetFullscreen(" + std::to_string(w) + "x" + std::to_string(h) + ")");
+        fullscreen_ = true;
+    }
+    void SetWindowed(uint32_t w, uint32_t h) override
+    {
+        Record("window.SetWindowed(" + std::to_string(w) + "x" + std::to_string(h) + ")");
+        fullscreen_ = false;
+    }
+};
+
+TEST_F(GameScriptTest, WindowedOutputNeedsRoomForTheSmallestWindow)
+{
+    EXPECT_FALSE(GameScript::SwitchToWindowed()); // no application
+    EXPECT_FALSE(GameScript::IsWindowFullscreen());
+    GameScript::SwitchToFullscreen();
+
+    auto* switching = new SwitchingWindow(dir.Path());
+    window = switching;
+    application = std::make_unique<TestApp>(switching, dir.File("zel.log"));
+    application->LoadConfig("config.ini");
+    GameRMS* store = application->GetGameRMS();
+    ASSERT_NE(store, nullptr);
+
+    struct Case {
+        uint32_t desktopWidth, desktopHeight, borderWidth, borderHeight;
+        bool fits;
+    };
+    const Case cases[] = {
+        {800, 600, 0, 0, true},
+        {1920, 1080, 8, 30, true},
+        {808, 630, 8, 30, true},
+        {807, 630, 8, 30, false},
+        {808, 629, 8, 30, false},
+        {640, 480, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.desktopWidth) + "x" + std::to_string(c.desktopHeight));
+        switching->SetDesktop(c.desktopWidth, c.desktopHeight);
+        switching->borderWidth = c.borderWidth;
+        switching->borderHeight = c.borderHeight;
+        switching->SetSize(1024, 576);
+        flow.prompts.clear();
+        Calls().clear();
+
+        GameScript::SwitchToFullscreen();
+        EXPECT_TRUE(Called("window.SetFullscreen(1024x576)"));
+        EXPECT_TRUE(store->IsFullscreen());
+        EXPECT_TRUE(GameScript::IsWindowFullscreen());
+
+        EXPECT_EQ(GameScript::SwitchToWindowed(), c.fits);
+        EXPECT_EQ(Called("window.SetWindowed(1024x576)"), c.fits);
+        EXPECT_EQ(store->IsFullscreen(), !c.fits);
+        EXPECT_EQ(GameScript::IsWindowFullscreen(), !c.fits);
+        EXPECT_EQ(flow.prompts, c.fits ? std::vector<std::string>{}
+                                       : std::vector<std::string>{"RESOLUTION_TOO_SMALL|RESOLUTION_TOO_SMALL_TXT|OK_TXT"});
+    }
+}
+
+} // namespace

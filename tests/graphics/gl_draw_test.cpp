@@ -1,0 +1,471 @@
+// Drawing through the GL device, checked pixel by pixel in the back buffer.
+#include <cmath>
+#include <cstring>
+
+#include "gl_fixture.h"
+
+using namespace gltest;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+using DrawTest = GLDevice;
+
+// A 4 x 4 texture of distinct texels on a quad of 16 x 16 pixels at (8, 8): every pixel
+// inside shows the texel of its 4 x 4 block (v = 0 is the top row), every pixel outside keeps
+// the clear colour; the edges fall exactly on pixel boundaries.
+TEST_F(DrawTest, TexturedQuadCoversItsPixelsWithTexelsTopRowFirst)
+{
+    std::vector<uint32_t> texels;
+    for (uint32_t row = 0; row < 4; ++row) {
+        for (uint32_t col = 0; col < 4; ++col) texels.push_back(0xFF000000u | (row * 60u) << 16 | (col * 60u) << 8 | 30u);
+    }
+    gfx::gl::BindTexture(0, Texture(4, 4, texels));
+    graphics_->SetFiltering(false, 0);
+    Vertex2D v[6];
+    Quad(v, 8, 8, 24, 24, kWhite);
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+
+    const std::vector<Pixel> pixels = All();
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            Pixel expected;
+            if (x >= 8 && x < 24 && y >= 8 && y < 24) expected = Rgb(texels[((y - 8) / 4) * 4 + (x - 8) / 4]);
+            ASSERT_EQ(pixels[y * 32 + x], expected) << "at " << x << "," << y;
+        }
+    }
+}
+
+// The combiner: each row sets stage states and reads one pixel of a full-screen quad drawn with
+// a vertex colour over a texture.
+TEST_F(DrawTest, TextureStageOperations)
+{
+    struct StageSet {
+        int32_t stage, state, value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<StageSet> states;
+        bool texture0, texture1;
+        uint32_t tfactor;
+        Pixel expected;
+    };
+    const uint32_t texel0 = 0xFFC86432u;  // 200, 100, 50
+    const uint32_t texel1 = 0xFF204060u;  // 32, 64, 96
+    const uint32_t diffuse = 0xFF80FF40u; // 128, 255, 64
+    const std::vector<Case> cases = {
+        {"modulate texture by diffuse", {}, true, false, 0, Pixel{100, 100, 13}},
+        {"empty stage reads white", {}, false, false, 0, Pixel{128, 255, 64}},
+        {"select texture", {{0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG1}}, true, false, 0, Pixel{200, 100, 50}},
+        {"select diffuse", {{0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG2}}, true, false, 0, Pixel{128, 255, 64}},
+        {"add saturates", {{0, gfx::TSS_COLOROP, gfx::TOP_ADD}}, true, false, 0, Pixel{255, 255, 114}},
+        {"stage disabled gives diffuse", {{0, gfx::TSS_COLOROP, gfx::TOP_DISABLE}}, true, false, 0,
+         Pixel{128, 255, 64}},
+        {"texture factor as argument",
+         {{0, gfx::TSS_COLORARG2, gfx::TA_TFACTOR}},
+         true, false, 0xFF808080u, Pixel{100, 50, 25}},
+        {"dot product of the signed colours",
+         {{0, gfx::TSS_COLOROP, gfx::TOP_DOTPRODUCT3}},
+         true, false, 0, Pixel{23, 23, 23}},
+        {"second stage modulates the first",
+         {{1, gfx::TSS_COLOROP, gfx::TOP_MODULATE}, {1, gfx::TSS_COLORARG1, gfx::TA_TEXTURE},
+          {1, gfx::TSS_COLORARG2, gfx::TA_CURRENT}, {1, gfx::TSS_ALPHAOP, gfx::TOP_SELECTARG2},
+          {1, gfx::TSS_ALPHAARG2, gfx::TA_CURRENT}},
+         true, true, 0, Pixel{13, 25, 5}},
+    };
+    const GLuint t0 = Texture(1, 1, {texel0});
+    const GLuint t1 = Texture(1, 1, {texel1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graphics_->ResetRenderStates();
+        graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 0);
+        graphics_->SetRenderMode(gfx::RM_TEXTUREFACTOR, static_cast<int32_t>(c.tfactor));
+        gfx::gl::BindTexture(0, c.texture0 ? t0 : 0);
+        gfx::gl::BindTexture(1, c.texture1 ? t1 : 0);
+        for (const StageSet& s : c.states) graphics_->SetTexStage(s.stage, s.state, s.value);
+        FillScreen(diffuse);
+        EXPECT_TRUE(Near(At(5, 5), c.expected)) << At(5, 5) << " expected " << c.expected;
+    }
+}
+
+// Blending of a half-transparent colour over the clear colour, and alpha test as discard.
+TEST_F(DrawTest, BlendingAndAlphaTest)
+{
+    struct Case {
+        const char* name;
+        bool additive;
+        int32_t blend, src, dst;
+        int32_t alphaTest, alphaFunc, alphaRef;
+        uint32_t colour;
+        Pixel expected;
+    };
+    // Background 0, 0, 200 everywhere.
+    const std::vector<Case> cases = {
+        {"default blend", false, 1, gfx::BLEND_SRCALPHA, gfx::BLEND_INVSRCALPHA, 1, gfx::CMP_GREATER, 2, 0x80FF0000u,
+         Pixel{128, 0, 100}},
+        {"blending off", false, 0, gfx::BLEND_SRCALPHA, gfx::BLEND_INVSRCALPHA, 1, gfx::CMP_GREATER, 2, 0x80FF0000u,
+         Pixel{255, 0, 0}},
+        {"additive", true, 1, 0, 0, 0, gfx::CMP_GREATER, 2, 0x80FF0000u, Pixel{128, 0, 200}},
+        {"destination colour", false, 1, gfx::BLEND_DESTCOLOR, gfx::BLEND_ZERO, 0, 0, 0, 0xFF808080u,
+         Pixel{0, 0, 100}},
+        {"unknown factor means source alpha", false, 1, 99, gfx::BLEND_ONE, 0, 0, 0, 0x80FF0000u,
+         Pixel{128, 0, 200}},
+        {"alpha 2 fails greater than 2", false, 1, gfx::BLEND_SRCALPHA, gfx::BLEND_INVSRCALPHA, 1, gfx::CMP_GREATER,
+         2, 0x02FFFFFFu, Pixel{0, 0, 200}},
+        {"alpha 3 passes greater than 2", false, 0, gfx::BLEND_SRCALPHA, gfx::BLEND_INVSRCALPHA, 1,
+         gfx::CMP_GREATER, 2, 0x03FFFFFFu, Pixel{255, 255, 255}},
+        {"equal", false, 0, gfx::BLEND_SRCALPHA, gfx::BLEND_INVSRCALPHA, 1, gfx::CMP_EQUAL, 100, 0x64FF0000u,
+         Pixel{255, 0, 0}},
+        {"less fails", false, 0, gfx::BLEND_SRCALPHA, gfx::BLEND_INVSRCALPHA, 1, gfx::CMP_LESS, 100, 0x64FF0000u,
+         Pixel{0, 0, 200}},
+        {"never", false, 0, gfx::BLEND_SRCALPHA, gfx::BLEND_INVSRCALPHA, 1, gfx::CMP_NEVER, 0, 0xFFFF0000u,
+         Pixel{0, 0, 200}},
+        {"test off keeps alpha 0", false, 0, gfx::BLEND_SRCALPHA, gfx::BLEND_INVSRCALPHA, 0, gfx::CMP_NEVER, 0,
+         0x00FF0000u, Pixel{255, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graphics_->ResetRenderStates();
+        graphics_->Clear(0xFF0000C8u, 1.0f, 0, true, false, false);
+        if (c.additive) {
+            graphics_->SetAdditiveBlend(true);
+        } else {
+            graphics_->SetRenderMode(gfx::RM_SRCBLEND, c.src);
+            graphics_->SetRenderMode(gfx::RM_DESTBLEND, c.dst);
+            graphics_->SetRenderMode(gfx::RM_ALPHATEST, c.alphaTest);
+            graphics_->SetRenderMode(gfx::RM_ALPHAFUNC, c.alphaFunc);
+            graphics_->SetRenderMode(gfx::RM_ALPHAREF, c.alphaRef);
+        }
+        graphics_->SetRenderMode(gfx::RM_ALPHABLEND, c.blend);
+        FillScreen(c.colour);
+        EXPECT_TRUE(Near(At(3, 3), c.expected)) << At(3, 3) << " expected " << c.expected;
+    }
+}
+
+// Culling follows the winding on the screen (y down): a clockwise triangle is culled by mode
+// 0, a counter-clockwise one by any other mode but 2.
+TEST_F(DrawTest, CullingByScreenWinding)
+{
+    struct Case {
+        int32_t mode;
+        bool clockwise;
+        bool drawn;
+    };
+    const Case cases[] = {{gfx::CULL_CW, true, false}, {gfx::CULL_CW, false, true},  {gfx::CULL_CCW, true, true},
+                          {gfx::CULL_CCW, false, false}, {7, false, false},          {gfx::CULL_NONE, true, true},
+                          {gfx::CULL_NONE, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.clockwise ? " clockwise" : " counter-clockwise"));
+        graphics_->ResetRenderStates();
+        graphics_->Clear(kBlack, 1.0f, 0, true, false, false);
+        graphics_->SetRenderMode(gfx::RM_CULLMODE, c.mode);
+        Vertex2D v[6];
+        Quad(v, 0, 0, 32, 32, kGreen); // (0,0) (32,0) (32,32): clockwise on the screen
+        if (!c.clockwise) std::swap(v[1], v[2]);
+        graphics_->DrawVertex2D(v, 3, gfx::PRIM_TRIANGLELIST);
+        EXPECT_EQ(At(28, 4), c.drawn ? Rgb(kGreen) : Rgb(kBlack));
+    }
+}
+
+// Clear covers the whole target whatever the viewport and the colour-write mask; the viewport
+// maps back-buffer pixels as they stand and clips what lies outside it.
+TEST_F(DrawTest, ClearAndViewport)
+{
+    graphics_->SetRenderMode(gfx::RM_COLORWRITE, 0);
+    gfx::Viewport viewport{8, 4, 16, 8, 0.0f, 1.0f};
+    graphics_->SetViewport(viewport);
+    graphics_->Clear(kBlue, 1.0f, 0, true, true, true);
+    graphics_->SetRenderMode(gfx::RM_COLORWRITE, 15);
+    for (Pixel p : All()) ASSERT_EQ(p, Rgb(kBlue));
+
+    Vertex2D v[6];
+    Quad(v, 0, 0, 32, 32, kRed);
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+    Quad(v, 10, 6, 12, 8, kGreen); // inside the viewport, at its own pixels
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+    const std::vector<Pixel> pixels = All();
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            Pixel expected = Rgb(kBlue);
+            if (x >= 8 && x < 24 && y >= 4 && y < 12) expected = Rgb(kRed);
+            if (x >= 10 && x < 12 && y >= 6 && y < 8) expected = Rgb(kGreen);
+            ASSERT_EQ(pixels[y * 32 + x], expected) << "at " << x << "," << y;
+        }
+    }
+}
+
+// The display scale moves 2D vertices on the way to the card, never in the caller's array, and
+// is limited to 1 while a render-target image is drawn into.
+TEST_F(DrawTest, DisplayScaleLeavesTheCallersVertices)
+{
+    graphics_->SetDisplayScale(1.5f);
+    Vertex2D v[6];
+    Quad(v, 8, 8, 16, 16, kRed);
+    Vertex2D copy[6];
+    std::copy(v, v + 6, copy);
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+    EXPECT_EQ(At(12, 12), Rgb(kRed));
+    EXPECT_EQ(At(23, 23), Rgb(kRed));
+    EXPECT_EQ(At(10, 10), Rgb(kBlack));
+    EXPECT_EQ(0, std::memcmp(v, copy, sizeof(v)));
+
+    graphics_->Clear(kBlack, 1.0f, 0, true, false, false);
+    gfx::SetRenderingToImageCache(true);
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+    gfx::SetRenderingToImageCache(false);
+    EXPECT_EQ(At(8, 8), Rgb(kRed));
+    EXPECT_EQ(At(16, 16), Rgb(kBlack));
+
+    // The dirty rectangle sees the scaled positions.
+    graphics_->BeginDirtyRect();
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+    math::Vec2 lo, hi;
+    graphics_->EndDirtyRect(lo, hi);
+    EXPECT_FLOAT_EQ(lo.x, 12.0f);
+    EXPECT_FLOAT_EQ(hi.y, 24.0f);
+}
+
+// Vertices whose z is 0 take the depth counter, which starts at 0 with each scene and grows by
+// 0.0001 per 2D draw (also for a draw too large for any buffer); other z values stay.
+TEST_F(DrawTest, DepthCounterFillsZeroZ)
+{
+    graphics_->SetRenderMode(gfx::RM_ZENABLE, 1);
+    graphics_->SetRenderMode(gfx::RM_ZWRITE, 1);
+    Vertex2D v[6];
+    Quad(v, 0, 0, 8, 8, kRed);
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+    Quad(v, 8, 0, 16, 8, kRed);
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+    Quad(v, 16, 0, 24, 8, kRed);
+    for (Vertex2D& vertex : v) vertex.z = 0.5f;
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+    EXPECT_FLOAT_EQ(v[0].z, 0.5f);
+
+    float depth[3] = {};
+    for (int i = 0; i < 3; ++i) glReadPixels(4 + 8 * i, 4, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth[i]);
+    EXPECT_NEAR(depth[0], 0.0f, 1e-6);
+    EXPECT_NEAR(depth[1], 0.0001f, 1e-6);
+    EXPECT_NEAR(depth[2], 0.5f, 1e-6);
+
+    std::vector<Vertex2D> huge(65536);
+    const float before = graphics_->GetDepth();
+    graphics_->DrawVertex2D(huge.data(), static_cast<uint32_t>(huge.size()), gfx::PRIM_TRIANGLELIST);
+    EXPECT_NEAR(graphics_->GetDepth(), before + 0.0001f, 1e-6);
+
+    graphics_->EndScene();
+    ASSERT_TRUE(graphics_->BeginScene());
+    EXPECT_EQ(graphics_->GetDepth(), 0.0f);
+}
+
+TEST(DrawBuffers, DrawsTakeTheFirstSetLargerThanTheirCount)
+{
+    const struct {
+        uint32_t n;
+        int32_t vertexSet, indexSet;
+    } cases[] = {{1, 0, 0}, {31, 0, 0}, {32, 1, 1}, {127, 1, 1}, {128, 2, 1}, {1024, 3, 2}, {65535, 3, 2},
+                 {65536, -1, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GLGraphics::ChooseBufferSet(GLGraphics::VertexSetSizes(), c.n), c.vertexSet) << c.n;
+        EXPECT_EQ(GLGraphics::ChooseBufferSet(GLGraphics::IndexSetSizes(), c.n), c.indexSet) << c.n;
+    }
+}
+
+// Indexed draws and the primitive kinds: what is drawn, and what the scene counters say.
+TEST_F(DrawTest, IndexedDrawsAndPrimitiveKinds)
+{
+    Vertex2D v[4];
+    Vertex2D quad[6];
+    Quad(quad, 4, 4, 12, 12, kGreen);
+    v[0] = quad[0]; // top-left
+    v[1] = quad[1]; // top-right
+    v[2] = quad[2]; // bottom-right
+    v[3] = quad[5]; // bottom-left
+    const uint16_t list[6] = {0, 1, 2, 0, 2, 3};
+    const uint16_t strip[4] = {0, 1, 3, 2};
+    const uint16_t fan[4] = {0, 1, 2, 3};
+    struct Case {
+        const uint16_t* indices;
+        uint32_t count;
+        int32_t kind;
+        uint32_t primitives;
+    };
+    const Case cases[] = {{list, 6, gfx::PRIM_TRIANGLELIST, 2}, {strip, 4, gfx::PRIM_TRIANGLESTRIP, 2},
+                          {fan, 4, gfx::PRIM_TRIANGLEFAN, 2}, {list, 6, 42, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        graphics_->EndScene();
+        ASSERT_TRUE(graphics_->BeginScene());
+        graphics_->Clear(kBlack, 1.0f, 0, true, false, false);
+        graphics_->DrawIndexVertex2D(v, 4, c.indices, c.count, c.kind);
+        EXPECT_EQ(graphics_->GetPrimitivesThisScene(), c.primitives);
+        EXPECT_EQ(graphics_->GetDrawCallsThisScene(), 1u);
+        EXPECT_EQ(At(5, 5), Rgb(kGreen));
+        EXPECT_EQ(At(11, 11), Rgb(kGreen));
+        EXPECT_EQ(At(12, 12), Rgb(kBlack));
+    }
+    // A line strip through the middle of a row of pixels.
+    graphics_->Clear(kBlack, 1.0f, 0, true, false, false);
+    Vertex2D line[2] = {v[0], v[1]};
+    line[0].y = line[1].y = 20.5f;
+    graphics_->DrawVertex2D(line, 2, gfx::PRIM_LINESTRIP);
+    EXPECT_EQ(At(8, 20), Rgb(kGreen));
+    EXPECT_EQ(At(8, 21), Rgb(kBlack));
+}
+
+// Stencil: a quad writes 1, a full-screen quad then draws only where the stencil equals 1.
+TEST_F(DrawTest, StencilMasksLaterDraws)
+{
+    Vertex2D v[6];
+    graphics_->EnableStencil(gfx::STENCIL_ALWAYS, 1, 0xFF, gfx::STENCILOP_KEEP, gfx::STENCILOP_REPLACE,
+                             gfx::STENCILOP_KEEP);
+    Quad(v, 4, 4, 8, 8, kRed);
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+    graphics_->EnableStencil(gfx::STENCIL_EQUAL, 1, 0, gfx::STENCILOP_KEEP, gfx::STENCILOP_KEEP, gfx::STENCILOP_KEEP);
+    FillScreen(kBlue);
+    graphics_->DisableStencil();
+    EXPECT_EQ(At(5, 5), Rgb(kBlue));
+    EXPECT_EQ(At(20, 20), Rgb(kBlack));
+    // Clearing resets the stencil even with a write mask of 0.
+    graphics_->Clear(kBlack, 1.0f, 0, true, true, true);
+    graphics_->EnableStencil(gfx::STENCIL_EQUAL, 1, 0, gfx::STENCILOP_KEEP, gfx::STENCILOP_KEEP, gfx::STENCILOP_KEEP);
+    FillScreen(kBlue);
+    EXPECT_EQ(At(5, 5), Rgb(kBlack));
+}
+
+// The two-texture draw lays stage 1's texture under stage 0's result by that result's alpha,
+// then leaves stage 0 empty and stage 1 off.
+TEST_F(DrawTest, FatVerticesBlendTheSecondTextureByTheFirstsAlpha)
+{
+    gfx::gl::BindTexture(0, Texture(1, 1, {0x40FF0000u}));  // red, alpha 0.25
+    gfx::gl::BindTexture(1, Texture(1, 1, {0xFF0000FFu}));  // blue
+    graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 0);
+    FatVertex2D v[4];
+    const float corners[4][2] = {{0, 0}, {32, 0}, {32, 32}, {0, 32}};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = corners[i][0];
+        v[i].y = corners[i][1];
+        v[i].color = kWhite;
+    }
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    graphics_->DrawFatIndexVertex2D(v, 4, indices, 6, gfx::PRIM_TRIANGLELIST);
+    EXPECT_TRUE(Near(At(16, 16), Pixel{64, 0, 191})) << At(16, 16);
+    EXPECT_EQ(gfx::gl::GetBoundTexture(0), 0u);
+
+    // Stage 1 is off again: a plain draw shows its diffuse colour.
+    FillScreen(kGreen);
+    EXPECT_EQ(At(16, 16), Rgb(kGreen));
+}
+
+// World-space vertices through the three matrices: an orthographic projection of the screen
+// with y up puts a triangle at the top where its y is high, and culling keeps its screen sense.
+TEST_F(DrawTest, WorldSpaceDrawsThroughTheMatrices)
+{
+    math::Matrix4 projection = math::Matrix4::Identity();
+    projection(0, 0) = 2.0f / 32.0f;
+    projection(1, 1) = 2.0f / 32.0f;
+    projection(3, 0) = -1.0f;
+    projection(3, 1) = -1.0f;
+    graphics_->SetTransform(gfx::TRANSFORM_WORLD, math::Matrix4::Identity());
+    graphics_->SetTransform(gfx::TRANSFORM_VIEW, math::Matrix4::Identity());
+    graphics_->SetTransform(gfx::TRANSFORM_PROJECTION, projection);
+    Vertex3D v[3];
+    const float corners[3][2] = {{0, 32}, {16, 32}, {0, 16}}; // upper-left corner of the screen
+    for (int i = 0; i < 3; ++i) {
+        v[i].x = corners[i][0];
+        v[i].y = corners[i][1];
+        v[i].color = kRed;
+    }
+    graphics_->DrawVertex3D(v, 3, gfx::PRIM_TRIANGLELIST);
+    EXPECT_EQ(At(2, 2), Rgb(kRed));
+    EXPECT_EQ(At(2, 29), Rgb(kBlack));
+    EXPECT_EQ(graphics_->GetDrawCallsThisScene(), 1u);
+
+    // On the screen (y down) the triangle runs top-left, top-right, bottom-left: clockwise.
+    graphics_->Clear(kBlack, 1.0f, 0, true, false, false);
+    graphics_->SetRenderMode(gfx::RM_CULLMODE, gfx::CULL_CW);
+    const uint16_t indices[3] = {0, 1, 2};
+    graphics_->DrawIndexVertex3D(v, 3, indices, 3, gfx::PRIM_TRIANGLELIST);
+    EXPECT_EQ(At(2, 2), Rgb(kBlack));
+}
+
+// Render modes and stage states are filtered by their caches until the render states are reset.
+TEST_F(DrawTest, StateCachesFilterRepeats)
+{
+    graphics_->SetRenderMode(gfx::RM_CULLMODE, 0);
+    const uint32_t changes = graphics_->GetStateChangeCount();
+    graphics_->SetRenderMode(gfx::RM_CULLMODE, 0);
+    graphics_->SetTexStage(0, gfx::TSS_COLOROP, gfx::TOP_DISABLE);
+    graphics_->SetTexStage(0, gfx::TSS_COLOROP, gfx::TOP_DISABLE);
+    graphics_->SetRenderMode(12, 1);
+    EXPECT_EQ(graphics_->GetStateChangeCount(), changes + 1);
+    EXPECT_EQ(graphics_->GetRenderModeCache(gfx::RM_CULLMODE), 0);
+    EXPECT_EQ(graphics_->GetTexStageCache(0, gfx::TSS_COLOROP), gfx::TOP_DISABLE);
+    graphics_->ResetRenderStates();
+    EXPECT_EQ(graphics_->GetRenderModeCache(gfx::RM_CULLMODE), -1);
+    EXPECT_EQ(graphics_->GetTexStageCache(0, gfx::TSS_COLOROP), 13);
+    // Reset leaves linear filtering whatever the flag said before.
+    EXPECT_TRUE(graphics_->GetFiltering());
+}
+
+// The final pass puts the scene on the window top side up; fullscreen output goes through the
+// gamma ramp, windowed output does not.
+TEST_F(DrawTest, FinalPassOrientationAndGamma)
+{
+    Vertex2D v[6];
+    Quad(v, 0, 0, 32, 16, 0xFF808080u);
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+    Quad(v, 0, 16, 32, 32, kBlue);
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+
+    const auto windowPixel = [](int x, int yFromTop) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &w, &h);
+        uint8_t rgba[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(x * w / 32, h - 1 - yFromTop * h / 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, gfx::gl::GetSceneFramebuffer());
+        return Pixel{rgba[0], rgba[1], rgba[2]};
+    };
+    graphics_->SetGamma(1.0f, 1.0f, 1.0f); // windowed: nothing
+    EXPECT_EQ(graphics_->GetGammaRed(), 0.5f);
+    graphics_->DrawFinalPass();
+    EXPECT_EQ(windowPixel(4, 4), (Pixel{128, 128, 128}));
+    EXPECT_EQ(windowPixel(4, 28), Rgb(kBlue));
+
+    graphics_->EndScene();
+    ASSERT_TRUE(graphics_->ResetWindow(kWidth, kHeight, true)) << g_log;
+    ASSERT_TRUE(graphics_->BeginScene());
+    Quad(v, 0, 0, 32, 32, 0xFF808080u);
+    graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+    graphics_->SetGamma(1.0f, 0.5f, 0.0f);
+    graphics_->DrawFinalPass();
+    uint16_t bright[256], neutral[256], dark[256];
+    GLGraphics::BuildGammaRamp(1.0f, bright);
+    GLGraphics::BuildGammaRamp(0.5f, neutral);
+    GLGraphics::BuildGammaRamp(0.0f, dark);
+    EXPECT_EQ(windowPixel(16, 16), (Pixel{static_cast<uint8_t>(bright[128] >> 8), static_cast<uint8_t>(neutral[128] >> 8),
+                                          static_cast<uint8_t>(dark[128] >> 8)}));
+}
+
+TEST(GammaRamp, EntriesFollowTheCurve)
+{
+    uint16_t ramp[256];
+    for (float gamma : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        GLGraphics::BuildGammaRamp(gamma, ramp);
+        EXPECT_EQ(ramp[0], 0) << gamma;
+        EXPECT_EQ(ramp[255], 65280) << gamma;
+    }
+    GLGraphics::BuildGammaRamp(0.5f, ramp);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(ramp[i], 256 * i);
+    GLGraphics::BuildGammaRamp(1.0f, ramp);
+    EXPECT_NEAR(ramp[128], 65280, 300);
+    GLGraphics::BuildGammaRamp(0.0f, ramp);
+    EXPECT_NEAR(ramp[128], 256, 300);
+}
+
+} // namespace

@@ -1,0 +1,531 @@
+#include "graphics/image.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "core/resman.h"
+#include "fake_surface.h"
+#include "graphics/draw2d.h"
+#include "graphics/dynamic_image.h"
+#include "graphics/gl/gl_dynamic_image.h"
+#include "graphics/gl/gl_video_texture.h"
+#include "graphics/recording_graphics.h"
+#include "graphics/theora_stream.h"
+
+namespace {
+
+// A Graphics object for the duration of a test (the images ask it about the device).
+class ScopedRecordingGraphics {
+public:
+    ScopedRecordingGraphics()
+    {
+        Graphics::Destroy();
+        graphics_ = static_cast<RecordingGraphics*>(Graphics::Create(std::make_unique<RecordingGraphics>()));
+    }
+    ~ScopedRecordingGraphics() { Graphics::Destroy(); }
+    RecordingGraphics& operator*() const { return *graphics_; }
+    RecordingGraphics* operator->() const { return graphics_; }
+
+private:
+    RecordingGraphics* graphics_ = nullptr;
+};
+
+res::TVLResourceFile* CreateFakeSurface()
+{
+    return new FakeSurface(128, 64, 2.0f);
+}
+
+} // namespace
+
+// ---- Image ----------------------------------------------------------------------------------------
+
+TEST(ImageTest, SetSurfaceHoldsOneReferenceAndTakesTheScaledTextureSize)
+{
+    res::ResMan::GetInstance();  // references are dropped only while the manager exists
+    FakeSurface first(128, 64, 2.0f);
+    FakeSurface second(100, 60);
+    second.SetDepth(1);
+    {
+        Image image;
+        EXPECT_EQ(256u, image.GetWidth());
+        EXPECT_EQ(0u, image.GetDepth());
+
+        image.SetSurface(&first);
+        EXPECT_EQ(1, first.GetRefCount());
+        EXPECT_EQ(64u, image.GetWidth());
+        EXPECT_EQ(32u, image.GetHeight());
+        EXPECT_EQ(32u, image.GetDepth());
+
+        image.SetSurface(&first);  // the same surface again: still one reference
+        EXPECT_EQ(1, first.GetRefCount());
+
+        image.SetSurface(&second);  // a replaced surface gets its reference back
+        EXPECT_EQ(0, first.GetRefCount());
+        EXPECT_EQ(1, second.GetRefCount());
+        EXPECT_EQ(100u, image.GetWidth());
+        EXPECT_EQ(1u, image.GetDepth());
+
+        EXPECT_TRUE(image.Bind(1));
+        EXPECT_EQ(std::vector<int32_t>{1}, second.boundStages);
+    }
+    EXPECT_EQ(0, second.GetRefCount());  // the image's destruction drops its reference
+}
+
+TEST(ImageTest, LoadTakesTheSurfaceFromTheResourceManagerAndKeepsTheSizeWhenNoneIsFound)
+{
+    res::ResMan::ResetForTests();
+    res::ResMan::GetInstance().AddResourceConstructor(&CreateFakeSurface, "tst");
+    {
+        Image image;
+        ASSERT_TRUE(image.Load("pics/sprite.tst"));
+        Surface* surface = image.GetSurface();
+        ASSERT_NE(nullptr, surface);
+        EXPECT_EQ("pics/sprite.tst", image.GetName());
+        EXPECT_EQ(64u, image.GetWidth());
+        EXPECT_EQ(1, surface->GetRefCount());
+
+        ASSERT_TRUE(image.Load("pics/sprite.tst"));  // reloading the same name does not pile up
+        EXPECT_EQ(surface, image.GetSurface());
+        EXPECT_EQ(1, surface->GetRefCount());
+
+        // No loader for the name: no surface, the old one released, the size as it was.
+        EXPECT_FALSE(image.Load("pics/missing.xyz"));
+        EXPECT_EQ(nullptr, image.GetSurface());
+        EXPECT_EQ(0, surface->GetRefCount());
+        EXPECT_EQ(64u, image.GetWidth());
+        EXPECT_EQ(32u, image.GetHeight());
+        EXPECT_EQ("pics/missing.xyz", image.GetName());
+    }
+    res::ResMan::ResetForTests();
+}
+
+TEST(ImageTest, AdoptedSurfaceIsDeletedWithItsImage)
+{
+    struct Watched : FakeSurface {
+        explicit Watched(bool& deleted) : FakeSurface(32, 16), deleted_(deleted) {}
+        ~Watched() override { deleted_ = true; }
+        bool& deleted_;
+    };
+    bool firstDeleted = false;
+    bool secondDeleted = false;
+    {
+        Image image;
+        image.AdoptSurface(std::make_unique<Watched>(firstDeleted));
+        EXPECT_EQ(32u, image.GetWidth());
+        image.AdoptSurface(std::make_unique<Watched>(secondDeleted));
+        EXPECT_TRUE(firstDeleted);
+        EXPECT_FALSE(secondDeleted);
+    }
+    EXPECT_TRUE(secondDeleted);
+}
+
+// ---- Dynamic images without a device --------------------------------------------------------------
+
+namespace {
+
+class CountingDynamicImage : public DynamicImage {
+public:
+    using DynamicImage::DynamicImage;
+    bool CreateTexture() override
+    {
+        ++creates;
+        hasTexture = true;
+        return true;
+    }
+    void ReleaseTexture() override
+    {
+        ++releases;
+        hasTexture = false;
+    }
+    bool HasTexture() const override { return hasTexture; }
+    int creates = 0;
+    int releases = 0;
+    bool hasTexture = false;
+};
+
+} // namespace
+
+TEST(DynamicImageTest, RegistryListsLiveImagesAndReleasesAllTheirTextures)
+{
+    const size_t before = DynamicImage::GetRegistry().size();
+    auto a = std::make_unique<CountingDynamicImage>(4, 4, 32);
+    auto b = std::make_unique<CountingDynamicImage>(8, 2, 16);
+    EXPECT_EQ(0x64796E78u, a->GetTag());
+    EXPECT_EQ(8u, b->GetWidth());
+    EXPECT_EQ(16, b->GetBitsPerPixel());
+    ASSERT_EQ(before + 2, DynamicImage::GetRegistry().size());
+
+    // Loading makes the texture but takes no surface: "dynamic" has no loader.
+    EXPECT_FALSE(a->Load("ignored.png"));
+    EXPECT_EQ(1, a->creates);
+    EXPECT_TRUE(a->HasTexture());
+    EXPECT_EQ(nullptr, a->GetSurface());
+    EXPECT_FALSE(a->Tick());
+
+    DynamicImage::ReleaseAllTextures();
+    EXPECT_EQ(1, a->releases);
+    EXPECT_EQ(1, b->releases);
+    EXPECT_FALSE(a->HasTexture());
+
+    a.reset();
+    const auto& registry = DynamicImage::GetRegistry();
+    ASSERT_EQ(before + 1, registry.size());
+    EXPECT_EQ(b.get(), registry.back());
+}
+
+TEST(DynamicImageTest, RestoreRemakesTheTextureOnlyWhenTheDeviceIsUsable)
+{
+    CountingDynamicImage image(4, 4, 32);
+    Graphics::Destroy();
+    image.Restore();  // no device at all
+    EXPECT_EQ(0, image.creates);
+
+    ScopedRecordingGraphics graphics;
+    graphics->answers.deviceBusy = true;
+    image.Restore();
+    EXPECT_EQ(0, image.creates);
+
+    graphics->answers.deviceBusy = false;
+    image.Restore();
+    EXPECT_EQ(1, image.releases);
+    EXPECT_EQ(1, image.creates);
+}
+
+// ---- Video streams without a device ---------------------------------------------------------------
+
+namespace {
+
+class CountingStream : public TheoraStream {
+public:
+    bool CreateTexture() override
+    {
+        created.push_back({width_, height_, stride_});
+        return true;
+    }
+    bool SynchTexture() override
+    {
+        ++synchs;
+        return true;
+    }
+    void ReleaseTexture() override { ++releases; }
+    struct Size {
+        uint32_t width, height, stride;
+        bool operator==(const Size&) const = default;
+    };
+    std::vector<Size> created;
+    int synchs = 0;
+    int releases = 0;
+};
+
+} // namespace
+
+TEST(TheoraStreamTest, StreamsRegisterWithTheDeviceAndRemakeTheTextureWhenTheFrameChanges)
+{
+    ScopedRecordingGraphics graphics;
+    gfx::ResetForTests();
+    gfx::SetScreenSize(800, 400);
+    {
+        CountingStream stream;
+        ASSERT_EQ(1u, graphics->GetStreams().size());
+        EXPECT_EQ(&stream, graphics->GetStreams()[0]);
+        EXPECT_FALSE(stream.IsFrameReady());
+
+        std::vector<uint32_t> frame(16 * 8);
+        stream.SubmitFrame(frame.data(), 16, 8, 16);
+        stream.SubmitFrame(frame.data(), 16, 8, 16);  // same size: only copied
+        stream.SubmitFrame(frame.data(), 12, 8, 16);  // new width: texture made again
+        const std::vector<CountingStream::Size> expected = {{16, 8, 16}, {12, 8, 16}};
+        EXPECT_EQ(expected, stream.created);
+        EXPECT_EQ(2, stream.releases);
+        EXPECT_EQ(3, stream.synchs);
+        EXPECT_TRUE(stream.IsFrameReady());
+        EXPECT_EQ(frame.data(), stream.GetFrameBuffer());
+
+        math::Vec2 size;
+        stream.GetScreenSize(size);
+        EXPECT_FLOAT_EQ(12.0f / 800.0f, size.x);
+        EXPECT_FLOAT_EQ(8.0f / 400.0f, size.y);
+
+        stream.ReleaseClip();
+        EXPECT_FALSE(stream.IsFrameReady());
+    }
+    EXPECT_TRUE(graphics->GetStreams().empty());
+    gfx::ResetForTests();
+}
+
+// ---- On a GL context ------------------------------------------------------------------------------
+
+namespace {
+
+class GLContextTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window_ = SDL_CreateWindow("image_test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+    }
+    static void TearDownTestSuite()
+    {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        context_ = nullptr;
+        window_ = nullptr;
+        SDL_Quit();
+    }
+    void SetUp() override
+    {
+        if (!context_) GTEST_SKIP() << "no GL 3.3 context: " << SDL_GetError();
+        gfx::ResetForTests();
+        gfx::SetScreenSize(800, 600);
+    }
+    void TearDown() override { gfx::ResetForTests(); }
+
+    static int32_t TextureSize(uint32_t texture, GLenum which)
+    {
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        GLint value = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, which, &value);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+        return value;
+    }
+    // Level 0 as 0xAARRGGBB words (formats without alpha read as opaque).
+    static std::vector<uint32_t> ReadARGB(uint32_t texture)
+    {
+        std::vector<uint32_t> texels(static_cast<size_t>(TextureSize(texture, GL_TEXTURE_WIDTH)) *
+                                     TextureSize(texture, GL_TEXTURE_HEIGHT));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return texels;
+    }
+    static std::vector<uint16_t> Read565(uint32_t texture)
+    {
+        std::vector<uint16_t> texels(static_cast<size_t>(TextureSize(texture, GL_TEXTURE_WIDTH)) *
+                                     TextureSize(texture, GL_TEXTURE_HEIGHT));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 2);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, texels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return texels;
+    }
+
+    static SDL_Window* window_;
+    static SDL_GLContext context_;
+};
+
+SDL_Window* GLContextTest::window_ = nullptr;
+SDL_GLContext GLContextTest::context_ = nullptr;
+
+using GLDynamicImageTest = GLContextTest;
+using GLTheoraTest = GLContextTest;
+
+} // namespace
+
+TEST_F(GLDynamicImageTest, UploadsIntoTexturesOfEveryDepth)
+{
+    // Channels of 0 and 255 only, so that the 5-6-5 texture holds them exactly.
+    const std::vector<uint32_t> pixels = {0xFF00FF00u, 0x80FF0000u, 0x000000FFu, 0xFFFFFFFFu, 0x7F102030u, 0u};
+    struct Case {
+        uint16_t bits;
+        GLint internalFormat;
+    };
+    for (const Case& c : {Case{32, GL_RGBA8}, Case{24, GL_RGB8}, Case{16, GL_RGB565}, Case{0, GL_RGBA8}}) {
+        SCOPED_TRACE(c.bits);
+        GLDynamicImage image(3, 2, c.bits);
+        EXPECT_FALSE(image.Upload(pixels.data()));  // no texture yet
+        EXPECT_FALSE(image.Load(""));               // makes the texture, takes no surface
+        ASSERT_TRUE(image.HasTexture());
+        EXPECT_EQ(c.internalFormat, TextureSize(image.GetTexture(), GL_TEXTURE_INTERNAL_FORMAT));
+        EXPECT_EQ(3, TextureSize(image.GetTexture(), GL_TEXTURE_WIDTH));
+
+        ASSERT_TRUE(image.Upload(pixels.data()));
+        if (c.bits == 16) {
+            const std::vector<uint16_t> texels = Read565(image.GetTexture());
+            ASSERT_EQ(6u, texels.size());
+            for (size_t i = 0; i < 4; ++i) EXPECT_EQ(gfx::ConvertPixelTo565(pixels[i]), texels[i]) << i;
+        } else {
+            const std::vector<uint32_t> texels = ReadARGB(image.GetTexture());
+            ASSERT_EQ(6u, texels.size());
+            for (size_t i = 0; i < 6; ++i) {
+                const uint32_t expected = c.bits == 24 ? (pixels[i] | 0xFF000000u) : pixels[i];
+                EXPECT_EQ(expected, texels[i]) << i;
+            }
+        }
+    }
+}
+
+TEST_F(GLDynamicImageTest, DeviceLossReleasesTheTextureAndRestoreMakesAFreshOne)
+{
+    ScopedRecordingGraphics graphics;
+    GLDynamicImage image(2, 2, 32);
+    const std::vector<uint32_t> pixels(4, 0xFFABCDEFu);
+    image.Load("");
+    ASSERT_TRUE(image.Upload(pixels.data()));
+
+    DynamicImage::ReleaseAllTextures();
+    EXPECT_FALSE(image.HasTexture());
+    EXPECT_FALSE(image.Upload(pixels.data()));
+
+    image.Restore();
+    ASSERT_TRUE(image.HasTexture());
+    EXPECT_EQ(std::vector<uint32_t>(4, 0u), ReadARGB(image.GetTexture()));  // made zeroed
+    EXPECT_TRUE(image.Upload(pixels.data()));
+}
+
+TEST(GLTheoraConversion, PixelsBecome565Texels)
+{
+    struct Case {
+        uint32_t pixel;
+        uint16_t texel;
+    };
+    for (const Case& c : {Case{0xFFFFFFFFu, 0xFFFF}, Case{0xFF00FF00u, 0x07E0}, Case{0x00FF0000u, 0xF800},
+                          Case{0x000000FFu, 0x001F}, Case{0x00080400u, 0x0820}, Case{0x00070307u, 0x0000}}) {
+        EXPECT_EQ(c.texel, gfx::ConvertPixelTo565(c.pixel)) << std::hex << c.pixel;
+    }
+    EXPECT_EQ(2u, gfx::PowerOfTwoAtLeast(0));
+    EXPECT_EQ(2u, gfx::PowerOfTwoAtLeast(2));
+    EXPECT_EQ(512u, gfx::PowerOfTwoAtLeast(360));
+    EXPECT_EQ(1024u, gfx::PowerOfTwoAtLeast(1024));
+}
+
+TEST_F(GLTheoraTest, AlphaBesideVideoHalvesItsWidthAndTakesAlphaFromTheMatte)
+{
+    ScopedRecordingGraphics graphics;
+    GLTheora stream;
+    stream.SetAlphaBeside(true);
+    // 1280 x 360 frames: colour in the left 640 columns, the grey matte in the right 640.
+    const uint32_t width = 1280, height = 360;
+    std::vector<uint32_t> frame(width * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width / 2; ++x) {
+            frame[y * width + x] = 0xFF000000u | ((y & 0xFF) << 8) | (x & 0xFF);
+            frame[y * width + width / 2 + x] = 0xFF000000u | 0x010101u * ((x + y) & 0xFF);
+        }
+    }
+    stream.SubmitFrame(frame.data(), width, height, width);
+    ASSERT_TRUE(stream.IsFrameReady());
+    EXPECT_EQ(640, stream.GetTextureWidth());
+    EXPECT_EQ(512, stream.GetTextureHeight());
+    EXPECT_FALSE(stream.IsHalfResolution());
+    EXPECT_FLOAT_EQ(1.0f, stream.GetUMax());
+    EXPECT_FLOAT_EQ(0.703125f, stream.GetVMax());
+    math::Vec2 size;
+    stream.GetScreenSize(size);
+    EXPECT_FLOAT_EQ(640.0f / 800.0f, size.x);
+    EXPECT_FLOAT_EQ(360.0f / 600.0f, size.y);
+
+    const std::vector<uint32_t> texels = ReadARGB(stream.GetTexture());
+    for (uint32_t y : {0u, 1u, 200u, 359u}) {
+        for (uint32_t x : {0u, 7u, 300u, 639u}) {
+            const uint32_t expected = (((x + y) & 0xFF) << 24) | ((y & 0xFF) << 8) | (x & 0xFF);
+            ASSERT_EQ(expected, texels[y * 640 + x]) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(0u, texels[360 * 640]);  // rows below the video stay clear
+}
+
+TEST_F(GLTheoraTest, FramesReachTheTextureInEveryLayout)
+{
+    // An 8 x 6 frame with a stride of 10 (8 for the layouts that halve columns).
+    struct Case {
+        const char* name;
+        bool alphaBeside, display16, lowMemory;
+        uint32_t stride;
+        int32_t textureWidth, textureHeight;
+        bool half;
+        float uMax;
+    };
+    const Case cases[] = {
+        {"as it stands", false, false, false, 10, 10, 8, false, 0.8f},
+        {"16-bit display", false, true, false, 10, 10, 8, false, 0.8f},
+        {"half resolution", false, false, true, 8, 4, 4, true, 1.0f},
+        {"alpha beside", true, false, false, 8, 4, 8, false, 1.0f},
+        {"alpha beside at half resolution", true, false, true, 8, 2, 4, true, 1.0f},
+        {"16-bit display never halves", false, true, true, 10, 10, 8, false, 0.8f},
+    };
+    const uint32_t width = 8, height = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedRecordingGraphics graphics;
+        graphics->GetFlags().display16Bit = c.display16;
+        graphics->GetFlags().lowTextureMemory = c.lowMemory;
+        std::vector<uint32_t> frame(c.stride * height);
+        for (size_t i = 0; i < frame.size(); ++i) frame[i] = 0x01000000u * (i + 1) + 0x00010203u * (i * 7 % 64);
+
+        GLTheora stream;
+        stream.SetAlphaBeside(c.alphaBeside);
+        stream.SubmitFrame(frame.data(), width, height, c.stride);
+        ASSERT_TRUE(stream.IsFrameReady());
+        ASSERT_EQ(c.textureWidth, stream.GetTextureWidth());
+        ASSERT_EQ(c.textureHeight, stream.GetTextureHeight());
+        EXPECT_EQ(c.half, stream.IsHalfResolution());
+        EXPECT_EQ(c.display16 && !c.alphaBeside, stream.IsSixteenBit());
+        EXPECT_EQ(c.textureWidth, TextureSize(stream.GetTexture(), GL_TEXTURE_WIDTH));
+        EXPECT_FLOAT_EQ(c.uMax, stream.GetUMax());
+        EXPECT_FLOAT_EQ(0.75f, stream.GetVMax());  // 6 of 8 rows, at either resolution
+
+        // The texel expected at (x, y), or nothing for texels the frame does not cover.
+        const uint32_t step = c.half ? 2 : 1;
+        const uint32_t columns = c.alphaBeside ? width / 2 / step : (c.half ? width / 2 : c.stride);
+        const uint32_t rows = height / step;
+        auto source = [&](uint32_t x, uint32_t y) { return frame[y * step * c.stride + x * step]; };
+        if (stream.IsSixteenBit()) {
+            const std::vector<uint16_t> texels = Read565(stream.GetTexture());
+            for (uint32_t y = 0; y < rows; ++y) {
+                for (uint32_t x = 0; x < columns; ++x) {
+                    ASSERT_EQ(gfx::ConvertPixelTo565(source(x, y)), texels[y * c.textureWidth + x]) << x << "," << y;
+                }
+            }
+            continue;
+        }
+        const std::vector<uint32_t> texels = ReadARGB(stream.GetTexture());
+        for (uint32_t y = 0; y < rows; ++y) {
+            for (uint32_t x = 0; x < columns; ++x) {
+                uint32_t expected = source(x, y) | 0xFF000000u;  // no alpha without a matte
+                if (c.alphaBeside) {
+                    const uint32_t matte = frame[y * step * c.stride + width / 2 + x * step];
+                    expected = (source(x, y) & 0x00FFFFFFu) | (matte << 24);
+                }
+                ASSERT_EQ(expected, texels[y * c.textureWidth + x]) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(GLTheoraTest, ReleasingTheClipOrRecreatingDropsTheTextureAndShortStridesAreRefused)
+{
+    ScopedRecordingGraphics graphics;
+    GLTheora stream;
+    std::vector<uint32_t> frame(16 * 4, 0xFF336699u);
+    stream.SubmitFrame(frame.data(), 16, 4, 16);
+    ASSERT_TRUE(stream.IsFrameReady());
+
+    stream.Recreate();
+    EXPECT_EQ(0u, stream.GetTexture());
+    EXPECT_FALSE(stream.IsFrameReady());
+
+    stream.SubmitFrame(frame.data(), 16, 4, 16);  // the next frame makes the texture again
+    EXPECT_TRUE(stream.IsFrameReady());
+    stream.ReleaseClip();
+    EXPECT_EQ(0u, stream.GetTexture());
+    EXPECT_EQ(nullptr, stream.GetFrameBuffer());
+    EXPECT_FALSE(stream.IsFrameReady());
+
+    // A frame whose rows are shorter than its width would be read past its end.
+    stream.SubmitFrame(frame.data(), 16, 4, 8);
+    EXPECT_FALSE(stream.IsFrameReady());
+}

@@ -1,0 +1,81 @@
+// A GL device whose shader operations go to the shader library, on a data folder of the test's
+// choosing.
+#pragma once
+
+#include "core/vfs.h"
+#include "graphics/gl/gl_shader.h"
+#include "graphics/shader.h"
+#include "gl_fixture.h"
+
+namespace shadertest {
+
+class ShaderGraphics : public GLGraphics {
+public:
+    Shader* GetShaderPackage(const std::string& name) override { return Library().GetPackage(name); }
+    Shader* FindShader(const std::string& name) override { return Library().Find(name); }
+    void CompileShaders() override
+    {
+        Library().Compile(*this);
+        SetFontShaders(Library().Find("DefaultFontOutline"), Library().Find("DefaultFontFill"));
+    }
+    void ReleaseShaders() override
+    {
+        Library().Release();
+        SetFontShaders(nullptr, nullptr);
+    }
+    void ApplyShaderParams() override { gfx::ApplyShaderParamsToCurrent(*this); }
+
+private:
+    static gfx::gl::ShaderLibrary& Library() { return gfx::gl::ShaderLibrary::GetInstance(); }
+};
+
+class ShaderDevice : public ::testing::Test {
+protected:
+    static constexpr uint32_t kWidth = 32;
+    static constexpr uint32_t kHeight = 32;
+
+    // Opens the device with "shaders/" read from dataRoot.
+    void Open(const std::string& dataRoot)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        gltest::CaptureLogLines(logFolder_);
+        vfs::VFS::ResetForTests();
+        vfs::VFS::GetInstance().SetDataRoot(dataRoot);
+        GLGraphics::ResetProcessStateForTests();
+        gfx::gl::ShaderLibrary::ResetForTests();
+        graphics_ = std::make_unique<ShaderGraphics>();
+        graphics_->SetSleepFunction([](uint32_t) {});
+        ASSERT_TRUE(graphics_->Init()) << gltest::g_log;
+        ASSERT_TRUE(graphics_->InitWindow(kWidth, kHeight, false, false)) << gltest::g_log;
+        graphics_->ResetRenderStates();
+        graphics_->Clear(0xFF000000u, 1.0f, 0, true, true, true);
+        ASSERT_TRUE(graphics_->BeginScene()) << gltest::g_log;
+    }
+
+    void TearDown() override
+    {
+        graphics_.reset();
+        gfx::gl::ShaderLibrary::ResetForTests();
+        vfs::VFS::ResetForTests();
+        util::Logger::GetInstance().ResetForTests();
+    }
+
+    gltest::Pixel At(int x, int y)
+    {
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(graphics_->ReadBackBuffer(x, y, 1, 1, rgba));
+        return gltest::Pixel{rgba[0], rgba[1], rgba[2]};
+    }
+
+    void Fill(float x0, float y0, float x1, float y1, uint32_t colour)
+    {
+        Vertex2D v[6];
+        gltest::Quad(v, x0, y0, x1, y1, colour);
+        graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+    }
+
+    testsupport::TempDir logFolder_;
+    std::unique_ptr<ShaderGraphics> graphics_;
+};
+
+} // namespace shadertest

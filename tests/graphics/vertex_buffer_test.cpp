@@ -1,0 +1,229 @@
+// Dynamic vertex and index buffers against a real GL 3.3 core context (Mesa's software
+// renderer under SDL's offscreen driver).
+#include "graphics/vertex_buffer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "graphics/graphics.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::string g_log;
+void CaptureLog(const char* text) { g_log += text; }
+
+class VertexBufferTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window_ = SDL_CreateWindow("buffers", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        // Asking GL for its version also keeps the driver loaded until exit, where the leak
+        // checker can name (and skip) the driver's own allocations.
+        if (context_ && epoxy_gl_version() < 33) {
+            SDL_GL_DeleteContext(context_);
+            context_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        context_ = nullptr;
+        window_ = nullptr;
+        SDL_Quit();
+    }
+    void SetUp() override
+    {
+        if (!context_) GTEST_SKIP() << "no GL 3.3 context: " << SDL_GetError();
+        SDL_GL_MakeCurrent(window_, context_);
+        util::Logger& log = util::Logger::GetInstance();
+        log.ResetForTests();
+        for (int l = 0; l < util::Logger::kLevelCount; ++l) log.SetLevelFlags(l, util::Logger::kToMessageHook);
+        log.messageHook = &CaptureLog;
+        log.Init(dir.File("zel.log"), false);
+        g_log.clear();
+    }
+    void TearDown() override
+    {
+        if (context_) SDL_GL_MakeCurrent(window_, context_);
+        util::Logger::GetInstance().ResetForTests();
+    }
+
+    // The first n bytes the GL buffer holds.
+    static std::vector<uint8_t> ReadBack(const GraphicsBuffer& buffer, size_t n)
+    {
+        std::vector<uint8_t> bytes(n);
+        glBindBuffer(GL_COPY_READ_BUFFER, buffer.GetHandle());
+        glGetBufferSubData(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(n), bytes.data());
+        glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        return bytes;
+    }
+    template <typename T>
+    static std::vector<uint8_t> Bytes(const std::vector<T>& values, size_t count)
+    {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(values.data());
+        return std::vector<uint8_t>(p, p + count * sizeof(T));
+    }
+
+    testsupport::TempDir dir;
+    static SDL_Window* window_;
+    static SDL_GLContext context_;
+};
+
+SDL_Window* VertexBufferTest::window_ = nullptr;
+SDL_GLContext VertexBufferTest::context_ = nullptr;
+
+std::vector<Vertex2D> MakeVertices(size_t n, float base)
+{
+    std::vector<Vertex2D> v(n);
+    for (size_t i = 0; i < n; ++i) {
+        v[i].x = base + static_cast<float>(i);
+        v[i].y = -static_cast<float>(i);
+        v[i].color = 0xFF000000u | static_cast<uint32_t>(i);
+        v[i].u = 0.5f;
+    }
+    return v;
+}
+
+} // namespace
+
+TEST_F(VertexBufferTest, SizesAndFormat)
+{
+    GLVertexBuffer vb(32, sizeof(Vertex2D), gfx::kFormatVertex2D);
+    EXPECT_TRUE(vb.HasDeviceBuffer());
+    EXPECT_EQ(vb.GetElementCount(), 32);
+    EXPECT_EQ(vb.GetElementSize(), 28u);
+    EXPECT_EQ(vb.GetByteSize(), 32 * 28);
+    EXPECT_EQ(vb.GetVertexFormat(), gfx::kFormatVertex2D);
+
+    GLIndexBuffer ib(1024);
+    EXPECT_TRUE(ib.HasDeviceBuffer());
+    EXPECT_EQ(ib.GetElementSize(), 2u);
+    EXPECT_EQ(ib.GetByteSize(), 2048);
+
+    GLint size = 0;
+    glBindBuffer(GL_COPY_READ_BUFFER, vb.GetHandle());
+    glGetBufferParameteriv(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &size);
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    EXPECT_EQ(size, 32 * 28);
+}
+
+TEST_F(VertexBufferTest, UploadFitsOrDoesNothing)
+{
+    GLVertexBuffer vb(32, sizeof(Vertex2D), gfx::kFormatVertex2D);
+    const std::vector<Vertex2D> first = MakeVertices(33, 100.0f);
+    const std::vector<Vertex2D> second = MakeVertices(33, 500.0f);
+
+    // 32 vertices fill the buffer exactly.
+    ASSERT_TRUE(vb.Upload(first.data(), 32));
+    EXPECT_EQ(ReadBack(vb, 32 * 28), Bytes(first, 32));
+
+    // 33 do not fit: nothing is written, the old content stays.
+    EXPECT_FALSE(vb.Upload(second.data(), 33));
+    EXPECT_EQ(ReadBack(vb, 32 * 28), Bytes(first, 32));
+
+    // A smaller upload replaces the content from the start.
+    ASSERT_TRUE(vb.Upload(second.data(), 3));
+    EXPECT_EQ(ReadBack(vb, 3 * 28), Bytes(second, 3));
+
+    EXPECT_FALSE(vb.Upload(nullptr, 3));
+    EXPECT_FALSE(vb.Upload(second.data(), 0));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    GLIndexBuffer ib(32);
+    std::vector<uint16_t> indices(33);
+    std::iota(indices.begin(), indices.end(), uint16_t{7});
+    EXPECT_FALSE(ib.Upload(indices.data(), 33));
+    ASSERT_TRUE(ib.Upload(indices.data(), 32));
+    EXPECT_EQ(ReadBack(ib, 64), Bytes(indices, 32));
+}
+
+TEST_F(VertexBufferTest, UploadLeavesTheDrawBindingsAlone)
+{
+    GLuint vao = 0, arrayBuffer = 0, elementBuffer = 0, copyBuffer = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &arrayBuffer);
+    glGenBuffers(1, &elementBuffer);
+    glGenBuffers(1, &copyBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, copyBuffer);
+
+    GLVertexBuffer vb(8, sizeof(Vertex2D), gfx::kFormatVertex2D);
+    GLIndexBuffer ib(8);
+    const std::vector<Vertex2D> v = MakeVertices(8, 0.0f);
+    const uint16_t idx[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    ASSERT_TRUE(vb.Upload(v.data(), 8));
+    ASSERT_TRUE(ib.Upload(idx, 8));
+
+    GLint binding = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), arrayBuffer);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), elementBuffer);
+    glGetIntegerv(GL_COPY_WRITE_BUFFER_BINDING, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), copyBuffer);
+
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    GLuint buffers[3] = {arrayBuffer, elementBuffer, copyBuffer};
+    glDeleteBuffers(3, buffers);
+    glDeleteVertexArrays(1, &vao);
+}
+
+TEST_F(VertexBufferTest, BufferThatCannotBeMadeIgnoresUploads)
+{
+    struct Case {
+        const char* label;
+        int32_t count;
+        uint32_t stride;
+        bool withContext;
+    };
+    const Case cases[] = {
+        {"no elements", 0, 28, true},
+        {"negative count", -5, 28, true},
+        {"capacity past 2 GB", 0x10000000, 28, true},
+        {"no GL context", 32, 28, false},
+    };
+    const std::vector<Vertex2D> v = MakeVertices(4, 0.0f);
+    for (const Case& c : cases) {
+        g_log.clear();
+        if (!c.withContext) SDL_GL_MakeCurrent(window_, nullptr);
+        {
+            GLVertexBuffer vb(c.count, c.stride, gfx::kFormatVertex2D);
+            EXPECT_FALSE(vb.HasDeviceBuffer()) << c.label;
+            EXPECT_EQ(vb.GetHandle(), 0u) << c.label;
+            EXPECT_FALSE(vb.Upload(v.data(), 1)) << c.label;
+        }
+        if (!c.withContext) SDL_GL_MakeCurrent(window_, context_);
+        EXPECT_NE(g_log.find("Unable to create vertex buffer"), std::string::npos) << c.label << ": " << g_log;
+    }
+}
+
+TEST_F(VertexBufferTest, BufferOutlivingItsContextIsForgotten)
+{
+    // Destroying a buffer after its context went must not call into GL.
+    auto vb = std::make_unique<GLVertexBuffer>(4, sizeof(Vertex2D), gfx::kFormatVertex2D);
+    ASSERT_TRUE(vb->HasDeviceBuffer());
+    SDL_GL_MakeCurrent(window_, nullptr);
+    EXPECT_FALSE(vb->Upload(MakeVertices(1, 0.0f).data(), 1));
+    vb.reset();
+    SDL_GL_MakeCurrent(window_, context_);
+}
