@@ -1,6 +1,8 @@
 #include "game/zel_app.h"
 
+#include "app/cursor_service.h"
 #include "app/game_rms.h"
+#include "app/game_script.h"
 #include "core/file_list.h"
 #include "core/hashed_name.h"
 #include "core/log.h"
@@ -25,14 +27,16 @@ void SetLogLevelFlags()
 ZELApp::ZELApp(WindowHandler* window, const std::string& logPath) : GameApp(window, 0, logPath)
 {
     util::Timer::GetInstance().SetFpsInterval(0.5f);
-    // Until the renderer exists the window stands in for it.
-    app::SetGraphics(&windowOnlyGraphics_);
+    app::SetGraphics(&graphics_);
+    // Until the game flow draws its states the start-up frame stands in for it.
+    app::SetGameFlow(&frame_);
+    app::InstallWindowCursor();
 }
 
 ZELApp::~ZELApp()
 {
-    windowOnlyGraphics_.Release();
-    if (&app::GetGraphics() == &windowOnlyGraphics_) app::SetGraphics(nullptr);
+    if (&app::GetGameFlow() == &frame_) app::SetGameFlow(nullptr);
+    if (&app::GetGraphics() == &graphics_) app::SetGraphics(nullptr);
 }
 
 int ZELApp::CrossPlatformMain(WindowHandler* window, const std::string& title, const std::string& logPath,
@@ -118,7 +122,29 @@ bool ZELApp::Tick()
 
 void ZELApp::OnInitFonts()
 {
-    // The fonts and the language set-up arrive with the text layer.
+    std::string language = gameRms_ ? std::string(gameRms_->GetLanguage()) : std::string();
+    if (language.empty()) language = GetDefaultLanguage();
+    // The save file is outside input: a path in place of a name would pick the file loaded.
+    if (!app::IsUsableLanguageName(language)) {
+        LOG_MSG(MSG_ERROR) << "Ignoring unusable language name in the save file; using " << GetDefaultLanguage();
+        language = GetDefaultLanguage();
+    }
+    GameScript::SetupLanguage(language, "");
+}
+
+void ZELApp::ToggleFullscreen()
+{
+    if (settings_) {
+        GameApp::ToggleFullscreen();
+        return;
+    }
+    if (!IsStarted() || !GetWindow()) return;
+    if (GameScript::IsWindowFullscreen()) {
+        if (GameScript::SwitchToWindowed()) SetFullscreen(false);
+    } else {
+        GameScript::SwitchToFullscreen();
+        SetFullscreen(true);
+    }
 }
 
 void ZELApp::OnInitInput()

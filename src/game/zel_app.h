@@ -6,6 +6,8 @@
 
 #include "app/app_services.h"
 #include "app/game_application.h"
+#include "app/gl_graphics_service.h"
+#include "game/zel_frame.h"
 #include "platform/window_handler_sdl.h"
 
 // The game's window: its save folder is always "zel" under the maker's folder.
@@ -30,6 +32,8 @@ public:
 
     bool Tick() override;
     void OnInitFonts() override;
+    // Alt+Enter: through the settings once they exist, straight to the window until then.
+    void ToggleFullscreen() override;
     void OnInitInput() override;
     void InitConsole() override;
     void StartGame() override;
@@ -50,7 +54,8 @@ public:
     bool HasNoArchives() const { return noArchives_; }
 
 private:
-    app::WindowOnlyGraphics windowOnlyGraphics_;
+    app::GLGraphicsService graphics_;
+    ZELStartupFrame frame_;
     bool autoPlayScale_ = false;
     uint32_t windowWidth_ = kDefaultWidth;
     uint32_t windowHeight_ = kDefaultHeight;

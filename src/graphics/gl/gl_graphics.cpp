@@ -16,11 +16,15 @@
 #include "graphics/image.h"
 #include "graphics/theora_stream.h"
 #include "graphics/gl/gl_dynamic_image.h"
+#include "graphics/gl/gl_font_texture.h"
+#include "graphics/gl/gl_image_cache.h"
+#include "graphics/gl/gl_shader.h"
 #include "graphics/gl/gl_shaders.h"
 #include "graphics/gl/gl_surface.h"
 #include "graphics/gl/gl_video_texture.h"
 #include "graphics/image_loader.h"
 #include "graphics/screenshot.h"
+#include "graphics/shader.h"
 #include "graphics/vertex_buffer.h"
 #include "platform/window_handler.h"
 #include "platform/window_handler_sdl.h"
@@ -358,10 +362,14 @@ GLGraphics::GLGraphics()
         wrapU_[i] = wrapV_[i] = true;
     }
     for (auto& channel : gammaRamp_) BuildGammaRamp(0.5f, channel);
+    // The survey drops the pool again when the adapter's render targets do not work.
+    SetImageCachePool(std::make_unique<GLCachePool>());
 }
 
 GLGraphics::~GLGraphics()
 {
+    // The pool's targets give their GL objects back while the context still exists.
+    DeleteImageCachePool();
     ReleaseShaders();
     DeleteBufferSets();
     ShutdownDevice();
@@ -465,7 +473,7 @@ bool GLGraphics::CreateContext()
 void GLGraphics::DestroyContext()
 {
     if (context_) {
-        SDL_GL_DeleteContext(context_);
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_GL_DeleteContext(context_);
         context_ = nullptr;
     }
     for (auto& stage : g_stageTextures) stage = StageTexture{};
@@ -490,8 +498,11 @@ bool GLGraphics::CreateDeviceObjects()
         return false;
     }
     if (!CreateContext()) return false;
-    SDL_GL_MakeCurrent(GetWindow(), context_);
     DestroyDeviceObjects();
+    if (!MakeCurrent()) {
+        LOG_MSG(MSG_FATAL) << "Unable to use the OpenGL context: SDL Error: " << SDL_GetError();
+        return false;
+    }
 
     auto objects = std::make_unique<DeviceObjects>();
     DeviceObjects& o = *objects;
@@ -563,12 +574,28 @@ bool GLGraphics::CreateDeviceObjects()
     return true;
 }
 
+bool GLGraphics::Usable()
+{
+    if (!deviceReady_) return false;
+    if (context_ && SDL_GL_GetCurrentContext() == context_) return true;
+    return MakeCurrent();
+}
+
+bool GLGraphics::MakeCurrent()
+{
+    SDL_Window* window = GetWindow();
+    if (!context_ || !window || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    return SDL_GL_MakeCurrent(window, context_) == 0;
+}
+
 void GLGraphics::DestroyDeviceObjects()
 {
     deviceReady_ = false;
     if (!objects_) return;
-    if (context_) {
-        SDL_GL_MakeCurrent(GetWindow(), context_);
+    if (!MakeCurrent()) {
+        // The window went first: the objects go with the context, no GL call may run now.
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_GL_MakeCurrent(nullptr, nullptr);
+    } else {
         DeviceObjects& o = *objects_;
         ReleaseScreenCopies();
         if (o.sceneFramebuffer) glDeleteFramebuffers(1, &o.sceneFramebuffer);
@@ -645,11 +672,12 @@ bool GLGraphics::CreateSceneTarget(uint32_t width, uint32_t height)
 
 void GLGraphics::ReleaseScreenCopies()
 {
-    if (!objects_ || !context_) return;
+    if (!objects_) return;
     DeviceObjects& o = *objects_;
+    const bool current = MakeCurrent();
     for (int32_t i = 0; i < 2; ++i) {
-        if (o.copyFramebuffer[i]) glDeleteFramebuffers(1, &o.copyFramebuffer[i]);
-        if (o.copyTexture[i]) glDeleteTextures(1, &o.copyTexture[i]);
+        if (current && o.copyFramebuffer[i]) glDeleteFramebuffers(1, &o.copyFramebuffer[i]);
+        if (current && o.copyTexture[i]) glDeleteTextures(1, &o.copyTexture[i]);
         o.copyFramebuffer[i] = o.copyTexture[i] = 0;
     }
     o.copyWidth = o.copyHeight = 0;
@@ -696,7 +724,7 @@ void GLGraphics::DeleteBufferSets()
 {
     if (!objects_) return;
     DeviceObjects& o = *objects_;
-    if (context_) SDL_GL_MakeCurrent(GetWindow(), context_);
+    if (!MakeCurrent() && SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_GL_MakeCurrent(nullptr, nullptr);
     o.vertexSets.clear();
     o.indexSets.clear();
 }
@@ -705,19 +733,18 @@ void GLGraphics::DeleteBufferSets()
 
 GLGraphics::DeviceStatus GLGraphics::TestCooperativeLevel()
 {
-    if (!deviceReady_) return kDeviceError;
+    if (!Usable()) return kDeviceError;
     return faults_.status;
 }
 
 GLGraphics::DeviceStatus GLGraphics::ResetDevice()
 {
-    if (!deviceReady_) return kDeviceError;
+    if (!Usable()) return kDeviceError;
     if (faults_.status == kDeviceLost) return kDeviceLost;
     if (faults_.failResets > 0) {
         --faults_.failResets;
         return faults_.resetFailure;
     }
-    SDL_GL_MakeCurrent(GetWindow(), context_);
     if (!CreateSceneTarget(pendingWidth_, pendingHeight_)) return kDeviceError;
     SDL_GL_SetSwapInterval(swapInterval_ ? 1 : 0);
     faults_.status = kDeviceOk;
@@ -726,7 +753,7 @@ GLGraphics::DeviceStatus GLGraphics::ResetDevice()
 
 bool GLGraphics::DeviceBeginScene()
 {
-    if (!deviceReady_) return false;
+    if (!Usable()) return false;
     if (faults_.failBeginScenes > 0) {
         --faults_.failBeginScenes;
         return false;
@@ -781,6 +808,7 @@ bool GLGraphics::CreateDevice(uint32_t width, uint32_t height, bool fullscreen)
     LOG_MSG(MSG_COMMENT) << "Creating device";
 
     bool created = false;
+    const bool hadPackages = gfx::gl::ShaderLibrary::GetInstance().GetPackageCount() != 0;
     if (hardwareTransform_) {
         ReleaseShaders();
         LOG_MSG(MSG_COMMENT) << "Trying to initialize full HWTL card";
@@ -826,12 +854,13 @@ bool GLGraphics::CreateDevice(uint32_t width, uint32_t height, bool fullscreen)
         }
     }
     CompileShaders();
+    if (hadPackages) GLShader::RelinkClones(*this);
     return true;
 }
 
 bool GLGraphics::RecreateDevice(uint32_t width, uint32_t height, bool fullscreen)
 {
-    res::ResMan::GetInstance().UnloadAll();
+    if (res::ResMan::IsAlive()) res::ResMan::GetInstance().UnloadAll();
     inScene_ = false;
     for (TheoraStream* stream : streams_) {
         if (stream) stream->ReleaseClip();
@@ -994,7 +1023,7 @@ bool GLGraphics::ResetWindow(uint32_t width, uint32_t height, bool fullscreen)
         }
     }
 
-    if (!deviceReady_) return false;
+    if (!Usable()) return false;
     CreateScreenCopies();
     resetting_ = false;
     host_->OnDeviceReset();
@@ -1160,7 +1189,7 @@ bool GLGraphics::CanRenderToTexture()
 
 bool GLGraphics::GetTextureMemory(uint64_t& amount, bool megabytes)
 {
-    if (!deviceReady_) return false;
+    if (!Usable()) return false;
     uint64_t bytes = 0;
     if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
         GLint kb = 0;
@@ -1200,28 +1229,35 @@ bool GLGraphics::IsDrawing()
 
 // ---- Shaders -------------------------------------------------------------------------------------
 
-Shader* GLGraphics::GetShaderPackage(const std::string&)
+Shader* GLGraphics::GetShaderPackage(const std::string& name)
 {
-    return nullptr;
+    return gfx::gl::ShaderLibrary::GetInstance().GetPackage(name);
 }
 
-Shader* GLGraphics::FindShader(const std::string&)
+Shader* GLGraphics::FindShader(const std::string& name)
 {
-    return nullptr;
+    return gfx::gl::ShaderLibrary::GetInstance().Find(name);
 }
 
 void GLGraphics::CompileShaders()
 {
-    // Pixel-shader packages are compiled by the shader package layer when it is present.
+    if (!pixelShader3_ || !Usable()) return;
+    gfx::gl::ShaderLibrary& library = gfx::gl::ShaderLibrary::GetInstance();
+    library.Compile(*this);
+    SetFontShaders(library.Find("DefaultFontOutline"), library.Find("DefaultFontFill"));
 }
 
 void GLGraphics::ReleaseShaders()
 {
+    SetFontShaders(nullptr, nullptr);
+    // Without the window the programs go with the context: no GL call may run.
+    if (!MakeCurrent() && SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_GL_MakeCurrent(nullptr, nullptr);
+    gfx::gl::ShaderLibrary::GetInstance().Release();
 }
 
 void GLGraphics::ApplyShaderParams()
 {
-    // Passed to the shader currently applied; none is applied without shader packages.
+    gfx::ApplyShaderParamsToCurrent(*this);
 }
 
 void GLGraphics::SetShaderParams(float width, float height)
@@ -1251,10 +1287,9 @@ DynamicImage* GLGraphics::CreateDynamicImage(uint32_t width, uint32_t height, in
     return image;
 }
 
-FreetypeFont* GLGraphics::CreateFreetypeFont(const std::string&)
+FreetypeFont* GLGraphics::CreateFreetypeFont(const std::string& fontName)
 {
-    // The font glyph textures belong to the font layer, which is not part of this library yet.
-    return nullptr;
+    return new GLFreetypeFont(fontName, this);
 }
 
 TheoraStream* GLGraphics::CreateTheoraImage(const std::string& fileName)
@@ -1317,7 +1352,7 @@ void GLGraphics::Clear(uint32_t color, float depth, uint32_t stencil, bool clear
     if (clearTarget) bits |= GL_COLOR_BUFFER_BIT;
     if (clearDepth && depthPresent_) bits |= GL_DEPTH_BUFFER_BIT;
     if (clearStencil && stencilPresent_) bits |= GL_STENCIL_BUFFER_BIT;
-    if (bits == 0 || !deviceReady_) return;
+    if (bits == 0 || !Usable()) return;
     // The whole target, whatever the write masks and the scissor say.
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1338,7 +1373,7 @@ void GLGraphics::Clear(uint32_t color, float depth, uint32_t stencil, bool clear
 
 bool GLGraphics::Present()
 {
-    if (!deviceReady_) return false;
+    if (!Usable()) return false;
     const DeviceStatus status = faults_.status;
     if (faults_.failPresents > 0 || status != kDeviceOk) {
         if (faults_.failPresents > 0) --faults_.failPresents;
@@ -1364,7 +1399,7 @@ bool GLGraphics::Present()
 
 void GLGraphics::DrawFinalPass()
 {
-    if (!deviceReady_) return;
+    if (!Usable()) return;
     DeviceObjects& o = *objects_;
     int dw = 0, dh = 0;
     if (SDL_Window* window = GetWindow()) SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -1436,7 +1471,7 @@ void GLGraphics::RestoreDrawState()
 
 bool GLGraphics::ReadBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, std::vector<uint8_t>& rgba)
 {
-    if (!deviceReady_ || width <= 0 || height <= 0) return false;
+    if (!Usable() || width <= 0 || height <= 0) return false;
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, objects_->sceneFramebuffer);
@@ -1489,7 +1524,7 @@ int32_t GLGraphics::GetTexStageCache(int32_t stage, int32_t state) const
 void GLGraphics::ApplyRenderMode(int32_t kind, int32_t value)
 {
     renderModes_[kind] = value;
-    if (!deviceReady_ || !objects_) return;
+    if (!Usable() || !objects_) return;
     switch (kind) {
     case gfx::RM_ALPHABLEND:
         if (value != 0) {
@@ -1555,7 +1590,7 @@ void GLGraphics::ResetRenderStates()
     ApplyRenderMode(gfx::RM_ZENABLE, 0);
     ApplyRenderMode(gfx::RM_ZWRITE, 0);
     stencilOn_ = false;
-    if (deviceReady_) {
+    if (Usable()) {
         glDepthFunc(GL_ALWAYS);
         glDisable(GL_STENCIL_TEST);
     }
@@ -1565,7 +1600,7 @@ void GLGraphics::ResetRenderStates()
     stages_[1].alphaOp = gl::kOpDisable;
     stages_[1].texCoordIndex = 0;
     if (objects_) objects_->combinerDirty = true;
-    if (deviceReady_) {
+    if (Usable()) {
         gfx::gl::BindTexture(0, 0);
         gfx::gl::BindTexture(1, 0);
     }
@@ -1627,7 +1662,7 @@ void GLGraphics::SetTexStage(int32_t stage, int32_t state, int32_t value)
 
 void GLGraphics::RefreshStageTexture(int32_t stage)
 {
-    if (!deviceReady_ || stage < 0 || stage >= kSamplerCount) return;
+    if (!Usable() || stage < 0 || stage >= kSamplerCount) return;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
     GLint texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
@@ -1641,7 +1676,7 @@ void GLGraphics::RefreshStageTexture(int32_t stage)
 void GLGraphics::SetTexture(int32_t stage, Image* image)
 {
     ++textureBinds_;
-    if (deviceReady_) {
+    if (Usable()) {
         if (image) {
             image->Bind(stage);
         } else {
@@ -1658,7 +1693,7 @@ void GLGraphics::SetTexture(int32_t stage, Image* image)
 
 void GLGraphics::ApplySampler(int32_t sampler)
 {
-    if (!deviceReady_ || sampler < 0 || sampler >= kSamplerCount) return;
+    if (!Usable() || sampler < 0 || sampler >= kSamplerCount) return;
     DeviceObjects& o = *objects_;
     const GLuint id = o.samplers[sampler];
     const GLint min = MinFilter(minFilter_[sampler], mipFilter_[sampler], g_stageTextures[sampler].mipmapped);
@@ -1705,7 +1740,7 @@ void GLGraphics::SetViewport(const gfx::Viewport& viewport)
         return;
     }
     viewport_ = viewport;
-    if (!deviceReady_) return;
+    if (!Usable()) return;
     glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
                static_cast<GLsizei>(viewport.height));
     glDepthRange(viewport.minZ, viewport.maxZ);
@@ -1715,7 +1750,7 @@ void GLGraphics::SetViewport(const gfx::Viewport& viewport)
 void GLGraphics::EnableStencil(int32_t func, uint32_t reference, uint32_t writeMask, int32_t failOp, int32_t passOp,
                                int32_t depthFailOp)
 {
-    if (!deviceReady_) return;
+    if (!Usable()) return;
     stencilOn_ = true;
     stencilWriteMask_ = writeMask;
     glEnable(GL_STENCIL_TEST);
@@ -1726,7 +1761,7 @@ void GLGraphics::EnableStencil(int32_t func, uint32_t reference, uint32_t writeM
 
 void GLGraphics::DisableStencil()
 {
-    if (!deviceReady_) return;
+    if (!Usable()) return;
     stencilOn_ = false;
     stencilWriteMask_ = 0;
     glDisable(GL_STENCIL_TEST);
@@ -1735,7 +1770,7 @@ void GLGraphics::DisableStencil()
 
 void GLGraphics::SetGamma(float red, float green, float blue)
 {
-    if (!deviceReady_ || windowed_) return;
+    if (!Usable() || windowed_) return;
     Graphics::SetGamma(red, green, blue);
     BuildGammaRamp(gammaRed_, gammaRamp_[0]);
     BuildGammaRamp(gammaGreen_, gammaRamp_[1]);
@@ -1767,7 +1802,7 @@ void GLGraphics::TrackDirtyRect(const Vertex2D* vertices, uint32_t count, float 
 
 bool GLGraphics::PrepareDraw(Layout layout, float scale, float depth)
 {
-    if (!deviceReady_ || !objects_) return false;
+    if (!Usable() || !objects_) return false;
     DeviceObjects& o = *objects_;
     glUseProgram(o.program);
     glBindVertexArray(o.vao);
@@ -1845,12 +1880,18 @@ bool GLGraphics::PrepareDraw(Layout layout, float scale, float depth)
         glDisableVertexAttribArray(gl::kAttribTexCoord1);
         glVertexAttrib2f(gl::kAttribTexCoord1, 0.0f, 0.0f);
     }
+    // A bound shader pass draws with its own program instead of the combiner.
+    const float area[4] = {static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
+                           static_cast<float>(std::max<uint32_t>(viewport_.width, 1)),
+                           static_cast<float>(std::max<uint32_t>(viewport_.height, 1))};
+    gfx::gl::UsePixelProgram(transformed, area, scale, depth, transforms_[gfx::TRANSFORM_WORLD].m,
+                             transforms_[gfx::TRANSFORM_VIEW].m, transforms_[gfx::TRANSFORM_PROJECTION].m);
     return true;
 }
 
 bool GLGraphics::UploadPooled(bool indices, const void* data, uint32_t elementSize, uint32_t count)
 {
-    if (!deviceReady_ || !objects_) return false;
+    if (!Usable() || !objects_) return false;
     const std::vector<BufferSetSize>& sizes = indices ? IndexSetSizes() : VertexSetSizes();
     const int32_t chosen = ChooseBufferSet(sizes, count);
     if (chosen < 0) return false;
@@ -1891,7 +1932,7 @@ void GLGraphics::DrawVertex2D(const Vertex2D* vertices, uint32_t count, int32_t 
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, count));
     TrackDirtyRect(vertices, count, scale);
-    if (deviceReady_) {
+    if (Usable()) {
         glBindVertexArray(objects_->vao);
         if (UploadPooled(false, vertices, sizeof(Vertex2D), count) && PrepareDraw(kLayout2D, scale, depth_)) {
             glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
@@ -1907,7 +1948,7 @@ void GLGraphics::DrawIndexVertex2D(const Vertex2D* vertices, uint32_t vertexCoun
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, indexCount));
     TrackDirtyRect(vertices, vertexCount, scale);
-    if (deviceReady_) {
+    if (Usable()) {
         glBindVertexArray(objects_->vao);
         // Both buffers are taken before either is filled: a draw that finds no buffer for
         // one of them is skipped whole.
@@ -1924,7 +1965,7 @@ void GLGraphics::DrawIndexVertex2D(const Vertex2D* vertices, uint32_t vertexCoun
 void GLGraphics::DrawUnpooled(Layout layout, const void* vertices, uint32_t vertexSize, uint32_t vertexCount,
                               const uint16_t* indices, uint32_t indexCount, int32_t kind, float scale)
 {
-    if (!deviceReady_) return;
+    if (!Usable()) return;
     glBindVertexArray(objects_->vao);
     UploadStream(false, vertices, vertexSize * vertexCount);
     if (indices) UploadStream(true, indices, static_cast<uint32_t>(sizeof(uint16_t)) * indexCount);
@@ -1952,7 +1993,7 @@ void GLGraphics::DrawFatIndexVertex2D(const FatVertex2D* vertices, uint32_t vert
     for (int32_t& value : texStageCache_[1]) value = kUnknownStageValue;
     if (objects_) objects_->combinerDirty = true;
     DrawUnpooled(kLayoutFat, vertices, sizeof(FatVertex2D), vertexCount, indices, indexCount, kind, scale);
-    if (deviceReady_) gfx::gl::BindTexture(0, 0);
+    if (Usable()) gfx::gl::BindTexture(0, 0);
     boundImages_[0] = nullptr;
     stages_[1].colourOp = gl::kOpDisable;
     stages_[1].alphaOp = gl::kOpDisable;

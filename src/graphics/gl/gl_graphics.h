@@ -141,7 +141,8 @@ public:
     // The window itself; without one it is taken from an SDL window handler.
     void SetWindow(SDL_Window* window) { window_ = window; }
     SDL_Window* GetWindow() const;
-    void SetHost(gfx::GraphicsHost* host) { host_ = host; }
+    // Null puts the neutral answers back.
+    void SetHost(gfx::GraphicsHost* host) { host_ = host ? host : &defaultHost_; }
 
     // ---- Graphics ----
     bool Init() override;
@@ -233,6 +234,9 @@ public:
     // The sleep after failed device calls; tests pass one that does not sleep.
     void SetSleepFunction(std::function<void(uint32_t milliseconds)> sleep) { sleep_ = std::move(sleep); }
     DeviceFaults& GetDeviceFaults() { return faults_; }
+    // Whether device creation tries hardware transform first (the survey decides; tests set it).
+    void SetHardwareTransform(bool on) { hardwareTransform_ = on; }
+    bool HasHardwareTransform() const { return hardwareTransform_; }
 
     // ---- Survey ----
     void InitCaps();
@@ -262,7 +266,6 @@ public:
     static void ResetProcessStateForTests();
 
 private:
-    struct Combiner;
     struct DeviceObjects;
     struct StageState {
         int32_t colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2, texCoordIndex;
@@ -276,6 +279,10 @@ private:
     bool CreateDevice(uint32_t width, uint32_t height, bool fullscreen);
     bool RecreateDevice(uint32_t width, uint32_t height, bool fullscreen);
     bool CreateContext();
+    // Makes the context current on the window; false when either is gone.
+    bool MakeCurrent();
+    // The device exists and its context is current (made so when needed): GL may be called.
+    bool Usable();
     bool CreateDeviceObjects();
     void DestroyDeviceObjects();
     void DestroyContext();

@@ -1,0 +1,82 @@
+#include "game/zel_frame.h"
+
+#include <algorithm>
+
+#include "core/log.h"
+#include "graphics/draw2d.h"
+#include "graphics/graphics.h"
+#include "graphics/image.h"
+
+ZELStartupFrame::ZELStartupFrame() = default;
+
+ZELStartupFrame::~ZELStartupFrame()
+{
+    if (&app::GetGameFlow() == this) app::SetGameFlow(nullptr);
+}
+
+void ZELStartupFrame::PlacePicture(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t screenWidth,
+                                   uint32_t screenHeight, float& x, float& y, float& width, float& height)
+{
+    x = y = width = height = 0.0f;
+    if (pictureWidth == 0 || pictureHeight == 0 || screenWidth == 0 || screenHeight == 0) return;
+    // Whole multiples keep the pixels square; a picture too large for the screen shrinks to fit.
+    const float fit = std::min(static_cast<float>(screenWidth) / static_cast<float>(pictureWidth),
+                               static_cast<float>(screenHeight) / static_cast<float>(pictureHeight));
+    const float scale = fit >= 1.0f ? std::min(kPictureScale, std::max(1.0f, static_cast<float>(static_cast<int>(fit))))
+                                    : fit;
+    width = static_cast<float>(pictureWidth) * scale / static_cast<float>(screenWidth);
+    height = static_cast<float>(pictureHeight) * scale / static_cast<float>(screenHeight);
+    x = (1.0f - width) * 0.5f;
+    y = (1.0f - height) * 0.5f;
+}
+
+void ZELStartupFrame::Update()
+{
+    app::GraphicsService& graphics = app::GetGraphics();
+    graphics.ResetRenderStates();
+    graphics.Clear(kClearColour, 1.0f, 0);
+    if (!graphics.BeginScene()) return;
+    DrawPicture();
+    app::GetCursor().RenderSoftware();
+    graphics.EndScene();
+    graphics.Present();
+}
+
+void ZELStartupFrame::DrawPicture()
+{
+    Graphics* graphics = Graphics::GetInstance();
+    if (!graphics) return;
+    if (!pictureTried_) {
+        pictureTried_ = true;
+        auto image = std::make_unique<Image>();
+        if (image->Load(kPicture)) {
+            picture_ = std::move(image);
+        } else {
+            LOG_MSG(MSG_WARNING) << "No title picture " << kPicture << "; the frame shows the clear colour only";
+        }
+    }
+    if (!picture_) return;
+    float x = 0, y = 0, w = 0, h = 0;
+    PlacePicture(picture_->GetWidth(), picture_->GetHeight(), gfx::GetScreenWidth(), gfx::GetScreenHeight(), x, y, w,
+                 h);
+    if (w <= 0.0f || h <= 0.0f) return;
+    Vertex2D vertices[6];
+    const int count = gfx::BuildQuad({x, y}, {w, h}, {0.0f, 0.0f}, {1.0f, 1.0f}, 0xFFFFFFFFu, vertices);
+    graphics->SetDefaultBlend();
+    graphics->SetRenderMode(gfx::RM_ALPHABLEND, 1);
+    graphics->SetFiltering(false, 0);
+    graphics->SetTexture(0, picture_.get());
+    graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
+    graphics->SetTexture(0, nullptr);
+}
+
+void ZELStartupFrame::Shutdown()
+{
+    picture_.reset();
+    pictureTried_ = false;
+}
+
+void ZELStartupFrame::Reset()
+{
+    Shutdown();
+}

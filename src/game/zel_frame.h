@@ -1,0 +1,38 @@
+// The game's frame until the game flow draws its states: a clear colour with the title picture
+// in the middle of the screen and the software cursor over both.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/app_services.h"
+
+class Image;
+
+class ZELStartupFrame : public app::GameFlowService {
+public:
+    static constexpr uint32_t kClearColour = 0xFF6A3D7Au;
+    static constexpr const char* kPicture = "pictures/title.png";
+    // Screen pixels per picture pixel.
+    static constexpr float kPictureScale = 8.0f;
+
+    ZELStartupFrame();
+    ~ZELStartupFrame() override;
+
+    // Draws one frame: clear, picture, software cursor, present.
+    void Update() override;
+    // Lets the picture go while the renderer still exists.
+    void Shutdown() override;
+    void Reset() override;
+
+    // The picture's place in normalised screen units for a picture and a screen in pixels.
+    static void PlacePicture(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t screenWidth,
+                             uint32_t screenHeight, float& x, float& y, float& width, float& height);
+
+private:
+    void DrawPicture();
+
+    std::unique_ptr<Image> picture_;
+    bool pictureTried_ = false;
+};
