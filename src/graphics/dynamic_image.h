@@ -24,8 +24,8 @@ public:
     bool Tick() override { return false; }
 
     virtual uint32_t GetTag() const { return kTag; }
-    // Copies width x height tightly packed 32-bit 0xAARRGGBB pixels into the texture; false
-    // without a texture.
+    // Copies width x height tightly packed 32-bit 0xAARRGGBB pixels into the texture, whatever
+    // its depth; false without a texture or when the copy fails.
     virtual bool Upload(const uint32_t* pixels);
     virtual void ReleaseTexture() {}
     // After a device reset: when the device is usable, the texture is made again.

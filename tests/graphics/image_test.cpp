@@ -14,6 +14,7 @@
 #include "graphics/draw2d.h"
 #include "graphics/dynamic_image.h"
 #include "graphics/gl/gl_dynamic_image.h"
+#include "graphics/gl/gl_graphics.h"
 #include "graphics/gl/gl_video_texture.h"
 #include "graphics/recording_graphics.h"
 #include "graphics/theora_stream.h"
@@ -384,6 +385,14 @@ TEST_F(GLDynamicImageTest, DeviceLossReleasesTheTextureAndRestoreMakesAFreshOne)
     ASSERT_TRUE(image.HasTexture());
     EXPECT_EQ(std::vector<uint32_t>(4, 0u), ReadARGB(image.GetTexture()));  // made zeroed
     EXPECT_TRUE(image.Upload(pixels.data()));
+
+    // Binding puts the texture on the stage; an image without a picture empties the stage
+    // rather than leaving the previous texture there.
+    EXPECT_TRUE(image.Bind(1));
+    EXPECT_EQ(image.GetTexture(), gfx::gl::GetBoundTexture(1));
+    Image empty;
+    EXPECT_TRUE(empty.Bind(1));
+    EXPECT_EQ(0u, gfx::gl::GetBoundTexture(1));
 }
 
 TEST(GLTheoraConversion, PixelsBecome565Texels)

@@ -55,6 +55,7 @@ bool GLDynamicImage::Upload(const uint32_t* pixels)
     if (!gfx::gl::UploadTexture2D(texture_, width_, height_, gfx::gl::TexelFormat::kARGB, pixels, error)) {
         LOG_MSG(MSG_ERROR) << "Unable to upload " << width_ << " x " << height_ << " pixels to a dynamic image: "
                            << error;
+        return false;
     }
     return true;
 }
