@@ -5,8 +5,6 @@
 #include "core/string_utils.h"
 
 #include <charconv>
-#include <cmath>
-#include <limits>
 
 namespace num {
 
@@ -17,56 +15,6 @@ const char kListSeparators[] = ",|";
 int32_t KeyOf(const std::string& text)
 {
     return text.empty() ? -1 : static_cast<int32_t>(HashName(text, true));
-}
-
-bool IsCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// atoi in the C locale, without the undefined overflow: out-of-range values are clamped.
-int32_t ParseInt(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int64_t value = 0;
-    const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
-                                   : std::numeric_limits<int32_t>::max();
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > limit) value = limit;
-    }
-    return static_cast<int32_t>(negative ? -value : value);
-}
-
-// atof in the C locale: the longest readable prefix, 0 when there is none.
-float ParseFloat(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    // A second sign is not a number.
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0.0f;
-    double value = 0.0;
-    const char* first = text.data() + i;
-    const char* last = text.data() + text.size();
-    auto result = std::from_chars(first, last, value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too large gives infinity as atof does; too small gives 0.
-        size_t e = text.find_first_of("eE", i);
-        bool tiny = e != std::string::npos && e + 1 < text.size() && text[e + 1] == '-';
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    } else if (result.ec != std::errc()) {
-        return 0.0f;
-    }
-    if (negative) value = -value;
-    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
-        value = value < 0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    }
-    return static_cast<float>(value);
 }
 
 std::vector<std::string> SplitList(const std::string& text)
@@ -180,7 +128,7 @@ void ParseIndexedName(const std::string& text, IndexedName& out)
     std::string name, args;
     SplitNameAndArgs(text, name, args, '[', ']');
     out.name.Assign(name);
-    out.index = ParseInt(args);
+    out.index = ParseIntC(args);
 }
 
 std::string FormatIndexedName(const IndexedName& item)
@@ -281,7 +229,7 @@ void SplitNamedValues(const std::string& text, NamedValueList& out)
 std::vector<int32_t> SplitInts(const std::string& text)
 {
     std::vector<int32_t> out;
-    for (const std::string& piece : SplitList(text)) out.push_back(ParseInt(piece));
+    for (const std::string& piece : SplitList(text)) out.push_back(ParseIntC(piece));
     return out;
 }
 
@@ -296,7 +244,7 @@ void ParseNameWithFloats(const std::string& text, NamedFloatList& out)
     SplitNameAndArgs(text, name, args, '[', ']');
     out.name.Assign(name);
     out.values.clear();
-    for (const std::string& piece : SplitList(args)) out.values.push_back(ParseFloat(piece));
+    for (const std::string& piece : SplitList(args)) out.values.push_back(ParseFloatC(piece));
 }
 
 void ParseNameWithList(const std::string& text, NamedStringList& out)
@@ -328,8 +276,8 @@ void ParseVersionString(const std::string& text, int32_t& major, int32_t& minor)
     major = 1;
     minor = 0;
     std::vector<std::string> pieces = Split(text, ".", true);
-    if (pieces.size() > 0) major = ParseInt(pieces[0]);
-    if (pieces.size() > 1) minor = ParseInt(pieces[1]);
+    if (pieces.size() > 0) major = ParseIntC(pieces[0]);
+    if (pieces.size() > 1) minor = ParseIntC(pieces[1]);
 }
 
 } // namespace num

@@ -36,23 +36,6 @@ bool IsSlot(int32_t profile)
     return profile >= 0 && profile < Keywords::kProfileSlots;
 }
 
-// atoi's reading (blanks, sign, digits up to the first other character) without its undefined
-// overflow: out-of-range numbers saturate.
-int32_t ReadInt(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<int64_t>(INT32_MAX) + 1) break;
-    }
-    if (negative) value = -value;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 bool LessNoCase(const std::string& a, const std::string& b)
 {
     const size_t n = std::min(a.size(), b.size());
@@ -508,8 +491,8 @@ bool Keywords::Import(const std::string& text, int32_t setIndex, bool clearFirst
             std::string valueText;
             std::string flagsText;
             num::SplitNameAndArgs(args, valueText, flagsText, '[', ']');
-            value = ReadInt(valueText);
-            flags = static_cast<uint8_t>(ReadInt(flagsText));
+            value = num::ParseIntC(valueText);
+            flags = static_cast<uint8_t>(num::ParseIntC(flagsText));
         }
         if (value == 0) continue;
         if (clampNegatives_ && value < 0) value = 0;

@@ -1,6 +1,5 @@
 #include "core/param_set.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -8,57 +7,6 @@
 #include "core/string_utils.h"
 
 namespace num {
-
-namespace {
-
-bool IsCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// atoi in the C locale; out-of-range values are held to the int32 range instead of being
-// undefined.
-int32_t ReadInt(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const int64_t limit = negative ? int64_t{1} << 31 : (int64_t{1} << 31) - 1;
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > limit) value = limit;
-    }
-    return static_cast<int32_t>(negative ? -value : value);
-}
-
-// atof in the C locale: the longest readable prefix, 0 when there is none.
-float ReadFloat(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0.0f;
-    double value = 0.0;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Overflow reads as infinity, underflow as 0, as atof does.
-        const size_t e = text.find_first_of("eE", i);
-        const bool tiny = e != std::string::npos && e + 1 < text.size() && text[e + 1] == '-';
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    } else if (result.ec != std::errc()) {
-        return 0.0f;
-    }
-    if (negative) value = -value;
-    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
-        value = std::copysign(std::numeric_limits<double>::infinity(), value);
-    }
-    return static_cast<float>(value);
-}
-
-} // namespace
 
 ParamSet::ParamSet(const std::string& text, int32_t roundingMode) : roundingMode_(roundingMode)
 {
@@ -179,13 +127,13 @@ void ParamSet::Parse(const std::string& text, bool clearFirst)
         const size_t close = value.rfind(')');
         if (open != std::string::npos && close != std::string::npos && close > open) {
             const std::vector<std::string> parts = Split(value.substr(open + 1, close - open - 1), ",;", true);
-            if (parts.size() == 2) SetVec2(name, ReadFloat(parts[0]), ReadFloat(parts[1]), false);
+            if (parts.size() == 2) SetVec2(name, ParseFloatC(parts[0]), ParseFloatC(parts[1]), false);
             continue;
         }
         if (value.find('.', 1) == std::string::npos) {
-            SetInt(name, ReadInt(value), false);
+            SetInt(name, ParseIntC(value), false);
         } else {
-            SetNumber(name, ReadFloat(value), false);
+            SetNumber(name, ParseFloatC(value), false);
         }
     }
 }

@@ -1,7 +1,10 @@
 #include "core/string_utils.h"
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <locale.h>
 
 #include "core/str_man.h"
@@ -109,6 +112,11 @@ std::string FormatGroupedImpl(Int value, char separator, int32_t groupSize)
     return std::string(digits + pos, sizeof(digits) - pos);
 }
 
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 } // namespace
 
 // ---- Formatting --------------------------------------------------------------------------
@@ -168,6 +176,49 @@ std::string FormatThousands(int32_t value, bool grouped)
 {
     if (grouped) return FormatGrouped(value, ',', 3);
     return FormatGrouped(value, 0, 0);
+}
+
+// ---- Parsing -----------------------------------------------------------------------------
+
+int32_t ParseIntC(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
+                                   : std::numeric_limits<int32_t>::max();
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > limit) value = limit;
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+float ParseFloatC(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0.0f;
+    double value = 0.0;
+    const auto result =
+        std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Overflow reads as infinity, underflow as 0, as atof does.
+        const size_t e = text.find_first_of("eE", i);
+        const bool tiny = e != std::string::npos && e + 1 < text.size() && text[e + 1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (result.ec != std::errc()) {
+        return 0.0f;
+    }
+    if (negative) value = -value;
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+        value = std::copysign(std::numeric_limits<double>::infinity(), value);
+    }
+    return static_cast<float>(value);
 }
 
 // ---- Conversion and case -----------------------------------------------------------------

@@ -31,6 +31,15 @@ std::string FormatGrouped64(int64_t value, char separator, int32_t groupSize);
 // grouped: FormatGrouped(value, ',', 3); otherwise the plain decimal value.
 std::string FormatThousands(int32_t value, bool grouped);
 
+// ---- Parsing -----------------------------------------------------------------------------
+
+// atoi in the C locale (leading C blanks, one sign, digits up to the first other character),
+// without its undefined overflow: out-of-range values are held to the int32 range.
+int32_t ParseIntC(const std::string& text);
+// atof in the C locale: the longest readable prefix, 0 when there is none. A second sign is not
+// a number; values beyond the float range read as infinity, too small ones as 0.
+float ParseFloatC(const std::string& text);
+
 // ---- Conversion and case -----------------------------------------------------------------
 
 // UTF-8 to UTF-16, up to the first NUL. Malformed bytes become U+FFFD; code points above

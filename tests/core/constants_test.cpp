@@ -1,5 +1,4 @@
 #include "core/constants.h"
-#include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "support/test_support.h"
@@ -10,24 +9,16 @@
 #include <string>
 
 using script::ScriptConstants;
-using util::Logger;
 
 namespace {
 
-std::string g_log;
-
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 
 class ConstantsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Logger& log = Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile | Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(dir.Path());
         vfs::VFS::ResetForTests();
         vfs::VFS::GetInstance().SetDataRoot(dir.Path());
         ScriptConstants::ResetForTests();
@@ -37,7 +28,7 @@ protected:
         ScriptConstants::ResetForTests();
         script::ScriptHelper::ResetForTests();
         vfs::VFS::ResetForTests();
-        Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
     void WriteConstants(const std::string& text)
     {

@@ -1,7 +1,6 @@
 #include "core/chunk_stream.h"
 #include "core/file_io.h"
 #include "core/keywords.h"
-#include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/write_lua.h"
 #include "support/test_support.h"
@@ -15,13 +14,11 @@
 #include <vector>
 
 using script::ScriptHelper;
-using util::Logger;
 using Data = Keywords::KEYWORD_DATA;
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 
 struct FakeStore : Keywords::ProfileSource {
     int32_t current = -1;
@@ -80,12 +77,7 @@ class KeywordsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Logger& log = Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile | Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(dir.Path());
         ScriptHelper::ResetForTests();
         Keywords::SetProfileSource(&store);
     }
@@ -93,7 +85,7 @@ protected:
     {
         Keywords::SetProfileSource(nullptr);
         ScriptHelper::ResetForTests();
-        Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
 
     // The set's contents as "name=value/flags" lines, sorted.

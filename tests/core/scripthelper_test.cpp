@@ -1,4 +1,3 @@
-#include "core/log.h"
 #include "core/lua_state.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
@@ -18,24 +17,16 @@ extern "C" {
 
 using script::LuaObject;
 using script::ScriptHelper;
-using util::Logger;
 
 namespace {
 
-std::string g_log;
-
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 
 class ScriptHelperTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Logger& log = Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile | Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(dir.Path());
         ScriptHelper::ResetForTests();
         vfs::VFS::ResetForTests();
         vfs::VFS::GetInstance().SetDataRoot(dir.Path());
@@ -45,7 +36,7 @@ protected:
         for (lua_State* L : states) ScriptHelper::DestroyState(L);
         ScriptHelper::ResetForTests();
         vfs::VFS::ResetForTests();
-        Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
 
     lua_State* NewState()

@@ -1,4 +1,3 @@
-#include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/state_cache.h"
 #include "core/vfs.h"
@@ -11,23 +10,16 @@
 
 using script::ScriptHelper;
 using script::StateCache;
-using util::Logger;
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 
 class StateCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Logger& log = Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile | Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(dir.Path());
         ScriptHelper::ResetForTests();
         StateCache::ResetForTests();
         vfs::VFS::ResetForTests();
@@ -39,7 +31,7 @@ protected:
         StateCache::ResetForTests();
         ScriptHelper::ResetForTests();
         vfs::VFS::ResetForTests();
-        Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
 
     void WriteData(const std::string& name, const std::string& text)

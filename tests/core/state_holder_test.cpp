@@ -1,6 +1,5 @@
 #include "core/hashed_name.h"
 #include "core/load_progress.h"
-#include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/state_holder.h"
 #include "core/vfs.h"
@@ -15,12 +14,10 @@
 
 using script::LuaObject;
 using script::ScriptHelper;
-using util::Logger;
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 
 int g_destroyed = 0;
 
@@ -67,12 +64,7 @@ class StateHolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Logger& log = Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile | Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(dir.Path());
         g_destroyed = 0;
         g_progressCalls = 0;
         g_progressUser = nullptr;
@@ -86,7 +78,7 @@ protected:
         util::LoadProgress::ResetForTests();
         ScriptHelper::ResetForTests();
         vfs::VFS::ResetForTests();
-        Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
 
     void WriteData(const std::string& name, const std::string& text)

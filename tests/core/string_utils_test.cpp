@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 #include <spawn.h>
 #include <string>
@@ -172,6 +174,71 @@ TEST(FormatNumber, SeparatorFollowsTheCurrentLanguage)
     lang::SetCurrentLanguage("german");
     EXPECT_EQ(lang::FormatNumber(-1234567), "-1.234.567");
     lang::SetCurrentLanguageIndex(0);
+}
+
+// ---- Parsing -----------------------------------------------------------------------------
+
+TEST(ParseIntC, Table)
+{
+    struct Case {
+        const char* text;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"42", 42},
+        {" \t\n\v\f\r-17", -17},
+        {"+8", 8},
+        {"12abc", 12},
+        {"3.9", 3},
+        {"", 0},
+        {"abc", 0},
+        {"--5", 0},
+        {"- 5", 0},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},
+        {"99999999999999999999999", INT32_MAX},
+        {"-99999999999999999999999", INT32_MIN},
+    };
+    for (const Case& c : cases) EXPECT_EQ(num::ParseIntC(c.text), c.expected) << "'" << c.text << "'";
+}
+
+TEST(ParseFloatC, Table)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* text;
+        float expected;
+    };
+    const Case cases[] = {
+        {"1.5", 1.5f},
+        {"  -2.25xyz", -2.25f},
+        {"+.5", 0.5f},
+        {"1e3", 1000.0f},
+        {"7,5", 7.0f},
+        {"", 0.0f},
+        {"abc", 0.0f},
+        {"+-1", 0.0f},
+        {"--1", 0.0f},
+        {"1e999", inf},
+        {"-1e999", -inf},
+        {"1e39", inf},
+        {"-1e39", -inf},
+        {"1e-999", 0.0f},
+    };
+    for (const Case& c : cases) EXPECT_EQ(num::ParseFloatC(c.text), c.expected) << "'" << c.text << "'";
+}
+
+TEST(ParseFloatC, IgnoresACommaDecimalLocale)
+{
+    CommaLocale comma;
+    if (comma.Get() == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "no comma-decimal locale available";
+
+    const locale_t before = uselocale(comma.Get());
+    const float value = num::ParseFloatC("2.5");
+    uselocale(before);
+    EXPECT_EQ(value, 2.5f);
 }
 
 // ---- Conversion --------------------------------------------------------------------------

@@ -1,5 +1,4 @@
 #include "core/file_io.h"
-#include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/string_utils.h"
 #include "core/vfs.h"
@@ -20,31 +19,23 @@
 using script::ReadLua;
 using script::ScriptHelper;
 using script::WriteLua;
-using util::Logger;
 
 namespace {
 
-std::string g_log;
-
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 
 class WriteLuaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Logger& log = Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile | Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(dir.Path());
         vfs::VFS::ResetForTests();
         vfs::VFS::GetInstance().SetDataRoot(dir.Path());
     }
     void TearDown() override
     {
         vfs::VFS::ResetForTests();
-        Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
     bool Logged(const std::string& text) const { return g_log.find(text) != std::string::npos; }
 

@@ -12,17 +12,16 @@
 #include <vector>
 
 #include "core/archive.h"
-#include "core/log.h"
 #include "core/math_vector.h"
 #include "core/object_edges.h"
 #include "core/vfs.h"
 #include "fake_surface.h"
+#include "gl_context.h"
 #include "graphics/gl/gl_surface.h"
 #include "graphics/image_decoders.h"
 #include "graphics/image_encoders.h"
 #include "support/test_support.h"
 
-using util::Logger;
 
 // Mesa and LLVM keep allocations of their own until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -33,19 +32,13 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 
 class AlphaMaskTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Logger& log = Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile | Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(dir.Path());
         AlphaMaskCache::ResetForTests();
         vfs::VFS::ResetForTests();
         vfs::VFS::GetInstance().SetDataRoot(dir.Path());
@@ -54,7 +47,7 @@ protected:
     {
         AlphaMaskCache::ResetForTests();
         vfs::VFS::ResetForTests();
-        Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
 
     // A mask archive at a path under the data folder; entries are name -> bytes.
@@ -434,21 +427,11 @@ class MaskFromTextureTest : public AlphaMaskTest {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window_ = SDL_CreateWindow("alpha_mask_test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
+        gltest::OpenGLContext("alpha_mask_test", 64, 64, window_, context_);
     }
     static void TearDownTestSuite()
     {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        context_ = nullptr;
-        window_ = nullptr;
-        SDL_Quit();
+        gltest::CloseGLContext(window_, context_);
     }
 
     static SDL_Window* window_;

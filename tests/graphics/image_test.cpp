@@ -11,6 +11,7 @@
 
 #include "core/resman.h"
 #include "fake_surface.h"
+#include "gl_context.h"
 #include "graphics/draw2d.h"
 #include "graphics/dynamic_image.h"
 #include "graphics/gl/gl_dynamic_image.h"
@@ -268,21 +269,11 @@ class GLContextTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window_ = SDL_CreateWindow("image_test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
+        gltest::OpenGLContext("image_test", 64, 64, window_, context_);
     }
     static void TearDownTestSuite()
     {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        context_ = nullptr;
-        window_ = nullptr;
-        SDL_Quit();
+        gltest::CloseGLContext(window_, context_);
     }
     void SetUp() override
     {

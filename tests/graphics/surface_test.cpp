@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
 #include "core/resman.h"
 #include "core/vfs.h"
+#include "gl_context.h"
 #include "graphics/gl/gl_graphics.h"
 #include "graphics/gl/gl_surface.h"
 #include "graphics/image.h"
@@ -25,7 +25,6 @@
 #include "support/test_support.h"
 #include "gl_driver_pin.h"
 
-using util::Logger;
 
 // Mesa and LLVM keep allocations of their own until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -36,8 +35,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
@@ -73,32 +71,17 @@ class SurfaceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window_ = SDL_CreateWindow("surface_test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
+        gltest::OpenGLContext("surface_test", 64, 64, window_, context_);
     }
     static void TearDownTestSuite()
     {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        context_ = nullptr;
-        window_ = nullptr;
-        SDL_Quit();
+        gltest::CloseGLContext(window_, context_);
     }
 
     void SetUp() override
     {
         ASSERT_NE(context_, nullptr) << "no GL 3.3 context: " << SDL_GetError();
-        Logger& log = Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(logDir_.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(logDir_.Path());
 
         Graphics::Destroy();
         graphics_ = static_cast<RecordingGraphics*>(Graphics::Create(std::make_unique<RecordingGraphics>()));
@@ -119,7 +102,7 @@ protected:
         Surface::ResetProcessStateForTests();
         vfs::VFS::ResetForTests();
         Graphics::Destroy();
-        Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
 
     // Copies a fixture into the data folder under the same name.

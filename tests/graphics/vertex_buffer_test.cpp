@@ -12,26 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
+#include "gl_context.h"
 #include "graphics/graphics.h"
 #include "support/test_support.h"
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 
 class VertexBufferTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window_ = SDL_CreateWindow("buffers", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window_) context_ = SDL_GL_CreateContext(window_);
+        gltest::OpenGLContext("buffers", 16, 16, window_, context_);
         // Asking GL for its version also keeps the driver loaded until exit, where the leak
         // checker can name (and skip) the driver's own allocations.
         if (context_ && epoxy_gl_version() < 33) {
@@ -41,27 +34,18 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        context_ = nullptr;
-        window_ = nullptr;
-        SDL_Quit();
+        gltest::CloseGLContext(window_, context_);
     }
     void SetUp() override
     {
         if (!context_) GTEST_SKIP() << "no GL 3.3 context: " << SDL_GetError();
         SDL_GL_MakeCurrent(window_, context_);
-        util::Logger& log = util::Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < util::Logger::kLevelCount; ++l) log.SetLevelFlags(l, util::Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(dir.Path());
     }
     void TearDown() override
     {
         if (context_) SDL_GL_MakeCurrent(window_, context_);
-        util::Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
 
     // The first n bytes the GL buffer holds.

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
 #include "core/timer.h"
 #include "support/test_support.h"
 
@@ -23,8 +22,7 @@ using Events = std::vector<std::string>;
 namespace {
 
 std::atomic<uint64_t> g_clockMs{0};
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 
 std::string Pos(const Vec2& v)
 {
@@ -90,12 +88,7 @@ class MouseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        util::Logger& log = util::Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < util::Logger::kLevelCount; ++l) log.SetLevelFlags(l, util::Logger::kToMessageHook | util::Logger::kToFile);
-        log.messageHook = &CaptureLog;
-        log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(dir.Path());
         g_clockMs = 10000;
         util::Timer::SetClockForTests([] { return g_clockMs.load(); }, 0.001);
         util::Timer::GetInstance().ResetForTests();
@@ -107,7 +100,7 @@ protected:
         mouse().ResetForTests();
         util::Timer::SetClockForTests(nullptr, 0);
         util::Timer::GetInstance().ResetForTests();
-        util::Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
     static Mouse& mouse() { return Mouse::GetInstance(); }
     // Moves the running time on by ms milliseconds.

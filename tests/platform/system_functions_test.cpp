@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
 #include "support/test_support.h"
 
-using util::Logger;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 
 struct Box {
     std::string caption, text;
@@ -32,12 +29,7 @@ class SystemFunctionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Logger& log = Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile | Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(dir.Path());
         g_boxes.clear();
         SystemFunctions::SetMessagePresenterForTests(&RecordBox);
         home = dir.File("data home");
@@ -46,7 +38,7 @@ protected:
     void TearDown() override
     {
         SystemFunctions::SetMessagePresenterForTests(nullptr);
-        Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
     bool Logged(const std::string& text) const { return g_log.find(text) != std::string::npos; }
     static unsigned ModeOf(const std::string& path)

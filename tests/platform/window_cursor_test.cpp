@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
 #include "core/vfs.h"
 #include "cur_file_builder.h"
 #include "platform/cur_file.h"
@@ -22,12 +21,10 @@
 #include "platform/window_handler_sdl.h"
 #include "support/test_support.h"
 
-using util::Logger;
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 
 // Pointer values that are never dereferenced: the recording back end only compares them.
 SDL_Cursor* FakeHandle(uintptr_t n) { return reinterpret_cast<SDL_Cursor*>(0x10000 + n * 16); }
@@ -160,12 +157,7 @@ class WindowCursorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Logger& log = Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(dir.Path());
         vfs::VFS::ResetForTests();
         vfs::VFS::GetInstance().SetDataRoot(dir.Path());
         WindowCursor::ResetForTests();
@@ -186,7 +178,7 @@ protected:
         CursorRequestList::SetSystemCursorQuery(nullptr);
         input::Mouse::GetInstance().ResetForTests();
         vfs::VFS::ResetForTests();
-        Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
 
     static WindowCursor& Cursor() { return WindowCursor::GetInstance(); }
@@ -251,7 +243,8 @@ TEST_F(WindowCursorTest, DemoDataLoadsItsCursor)
     EXPECT_EQ(backend->set, arrow);
     EXPECT_EQ(link.spriteSets, std::vector<std::string>{"cursors/sprites.lua"});
     EXPECT_TRUE(Cursor().HasSoftwareCursors());
-    EXPECT_FALSE(Cursor().IsSoftwareMode());
+    // The demo prefers its drawn pointer and lets the player switch back.
+    EXPECT_TRUE(Cursor().IsSoftwareMode());
     EXPECT_TRUE(Cursor().GetAllowToggle());
     EXPECT_EQ(g_log.find("[MSG_ERROR]"), std::string::npos) << g_log;
     EXPECT_EQ(g_log.find("[MSG_WARNING]"), std::string::npos) << g_log;

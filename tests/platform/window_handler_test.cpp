@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/log.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -22,13 +21,11 @@
 #include "platform/window_resolution.h"
 #include "support/test_support.h"
 
-using util::Logger;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
+std::string& g_log = testsupport::LogCapture::Text();
 std::vector<std::string> g_boxes;
 void RecordBox(const std::string& caption, const std::string& text) { g_boxes.push_back(caption + "|" + text); }
 
@@ -167,12 +164,7 @@ class WindowHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Logger& log = Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile | Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        testsupport::LogCapture::Start(dir.Path());
         g_boxes.clear();
         SystemFunctions::SetMessagePresenterForTests(&RecordBox);
         setenv("XDG_DATA_HOME", dir.File("share").c_str(), 1);
@@ -188,7 +180,7 @@ protected:
         input::Mouse::GetInstance().ResetForTests();
         input::Keyboard::GetInstance().ResetForTests();
         SystemFunctions::SetMessagePresenterForTests(nullptr);
-        Logger::GetInstance().ResetForTests();
+        testsupport::LogCapture::Stop();
     }
 
     // A shown 800 x 600 window on the fake desktop, with the focus after the first tick.

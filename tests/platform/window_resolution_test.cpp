@@ -6,39 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/log.h"
 #include "support/test_support.h"
 
-using util::Logger;
-
 namespace {
-
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
-
-class LogCapture {
-public:
-    LogCapture()
-    {
-        Logger& log = Logger::GetInstance();
-        log.ResetForTests();
-        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile | Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
-        log.Init(dir_.File("zel.log"), false);
-        g_log.clear();
-    }
-    ~LogCapture() { Logger::GetInstance().ResetForTests(); }
-    bool Contains(const std::string& text) const { return g_log.find(text) != std::string::npos; }
-    size_t Count(const std::string& text) const
-    {
-        size_t n = 0;
-        for (size_t at = g_log.find(text); at != std::string::npos; at = g_log.find(text, at + 1)) ++n;
-        return n;
-    }
-
-private:
-    testsupport::TempDir dir_;
-};
 
 TEST(StartupWindowSize, FollowsTheDesktopArgumentsAndScale)
 {
@@ -241,7 +211,7 @@ TEST(WindowResolutionTest, PortraitDesktopAndLimits)
 
 TEST(WindowResolutionTest, InvalidSizesAndForcedSize)
 {
-    LogCapture log;
+    testsupport::ScopedLogCapture log;
     WindowResolution none(0, 768, 1920, 1080);
     EXPECT_FALSE(none.IsValid());
     EXPECT_FALSE(none.TestMode(1366, 768));

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/log.h"
+
 namespace testsupport {
 
 TempDir::TempDir()
@@ -43,6 +45,38 @@ void WriteText(const std::string& path, const std::string& text)
 std::string SourceDir()
 {
     return ZEL_SOURCE_DIR;
+}
+
+namespace {
+
+void AppendToCapture(const char* text)
+{
+    LogCapture::Text() += text;
+}
+
+} // namespace
+
+void LogCapture::Start(const std::string& dir)
+{
+    util::Logger& log = util::Logger::GetInstance();
+    log.ResetForTests();
+    for (int l = 0; l < util::Logger::kLevelCount; ++l) {
+        log.SetLevelFlags(l, util::Logger::kToFile | util::Logger::kToMessageHook);
+    }
+    log.messageHook = &AppendToCapture;
+    log.Init(dir + "/zel.log", false);
+    Clear();
+}
+
+void LogCapture::Stop()
+{
+    util::Logger::GetInstance().ResetForTests();
+}
+
+std::string& LogCapture::Text()
+{
+    static std::string text;
+    return text;
 }
 
 } // namespace testsupport

@@ -26,4 +26,29 @@ void WriteText(const std::string& path, const std::string& text);
 // The repository root, for fixtures under data/ or tests/.
 std::string SourceDir();
 
+// Sends every log level to a log file and to an in-memory text that tests read. The logger's
+// hook is a plain function, so there is one captured text for the whole process.
+class LogCapture {
+public:
+    // Resets the logger, routes all levels to dir/zel.log and to Text(), then empties Text().
+    static void Start(const std::string& dir);
+    // Resets the logger: no file, no hook.
+    static void Stop();
+    static std::string& Text();
+    static void Clear() { Text().clear(); }
+    static bool Contains(const std::string& text) { return Text().find(text) != std::string::npos; }
+};
+
+// LogCapture for the lifetime of the object, into a temp folder of its own.
+class ScopedLogCapture : public LogCapture {
+public:
+    ScopedLogCapture() { Start(dir_.Path()); }
+    ~ScopedLogCapture() { Stop(); }
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+private:
+    TempDir dir_;
+};
+
 } // namespace testsupport
