@@ -60,6 +60,7 @@ bool GLGraphicsService::CreateDevice(WindowHandler& window)
         return false;
     }
     created_ = true;
+    window_ = &window;
     if (auto* gl = dynamic_cast<GLGraphics*>(graphics)) {
         gl->SetWindowHandler(&window);
         gl->SetHost(&host_);
@@ -125,7 +126,11 @@ void GLGraphicsService::GetBest43ScreenRes(uint32_t& width, uint32_t& height)
 bool GLGraphicsService::InitWindow(uint32_t width, uint32_t height, bool fullscreen, bool unused)
 {
     Graphics* graphics = Get();
-    return graphics ? graphics->InitWindow(width, height, fullscreen, unused) : true;
+    if (!graphics) return true;
+    if (!graphics->InitWindow(width, height, fullscreen, unused)) return false;
+    // The device shows a window it makes windowed; a fullscreen one is shown here.
+    if (fullscreen && window_) window_->Show();
+    return true;
 }
 
 void GLGraphicsService::RegisterImageFormats()
@@ -146,7 +151,9 @@ void GLGraphicsService::SetFilteringCache(bool linear)
 
 float GLGraphicsService::GetGlobalScale()
 {
-    return gfx::GetGlobalScale();
+    // The device's scale from the game's screen to the back buffer.
+    Graphics* graphics = Get();
+    return graphics ? graphics->GetDisplayScale() : 1.0f;
 }
 
 void GLGraphicsService::Set2DGlobalScale(float scale)
@@ -205,6 +212,7 @@ void GLGraphicsService::ReleaseStreams()
     if (auto* gl = dynamic_cast<GLGraphics*>(Get())) gl->SetHost(nullptr);
     Graphics::ShutdownStreams();
     created_ = false;
+    window_ = nullptr;
 }
 
 } // namespace app

@@ -61,6 +61,7 @@ public:
 
 private:
     AppGraphicsHost host_;
+    WindowHandler* window_ = nullptr;
     bool created_ = false;
     uint32_t screenWidth_ = 0;
     uint32_t screenHeight_ = 0;

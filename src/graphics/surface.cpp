@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/log.h"
+#include "graphics/alpha_mask.h"
 #include "graphics/image_decoders.h"
 
 namespace {
@@ -143,3 +144,8 @@ uint32_t SquareTextureSide(uint32_t width, uint32_t height)
 }
 
 } // namespace gfx
+
+AlphaMask* Surface::GetAlphaMask()
+{
+    return gfx::BuildSurfaceAlphaMask(*this);
+}

@@ -11,6 +11,8 @@
 
 #include "core/resource_file.h"
 
+class AlphaMask;
+
 class Surface : public res::TVLResourceFile {
 public:
     Surface();
@@ -29,6 +31,11 @@ public:
     virtual std::unique_ptr<uint32_t[]> ReadPixels() = 0;
     // Level 0 as four floats per texel, 0..255, in the order blue, green, red, alpha.
     virtual std::unique_ptr<float[]> ReadPixelsFloat() = 0;
+    // The texture's hit mask, from a mask archive or else from the alpha of level 0; null without
+    // a texture or alpha. The caller gives it back with AlphaMaskCache::ReleaseMask.
+    virtual AlphaMask* GetAlphaMask();
+    // The arguments are not used.
+    virtual AlphaMask* GetAlphaMaskEx(int32_t, int32_t) { return GetAlphaMask(); }
     // Texture memory in bytes: total, then compressed, uncompressed and palette textures.
     void GetMemoryUsage(uint32_t& total, uint32_t& first, uint32_t& second, uint32_t& third) override = 0;
     // Writes the texture in the format the extension names; true on success.

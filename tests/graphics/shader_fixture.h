@@ -1,5 +1,4 @@
-// A GL device whose shader operations go to the shader library, on a data folder of the test's
-// choosing.
+// A GL device on a data folder of the test's choosing, for the shader tests.
 #pragma once
 
 #include "core/vfs.h"
@@ -9,25 +8,8 @@
 
 namespace shadertest {
 
-class ShaderGraphics : public GLGraphics {
-public:
-    Shader* GetShaderPackage(const std::string& name) override { return Library().GetPackage(name); }
-    Shader* FindShader(const std::string& name) override { return Library().Find(name); }
-    void CompileShaders() override
-    {
-        Library().Compile(*this);
-        SetFontShaders(Library().Find("DefaultFontOutline"), Library().Find("DefaultFontFill"));
-    }
-    void ReleaseShaders() override
-    {
-        Library().Release();
-        SetFontShaders(nullptr, nullptr);
-    }
-    void ApplyShaderParams() override { gfx::ApplyShaderParamsToCurrent(*this); }
-
-private:
-    static gfx::gl::ShaderLibrary& Library() { return gfx::gl::ShaderLibrary::GetInstance(); }
-};
+// The device forwards its shader operations to the shader library itself.
+using ShaderGraphics = GLGraphics;
 
 class ShaderDevice : public ::testing::Test {
 protected:

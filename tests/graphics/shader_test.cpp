@@ -194,10 +194,7 @@ TEST_F(ShaderTest, SinglePassDrawsThroughItsProgram)
     const uint64_t draws = gfx::gl::GetPixelProgramDraws();
     shader->Begin();
     Fill(0, 0, 16, 32, 0xFFFFFFFFu);
-    if (gfx::gl::GetPixelProgramDraws() == draws) {
-        shader->End();
-        GTEST_SKIP() << "the draw path does not take shader programs yet";
-    }
+    EXPECT_GT(gfx::gl::GetPixelProgramDraws(), draws) << "the draw went past the shader's program";
     // The package's default applies where nothing was set; set while active applies at once.
     shader->SetParameter("colour", math::Vec4{1.0f, 0.0f, 0.0f, 1.0f});
     Fill(16, 0, 24, 32, 0xFFFFFFFFu);
@@ -235,7 +232,7 @@ TEST_F(ShaderTest, MultiPassRunsThePassesInOrderOverTheDrawnArea)
     shader->End();
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     EXPECT_EQ(static_cast<uint32_t>(target), gfx::gl::GetSceneFramebuffer());
-    if (gfx::gl::GetPixelProgramDraws() == before) GTEST_SKIP() << "the draw path does not take shader programs yet";
+    EXPECT_GT(gfx::gl::GetPixelProgramDraws(), before) << "the passes did not draw";
     EXPECT_TRUE(Near(At(16, 16), Pixel{191, 128, 128})) << At(16, 16);
     EXPECT_TRUE(Near(At(6, 6), Pixel{0, 0, 255})) << At(6, 6);
     EXPECT_TRUE(Near(At(30, 30), Pixel{0, 0, 255})) << At(30, 30);
