@@ -6,34 +6,14 @@
 
 #include "core/string_utils.h"
 #include "core/timer.h"
+#include "platform/input_mode_lock.h"
 
 namespace input {
 
 namespace {
 
-// Holds the keyboard's lock while thread-safe mode is on. Remembers whether it locked, so
-// a mode switch in between cannot unbalance it.
-class ModeLock {
-public:
-    ModeLock(const std::atomic<bool>& on, std::recursive_mutex& m) : m_(on.load() ? &m : nullptr)
-    {
-        if (m_) m_->lock();
-    }
-    ~ModeLock()
-    {
-        if (m_) m_->unlock();
-    }
-    ModeLock(const ModeLock&) = delete;
-    ModeLock& operator=(const ModeLock&) = delete;
-
-private:
-    std::recursive_mutex* m_;
-};
-
-float RunningTime()
-{
-    return util::Timer::GetInstance().GetElapsed();
-}
+using detail::ModeLock;
+using detail::RunningTime;
 
 } // namespace
 

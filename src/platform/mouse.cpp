@@ -6,34 +6,15 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "platform/input_mode_lock.h"
 #include "core/timer.h"
 
 namespace input {
 
 namespace {
 
-// Holds the mouse's lock while thread-safe mode is on; remembers whether it locked.
-class ModeLock {
-public:
-    ModeLock(const std::atomic<bool>& on, std::recursive_mutex& m) : m_(on.load() ? &m : nullptr)
-    {
-        if (m_) m_->lock();
-    }
-    ~ModeLock()
-    {
-        if (m_) m_->unlock();
-    }
-    ModeLock(const ModeLock&) = delete;
-    ModeLock& operator=(const ModeLock&) = delete;
-
-private:
-    std::recursive_mutex* m_;
-};
-
-float RunningTime()
-{
-    return util::Timer::GetInstance().GetElapsed();
-}
+using detail::ModeLock;
+using detail::RunningTime;
 
 float DistanceSquared(const math::Vec2& a, const math::Vec2& b)
 {
