@@ -182,6 +182,7 @@ std::vector<uint8_t> BuildFile(Input& in)
     int64_t recordSize = GameRMS::kProfileSize;
     if (mode & 0x04) headerSize += (mode & 0x08) ? -int64_t(in.Byte()) : int64_t(in.Byte());
     if (mode & 0x10) recordSize += (mode & 0x20) ? -int64_t(in.Word16()) : int64_t(in.Word16());
+    recordSize = std::max<int64_t>(recordSize, 0);
     if (fixed) {
         headerSize = GameRMS::kHeaderSize;
         recordSize = GameRMS::kProfileSize;
@@ -189,7 +190,7 @@ std::vector<uint8_t> BuildFile(Input& in)
 
     GameRMSHeader header{};
     const std::vector<uint8_t> settings = in.Piece(GameRMS::kHeaderSize - 8);
-    std::memcpy(reinterpret_cast<uint8_t*>(&header) + 8, settings.data(), settings.size());
+    if (!settings.empty()) std::memcpy(reinterpret_cast<uint8_t*>(&header) + 8, settings.data(), settings.size());
     header.magic = fixed ? GameRMS::kFixedMagic : GameRMS::kChunkedMagic;
     header.version = fixed ? GameRMS::kFixedVersion : GameRMS::kChunkedVersion;
     header.checksum = 0;
@@ -209,7 +210,7 @@ std::vector<uint8_t> BuildFile(Input& in)
     for (int32_t j = 0; j < recordPieces; ++j) {
         std::vector<uint8_t> record(static_cast<size_t>(recordSize), 0);
         const std::vector<uint8_t> piece = in.Piece(record.size());
-        std::memcpy(record.data(), piece.data(), piece.size());
+        if (!piece.empty()) std::memcpy(record.data(), piece.data(), piece.size());
         if (fixed) {
             Append(image, record.data(), record.size());
             continue;
