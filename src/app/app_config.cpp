@@ -18,10 +18,12 @@ bool EqualsNoCase(const std::string& a, const std::string& b)
 }
 
 // The save-file name is put between a prefix and an extension inside the save folder: it may
-// not name another folder.
+// not name another folder, not even when an application uses it bare. Empty is left to the
+// application, which gives its default file for it.
 bool IsPlainFileName(const std::string& name)
 {
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && name.find("..") == std::string::npos;
+    return name != "." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
+           name.find("..") == std::string::npos;
 }
 
 } // namespace

@@ -721,6 +721,15 @@ bool GameRMS::Unpack(std::vector<uint8_t>& image)
         LOG_MSG(MSG_ERROR) << "Unexpected compressed file size!!";
         return false;
     }
+    // The writer zeroes the reserved words and ends with its marker; anything else is damage.
+    if (header.reserved[0] != 0 || header.reserved[1] != 0 || header.reserved[2] != 0) {
+        LOG_MSG(MSG_ERROR) << "Invalid compressed file header!!";
+        return false;
+    }
+    if (WordAt(image.data(), static_cast<uint32_t>(image.size() - 4)) != kCompressedEnd) {
+        LOG_MSG(MSG_ERROR) << "Invalid compressed file end marker!!";
+        return false;
+    }
     if (header.compressedSize == 0 || header.uncompressedSize == 0) return false;
     const uint8_t* packed = image.data() + sizeof(header);
     if (num::HashBytes(packed, header.compressedSize) != header.hash) {

@@ -110,7 +110,15 @@ TEST_F(AppConfigTest, PathLikeSettingsCannotLeaveTheirFolders)
         {"Config = { SaveFolder = 'quorvik/zel' }", "quorvik/zel", "Quorvik"},
         {"Config = { SaveFile = '../../victim' }", "", "Quorvik"},
         {"Config = { SaveFile = 'a/b' }", "", "Quorvik"},
+        {"Config = { SaveFile = 'a\\\\b' }", "", "Quorvik"},
+        {"Config = { SaveFile = '..' }", "", "Quorvik"},
+        {"Config = { SaveFile = '.' }", "", "Quorvik"},
+        {"Config = { SaveFile = 'a\\0b' }", "", "Quorvik"},
         {"Config = { SaveFile = 'slot_3' }", "", "slot_3"},
+        {"Config = { SaveFile = 'slot.3' }", "", "slot.3"},
+        {"Config = { SaveFile = '.slot' }", "", ".slot"},
+        // Empty is the application's own default file, not a path.
+        {"Config = { SaveFile = '' }", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);

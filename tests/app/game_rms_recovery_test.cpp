@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Damage{"compressed_bit_flip", true, [](std::vector<uint8_t>& b) { b[40] ^= 0x01; }},
         Damage{"compressed_one_byte_longer", true, [](std::vector<uint8_t>& b) { b.push_back(0); }},
+        Damage{"compressed_reserved_word_set", true, [](std::vector<uint8_t>& b) { b[16] = 1; }},
+        Damage{"compressed_end_marker_changed", true, [](std::vector<uint8_t>& b) { b.back() ^= 0x01; }},
         Damage{"compressed_truncated", true, [](std::vector<uint8_t>& b) { b.resize(b.size() / 4 * 3); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -268,8 +268,12 @@ TEST_F(ArchiveTest, CachingPolicyDecidesWhoOwnsTheBytes)
     const Case cases[] = {
         {"copies by default", true, true, 1000, true, false, true},
         {"large copy leaves the cache", true, true, 20000, true, false, false},
+        {"copy of exactly the limit stays cached", true, true, 16384, true, false, true},
+        {"copy one byte over the limit leaves the cache", true, true, 16385, true, false, false},
         {"borrows the cache", true, false, 1000, false, true, true},
         {"large borrow takes the buffer", true, false, 20000, true, false, false},
+        {"borrow of exactly the limit shares the cache", true, false, 16384, false, true, true},
+        {"borrow one byte over the limit takes the buffer", true, false, 16385, true, false, false},
         {"without caching the caller takes it", false, true, 1000, true, false, false},
         {"without caching or copying too", false, false, 1000, true, false, false},
     };

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <vector>
 
 using testsupport::TempDir;
 
@@ -77,12 +78,31 @@ TEST(FileIOTest, FailedWriteIsReportedAtFlushAndClose)
     // /dev/full accepts the open and fails every write that reaches it.
     struct stat st{};
     if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
     util::FileIO f;
     ASSERT_TRUE(f.Open("/dev/full", util::FILE_WRITE | util::FILE_BINARY));
     EXPECT_TRUE(f.Write("data", 4)) << "buffered, not yet known";
     EXPECT_FALSE(f.Flush());
+    // The stream may have dropped its buffer: the failure must stay reported.
+    EXPECT_FALSE(f.Flush());
+    EXPECT_FALSE(f.Sync());
     EXPECT_FALSE(f.CloseChecked());
     EXPECT_FALSE(f.IsOpen());
+
+    // A write too large for the buffer fails at once; the flush after it has nothing left to
+    // write and must still answer false.
+    const std::vector<char> block(1 << 20, 'x');
+    ASSERT_TRUE(f.Open("/dev/full", util::FILE_WRITE | util::FILE_BINARY));
+    EXPECT_FALSE(f.Write(block.data(), static_cast<uint32_t>(block.size())));
+    EXPECT_FALSE(f.Flush());
+    EXPECT_FALSE(f.Flush());
+    EXPECT_FALSE(f.CloseChecked());
+
+    // Opening again starts clean.
+    ASSERT_TRUE(f.Open(dir.File("ok.bin"), util::FILE_WRITE | util::FILE_BINARY));
+    EXPECT_TRUE(f.Write("data", 4));
+    EXPECT_TRUE(f.Flush());
+    EXPECT_TRUE(f.CloseChecked());
 }
 
 TEST(MemoryFileTest, GrowthFollowsCapacityRule)

@@ -102,6 +102,13 @@ TEST(ParamSet, ParsesEveryForm)
         {"big[-99999999999]", "big", Expect::Int, INT_MIN},
         {"huge[1.0e30]", "huge", Expect::Float, 1.0e30, INT_MAX},
         {"huge[-1.0e30]", "huge", Expect::Float, -1.0e30, INT_MIN},
+        // ... at the edges themselves.
+        {"big[2147483647]", "big", Expect::Int, INT_MAX},
+        {"big[2147483648]", "big", Expect::Int, INT_MAX},
+        {"big[-2147483648]", "big", Expect::Int, INT_MIN},
+        {"big[-2147483649]", "big", Expect::Int, INT_MIN},
+        {"huge[2147483648.0]", "huge", Expect::Float, 2147483648.0, INT_MAX},
+        {"huge[-2147483648.0]", "huge", Expect::Float, -2147483648.0, INT_MIN},
     };
     for (const FormCase& c : cases) {
         ParamSet set(c.text);
@@ -127,6 +134,12 @@ TEST(ParamSet, RoundingModes)
     const Case cases[] = {
         {2.5f, 2, 3, 3}, {-2.5f, -2, -2, -2}, {2.4f, 2, 2, 3}, {-0.5f, 0, 0, 0}, {-2.6f, -2, -3, -2},
         {7.0f, 7, 7, 7}, {3.0e9f, INT_MAX, INT_MAX, INT_MAX}, {-3.0e9f, INT_MIN, INT_MIN, INT_MIN},
+        // 2^31 is the first float past INT_MAX; 2^31 - 128 the last below it. -2^31 is exact and
+        // kept; -2^31 - 256 is the next float down.
+        {2147483648.0f, INT_MAX, INT_MAX, INT_MAX},
+        {2147483520.0f, 2147483520, 2147483520, 2147483520},
+        {-2147483648.0f, INT_MIN, INT_MIN, INT_MIN},
+        {-2147483904.0f, INT_MIN, INT_MIN, INT_MIN},
     };
     const ParamSet modes[3] = {ParamSet("", ParamSet::ROUND_TRUNCATE), ParamSet("", ParamSet::ROUND_NEAREST),
                                ParamSet("", ParamSet::ROUND_CEIL)};

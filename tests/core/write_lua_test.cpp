@@ -256,7 +256,9 @@ TEST_F(WriteLuaTest, ReaderWalksNestedTables)
                            "  Two = { { }, { } },\n"
                            "  Three = { { N = 1 }, { N = 2 }, { N = 3 } },\n"
                            "  Pos = { 3, 4 },\n"
-                           "}\n");
+                           "}\n"
+                           "Sparse = { [2] = { } }\n"
+                           "Gap = { { }, [3] = { } }\n");
     ReadLua r;
     ASSERT_TRUE(r.Open("level.lua"));
     EXPECT_FALSE(r.PushTable("Missing"));
@@ -315,6 +317,19 @@ TEST_F(WriteLuaTest, ReaderWalksNestedTables)
     EXPECT_EQ(n, 3);
     ASSERT_TRUE(r.PopTable());
     EXPECT_EQ(r.GetTableSize(), 3);
+
+    // An index is reachable only within the table's pair count, even when the element exists.
+    r.PopAll();
+    ASSERT_TRUE(r.PushTable("Sparse"));
+    EXPECT_FALSE(r.PushTableIndex(1));
+    EXPECT_EQ(r.GetTableSize(), 1);
+    ASSERT_TRUE(r.PopTable());
+    ASSERT_TRUE(r.PushTable("Gap"));
+    EXPECT_FALSE(r.PushTableIndex(2));
+    ASSERT_TRUE(r.PushTableIndex(0));
+    ASSERT_TRUE(r.PopTable());
+    EXPECT_EQ(r.GetTableSize(), 2);
+    ASSERT_TRUE(r.PopTable());
 
     // Leaving everything returns to the globals; unbalanced state is undone by the destructor.
     r.PopAll();

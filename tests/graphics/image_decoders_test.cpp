@@ -247,10 +247,10 @@ TEST(ImageDecoders, DxtBlocksFollowTheirPaletteModes)
 namespace {
 
 std::vector<uint8_t> TgaHeader(uint8_t type, uint16_t w, uint16_t h, uint8_t bits, uint8_t descriptor,
-                               uint16_t mapLength = 0, uint8_t mapBits = 0)
+                               uint16_t mapLength = 0, uint8_t mapBits = 0, uint16_t mapFirst = 0)
 {
     std::vector<uint8_t> v = {0, static_cast<uint8_t>(mapLength ? 1 : 0), type};
-    Put16(v, 0);
+    Put16(v, mapFirst);
     Put16(v, mapLength);
     v.push_back(mapBits);
     Put16(v, 0);
@@ -314,6 +314,10 @@ TEST(ImageDecoders, HandBuiltTgaAndBmpLayoutsLandRightSideUp)
     Put16(palette, 0xFFFF);
     // RLE: a run of red, then one raw packet of green, blue and white spanning the row break.
     const std::vector<uint8_t> rle = {0x80, 0, 0, 255, 0x02, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+    // Last packets that claim more pixels than are left: a run of six whites for the last pixel,
+    // and a raw packet of six whose file ends after the three pixels still needed.
+    const std::vector<uint8_t> rleLongRun = {0x02, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0x85, 255, 255, 255};
+    const std::vector<uint8_t> rleLongRaw = {0x80, 0, 0, 255, 0x05, 0, 255, 0, 255, 0, 0, 255, 255, 255};
     // 16-bit BMP with 5-6-5 fields, bottom row first, rows padded to 4 bytes.
     std::vector<uint8_t> fields;
     Put32(fields, 0xF800);
@@ -340,6 +344,9 @@ TEST(ImageDecoders, HandBuiltTgaAndBmpLayoutsLandRightSideUp)
         {"tga colour map of 16-bit entries", Cat(Cat(TgaHeader(1, 2, 2, 8, 0x21, 4, 16), palette), {0, 1, 2, 3}),
          gfx::FORMAT_A8R8G8B8},
         {"tga rle across the row break", Cat(TgaHeader(10, 2, 2, 24, 0x20), rle), gfx::FORMAT_X8R8G8B8},
+        {"tga last run past the pixel count", Cat(TgaHeader(10, 2, 2, 24, 0x20), rleLongRun), gfx::FORMAT_X8R8G8B8},
+        {"tga last raw packet past the pixel count", Cat(TgaHeader(10, 2, 2, 24, 0x20), rleLongRaw),
+         gfx::FORMAT_X8R8G8B8},
         {"bmp 16-bit bit fields", Bmp(2, 2, 16, 3, fields, rows565), gfx::FORMAT_X8R8G8B8},
         {"bmp 24-bit top-down", Bmp(2, -2, 24, 0, {}, topDown24), gfx::FORMAT_X8R8G8B8},
         {"bmp rle4 with end of line", Bmp(2, 2, 4, 2, bmpPalette, rle4, 4), gfx::FORMAT_X8R8G8B8},
@@ -353,6 +360,128 @@ TEST(ImageDecoders, HandBuiltTgaAndBmpLayoutsLandRightSideUp)
         EXPECT_EQ(image.format, c.format);
         ASSERT_EQ(image.width, 2u);
         ASSERT_EQ(image.height, 2u);
+        for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(PixelAt(image.levels[0], i % 2, i / 2), expected[i]) << "pixel " << i;
+    }
+}
+
+TEST(ImageDecoders, RunLengthBmpLiteralsKeepTheirPaddingBeforeTheNextRun)
+{
+    // 7 x 2, palette red, green, blue, white; top row R G B W W R R, bottom row B W B G G G G.
+    std::vector<uint8_t> palette;
+    for (Rgba c : {R, G, B, W}) {
+        palette.insert(palette.end(), {static_cast<uint8_t>(c[2]), static_cast<uint8_t>(c[1]),
+                                       static_cast<uint8_t>(c[0]), 0});
+    }
+    // Bottom row first. RLE8: a literal of 3 (one pad byte), a run of 4, end of line, a literal
+    // of 5 (one pad byte), a run of 2, end of picture.
+    const std::vector<uint8_t> rle8 = {0x00, 0x03, 2, 3, 2, 0x00, 0x04, 1, 0x00, 0x00,
+                                       0x00, 0x05, 0, 1, 2, 3, 3, 0x00, 0x02, 0, 0x00, 0x01};
+    // RLE4: a literal of 3 (two bytes, no pad), a run of 4, end of line, a literal of 5 (three
+    // bytes and a pad byte), a run of 2, end of picture.
+    const std::vector<uint8_t> rle4 = {0x00, 0x03, 0x23, 0x20, 0x04, 0x11, 0x00, 0x00,
+                                       0x00, 0x05, 0x01, 0x23, 0x30, 0x00, 0x02, 0x00, 0x00, 0x01};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        {"rle8", Bmp(7, 2, 8, 1, palette, rle8, 4)},
+        {"rle4", Bmp(7, 2, 4, 2, palette, rle4, 4)},
+    };
+    const Rgba expected[2][7] = {{R, G, B, W, W, R, R}, {B, W, B, G, G, G, G}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(gfx::DecodeImage(c.file.data(), c.file.size(), image, error)) << error;
+        ASSERT_EQ(image.width, 7u);
+        ASSERT_EQ(image.height, 2u);
+        for (uint32_t y = 0; y < 2; ++y) {
+            for (uint32_t x = 0; x < 7; ++x) EXPECT_EQ(PixelAt(image.levels[0], x, y), expected[y][x]) << x << "," << y;
+        }
+    }
+}
+
+TEST(ImageDecoders, TgaIndexOutsideTheColourMapIsBlack)
+{
+    // A 4 x 1 colour-mapped picture over three 24-bit entries red, green, blue.
+    const std::vector<uint8_t> map = {0, 0, 255, 0, 255, 0, 255, 0, 0};
+    const Rgba K{0, 0, 0, 255};
+    struct Case {
+        uint16_t first;  // index of the first map entry
+        std::vector<uint8_t> indices;
+        Rgba expected[4];
+    };
+    const Case cases[] = {
+        {0, {0, 2, 3, 255}, {R, B, K, K}},  // one past the map, and far past it
+        {2, {1, 2, 4, 5}, {K, R, B, K}},    // one before the first entry, both ends, one past
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "map starts at " << c.first);
+        const std::vector<uint8_t> file = Cat(Cat(TgaHeader(1, 4, 1, 8, 0x20, 3, 24, c.first), map), c.indices);
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(gfx::DecodeImage(file.data(), file.size(), image, error)) << error;
+        ASSERT_EQ(image.width, 4u);
+        for (uint32_t x = 0; x < 4; ++x) EXPECT_EQ(PixelAt(image.levels[0], x, 0), c.expected[x]) << "pixel " << x;
+    }
+}
+
+namespace {
+
+// A 2 x 2 uncompressed 32-bit DDS (red green / blue white-at-128) with the mip-count word given.
+std::vector<uint8_t> TinyDds(uint32_t mipCount, bool mipFlag)
+{
+    std::vector<uint8_t> v = {'D', 'D', 'S', ' '};
+    Put32(v, 124);
+    Put32(v, 0x100F | (mipFlag ? 0x20000u : 0u));  // caps, height, width, pitch, pixel format
+    Put32(v, 2);                                    // height
+    Put32(v, 2);                                    // width
+    Put32(v, 8);                                    // pitch
+    Put32(v, 0);                                    // depth
+    Put32(v, mipCount);
+    for (int i = 0; i < 11; ++i) Put32(v, 0);
+    Put32(v, 32);    // pixel format size
+    Put32(v, 0x41);  // RGB with alpha
+    Put32(v, 0);
+    Put32(v, 32);
+    Put32(v, 0x00FF0000);
+    Put32(v, 0x0000FF00);
+    Put32(v, 0x000000FF);
+    Put32(v, 0xFF000000);
+    Put32(v, 0x1000 | (mipFlag ? 0x400008u : 0u));  // texture, and mipmap/complex with the flag
+    for (int i = 0; i < 4; ++i) Put32(v, 0);
+    // BGRA texels, top row first.
+    const std::vector<uint8_t> texels = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 128};
+    return Cat(v, texels);
+}
+
+} // namespace
+
+TEST(ImageDecoders, DdsWithAZeroMipCountHasItsTopLevel)
+{
+    struct Case {
+        uint32_t mipCount;
+        bool mipFlag;
+        bool allLevels;
+    };
+    const Case cases[] = {{0, false, false}, {0, true, false}, {0, true, true}, {1, true, true}};
+    const Rgba expected[4] = {R, G, B, {255, 255, 255, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "count " << c.mipCount << " flag " << c.mipFlag << " all " << c.allLevels);
+        const std::vector<uint8_t> file = TinyDds(c.mipCount, c.mipFlag);
+        ASSERT_EQ(file.size(), 128u + 16u);
+        gfx::DecodeOptions options;
+        options.allLevels = c.allLevels;
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(gfx::DecodeImage(file.data(), file.size(), image, error, options)) << error;
+        EXPECT_EQ(image.format, gfx::FORMAT_A8R8G8B8);
+        EXPECT_EQ(image.fileMipLevels, 1u);
+        EXPECT_EQ(image.mipLevels, 1u);
+        ASSERT_EQ(image.levels.size(), 1u);
+        ASSERT_EQ(image.levels[0].width, 2u);
+        ASSERT_EQ(image.levels[0].height, 2u);
         for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(PixelAt(image.levels[0], i % 2, i / 2), expected[i]) << "pixel " << i;
     }
 }

@@ -70,6 +70,8 @@ public:
         values_[y * w_ + x] = index;
         clear_[y * w_ + x] = clear;
     }
+    // Depths up to 8: store only this many palette entries and say so in the header.
+    void SetPaletteCount(uint32_t count) { paletteCount_ = count; }
     // 0xAARRGGBB.
     void SetColour(uint32_t x, uint32_t y, uint32_t argb, bool clear)
     {
@@ -85,9 +87,11 @@ public:
         AppendU32(f, h_ * 2);
         AppendU16(f, 1);
         AppendU16(f, bits_);
-        for (int i = 0; i < 6; ++i) AppendU32(f, 0);
+        for (int i = 0; i < 4; ++i) AppendU32(f, 0);
+        AppendU32(f, paletteCount_);
+        AppendU32(f, 0);
         if (bits_ <= 8) {
-            for (uint32_t i = 0; i < (1u << bits_); ++i) {
+            for (uint32_t i = 0; i < Colours(); ++i) {
                 const uint32_t c = PaletteColour(i);
                 f.push_back(static_cast<uint8_t>(c));
                 f.push_back(static_cast<uint8_t>(c >> 8));
@@ -134,7 +138,8 @@ public:
     uint32_t ExpectedRGBA(uint32_t x, uint32_t y, bool maskWritten) const
     {
         const uint32_t v = values_[y * w_ + x];
-        const uint32_t argb = bits_ <= 8 ? PaletteColour(v) : v;
+        // An index past the stored palette reads as black.
+        const uint32_t argb = bits_ > 8 ? v : v < Colours() ? PaletteColour(v) : 0xFF000000u;
         uint32_t alpha = 255;
         bool anyAlpha = false;
         if (bits_ == 32) {
@@ -146,8 +151,11 @@ public:
     }
 
 private:
+    uint32_t Colours() const { return paletteCount_ != 0 ? paletteCount_ : 1u << bits_; }
+
     uint32_t w_, h_;
     uint16_t bits_;
+    uint32_t paletteCount_ = 0;  // 0: the full palette of the depth
     std::vector<uint32_t> values_;
     std::vector<bool> clear_;
 };

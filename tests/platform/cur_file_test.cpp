@@ -87,6 +87,41 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(CurFileTest, IndexAtAShortPalettesCountIsBlack)
+{
+    struct Case {
+        uint16_t bits;
+        uint32_t colours;  // stored palette entries
+    };
+    const Case cases[] = {{1, 1}, {4, 5}, {8, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << "-bit with " << c.colours << " colours");
+        const uint32_t w = 6, h = 2;
+        Picture in(w, h, c.bits);
+        in.SetPaletteCount(c.colours);
+        // The bottom row, stored right after the palette, is all index == count: a reader that
+        // took that index would see these pixel bytes as a colour.
+        for (uint32_t x = 0; x < w; ++x) {
+            in.SetIndex(x, 0, x % (c.colours + 1), false);
+            in.SetIndex(x, 1, c.colours, false);
+        }
+        const std::vector<uint8_t> file = IconFile(curfile::kTypeCursor, {{in.Bytes(true), w, h, 0, 0}});
+
+        curfile::Picture out;
+        std::string error;
+        ASSERT_TRUE(curfile::ReadCursorFile(file.data(), file.size(), 32, out, error)) << error;
+        ASSERT_EQ(out.rgba.size(), w * h * 4);
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t* p = &out.rgba[(y * w + x) * 4];
+                const uint32_t got = static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+                EXPECT_EQ(got, in.ExpectedRGBA(x, y, true)) << "pixel " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(in.ExpectedRGBA(0, 1, true), 0x000000FFu);
+    }
+}
+
 TEST(CurFileTest, ChoosesTheEntryNearestTheWantedSize)
 {
     struct Case {
