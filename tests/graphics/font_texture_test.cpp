@@ -87,7 +87,7 @@ TEST_F(FontTextureTest, UploadsGlyphsInTheEncodingOfTheFontShaders)
     EXPECT_EQ(gltest::g_log.find("Shader compilation failed"), std::string::npos) << gltest::g_log;
     EXPECT_NE(graphics_->FindShader("diffuse_blur"), nullptr);
 
-    GLFreetypeFont font("test", graphics_.get());
+    GLFontTexture font("test", graphics_.get());
     const uint16_t glyph[2 * 2] = {0xFFFF, 0x8000, 0x40FF, 0x0080};
     EXPECT_FALSE(font.StartTextureCache());
     EXPECT_FALSE(font.CopyGlyph(GlyphCell{}, glyph, 2, 2, 0, 0));
@@ -128,7 +128,7 @@ TEST_F(FontTextureTest, PlainEncodingWithoutFontShaders)
     testsupport::TempDir empty;
     Open(empty.Path());
     ASSERT_FALSE(graphics_->HasDefaultFontShaders());
-    GLFreetypeFont font("plain", graphics_.get());
+    GLFontTexture font("plain", graphics_.get());
     font.textureWidth = 4;
     font.textureHeight = 4;
     ASSERT_TRUE(font.CreateTexture());
