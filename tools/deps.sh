@@ -8,6 +8,7 @@ ZEL_PACKAGES=(
   clang libclang-rt-dev
   libsdl2-dev libepoxy-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libpng-dev libjpeg-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
 )
 
 zel_install_deps() {

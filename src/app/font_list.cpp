@@ -7,9 +7,9 @@
 using script::LuaObject;
 using script::ScriptHelper;
 
-// ---- Font --------------------------------------------------------------------------------
+// ---- FontRecord --------------------------------------------------------------------------
 
-void Font::SetFace(const std::string& faceName, int32_t glyphWidth, int32_t glyphHeight, int32_t fontWeight,
+void FontRecord::SetFace(const std::string& faceName, int32_t glyphWidth, int32_t glyphHeight, int32_t fontWeight,
                    int32_t characterSet, bool shadow)
 {
     face = faceName;
@@ -21,7 +21,7 @@ void Font::SetFace(const std::string& faceName, int32_t glyphWidth, int32_t glyp
     ++faceChanges;
 }
 
-void Font::SetupFontShaders(const std::string&, const LuaObject& table, bool fill)
+void FontRecord::SetupFontShaders(const std::string&, const LuaObject& table, bool fill)
 {
     if (!table.IsTable()) return;
     if (fill) hasFillShader = true;
@@ -61,15 +61,15 @@ void FontManager::AddAlias(const std::string& name, const std::string& target)
     if (!entries_.Add(name, entry)) delete entry;
 }
 
-Font* FontManager::AddBitmapFont(const std::string& name, const std::string& descriptionFile)
+FontRecord* FontManager::AddBitmapFont(const std::string& name, const std::string& descriptionFile)
 {
     if (Entry* entry = entries_.Find(name); entry && !entry->alias && entry->font) return entry->font.get();
     RemoveFont(name);
     auto* entry = new Entry;
-    entry->font = std::make_unique<Font>();
+    entry->font = std::make_unique<FontRecord>();
     entry->font->bitmap = true;
     entry->font->file = descriptionFile;
-    Font* font = entry->font.get();
+    FontRecord* font = entry->font.get();
     if (!entries_.Add(name, entry)) {
         delete entry;
         return nullptr;
@@ -77,7 +77,7 @@ Font* FontManager::AddBitmapFont(const std::string& name, const std::string& des
     return font;
 }
 
-Font* FontManager::AddFreetypeFont(const std::string& name, const std::string& fontFile, int32_t glyphWidth,
+FontRecord* FontManager::AddFreetypeFont(const std::string& name, const std::string& fontFile, int32_t glyphWidth,
                                    int32_t glyphHeight, int32_t fontWeight, int32_t, bool shadow,
                                    int32_t characterSet, int32_t heightMethod)
 {
@@ -88,13 +88,13 @@ Font* FontManager::AddFreetypeFont(const std::string& name, const std::string& f
     }
     if (!entry) {
         entry = new Entry;
-        entry->font = std::make_unique<Font>();
+        entry->font = std::make_unique<FontRecord>();
         if (!entries_.Add(name, entry)) {
             delete entry;
             return nullptr;
         }
     }
-    Font* font = entry->font.get();
+    FontRecord* font = entry->font.get();
     font->bitmap = false;
     font->file = fontFile;
     font->width = glyphWidth;
@@ -106,7 +106,7 @@ Font* FontManager::AddFreetypeFont(const std::string& name, const std::string& f
     return font;
 }
 
-Font* FontManager::GetFont(const std::string& name)
+FontRecord* FontManager::GetFont(const std::string& name)
 {
     Entry* entry = entries_.Find(name);
     if (!entry) return nullptr;
@@ -115,7 +115,7 @@ Font* FontManager::GetFont(const std::string& name)
         // Aliases of aliases are not followed: a chain could loop.
         Entry* target = entries_.Find(entry->target);
         if (!target || target->alias || !target->font) return nullptr;
-        entry->font = std::make_unique<Font>(*target->font);
+        entry->font = std::make_unique<FontRecord>(*target->font);
     }
     return entry->font.get();
 }

@@ -15,12 +15,12 @@
 
 // ---- Fonts -------------------------------------------------------------------------------
 
-class Font {
+class FontRecord {
 public:
-    Font() = default;
-    Font(const Font&) = default;
-    Font& operator=(const Font&) = default;
-    virtual ~Font() = default;
+    FontRecord() = default;
+    FontRecord(const FontRecord&) = default;
+    FontRecord& operator=(const FontRecord&) = default;
+    virtual ~FontRecord() = default;
 
     // Recreates the font with these settings.
     virtual void SetFace(const std::string& faceName, int32_t glyphWidth, int32_t glyphHeight, int32_t fontWeight,
@@ -71,13 +71,13 @@ public:
     // Makes name an alias of target (replacing whatever the name held).
     void AddAlias(const std::string& name, const std::string& target);
     // The bitmap font of that name, made from its description file when it does not exist.
-    Font* AddBitmapFont(const std::string& name, const std::string& descriptionFile);
+    FontRecord* AddBitmapFont(const std::string& name, const std::string& descriptionFile);
     // Creates the TrueType/OpenType font of that name, or updates the one that exists.
-    Font* AddFreetypeFont(const std::string& name, const std::string& fontFile, int32_t glyphWidth,
+    FontRecord* AddFreetypeFont(const std::string& name, const std::string& fontFile, int32_t glyphWidth,
                           int32_t glyphHeight, int32_t fontWeight, int32_t unused, bool shadow, int32_t characterSet,
                           int32_t heightMethod);
     // The font of that name or null; an alias's font is made from its target on first use.
-    Font* GetFont(const std::string& name);
+    FontRecord* GetFont(const std::string& name);
     // Removes the entry and drops the fonts that aliases made from it.
     void RemoveFont(const std::string& name);
     bool IsAlias(const std::string& name) const;
@@ -85,21 +85,21 @@ public:
     std::string GetAliasTarget(const std::string& name) const;
     size_t GetCount() const { return entries_.GetCount(); }
 
-    Font* GetDefaultFont() const { return defaultFont_; }
-    void SetDefaultFont(Font* font) { defaultFont_ = font; }
+    FontRecord* GetDefaultFont() const { return defaultFont_; }
+    void SetDefaultFont(FontRecord* font) { defaultFont_ = font; }
 
     // Deletes every font.
     void Shutdown();
 
 private:
     struct Entry {
-        std::unique_ptr<Font> font;
+        std::unique_ptr<FontRecord> font;
         // Aliases: the target's name, and the font made from it on first use.
         bool alias = false;
         std::string target;
     };
     num::NamedSet<Entry*> entries_;
-    Font* defaultFont_ = nullptr;
+    FontRecord* defaultFont_ = nullptr;
 };
 
 // ---- The font list -----------------------------------------------------------------------

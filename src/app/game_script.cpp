@@ -75,7 +75,7 @@ void BuildFont(FontManager& fonts, const fontlist::FontDescription& d, const std
     } else if (!d.bitmap.empty()) {
         std::string file = d.bitmap;
         host.RedirectFilePath(file);
-        if (Font* font = fonts.AddBitmapFont(d.name, file)) {
+        if (FontRecord* font = fonts.AddBitmapFont(d.name, file)) {
             if (d.hasLineSpace) font->lineSpacing = d.lineSpace;
             font->linePreOffset = d.linePreOffset;
         }
@@ -83,7 +83,7 @@ void BuildFont(FontManager& fonts, const fontlist::FontDescription& d, const std
         std::string file = d.file;
         host.RedirectFilePath(file);
         const int32_t charSet = host.GetCharSet(baseLanguage);
-        Font* font = fonts.AddFreetypeFont(d.name, file, d.width, d.height, d.weight, 0, d.hasDropShadow, charSet,
+        FontRecord* font = fonts.AddFreetypeFont(d.name, file, d.width, d.height, d.weight, 0, d.hasDropShadow, charSet,
                                            host.GetHeightMethod(baseLanguage));
         if (font) {
             font->lineSpacing = host.GetLineSpace(baseLanguage);
@@ -101,7 +101,7 @@ void BuildFont(FontManager& fonts, const fontlist::FontDescription& d, const std
         }
     }
 
-    Font* font = fonts.GetFont(d.name);
+    FontRecord* font = fonts.GetFont(d.name);
     if (!font) return;
     font->highlightColor = num::MakeColorARGB(d.highlight.x, d.highlight.y, d.highlight.z, d.highlight.w);
     for (const math::Vec4& c : d.highlights) font->highlightColors.push_back(num::MakeColorARGB(c.x, c.y, c.z, c.w));
@@ -241,7 +241,7 @@ void ResetFonts(const std::string& path, const std::string& language, const std:
         BuildFont(manager, d, baseLanguage);
     }
 
-    if (Font* font = manager.GetFont("Default")) manager.SetDefaultFont(font);
+    if (FontRecord* font = manager.GetFont("Default")) manager.SetDefaultFont(font);
     host.RefreshLocalizedTexts();
     host.RefreshEffectFonts();
 }

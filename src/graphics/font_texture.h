@@ -1,7 +1,8 @@
-// The glyph-cache texture of a FreeType font: the font system lays the glyphs out in cells of
-// one texture and hands each rasterised glyph to the graphics side, which owns the texture,
-// converts the glyph's coverage into 32-bit texels in its cell and binds the texture for drawing.
-// FreetypeFont is the part of the font that this side needs; GLFreetypeFont is the GL texture.
+// The glyph-cache texture of a FreeType font: the font (text/freetype_font.h) lays the glyphs out
+// in cells of one texture and hands each rasterised glyph to the graphics side, which owns the
+// texture, converts the glyph's coverage into 32-bit texels in its cell and binds the texture for
+// drawing. FontTexture is what the font needs of that side; GLFontTexture is the GL texture. The
+// font gets one from Graphics::CreateFreetypeFont and owns it.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +19,12 @@ struct GlyphCell {
     int32_t dirtyHeight = 0;
 };
 
-class FreetypeFont {
+class FontTexture {
 public:
-    explicit FreetypeFont(const std::string& name) : name_(name) {}
-    FreetypeFont(const FreetypeFont&) = delete;
-    FreetypeFont& operator=(const FreetypeFont&) = delete;
-    virtual ~FreetypeFont() = default;
+    explicit FontTexture(const std::string& name) : name_(name) {}
+    FontTexture(const FontTexture&) = delete;
+    FontTexture& operator=(const FontTexture&) = delete;
+    virtual ~FontTexture() = default;
 
     // ---- The graphics side ----
     // Binds the glyph texture before the font's glyph quads are drawn.
@@ -38,6 +39,11 @@ public:
     // low byte the coverage of the fill (255 throughout without an outline).
     virtual bool CopyGlyph(const GlyphCell& cell, const uint16_t* pixels, int32_t width, int32_t rows,
                            int32_t leftOffset, int32_t topOffset) = 0;
+    // Makes the texture width x height, keeping the texels it has at their places (the new
+    // area transparent black); false when it cannot.
+    virtual bool Resize(int32_t width, int32_t height) = 0;
+    // The largest side the device takes for a texture.
+    virtual int32_t GetMaxSize() const = 0;
 
     // Drops the glyph data and the texture.
     virtual void Reset()

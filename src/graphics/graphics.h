@@ -16,7 +16,7 @@ class DynamicImage;
 class TheoraStream;
 class Shader;
 class ImageCache;
-class FreetypeFont;
+class FontTexture;
 
 // ---- Vertex layouts (byte-exact: they are uploaded as they stand) ------------------------------
 
@@ -368,7 +368,8 @@ public:
     virtual Image* CreateImageFromMemory(const uint8_t* bytes, uint32_t size) = 0;
     // format: bits per pixel (16, 24 or 32).
     virtual DynamicImage* CreateDynamicImage(uint32_t width, uint32_t height, int32_t format) = 0;
-    virtual FreetypeFont* CreateFreetypeFont(const std::string& fontName) = 0;
+    // The glyph texture of a new FreeType font of that name, owned by the caller.
+    virtual FontTexture* CreateFreetypeFont(const std::string& fontName) = 0;
     virtual TheoraStream* CreateTheoraImage(const std::string& fileName) = 0;
     virtual bool AreRenderTargetsEnabled() { return !flags_.renderTargetsDisabled; }
     virtual int32_t GetTextureBindsPerFrame() { return 0; }

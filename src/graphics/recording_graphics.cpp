@@ -391,7 +391,7 @@ DynamicImage* RecordingGraphics::CreateDynamicImage(uint32_t width, uint32_t hei
     return nullptr;
 }
 
-FreetypeFont* RecordingGraphics::CreateFreetypeFont(const std::string& fontName)
+FontTexture* RecordingGraphics::CreateFreetypeFont(const std::string& fontName)
 {
     Record("CreateFreetypeFont").text = fontName;
     return nullptr;

@@ -113,7 +113,7 @@ public:
     Image* LoadImageFromFile(const std::string& path) override;
     Image* CreateImageFromMemory(const uint8_t* bytes, uint32_t size) override;
     DynamicImage* CreateDynamicImage(uint32_t width, uint32_t height, int32_t format) override;
-    FreetypeFont* CreateFreetypeFont(const std::string& fontName) override;
+    FontTexture* CreateFreetypeFont(const std::string& fontName) override;
     TheoraStream* CreateTheoraImage(const std::string& fileName) override;
     bool IsDeviceBusy() override { return answers.deviceBusy; }
     bool IsDeviceUsable() override { return !answers.deviceBusy; }

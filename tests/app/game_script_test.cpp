@@ -113,7 +113,7 @@ protected:
         std::filesystem::create_directories(dir.File("fonts"));
         testsupport::WriteText(dir.File("fonts/fonts.lua"), text);
     }
-    static Font* FontNamed(const std::string& name) { return FontManager::GetInstance().GetFont(name); }
+    static FontRecord* FontNamed(const std::string& name) { return FontManager::GetInstance().GetFont(name); }
 
     RecordingHost host;
 };
@@ -198,7 +198,7 @@ FONTS = { english = {
 )");
     GameScript::ResetFonts("fonts/fonts.lua", "english", "");
 
-    const Font* plain = FontNamed("Plain");
+    const FontRecord* plain = FontNamed("Plain");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->hinting, 0);
     EXPECT_EQ(plain->height, 20);
@@ -212,7 +212,7 @@ FONTS = { english = {
     EXPECT_EQ(plain->borderThickness, 1.0f);
     EXPECT_FALSE(plain->hasFillShader);
 
-    const Font* styled = FontNamed("Styled");
+    const FontRecord* styled = FontNamed("Styled");
     ASSERT_NE(styled, nullptr);
     EXPECT_EQ(styled->file, "fonts/sans.ttf");
     EXPECT_EQ(styled->face, "Sans");
@@ -234,7 +234,7 @@ FONTS = { english = {
     EXPECT_TRUE(styled->hasOutlineShader);
     EXPECT_EQ(styled->faceChanges, 1);
 
-    const Font* pixel = FontNamed("Pixel");
+    const FontRecord* pixel = FontNamed("Pixel");
     ASSERT_NE(pixel, nullptr);
     EXPECT_TRUE(pixel->bitmap);
     EXPECT_EQ(pixel->file, "fonts/pixel.txt");
@@ -243,7 +243,7 @@ FONTS = { english = {
 
     // The alias takes its own highlight; the target keeps its.
     EXPECT_TRUE(FontManager::GetInstance().IsAlias("Title"));
-    const Font* title = FontNamed("Title");
+    const FontRecord* title = FontNamed("Title");
     ASSERT_NE(title, nullptr);
     EXPECT_NE(title, styled);
     EXPECT_EQ(title->face, "Sans");
@@ -264,7 +264,7 @@ TEST_F(GameScriptTest, LocalisationFontsNeedMoreThanOneLanguageButAreAlwaysRemov
         host.knownLanguages = known;
         FontManager::GetInstance().AddFreetypeFont("Asian", "old.ttf", 0, 20, 500, 0, false, 1, 0)->face = "Old";
         GameScript::ResetFonts("fonts/fonts.lua", "english", "");
-        const Font* font = FontNamed("Asian");
+        const FontRecord* font = FontNamed("Asian");
         if (known > 1) {
             ASSERT_NE(font, nullptr);
             EXPECT_EQ(font->face, "Asian Face");
@@ -280,7 +280,7 @@ TEST_F(GameScriptTest, BrokenFontListsLeaveTheFontsAndTheArchivePolicyAsTheyWere
     vfs::Archive::CacheLimit = 77;
     vfs::Archive::CopyOnGet = true;
     FontManager::GetInstance().AddFreetypeFont("Default", "a.ttf", 0, 20, 500, 0, false, 1, 0);
-    Font* before = FontNamed("Default");
+    FontRecord* before = FontNamed("Default");
     FontManager::GetInstance().SetDefaultFont(before);
 
     struct Case {

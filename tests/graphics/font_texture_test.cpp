@@ -87,7 +87,7 @@ TEST_F(FontTextureTest, UploadsGlyphsInTheEncodingOfTheFontShaders)
     EXPECT_EQ(gltest::g_log.find("Shader compilation failed"), std::string::npos) << gltest::g_log;
     EXPECT_NE(graphics_->FindShader("diffuse_blur"), nullptr);
 
-    GLFreetypeFont font("test", graphics_.get());
+    GLFontTexture font("test", graphics_.get());
     const uint16_t glyph[2 * 2] = {0xFFFF, 0x8000, 0x40FF, 0x0080};
     EXPECT_FALSE(font.StartTextureCache());
     EXPECT_FALSE(font.CopyGlyph(GlyphCell{}, glyph, 2, 2, 0, 0));
@@ -128,7 +128,7 @@ TEST_F(FontTextureTest, PlainEncodingWithoutFontShaders)
     testsupport::TempDir empty;
     Open(empty.Path());
     ASSERT_FALSE(graphics_->HasDefaultFontShaders());
-    GLFreetypeFont font("plain", graphics_.get());
+    GLFontTexture font("plain", graphics_.get());
     font.textureWidth = 4;
     font.textureHeight = 4;
     ASSERT_TRUE(font.CreateTexture());
@@ -137,6 +137,34 @@ TEST_F(FontTextureTest, PlainEncodingWithoutFontShaders)
     ASSERT_TRUE(font.CopyGlyph(GlyphCell{0, 0, 4, 4, 4, 4}, glyph, 1, 1, 0, 0));
     font.EndTextureCache();
     EXPECT_EQ(ReadTexture(font.GetTexture(), 4, 4)[0], 0xFF404040u);
+}
+
+TEST_F(FontTextureTest, ResizeKeepsTheTexelsInPlace)
+{
+    testsupport::TempDir empty;
+    Open(empty.Path());
+    GLFontTexture font("grow", graphics_.get());
+    EXPECT_FALSE(font.Resize(8, 8)) << "no texture yet";
+    font.textureWidth = 4;
+    font.textureHeight = 4;
+    ASSERT_TRUE(font.CreateTexture());
+    const uint16_t glyph[2] = {0xFF40, 0x80FF};
+    ASSERT_TRUE(font.StartTextureCache());
+    ASSERT_TRUE(font.CopyGlyph(GlyphCell{2, 3, 2, 1, 2, 1}, glyph, 2, 1, 0, 0));
+    font.EndTextureCache();
+
+    ASSERT_TRUE(font.Resize(8, 4));
+    ASSERT_TRUE(font.Resize(8, 8));
+    EXPECT_EQ(font.textureWidth, 8);
+    EXPECT_EQ(font.textureHeight, 8);
+    const std::vector<uint32_t> texels = ReadTexture(font.GetTexture(), 8, 8);
+    EXPECT_EQ(texels, font.GetTexels());
+    for (int32_t i = 0; i < 64; ++i) {
+        const uint32_t expected = i == 3 * 8 + 2 ? 0xFF404040u : i == 3 * 8 + 3 ? 0x80FFFFFFu : 0u;
+        EXPECT_EQ(texels[i], expected) << i;
+    }
+    EXPECT_FALSE(font.Resize(font.GetMaxSize() * 2, 8));
+    EXPECT_EQ(font.textureWidth, 8);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ TEST_F(GLDevice, RenderTargetsComeFromTheDevicesPool)
 
 TEST_F(GLDevice, FontsGetAGlyphTextureOfThisDevice)
 {
-    std::unique_ptr<FreetypeFont> font(graphics_->CreateFreetypeFont("verdana"));
+    std::unique_ptr<FontTexture> font(graphics_->CreateFreetypeFont("verdana"));
     ASSERT_NE(font, nullptr);
     font->textureWidth = 64;
     font->textureHeight = 64;

@@ -9,21 +9,21 @@
 #include "graphics/gl/gl_graphics.h"
 #include "graphics/graphics.h"
 
-GLFreetypeFont::GLFreetypeFont(const std::string& name, Graphics* graphics) : FreetypeFont(name), graphics_(graphics)
+GLFontTexture::GLFontTexture(const std::string& name, Graphics* graphics) : FontTexture(name), graphics_(graphics)
 {
 }
 
-GLFreetypeFont::~GLFreetypeFont()
+GLFontTexture::~GLFontTexture()
 {
     ReleaseTexture();
 }
 
-Graphics* GLFreetypeFont::Owner() const
+Graphics* GLFontTexture::Owner() const
 {
     return graphics_ ? graphics_ : Graphics::GetInstance();
 }
 
-bool GLFreetypeFont::ReleaseTexture()
+bool GLFontTexture::ReleaseTexture()
 {
     if (texture_ != 0 && SDL_GL_GetCurrentContext() != nullptr) {
         if (gfx::gl::GetBoundTexture(0) == texture_) gfx::gl::BindTexture(0, 0);
@@ -39,7 +39,7 @@ bool GLFreetypeFont::ReleaseTexture()
     return true;
 }
 
-bool GLFreetypeFont::CreateTexture()
+bool GLFontTexture::CreateTexture()
 {
     ReleaseTexture();
     if (textureWidth <= 0 || textureHeight <= 0 || SDL_GL_GetCurrentContext() == nullptr) {
@@ -77,7 +77,7 @@ bool GLFreetypeFont::CreateTexture()
     return true;
 }
 
-bool GLFreetypeFont::StartTextureCache()
+bool GLFontTexture::StartTextureCache()
 {
     if (texture_ == 0) return false;
     if (texels_.empty()) {
@@ -89,7 +89,7 @@ bool GLFreetypeFont::StartTextureCache()
     return true;
 }
 
-bool GLFreetypeFont::EndTextureCache()
+bool GLFontTexture::EndTextureCache()
 {
     if (texture_ != 0 && lockedBits_ != nullptr) {
         Upload();
@@ -98,7 +98,7 @@ bool GLFreetypeFont::EndTextureCache()
     return true;
 }
 
-void GLFreetypeFont::MarkDirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+void GLFontTexture::MarkDirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     x0 = std::clamp(x0, 0, width_);
     x1 = std::clamp(x1, 0, width_);
@@ -115,7 +115,7 @@ void GLFreetypeFont::MarkDirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     dirtyY1_ = std::max(dirtyY1_, y1);
 }
 
-void GLFreetypeFont::Upload()
+void GLFontTexture::Upload()
 {
     if (texture_ == 0 || dirtyX0_ >= dirtyX1_ || SDL_GL_GetCurrentContext() == nullptr) return;
     GLint previous = 0;
@@ -131,7 +131,7 @@ void GLFreetypeFont::Upload()
     dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
 }
 
-bool GLFreetypeFont::CopyGlyph(const GlyphCell& cell, const uint16_t* pixels, int32_t width, int32_t rows,
+bool GLFontTexture::CopyGlyph(const GlyphCell& cell, const uint16_t* pixels, int32_t width, int32_t rows,
                                int32_t leftOffset, int32_t topOffset)
 {
     if (texture_ == 0 || texels_.empty()) return false;
@@ -145,7 +145,7 @@ bool GLFreetypeFont::CopyGlyph(const GlyphCell& cell, const uint16_t* pixels, in
     return true;
 }
 
-void GLFreetypeFont::BindTexture()
+void GLFontTexture::BindTexture()
 {
     if (texture_ == 0) return;
     gfx::gl::BindTexture(0, texture_);
@@ -156,4 +156,32 @@ void GLFreetypeFont::BindTexture()
         graphics->SetTexStage(1, gfx::TSS_COLOROP, gfx::TOP_DISABLE);
         graphics->SetTexStage(1, gfx::TSS_ALPHAOP, gfx::TOP_DISABLE);
     }
+}
+
+bool GLFontTexture::Resize(int32_t width, int32_t height)
+{
+    if (texture_ == 0 || width <= 0 || height <= 0 || width > GetMaxSize() || height > GetMaxSize()) return false;
+    if (width == width_ && height == height_) return true;
+    std::vector<uint32_t> old = std::move(texels_);
+    const int32_t oldWidth = width_;
+    const int32_t oldHeight = height_;
+    textureWidth = width;
+    textureHeight = height;
+    if (!CreateTexture()) return false;
+    const int32_t rows = std::min(oldHeight, height_);
+    const int32_t columns = std::min(oldWidth, width_);
+    for (int32_t y = 0; y < rows; ++y) {
+        std::copy_n(old.begin() + static_cast<ptrdiff_t>(y) * oldWidth, columns,
+                    texels_.begin() + static_cast<ptrdiff_t>(y) * width_);
+    }
+    MarkDirty(0, 0, columns, rows);
+    Upload();
+    return true;
+}
+
+int32_t GLFontTexture::GetMaxSize() const
+{
+    GLint size = 0;
+    if (SDL_GL_GetCurrentContext() != nullptr) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size > 0 ? static_cast<int32_t>(size) : 2048;
 }

@@ -11,11 +11,11 @@
 
 class Graphics;
 
-class GLFreetypeFont : public FreetypeFont {
+class GLFontTexture : public FontTexture {
 public:
     // graphics: null takes Graphics::GetInstance() when it is needed.
-    explicit GLFreetypeFont(const std::string& name, Graphics* graphics = nullptr);
-    ~GLFreetypeFont() override;
+    explicit GLFontTexture(const std::string& name, Graphics* graphics = nullptr);
+    ~GLFontTexture() override;
 
     void BindTexture() override;
     bool CreateTexture() override;
@@ -24,6 +24,8 @@ public:
     bool EndTextureCache() override;
     bool CopyGlyph(const GlyphCell& cell, const uint16_t* pixels, int32_t width, int32_t rows, int32_t leftOffset,
                    int32_t topOffset) override;
+    bool Resize(int32_t width, int32_t height) override;
+    int32_t GetMaxSize() const override;
 
     uint32_t GetTexture() const { return texture_; }
     bool IsLocked() const { return lockedBits_ != nullptr; }

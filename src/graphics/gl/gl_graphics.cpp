@@ -1287,9 +1287,9 @@ DynamicImage* GLGraphics::CreateDynamicImage(uint32_t width, uint32_t height, in
     return image;
 }
 
-FreetypeFont* GLGraphics::CreateFreetypeFont(const std::string& fontName)
+FontTexture* GLGraphics::CreateFreetypeFont(const std::string& fontName)
 {
-    return new GLFreetypeFont(fontName, this);
+    return new GLFontTexture(fontName, this);
 }
 
 TheoraStream* GLGraphics::CreateTheoraImage(const std::string& fileName)

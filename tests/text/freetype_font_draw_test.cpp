@@ -1,0 +1,93 @@
+// Text drawn through the GL device with the product's font shaders, checked in the back buffer.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "graphics/gl_fixture.h"
+#include "core/vfs.h"
+#include "graphics/gl/gl_shader.h"
+#include "text/freetype_font.h"
+
+namespace {
+
+class TextDrawTest : public ::testing::Test {
+protected:
+    static constexpr uint32_t kSize = 64;
+
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        gltest::CaptureLogLines(logFolder_);
+        vfs::VFS::ResetForTests();
+        vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+        GLGraphics::ResetProcessStateForTests();
+        gfx::gl::ShaderLibrary::ResetForTests();
+        auto owned = std::make_unique<GLGraphics>();
+        owned->SetSleepFunction([](uint32_t) {});
+        graphics_ = owned.get();
+        Graphics::Create(std::move(owned));
+        ASSERT_EQ(Graphics::GetInstance(), graphics_);
+        ASSERT_TRUE(graphics_->Init()) << gltest::g_log;
+        ASSERT_TRUE(graphics_->InitWindow(kSize, kSize, false, false)) << gltest::g_log;
+        graphics_->ResetRenderStates();
+        graphics_->Clear(0xFF000000u, 1.0f, 0, true, true, true);
+        ASSERT_TRUE(graphics_->BeginScene()) << gltest::g_log;
+        ASSERT_TRUE(graphics_->HasDefaultFontShaders()) << gltest::g_log;
+    }
+
+    void TearDown() override
+    {
+        font_.reset();
+        Graphics::Destroy();
+        gfx::gl::ShaderLibrary::ResetForTests();
+        vfs::VFS::ResetForTests();
+        util::Logger::GetInstance().ResetForTests();
+    }
+
+    gltest::Pixel At(int x, int y)
+    {
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(graphics_->ReadBackBuffer(x, y, 1, 1, rgba));
+        return gltest::Pixel{rgba[0], rgba[1], rgba[2]};
+    }
+
+    testsupport::TempDir logFolder_;
+    GLGraphics* graphics_ = nullptr;
+    std::unique_ptr<FreetypeFont> font_;
+};
+
+TEST_F(TextDrawTest, BlockGlyphShowsFillInsideAndOutlineAround)
+{
+    font_ = std::make_unique<FreetypeFont>("title");
+    font_->outline = true;
+    font_->outlineWidth = 3.0f;
+    font_->outlineColour = 0xFFFF0000u;
+    font_->Create("dejavusans", 0, 32, false, false, 500);
+    ASSERT_TRUE(font_->OpenFace("dejavusans", 0, 32, 500, 0, false)) << gltest::g_log;
+    ASSERT_NE(font_->GetTexture(), nullptr);
+
+    // A full block, green, from (8, 8) in a box as large as the screen.
+    font_->DrawText(std::u16string(u"\u2588"), math::Vec2{8.0f / kSize, 8.0f / kSize}, math::Vec2{1.0f, 1.0f}, 0,
+                    0xFF00FF00u);
+    const float* box = font_->GetBoundingBox();
+    ASSERT_GT(box[2], box[0]) << gltest::g_log;
+    const int cx = static_cast<int>((box[0] + box[2]) * 0.5f);
+    const int cy = static_cast<int>(box[1] + font_->GetBaseline() * 0.5f);
+    EXPECT_TRUE(gltest::Near(At(cx, cy), gltest::Pixel{0, 255, 0})) << At(cx, cy) << " at " << cx << "," << cy;
+
+    // Walking left from the middle of the block: green, then the red ring, then the black screen.
+    bool red = false, black = false;
+    for (int x = cx; x >= 0; --x) {
+        const gltest::Pixel p = At(x, cy);
+        if (!red && gltest::Near(p, gltest::Pixel{255, 0, 0}, 8)) red = true;
+        if (red && gltest::Near(p, gltest::Pixel{0, 0, 0}, 8)) {
+            black = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(black);
+    EXPECT_EQ(gltest::g_log.find("Shader compilation failed"), std::string::npos);
+}
+
+} // namespace
