@@ -28,6 +28,8 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath) : GameApp(wind
 {
     util::Timer::GetInstance().SetFpsInterval(0.5f);
     app::SetGraphics(&graphics_);
+    app::SetText(&text_);
+    GameScript::SetHost(&textHost_);
     // Until the game flow draws its states the start-up frame stands in for it.
     app::SetGameFlow(&frame_);
     app::InstallWindowCursor();
@@ -36,6 +38,8 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath) : GameApp(wind
 ZELApp::~ZELApp()
 {
     if (&app::GetGameFlow() == &frame_) app::SetGameFlow(nullptr);
+    if (&GameScript::GetHost() == &textHost_) GameScript::SetHost(nullptr);
+    if (&app::GetText() == &text_) app::SetText(nullptr);
     if (&app::GetGraphics() == &graphics_) app::SetGraphics(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "app/gl_graphics_service.h"
 #include "game/zel_frame.h"
 #include "platform/window_handler_sdl.h"
+#include "text/text_service.h"
 
 // The game's window: its save folder is always "zel" under the maker's folder.
 class ZELAppHandler : public WindowHandlerSDL {
@@ -55,6 +56,8 @@ public:
 
 private:
     app::GLGraphicsService graphics_;
+    lang::TextLayerService text_;
+    lang::TextLayerHost textHost_;
     ZELStartupFrame frame_;
     bool autoPlayScale_ = false;
     uint32_t windowWidth_ = kDefaultWidth;

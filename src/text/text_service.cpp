@@ -1,0 +1,75 @@
+#include "text/text_service.h"
+
+#include "core/str_man.h"
+#include "text/lang_manager.h"
+#include "text/swear.h"
+
+namespace lang {
+
+bool IsSafeLanguageName(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+void TextLayerService::CreateWordFilter()
+{
+    Swear::GetInstance();
+}
+
+void TextLayerService::SetFontScriptPath(const std::string& path)
+{
+    LangManager::SetFontScript(path);
+}
+
+bool TextLayerService::IsLanguageKnown(const std::string& name)
+{
+    return IsSafeLanguageName(name) && LangManager::GetInstance().IsKnown(name);
+}
+
+std::string TextLayerService::GetFirstLanguage()
+{
+    for (const LangManager::LangInfo* info : LangManager::GetInstance().GetLanguages()) {
+        if (IsSafeLanguageName(info->name)) return info->name;
+    }
+    return {};
+}
+
+std::string TextLayerHost::GetBaseLanguage(const std::string& language)
+{
+    return LangManager::GetInstance().GetBaseLanguage(language);
+}
+
+bool TextLayerHost::IsEastAsia(const std::string& language)
+{
+    return LangManager::GetInstance().IsEastAsia(language);
+}
+
+int32_t TextLayerHost::GetCharSet(const std::string& baseLanguage)
+{
+    return LangManager::GetInstance().GetCharSet(baseLanguage);
+}
+
+int32_t TextLayerHost::GetHeightMethod(const std::string& baseLanguage)
+{
+    return LangManager::GetInstance().GetHeightMethod(baseLanguage);
+}
+
+int32_t TextLayerHost::GetLineSpace(const std::string& baseLanguage)
+{
+    return LangManager::GetInstance().GetLineSpace(baseLanguage);
+}
+
+int32_t TextLayerHost::CountKnownLanguages()
+{
+    return static_cast<int32_t>(LangManager::GetInstance().GetLanguages().size());
+}
+
+void TextLayerHost::SetTextLanguage(const std::string& language)
+{
+    // The number format follows the language's number.
+    SetCurrentLanguage(language);
+    // TODO(merge): set the line-break rule here too, lang::Rules::SetLanguage(language), once
+    // the line-break rules join the text layer.
+}
+
+} // namespace lang
