@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/app_services.h"
@@ -54,7 +55,12 @@ public:
     uint32_t GetWindowHeight() const { return windowHeight_; }
     bool HasNoArchives() const { return noArchives_; }
 
+    // L: the next installed language, its texts and fonts.
+    void SwitchLanguage();
+
 private:
+    class LanguageKey;
+
     app::GLGraphicsService graphics_;
     lang::TextLayerService text_;
     lang::TextLayerHost textHost_;
@@ -66,4 +72,5 @@ private:
     bool noArchives_ = true;
     bool forceVSync_ = true;
     bool smallScreen_ = false;
+    std::unique_ptr<LanguageKey> languageKey_;
 };

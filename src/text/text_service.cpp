@@ -1,6 +1,10 @@
 #include "text/text_service.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/str_man.h"
+#include "core/string_utils.h"
 #include "text/lang_manager.h"
 #include "text/swear.h"
 
@@ -9,6 +13,20 @@ namespace lang {
 bool IsSafeLanguageName(const std::string& name)
 {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+std::string NextLanguage(const std::string& current)
+{
+    std::vector<std::string> names;
+    for (const LangManager::LangInfo* info : LangManager::GetInstance().GetLanguages()) {
+        if (!IsSafeLanguageName(info->name)) continue;
+        if (std::find(names.begin(), names.end(), info->name) == names.end()) names.push_back(info->name);
+    }
+    if (names.empty()) return {};
+    const std::string lower = num::ToLowerCopy(current);
+    const auto at = std::find(names.begin(), names.end(), lower);
+    if (at == names.end() || at + 1 == names.end()) return names.front();
+    return *(at + 1);
 }
 
 void TextLayerService::CreateWordFilter()

@@ -15,6 +15,10 @@ namespace lang {
 // taken for installed languages, whatever the folder listing held.
 bool IsSafeLanguageName(const std::string& name);
 
+// The installed language after current in list order, wrapping round (the first one when
+// current is not installed); empty when no language is installed.
+std::string NextLanguage(const std::string& current);
+
 class TextLayerService : public app::TextService {
 public:
     void CreateWordFilter() override;

@@ -79,4 +79,17 @@ TEST_F(TextServiceTest, FontScriptPathReachesTheLanguageSettings)
     EXPECT_EQ(lang::LangManager::GetInstance().GetCharSet("german"), 77);
 }
 
+TEST_F(TextServiceTest, NextLanguageWrapsRoundTheInstalledOnes)
+{
+    struct Case {
+        const char* current;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"german", "german_formal"}, {"German_Formal", "japanese"}, {"japanese", "german"}, {"klingon", "german"},
+        {"", "german"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lang::NextLanguage(c.current), c.next) << c.current;
+}
+
 } // namespace
