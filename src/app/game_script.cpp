@@ -147,6 +147,11 @@ bool LoadLanguageFile(const std::string& name)
         GameApp* application = GameApp::GetInstance();
         path = application ? application->GetLanguageFile(name) : "localization/" + name + ".bin";
     } else {
+        // A path given in full stays inside the data it names.
+        if (name.find("..") != std::string::npos) {
+            LOG_MSG(MSG_ERROR) << "Refusing the language file \"" << name << "\"";
+            return false;
+        }
         path = name;
     }
     if (!lang::StrMan::GetInstance().LoadLanguage(path)) return false;
@@ -167,6 +172,7 @@ void SetActiveLanguage(const std::string& language)
 {
     Host& host = GetHost();
     g_baseLanguage = host.GetBaseLanguage(language);
+    host.SetTextLanguage(language);
     host.SetUILanguage(language);
     host.ReloadImages();
     host.FreeSoundSetSamples();

@@ -29,6 +29,10 @@ public:
     // than one. By default the text service's list: 1 when it names a first language, else 0.
     virtual int32_t CountKnownLanguages();
 
+    // ---- Text layer ----
+    // The language of the text layer's rules (number format, line breaking) at every set-up.
+    virtual void SetTextLanguage(const std::string& language) {}
+
     // ---- UI ----
     // The texts of all panels after a language change.
     virtual void RefreshTexts() {}
@@ -62,7 +66,7 @@ void SetupLanguage(const std::string& language, const std::string& suffix);
 void ResetFonts(const std::string& path, const std::string& language, const std::string& suffix);
 
 // A plain name loads the application's language file for it; a name holding "/", "\" or "."
-// is the path itself. True when the string table loaded it.
+// is the path itself (never one holding ".."). True when the string table loaded it.
 bool LoadLanguageFile(const std::string& name);
 // Loads the application's default language; answers its name.
 std::string LoadDefaultLanguage();

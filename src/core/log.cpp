@@ -1,6 +1,7 @@
 #include "core/log.h"
 
 #include "core/file_io.h"
+#include "core/string_utils.h"
 
 #include <charconv>
 #include <chrono>
@@ -188,6 +189,11 @@ Logger& Logger::AppendString(const std::string& text)
     // Stop at an embedded NUL, as the text form would.
     AppendRaw(text.c_str(), std::strlen(text.c_str()));
     return *this;
+}
+
+Logger& Logger::AppendWide(const std::u16string& text)
+{
+    return AppendString(num::WideToUtf8(text));
 }
 
 Logger& Logger::AppendInt(int32_t value)

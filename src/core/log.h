@@ -52,6 +52,8 @@ public:
 
     Logger& AppendText(const char* text);
     Logger& AppendString(const std::string& text);
+    // A wide text as UTF-8 (num::WideToUtf8): nothing when it holds an unpaired surrogate.
+    Logger& AppendWide(const std::u16string& text);
     Logger& AppendInt(int32_t value);
     Logger& AppendUInt(uint32_t value);
     Logger& AppendUInt64(uint64_t value);
@@ -125,6 +127,7 @@ public:
 
     LogLine& operator<<(const char* t) { log_.AppendText(t ? t : "(null)"); return *this; }
     LogLine& operator<<(const std::string& t) { log_.AppendString(t); return *this; }
+    LogLine& operator<<(const std::u16string& t) { log_.AppendWide(t); return *this; }
     LogLine& operator<<(std::string_view t) { log_.AppendString(std::string(t)); return *this; }
     LogLine& operator<<(char c) { char s[2] = {c, 0}; log_.AppendText(s); return *this; }
     LogLine& operator<<(bool b) { log_.AppendText(b ? "true" : "false"); return *this; }

@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/string_utils.h"
+#include "core/vfs.h"
 
 namespace lang {
 
@@ -30,6 +31,32 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     for (size_t i = 0; i < a.size(); ++i)
         if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
     return true;
+}
+
+uint32_t ReadU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// count UTF-16LE units from p, cut at the first NUL unit.
+std::u16string ReadUnits(const uint8_t* p, uint32_t count)
+{
+    std::u16string out;
+    out.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const char16_t unit = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        if (unit == 0) break;
+        out.push_back(unit);
+    }
+    return out;
+}
+
+// The last path component: after the last "/" or "\".
+std::string LastComponent(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -114,17 +141,105 @@ bool StrMan::AddText(const std::string& key, const std::u16string& text)
     return true;
 }
 
+std::u16string StrMan::GetTextWithAltKey(const std::string& key, const std::string& altKey) const
+{
+    std::u16string text;
+    if (!key.empty()) text = Lookup(key, std::u16string());
+    if (!text.empty()) return text;
+    if (!altKey.empty()) {
+        text = Lookup(altKey, std::u16string());
+        return text.empty() ? num::ToWString(altKey) : text;
+    }
+    return num::ToWString(key);
+}
+
+bool StrMan::AddLangBin(const std::string& path)
+{
+    vfs::FileData file;
+    if (!vfs::VFS::GetInstance().GetFile(path, file) || file.data == nullptr) {
+        LOG_MSG(MSG_ERROR) << "Unable to load Language file " << path << "!";
+        return false;
+    }
+    return AddLangData(path, file.data, file.size);
+}
+
+bool StrMan::AddLangData(const std::string& name, const uint8_t* data, size_t size)
+{
+    if (data == nullptr || size < 4 || data[0] != 'b' || data[1] != 'c' || data[2] != 'o' || data[3] != 'l') {
+        LOG_MSG(MSG_ERROR) << "Unable to load Language file " << name << "!";
+        return false;
+    }
+
+    size_t pos = 4;
+    uint32_t longest = 0;
+    bool damaged = false;
+    // A bare tag is an empty language, not a damaged one.
+    while (pos < size) {
+        if (size - pos < 4) {
+            damaged = true;
+            break;
+        }
+        const uint32_t keyUnits = ReadU32(data + pos);
+        pos += 4;
+        if (pos == size) break; // a trailing length with nothing after it ends the file quietly
+        if (keyUnits >= kMaxUnits || size - pos < 2 * static_cast<size_t>(keyUnits)) {
+            damaged = true;
+            break;
+        }
+        const uint8_t* keyBytes = data + pos;
+        pos += 2 * static_cast<size_t>(keyUnits);
+
+        if (size - pos < 4) {
+            damaged = true;
+            break;
+        }
+        const uint32_t textUnits = ReadU32(data + pos);
+        pos += 4;
+        if (textUnits >= kMaxUnits) {
+            damaged = true;
+            break;
+        }
+        if (textUnits > longest) longest = textUnits;
+        if (size - pos < 2 * static_cast<size_t>(textUnits)) {
+            damaged = true;
+            break;
+        }
+        const uint8_t* textBytes = data + pos;
+        pos += 2 * static_cast<size_t>(textUnits);
+
+        if (keyUnits > 0 && textUnits > 0) {
+            const std::string key = num::ToString(ReadUnits(keyBytes, keyUnits));
+            if (!Contains(key)) {
+                auto* entry = new StrEntry;
+                entry->text = ReadUnits(textBytes, textUnits);
+                entry->key = key;
+                if (!Add(key, entry)) delete entry;
+            }
+        }
+    }
+    if (damaged) LOG_MSG(MSG_ERROR) << "Error in reading Loc file!";
+
+    if (longestTextListener_ != nullptr && longest > 0) longestTextListener_(static_cast<int32_t>(longest));
+    return true;
+}
+
 bool StrMan::LoadLanguage(const std::string& path, bool force, bool append)
 {
     const bool sameFile = EqualsNoCase(path, currentFile_);
     if (!force && sameFile) return true;
     if (!(append && !sameFile)) num::NamedSet<StrEntry*>::Clear();
     currentFile_ = path;
-    if (loader_ == nullptr) {
-        LOG_MSG(MSG_ERROR) << "Unable to load Language file " << path << "! (no language file reader)";
-        return false;
-    }
-    return loader_(*this, path);
+    const bool loaded = AddLangBin(path);
+    // The extra folder only adds what the language file lacks: the first text of a key wins.
+    if (!extraPrefix_.empty()) AddLangBin(extraPrefix_ + LastComponent(path));
+    return loaded;
+}
+
+void StrMan::AddExtraLangFile(const std::string& prefix)
+{
+    if (!extraPrefix_.empty() && EqualsNoCase(extraPrefix_, prefix)) return;
+    extraPrefix_ = prefix;
+    if (!currentFile_.empty() && !extraPrefix_.empty()) AddLangBin(extraPrefix_ + LastComponent(currentFile_));
 }
 
 void StrMan::Reload()
@@ -138,6 +253,7 @@ void StrMan::Clear()
 {
     num::NamedSet<StrEntry*>::Clear();
     currentFile_.clear();
+    extraPrefix_.clear();
 }
 
 std::string StrMan::GetTextA(const std::string& key, const std::string& defaultText)

@@ -1,6 +1,9 @@
-// The string table: text keys to localised UTF-16 texts, and the current language number.
-// The core holds the table and its lookups; the text layer fills it (AddText, or a language
-// file loader installed with SetLoader).
+// The string table: text keys to localised UTF-16 texts read from compiled language files,
+// and the current language number.
+//
+// A language file is the tag "bcol" followed by records up to the end of the file, each
+// { u32 K, K UTF-16LE units of key, u32 T, T UTF-16LE units of text }, little-endian, with
+// K and T below 4096.
 #pragma once
 
 #include <cstddef>
@@ -42,8 +45,11 @@ struct StrEntry {
 // text added for a key wins.
 class StrMan : public num::NamedSet<StrEntry*> {
 public:
-    // Reads a language file into the table; false when it cannot be read or is not one.
-    using Loader = bool (*)(StrMan& table, const std::string& path);
+    // Key and text lengths of a record must stay below this many UTF-16 units.
+    static constexpr uint32_t kMaxUnits = 4096;
+    // Told the length of the longest text after a file was read (the font layer sizes its
+    // scratch buffer by it).
+    using LongestTextListener = void (*)(int32_t length);
 
     static StrMan& GetInstance();
     // Tests only: drop the table and everything it was set up with.
@@ -57,22 +63,36 @@ public:
     // Lookup of a wide key converted to UTF-8.
     std::u16string LookupW(const std::u16string& key, const std::u16string& defaultText = std::u16string()) const;
 
+    // The key's text, else the alternative key's text, else the alternative key itself (or the
+    // key itself when there is no alternative).
+    std::u16string GetTextWithAltKey(const std::string& key, const std::string& altKey) const;
+
     // Adds a text unless the key or the text is empty or the key already holds one (the text
     // is cut at its first NUL). False when nothing was added.
     bool AddText(const std::string& key, const std::u16string& text);
 
-    // Makes path the current language file and reads it with the installed loader: unless it is
-    // already the current file (case-insensitive) and force is off. The table is emptied first
-    // unless append is on and the file is a different one. False when the file was not read.
+    // Reads one language file (through the file system) into the table; keys already present
+    // keep their texts. False when the file is missing or not a language file; a file damaged
+    // midway keeps the records before the damage and still answers true (logged).
+    bool AddLangBin(const std::string& path);
+    // The same for a file's bytes already in memory; name is for the log.
+    bool AddLangData(const std::string& name, const uint8_t* data, size_t size);
+
+    // Makes path the current language file and reads it, unless it is already the current file
+    // (case-insensitive) and force is off. The table is emptied first unless append is on and
+    // the file is a different one. With an extra folder set, the file of the same name in it
+    // is read after. Answers whether the language file itself was read.
     bool LoadLanguage(const std::string& path, bool force = false, bool append = false);
     // Reads the current file again from scratch; nothing happens when none is loaded.
     void Reload();
-    // Deletes every entry and forgets the current file.
+    // Sets the extra folder (e.g. "moregames_loc/") and reads the current file's name in it.
+    void AddExtraLangFile(const std::string& prefix);
+    // Deletes every entry and forgets the current file and the extra folder.
     void Clear();
 
-    void SetLoader(Loader loader) { loader_ = loader; }
-    Loader GetLoader() const { return loader_; }
     const std::string& GetCurrentFile() const { return currentFile_; }
+    const std::string& GetExtraPrefix() const { return extraPrefix_; }
+    void SetLongestTextListener(LongestTextListener listener) { longestTextListener_ = listener; }
 
     // The key's text; else the default when it is not empty; else the key itself. An empty
     // key gives an empty text.
@@ -102,7 +122,8 @@ private:
     static std::string ParamText(std::string_view p) { return std::string(p); }
 
     std::string currentFile_;
-    Loader loader_ = nullptr;
+    std::string extraPrefix_;
+    LongestTextListener longestTextListener_ = nullptr;
 };
 
 } // namespace lang

@@ -340,6 +340,80 @@ std::u16string ToUpperCopyW(const std::u16string& text)
     return out;
 }
 
+int CompareNoCaseW(const std::u16string& a, const std::u16string& b)
+{
+    const auto fold = [](char16_t c) -> int32_t { return (c >= u'A' && c <= u'Z') ? c - u'A' + u'a' : c; };
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t d = fold(a[i]) - fold(b[i]);
+        if (d != 0) return d;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+ConversionResult ConvertUtf16ToUtf8(const char16_t*& source, const char16_t* sourceEnd, char*& target,
+                                    char* targetEnd, bool strict)
+{
+    const char16_t* s = source;
+    char* t = target;
+    ConversionResult result = kConversionOk;
+    while (s < sourceEnd) {
+        const char16_t* start = s;
+        char32_t cp = *s++;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (s >= sourceEnd) {
+                s = start;
+                result = kSourceExhausted;
+                break;
+            }
+            const char32_t low = *s;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = ((cp - 0xD800) << 10) + (low - 0xDC00) + 0x10000;
+                ++s;
+            } else if (strict) {
+                s = start;
+                result = kSourceIllegal;
+                break;
+            }
+        } else if (strict && cp >= 0xDC00 && cp <= 0xDFFF) {
+            s = start;
+            result = kSourceIllegal;
+            break;
+        }
+
+        const size_t bytes = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        if (static_cast<size_t>(targetEnd - t) < bytes) {
+            s = start;
+            result = kTargetExhausted;
+            break;
+        }
+        static constexpr unsigned char kLeadMark[5] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
+        for (size_t k = bytes - 1; k > 0; --k) {
+            t[k] = static_cast<char>(0x80 | (cp & 0x3F));
+            cp >>= 6;
+        }
+        t[0] = static_cast<char>(kLeadMark[bytes] | cp);
+        t += bytes;
+    }
+    source = s;
+    target = t;
+    return result;
+}
+
+std::string WideToUtf8(const std::u16string& text)
+{
+    if (text.empty()) return std::string();
+    std::string buffer(text.size() * 3 + 1, '\0');
+    const char16_t* source = text.data();
+    char* target = buffer.data();
+    if (ConvertUtf16ToUtf8(source, text.data() + text.size(), target, buffer.data() + buffer.size(), true) !=
+        kConversionOk)
+        return std::string();
+    buffer.resize(static_cast<size_t>(target - buffer.data()));
+    return buffer;
+}
+
 // ---- Editing -----------------------------------------------------------------------------
 
 void ReplaceAll(std::string& text, const std::string& search, const std::string& replacement)

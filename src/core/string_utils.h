@@ -53,6 +53,25 @@ std::string ToUpperCopy(const std::string& text);
 std::string ToLowerCopy(const std::string& text);
 std::u16string ToUpperCopyW(const std::u16string& text);
 
+// Negative, 0 or positive like a case-insensitive comparison; only a-z and A-Z fold.
+int CompareNoCaseW(const std::u16string& a, const std::u16string& b);
+
+// Result codes of ConvertUtf16ToUtf8.
+enum ConversionResult : int32_t {
+    kConversionOk = 0,
+    kSourceExhausted = 1, // a high surrogate at the end of the source
+    kTargetExhausted = 2, // the next character does not fit
+    kSourceIllegal = 3,   // an unpaired surrogate in strict mode
+};
+// Encodes UTF-16 from [source, sourceEnd) as UTF-8 into [target, targetEnd). Both positions
+// advance past what was converted; on a stop they stay before the character that stopped it.
+// With strict off, unpaired surrogates are encoded as they are.
+ConversionResult ConvertUtf16ToUtf8(const char16_t*& source, const char16_t* sourceEnd, char*& target,
+                                    char* targetEnd, bool strict);
+// The strict conversion of the whole text; an empty string when it does not succeed. The log
+// writes wide texts through it.
+std::string WideToUtf8(const std::u16string& text);
+
 // ---- Editing -----------------------------------------------------------------------------
 
 // Replaces every occurrence of search; the search goes on after each inserted replacement,

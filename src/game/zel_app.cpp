@@ -9,6 +9,8 @@
 #include "core/str_man.h"
 #include "core/timer.h"
 #include "core/vfs.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard.h"
 #include "platform/window_resolution.h"
 
 namespace {
@@ -24,10 +26,24 @@ void SetLogLevelFlags()
 
 } // namespace
 
+class ZELApp::LanguageKey : public input::KeyboardListener {
+public:
+    explicit LanguageKey(ZELApp& application) : application_(application) {}
+    void OnKeyDown(const input::KeyState& key) override
+    {
+        if (key.code == input::vk::LetterA + ('L' - 'A')) application_.SwitchLanguage();
+    }
+
+private:
+    ZELApp& application_;
+};
+
 ZELApp::ZELApp(WindowHandler* window, const std::string& logPath) : GameApp(window, 0, logPath)
 {
     util::Timer::GetInstance().SetFpsInterval(0.5f);
     app::SetGraphics(&graphics_);
+    app::SetText(&text_);
+    GameScript::SetHost(&textHost_);
     // Until the game flow draws its states the start-up frame stands in for it.
     app::SetGameFlow(&frame_);
     app::InstallWindowCursor();
@@ -35,7 +51,10 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath) : GameApp(wind
 
 ZELApp::~ZELApp()
 {
+    languageKey_.reset();
     if (&app::GetGameFlow() == &frame_) app::SetGameFlow(nullptr);
+    if (&GameScript::GetHost() == &textHost_) GameScript::SetHost(nullptr);
+    if (&app::GetText() == &text_) app::SetText(nullptr);
     if (&app::GetGraphics() == &graphics_) app::SetGraphics(nullptr);
 }
 
@@ -149,6 +168,18 @@ void ZELApp::ToggleFullscreen()
 
 void ZELApp::OnInitInput()
 {
+    if (!languageKey_) languageKey_ = std::make_unique<LanguageKey>(*this);
+}
+
+void ZELApp::SwitchLanguage()
+{
+    if (!IsStarted() || IsQuitting()) return;
+    const std::string current = gameRms_ ? std::string(gameRms_->GetLanguage()) : GetDefaultLanguage();
+    const std::string next = lang::NextLanguage(current);
+    if (next.empty() || next == current) return;
+    LOG_MSG(MSG_COMMENT) << "Switching the language to " << next;
+    GameScript::SetupLanguage(next, "");
+    UpdateWindowTitle("");
 }
 
 void ZELApp::InitConsole()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/app_services.h"
@@ -9,6 +10,7 @@
 #include "app/gl_graphics_service.h"
 #include "game/zel_frame.h"
 #include "platform/window_handler_sdl.h"
+#include "text/text_service.h"
 
 // The game's window: its save folder is always "zel" under the maker's folder.
 class ZELAppHandler : public WindowHandlerSDL {
@@ -53,8 +55,15 @@ public:
     uint32_t GetWindowHeight() const { return windowHeight_; }
     bool HasNoArchives() const { return noArchives_; }
 
+    // L: the next installed language, its texts and fonts.
+    void SwitchLanguage();
+
 private:
+    class LanguageKey;
+
     app::GLGraphicsService graphics_;
+    lang::TextLayerService text_;
+    lang::TextLayerHost textHost_;
     ZELStartupFrame frame_;
     bool autoPlayScale_ = false;
     uint32_t windowWidth_ = kDefaultWidth;
@@ -63,4 +72,5 @@ private:
     bool noArchives_ = true;
     bool forceVSync_ = true;
     bool smallScreen_ = false;
+    std::unique_ptr<LanguageKey> languageKey_;
 };

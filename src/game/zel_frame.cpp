@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "core/str_man.h"
+#include "core/string_utils.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "graphics/image.h"
@@ -79,4 +81,10 @@ void ZELStartupFrame::Shutdown()
 void ZELStartupFrame::Reset()
 {
     Shutdown();
+}
+
+std::vector<std::u16string> ZELStartupFrame::GetLines(int32_t customers)
+{
+    return {lang::StrMan::GetTextOrDefault(kGreetingKey), lang::StrMan::GetTextOrDefault(kLanguageKey),
+            lang::ReplaceParams(kCustomersKey, lang::FormatNumber(customers))};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_services.h"
 
@@ -25,6 +26,13 @@ public:
     // Lets the picture go while the renderer still exists.
     void Shutdown() override;
     void Reset() override;
+
+    // String-table keys of the lines shown under the picture.
+    static constexpr const char* kGreetingKey = "STARTUP_GREETING";
+    static constexpr const char* kLanguageKey = "STARTUP_LANGUAGE";
+    static constexpr const char* kCustomersKey = "STARTUP_CUSTOMERS";
+    // The lines under the picture in the current language; the count fills the last line.
+    static std::vector<std::u16string> GetLines(int32_t customers);
 
     // The picture's place in normalised screen units for a picture and a screen in pixels.
     static void PlacePicture(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t screenWidth,

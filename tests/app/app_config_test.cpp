@@ -11,14 +11,20 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// Language files: every path asked for is noted; the ones listed here load.
-std::vector<std::string> gAskedFiles;
-std::set<std::string> gAvailableFiles;
-
-bool RecordingLanguageLoader(lang::StrMan& table, const std::string& path)
+// The language files asked for, in order: each failed read logs its path; the last one read
+// is the current file, holding its text.
+Strings AskedLanguageFiles()
 {
-    gAskedFiles.push_back(path);
-    return gAvailableFiles.count(path) != 0;
+    Strings asked;
+    const std::string& log = testsupport::LogCapture::Text();
+    const std::string marker = "Unable to load Language file ";
+    for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) {
+        const size_t start = at + marker.size();
+        asked.push_back(log.substr(start, log.find('!', start) - start));
+    }
+    const lang::StrMan& table = lang::StrMan::GetInstance();
+    if (!table.Lookup("FILE").empty()) asked.push_back(table.GetCurrentFile());
+    return asked;
 }
 
 class AppConfigTest : public AppFixture {
@@ -26,9 +32,6 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        gAskedFiles.clear();
-        gAvailableFiles.clear();
-        lang::StrMan::GetInstance().SetLoader(&RecordingLanguageLoader);
     }
     // Runs only the configuration step of the start-up.
     TestApp& LoadedApp(const std::string& config)
@@ -156,6 +159,8 @@ TEST_F(AppConfigTest, LanguageChoice)
         {"path in the name", "../../secret", false, "", false, "german", "english"},
         {"system answer checked too", "auto", false, "", false, "a b", "english"},
     };
+    WriteLanguageFiles({"localization/english.bin", "localization/french.bin", "localization/german.bin",
+                        "localization/spanish.bin"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string config = "Config = { ForceLang = " + std::string(c.forceLang ? "true" : "false");
@@ -167,13 +172,12 @@ TEST_F(AppConfigTest, LanguageChoice)
         TestApp& a = MakeApp();
         a.savedLanguage = c.saved;
         window->systemLanguage = c.system;
-        gAskedFiles.clear();
         Calls().clear();
         ASSERT_TRUE(a.Init());
 
         EXPECT_EQ(std::string(a.GetGameRMS()->GetLanguage()), c.expected);
-        ASSERT_FALSE(gAskedFiles.empty());
-        EXPECT_EQ(gAskedFiles.front(), "localization/" + num::ToLowerCopy(c.expected) + ".bin");
+        // Every language has a file here, so the first one asked for is the one read.
+        EXPECT_EQ(lang::StrMan::GetInstance().GetCurrentFile(), "localization/" + num::ToLowerCopy(c.expected) + ".bin");
         // The language reaches the console only as a value.
         EXPECT_TRUE(Called("console.Call(SetupLanguage," + std::string(c.expected) + ")"));
         for (const std::string& call : Calls()) {
@@ -208,11 +212,11 @@ TEST_F(AppConfigTest, LanguageFileFallsBackToEnglishThenTheFirstListed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gAvailableFiles = c.available;
+        WriteLanguageFiles(c.available);
         text.first = c.firstListed;
-        gAskedFiles.clear();
+        testsupport::LogCapture::Start(dir.Path());
         TestApp& a = LoadedApp("Config = { Language = 'french' }");
-        EXPECT_EQ(gAskedFiles, c.asked);
+        EXPECT_EQ(AskedLanguageFiles(), c.asked);
         EXPECT_EQ(std::string(a.GetGameRMS()->GetLanguage()), c.storeLanguage);
         application.reset();
         lang::StrMan::GetInstance().Clear();

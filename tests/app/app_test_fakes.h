@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +18,7 @@
 #include "core/load_progress.h"
 #include "core/log.h"
 #include "core/str_man.h"
+#include "core/string_utils.h"
 #include "core/vfs.h"
 #include "platform/window_handler.h"
 #include "support/test_support.h"
@@ -519,6 +521,16 @@ protected:
     }
 
     void WriteConfig(const std::string& body) { testsupport::WriteText(dir.File("config.ini"), body); }
+
+    // Language files that load (one text each) under the data root; every other one is gone.
+    void WriteLanguageFiles(const std::set<std::string>& paths)
+    {
+        std::filesystem::remove_all(dir.File("localization"));
+        for (const std::string& path : paths) {
+            std::filesystem::create_directories(std::filesystem::path(dir.File(path)).parent_path());
+            testsupport::WriteText(dir.File(path), testsupport::LangFile({{u"FILE", num::ToWString(path)}}));
+        }
+    }
 
     // The application over a fake window; the window stays reachable through `window`.
     TestApp& MakeApp()

@@ -23,13 +23,19 @@ namespace {
 std::string g_log;
 void CaptureLog(const char* text) { g_log += text; }
 
-// Language files the pretend loader can read; every path it was asked for.
-std::set<std::string> g_languageFiles;
-std::vector<std::string> g_loadedPaths;
-bool PretendLoader(lang::StrMan&, const std::string& path)
+// The language files asked for, in order: each failed read logs its path; the last one read
+// is the current file, holding its text.
+std::vector<std::string> AskedLanguageFiles()
 {
-    g_loadedPaths.push_back(path);
-    return g_languageFiles.count(path) != 0;
+    std::vector<std::string> asked;
+    const std::string marker = "Unable to load Language file ";
+    for (size_t at = g_log.find(marker); at != std::string::npos; at = g_log.find(marker, at + 1)) {
+        const size_t start = at + marker.size();
+        asked.push_back(g_log.substr(start, g_log.find('!', start) - start));
+    }
+    const lang::StrMan& table = lang::StrMan::GetInstance();
+    if (!table.Lookup("FILE").empty()) asked.push_back(table.GetCurrentFile());
+    return asked;
 }
 
 class RecordingHost : public GameScript::Host {
@@ -93,9 +99,6 @@ protected:
         log.messageHook = &CaptureLog;
         log.Init(dir.File("zel.log"), false);
         g_log.clear();
-        g_languageFiles.clear();
-        g_loadedPaths.clear();
-        lang::StrMan::GetInstance().SetLoader(&PretendLoader);
         FontManager::ResetForTests();
         GameScript::ResetForTests();
         GameScript::SetHost(&host);
@@ -321,7 +324,7 @@ TEST_F(GameScriptTest, BrokenFontListsLeaveTheFontsAndTheArchivePolicyAsTheyWere
 TEST_F(GameScriptTest, LanguageFilesComeFromTheApplicationOrThePathGiven)
 {
     MakeApp();
-    g_languageFiles = {"localization/french.bin", "lang/special.bin"};
+    WriteLanguageFiles({"localization/french.bin", "lang/special.bin"});
     struct Case {
         const char* name;
         const char* path; // empty: nothing is loaded
@@ -331,18 +334,20 @@ TEST_F(GameScriptTest, LanguageFilesComeFromTheApplicationOrThePathGiven)
         {"french", "localization/french.bin", true},
         {"lang/special.bin", "lang/special.bin", true},
         {"other.bin", "other.bin", false},
+        {"../localization/french.bin", "", false},
+        {"localization/../localization/french.bin", "", false},
         {"german", "localization/german.bin", false},
         {"bad name", "", false},
         {"", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_loadedPaths.clear();
+        g_log.clear();
         Calls().clear();
         lang::StrMan::GetInstance().Clear();
         EXPECT_EQ(GameScript::LoadLanguageFile(c.name), c.loads);
-        if (*c.path) EXPECT_EQ(g_loadedPaths, std::vector<std::string>{c.path});
-        else EXPECT_TRUE(g_loadedPaths.empty());
+        if (*c.path) EXPECT_EQ(AskedLanguageFiles(), std::vector<std::string>{c.path});
+        else EXPECT_TRUE(AskedLanguageFiles().empty());
         EXPECT_EQ(Called("host.RefreshTexts"), c.loads);
         EXPECT_EQ(Called("host.ApplyLanguage"), c.loads);
     }
@@ -352,7 +357,7 @@ TEST_F(GameScriptTest, SetupLanguageFallsBackToTheDefaultAndBuildsItsFonts)
 {
     WriteFonts(kFontList);
     TestApp& application = MakeApp();
-    g_languageFiles = {"localization/english.bin", "localization/french.bin", "localization/japanese.bin"};
+    WriteLanguageFiles({"localization/english.bin", "localization/french.bin", "localization/japanese.bin"});
     application.LoadConfig("config.ini");
     ASSERT_NE(application.GetGameRMS(), nullptr);
 

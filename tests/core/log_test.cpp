@@ -83,6 +83,17 @@ TEST_F(LoggerTest, ScriptHasNoPrefixAndUndecoratedIsBare)
     EXPECT_EQ(lines[4], "bare");
 }
 
+TEST_F(LoggerTest, WideTextsAreWrittenAsUtf8OrNotAtAll)
+{
+    OpenLog();
+    LOG_MSG(MSG_ERROR) << "[" << std::u16string(u"Gr\u00FC\u00DFe") << "]";
+    LOG_MSG(MSG_ERROR) << "[" << std::u16string{u'a', 0xD800} << "]";
+    auto lines = Lines(Contents());
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_NE(lines[3].find(")> [Gr\xC3\xBC\xC3\x9F" "e]"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find(")> []"), std::string::npos) << lines[4];
+}
+
 TEST_F(LoggerTest, OffLevelSkipsFormatting)
 {
     OpenLog();

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/log.h"
 #include "core/string_utils.h"
+#include "core/vfs.h"
 #include "support/test_support.h"
 
 using lang::StrMan;
@@ -118,59 +120,184 @@ TEST_F(StrManTest, GetTextFormattedSubstitutesParameterTexts)
     EXPECT_EQ(StrMan::GetTextFormattedList("two", {"p", "q"}), u"p and q");
 }
 
-// A language "file" reader for the tests: the path names the texts it adds.
-int g_loads = 0;
-bool FakeLoader(StrMan& table, const std::string& path)
+// ---- Language files ----------------------------------------------------------------------
+
+using testsupport::LangFile;
+using testsupport::LangRecord;
+using testsupport::LangUnits;
+
+class LangFileTest : public StrManTest {
+protected:
+    void SetUp() override
+    {
+        StrManTest::SetUp();
+        StrMan::ResetForTests();
+        vfs::VFS::ResetForTests();
+        vfs::VFS::GetInstance().SetDataRoot(dir.Path());
+        std::filesystem::create_directories(dir.File("localization"));
+    }
+    void TearDown() override
+    {
+        vfs::VFS::ResetForTests();
+        StrManTest::TearDown();
+    }
+    void Write(const std::string& name, const std::string& bytes) { testsupport::WriteText(dir.File(name), bytes); }
+};
+
+int g_longest = -1;
+void NoteLongest(int32_t length) { g_longest = length; }
+
+TEST_F(LangFileTest, RecordsAreReadUpToTheEndOrTheFirstDamage)
 {
-    ++g_loads;
-    if (path.find("bad") != std::string::npos) return false;
-    table.AddText("lang_" + num::ToLowerCopy(path), u"from file");
-    table.AddText("shared", num::ToWString(path));
-    return true;
+    const std::string hello = LangRecord(u"HELLO", u"Hallo");
+    const std::u16string k4095(4095, u'k');
+    const std::u16string k4096(4096, u'k');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool result;
+        const char* error; // expected log text, or empty for none
+        std::vector<std::pair<std::string, std::u16string>> entries;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"bare tag", "bcol", true, "", {}, 0},
+        {"short file", "bco", false, "Unable to load Language file localization/t.bin!", {}, 0},
+        {"wrong tag", "BCOL" + hello, false, "Unable to load Language file localization/t.bin!", {}, 0},
+        {"trailing key length", "bcol" + hello + std::string("\x03\0\0\0", 4), true, "", {{"hello", u"Hallo"}}, 1},
+        {"stray bytes after a record", "bcol" + hello + "xy", true, "Error in reading Loc file!", {{"hello", u"Hallo"}}, 1},
+        {"key of 4095 units", LangFile({{k4095, u"long"}}), true, "", {{std::string(4095, 'K'), u"long"}}, 1},
+        {"key of 4096 units", "bcol" + hello + LangRecord(k4096, u"x") + LangRecord(u"after", u"a"), true,
+         "Error in reading Loc file!", {{"hello", u"Hallo"}, {"after", u""}}, 1},
+        {"text of 4096 units", "bcol" + hello + LangRecord(u"big", std::u16string(4096, u't')), true,
+         "Error in reading Loc file!", {{"big", u""}}, 1},
+        {"key runs past the end", "bcol" + hello + LangUnits(u"abc").substr(0, 7), true, "Error in reading Loc file!",
+         {{"hello", u"Hallo"}}, 1},
+        {"text length missing", "bcol" + hello + LangUnits(u"key") + "\x01\0", true, "Error in reading Loc file!",
+         {{"hello", u"Hallo"}, {"key", u""}}, 1},
+        {"text runs past the end", "bcol" + hello + LangRecord(u"key", u"text").substr(0, 16), true,
+         "Error in reading Loc file!", {{"key", u""}}, 1},
+        {"empty key or text skipped", LangFile({{u"", u"orphan"}, {u"blank", u""}, {u"next", u"n"}}), true, "",
+         {{"blank", u""}, {"next", u"n"}}, 1},
+        {"NUL cuts key and text", LangFile({{std::u16string(u"a\0b", 3), std::u16string(u"x\0y", 3)}}), true, "",
+         {{"a", u"x"}}, 1},
+        {"keys differing in case", LangFile({{u"Title", u"first"}, {u"TITLE", u"second"}}), true, "",
+         {{"title", u"first"}}, 1},
+        {"UTF-16 key becomes UTF-8", LangFile({{u"K\u00C4SE", u"cheese"}}), true, "", {{"K\xC3\x84SE", u"cheese"}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StrMan::ResetForTests();
+        g_logged.clear();
+        Write("localization/t.bin", c.bytes);
+        StrMan& table = StrMan::GetInstance();
+        EXPECT_EQ(table.AddLangBin("localization/t.bin"), c.result);
+        EXPECT_EQ(table.GetCount(), c.count);
+        for (const auto& [key, text] : c.entries) EXPECT_EQ(table.Lookup(key, u""), text) << key;
+        if (*c.error) EXPECT_NE(g_logged.find(c.error), std::string::npos) << g_logged;
+        else EXPECT_EQ(g_logged.find("[MSG_ERROR]"), std::string::npos) << g_logged;
+    }
+
+    g_logged.clear();
+    EXPECT_FALSE(StrMan::GetInstance().AddLangBin("localization/none.bin"));
+    EXPECT_NE(g_logged.find("Unable to load Language file localization/none.bin!"), std::string::npos);
 }
 
-TEST_F(StrManTest, LoadLanguageThroughTheInstalledReader)
+TEST_F(LangFileTest, EmptyKeyIsNeverLookedUp)
 {
     StrMan& table = StrMan::GetInstance();
+    // The key NUL, x is empty once cut: stored, but an empty key always gives the default.
+    const std::string bytes = LangFile({{std::u16string(u"\0x", 2), u"t"}});
+    ASSERT_TRUE(table.AddLangData("mem", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(table.GetCount(), 1u);
+    EXPECT_EQ(table.Lookup("", u"default"), u"default");
+}
 
-    // Without a reader nothing can be loaded; the failure is logged.
-    EXPECT_FALSE(table.LoadLanguage("localization/english.bin"));
-    EXPECT_NE(g_logged.find("Unable to load Language file localization/english.bin!"), std::string::npos) << g_logged;
-    EXPECT_EQ(table.GetCount(), 0u);
+TEST_F(LangFileTest, LongestTextListenerHearsTheLongestLengthRead)
+{
+    StrMan& table = StrMan::GetInstance();
+    table.SetLongestTextListener(&NoteLongest);
+    g_longest = -1;
+    // The skipped record with an empty key still counts.
+    Write("localization/a.bin", LangFile({{u"a", u"12"}, {u"", u"12345"}, {u"b", u"123"}}));
+    ASSERT_TRUE(table.AddLangBin("localization/a.bin"));
+    EXPECT_EQ(g_longest, 5);
+    g_longest = -1;
+    Write("localization/e.bin", "bcol");
+    ASSERT_TRUE(table.AddLangBin("localization/e.bin"));
+    EXPECT_EQ(g_longest, -1);
+}
 
-    table.SetLoader(FakeLoader);
-    g_loads = 0;
-    EXPECT_TRUE(table.LoadLanguage("a.bin"));
-    EXPECT_EQ(table.GetCurrentFile(), "a.bin");
-    EXPECT_EQ(table.GetCount(), 2u);
+TEST_F(LangFileTest, LoadForceAppendReloadAndExtraFolder)
+{
+    StrMan& table = StrMan::GetInstance();
+    Write("localization/english.bin", LangFile({{u"TITLE", u"Title"}, {u"shared", u"en"}}));
+    Write("localization/german.bin", LangFile({{u"TITLE", u"Titel"}, {u"ONLY_DE", u"nur"}}));
+
+    ASSERT_TRUE(table.LoadLanguage("localization/english.bin"));
+    EXPECT_EQ(table.Lookup("title"), u"Title");
 
     // The same file (any case) is not read again unless forced.
-    EXPECT_TRUE(table.LoadLanguage("A.BIN"));
-    EXPECT_EQ(g_loads, 1);
-    EXPECT_TRUE(table.LoadLanguage("a.bin", true));
-    EXPECT_EQ(g_loads, 2);
-    EXPECT_EQ(table.GetCount(), 2u);
+    Write("localization/english.bin", LangFile({{u"TITLE", u"Changed"}}));
+    EXPECT_TRUE(table.LoadLanguage("LOCALIZATION/English.bin"));
+    EXPECT_EQ(table.Lookup("title"), u"Title");
+    EXPECT_TRUE(table.LoadLanguage("localization/english.bin", true));
+    EXPECT_EQ(table.Lookup("title"), u"Changed");
+    EXPECT_EQ(table.GetCount(), 1u);
 
-    // Appending a different file keeps the table, and the first text of a key wins.
-    EXPECT_TRUE(table.LoadLanguage("b.bin", false, true));
-    EXPECT_EQ(table.GetCount(), 3u);
-    EXPECT_EQ(table.Lookup("shared"), u"a.bin");
-    EXPECT_EQ(table.GetCurrentFile(), "b.bin");
+    // Appending a different file keeps the table; the first text of a key wins.
+    EXPECT_TRUE(table.LoadLanguage("localization/german.bin", false, true));
+    EXPECT_EQ(table.Lookup("title"), u"Changed");
+    EXPECT_EQ(table.Lookup("only_de"), u"nur");
+    EXPECT_EQ(table.GetCurrentFile(), "localization/german.bin");
 
-    // Reload starts from scratch with the current file only.
+    // Reload starts from scratch with the current file.
     table.Reload();
+    EXPECT_EQ(table.Lookup("title"), u"Titel");
     EXPECT_EQ(table.GetCount(), 2u);
-    EXPECT_EQ(table.Lookup("shared"), u"b.bin");
+
+    // The extra folder adds the keys the language file lacks, now and at every load.
+    std::filesystem::create_directories(dir.File("moregames_loc"));
+    Write("moregames_loc/german.bin", LangFile({{u"TITLE", u"extra"}, {u"MORE", u"mehr"}}));
+    table.AddExtraLangFile("moregames_loc/");
+    EXPECT_EQ(table.Lookup("more"), u"mehr");
+    EXPECT_EQ(table.Lookup("title"), u"Titel");
+    table.Reload();
+    EXPECT_EQ(table.GetCount(), 3u);
+    EXPECT_EQ(table.Lookup("title"), u"Titel");
+    // The same prefix again (any case) reads nothing.
+    g_logged.clear();
+    std::filesystem::remove(dir.File("moregames_loc/german.bin"));
+    table.AddExtraLangFile("MoreGames_Loc/");
+    EXPECT_EQ(g_logged.find("Unable to load"), std::string::npos) << g_logged;
 
     // A failed read reports false and leaves the emptied table.
-    EXPECT_FALSE(table.LoadLanguage("bad.bin"));
+    g_logged.clear();
+    EXPECT_FALSE(table.LoadLanguage("localization/french.bin"));
     EXPECT_EQ(table.GetCount(), 0u);
+    EXPECT_NE(g_logged.find("Unable to load Language file localization/french.bin!"), std::string::npos);
 
     table.Clear();
     EXPECT_EQ(table.GetCurrentFile(), "");
-    const int before = g_loads;
+    EXPECT_EQ(table.GetExtraPrefix(), "");
     table.Reload();
-    EXPECT_EQ(g_loads, before);
+    EXPECT_EQ(table.GetCount(), 0u);
+}
+
+TEST_F(StrManTest, TextWithAlternativeKey)
+{
+    const StrMan& table = StrMan::GetInstance();
+    struct Case {
+        const char* key;
+        const char* alt;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"plain", "item_hair", u"no marker"}, {"missing", "item_hair", u"Haar\u00E4"},
+        {"", "item_hair", u"Haar\u00E4"},     {"", "", u""},
+        {"missing", "", u"missing"},         {"missing", "also_missing", u"also_missing"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(table.GetTextWithAltKey(c.key, c.alt), c.expected) << c.key << "/" << c.alt;
 }
 
 TEST(LanguageIndex, Table)

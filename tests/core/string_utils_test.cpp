@@ -314,6 +314,76 @@ TEST(Utf16ToUtf8, ValidTextRoundTrips)
     for (const std::string& s : samples) EXPECT_EQ(num::ToString(num::ToWString(s)), s);
 }
 
+TEST(ConvertUtf16ToUtf8, StopsWherePositionsAndResultSay)
+{
+    struct Case {
+        const char* name;
+        std::u16string source;
+        size_t targetSize;
+        bool strict;
+        num::ConversionResult result;
+        size_t sourceUsed;
+        std::string written;
+    };
+    const std::u16string pair{0xD83D, 0xDE00};
+    const Case cases[] = {
+        {"two bytes", u"\u00E9", 8, true, num::kConversionOk, 1, "\xC3\xA9"},
+        {"three bytes", u"\u20AC", 8, true, num::kConversionOk, 1, "\xE2\x82\xAC"},
+        {"pair gives four bytes", pair, 8, true, num::kConversionOk, 2, "\xF0\x9F\x98\x80"},
+        {"limits of each length", std::u16string{0x7F, 0x80, 0x7FF, 0x800, 0xFFFF}, 16, true, num::kConversionOk, 5,
+         "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+        {"high surrogate at the end", std::u16string{u'a', 0xD83D}, 8, true, num::kSourceExhausted, 1, "a"},
+        {"high surrogate at the end, lax", std::u16string{u'a', 0xD83D}, 8, false, num::kSourceExhausted, 1, "a"},
+        {"lone low surrogate", std::u16string{u'a', 0xDE00, u'b'}, 8, true, num::kSourceIllegal, 1, "a"},
+        {"high surrogate before a letter", std::u16string{0xD83D, u'b'}, 8, true, num::kSourceIllegal, 0, ""},
+        {"lone low surrogate, lax", std::u16string{0xDE00}, 8, false, num::kConversionOk, 1, "\xED\xB8\x80"},
+        {"high before letter, lax", std::u16string{0xD83D, u'b'}, 8, false, num::kConversionOk, 2, "\xED\xA0\xBD" "b"},
+        {"three bytes into two", u"a\u20AC", 3, true, num::kTargetExhausted, 1, "a"},
+        {"three bytes into three", u"a\u20AC", 4, true, num::kConversionOk, 2, "a\xE2\x82\xAC"},
+        {"pair into three", pair, 3, true, num::kTargetExhausted, 0, ""},
+        {"empty source", u"", 0, true, num::kConversionOk, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string target(c.targetSize, '\0');
+        const char16_t* source = c.source.data();
+        char* out = target.data();
+        const num::ConversionResult result = num::ConvertUtf16ToUtf8(
+            source, c.source.data() + c.source.size(), out, target.data() + target.size(), c.strict);
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(static_cast<size_t>(source - c.source.data()), c.sourceUsed) << c.name;
+        EXPECT_EQ(std::string(target.data(), out), c.written) << c.name;
+        // Nothing of a character that did not fit is written.
+        EXPECT_EQ(target.find_first_not_of('\0', c.written.size()), std::string::npos) << c.name;
+    }
+}
+
+TEST(WideToUtf8, EmptyUnlessTheStrictConversionSucceeds)
+{
+    EXPECT_EQ(num::WideToUtf8(u"Gr\u00FC\u00DFe \u20AC"), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+    EXPECT_EQ(num::WideToUtf8(std::u16string{u'x', 0xD83D, 0xDE00}), "x\xF0\x9F\x98\x80");
+    // The worst case of three bytes per unit fits its buffer.
+    EXPECT_EQ(num::WideToUtf8(std::u16string(5000, u'\uFFFF')).size(), 15000u);
+    EXPECT_EQ(num::WideToUtf8(std::u16string{u'x', 0xD83D}), "");
+    EXPECT_EQ(num::WideToUtf8(std::u16string{0xDC00, u'x'}), "");
+    EXPECT_EQ(num::WideToUtf8(u""), "");
+}
+
+TEST(CompareNoCaseW, OnlyAsciiLettersFold)
+{
+    struct Case {
+        std::u16string a, b;
+        int sign;
+    };
+    const Case cases[] = {
+        {u"Hello", u"HELLO", 0},   {u"", u"", 0},         {u"abc", u"ABD", -1}, {u"b", u"A", 1},
+        {u"ab", u"AB\u00E4", -1},  {u"abc", u"ab", 1},    {u"\u00E4", u"\u00C4", 1}, {u"[", u"a", -1},
+    };
+    for (const Case& c : cases) {
+        const int r = num::CompareNoCaseW(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << num::ToString(c.a) << " / " << num::ToString(c.b);
+    }
+}
+
 TEST(CaseMapping, OnlyAsciiLettersChange)
 {
     const std::string mixed = "aZ09_\xC3\xA4\xC3\x84 [q]";

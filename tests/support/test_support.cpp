@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <cstdint>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +47,30 @@ void WriteText(const std::string& path, const std::string& text)
 std::string SourceDir()
 {
     return ZEL_SOURCE_DIR;
+}
+
+std::string LangUnits(const std::u16string& units)
+{
+    std::string out;
+    const auto n = static_cast<uint32_t>(units.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+    for (char16_t u : units) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    }
+    return out;
+}
+
+std::string LangRecord(const std::u16string& key, const std::u16string& text)
+{
+    return LangUnits(key) + LangUnits(text);
+}
+
+std::string LangFile(const std::vector<std::pair<std::u16string, std::u16string>>& records)
+{
+    std::string out = "bcol";
+    for (const auto& [key, text] : records) out += LangRecord(key, text);
+    return out;
 }
 
 namespace {

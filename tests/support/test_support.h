@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -25,6 +26,13 @@ std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 // The repository root, for fixtures under data/ or tests/.
 std::string SourceDir();
+
+// Compiled language file bytes: little-endian u32 length then UTF-16LE units.
+std::string LangUnits(const std::u16string& units);
+// One record: key then text, each as LangUnits.
+std::string LangRecord(const std::u16string& key, const std::u16string& text);
+// "bcol" followed by the records of each (key, text) pair.
+std::string LangFile(const std::vector<std::pair<std::u16string, std::u16string>>& records);
 
 // Sends every log level to a log file and to an in-memory text that tests read. The logger's
 // hook is a plain function, so there is one captured text for the whole process.
