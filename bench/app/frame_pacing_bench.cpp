@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -91,6 +92,11 @@ Loop* GetLoop()
         const std::string root = folder;
         setenv("XDG_DATA_HOME", root.c_str(), 1);
         vfs::VFS::GetInstance().SetDataRoot(root);
+        // A windowed menu of a size a software renderer draws well within one refresh period.
+        if (FILE* config = std::fopen((root + "/config.ini").c_str(), "w")) {
+            std::fputs("Config = { ForceWidth = 800, ForceHeight = 450 }\n", config);
+            std::fclose(config);
+        }
 
         static Loop l;
         app::SetGraphics(&l.graphics);
@@ -100,7 +106,7 @@ Loop* GetLoop()
         // The start-up logs plenty; keep the benchmark's output to its table.
         util::Logger& log = util::Logger::GetInstance();
         for (int level = 0; level < util::Logger::kLevelCount; ++level) log.SetLevelFlags(level, util::Logger::kOff);
-        if (!l.window->InitWindow("zelbench", "zelbench", 0, 0, 1366, 768)) return nullptr;
+        if (!l.window->InitWindow("zelbench", "zelbench", 0, 0, 800, 450)) return nullptr;
         if (!l.application->Init()) return nullptr;
         return &l;
     }();

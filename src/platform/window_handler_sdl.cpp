@@ -369,8 +369,14 @@ void WindowHandlerSDL::HandleEvent(const SDL_Event& event)
         case SDL_WINDOWEVENT_FOCUS_GAINED: windowActive_ = true; break;
         case SDL_WINDOWEVENT_SHOWN:
             // The device shows the window it sets up; as with Show, a shown window is the
-            // active one where the driver reports no focus.
-            if (!DriverReportsFocus()) windowActive_ = true;
+            // active one where the driver reports no focus. Where it does, the new window asks
+            // for the input focus: without a window manager to hand it over, the game would
+            // otherwise never see a key or a click.
+            if (!DriverReportsFocus()) {
+                windowActive_ = true;
+            } else {
+                RequestInputFocus();
+            }
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             windowActive_ = false;
@@ -662,9 +668,18 @@ bool WindowHandlerSDL::Show()
 {
     if (!window_) return true;
     SDL_ShowWindow(window_);
-    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) || !DriverReportsFocus()) windowActive_ = true;
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) || !DriverReportsFocus()) {
+        windowActive_ = true;
+    } else {
+        RequestInputFocus();
+    }
     UpdateWindowRect();
     return true;
+}
+
+void WindowHandlerSDL::RequestInputFocus()
+{
+    if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) SDL_SetWindowInputFocus(window_);
 }
 
 bool WindowHandlerSDL::Restore()

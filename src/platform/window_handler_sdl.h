@@ -155,6 +155,9 @@ protected:
     void HandleMouseButton(int32_t button, bool down);
     void ReleaseCapturedButtons();
     void ApplyOutputMode();
+    // A window this program just showed asks for the input focus: with no window manager to
+    // hand it over, it would otherwise never see a key or a click.
+    void RequestInputFocus();
 
     std::unique_ptr<DisplayBackend> display_;
     SDL_Window* window_ = nullptr;
