@@ -89,8 +89,14 @@ public:
     virtual bool ResetWindow(uint32_t width, uint32_t height, bool fullscreen) { return true; }
     virtual bool IsDeviceReady() { return true; }
     virtual bool IsDeviceBusy() { return false; }
+    // A graphics object exists and its device is usable: input events are dropped otherwise.
+    virtual bool IsDeviceUsable() { return false; }
     // The screen size of the graphics object and of the 2D layer.
     virtual void SetScreenSize(uint32_t width, uint32_t height) {}
+    // The window's client size for the 2D layer.
+    virtual void SetWindowSize(uint32_t width, uint32_t height) {}
+    // "DisableRenderTargets": no render-target image is lent from now on.
+    virtual void DisableRenderTargets() {}
     virtual void ApplyStartupOption() {}
     virtual bool IsHighResAllowed() { return false; }
     virtual void GetBestWideScreenRes(uint32_t& width, uint32_t& height) {}

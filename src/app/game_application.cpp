@@ -18,6 +18,7 @@
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "platform/keyboard.h"
+#include "platform/mouse.h"
 
 namespace app {
 
@@ -568,12 +569,25 @@ void GameApp::WaitForFocus()
 
 bool GameApp::WindowLink::CreateGraphics(WindowHandler& window)
 {
-    return app::GetGraphics().CreateDevice(window);
+    // The mouse passes events on only while a usable device exists; it asks whichever
+    // graphics service is installed at the time.
+    input::Mouse::GetInstance().SetDeviceQuery([] { return app::GetGraphics().IsDeviceUsable(); });
+    if (!app::GetGraphics().CreateDevice(window)) return false;
+    if (app_.GetConfigBool("DisableRenderTargets", false)) {
+        app::GetGraphics().DisableRenderTargets();
+        LOG_MSG(MSG_COMMENT) << "Disabling the use of render targets via config!!";
+    }
+    return true;
 }
 
 void GameApp::WindowLink::SetScreenSize(uint32_t width, uint32_t height)
 {
     app::GetGraphics().SetScreenSize(width, height);
+}
+
+void GameApp::WindowLink::SetWindowSize(uint32_t width, uint32_t height)
+{
+    app::GetGraphics().SetWindowSize(width, height);
 }
 
 bool GameApp::WindowLink::ResetDevice(uint32_t width, uint32_t height, bool fullscreen)

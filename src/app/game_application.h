@@ -251,6 +251,7 @@ private:
         bool IsReloading() override { return app_.IsReloadRequested(); }
         bool CreateGraphics(WindowHandler& window) override;
         void SetScreenSize(uint32_t width, uint32_t height) override;
+        void SetWindowSize(uint32_t width, uint32_t height) override;
         bool ResetDevice(uint32_t width, uint32_t height, bool fullscreen) override;
         bool IsDeviceReady() override;
         bool IsDeviceBusy() override;

@@ -6,9 +6,24 @@
 #include "graphics/atlas_cache.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
+#include "platform/mouse.h"
 #include "platform/window_handler.h"
 
 namespace app {
+
+namespace {
+
+// The width the device draws the frame at; the screen width for a device without its own.
+void TellMouseTheBackBufferWidth(Graphics& graphics)
+{
+    uint32_t width = graphics.GetScreenWidth();
+    if (auto* gl = dynamic_cast<GLGraphics*>(&graphics)) {
+        if (gl->GetBackBufferWidth() != 0) width = gl->GetBackBufferWidth();
+    }
+    if (width != 0) input::Mouse::SetScreenWidthForDefaults(width);
+}
+
+} // namespace
 
 // ---- Host -----------------------------------------------------------------------------------
 
@@ -76,7 +91,10 @@ bool GLGraphicsService::CreateDevice(WindowHandler& window)
 bool GLGraphicsService::ResetWindow(uint32_t width, uint32_t height, bool fullscreen)
 {
     Graphics* graphics = Get();
-    return graphics ? graphics->ResetWindow(width, height, fullscreen) : true;
+    if (!graphics) return true;
+    const bool reset = graphics->ResetWindow(width, height, fullscreen);
+    TellMouseTheBackBufferWidth(*graphics);
+    return reset;
 }
 
 bool GLGraphicsService::IsDeviceReady()
@@ -91,6 +109,12 @@ bool GLGraphicsService::IsDeviceBusy()
     return graphics && graphics->IsDeviceBusy();
 }
 
+bool GLGraphicsService::IsDeviceUsable()
+{
+    Graphics* graphics = Get();
+    return graphics && graphics->IsDeviceUsable();
+}
+
 void GLGraphicsService::SetScreenSize(uint32_t width, uint32_t height)
 {
     screenWidth_ = width;
@@ -100,6 +124,16 @@ void GLGraphicsService::SetScreenSize(uint32_t width, uint32_t height)
     } else {
         gfx::SetScreenSize(width, height);
     }
+}
+
+void GLGraphicsService::SetWindowSize(uint32_t width, uint32_t height)
+{
+    gfx::SetWindowSize(width, height);
+}
+
+void GLGraphicsService::DisableRenderTargets()
+{
+    if (Graphics* graphics = Get()) graphics->DisableRenderTargets();
 }
 
 void GLGraphicsService::ApplyStartupOption()
@@ -128,6 +162,7 @@ bool GLGraphicsService::InitWindow(uint32_t width, uint32_t height, bool fullscr
     Graphics* graphics = Get();
     if (!graphics) return true;
     if (!graphics->InitWindow(width, height, fullscreen, unused)) return false;
+    TellMouseTheBackBufferWidth(*graphics);
     // The device shows a window it makes windowed; a fullscreen one is shown here.
     if (fullscreen && window_) window_->Show();
     return true;

@@ -29,11 +29,15 @@ public:
     bool Exists() override { return created_ && Get() != nullptr; }
     // Makes the Graphics object (once) for the window and reads the adapter.
     bool CreateDevice(WindowHandler& window) override;
+    // Both tell the mouse the back-buffer width that its default hold radius is measured in.
     bool ResetWindow(uint32_t width, uint32_t height, bool fullscreen) override;
     bool IsDeviceReady() override;
     bool IsDeviceBusy() override;
+    bool IsDeviceUsable() override;
     // Kept until the device exists, then passed on with every later change.
     void SetScreenSize(uint32_t width, uint32_t height) override;
+    void SetWindowSize(uint32_t width, uint32_t height) override;
+    void DisableRenderTargets() override;
     void ApplyStartupOption() override;
     bool IsHighResAllowed() override;
     void GetBestWideScreenRes(uint32_t& width, uint32_t& height) override;

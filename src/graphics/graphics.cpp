@@ -118,6 +118,15 @@ bool Graphics::SetScreenSize(uint32_t width, uint32_t height)
     return true;
 }
 
+void Graphics::DisableRenderTargets()
+{
+    flags_.renderTargetsDisabled = true;
+    if (imageCachePool_) {
+        imageCachePool_->DeleteAll();
+        imageCachePool_.reset();
+    }
+}
+
 void Graphics::SetWindowPosition(int32_t x, int32_t y)
 {
     windowX_ = x;

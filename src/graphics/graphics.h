@@ -372,6 +372,10 @@ public:
     virtual FontTexture* CreateFreetypeFont(const std::string& fontName) = 0;
     virtual TheoraStream* CreateTheoraImage(const std::string& fileName) = 0;
     virtual bool AreRenderTargetsEnabled() { return !flags_.renderTargetsDisabled; }
+    // Render targets off for the rest of the run ("DisableRenderTargets"): the pool goes as it
+    // does for an adapter that cannot use them, so gfx::GetImageCache lends none from now on.
+    // Called at start-up, before anything holds a target.
+    void DisableRenderTargets();
     virtual int32_t GetTextureBindsPerFrame() { return 0; }
     // Lost, recreation pending, initialising or resetting.
     virtual bool IsDeviceBusy() { return false; }

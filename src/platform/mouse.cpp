@@ -35,6 +35,12 @@ constexpr float kHoldRadiusPixels = 20.0f;
 std::atomic<int32_t> g_nextCreationNumber{0};
 std::atomic<uint32_t> g_screenWidth{Mouse::kReferenceScreenWidth};
 
+float DefaultHoldRadius()
+{
+    const uint32_t width = g_screenWidth.load();
+    return kHoldRadiusPixels * (1.0f / static_cast<float>(width ? width : Mouse::kReferenceScreenWidth));
+}
+
 } // namespace
 
 // ---- Records -----------------------------------------------------------------------------
@@ -103,8 +109,8 @@ Mouse::~Mouse()
 void Mouse::ResetState()
 {
     hoverDelay_ = 0.2f;
-    uint32_t width = g_screenWidth.load();
-    holdRadius_ = kHoldRadiusPixels * (1.0f / static_cast<float>(width ? width : kReferenceScreenWidth));
+    holdRadius_ = DefaultHoldRadius();
+    holdRadiusChosen_ = false;
     holdDelay_ = 1.0f;
     doublePressTime_ = -1.0f;
     dragDistance_ = 0.001f;
@@ -116,6 +122,9 @@ void Mouse::ResetState()
 void Mouse::SetScreenWidthForDefaults(uint32_t width)
 {
     g_screenWidth.store(width);
+    Mouse& mouse = GetInstance();
+    ModeLock guard(mouse.threadSafe_, mouse.lock_);
+    if (!mouse.holdRadiusChosen_) mouse.holdRadius_ = DefaultHoldRadius();
 }
 
 bool Mouse::DeviceUsable() const

@@ -162,7 +162,12 @@ public:
     float GetHoverDelay() const { return hoverDelay_; }
     void SetHoverDelay(float seconds) { hoverDelay_ = seconds; }
     float GetHoldRadius() const { return holdRadius_; }
-    void SetHoldRadius(float radius) { holdRadius_ = radius; }
+    // A radius set here stays; until then the default follows the screen width.
+    void SetHoldRadius(float radius)
+    {
+        holdRadius_ = radius;
+        holdRadiusChosen_ = true;
+    }
     float GetHoldDelay() const { return holdDelay_; }
     void SetHoldDelay(float seconds) { holdDelay_ = seconds; }
     // Negative: no double presses.
@@ -183,7 +188,8 @@ public:
     // Wiring by the layers above.
     void SetDeviceQuery(DeviceQuery query) { deviceQuery_ = std::move(query); }
     void SetCursorSource(CursorSource source) { cursorSource_ = std::move(source); }
-    // The 2D layer's screen width, read when the mouse is created (default hold radius).
+    // The screen width in pixels behind the default hold radius (20 pixels). The mouse usually
+    // exists before the screen has its size, so a default radius follows later widths too.
     static void SetScreenWidthForDefaults(uint32_t width);
 
     // Tests: default settings, fresh states, idle time 0, thread-safe off, no queries.
@@ -203,6 +209,7 @@ private:
     bool listChanged_ = false;
     float hoverDelay_ = 0.2f;
     float holdRadius_ = 0.0f;
+    bool holdRadiusChosen_ = false;
     float holdDelay_ = 1.0f;
     float doublePressTime_ = -1.0f;
     float dragDistance_ = 0.001f;

@@ -44,6 +44,8 @@ public:
     virtual bool CreateGraphics(WindowHandler& window) { return true; }
     // The screen size of the 2D layer and of the graphics object.
     virtual void SetScreenSize(uint32_t width, uint32_t height) {}
+    // The window's client size for the 2D layer: at creation and after every resize.
+    virtual void SetWindowSize(uint32_t width, uint32_t height) {}
     // Releases the device data, resets the device for the size and mode and rebuilds the
     // device data; false when the reset failed.
     virtual bool ResetDevice(uint32_t width, uint32_t height, bool fullscreen) { return true; }

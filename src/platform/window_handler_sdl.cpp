@@ -196,6 +196,7 @@ bool WindowHandlerSDL::InitWindow(const std::string& appName, const std::string&
             display::IsRatioOutsideRange(static_cast<float>(clientWidth) / static_cast<float>(clientHeight));
     }
     App().SetScreenSize(clientWidth, clientHeight);
+    App().SetWindowSize(clientWidth, clientHeight);
 
     uint32_t flags = SDL_WINDOW_HIDDEN;
     if (App().WantsOpenGLWindow()) flags |= SDL_WINDOW_OPENGL;
@@ -316,11 +317,25 @@ bool WindowHandlerSDL::IdleSleep()
     if (!hasFocus_ && App().SleepsWhenInactive()) {
         SDL_Delay(100);
         backgroundSleep_ = true;
+        pacer_.Restart();
     } else {
-        SDL_Delay(1);
+        // 1 ms, or the rest of the refresh period when the buffer swap did not wait for it.
+        pacer_.Sleep(GetDisplayRefreshRate());
         backgroundSleep_ = false;
     }
     return true;
+}
+
+double WindowHandlerSDL::GetDisplayRefreshRate() const
+{
+    if (window_) {
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        SDL_DisplayMode mode{};
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+            return static_cast<double>(mode.refresh_rate);
+        }
+    }
+    return FramePacer::kDefaultRefreshRate;
 }
 
 bool WindowHandlerSDL::IsIdle()
@@ -352,6 +367,17 @@ void WindowHandlerSDL::HandleEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: windowActive_ = true; break;
+        case SDL_WINDOWEVENT_SHOWN:
+            // The device shows the window it sets up; as with Show, a shown window is the
+            // active one where the driver reports no focus. Where it does, the new window asks
+            // for the input focus: without a window manager to hand it over, the game would
+            // otherwise never see a key or a click.
+            if (!DriverReportsFocus()) {
+                windowActive_ = true;
+            } else {
+                RequestInputFocus();
+            }
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             windowActive_ = false;
             // The buttons' releases go to another window now.
@@ -360,7 +386,13 @@ void WindowHandlerSDL::HandleEvent(const SDL_Event& event)
         case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED: minimized_ = false; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateWindowRect(event.window.data1, event.window.data2); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateWindowRect(event.window.data1, event.window.data2);
+            if (event.window.data1 > 0 && event.window.data2 > 0) {
+                App().SetWindowSize(static_cast<uint32_t>(event.window.data1),
+                                    static_cast<uint32_t>(event.window.data2));
+            }
+            break;
         case SDL_WINDOWEVENT_MOVED: UpdateWindowRect(); break;
         case SDL_WINDOWEVENT_LEAVE:
             if (mouseInside_) {
@@ -636,9 +668,18 @@ bool WindowHandlerSDL::Show()
 {
     if (!window_) return true;
     SDL_ShowWindow(window_);
-    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) || !DriverReportsFocus()) windowActive_ = true;
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) || !DriverReportsFocus()) {
+        windowActive_ = true;
+    } else {
+        RequestInputFocus();
+    }
     UpdateWindowRect();
     return true;
+}
+
+void WindowHandlerSDL::RequestInputFocus()
+{
+    if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) SDL_SetWindowInputFocus(window_);
 }
 
 bool WindowHandlerSDL::Restore()

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/named_set.h"
+#include "platform/frame_pacer.h"
 #include "platform/system_functions.h"
 #include "platform/window_handler.h"
 
@@ -140,6 +141,10 @@ public:
     int32_t GetSavedScreenHeight() const { return savedScreenHeight_; }
     int32_t GetWindowRectWidth() const { return windowRight_ - windowLeft_; }
     int32_t GetWindowRectHeight() const { return windowBottom_ - windowTop_; }
+    // The sleep between frames with focus (or without, when the application keeps it short).
+    FramePacer& GetFramePacer() { return pacer_; }
+    // The refresh rate of the display the window is on; 60 when unknown.
+    double GetDisplayRefreshRate() const;
 
 protected:
     void UpdateWindowRect();
@@ -150,6 +155,9 @@ protected:
     void HandleMouseButton(int32_t button, bool down);
     void ReleaseCapturedButtons();
     void ApplyOutputMode();
+    // A window this program just showed asks for the input focus: with no window manager to
+    // hand it over, it would otherwise never see a key or a click.
+    void RequestInputFocus();
 
     std::unique_ptr<DisplayBackend> display_;
     SDL_Window* window_ = nullptr;
@@ -179,4 +187,5 @@ protected:
     std::mutex audioDeviceLock_;
     std::string newAudioDevice_;
     SystemFunctions::InstanceLock instanceLock_;
+    FramePacer pacer_;
 };

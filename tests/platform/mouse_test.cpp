@@ -422,6 +422,13 @@ TEST_F(MouseTest, DefaultsOfANewMouse)
     Mouse::SetScreenWidthForDefaults(1000);
     mouse().ResetForTests();
     EXPECT_FLOAT_EQ(mouse().GetHoldRadius(), 0.02f);
+    // The mouse exists before the screen has its size: a default radius follows later widths,
+    Mouse::SetScreenWidthForDefaults(1600);
+    EXPECT_FLOAT_EQ(mouse().GetHoldRadius(), 20.0f / 1600.0f);
+    // a radius the game chose stays.
+    mouse().SetHoldRadius(0.05f);
+    Mouse::SetScreenWidthForDefaults(1000);
+    EXPECT_FLOAT_EQ(mouse().GetHoldRadius(), 0.05f);
     Mouse::SetScreenWidthForDefaults(Mouse::kReferenceScreenWidth);
     const MouseState* s = mouse().GetState(10);
     ASSERT_NE(s, nullptr);

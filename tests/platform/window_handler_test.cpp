@@ -58,6 +58,10 @@ public:
         h = 1080;
     }
     void ResetPixelOffsets(bool horizontal) override { offsetResets.push_back(horizontal); }
+    void SetWindowSize(uint32_t w, uint32_t h) override
+    {
+        windowSizes.push_back(std::to_string(w) + "x" + std::to_string(h));
+    }
     void GetPixelOffsets(int32_t& x, int32_t& y) override
     {
         x = offsetX;
@@ -76,6 +80,7 @@ public:
     std::vector<std::string> resets;
     std::vector<bool> chosenWide;
     std::vector<bool> offsetResets;
+    std::vector<std::string> windowSizes;
 };
 
 class FakeDisplay : public DisplayBackend {
@@ -318,6 +323,21 @@ TEST_F(WindowHandlerTest, FocusLossReleasesHeldInputAndGatesTheRest)
     EXPECT_TRUE(KeyDown('B'));
 }
 
+TEST_F(WindowHandlerTest, AWindowTheDeviceShowsTakesTheFocusWhereTheDriverReportsNone)
+{
+    auto fake = std::make_unique<FakeDisplay>();
+    display = fake.get();
+    handler = std::make_unique<TestHandler>(std::move(fake));
+    handler->SetAppCallbacks(&app);
+    ASSERT_TRUE(handler->InitWindow("zel", "Zel", 0, 0, 800, 600));
+    Pump();
+    EXPECT_FALSE(handler->GetHasFocus()) << "hidden";
+    // The GL device shows a windowed window itself, not through the handler.
+    SDL_ShowWindow(handler->GetWindow());
+    Pump();
+    EXPECT_TRUE(handler->GetHasFocus());
+}
+
 TEST_F(WindowHandlerTest, MinimisingDropsTheFocusUntilRestored)
 {
     Start();
@@ -422,6 +442,26 @@ TEST_F(WindowHandlerTest, MousePositionsFollowTheWindowSize)
         Pump();
         EXPECT_NEAR(mouse.last.x, want, 1e-5f) << x;
     }
+}
+
+TEST_F(WindowHandlerTest, The2DLayerLearnsTheWindowSizeAtCreationAndOnEveryResize)
+{
+    Start();
+    ASSERT_FALSE(app.windowSizes.empty());
+    EXPECT_EQ(app.windowSizes.front(), "800x600") << "at creation, before any event";
+
+    app.windowSizes.clear();
+    PushWindow(SDL_WINDOWEVENT_SIZE_CHANGED, 1000, 500);
+    // A minimised window may report no size; the last real one stays.
+    PushWindow(SDL_WINDOWEVENT_SIZE_CHANGED, 0, 0);
+    Pump();
+    EXPECT_EQ(app.windowSizes, (std::vector<std::string>{"1000x500"}));
+
+    // A switch of the output mode resizes the window, and the resize reaches the 2D layer.
+    handler->SetWindowed(1024, 576);
+    Pump();
+    ASSERT_FALSE(app.windowSizes.empty());
+    EXPECT_EQ(app.windowSizes.back(), "1024x576");
 }
 
 TEST_F(WindowHandlerTest, SystemKeysAndText)
