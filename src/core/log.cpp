@@ -159,7 +159,10 @@ void Logger::EndMessage()
     } else {
         AppendText("\n");
     }
-    if (flushAfterMessage) Flush(false);
+    // The stream is written out with every message too: a killed or crashed game keeps its
+    // last lines, and a log read while the game runs is complete. One write per message is
+    // cheap at this log's volume (see bench/core/log_bench.cpp).
+    if (flushAfterMessage) Flush(true);
     currentLevel_ = kNoMessage;
     if (lockDepth_ > 0) {
         --lockDepth_;

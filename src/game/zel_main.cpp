@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
+#include "platform/startup_files.h"
 
 namespace {
 
@@ -38,9 +39,16 @@ int main(int argc, char** argv)
 
     auto* window = new ZELAppHandler();
     const std::string version = std::string(kGameTitle) + ": " + kVersion;
-    const std::string saveFolder = window->GetSaveFolder();
-    // Without a save folder the log goes to the working folder.
-    const std::string logPath = saveFolder + "zel.log";
+    // The instance lock comes before the log: a second copy must not truncate the running
+    // copy's log. Without a save folder the log goes to the working folder.
+    const platform::StartupFiles files = platform::PrepareStartupFiles(*window, "zel.log");
+    if (files.outcome == platform::StartupFiles::kAlreadyRunning) {
+        delete window;
+        log.Shutdown();
+        SDL_Quit();
+        return 1;
+    }
+    const std::string& logPath = files.logPath;
     LOG_MSG(MSG_INIT) << version << " on data folder " << dataFolder;
 
     // The application takes the window over and deletes it.

@@ -155,20 +155,12 @@ bool WindowHandlerSDL::InitWindow(const std::string& appName, const std::string&
     applicationName_ = appName;
     LOG_MSG(MSG_COMMENT) << "Starting up application " << appName;
 
-    if (!AllowMultipleInstances()) {
+    if (!AllowMultipleInstances() && !instanceChecked_) {
         const std::string folder = SystemFunctions::GetSaveFolder(GetGameFolderName(), GetCompanyName());
         if (folder.empty()) {
             LOG_MSG(MSG_WARNING) << "No save folder for the instance lock; starting unguarded";
-        } else {
-            switch (instanceLock_.Acquire(folder)) {
-            case SystemFunctions::InstanceLock::kAcquired: break;
-            case SystemFunctions::InstanceLock::kHeldElsewhere:
-                LOG_MSG(MSG_FATAL) << "Already one instance of game running!";
-                return false;
-            case SystemFunctions::InstanceLock::kUnavailable:
-                LOG_MSG(MSG_WARNING) << "The instance lock in " << folder << " cannot be opened; starting unguarded";
-                break;
-            }
+        } else if (AcquireInstanceLock(folder) == SystemFunctions::InstanceLock::kHeldElsewhere) {
+            return false;
         }
     }
     if (!videoStarted_) {
@@ -219,6 +211,23 @@ bool WindowHandlerSDL::InitWindow(const std::string& appName, const std::string&
     SDL_SetCursor(SDL_GetDefaultCursor());
     UpdateWindowRect();
     return true;
+}
+
+SystemFunctions::InstanceLock::Result WindowHandlerSDL::AcquireInstanceLock(const std::string& folder)
+{
+    const SystemFunctions::InstanceLock::Result result = instanceLock_.Acquire(folder);
+    // A clash leaves the question open for a later try.
+    instanceChecked_ = result != SystemFunctions::InstanceLock::kHeldElsewhere;
+    switch (result) {
+    case SystemFunctions::InstanceLock::kAcquired: break;
+    case SystemFunctions::InstanceLock::kHeldElsewhere:
+        LOG_MSG(MSG_FATAL) << "Already one instance of game running!";
+        break;
+    case SystemFunctions::InstanceLock::kUnavailable:
+        LOG_MSG(MSG_WARNING) << "The instance lock in " << folder << " cannot be opened; starting unguarded";
+        break;
+    }
+    return result;
 }
 
 bool WindowHandlerSDL::InitGraphics()
@@ -924,8 +933,12 @@ std::string WindowHandlerSDL::GetSystemLanguage()
 
 std::string WindowHandlerSDL::GetSaveFolder()
 {
+    // Start-up and the save store both ask; the user hears about a broken folder once, and
+    // the log and the save file stay together in the fallback.
+    if (saveFolderFailed_) return {};
     std::string folder = SystemFunctions::GetSaveFolder(GetGameFolderName(), GetCompanyName());
     if (folder.empty()) {
+        saveFolderFailed_ = true;
         OnLooseFocus();
         const lang::StrMan& strings = lang::StrMan::GetInstance();
         ShowMessage(strings.Lookup("SAVE_GAME_ERROR_HEADER", u"Savegame Error"),

@@ -82,6 +82,8 @@ public:
     void SwitchBorderlessWindow(bool borderless) override;
     bool IsBorderless() override { return borderless_; }
     std::string GetSystemLanguage() override;
+    // The save folder; on failure the error box is shown once for the whole run, and the
+    // fallback (an empty folder: the working folder) stays for the run.
     std::string GetSaveFolder() override;
     bool SetCursorByName(const std::string& fileName) override;
     bool GetCurrentDisplayMode(uint32_t& width, uint32_t& height, uint32_t& bits) override;
@@ -125,6 +127,11 @@ public:
     void OnDefaultDeviceChanged(const std::string& deviceId);
 
     static void SetCursorLoader(CursorLoader loader);
+
+    // The single-instance lock on a folder (the one that holds the log), held while the
+    // handler lives. Start-up takes it before the log is opened; InitWindow then does not ask
+    // again.
+    SystemFunctions::InstanceLock::Result AcquireInstanceLock(const std::string& folder);
 
     SDL_Window* GetWindow() const { return window_; }
     uint32_t GetWindowId() const { return windowId_; }
@@ -188,4 +195,6 @@ protected:
     std::string newAudioDevice_;
     SystemFunctions::InstanceLock instanceLock_;
     FramePacer pacer_;
+    bool instanceChecked_ = false;
+    bool saveFolderFailed_ = false;
 };

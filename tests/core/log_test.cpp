@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -202,4 +206,28 @@ TEST_F(LoggerTest, ShutdownKeepsDatedCopy)
         if (name.rfind("zel (", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".log") ++copies;
     }
     EXPECT_EQ(copies, 1);
+}
+
+TEST_F(LoggerTest, KilledProcessKeepsItsLastMessages)
+{
+    // Each message reaches the file when it ends, whatever its level: a process killed right
+    // after logging loses nothing.
+    const std::string path = dir.File("zel.log");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Logger::GetInstance().Init(path, false);
+        LOG_MSG(MSG_ERROR) << "an error before the end";
+        LOG_MSG(MSG_COMMENT) << "the very last words";
+        kill(getpid(), SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    const auto lines = Lines(testsupport::ReadText(path));
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_NE(lines[3].find("an error before the end  [MSG_ERROR]"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find("the very last words  [MSG_COMMENT]"), std::string::npos) << lines[4];
 }

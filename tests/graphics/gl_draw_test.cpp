@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gl_fixture.h"
+#include "graphics/gl/gl_debug.h"
 
 using namespace gltest;
 
@@ -410,6 +411,66 @@ TEST_F(DrawTest, StateCachesFilterRepeats)
     EXPECT_EQ(graphics_->GetTexStageCache(0, gfx::TSS_COLOROP), 13);
     // Reset leaves linear filtering whatever the flag said before.
     EXPECT_TRUE(graphics_->GetFiltering());
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A framebuffer without attachments is incomplete, so every draw into it fails. The driver's
+// report names each failure once however often it repeats; an error outside a draw is not
+// called a draw failure.
+TEST_F(DrawTest, DrawFailuresAreLoggedOncePerDistinctMessage)
+{
+    ASSERT_TRUE(gfx::gl::IsDebugOutputInstalled()) << "Mesa offers KHR_debug";
+    GLuint broken = 0;
+    glGenFramebuffers(1, &broken);
+    glBindFramebuffer(GL_FRAMEBUFFER, broken);
+    g_log.clear();
+    for (int i = 0; i < 3; ++i) FillScreen(kRed);
+    EXPECT_EQ(Count(g_log, "Unable to draw array : GL Error: "), 1u) << g_log;
+    EXPECT_EQ(Count(g_log, "[MSG_ERROR]"), 1u) << g_log;
+    for (int i = 0; i < 2; ++i) glEnable(0x7FFF);
+    EXPECT_EQ(Count(g_log, "GL Error: "), 2u) << g_log;
+    EXPECT_EQ(Count(g_log, "Unable to draw array : GL Error: "), 1u) << g_log;
+
+    // Without the driver's report, only builds with assertions look for errors after a draw;
+    // a release build leaves the error for whoever asks next.
+    gfx::gl::RemoveDebugOutput();
+    g_log.clear();
+    FillScreen(kRed);
+#ifdef NDEBUG
+    EXPECT_EQ(g_log, "");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_FRAMEBUFFER_OPERATION));
+#else
+    EXPECT_EQ(Count(g_log, "Unable to draw array : GL Error: GL_INVALID_FRAMEBUFFER_OPERATION"), 1u) << g_log;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+#endif
+    glBindFramebuffer(GL_FRAMEBUFFER, gfx::gl::GetSceneFramebuffer());
+    glDeleteFramebuffers(1, &broken);
+}
+
+TEST(GLErrorReport, OncePerMessageUpToTheCap)
+{
+    gfx::gl::ErrorReport report;
+    using R = gfx::gl::ErrorReport;
+    EXPECT_EQ(report.Admit(1, 2, 3, "a"), R::kLog);
+    EXPECT_EQ(report.Admit(1, 2, 3, "a"), R::kSkip);
+    // Any of source, type, id and text makes a message distinct.
+    const struct {
+        uint32_t source, type, id;
+        const char* text;
+    } distinct[] = {{9, 2, 3, "a"}, {1, 9, 3, "a"}, {1, 2, 9, "a"}, {1, 2, 3, "b"}};
+    for (const auto& d : distinct) EXPECT_EQ(report.Admit(d.source, d.type, d.id, d.text), R::kLog) << d.text;
+    for (uint32_t id = 100; report.GetLines() < R::kMaxLines - 1; ++id) ASSERT_EQ(report.Admit(0, 0, id, ""), R::kLog);
+    EXPECT_EQ(report.Admit(0, 0, 99, ""), R::kLogLast);
+    EXPECT_EQ(report.Admit(0, 0, 98, ""), R::kSkip);
+    EXPECT_EQ(report.GetLines(), R::kMaxLines);
+    report.Reset();
+    EXPECT_EQ(report.Admit(1, 2, 3, "a"), R::kLog);
 }
 
 // The final pass puts the scene on the window top side up; fullscreen output goes through the

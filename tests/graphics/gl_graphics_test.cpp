@@ -2,7 +2,10 @@
 // recreation (driven by the device-fault hook), and the status queries.
 #include "gl_fixture.h"
 #include "core/resource_file.h"
+#include "graphics/gl/gl_adapter.h"
 #include "graphics/gl/gl_video_texture.h"
+
+#include <thread>
 
 using namespace gltest;
 
@@ -132,7 +135,27 @@ TEST_F(DeviceTest, StartUpSurveysTheAdapterAndMakesTheDevice)
     const std::string system = g.GetSystemInfo();
     ASSERT_NE(system.find("][Total:"), std::string::npos) << system;
     EXPECT_EQ(system[0], '[');
-    EXPECT_EQ(Shape(system.substr(system.find("][Total:"))), "][Total:# Free:# Virtual:#][CPU:# x # @ #Mhz]") << system;
+    ASSERT_NE(system.find("][CPU:"), std::string::npos) << system;
+    EXPECT_EQ(Shape(system.substr(system.find("][Total:"), system.find("][CPU:") - system.find("][Total:"))),
+              "][Total:# Free:# Virtual:#")
+        << system;
+    // The processor's name and speed as the system tells them, not an architecture code and a
+    // timer frequency.
+    // The speed may change between two reads of the file: only its form is compared.
+    const gfx::gl::CpuInfo cpu = gfx::gl::ParseCpuInfo(testsupport::ReadText("/proc/cpuinfo"));
+    const std::string cpuPart = system.substr(system.find("][CPU:"));
+    const std::string head =
+        "][CPU:" + cpu.name + " x " + std::to_string(std::max(1u, std::thread::hardware_concurrency())) + " @ ";
+    ASSERT_EQ(cpuPart.rfind(head, 0), 0u) << cpuPart;
+    EXPECT_EQ(Shape(cpuPart.substr(head.size())), cpu.mhz > 0 ? "#Mhz]" : "unknown Mhz]") << cpuPart;
+    // The adapter block names the renderer and the context's real version, major first.
+    int32_t major = 0, minor = 0;
+    ASSERT_TRUE(gfx::gl::ParseGLVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION)), major, minor));
+    EXPECT_EQ(major * 10 + minor, epoxy_gl_version());
+    EXPECT_EQ(LogCount(" - Device Name\t\t: " + g.GetRendererName() + "  [MSG_INIT]"), 1u) << g_log;
+    EXPECT_EQ(LogCount(" - Driver Version\t: [" + std::to_string(major) + "," + std::to_string(minor) + "]"), 1u)
+        << g_log;
+    EXPECT_EQ(info.substr(info.rfind(" Version ")), " Version " + std::to_string(major) + "." + std::to_string(minor) + "]");
     EXPECT_GT(g.GetMaxTextureWidth(), 0);
     EXPECT_TRUE(g.HasPixelShader3());
     EXPECT_NE(g_log.find("SYSTEM INFORMATION"), std::string::npos);
@@ -459,6 +482,63 @@ TEST(DeviceRules, RenderTargetBlacklistIgnoresCase)
     EXPECT_TRUE(GLGraphics::IsRenderTargetBlacklisted("NVIDIA Quadro FX 540"));
     EXPECT_FALSE(GLGraphics::IsRenderTargetBlacklisted("llvmpipe (LLVM 15.0.6, 256 bits)"));
     EXPECT_FALSE(GLGraphics::IsRenderTargetBlacklisted("Intel 82866"));
+}
+
+TEST(DeviceRules, ProcessorFromCpuInfo)
+{
+    const struct {
+        const char* what;
+        const char* text;
+        const char* name;
+        int32_t mhz;
+    } cases[] = {
+        {"x86", "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Core(TM) i7-8550U CPU @ 1.80GHz\n"
+                "cpu MHz\t\t: 1992.004\n\nprocessor\t: 1\nmodel name\t: second\ncpu MHz\t\t: 800.000\n",
+         "Intel(R) Core(TM) i7-8550U CPU @ 1.80GHz", 1992},
+        {"ARM board", "processor\t: 0\nBogoMIPS\t: 108.00\nCPU implementer\t: 0x41\nCPU part\t: 0xd08\n\n"
+                      "Hardware\t: BCM2835\nRevision\t: c03111\n",
+         "BCM2835", 0},
+        {"ARM part only", "processor\t: 0\nCPU implementer\t: 0x41\nCPU part\t: 0xd03\n", "CPU part 0xd03", 0},
+        {"empty", "", "unknown", 0},
+        {"blank values", "model name\t:\ncpu MHz\t\t: \n", "unknown", 0},
+        {"half a MHz rounds up", "model name : Chip\ncpu MHz : 2399.5\n", "Chip", 2400},
+    };
+    for (const auto& c : cases) {
+        const gfx::gl::CpuInfo cpu = gfx::gl::ParseCpuInfo(c.text);
+        EXPECT_EQ(cpu.name, c.name) << c.what;
+        EXPECT_EQ(cpu.mhz, c.mhz) << c.what;
+    }
+    gfx::gl::SystemSurvey survey;
+    survey.osName = "Linux";
+    survey.cpuCount = 4;
+    EXPECT_EQ(gfx::gl::FormatSystemInfo(survey), "[Linux : ][Total:0 Free:0 Virtual:0][CPU:unknown x 4 @ unknown Mhz]");
+    EXPECT_EQ(gfx::gl::CpuSpeedText(0), "unknown");
+    EXPECT_EQ(gfx::gl::CpuSpeedText(1992), "1992 MHz");
+}
+
+TEST(DeviceRules, GLVersionText)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        int32_t major, minor;
+    } cases[] = {
+        {"4.5 (Core Profile) Mesa 22.3.6", true, 4, 5},
+        {"3.3.0 NVIDIA 535.54.03", true, 3, 3},
+        {"OpenGL ES 3.2 Mesa 23.0", true, 3, 2},
+        {"4.10", true, 4, 10},
+        {"", false, 0, 0},
+        {"4", false, 0, 0},
+        {"4.x", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t major = -1, minor = -1;
+        EXPECT_EQ(gfx::gl::ParseGLVersion(c.text, major, minor), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(major, c.major) << c.text;
+            EXPECT_EQ(minor, c.minor) << c.text;
+        }
+    }
 }
 
 TEST(DeviceRules, PortraitModesNeedBothSidesAbove1023)

@@ -17,6 +17,7 @@
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/startup_files.h"
 #include "platform/system_functions.h"
 #include "platform/window_resolution.h"
 #include "support/test_support.h"
@@ -775,6 +776,93 @@ TEST_F(WindowHandlerTest, SingleInstanceGuard)
     EXPECT_EQ(handler->GetWindowLeft(), 0);
     EXPECT_EQ(handler->GetWindowTop(), 0);
     EXPECT_TRUE(handler->IsAspectOutsideRange());
+}
+
+TEST_F(WindowHandlerTest, SecondStartLeavesTheRunningCopysFilesAlone)
+{
+    // The running copy holds the lock and has written its log.
+    const std::string folder = SystemFunctions::GetSaveFolder("zel", "Quorvik");
+    ASSERT_FALSE(folder.empty());
+    SystemFunctions::InstanceLock running;
+    ASSERT_EQ(running.Acquire(folder), SystemFunctions::InstanceLock::kAcquired);
+    const std::string runningLog = std::string("--- SESSION ---\nline one\n") + std::string(3, '\0') + "line two\n";
+    testsupport::WriteText(folder + "zel.log", runningLog);
+
+    handler = std::make_unique<TestHandler>(std::make_unique<FakeDisplay>());
+    handler->SetAppCallbacks(&app);
+    testing::internal::CaptureStderr();
+    const platform::StartupFiles second = platform::PrepareStartupFiles(*handler, "zel.log");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(second.outcome, platform::StartupFiles::kAlreadyRunning);
+    EXPECT_EQ(testsupport::ReadText(folder + "zel.log"), runningLog);
+    EXPECT_TRUE(Logged("Already one instance of game running!"));
+    EXPECT_NE(err.find("Already one instance of game running!"), std::string::npos) << err;
+    EXPECT_TRUE(g_boxes.empty());
+
+    // Once the first copy is gone the next start takes the lock before its log is opened, and
+    // its window does not ask again.
+    running.Release();
+    handler = std::make_unique<TestHandler>(std::make_unique<FakeDisplay>());
+    handler->SetAppCallbacks(&app);
+    const platform::StartupFiles next = platform::PrepareStartupFiles(*handler, "zel.log");
+    EXPECT_EQ(next.outcome, platform::StartupFiles::kReady);
+    EXPECT_EQ(next.folder, folder);
+    EXPECT_EQ(next.logPath, folder + "zel.log");
+    SystemFunctions::InstanceLock third;
+    EXPECT_EQ(third.Acquire(folder), SystemFunctions::InstanceLock::kHeldElsewhere);
+    EXPECT_TRUE(handler->InitWindow("zel", "Zel", 0, 0, 800, 600));
+}
+
+TEST_F(WindowHandlerTest, UnusableSaveFolderIsToldOnceAndNamesTheWorkingFolder)
+{
+    // The working folder and HOME come back whatever happens below.
+    struct Restore {
+        fs::path folder = fs::current_path();
+        std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+        ~Restore()
+        {
+            fs::current_path(folder);
+            if (!home.empty()) setenv("HOME", home.c_str(), 1);
+        }
+    } restore;
+    testsupport::WriteText(dir.File("blocked"), "file");
+    const struct {
+        const char* what;
+        const char* xdg;  // null: unset
+        const char* home; // null: unset
+    } cases[] = {
+        {"data home is a file", "blocked", "home"},
+        {"no data home at all", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string work = dir.File(std::string("work-") + (c.xdg ? "xdg" : "none"));
+        fs::create_directories(work);
+        fs::current_path(work);
+        if (c.xdg) setenv("XDG_DATA_HOME", dir.File(c.xdg).c_str(), 1); else unsetenv("XDG_DATA_HOME");
+        if (c.home) setenv("HOME", dir.File(c.home).c_str(), 1); else unsetenv("HOME");
+        g_boxes.clear();
+        g_log.clear();
+
+        handler = std::make_unique<TestHandler>(std::make_unique<FakeDisplay>());
+        handler->SetAppCallbacks(&app);
+        testing::internal::CaptureStderr();
+        const platform::StartupFiles files = platform::PrepareStartupFiles(*handler, "zel.log");
+        const std::string err = testing::internal::GetCapturedStderr();
+        // The save store asks again later.
+        EXPECT_EQ(handler->GetSaveFolder(), "");
+        EXPECT_EQ(g_boxes, (std::vector<std::string>{"Savegame Error|Error creating savegame folder!"}));
+
+        EXPECT_EQ(files.outcome, platform::StartupFiles::kReady);
+        EXPECT_EQ(files.logPath, "zel.log");
+        const std::string told = "the log and the save file go to the working folder " + fs::current_path().string();
+        EXPECT_TRUE(Logged(told)) << g_log;
+        EXPECT_NE(err.find(told), std::string::npos) << err;
+        // The working folder is guarded like a save folder.
+        SystemFunctions::InstanceLock other;
+        EXPECT_EQ(other.Acquire(work), SystemFunctions::InstanceLock::kHeldElsewhere);
+        handler.reset();
+    }
 }
 
 TEST_F(WindowHandlerTest, SaveFolderLanguageAndTitle)

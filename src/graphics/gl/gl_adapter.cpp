@@ -6,13 +6,14 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "core/log.h"
+#include "core/string_utils.h"
 #include "graphics/gl/gl_graphics.h"
 #include "platform/system_functions.h"
 #include "platform/window_handler.h"
@@ -55,13 +56,79 @@ bool ReadAdapterInfo(AdapterInfo& info)
     info.vendor = GLText(GL_VENDOR);
     info.description = GLText(GL_RENDERER);
     info.driver = GLText(GL_VERSION);
-    info.versionMajor = epoxy_gl_version() / 10;
-    info.versionMinor = epoxy_gl_version() % 10;
+    if (!ParseGLVersion(info.driver, info.versionMajor, info.versionMinor)) {
+        info.versionMajor = epoxy_gl_version() / 10;
+        info.versionMinor = epoxy_gl_version() % 10;
+    }
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     info.maxTextureSize = size;
     info.software = IsSoftwareRenderer(info.description);
     return true;
+}
+
+bool ParseGLVersion(const std::string& text, int32_t& major, int32_t& minor)
+{
+    size_t at = 0;
+    while (at < text.size() && !(text[at] >= '0' && text[at] <= '9')) ++at;
+    int32_t values[2] = {0, 0};
+    for (int32_t& value : values) {
+        const size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 10000) {
+            value = value * 10 + (text[at] - '0');
+            ++at;
+        }
+        if (at == start) return false;
+        if (&value == &values[0]) {
+            if (at >= text.size() || text[at] != '.') return false;
+            ++at;
+        }
+    }
+    major = values[0];
+    minor = values[1];
+    return true;
+}
+
+CpuInfo ParseCpuInfo(const std::string& text)
+{
+    // The first processor's lines, by key; the key ends before the tab or blank run that
+    // precedes the colon.
+    std::string modelName, board, part, mhz;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string key = line.substr(0, colon);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+        size_t from = colon + 1;
+        while (from < line.size() && (line[from] == ' ' || line[from] == '\t')) ++from;
+        std::string value = line.substr(from);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.pop_back();
+        if (value.empty()) continue;
+        if (key == "model name" && modelName.empty()) modelName = value;
+        else if (key == "Hardware" && board.empty()) board = value;
+        else if (key == "CPU part" && part.empty()) part = "CPU part " + value;
+        else if (key == "cpu MHz" && mhz.empty()) mhz = value;
+    }
+    CpuInfo info;
+    if (!modelName.empty()) info.name = modelName;
+    else if (!board.empty()) info.name = board;
+    else if (!part.empty()) info.name = part;
+    if (!mhz.empty()) {
+        // The file's numbers use "." whatever the user's locale says.
+        const float value = num::ParseFloatC(mhz);
+        if (value >= 1.0f && value < 1000000.0f) info.mhz = static_cast<int32_t>(value + 0.5f);
+    }
+    return info;
+}
+
+std::string CpuSpeedText(int32_t mhz)
+{
+    return mhz > 0 ? std::to_string(mhz) + " MHz" : std::string("unknown");
 }
 
 SystemSurvey ReadSystemSurvey()
@@ -78,14 +145,11 @@ SystemSurvey ReadSystemSurvey()
         }
     }
     std::ifstream cpuinfo("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(cpuinfo, line)) {
-        if (line.rfind("model name", 0) == 0) {
-            const size_t colon = line.find(':');
-            if (colon != std::string::npos) survey.cpuName = line.substr(std::min(line.size(), colon + 2));
-            break;
-        }
-    }
+    std::ostringstream text;
+    text << cpuinfo.rdbuf();
+    const CpuInfo cpu = ParseCpuInfo(text.str());
+    survey.cpuName = cpu.name;
+    survey.cpuMhz = cpu.mhz;
     survey.osName = SystemFunctions::GetOSVersionString();
     struct sysinfo info {};
     if (sysinfo(&info) == 0) {
@@ -100,24 +164,23 @@ SystemSurvey ReadSystemSurvey()
         survey.availableVirtual = survey.freePhysical + survey.availablePageFile;
         survey.memoryKnown = true;
     }
-    using Period = std::chrono::steady_clock::period;
-    const uint64_t frequency = static_cast<uint64_t>(Period::den) / static_cast<uint64_t>(Period::num);
-    survey.speedFigure = ToInt(frequency / 1024u);
+    survey.speedFigure = survey.cpuMhz;
     return survey;
 }
 
-std::string FormatGraphicsInfo(const std::string& description, const std::string& driver, int32_t low, int32_t high)
+std::string FormatGraphicsInfo(const std::string& description, const std::string& driver, int32_t major,
+                               int32_t minor)
 {
-    return "[" + description + " : ] driver [" + driver + " Version " + std::to_string(low) + "." +
-           std::to_string(high) + "]";
+    return "[" + description + " : ] driver [" + driver + " Version " + std::to_string(major) + "." +
+           std::to_string(minor) + "]";
 }
 
 std::string FormatSystemInfo(const SystemSurvey& s)
 {
     return "[" + s.osName + " : " + s.servicePack + "][Total:" + std::to_string(ToInt(s.totalPhysical)) +
            " Free:" + std::to_string(ToInt(s.freePhysical)) + " Virtual:" + std::to_string(ToInt(s.availableVirtual)) +
-           "][CPU:" + std::to_string(s.cpuType) + " x " + std::to_string(s.cpuCount) + " @ " +
-           std::to_string(s.speedFigure) + "Mhz]";
+           "][CPU:" + s.cpuName + " x " + std::to_string(s.cpuCount) + " @ " +
+           (s.cpuMhz > 0 ? std::to_string(s.cpuMhz) : std::string("unknown ")) + "Mhz]";
 }
 
 } // namespace gfx::gl
@@ -198,13 +261,13 @@ void GLGraphics::InitCaps()
         return;
     }
     rendererName_ = adapter.description;
-    // The two halves of the driver version: the context's major and minor version.
-    const int32_t low = adapter.versionMajor, high = adapter.versionMinor;
+    // The driver version is the context's GL version, major first.
+    const int32_t major = adapter.versionMajor, minor = adapter.versionMinor;
     LOG_MSG(MSG_INIT) << " Adapter : " << 0;
-    LOG_MSG(MSG_INIT) << " - Device Name\t\t: " << 0;
+    LOG_MSG(MSG_INIT) << " - Device Name\t\t: " << adapter.description;
     LOG_MSG(MSG_INIT) << " - Description\t\t: " << adapter.description;
     LOG_MSG(MSG_INIT) << " - Driver\t\t\t: " << adapter.driver;
-    LOG_MSG(MSG_INIT) << " - Driver Version\t: [" << high << "," << low << "]";
+    LOG_MSG(MSG_INIT) << " - Driver Version\t: [" << major << "," << minor << "]";
     LOG_MSG(MSG_INIT) << " - Vendor Info\t\t: [" << adapter.vendor << ", " << 0 << "]";
     if (!adapter.software) LOG_MSG(MSG_INIT) << " - Device supports HAL";
     if (IsRenderTargetBlacklisted(adapter.description)) {
@@ -260,14 +323,14 @@ void GLGraphics::InitCaps()
 
     LOG_MSG(MSG_INIT) << "Adapter info";
     LOG_MSG(MSG_INIT) << " - Device\t\t: " << adapter.description;
-    LOG_MSG(MSG_INIT) << " - Driver\t\t: " << adapter.driver << " [ " << low << ", " << high << " ]";
+    LOG_MSG(MSG_INIT) << " - Driver\t\t: " << adapter.driver << " [ " << major << ", " << minor << " ]";
     LOG_MSG(MSG_INIT) << " - Vendor ID\t: " << adapter.vendor;
     LOG_MSG(MSG_INIT) << " - Device ID\t: " << 0;
-    graphicsInfo_ = gfx::gl::FormatGraphicsInfo(adapter.description, adapter.driver, low, high);
+    graphicsInfo_ = gfx::gl::FormatGraphicsInfo(adapter.description, adapter.driver, major, minor);
 
     const gfx::gl::SystemSurvey survey = gfx::gl::ReadSystemSurvey();
     LOG_MSG(MSG_INIT) << " - CPU Count  : " << survey.cpuCount;
-    LOG_MSG(MSG_INIT) << " - CPU Type   : " << survey.cpuType << " " << survey.cpuName;
+    LOG_MSG(MSG_INIT) << " - CPU Type   : " << survey.cpuName << " @ " << gfx::gl::CpuSpeedText(survey.cpuMhz);
     LOG_MSG(MSG_INIT) << " - OS Version : " << survey.osName << " " << survey.servicePack;
     LOG_MSG(MSG_INIT) << " - Network Enabled : " << YesNo(survey.network);
     if (!survey.memoryKnown) LOG_MSG(MSG_INIT) << "Failed to get GlobalMemoryStatusEx : " << errno;
@@ -281,7 +344,8 @@ void GLGraphics::InitCaps()
     log.decorate = decorate;
 
     const int32_t minimumSpeed = host_->GetMinCpuSpeed();
-    if (minimumSpeed != 0 && survey.speedFigure < minimumSpeed) host_->AddWarning(3);
+    // An unknown speed is no reason to warn.
+    if (minimumSpeed != 0 && survey.speedFigure > 0 && survey.speedFigure < minimumSpeed) host_->AddWarning(3);
     systemInfo_ = gfx::gl::FormatSystemInfo(survey);
 
     // Display modes: 16-bit formats first, then the others, as the system lists them.

@@ -15,6 +15,7 @@
 #include "graphics/dynamic_image.h"
 #include "graphics/image.h"
 #include "graphics/theora_stream.h"
+#include "graphics/gl/gl_debug.h"
 #include "graphics/gl/gl_dynamic_image.h"
 #include "graphics/gl/gl_font_texture.h"
 #include "graphics/gl/gl_image_cache.h"
@@ -447,7 +448,10 @@ bool GLGraphics::CreateContext()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, gl::WantsDebugContext() ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
     context_ = SDL_GL_CreateContext(window);
+    // The attributes are process-wide: other contexts do not inherit the debug flag.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
     if (!context_) {
         LOG_MSG(MSG_FATAL) << "Unable to create 3D Device";
         LOG_MSG(MSG_FATAL) << "Are you trying to create an unsupported mode ?";
@@ -467,13 +471,19 @@ bool GLGraphics::CreateContext()
         context_ = nullptr;
         return false;
     }
+    if (gl::InstallDebugOutput()) {
+        LOG_MSG(MSG_INIT) << "GL errors are reported through the driver's debug output";
+    }
     return true;
 }
 
 void GLGraphics::DestroyContext()
 {
     if (context_) {
-        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_GL_DeleteContext(context_);
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+            if (SDL_GL_GetCurrentContext() == context_) gl::RemoveDebugOutput();
+            SDL_GL_DeleteContext(context_);
+        }
         context_ = nullptr;
     }
     for (auto& stage : g_stageTextures) stage = StageTexture{};
@@ -1448,7 +1458,10 @@ void GLGraphics::DrawFinalPass()
     glBindTexture(GL_TEXTURE_2D, o.rampTexture);
     glBindSampler(1, 0);
     glBindVertexArray(o.finalVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    {
+        gl::DrawScope draw;
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     RestoreDrawState();
 }
 
@@ -1935,6 +1948,7 @@ void GLGraphics::DrawVertex2D(const Vertex2D* vertices, uint32_t count, int32_t 
     if (Usable()) {
         glBindVertexArray(objects_->vao);
         if (UploadPooled(false, vertices, sizeof(Vertex2D), count) && PrepareDraw(kLayout2D, scale, depth_)) {
+            gl::DrawScope draw;
             glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
         }
     }
@@ -1956,6 +1970,7 @@ void GLGraphics::DrawIndexVertex2D(const Vertex2D* vertices, uint32_t vertexCoun
                           ChooseBufferSet(IndexSetSizes(), indexCount) >= 0;
         if (fits && UploadPooled(false, vertices, sizeof(Vertex2D), vertexCount) &&
             UploadPooled(true, indices, sizeof(uint16_t), indexCount) && PrepareDraw(kLayout2D, scale, depth_)) {
+            gl::DrawScope draw;
             glDrawElements(PrimitiveMode(kind), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
         }
     }
@@ -1970,6 +1985,7 @@ void GLGraphics::DrawUnpooled(Layout layout, const void* vertices, uint32_t vert
     UploadStream(false, vertices, vertexSize * vertexCount);
     if (indices) UploadStream(true, indices, static_cast<uint32_t>(sizeof(uint16_t)) * indexCount);
     if (!PrepareDraw(layout, scale, 0.0f)) return;
+    gl::DrawScope draw;
     if (indices) {
         glDrawElements(PrimitiveMode(kind), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
     } else {
