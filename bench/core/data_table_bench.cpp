@@ -11,6 +11,7 @@
 
 #include "core/file_io.h"
 #include "core/log.h"
+#include "core/scripthelper.h"
 #include "core/state_holder.h"
 #include "core/vfs.h"
 
@@ -125,5 +126,29 @@ void BM_DataTableAgainstBareLua(benchmark::State& state)
     state.counters["ratio"] = bareSeconds > 0 ? tableSeconds / bareSeconds : 0;
 }
 BENCHMARK(BM_DataTableAgainstBareLua)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What the instruction and wall-clock checks cost a chunk that computes rather than lists:
+// the count hook runs every hundred instructions and reads the clock each time.
+const char kLoopChunk[] = "local n = 0 for i = 1, 1000000 do n = n + i % 7 end Result = n";
+
+void BM_LoopChunkUnderBudgets(benchmark::State& state)
+{
+    GetFixture();
+    vfs::FileData file;
+    file.name = "loop.lua";
+    file.Assign(kLoopChunk, sizeof(kLoopChunk) - 1);
+    for (auto _ : state) {
+        lua_State* L = script::ScriptHelper::NewState(false);
+        benchmark::DoNotOptimize(script::ScriptHelper::DoBlock(L, file));
+        script::ScriptHelper::DestroyState(L);
+    }
+}
+BENCHMARK(BM_LoopChunkUnderBudgets)->Unit(benchmark::kMillisecond);
+
+void BM_LoopChunkBare(benchmark::State& state)
+{
+    for (auto _ : state) LoadBare(kLoopChunk);
+}
+BENCHMARK(BM_LoopChunkBare)->Unit(benchmark::kMillisecond);
 
 } // namespace

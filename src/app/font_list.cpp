@@ -159,15 +159,6 @@ void FontManager::Shutdown()
 
 namespace fontlist {
 
-int ArrayLength(const LuaObject& table)
-{
-    lua_State* L = table.GetState();
-    if (!L || !table.IsTable()) return 0;
-    script::LuaStackGuard guard(L);
-    if (!table.Push()) return 0;
-    return static_cast<int>(lua_objlen(L, -1));
-}
-
 FontDescription ReadDescription(const LuaObject& table, int32_t defaultBaseLineYType)
 {
     FontDescription d;
@@ -178,7 +169,7 @@ FontDescription ReadDescription(const LuaObject& table, int32_t defaultBaseLineY
     d.isLocFont = ScriptHelper::GetTableBool(table, "IsLocFont", false);
     d.highlight = ScriptHelper::GetTableVec4(table, "Highlight", d.highlight);
     const LuaObject highlights = table.GetByName("Highlights");
-    const int highlightCount = ArrayLength(highlights);
+    const int highlightCount = script::ListLength(highlights, "Highlights of font " + d.name, kMaxHighlights);
     for (int i = 1; i <= highlightCount; ++i) {
         d.highlights.push_back(ScriptHelper::ToVec4Or(highlights.GetByIndex(i), math::Vec4(1.0f, 1.0f, 1.0f, 1.0f)));
     }

@@ -106,6 +106,12 @@ private:
 
 namespace fontlist {
 
+// The most font descriptions one language set may list, and the most "Highlights" colours
+// one description may give; longer lists are cut with a log line. Real lists hold a few
+// dozen fonts with a handful of colours each.
+constexpr int kMaxFontsPerSet = 1024;
+constexpr int kMaxHighlights = 64;
+
 // One font description of a language set, with the defaults of missing or mistyped keys.
 struct FontDescription {
     std::string name;
@@ -136,9 +142,6 @@ struct FontDescription {
 
 // baseLineYType: the language's height-calculation method, for descriptions without one.
 FontDescription ReadDescription(const script::LuaObject& table, int32_t defaultBaseLineYType);
-
-// The length of a Lua array (its border, as the # operator gives it); 0 for anything else.
-int ArrayLength(const script::LuaObject& table);
 
 using BaseLanguageOf = std::function<std::string(const std::string& language)>;
 

@@ -1,5 +1,7 @@
 #include "app/game_script.h"
 
+#include <new>
+
 #include "app/app_services.h"
 #include "app/font_list.h"
 #include "app/game_application.h"
@@ -200,9 +202,10 @@ void SetupLanguage(const std::string& language, const std::string& suffix)
     ResetFonts(application ? application->GetFontScript() : std::string("fonts/fonts.lua"), name, suffix);
 }
 
-void ResetFonts(const std::string& path, const std::string& language, const std::string& suffix)
+namespace {
+
+void BuildFontsFromList(const std::string& path, const std::string& language, const std::string& suffix)
 {
-    ArchiveCacheScope cacheScope;
     Host& host = GetHost();
 
     std::string file = path;
@@ -233,7 +236,7 @@ void ResetFonts(const std::string& path, const std::string& language, const std:
     const std::string baseLanguage = g_baseLanguage;
     const bool localisedFonts = host.CountKnownLanguages() > 1;
     const int32_t heightMethod = host.GetHeightMethod(baseLanguage);
-    const int count = fontlist::ArrayLength(set);
+    const int count = script::ListLength(set, "FONTS." + key + " in " + path, fontlist::kMaxFontsPerSet);
     for (int i = 1; i <= count; ++i) {
         const script::LuaObject item = set.GetByIndex(i);
         if (!item.IsTable()) continue;
@@ -250,6 +253,19 @@ void ResetFonts(const std::string& path, const std::string& language, const std:
     if (FontRecord* font = manager.GetFont("Default")) manager.SetDefaultFont(font);
     host.RefreshLocalizedTexts();
     host.RefreshEffectFonts();
+}
+
+} // namespace
+
+void ResetFonts(const std::string& path, const std::string& language, const std::string& suffix)
+{
+    ArchiveCacheScope cacheScope;
+    try {
+        BuildFontsFromList(path, language, suffix);
+    } catch (const std::bad_alloc&) {
+        // The fonts built so far stay; the list is not read further.
+        LOG_MSG(MSG_ERROR) << "Unable to load font data " << path << ". Out of memory!";
+    }
 }
 
 bool IsWindowFullscreen()

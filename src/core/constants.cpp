@@ -1,7 +1,9 @@
 #include "core/constants.h"
 
 #include <cmath>
+#include <new>
 
+#include "core/log.h"
 #include "core/scripthelper.h"
 
 namespace script {
@@ -50,6 +52,17 @@ ScriptConstants::~ScriptConstants() = default;
 
 void ScriptConstants::Load()
 {
+    try {
+        ReadFile();
+    } catch (const std::bad_alloc&) {
+        // Every constant not read by now gives its default.
+        LOG_MSG(MSG_ERROR) << "Out of memory while reading " << kFileName;
+        CloseState();
+    }
+}
+
+void ScriptConstants::ReadFile()
+{
     StateHolder::Load(kFileName);
     values_.Clear();
     if (!HasState()) return;
@@ -58,7 +71,7 @@ void ScriptConstants::Load()
     if (!table.IsTable()) return;
 
     // Nothing runs while the entries are read, so the table cannot change under the loop.
-    const int count = table.GetCount();
+    const int count = ListLength(table, std::string(kTableName) + " in " + kFileName);
     for (int i = 1; i <= count; ++i) {
         const LuaObject entry = table.GetByIndex(i);
         if (!entry.IsTable()) continue;

@@ -42,6 +42,8 @@ public:
     size_t GetCount() const { return values_.GetCount(); }
 
 private:
+    void ReadFile();
+
     num::NamedSet<ValueSet*> values_;
 };
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -300,11 +301,11 @@ void WriteLuaSet(script::WriteLua& writer, const Keywords::KeywordSet& set)
     }
 }
 
-void ReadLuaSet(const script::LuaObject& list, Keywords::KeywordSet& set)
+void ReadLuaSet(const script::LuaObject& list, Keywords::KeywordSet& set, const char* what)
 {
-    if (!list.IsTable()) return;
-    for (script::LuaTableIterator it(list); it.IsValid(); it.Next()) {
-        const script::LuaObject& entry = it.GetValue();
+    const int count = script::ListLength(list, what);
+    for (int i = 1; i <= count; ++i) {
+        const script::LuaObject entry = list.GetByIndex(i);
         if (!entry.IsTable()) continue;
         std::string name = script::ScriptHelper::GetTableString(entry, "Name", "");
         if (name.empty() || set.Contains(name)) continue;
@@ -338,16 +339,21 @@ void Keywords::SaveLua(script::WriteLua& writer) const
 void Keywords::LoadLua(const script::LuaObject& table)
 {
     if (!table.IsTable()) return;
-    ReadLuaSet(table.GetByName("Globals"), *sets_[0]);
+    try {
+        ReadLuaSet(table.GetByName("Globals"), *sets_[0], "Globals");
 
-    const script::LuaObject locals = table.GetByName("Locals");
-    if (!locals.IsTable()) return;
-    for (script::LuaTableIterator it(locals); it.IsValid(); it.Next()) {
-        const script::LuaObject& slot = it.GetValue();
-        if (!slot.IsTable()) continue;
-        const int32_t index = script::ScriptHelper::GetTableInt(slot, "Index", 0);
-        if (!IsSlot(index)) continue;
-        ReadLuaSet(slot.GetByName("Keywords"), *SetByIndex(index));
+        const script::LuaObject locals = table.GetByName("Locals");
+        const int count = script::ListLength(locals, "Locals");
+        for (int i = 1; i <= count; ++i) {
+            const script::LuaObject slot = locals.GetByIndex(i);
+            if (!slot.IsTable()) continue;
+            const int32_t index = script::ScriptHelper::GetTableInt(slot, "Index", 0);
+            if (!IsSlot(index)) continue;
+            ReadLuaSet(slot.GetByName("Keywords"), *SetByIndex(index), "Locals.Keywords");
+        }
+    } catch (const std::bad_alloc&) {
+        // The entries read so far stay.
+        LOG_MSG(MSG_ERROR) << "Out of memory while reading keywords";
     }
 }
 

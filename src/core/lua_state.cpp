@@ -9,6 +9,7 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include "core/log.h"
 #include "core/scripthelper.h"
 
 namespace script {
@@ -227,6 +228,26 @@ int LuaObject::GetCount() const
     LuaStackGuard guard(L);
     Push();
     return ScriptHelper::CountPairs(L, -1);
+}
+
+int ListLength(const LuaObject& list, const std::string& what, int maxEntries)
+{
+    lua_State* L = list.GetState();
+    if (!L || maxEntries <= 0) return 0;
+    LuaStackGuard guard(L);
+    if (!list.Push() || lua_type(L, -1) != LUA_TTABLE) return 0;
+    const int table = lua_gettop(L);
+    int length = 0;
+    while (true) {
+        lua_rawgeti(L, table, length + 1);
+        const bool present = lua_type(L, -1) != LUA_TNIL;
+        lua_pop(L, 1);
+        if (!present) return length;
+        if (length == maxEntries) break;
+        ++length;
+    }
+    LOG_MSG(MSG_WARNING) << "List " << what << " cut at " << maxEntries << " entries";
+    return length;
 }
 
 // ---- LuaTableIterator ---------------------------------------------------------------------

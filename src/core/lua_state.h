@@ -2,6 +2,7 @@
 // budgets), a stack guard, values held by reference and table iteration.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,10 @@ struct LuaStateInfo {
     bool memoryRefused = false;
     uint64_t instructionsLeft = 0;
     bool instructionLimitHit = false;
+    // Wall-clock end of the outermost chunk's run: one instruction (a comparison or a
+    // concatenation of long strings) can cost milliseconds, so counting them is not enough.
+    std::chrono::steady_clock::time_point deadline{};
+    bool timeLimitHit = false;
     int runDepth = 0;
 };
 
@@ -119,6 +124,16 @@ private:
     LuaObject value_;
     bool valid_ = false;
 };
+
+// The most entries that any list read from data may have. Real lists hold tens or hundreds;
+// the cap keeps a data file from making a reader walk or copy without bound.
+constexpr int kMaxListEntries = 65536;
+
+// The length of a list read from data: its elements [1], [2], ... up to the first missing
+// one, at most maxEntries (a log line names the list when the cap cuts it). Unlike the #
+// operator, which for a sparse table may answer any border, this never counts past the
+// entries that are there. 0 for anything that is not a table.
+int ListLength(const LuaObject& list, const std::string& what, int maxEntries = kMaxListEntries);
 
 // Number conversions that are defined for every double: truncation toward zero clamped to
 // the int range, and float conversion that overflows to infinity.

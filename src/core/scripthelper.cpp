@@ -1,8 +1,12 @@
 #include "core/scripthelper.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
+#include <locale.h>
 #include <memory>
+#include <new>
 
 extern "C" {
 #include <lauxlib.h>
@@ -17,15 +21,23 @@ namespace script {
 
 namespace {
 
-// Instructions between two looks at the budget.
-constexpr int kHookStep = 1000;
+// Instructions between two looks at the budgets. One instruction may compare or join strings
+// of many megabytes (a few milliseconds each), so the step is kept short enough that the
+// clock is read well within a fraction of a second even then.
+constexpr int kHookStep = 100;
 // What an included file costs up front: a file may include others for only a few
 // instructions each, so without a charge an include tree could grow without bound.
 constexpr uint64_t kIncludeCost = 1000;
 
+// The log keeps this much of one message; joining more for it only wastes memory.
+constexpr size_t kMaxLoggedText = util::Logger::kBufferCapacity - 1;
+// How much of an interpreter error goes into the log line.
+constexpr size_t kMaxErrorText = 512;
+
 bool g_compiledScripts = false;
 uint64_t g_instructionLimit = ScriptHelper::kDefaultInstructionLimit;
 size_t g_memoryLimit = ScriptHelper::kDefaultMemoryLimit;
+double g_timeLimit = ScriptHelper::kDefaultTimeLimit;
 
 using InfoHolder = std::shared_ptr<LuaStateInfo>;
 
@@ -47,6 +59,50 @@ void CountHook(lua_State* L, lua_Debug*)
         return;
     }
     info->instructionsLeft -= kHookStep;
+    if (std::chrono::steady_clock::now() >= info->deadline) {
+        info->timeLimitHit = true;
+        luaL_error(L, "time limit reached");
+    }
+}
+
+bool BudgetSpent(const LuaStateInfo& info)
+{
+    return info.instructionLimitHit || info.timeLimitHit || info.memoryRefused;
+}
+
+// Chunks run in the C locale on their thread: Lua compares strings with strcoll and reads and
+// writes numbers with the C library, and a library of the process may have set a user locale.
+// In the C collation a comparison is a plain byte comparison, so its cost stays linear.
+class ScopedCLocale {
+public:
+    ScopedCLocale()
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        if (c != static_cast<locale_t>(nullptr)) {
+            previous_ = uselocale(c);
+            active_ = previous_ != static_cast<locale_t>(nullptr);
+        }
+    }
+    ~ScopedCLocale()
+    {
+        if (active_) uselocale(previous_);
+    }
+    ScopedCLocale(const ScopedCLocale&) = delete;
+    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+private:
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+    bool active_ = false;
+};
+
+// The interpreter's error text on top of the stack, shortened for the log.
+std::string ErrorText(lua_State* L)
+{
+    size_t length = 0;
+    const char* text = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;
+    if (!text) return "(error object is not a string)";
+    if (length <= kMaxErrorText) return std::string(text, length);
+    return std::string(text, kMaxErrorText) + "...";
 }
 
 // A chunk that starts with the escape byte is precompiled: Lua decides on that byte alone.
@@ -116,7 +172,13 @@ void OpenSafeLibrary(lua_State* L, lua_CFunction open, const char* name)
 
 lua_State* ScriptHelper::NewState(bool openStandardLibraries)
 {
-    auto* holder = new InfoHolder(std::make_shared<LuaStateInfo>());
+    InfoHolder* holder = nullptr;
+    try {
+        holder = new InfoHolder(std::make_shared<LuaStateInfo>());
+    } catch (const std::bad_alloc&) {
+        LOG_MSG(MSG_ERROR) << "Unable to create a Lua state";
+        return nullptr;
+    }
     (*holder)->memoryLimit = g_memoryLimit;
     lua_State* L = lua_newstate(&ScriptHelper::LuaAlloc, holder);
     if (!L) {
@@ -177,7 +239,9 @@ void* ScriptHelper::LuaAlloc(void* ud, void* block, size_t oldSize, size_t newSi
 
 // ---- Running code -----------------------------------------------------------------------------
 
-bool ScriptHelper::DoFile(lua_State* L, const std::string& path, bool keepCase)
+namespace {
+
+bool RunFile(lua_State* L, const std::string& path, bool keepCase)
 {
     std::string name = path;
     if (!keepCase && !(name.size() > 0 && name[0] == '/')) name = num::ToLowerCopy(name);
@@ -195,7 +259,7 @@ bool ScriptHelper::DoFile(lua_State* L, const std::string& path, bool keepCase)
             if (files.GetFile(candidate, compiled)) {
                 if (!IsPrecompiled(compiled)) {
                     LOG_MSG(MSG_COMMENT) << "Processing " << candidate;
-                    return DoBlock(L, compiled);
+                    return ScriptHelper::DoBlock(L, compiled);
                 }
                 // Bytecode can break the interpreter: use the source next to it instead.
                 LOG_MSG(MSG_WARNING) << "Precompiled script refused, reading the source: " << candidate;
@@ -208,8 +272,119 @@ bool ScriptHelper::DoFile(lua_State* L, const std::string& path, bool keepCase)
         LOG_MSG(MSG_SCRIPT) << "Unable to load script file " << path;
         return false;
     }
-    return DoBlock(L, file);
+    return ScriptHelper::DoBlock(L, file);
 }
+
+} // namespace
+
+bool ScriptHelper::DoFile(lua_State* L, const std::string& path, bool keepCase)
+{
+    try {
+        return RunFile(L, path, keepCase);
+    } catch (const std::bad_alloc&) {
+        LOG_MSG(MSG_ERROR) << "Out of memory while loading script file " << path;
+        return false;
+    }
+}
+
+namespace {
+
+// The budgets of one run: the outermost chunk sets them up and takes them down again on every
+// path; a file included from it ("dofile") shares them.
+class RunScope {
+public:
+    RunScope(lua_State* L, LuaStateInfo* info) : L_(L), info_(info)
+    {
+        outermost_ = info_ && info_->runDepth == 0;
+        if (outermost_) {
+            info_->instructionsLeft = g_instructionLimit;
+            info_->instructionLimitHit = false;
+            info_->timeLimitHit = false;
+            info_->memoryRefused = false;
+            info_->enforceMemory = true;
+            info_->deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(g_timeLimit));
+            lua_sethook(L_, &CountHook, LUA_MASKCOUNT, kHookStep);
+        }
+        if (info_) ++info_->runDepth;
+    }
+    ~RunScope()
+    {
+        if (info_) --info_->runDepth;
+        if (outermost_) {
+            lua_sethook(L_, nullptr, 0, 0);
+            info_->enforceMemory = false;
+        }
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+    bool Outermost() const { return outermost_; }
+
+private:
+    lua_State* L_;
+    LuaStateInfo* info_;
+    bool outermost_ = false;
+    ScopedCLocale locale_;
+};
+
+bool RunBlock(lua_State* L, vfs::FileData& file)
+{
+    LuaStackGuard guard(L);
+    LuaStateInfo* info = GetStateInfo(L);
+    if (info && info->runDepth > 0) {
+        if (BudgetSpent(*info) || info->instructionsLeft < kIncludeCost ||
+            std::chrono::steady_clock::now() >= info->deadline) {
+            if (!BudgetSpent(*info)) {
+                if (info->instructionsLeft < kIncludeCost) info->instructionLimitHit = true;
+                else info->timeLimitHit = true;
+            }
+            LOG_MSG(MSG_SCRIPT) << "Unable to parse script file " << file.name;
+            return false;
+        }
+        info->instructionsLeft -= kIncludeCost;
+    }
+
+    int status = 0;
+    std::string error;
+    bool outermost = false;
+    {
+        RunScope scope(L, info);
+        outermost = scope.Outermost();
+        // Lua's messages start with the chunk name: the file name, so that they read
+        // "file:line: text".
+        const std::string chunkName = "@" + file.name;
+        static const char kEmpty[] = "";
+        const char* bytes = file.data ? reinterpret_cast<const char*>(file.data) : kEmpty;
+        status = luaL_loadbuffer(L, bytes, file.data ? file.size : 0, chunkName.c_str());
+        if (status == 0) status = lua_pcall(L, 0, 0, 0);
+        if (status != 0) error = ErrorText(L);
+    }
+
+    // A budget that ran out inside an included file fails the whole run, even though the
+    // script itself could not tell that the include failed.
+    if (outermost && status == 0 && BudgetSpent(*info)) status = LUA_ERRRUN;
+    if (status != 0) {
+        if (outermost && info->instructionLimitHit) {
+            LOG_MSG(MSG_ERROR) << "Script instruction limit reached in " << file.name;
+        } else if (outermost && info->timeLimitHit) {
+            LOG_MSG(MSG_ERROR) << "Script time limit reached in " << file.name;
+        } else if (outermost && info->memoryRefused) {
+            LOG_MSG(MSG_ERROR) << "Script memory limit reached in " << file.name;
+        }
+        if (error.empty()) {
+            LOG_MSG(MSG_SCRIPT) << "Unable to parse script file " << file.name;
+        } else {
+            LOG_MSG(MSG_SCRIPT) << "Unable to parse script file " << file.name << ": " << error;
+        }
+        return false;
+    }
+    LOG_MSG(MSG_INIT) << "LUA Script loaded from " << file.name;
+    return true;
+}
+
+} // namespace
 
 bool ScriptHelper::DoBlock(lua_State* L, vfs::FileData& file)
 {
@@ -219,60 +394,21 @@ bool ScriptHelper::DoBlock(lua_State* L, vfs::FileData& file)
         LOG_MSG(MSG_SCRIPT) << "Unable to parse script file " << file.name;
         return false;
     }
-
-    LuaStackGuard guard(L);
-    LuaStateInfo* info = GetStateInfo(L);
-    // A file run from "dofile" inside another shares the outer run's budget.
-    const bool outermost = info && info->runDepth == 0;
-    if (info && !outermost) {
-        if (info->instructionLimitHit || info->memoryRefused || info->instructionsLeft < kIncludeCost) {
-            info->instructionLimitHit = info->instructionLimitHit || !info->memoryRefused;
-            LOG_MSG(MSG_SCRIPT) << "Unable to parse script file " << file.name;
-            return false;
-        }
-        info->instructionsLeft -= kIncludeCost;
-    }
-    if (outermost) {
-        info->instructionsLeft = g_instructionLimit;
-        info->instructionLimitHit = false;
-        info->memoryRefused = false;
-        info->enforceMemory = true;
-        lua_sethook(L, &CountHook, LUA_MASKCOUNT, kHookStep);
-    }
-    if (info) ++info->runDepth;
-
-    const std::string chunkName = "@" + file.name;
-    static const char kEmpty[] = "";
-    const char* bytes = file.data ? reinterpret_cast<const char*>(file.data) : kEmpty;
-    int status = luaL_loadbuffer(L, bytes, file.data ? file.size : 0, chunkName.c_str());
-    if (status == 0) status = lua_pcall(L, 0, 0, 0);
-
-    if (info) --info->runDepth;
-    if (outermost) {
-        lua_sethook(L, nullptr, 0, 0);
-        info->enforceMemory = false;
-    }
-
-    // A budget that ran out inside an included file fails the whole run, even though the
-    // script itself could not tell that the include failed.
-    if (outermost && status == 0 && (info->instructionLimitHit || info->memoryRefused)) status = LUA_ERRRUN;
-    if (status != 0) {
-        if (outermost && info->instructionLimitHit) {
-            LOG_MSG(MSG_ERROR) << "Script instruction limit reached in " << file.name;
-        } else if (outermost && info->memoryRefused) {
-            LOG_MSG(MSG_ERROR) << "Script memory limit reached in " << file.name;
-        }
-        LOG_MSG(MSG_SCRIPT) << "Unable to parse script file " << file.name;
+    try {
+        return RunBlock(L, file);
+    } catch (const std::bad_alloc&) {
+        if (LuaStateInfo* info = GetStateInfo(L)) info->memoryRefused = true;
+        LOG_MSG(MSG_ERROR) << "Out of memory while running " << file.name;
         return false;
     }
-    LOG_MSG(MSG_INIT) << "LUA Script loaded from " << file.name;
-    return true;
 }
 
 void ScriptHelper::SetCompiledScripts(bool on) { g_compiledScripts = on; }
 bool ScriptHelper::GetCompiledScripts() { return g_compiledScripts; }
 void ScriptHelper::SetInstructionLimit(uint64_t instructions) { g_instructionLimit = instructions; }
 void ScriptHelper::SetMemoryLimit(size_t bytes) { g_memoryLimit = bytes; }
+void ScriptHelper::SetTimeLimit(double seconds) { g_timeLimit = seconds > 0.0 ? seconds : 0.0; }
+double ScriptHelper::GetTimeLimit() { return g_timeLimit; }
 uint64_t ScriptHelper::GetInstructionLimit() { return g_instructionLimit; }
 size_t ScriptHelper::GetMemoryLimit() { return g_memoryLimit; }
 
@@ -281,26 +417,35 @@ void ScriptHelper::ResetForTests()
     g_compiledScripts = false;
     g_instructionLimit = kDefaultInstructionLimit;
     g_memoryLimit = kDefaultMemoryLimit;
+    g_timeLimit = kDefaultTimeLimit;
 }
 
 // ---- Natives ----------------------------------------------------------------------------------
 
+// Lua unwinds with longjmp: nothing thrown may leave a native, and a native that raises a Lua
+// error must have no live object with a destructor at that point.
 int ScriptHelperLog(lua_State* L)
 {
-    const int count = lua_gettop(L);
-    std::string text;
-    for (int i = 1; i <= count; ++i) {
-        const int type = lua_type(L, i);
-        if (type == LUA_TSTRING) {
-            size_t length = 0;
-            const char* s = lua_tolstring(L, i, &length);
-            text.append(s, length);
-        } else if (type == LUA_TNUMBER) {
-            AppendLuaNumber(text, lua_tonumber(L, i));
+    try {
+        const int count = lua_gettop(L);
+        std::string text;
+        // Joined only up to what the log keeps: the arguments may be many long strings.
+        for (int i = 1; i <= count && text.size() < kMaxLoggedText; ++i) {
+            const int type = lua_type(L, i);
+            if (type == LUA_TSTRING) {
+                size_t length = 0;
+                const char* s = lua_tolstring(L, i, &length);
+                text.append(s, std::min(length, kMaxLoggedText - text.size()));
+            } else if (type == LUA_TNUMBER) {
+                AppendLuaNumber(text, lua_tonumber(L, i));
+                if (text.size() > kMaxLoggedText) text.resize(kMaxLoggedText);
+            }
         }
-    }
-    if (!text.empty() && util::Logger::GetInstance().IsOn(util::Logger::MSG_SCRIPT)) {
-        util::LogLine(util::Logger::MSG_SCRIPT, "ScriptHelperLog", __LINE__) << text;
+        if (!text.empty() && util::Logger::GetInstance().IsOn(util::Logger::MSG_SCRIPT)) {
+            util::LogLine(util::Logger::MSG_SCRIPT, "ScriptHelperLog", __LINE__) << text;
+        }
+    } catch (const std::bad_alloc&) {
+        // The message is lost; the script goes on.
     }
     return 0;
 }
@@ -311,7 +456,7 @@ int ScriptHelperLoad(lua_State* L)
         LOG_MSG(MSG_SCRIPT) << "Unable to load file!";
         return 0;
     }
-    {
+    try {
         size_t length = 0;
         const char* text = lua_tolstring(L, 1, &length);
         const std::string path(text, length);
@@ -320,11 +465,15 @@ int ScriptHelperLoad(lua_State* L)
             return 0;
         }
         ScriptHelper::DoFile(L, path, false);
+    } catch (const std::bad_alloc&) {
+        // Reading the file or its name failed: the run stops as if Lua itself were out of memory.
+        if (LuaStateInfo* info = GetStateInfo(L)) info->memoryRefused = true;
+        LOG_MSG(MSG_ERROR) << "Out of memory while including a script";
     }
     // A spent budget stops the including chunk too, so a runaway include tree unwinds at
     // once. Nothing with a destructor is alive here: lua_error does not return.
     const LuaStateInfo* info = GetStateInfo(L);
-    if (info && (info->instructionLimitHit || info->memoryRefused)) {
+    if (info && BudgetSpent(*info)) {
         lua_pushliteral(L, "script budget spent");
         return lua_error(L);
     }

@@ -1,7 +1,7 @@
 // The one place where Lua states are made and data files are run, and the typed readers
 // that every loader uses. Lua is a description language here: the states have no standard
-// libraries, every chunk runs under an instruction budget and a memory cap, and precompiled
-// chunks are refused.
+// libraries, every chunk runs under an instruction budget, a wall-clock budget and a memory
+// cap, in the C locale, and precompiled chunks are refused.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,9 @@ public:
     // Budgets applied to every state made from now on (and to every chunk run).
     static constexpr uint64_t kDefaultInstructionLimit = 50'000'000;
     static constexpr size_t kDefaultMemoryLimit = 128u * 1024u * 1024u;
+    // Wall-clock seconds for one chunk and what it includes. Real data files load in
+    // milliseconds; this only ends a file that would otherwise hang the start-up.
+    static constexpr double kDefaultTimeLimit = 3.0;
 
     // ---- State set-up ------------------------------------------------------------------------
 
@@ -35,7 +38,8 @@ public:
     // ---- Running code ------------------------------------------------------------------------
 
     static bool DoFile(lua_State* L, const std::string& path, bool keepCase = false);
-    // Runs the file's bytes as one chunk named after the file.
+    // Runs the file's bytes as one chunk named after the file. A failure is logged with the
+    // interpreter's message, which starts with "file:line:".
     static bool DoBlock(lua_State* L, vfs::FileData& file);
 
     // The compiled-scripts switch: while on, DoFile first tries the path followed by "c".
@@ -44,6 +48,8 @@ public:
 
     static void SetInstructionLimit(uint64_t instructions);
     static void SetMemoryLimit(size_t bytes);
+    static void SetTimeLimit(double seconds);
+    static double GetTimeLimit();
     static uint64_t GetInstructionLimit();
     static size_t GetMemoryLimit();
     // Tests only: switch off compiled scripts and restore the default budgets.

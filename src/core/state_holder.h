@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "core/hashed_name.h"
 #include "core/load_progress.h"
+#include "core/log.h"
 #include "core/lua_state.h"
 #include "core/named_set.h"
 
@@ -53,8 +55,8 @@ public:
     StateDataAbstract() { records_.SetLogDuplicates(true); }
     ~StateDataAbstract() override = default;
 
-    // Reads every table element of the global table into records through ParseEntry. True when
-    // the set holds more records afterwards than before.
+    // Reads the table elements of the global table's list (at most kMaxListEntries) into
+    // records through ParseEntry. True when the set holds more records afterwards than before.
     bool LoadTable(const std::string& path, const std::string& tableName, bool clearFirst);
 
     T* Find(const std::string& name) const { return records_.Find(name); }
@@ -91,15 +93,23 @@ bool StateDataAbstract<T>::LoadTable(const std::string& path, const std::string&
         NotifyLoadProgress();
         return false;
     }
-    const LuaObject table = GetTable(tableName);
-    if (!table.IsTable()) return false;
+    try {
+        const LuaObject table = GetTable(tableName);
+        if (!table.IsTable()) return false;
 
-    const int count = table.GetCount();
-    for (int i = 1; i <= count; ++i) {
-        const LuaObject entry = table.GetByIndex(i);
-        if (!entry.IsTable()) continue;
-        ParseEntry(entry);
-        if (util::LoadProgress::GetInstance().IsPerEntry()) NotifyLoadProgress();
+        const int count = ListLength(table, tableName + " in " + path);
+        for (int i = 1; i <= count; ++i) {
+            const LuaObject entry = table.GetByIndex(i);
+            if (!entry.IsTable()) continue;
+            ParseEntry(entry);
+            if (util::LoadProgress::GetInstance().IsPerEntry()) NotifyLoadProgress();
+        }
+    } catch (const std::bad_alloc&) {
+        // The records read so far stay; only this load fails.
+        LOG_MSG(MSG_ERROR) << "Out of memory while reading " << tableName << " from " << path;
+        CloseState();
+        NotifyLoadProgress();
+        return false;
     }
     NotifyLoadProgress();
     return records_.GetCount() > before;

@@ -306,7 +306,7 @@ void ReadLua::CloseOwnedState()
 {
     iterators_.clear();
     tableStack_.clear();
-    current_ = LuaObject();
+    SetCurrent(LuaObject());
     if (ownsState_) ScriptHelper::DestroyState(state_);
     state_ = nullptr;
     ownsState_ = false;
@@ -325,7 +325,7 @@ bool ReadLua::Open(const std::string& path, uint32_t flags)
     }
     state_ = L;
     ownsState_ = true;
-    current_ = LuaObject::Globals(L);
+    SetCurrent(LuaObject::Globals(L));
     return true;
 }
 
@@ -344,24 +344,30 @@ bool ReadLua::PushTable(const char* name)
     LuaObject next = onTable ? current_.GetByName(name) : ScriptHelper::GetGlobal(state_, name);
     if (!next.IsTable()) return false;
     if (onTable) tableStack_.push_back(current_);
-    current_ = std::move(next);
+    SetCurrent(std::move(next));
     return true;
+}
+
+void ReadLua::SetCurrent(LuaObject value)
+{
+    current_ = std::move(value);
+    currentSize_ = -1;
 }
 
 bool ReadLua::PushTableIndex(int i)
 {
-    if (i < 0 || !current_.IsTable() || current_.GetCount() < i + 1) return false;
+    if (i < 0 || !current_.IsTable() || GetTableSize() < i + 1) return false;
     LuaObject element = current_.GetByIndex(i + 1);
     if (!element.IsTable()) return false;
     tableStack_.push_back(current_);
-    current_ = std::move(element);
+    SetCurrent(std::move(element));
     return true;
 }
 
 bool ReadLua::PopTable()
 {
     if (tableStack_.empty()) return false;
-    current_ = std::move(tableStack_.back());
+    SetCurrent(std::move(tableStack_.back()));
     tableStack_.pop_back();
     return true;
 }
@@ -370,7 +376,7 @@ void ReadLua::PopAll()
 {
     iterators_.clear();
     tableStack_.clear();
-    current_ = state_ ? LuaObject::Globals(state_) : LuaObject();
+    SetCurrent(state_ ? LuaObject::Globals(state_) : LuaObject());
 }
 
 bool ReadLua::StartTableIteration(int startIndex)
@@ -388,7 +394,7 @@ bool ReadLua::StartTableIteration(int startIndex)
     if (!element.IsTable()) return false;
     iterators_.push_back(std::move(iterator));
     tableStack_.push_back(current_);
-    current_ = std::move(element);
+    SetCurrent(std::move(element));
     return true;
 }
 
@@ -398,7 +404,7 @@ bool ReadLua::NextTableEntry()
     LuaTableIterator& iterator = *iterators_.back();
     while (iterator.Next()) {
         if (iterator.GetValue().IsTable()) {
-            current_ = iterator.GetValue();
+            SetCurrent(iterator.GetValue());
             return true;
         }
     }
@@ -435,7 +441,15 @@ void ReadLua::GetString(const char* key, std::string& out, const std::string& de
 
 int ReadLua::GetTableSize() const
 {
-    return current_.GetCount();
+    // Loaders ask once per element: counted once per table, not once per question.
+    if (currentSize_ < 0) {
+        currentSize_ = current_.GetCount();
+        if (currentSize_ > kMaxListEntries) {
+            LOG_MSG(MSG_WARNING) << "Table of " << currentSize_ << " entries cut at " << kMaxListEntries;
+            currentSize_ = kMaxListEntries;
+        }
+    }
+    return currentSize_;
 }
 
 } // namespace script

@@ -111,7 +111,8 @@ public:
     void GetFloat(const char* key, float& out, float def) const;
     void GetVec2(const char* key, math::Vec2& out, const math::Vec2& def) const;
     void GetString(const char* key, std::string& out, const std::string& def) const;
-    // Key/value pairs of the current table; 0 when it is not a table.
+    // Key/value pairs of the current table, at most kMaxListEntries (a log line when cut);
+    // 0 when it is not a table.
     int GetTableSize() const;
 
     lua_State* GetState() const { return state_; }
@@ -119,10 +120,13 @@ public:
 
 private:
     void CloseOwnedState();
+    void SetCurrent(LuaObject value);
 
     lua_State* state_ = nullptr;
     bool ownsState_ = false;
     LuaObject current_;
+    // The pair count of current_, -1 until asked.
+    mutable int currentSize_ = -1;
     std::vector<LuaObject> tableStack_;
     std::vector<std::unique_ptr<LuaTableIterator>> iterators_;
 };

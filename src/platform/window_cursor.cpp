@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <new>
 #include <set>
 
 #include "core/file_io.h"
@@ -190,7 +191,12 @@ void WindowCursor::Init()
     if (!current_) LOG_MSG(MSG_ERROR) << "No valid cursors loaded!!";
 
     ShowSystemCursor();
-    LoadSoftwareCursors();
+    try {
+        LoadSoftwareCursors();
+    } catch (const std::bad_alloc&) {
+        // The system cursors stay in use.
+        LOG_MSG(MSG_ERROR) << "Out of memory while reading " << kCursorScript;
+    }
     ApplyHardwareCursor();
 }
 
@@ -254,7 +260,7 @@ void WindowCursor::LoadSoftwareCursors()
     if (!holder.Load(kCursorScript)) return;
 
     const script::LuaObject list = holder.GetTable("Cursors");
-    const int count = list.IsTable() ? list.GetCount() : 0;
+    const int count = script::ListLength(list, std::string("Cursors in ") + kCursorScript);
     for (int i = 1; i <= count; ++i) {
         const script::LuaObject item = list.GetByIndex(i);
         if (!item.IsTable()) continue;

@@ -82,6 +82,14 @@ TEST_F(AppConfigTest, MissingFileMistypedOrMissingKeysGiveTheDefaults)
     }
 }
 
+TEST_F(AppConfigTest, UnparsableConfigIsLoggedWithTheInterpretersMessage)
+{
+    testsupport::ScopedLogCapture log;
+    LoadedApp("Config = {\n  SaveFile = 'x',\n  DistroID = \n}");
+    EXPECT_TRUE(log.Contains("Unable to parse script file config.ini: config.ini:4: unexpected symbol near '}'"))
+        << log.Text();
+}
+
 TEST_F(AppConfigTest, ConfiguredKeysTakeEffect)
 {
     WriteConfig(

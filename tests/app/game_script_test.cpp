@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ public:
     void SetEastAsian(bool on) override { Record(std::string("host.SetEastAsian(") + (on ? "1" : "0") + ")"); }
     void RedirectFilePath(std::string& path) override
     {
+        // Stands for any allocation that fails while the fonts build.
+        if (!exhaustedBy.empty() && path == exhaustedBy) throw std::bad_alloc();
         redirected.push_back(path);
         cacheLimits.push_back(vfs::Archive::CacheLimit);
         copyOnGet.push_back(vfs::Archive::CopyOnGet);
@@ -69,6 +72,7 @@ public:
     int32_t heightMethod = 2;
     int32_t lineSpace = 3;
     int32_t knownLanguages = 2;
+    std::string exhaustedBy;
     std::vector<std::string> redirected;
     std::vector<uint32_t> cacheLimits;
     std::vector<bool> copyOnGet;
@@ -318,6 +322,59 @@ TEST_F(GameScriptTest, BrokenFontListsLeaveTheFontsAndTheArchivePolicyAsTheyWere
     ASSERT_EQ(host.redirected, (std::vector<std::string>{"fonts/fonts.lua", "f"}));
     EXPECT_EQ(host.cacheLimits.back(), 31457280u);
     EXPECT_FALSE(host.copyOnGet.back());
+    EXPECT_EQ(vfs::Archive::CacheLimit, 77u);
+}
+
+TEST_F(GameScriptTest, FontListsAreReadByTheirRealEntriesUpToTheirCaps)
+{
+    // A 321-byte set whose # may answer 536870912, with highlights of the same shape.
+    std::string sparse = "{[1]=0,[2]=0";
+    for (long long k = 4; k <= 536870912; k *= 2) sparse += ",[" + std::to_string(k) + "]=0";
+    sparse += "}";
+    WriteFonts("local s = " + sparse + R"(
+local h = )" + sparse + R"(
+s[1] = { Name = "A", Face = "F", Highlights = h }
+s[2] = { Name = "B", Face = "F" }
+s[4] = { Name = "C", Face = "F" }
+h[1] = { 1, 0, 0, 1 }
+h[2] = { 0, 1, 0, 1 }
+FONTS = { english = s }
+)");
+    GameScript::ResetFonts("fonts/fonts.lua", "english", "");
+    ASSERT_NE(FontNamed("A"), nullptr);
+    EXPECT_EQ(FontNamed("A")->highlightColors.size(), 2u);
+    EXPECT_NE(FontNamed("B"), nullptr);
+    EXPECT_EQ(FontNamed("C"), nullptr);
+
+    // At the caps nothing is cut; one more entry is, with a log line.
+    for (int extra : {0, 1}) {
+        FontManager::ResetForTests();
+        const int fonts = fontlist::kMaxFontsPerSet + extra;
+        const int colours = fontlist::kMaxHighlights + extra;
+        WriteFonts("local h = {} for i = 1, " + std::to_string(colours) + R"( do h[i] = { 1, 1, 1, 1 } end
+local s = {} for i = 1, )" + std::to_string(fonts) + R"( do s[i] = { Name = "F" .. i, Face = "F", Highlights = h } end
+FONTS = { english = s }
+)");
+        g_log.clear();
+        GameScript::ResetFonts("fonts/fonts.lua", "english", "");
+        const std::string last = "F" + std::to_string(fontlist::kMaxFontsPerSet);
+        ASSERT_NE(FontNamed(last), nullptr) << extra;
+        EXPECT_EQ(FontNamed(last)->highlightColors.size(), static_cast<size_t>(fontlist::kMaxHighlights));
+        EXPECT_EQ(FontNamed("F" + std::to_string(fontlist::kMaxFontsPerSet + 1)), nullptr);
+        EXPECT_EQ(g_log.find("List FONTS.english in fonts/fonts.lua cut at 1024 entries") != std::string::npos,
+                  extra == 1);
+        EXPECT_EQ(g_log.find("List Highlights of font F1 cut at 64 entries") != std::string::npos, extra == 1);
+    }
+}
+
+TEST_F(GameScriptTest, RunningOutOfMemoryEndsTheFontBuildOnly)
+{
+    vfs::Archive::CacheLimit = 77;
+    WriteFonts(R"(FONTS = { english = { { Name = "A", Face = "ok" }, { Name = "B", Face = "huge" } } })");
+    host.exhaustedBy = "huge";
+    GameScript::ResetFonts("fonts/fonts.lua", "english", "");
+    EXPECT_NE(g_log.find("Unable to load font data fonts/fonts.lua. Out of memory!"), std::string::npos) << g_log;
+    EXPECT_NE(FontNamed("A"), nullptr);
     EXPECT_EQ(vfs::Archive::CacheLimit, 77u);
 }
 

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <locale.h>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +22,30 @@ extern "C" {
 
 using script::LuaObject;
 using script::ScriptHelper;
+
+// The largest single C++ allocation made while tracking is on: what the engine builds outside
+// the Lua state's memory cap.
+namespace {
+std::atomic<bool> g_trackAllocations{false};
+std::atomic<size_t> g_largestAllocation{0};
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (g_trackAllocations.load(std::memory_order_relaxed)) {
+        size_t seen = g_largestAllocation.load(std::memory_order_relaxed);
+        while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
+        }
+    }
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// The pair is replaced together, so malloc and free do match; the compiler cannot see that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -235,6 +264,24 @@ TEST_F(ScriptHelperTest, PrintJoinsStringsAndNumbersOnly)
     }
 }
 
+TEST_F(ScriptHelperTest, PrintJoinsOnlyWhatTheLogKeeps)
+{
+    // A hundred arguments of one megabyte each would join to 100 MB outside the memory cap.
+    std::string call = "local s = 'x' for i = 1, 20 do s = s .. s end print(s";
+    for (int i = 1; i < 100; ++i) call += i % 10 == 0 ? ", 7" : ", s";
+    call += ")";
+    lua_State* L = NewState();
+    g_log.clear();
+    g_log.reserve(1u << 16);
+    g_largestAllocation = 0;
+    g_trackAllocations = true;
+    const bool ran = Run(L, call);
+    g_trackAllocations = false;
+    EXPECT_TRUE(ran);
+    EXPECT_LT(g_largestAllocation.load(), 64u * 1024u);
+    EXPECT_TRUE(Logged(std::string(1000, 'x')));
+}
+
 TEST_F(ScriptHelperTest, StatesHaveNoStandardLibraries)
 {
     lua_State* L = NewState();
@@ -372,6 +419,92 @@ TEST_F(ScriptHelperTest, RunawayChunksFailLikeParseErrors)
     const LuaObject big = ScriptHelper::GetGlobal(L, "Big");
     EXPECT_EQ(big.GetByIndex(1).GetString(), "1");
     EXPECT_EQ(ScriptHelper::GetTableInt(big, std::string(100000, 'k'), 1), 1);
+}
+
+TEST_F(ScriptHelperTest, LongStringComparisonsEndAtTheTimeLimit)
+{
+    // Each comparison is one instruction over 16 MB: the instruction budget alone would
+    // let this run for hours.
+    ScriptHelper::SetTimeLimit(0.2);
+    lua_State* L = NewState();
+    EXPECT_FALSE(Run(L,
+                     "local s='x' for i=1,24 do s=s..s end local a,b=s..'a',s..'b' "
+                     "while true do local c=a<b end",
+                     "config.ini"));
+    EXPECT_TRUE(Logged("Script time limit reached in config.ini"));
+    EXPECT_TRUE(Logged("Unable to parse script file config.ini: "));
+
+    // The next chunk gets a fresh budget.
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_TRUE(Run(L, "Ok = 1"));
+    EXPECT_EQ(ScriptHelper::GetTableInt(LuaObject::Globals(L), "Ok", 0), 1);
+}
+
+TEST_F(ScriptHelperTest, ChunksCompareStringsInTheCCollation)
+{
+    // In the C collation upper case sorts before lower case; a language collation puts
+    // "a" before "B".
+    locale_t user = static_cast<locale_t>(nullptr);
+    for (const char* name : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        user = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+        if (user != static_cast<locale_t>(nullptr)) break;
+    }
+    if (user == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "no language locale installed";
+    const locale_t before = uselocale(user);
+    lua_State* L = NewState();
+    const bool ran = Run(L, "Less = 'a' < 'B'");
+    const locale_t after = uselocale(before);
+    freelocale(user);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(ScriptHelper::GetTableBool(LuaObject::Globals(L), "Less", true));
+    EXPECT_EQ(after, user);  // the caller's locale is back
+}
+
+TEST_F(ScriptHelperTest, ParseErrorsCarryTheInterpretersMessage)
+{
+    lua_State* L = NewState();
+    struct Case { const char* text; const char* logged; };
+    for (const Case& c : {Case{"Config = { SaveFile = ", "config.ini: config.ini:1: unexpected symbol near '<eof>'"},
+                          {"x = nil + 1", "config.ini: config.ini:1: attempt to perform arithmetic on a nil value"},
+                          {"\n\nlocal t\nt.x = 1", "config.ini: config.ini:4: attempt to index local 't' (a nil value)"}}) {
+        g_log.clear();
+        EXPECT_FALSE(Run(L, c.text, "config.ini")) << c.text;
+        EXPECT_TRUE(Logged(std::string("Unable to parse script file ") + c.logged)) << g_log;
+    }
+
+    // A long message is shortened for the log.
+    g_log.clear();
+    EXPECT_FALSE(Run(L, "x = 1 '" + std::string(4096, 'e') + "'", "config.ini"));
+    EXPECT_TRUE(Logged("config.ini: config.ini:1: unexpected symbol near ''" + std::string(400, 'e'))) << g_log;
+    EXPECT_TRUE(Logged("e...  [MSG_SCRIPT]"));
+    EXPECT_FALSE(Logged(std::string(512, 'e')));
+
+    // Through the file system the chunk is named after the file as the data names it.
+    WriteData("config.ini", "Config = {\n  SaveFile = ,\n}");
+    g_log.clear();
+    EXPECT_FALSE(ScriptHelper::DoFile(L, "config.ini"));
+    EXPECT_TRUE(Logged("Unable to parse script file config.ini: config.ini:2: unexpected symbol near ','")) << g_log;
+}
+
+TEST_F(ScriptHelperTest, ListsAreReadUpToTheirFirstMissingElement)
+{
+    lua_State* L = NewState();
+    // 321 bytes of data whose # may answer 536870912.
+    std::string sparse = "Sparse = {[1]=0";
+    for (long long k = 2; k <= 536870912; k *= 2) sparse += ",[" + std::to_string(k) + "]=0";
+    sparse += "}";
+    ASSERT_TRUE(Run(L, sparse + " Holes = {1, nil, 3} Three = {1, 2, 3, x = 4} Empty = {} Text = 'abc'"));
+
+    struct Case { const char* list; int max; int length; bool cut; };
+    for (const Case& c : {Case{"Sparse", script::kMaxListEntries, 2, false}, {"Holes", 10, 1, false},
+                          {"Three", 3, 3, false}, {"Three", 2, 2, true}, {"Empty", 10, 0, false},
+                          {"Text", 10, 0, false}, {"Missing", 10, 0, false}, {"Three", 0, 0, false}}) {
+        g_log.clear();
+        EXPECT_EQ(script::ListLength(ScriptHelper::GetGlobal(L, c.list), "the list", c.max), c.length)
+            << c.list << " " << c.max;
+        EXPECT_EQ(Logged("List the list cut at " + std::to_string(c.max) + " entries"), c.cut) << c.list;
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(ScriptHelperTest, AllocatorAccountsForEveryBlock)

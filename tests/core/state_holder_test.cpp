@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <set>
 #include <string>
 
@@ -143,6 +144,10 @@ TEST_F(StateHolderTest, LoadTableBuildsRecordsFromTableEntriesOnly)
          "HairColors = { { R = 5 }, { Name = \"\" }, { Name = \"Kept\" } }", true, 1, 2, nullptr},
         {"strings and keyed values are not entries",
          "HairColors = { \"x\", Name = \"y\", { Name = \"Z\" } }", true, 1, 0, nullptr},
+        {"a sparse table is read up to its first gap",
+         "HairColors = { [1] = { Name = \"A\" }, [2] = { Name = \"B\" }, [4] = { Name = \"C\" }, "
+         "[536870912] = { Name = \"D\" } }",
+         true, 2, 0, nullptr},
         {"an empty table adds nothing", "HairColors = { }", false, 0, 0, nullptr},
         {"a global that is not a table", "HairColors = 5", false, 0, 0, nullptr},
         {"another global name", "Colors = { { Name = \"A\" } }", false, 0, 0, nullptr},
@@ -173,6 +178,45 @@ TEST_F(StateHolderTest, LoadTableBuildsRecordsFromTableEntriesOnly)
     table.LoadTable("infos/haircolors.lua", "HairColors", false);
     ASSERT_NE(table.Find("same"), nullptr);
     EXPECT_EQ(table.Find("same")->color, 0xFF010000u);
+}
+
+TEST_F(StateHolderTest, LongListsAreCutAtTheCap)
+{
+    const int cap = script::kMaxListEntries;
+    for (int entries : {cap, cap + 1}) {
+        WriteData("infos/haircolors.lua",
+                  "HairColors = {} for i = 1, " + std::to_string(entries) + " do HairColors[i] = { Name = 'n' .. i } end");
+        g_log.clear();
+        HairColorTable table;
+        EXPECT_TRUE(table.LoadTable("infos/haircolors.lua", "HairColors", false));
+        EXPECT_EQ(table.GetCount(), static_cast<size_t>(cap));
+        EXPECT_EQ(Logged("List HairColors in infos/haircolors.lua cut at " + std::to_string(cap) + " entries"),
+                  entries > cap);
+    }
+}
+
+TEST_F(StateHolderTest, RunningOutOfMemoryFailsThatLoadOnly)
+{
+    // A record that cannot be built ends the load; what was read stays.
+    class ExhaustingTable : public HairColorTable {
+    protected:
+        void ParseEntry(const LuaObject& entry) override
+        {
+            if (ScriptHelper::GetTableString(entry, "Name", "") == "Huge") throw std::bad_alloc();
+            HairColorTable::ParseEntry(entry);
+        }
+    };
+    WriteData("infos/haircolors.lua", "HairColors = { { Name = 'A' }, { Name = 'Huge' }, { Name = 'B' } }");
+    ExhaustingTable table;
+    EXPECT_FALSE(table.LoadTable("infos/haircolors.lua", "HairColors", false));
+    EXPECT_TRUE(Logged("Out of memory while reading HairColors from infos/haircolors.lua"));
+    EXPECT_EQ(table.GetCount(), 1u);
+    EXPECT_NE(table.Find("A"), nullptr);
+    EXPECT_FALSE(table.HasState());
+
+    WriteData("infos/haircolors.lua", "HairColors = { { Name = 'C' } }");
+    EXPECT_TRUE(table.LoadTable("infos/haircolors.lua", "HairColors", true));
+    EXPECT_NE(table.Find("C"), nullptr);
 }
 
 TEST_F(StateHolderTest, MissingFileLeavesTableAsItWasAndReloadNeedsClearFirst)

@@ -397,3 +397,29 @@ TEST_F(WriteLuaTest, AttachReadsAStateItDoesNotOwn)
     ReadLua owner;
     owner.Attach(L, true);  // now the reader closes it
 }
+
+TEST_F(WriteLuaTest, ReaderTablesAreCutAtTheListCap)
+{
+    const int cap = script::kMaxListEntries;
+    lua_State* L = ScriptHelper::NewState(false);
+    vfs::FileData file;
+    const std::string text = "AtCap = {} for i = 1, " + std::to_string(cap) +
+                             " do AtCap[i] = {} end Over = {} for i = 1, " + std::to_string(cap + 1) +
+                             " do Over[i] = {} end";
+    file.name = "long.lua";
+    file.Assign(text.data(), static_cast<uint32_t>(text.size()));
+    ASSERT_TRUE(ScriptHelper::DoBlock(L, file));
+    ReadLua r;
+    r.Attach(L, true);
+    for (const char* name : {"AtCap", "Over"}) {
+        g_log.clear();
+        ASSERT_TRUE(r.PushTable(name));
+        EXPECT_EQ(r.GetTableSize(), cap) << name;
+        EXPECT_EQ(Logged("cut at " + std::to_string(cap)), std::string(name) == "Over") << name;
+        // Elements past the cut are not entered.
+        EXPECT_TRUE(r.PushTableIndex(cap - 1));
+        EXPECT_TRUE(r.PopTable());
+        EXPECT_FALSE(r.PushTableIndex(cap));
+        EXPECT_TRUE(r.PopTable());
+    }
+}

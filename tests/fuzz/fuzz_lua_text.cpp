@@ -20,6 +20,8 @@ void Setup()
     for (int l = 0; l < util::Logger::kLevelCount; ++l) log.SetLevelFlags(l, util::Logger::kOff);
     script::ScriptHelper::SetInstructionLimit(200000);
     script::ScriptHelper::SetMemoryLimit(16u * 1024u * 1024u);
+    // Long string work costs time, not instructions.
+    script::ScriptHelper::SetTimeLimit(0.2);
     // No loose files: "dofile" finds nothing.
     vfs::VFS::GetInstance().SetDataRoot("/nonexistent-fuzz-data");
 }
@@ -33,6 +35,10 @@ void Walk(lua_State* L)
     for (script::LuaTableIterator it(globals); it.IsValid(); it.Next()) {
         if (!it.GetKey().IsString() || !it.GetValue().IsTable()) continue;
         const std::string name = it.GetKey().GetString();
+        const int length = script::ListLength(it.GetValue(), name, 64);
+        for (int i = 1; i <= length; ++i) {
+            if (it.GetValue().GetByIndex(i).IsNil()) std::abort();
+        }
         if (!reader.PushTable(name.c_str())) continue;
         for (int i = 0; i < reader.GetTableSize() && i < 64; ++i) {
             if (!reader.PushTableIndex(i)) continue;
