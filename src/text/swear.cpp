@@ -6,7 +6,6 @@
 #include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/string_utils.h"
-#include "text/lua_list.h"
 
 namespace lang {
 
@@ -27,7 +26,9 @@ std::vector<std::u16string> ReadPatterns(const script::LuaObject& value)
     if (value.IsString()) {
         out.push_back(num::ToWString(value.GetString()));
     } else if (value.IsTable()) {
-        for (const script::LuaObject& item : ListEntries(value)) {
+        const int count = script::ListLength(value, "swear word patterns");
+        for (int i = 1; i <= count; ++i) {
+            const script::LuaObject item = value.GetByIndex(i);
             if (!item.IsString()) continue;
             std::u16string pattern = num::ToWString(item.GetString());
             if (!pattern.empty()) out.push_back(std::move(pattern));
@@ -91,7 +92,9 @@ bool Swear::Load(const std::string& path)
     }
     {
         const script::LuaObject list = script::ScriptHelper::GetGlobal(state.Get(), "Swear");
-        for (const script::LuaObject& item : ListEntries(list)) {
+        const int count = script::ListLength(list, path);
+        for (int i = 1; i <= count; ++i) {
+            const script::LuaObject item = list.GetByIndex(i);
             if (!item.IsTable()) continue;
             Entry entry;
             entry.words = ReadPatterns(item.GetByName("From"));
