@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -948,6 +949,22 @@ void GameRMS::StartFresh()
 }
 
 void GameRMS::Load()
+{
+    try {
+        LoadFromDisk();
+    } catch (const std::bad_alloc&) {
+        loaded_ = false;
+        loadFailed_ = true;
+        LOG_MSG(MSG_ERROR) << "Out of memory loading the save file " << savePath_
+                           << "; it is left as it is and nothing will be saved over it";
+        try {
+            Reset();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+}
+
+void GameRMS::LoadFromDisk()
 {
     Reset();
     saveOnDiskGood_ = false;
