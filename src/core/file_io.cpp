@@ -32,7 +32,8 @@ int OpenRegular(const std::string& path, bool update)
     return fd;
 }
 
-bool IsRegularButNotFile(const std::string& path)
+// A FIFO, device or socket: something that exists and is neither a file nor a folder.
+bool IsSpecialFile(const std::string& path)
 {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
@@ -88,7 +89,7 @@ bool FileIO::Open(const std::string& name, uint32_t flags)
     const bool reads = (flags & FILE_UPDATE) || !(flags & (FILE_APPEND | FILE_WRITE));
     if (reads) {
         stream_ = OpenRegularStream(name, (flags & FILE_UPDATE) != 0, mode.c_str());
-        if (!stream_ && IsRegularButNotFile(name)) {
+        if (!stream_ && IsSpecialFile(name)) {
             LOG_MSG(MSG_ERROR) << "Refused to read " << name << ": not a regular file";
         }
     } else {

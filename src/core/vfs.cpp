@@ -487,8 +487,8 @@ int VFS::FindFiles(std::vector<std::string>& out, const std::string& folder, con
         if (prefix.back() != '/') prefix += '/';
     }
     // Nothing is listed through a link that leads out of the data folder.
-    const std::string realFolder = FindOnDisk(diskFolder.empty() ? std::string(".") : diskFolder);
-    if (realFolder.empty() || !IsInsideDataFolder(realFolder, true)) return count;
+    const std::string onDisk = FindOnDisk(diskFolder.empty() ? std::string(".") : diskFolder);
+    if (onDisk.empty() || !IsInsideDataFolder(onDisk, true)) return count;
     num::FileList files;
     files.Scan(JoinPath(diskFolder, "*." + extension));
     for (int32_t i = 0; i < files.GetCount(); ++i) {

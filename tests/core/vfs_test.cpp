@@ -307,6 +307,15 @@ TEST_F(VfsTest, LinksMayNotLeadOutOfTheDataFolder)
         EXPECT_EQ(CountInLog("leads outside the data folder") > 0, l.refused) << g_log;
     }
 
+    // Language packs are not found through a language folder that lies elsewhere.
+    std::filesystem::create_directory(outside.File("localization"));
+    testsupport::WriteText(outside.File("localization/english.bin"), "x");
+    Pack("english.arc", {{"a.txt", "a"}});
+    stdfs::create_directory_symlink(outside.File("localization"), root.File("localization"));
+    g_log.clear();
+    EXPECT_EQ(fs.MountLocalizationPaks(".arc"), 0);
+    EXPECT_EQ(CountInLog("leads outside the data folder"), 1) << g_log;
+
     // A data folder that is itself reached through a link works as the real folder does.
     testsupport::TempDir elsewhere;
     stdfs::create_directory_symlink(root.Path(), elsewhere.File("data"));
