@@ -51,43 +51,39 @@ int InflateGrowing(const uint8_t* source, uint32_t length, uint32_t want, std::v
     out.clear();
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return Z_MEM_ERROR;
+    // Ends the stream however this returns, a failed allocation included.
+    struct End { z_stream& zs; ~End() { inflateEnd(&zs); } } end{zs};
     zs.next_in = const_cast<Bytef*>(source);
     zs.avail_in = length;
     out.resize(std::min<uint64_t>(want, std::max<uint64_t>(uint64_t(length) * 4, 65536)));
     size_t produced = 0;
     int rc = Z_OK;
-    try {
-        for (;;) {
-            if (produced == out.size()) {
-                if (out.size() == want) {
-                    // Full: the stream must end here, without one more byte.
-                    uint8_t spare = 0;
-                    zs.next_out = &spare;
-                    zs.avail_out = 1;
-                    rc = inflate(&zs, Z_NO_FLUSH);
-                    if (zs.avail_out == 0) rc = Z_BUF_ERROR;
-                    else if (rc == Z_OK || rc == Z_BUF_ERROR) rc = Z_DATA_ERROR;  // input used up
-                    break;
-                }
-                out.resize(std::min<uint64_t>(want, uint64_t(out.size()) * 2));
-            }
-            zs.next_out = out.data() + produced;
-            zs.avail_out = static_cast<uInt>(out.size() - produced);
-            rc = inflate(&zs, Z_NO_FLUSH);
-            produced = out.size() - zs.avail_out;
-            if (rc == Z_STREAM_END) break;
-            if (rc != Z_OK && rc != Z_BUF_ERROR) break;
-            if (zs.avail_out > 0) {
-                // Room left but nothing more came: the input ended inside the stream.
-                rc = Z_DATA_ERROR;
+    for (;;) {
+        if (produced == out.size()) {
+            if (out.size() == want) {
+                // Full: the stream must end here, without one more byte.
+                uint8_t spare = 0;
+                zs.next_out = &spare;
+                zs.avail_out = 1;
+                rc = inflate(&zs, Z_NO_FLUSH);
+                if (zs.avail_out == 0) rc = Z_BUF_ERROR;
+                else if (rc == Z_OK || rc == Z_BUF_ERROR) rc = Z_DATA_ERROR;  // input used up
                 break;
             }
+            out.resize(std::min<uint64_t>(want, uint64_t(out.size()) * 2));
         }
-    } catch (...) {
-        inflateEnd(&zs);
-        throw;
+        zs.next_out = out.data() + produced;
+        zs.avail_out = static_cast<uInt>(out.size() - produced);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        produced = out.size() - zs.avail_out;
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+        if (zs.avail_out > 0) {
+            // Room left but nothing more came: the input ended inside the stream.
+            rc = Z_DATA_ERROR;
+            break;
+        }
     }
-    inflateEnd(&zs);
     if (rc == Z_NEED_DICT) rc = Z_DATA_ERROR;
     if (rc != Z_STREAM_END) {
         out.clear();
