@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -100,6 +101,8 @@ bool InflateExactly(const uint8_t* source, uint32_t length, uint32_t want, std::
     out.clear();
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return false;
+    // Ends the stream however this returns, a failed allocation included.
+    struct End { z_stream& zs; ~End() { inflateEnd(&zs); } } end{zs};
     zs.next_in = const_cast<Bytef*>(source);
     zs.avail_in = length;
     out.resize(std::min<uint64_t>(want, std::max<uint64_t>(uint64_t(length) * 4, 65536)));
@@ -125,7 +128,6 @@ bool InflateExactly(const uint8_t* source, uint32_t length, uint32_t want, std::
         if (rc != Z_OK) break;
         if (zs.avail_out > 0) break;  // input used up before the end of the stream
     }
-    inflateEnd(&zs);
     if (rc != Z_STREAM_END || produced != want) {
         out.clear();
         return false;
@@ -957,6 +959,22 @@ void GameRMS::StartFresh()
 }
 
 void GameRMS::Load()
+{
+    try {
+        LoadFromDisk();
+    } catch (const std::bad_alloc&) {
+        loaded_ = false;
+        loadFailed_ = true;
+        LOG_MSG(MSG_ERROR) << "Out of memory loading the save file " << savePath_
+                           << "; it is left as it is and nothing will be saved over it";
+        try {
+            Reset();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+}
+
+void GameRMS::LoadFromDisk()
 {
     Reset();
     saveOnDiskGood_ = false;

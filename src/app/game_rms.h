@@ -171,6 +171,8 @@ public:
 
     virtual void Init() {}
     virtual void ResetChunks();
+    // Running out of memory fails the load only: the store stays unloaded, so nothing can
+    // overwrite the file on disk.
     virtual void Load();
     // False when nothing was written; the previous save file then stays as it was.
     virtual bool Save();
@@ -302,6 +304,7 @@ protected:
     bool WriteVerified(const std::string& path, const std::vector<uint8_t>& bytes);
     bool KeepDamagedFile();
     void StartFresh();
+    void LoadFromDisk();
 
     std::unique_ptr<Data> data_;
     std::string saveFolder_;

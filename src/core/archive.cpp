@@ -42,6 +42,57 @@ bool InflateBoundOk(uint64_t packed, uint64_t unpacked)
     return unpacked <= packed * kMaxInflateRatio;
 }
 
+// Inflates a zlib stream of at most want bytes into out, which grows with the output: a size
+// claimed in a header is only ever allocated as far as the stream really fills it. Answers as
+// zlib's uncompress would: Z_OK once the stream has ended (out holding what it gave),
+// Z_BUF_ERROR when it gives more than want, Z_DATA_ERROR when it is damaged or cut short.
+int InflateGrowing(const uint8_t* source, uint32_t length, uint32_t want, std::vector<uint8_t>& out)
+{
+    out.clear();
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return Z_MEM_ERROR;
+    // Ends the stream however this returns, a failed allocation included.
+    struct End { z_stream& zs; ~End() { inflateEnd(&zs); } } end{zs};
+    zs.next_in = const_cast<Bytef*>(source);
+    zs.avail_in = length;
+    out.resize(std::min<uint64_t>(want, std::max<uint64_t>(uint64_t(length) * 4, 65536)));
+    size_t produced = 0;
+    int rc = Z_OK;
+    for (;;) {
+        if (produced == out.size()) {
+            if (out.size() == want) {
+                // Full: the stream must end here, without one more byte.
+                uint8_t spare = 0;
+                zs.next_out = &spare;
+                zs.avail_out = 1;
+                rc = inflate(&zs, Z_NO_FLUSH);
+                if (zs.avail_out == 0) rc = Z_BUF_ERROR;
+                else if (rc == Z_OK || rc == Z_BUF_ERROR) rc = Z_DATA_ERROR;  // input used up
+                break;
+            }
+            out.resize(std::min<uint64_t>(want, uint64_t(out.size()) * 2));
+        }
+        zs.next_out = out.data() + produced;
+        zs.avail_out = static_cast<uInt>(out.size() - produced);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        produced = out.size() - zs.avail_out;
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+        if (zs.avail_out > 0) {
+            // Room left but nothing more came: the input ended inside the stream.
+            rc = Z_DATA_ERROR;
+            break;
+        }
+    }
+    if (rc == Z_NEED_DICT) rc = Z_DATA_ERROR;
+    if (rc != Z_STREAM_END) {
+        out.clear();
+        return rc;
+    }
+    out.resize(produced);
+    return Z_OK;
+}
+
 // Cached buffers are shared with borrowers; while nobody else holds one, its ownership can
 // pass to a FileData as a plain new[] block.
 struct CacheDeleter {
@@ -122,11 +173,12 @@ bool Archive::LoadArchive(const std::string& path)
     path_ = path;
     fromMemory_ = false;
     memory_.clear();
+    memory_.shrink_to_fit();
     if (!file_.Open(path, kOpenFlags)) {
         LOG_MSG(MSG_ERROR) << "Unable to load archive " << path;
         return false;
     }
-    return LoadOpened(path);
+    return LoadGuarded(path);
 }
 
 bool Archive::LoadArchiveFromMemory(const std::string& path, const uint8_t* bytes, uint32_t size)
@@ -134,8 +186,26 @@ bool Archive::LoadArchiveFromMemory(const std::string& path, const uint8_t* byte
     path_ = path;
     file_.Close();
     fromMemory_ = true;
-    memory_.assign(bytes, bytes + (bytes ? size : 0));
-    return LoadOpened(path);
+    memory_.clear();
+    try {
+        memory_.assign(bytes, bytes + (bytes ? size : 0));
+    } catch (const std::bad_alloc&) {
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": out of memory";
+        return false;
+    }
+    return LoadGuarded(path);
+}
+
+bool Archive::LoadGuarded(const std::string& path)
+{
+    try {
+        return LoadOpened(path);
+    } catch (const std::bad_alloc&) {
+        // A pack too big for the memory left is one failed mount, not the end of the game.
+        Clear();
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": out of memory";
+        return false;
+    }
 }
 
 bool Archive::ReadAt(uint32_t offset, void* destination, uint32_t length)
@@ -184,6 +254,11 @@ bool Archive::LoadOpened(const std::string& path)
         return false;
     }
     if (count == 0) return true;
+    if (count > kMaxEntries) {
+        LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": uncompress error: " << count
+                           << " entries, at most " << kMaxEntries << " are read";
+        return false;
+    }
 
     if (static_cast<uint64_t>(dirOffset) + packedSize > fileSize) {
         LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": read error";
@@ -199,9 +274,9 @@ bool Archive::LoadOpened(const std::string& path)
         LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": read error";
         return false;
     }
-    std::vector<uint8_t> directory(unpackedSize);
-    uLongf produced = unpackedSize;
-    const int result = uncompress(directory.data(), &produced, packed.data(), packedSize);
+    std::vector<uint8_t> directory;
+    const int result = InflateGrowing(packed.data(), packedSize, unpackedSize, directory);
+    const size_t produced = directory.size();
     if (result != Z_OK) {
         LOG_MSG(MSG_ERROR) << "Unable to load archive " << path << ": uncompress error";
         LogErrorMessage(result);
@@ -287,6 +362,17 @@ void Archive::Uncache(FileEntry* entry)
 }
 
 bool Archive::GetFile(uint32_t key, FileData& out)
+{
+    try {
+        return GetFileUnguarded(key, out);
+    } catch (const std::bad_alloc&) {
+        out.Free();
+        LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_ << ": out of memory";
+        return false;
+    }
+}
+
+bool Archive::GetFileUnguarded(uint32_t key, FileData& out)
 {
     FileEntry* entry = FindByKey(key);
     if (!entry) return false;

@@ -36,6 +36,9 @@ public:
     static constexpr uint32_t kEntrySize = 276;
     static constexpr uint32_t kNameSize = 256;
     static constexpr uint32_t kFlagCompressed = 1;
+    // Entries a pack may hold. Far above any real pack, and it bounds what a damaged count can
+    // make the loader inflate to 276 MB.
+    static constexpr uint32_t kMaxEntries = 1000000;
 
     // Caching policy shared by every archive (main thread only).
     static bool KeepCached;      // entries stay cached after being handed out
@@ -47,14 +50,15 @@ public:
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
-    // Opens and indexes the pack at path; the file stays open until destruction.
+    // Opens and indexes the pack at path; the file stays open until destruction. Running out
+    // of memory fails this load only (logged), as does anything else that goes wrong.
     bool LoadArchive(const std::string& path);
     // The same over bytes already in memory (copied); path is only the archive's name.
     bool LoadArchiveFromMemory(const std::string& path, const uint8_t* bytes, uint32_t size);
 
     // key: the case-insensitive num::HashName of the normalised name. On success out holds the
     // whole entry. Without CopyOnGet, out borrows the cached bytes (owned false) and keeps them
-    // alive through out.keeper, so they outlive this archive.
+    // alive through out.keeper, so they outlive this archive. Out of memory fails this read only.
     bool GetFile(uint32_t key, FileData& out);
     bool GetFileByName(const std::string& name, FileData& out);
     // Reads and inflates one entry into its cached data; false when it already is cached.
@@ -81,7 +85,9 @@ public:
     static void ResetPolicyForTests();
 
 private:
+    bool LoadGuarded(const std::string& path);
     bool LoadOpened(const std::string& path);
+    bool GetFileUnguarded(uint32_t key, FileData& out);
     bool ReadAt(uint32_t offset, void* destination, uint32_t length);
     void Uncache(FileEntry* entry);
 

@@ -11,6 +11,45 @@
 
 namespace util {
 
+namespace {
+
+// Opens an existing file for reading (or reading and writing) only when it is a regular file.
+// The open does not wait: a FIFO without a writer would block a plain open for good, and a
+// device or socket is no data file either. -1 when it cannot be opened or is not regular.
+int OpenRegular(const std::string& path, bool update)
+{
+    const int fd = ::open(path.c_str(), (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // Regular files never block; reads go on as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+// A FIFO, device or socket: something that exists and is neither a file nor a folder.
+bool IsSpecialFile(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+std::FILE* OpenRegularStream(const std::string& path, bool update, const char* mode)
+{
+    const int fd = OpenRegular(path, update);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, mode);
+    if (!stream) ::close(fd);
+    return stream;
+}
+
+} // namespace
+
 // ---- AbstractFile ---------------------------------------------------------------------
 
 bool AbstractFile::Open(const std::string& name, uint32_t flags)
@@ -47,7 +86,15 @@ bool FileIO::Open(const std::string& name, uint32_t flags)
     else if (flags & FILE_WRITE) mode = "w";
     else mode = "r";
     if (flags & FILE_BINARY) mode += "b";
-    stream_ = std::fopen(name.c_str(), mode.c_str());
+    const bool reads = (flags & FILE_UPDATE) || !(flags & (FILE_APPEND | FILE_WRITE));
+    if (reads) {
+        stream_ = OpenRegularStream(name, (flags & FILE_UPDATE) != 0, mode.c_str());
+        if (!stream_ && IsSpecialFile(name)) {
+            LOG_MSG(MSG_ERROR) << "Refused to read " << name << ": not a regular file";
+        }
+    } else {
+        stream_ = std::fopen(name.c_str(), mode.c_str());
+    }
     open_ = stream_ != nullptr;
     writeFailed_ = false;
     return open_;
@@ -290,7 +337,7 @@ bool DeleteFile(const std::string& path)
 
 bool CopyFile(const std::string& from, const std::string& to)
 {
-    std::FILE* in = std::fopen(from.c_str(), "rb");
+    std::FILE* in = OpenRegularStream(from, false, "rb");
     if (!in) return false;
     int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) {
@@ -333,15 +380,16 @@ bool IsDirectory(const std::string& path)
 
 bool IsFile(const std::string& path)
 {
+    // Only regular files: a FIFO, device or socket would hang or feed a reader endlessly.
     struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FileExists(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
+    const int fd = OpenRegular(path, false);
+    if (fd < 0) return false;
+    ::close(fd);
     return true;
 }
 
@@ -434,7 +482,7 @@ std::string GetLastFolderAndName(const std::string& path)
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
     out.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = OpenRegularStream(path, false, "rb");
     if (!f) return false;
     bool ok = true;
     uint8_t block[65536];

@@ -44,7 +44,8 @@ protected:
     bool open_ = false;
 };
 
-// A file on disk behind a buffered standard stream.
+// A file on disk behind a buffered standard stream. Reading (and update) opens only regular
+// files and never waits on the open: a FIFO, device or socket fails it with a log line.
 class FileIO : public AbstractFile {
 public:
     FileIO() = default;
@@ -141,10 +142,13 @@ namespace util {
 
 bool RenameFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
+// The source must be a regular file.
 bool CopyFile(const std::string& from, const std::string& to);
 bool CreateDirectory(const std::string& path);
+// A regular file (links followed); folders, FIFOs, devices and sockets are not files.
 bool IsFile(const std::string& path);
 bool IsDirectory(const std::string& path);
+// A regular file that can be opened for reading.
 bool FileExists(const std::string& path);
 bool MakePath(const std::string& path, const void* bytes = nullptr, uint32_t length = 0);
 void EnsureTrailingSlash(std::string& path);
@@ -156,7 +160,7 @@ std::string GetExtensionLower(const std::string& path);
 std::string StripExtensionLower(const std::string& path);
 std::string GetLastFolderAndName(const std::string& path);
 
-// Reads a whole file from disk; false when it cannot be opened or read.
+// Reads a whole regular file from disk; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 
 } // namespace util

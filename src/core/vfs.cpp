@@ -1,6 +1,7 @@
 #include "core/vfs.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
@@ -38,6 +39,17 @@ bool PathExists(const std::string& path)
 {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// The path with every link and "." or ".." resolved; empty when some part does not exist (a
+// dangling link included).
+std::string RealPath(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string out(real);
+    std::free(real);
+    return out;
 }
 
 std::string JoinPath(const std::string& base, const std::string& name)
@@ -282,6 +294,39 @@ std::string VFS::FindOnDisk(const std::string& path)
     return base;
 }
 
+bool VFS::IsInsideDataFolder(const std::string& diskPath, bool logRefusal) const
+{
+    const std::string root = RealPath(dataRoot_.empty() ? std::string(".") : dataRoot_);
+    const std::string real = RealPath(diskPath);
+    if (root.empty() || real.empty()) return false;
+    const bool inside = root == "/" || real == root ||
+                        (real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
+                         real[root.size()] == '/');
+    if (!inside && logRefusal) {
+        LOG_MSG(MSG_ERROR) << "Refused " << diskPath << ": it leads outside the data folder, to " << real;
+    }
+    return inside;
+}
+
+std::string VFS::LocateDataFile(const std::string& diskPath, bool logRefusal) const
+{
+    std::string actual = diskPath;
+    if (!PathExists(actual)) {
+        actual = FindOnDisk(diskPath);
+        if (actual.empty()) return {};
+    }
+    if (!util::IsFile(actual) || !IsInsideDataFolder(actual, logRefusal)) return {};
+    // The checked real path is what gets opened, so no link is followed a second time.
+    return RealPath(actual);
+}
+
+std::string VFS::FindDataFile(const std::string& name) const
+{
+    std::string diskPath;
+    if (!ResolveDataPath(name, diskPath)) return {};
+    return LocateDataFile(diskPath, true);
+}
+
 bool VFS::LoadDiskFile(const std::string& path, FileData& out, uint32_t flags)
 {
     std::string actual = path;
@@ -352,8 +397,8 @@ bool VFS::GetFile(const std::string& name, FileData& out)
         }
     }
     if (!found) {
-        std::string diskPath;
-        if (ResolveDataPath(lower, diskPath) && LoadDiskFile(diskPath, out, 0)) {
+        const std::string diskPath = FindDataFile(lower);
+        if (!diskPath.empty() && LoadDiskFile(diskPath, out, 0)) {
             out.name = lower;
             found = true;
         }
@@ -373,8 +418,7 @@ bool VFS::FileExists(const std::string& name)
     }
     std::string diskPath;
     if (!ResolveDataPath(name, diskPath)) return false;
-    const std::string found = FindOnDisk(diskPath);
-    return !found.empty() && util::IsFile(found);
+    return !LocateDataFile(diskPath, false).empty();
 }
 
 Archive* VFS::MountArchive(const std::string& path, bool atFront)
@@ -390,13 +434,18 @@ Archive* VFS::MountArchive(const std::string& path, bool atFront)
 
 int VFS::MountLocalizationPaks(const std::string& suffix)
 {
+    const std::string folder = FindOnDisk(JoinPath(dataRoot_, "localization"));
+    if (folder.empty() || !IsInsideDataFolder(folder, true)) return 0;
     num::FileList files;
     files.Scan(JoinPath(dataRoot_, "localization/*.bin"));
     int count = 0;
     for (int32_t i = 0; i < files.GetCount(); ++i) {
         std::string base = files.GetFileName(i);
         for (char& c : base) c = LowerAscii(c);
-        if (MountArchive(JoinPath(dataRoot_, base + suffix), false)) ++count;
+        const std::string pack = JoinPath(dataRoot_, base + suffix);
+        // A missing pack is left to the loader, which logs it.
+        if (PathExists(pack) && !IsInsideDataFolder(pack, true)) continue;
+        if (MountArchive(pack, false)) ++count;
     }
     return count;
 }
@@ -437,11 +486,16 @@ int VFS::FindFiles(std::vector<std::string>& out, const std::string& folder, con
         std::replace(prefix.begin(), prefix.end(), '\\', '/');
         if (prefix.back() != '/') prefix += '/';
     }
+    // Nothing is listed through a link that leads out of the data folder.
+    const std::string onDisk = FindOnDisk(diskFolder.empty() ? std::string(".") : diskFolder);
+    if (onDisk.empty() || !IsInsideDataFolder(onDisk, true)) return count;
     num::FileList files;
     files.Scan(JoinPath(diskFolder, "*." + extension));
     for (int32_t i = 0; i < files.GetCount(); ++i) {
         if (files.HasAttribute(i, num::FileList::ATTR_DIRECTORY)) continue;
-        out.push_back(prefix + util::GetFileName(files.GetPath(i)));
+        const std::string path = files.GetPath(i);
+        if (!util::IsFile(path) || !IsInsideDataFolder(path, true)) continue;
+        out.push_back(prefix + util::GetFileName(path));
     }
     return count;
 }

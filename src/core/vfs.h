@@ -1,5 +1,7 @@
 // The virtual file system: the one place where a data file is looked up by name. Mounted
-// packs are asked in mount order, then the loose files under the data folder.
+// packs are asked in mount order, then the loose files under the data folder. Names are
+// checked lexically, and loose files are then opened only when their real path (links
+// followed) stays inside the data folder.
 #pragma once
 
 #include <cstdint>
@@ -68,8 +70,18 @@ public:
     // The path of an existing entry, matching each component case-insensitively when the exact
     // path does not exist. Empty when nothing matches.
     static std::string FindOnDisk(const std::string& path);
+    // The disk path of the loose data file called name: resolved as above, found without regard
+    // to case, a regular file, and with every link followed still inside the data folder (a
+    // link that leads out is refused with a log line). Empty when there is no such file.
+    std::string FindDataFile(const std::string& name) const;
+    // Whether the existing path, with every link followed, lies inside the data folder (or is
+    // the data folder itself). Logs a refusal when asked to.
+    bool IsInsideDataFolder(const std::string& diskPath, bool logRefusal) const;
 
 private:
+    // diskPath as FindDataFile checks it: the real path of the file, or empty.
+    std::string LocateDataFile(const std::string& diskPath, bool logRefusal) const;
+
     struct Mounted {
         std::string path;  // exactly as given to LoadArchive
         std::unique_ptr<Archive> archive;

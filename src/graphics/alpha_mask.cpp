@@ -33,14 +33,11 @@ bool Erase(std::vector<AlphaMask*>& list, AlphaMask* mask)
 }
 
 // A data name as a disk path under the file system's data folder, matched without regard to
-// case when the exact name does not exist. Empty when there is no such file.
+// case when the exact name does not exist. Empty when there is no such file, or when a link
+// would lead out of the data folder.
 std::string FindDataFile(const std::string& name)
 {
-    std::string path;
-    if (!vfs::VFS::GetInstance().ResolveDataPath(name, path)) return {};
-    if (util::IsFile(path)) return path;
-    path = vfs::VFS::FindOnDisk(path);
-    return !path.empty() && util::IsFile(path) ? path : std::string();
+    return vfs::VFS::GetInstance().FindDataFile(name);
 }
 
 std::string UnderDataRoot(const std::string& pattern)

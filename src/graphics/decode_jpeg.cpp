@@ -1,6 +1,7 @@
 // JPEG through libjpeg-turbo, read from memory.
 #include <cstdio>
 #include <csetjmp>
+#include <new>
 
 #include "graphics/decode_common.h"
 
@@ -106,7 +107,13 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
     std::memset(&progress, 0, sizeof(progress));
     progress.progress_monitor = OnJpegProgress;
 
-    bool ok = ReadJpeg(info, errors, progress, data, size, out, options, error);
+    bool ok = false;
+    try {
+        ok = ReadJpeg(info, errors, progress, data, size, out, options, error);
+    } catch (const std::bad_alloc&) {
+        // Caught here so that libjpeg's own memory is still given back below.
+        error = "out of memory";
+    }
     jpeg_destroy_decompress(&info);
     if (!ok) {
         if (error.empty()) error = errors.message[0] ? errors.message : "broken JPEG file";

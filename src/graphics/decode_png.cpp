@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <new>
 #include <cstdio>
 
 #include "graphics/decode_common.h"
@@ -103,7 +104,13 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string&
     }
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows;
-    bool ok = info != nullptr && ReadPng(png, info, src, out, rows, options, error);
+    bool ok = false;
+    try {
+        ok = info != nullptr && ReadPng(png, info, src, out, rows, options, error);
+    } catch (const std::bad_alloc&) {
+        // Caught here so that libpng's own memory is still given back below.
+        error = "out of memory";
+    }
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     if (!ok) {
         if (error.empty()) error = src.message[0] ? src.message : "broken PNG file";

@@ -1,6 +1,7 @@
 // Writing through the temporary file, the rolling backup, and what happens to damaged,
 // missing or refused save files: no saved profile may be lost on any of these paths.
 #include "game_rms_fixture.h"
+#include "support/allocation_limit.h"
 
 using namespace rmstest;
 
@@ -283,6 +284,37 @@ TEST_F(RmsRecovery, UnreadableSaveIsTreatedAsDamaged)
     EXPECT_TRUE(store.HasLoadFailed());
     EXPECT_EQ(ReadBytes(SidePath(".crc")), second);
     EXPECT_EQ(ReadBytes(BackupPath()), first);
+}
+
+TEST_F(RmsRecovery, RunningOutOfMemoryFailsTheLoadAndKeepsEveryFile)
+{
+    // Plain, the whole file cannot be read; compressed, its image cannot be inflated.
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        MakeTwoSaves(compressed);
+        LogText().clear();
+        TestStore store(Folder(), kFile, true, compressed);
+        {
+            testsupport::ScopedAllocationLimit limit(64 * 1024);
+            store.Load();
+        }
+        EXPECT_FALSE(store.IsLoaded());
+        EXPECT_TRUE(store.HasLoadFailed());
+        EXPECT_NE(LogText().find("Out of memory loading the save file " + SavePath()), std::string::npos)
+            << LogText();
+        // Unloaded, the store cannot write a reset image over the player's file.
+        EXPECT_FALSE(store.Save());
+        EXPECT_EQ(ReadBytes(SavePath()), second);
+        EXPECT_EQ(ReadBytes(BackupPath()), first);
+        EXPECT_FALSE(util::IsFile(SidePath(".crc")));
+        EXPECT_FALSE(util::IsFile(SidePath(".tmp")));
+        EXPECT_TRUE(store.messages.empty());
+
+        store.Load();
+        EXPECT_TRUE(store.IsLoaded());
+        EXPECT_FALSE(store.HasLoadFailed());
+        EXPECT_EQ(store.Names(), (std::vector<std::string>{"Anna", "Bert"}));
+    }
 }
 
 TEST_F(RmsRecovery, SideFilesLowerCaseTheFileNameOnly)

@@ -2,6 +2,7 @@
 #include "core/file_io.h"
 #include "core/log.h"
 #include "core/named_set.h"
+#include "support/allocation_limit.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -400,6 +401,89 @@ TEST_F(ArchiveTest, DamagedArchivesFailToLoad)
     EXPECT_TRUE(Load(archive, good, false));
     EXPECT_TRUE(Load(empty, Build(ArchiveWriter()), true));
     EXPECT_EQ(empty.GetCount(), 0u);
+}
+
+TEST_F(ArchiveTest, ClaimedDirectoryIsOnlyAllocatedAsFarAsItInflates)
+{
+    // Two real entries, a count that claims many more, and enough bytes after the stream that
+    // the claim passes the deflate ratio check: only the inflate itself can refuse it.
+    ArchiveWriter writer;
+    writer.AddEntry("a.txt", "a", 1);
+    writer.AddEntry("b.txt", "b", 1);
+    const Bytes good = Build(writer);
+    struct Case {
+        uint32_t count;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Archive::kMaxEntries, "directory holds 552 of 276000000 bytes"},
+        {Archive::kMaxEntries + 1, "uncompress error: 1000001 entries, at most 1000000 are read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Bytes pack = good;
+        const Bytes padding = Noise(300000, 5);
+        pack.insert(pack.end(), padding.begin(), padding.end());
+        SetWord(pack, 8, c.count);
+        SetWord(pack, 16, Word(pack, 16) + static_cast<uint32_t>(padding.size()));
+        SetWord(pack, 20, c.count * Archive::kEntrySize);
+        const std::string path = WritePack(pack);
+
+        testsupport::ResetLargestAllocation();
+        Archive archive;
+        EXPECT_FALSE(archive.LoadArchive(path));
+        EXPECT_LT(testsupport::LargestAllocation(), 4u << 20);
+        EXPECT_EQ(archive.GetCount(), 0u);
+        const std::string log = TakeLog();
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+    }
+}
+
+TEST_F(ArchiveTest, RunningOutOfMemoryFailsOneLoadOrReadOnly)
+{
+    // 2,000 entries: a directory of 552,000 bytes once inflated.
+    ArchiveWriter many;
+    for (int i = 0; i < 2000; ++i) many.AddEntry("f" + std::to_string(i) + ".txt", "x", 1);
+    const Bytes manyPack = Build(many);
+    for (bool fromDisk : {true, false}) {
+        SCOPED_TRACE(fromDisk ? "disk" : "memory");
+        Archive archive;
+        {
+            testsupport::ScopedAllocationLimit limit(256 * 1024);
+            EXPECT_FALSE(Load(archive, manyPack, fromDisk));
+        }
+        EXPECT_EQ(archive.GetCount(), 0u);
+        const std::string log = TakeLog();
+        EXPECT_NE(log.find("Unable to load archive"), std::string::npos) << log;
+        EXPECT_NE(log.find("out of memory"), std::string::npos) << log;
+        // The same archive object loads once memory is there again.
+        EXPECT_TRUE(Load(archive, manyPack, fromDisk));
+        EXPECT_EQ(archive.GetCount(), 2000u);
+    }
+
+    // A cached entry whose copy for the caller cannot be made: that read fails, the cache and
+    // the next read are unharmed.
+    const Bytes big = Lines(1 << 20, 'q');
+    ArchiveWriter writer;
+    writer.AddEntry("big.txt", big.data(), static_cast<uint32_t>(big.size()));
+    Archive archive;
+    ASSERT_TRUE(Load(archive, Build(writer), true));
+    Archive::CacheLimit = 2u << 20;
+    vfs::FileData out;
+    ASSERT_TRUE(archive.GetFileByName("big.txt", out));
+    out.Assign("old", 3);
+    {
+        testsupport::ScopedAllocationLimit limit(512 * 1024);
+        EXPECT_FALSE(archive.GetFileByName("big.txt", out));
+    }
+    EXPECT_EQ(out.data, nullptr);
+    EXPECT_EQ(out.size, 0u);
+    const std::string log = TakeLog();
+    EXPECT_NE(log.find("Unable to CacheEntry from archive " + archive.GetPath() + ": out of memory"),
+              std::string::npos) << log;
+    EXPECT_EQ(archive.GetCachedCount(), 1u);
+    ASSERT_TRUE(archive.GetFileByName("big.txt", out));
+    EXPECT_EQ(DataOf(out), big);
 }
 
 TEST_F(ArchiveTest, DamagedEntriesFailCleanly)

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include <cstring>
 #include <vector>
@@ -205,6 +208,54 @@ TEST(FileHelpersTest, FoldersAndPaths)
     EXPECT_FALSE(util::IsFile(dir.File("p/q")));
     EXPECT_EQ(testsupport::ReadText(dir.File("p/q/file.bin")), "12");
     EXPECT_FALSE(util::MakePath(std::string(300, 'a')));
+}
+
+TEST(FileHelpersTest, OnlyRegularFilesAreFilesAndNothingWaitsOnAFifo)
+{
+    TempDir dir;
+    testsupport::ScopedLogCapture log;
+    const std::string fifo = dir.File("pipe.lua");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    testsupport::WriteText(dir.File("plain.lua"), "x");
+    ASSERT_EQ(::symlink(dir.File("plain.lua").c_str(), dir.File("link.lua").c_str()), 0);
+
+    struct Case {
+        std::string path;
+        bool regular;
+    };
+    std::vector<Case> cases = {
+        {dir.File("plain.lua"), true},
+        {dir.File("link.lua"), true},  // links to a regular file are followed
+        {fifo, false},
+        {dir.Path(), false},
+    };
+    struct stat st{};
+    if (::stat("/dev/zero", &st) == 0 && S_ISCHR(st.st_mode)) cases.push_back({"/dev/zero", false});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        testsupport::LogCapture::Clear();
+        EXPECT_EQ(util::IsFile(c.path), c.regular);
+        EXPECT_EQ(util::FileExists(c.path), c.regular);
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(util::ReadWholeFile(c.path, bytes), c.regular);
+        EXPECT_EQ(util::CopyFile(c.path, dir.File("copy")), c.regular);
+        util::DeleteFile(dir.File("copy"));
+        for (uint32_t flags : {util::FILE_READ | util::FILE_BINARY, uint32_t(util::FILE_UPDATE | util::FILE_BINARY)}) {
+            util::FileIO file;
+            EXPECT_EQ(file.Open(c.path, flags), c.regular);
+            EXPECT_EQ(file.IsOpen(), c.regular);
+        }
+        if (!c.regular && c.path != dir.Path()) {
+            EXPECT_TRUE(testsupport::LogCapture::Contains("not a regular file")) << testsupport::LogCapture::Text();
+        }
+    }
+    // A regular file opened through the check reads as before.
+    util::FileIO file;
+    ASSERT_TRUE(file.Open(dir.File("plain.lua"), util::FILE_READ));
+    char c = 0;
+    EXPECT_TRUE(file.Read(&c, 1));
+    EXPECT_EQ(c, 'x');
 }
 
 TEST(FileHelpersTest, PathPieces)

@@ -244,6 +244,106 @@ TEST_F(VfsTest, LooseFilesStayInsideTheDataFolder)
     EXPECT_FALSE(fs.LoadDiskFile(outside.Path(), save));  // a folder is not a file
 }
 
+TEST_F(VfsTest, LinksMayNotLeadOutOfTheDataFolder)
+{
+    namespace stdfs = std::filesystem;
+    testsupport::TempDir outside;
+    testsupport::WriteText(outside.File("x.lua"), "outside");
+    Loose("infos/a.lua", "inside");
+    stdfs::create_symlink(outside.File("x.lua"), root.File("out.lua"));
+    stdfs::create_directory_symlink(outside.Path(), root.File("ext"));
+    stdfs::create_symlink("infos/a.lua", root.File("in.lua"));
+    stdfs::create_directory_symlink("infos", root.File("alias"));
+    // Starts inside, climbs out through "..".
+    stdfs::create_symlink("../../" + stdfs::path(outside.Path()).filename().string() + "/x.lua",
+                          root.File("infos/up.lua"));
+    stdfs::create_symlink(root.File("missing.lua"), root.File("dangling.lua"));
+
+    struct Case {
+        std::string name;
+        const char* text;  // null: not found
+        bool refused;      // logged as leading outside
+    };
+    const Case cases[] = {
+        {"out.lua", nullptr, true},
+        {"ext/x.lua", nullptr, true},
+        {"EXT/X.LUA", nullptr, true},
+        {root.File("ext/x.lua"), nullptr, true},
+        {"infos/up.lua", nullptr, true},
+        {"in.lua", "inside", false},
+        {"alias/a.lua", "inside", false},
+        {"dangling.lua", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_log.clear();
+        vfs::FileData out;
+        EXPECT_EQ(fs.GetFile(c.name, out), c.text != nullptr);
+        EXPECT_EQ(Text(out), c.text ? c.text : "");
+        EXPECT_EQ(CountInLog("leads outside the data folder") > 0, c.refused) << g_log;
+        EXPECT_EQ(fs.FileExists(c.name), c.text != nullptr);
+        EXPECT_EQ(fs.FindDataFile(c.name).empty(), c.text == nullptr);
+    }
+
+    // Listings: nothing through the folder link, no link to a file outside, no dangling link.
+    struct Listing {
+        const char* folder;
+        std::vector<std::string> names;
+        bool refused;
+    };
+    const Listing listings[] = {
+        {"ext", {}, true},
+        {"", {"in.lua"}, true},
+        {"alias", {"alias/a.lua"}, true},
+        {"infos", {"infos/a.lua"}, true},
+    };
+    for (const Listing& l : listings) {
+        SCOPED_TRACE(l.folder);
+        g_log.clear();
+        std::vector<std::string> found;
+        EXPECT_EQ(fs.FindFiles(found, l.folder, "lua", true), 0);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, l.names);
+        EXPECT_EQ(CountInLog("leads outside the data folder") > 0, l.refused) << g_log;
+    }
+
+    // Language packs are not found through a language folder that lies elsewhere.
+    std::filesystem::create_directory(outside.File("localization"));
+    testsupport::WriteText(outside.File("localization/english.bin"), "x");
+    Pack("english.arc", {{"a.txt", "a"}});
+    stdfs::create_directory_symlink(outside.File("localization"), root.File("localization"));
+    g_log.clear();
+    EXPECT_EQ(fs.MountLocalizationPaks(".arc"), 0);
+    EXPECT_EQ(CountInLog("leads outside the data folder"), 1) << g_log;
+
+    // A data folder that is itself reached through a link works as the real folder does.
+    testsupport::TempDir elsewhere;
+    stdfs::create_directory_symlink(root.Path(), elsewhere.File("data"));
+    fs.SetDataRoot(elsewhere.File("data"));
+    vfs::FileData out;
+    EXPECT_TRUE(fs.GetFile("in.lua", out));
+    EXPECT_TRUE(fs.GetFile(elsewhere.File("data/alias/a.lua"), out));
+    EXPECT_EQ(Text(out), "inside");
+    EXPECT_FALSE(fs.GetFile("ext/x.lua", out));
+}
+
+TEST_F(VfsTest, OnlyRegularFilesAreReadOrListed)
+{
+    Loose("infos/a.lua", "a");
+    ASSERT_EQ(::mkfifo(root.File("infos/pipe.lua").c_str(), 0644), 0);
+    std::filesystem::create_directory(root.File("infos/folder.lua"));
+    for (const char* name : {"infos/pipe.lua", "infos/folder.lua"}) {
+        SCOPED_TRACE(name);
+        vfs::FileData out;
+        EXPECT_FALSE(fs.GetFile(name, out));
+        EXPECT_FALSE(fs.FileExists(name));
+        EXPECT_FALSE(fs.LoadDiskFile(root.File(name), out));
+    }
+    std::vector<std::string> found;
+    fs.FindFiles(found, "infos", "lua", true);
+    EXPECT_EQ(found, std::vector<std::string>{"infos/a.lua"});
+}
+
 TEST_F(VfsTest, FileExistsAsksPacksByReducedNameAndDiskWithoutCase)
 {
     Loose("Only/Upper.TXT", "x");

@@ -22,6 +22,7 @@
 #include "graphics/image_encoders.h"
 #include "graphics/image_loader.h"
 #include "graphics/recording_graphics.h"
+#include "support/allocation_limit.h"
 #include "support/test_support.h"
 #include "gl_driver_pin.h"
 
@@ -388,6 +389,40 @@ TEST_F(SurfaceTest, BrokenAndMissingFilesLeaveNothingToDraw)
     EXPECT_TRUE(Logged("GLSurface::InitTexture() : FROM_MEMORY : pTexture not initialized")) << g_log;
     EXPECT_TRUE(image->Bind(0));
     EXPECT_EQ(gfx::gl::GetBoundTexture(0), 0u);
+}
+
+TEST_F(SurfaceTest, APictureThatDoesNotFitInMemoryFailsAlone)
+{
+    // 256 x 256 opaque: at most 192 KB in the file, 256 KB once decoded, so the limit lets the
+    // file be read and stops the decode.
+    const std::vector<uint8_t> rgba(256 * 256 * 4, 0x80);
+    using Encoder = bool (*)(const uint8_t*, uint32_t, uint32_t, std::vector<uint8_t>&, std::string&);
+    const std::pair<const char*, Encoder> formats[] = {
+        {"png", [](const uint8_t* p, uint32_t w, uint32_t h, std::vector<uint8_t>& o, std::string& e) {
+             return gfx::EncodePng(p, w, h, false, o, e); }},
+        {"jpg", [](const uint8_t* p, uint32_t w, uint32_t h, std::vector<uint8_t>& o, std::string& e) {
+             return gfx::EncodeJpeg(p, w, h, 90, o, e); }},
+        {"tga", [](const uint8_t* p, uint32_t w, uint32_t h, std::vector<uint8_t>& o, std::string& e) {
+             return gfx::EncodeTga(p, w, h, false, o, e); }},
+        {"bmp", [](const uint8_t* p, uint32_t w, uint32_t h, std::vector<uint8_t>& o, std::string& e) {
+             return gfx::EncodeBmp(p, w, h, false, o, e); }},
+    };
+    for (const auto& [extension, encode] : formats) {
+        SCOPED_TRACE(extension);
+        std::vector<uint8_t> file;
+        std::string error;
+        ASSERT_TRUE(encode(rgba.data(), 256, 256, file, error)) << error;
+        const std::string big = std::string("big.") + extension, next = std::string("next.") + extension;
+        WriteFile(dir_.File(big), file);
+        WriteFile(dir_.File(next), file);
+        g_log.clear();
+        {
+            testsupport::ScopedAllocationLimit limit(224 * 1024);
+            EXPECT_EQ(Get(big), nullptr);
+        }
+        EXPECT_TRUE(Logged(big + " : pTexture not initialized : out of memory")) << g_log;
+        EXPECT_NE(Get(next), nullptr) << g_log;
+    }
 }
 
 TEST_F(SurfaceTest, BindingSetsTheTextureAndThePictureSizeAndMarksTheFrame)

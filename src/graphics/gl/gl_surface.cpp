@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <new>
 #include <atomic>
 #include <cstring>
 
@@ -214,6 +215,15 @@ void GLSurface::Fail(const std::string& reason)
 }
 
 void GLSurface::InitTexture()
+{
+    try {
+        BuildTexture();
+    } catch (const std::bad_alloc&) {
+        Fail("out of memory");
+    }
+}
+
+void GLSurface::BuildTexture()
 {
     const std::string file = data_.name.empty() ? name_ : data_.name;
     ReleaseTexture();

@@ -26,6 +26,8 @@ public:
     void GetMemoryUsage(uint32_t& total, uint32_t& first, uint32_t& second, uint32_t& third) override;
     // "tga", "jpg", "dds", "bmp" (any case) or else PNG.
     bool SaveToFile(const std::string& path, const std::string& extension) override;
+    // Decodes the file's bytes into the texture. Running out of memory fails this picture only
+    // (logged, state failed).
     void InitTexture() override;
 
     // The factory the resource manager calls for every registered extension.
@@ -52,6 +54,7 @@ public:
 
 private:
     void ReleaseTexture();
+    void BuildTexture();
     bool MakeTexture(gfx::DecodedImage& image, bool wantMips, bool generateMips, std::string& error);
     bool ReadLevel(uint32_t face, uint32_t level, std::vector<uint8_t>& rgba);
     void Fail(const std::string& reason);
