@@ -209,6 +209,8 @@ void ZELApp::MountArchives()
         list.Scan(folder + pattern);
         for (int32_t i = 0; i < list.GetCount(); ++i) {
             if (list.HasAttribute(i, num::FileList::ATTR_DIRECTORY)) continue;
+            // A pack linked in from outside the data folder is not the game's data.
+            if (!fileSystem.IsInsideDataFolder(list.GetPath(i), true)) continue;
             fileSystem.MountArchive(list.GetPath(i));
         }
     }
