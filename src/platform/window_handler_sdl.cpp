@@ -448,7 +448,14 @@ void WindowHandlerSDL::HandleEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const int32_t button = input::MouseButtonFromSDL(event.button.button);
-        if (button >= 0 && HasFocus()) HandleMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+        if (button >= 0 && HasFocus()) {
+            // A press carries its own position; a pointer warped without a motion event (a
+            // tablet tap, a scripted click) would otherwise press where it was before.
+            if (event.button.x != mouseClientX_ || event.button.y != mouseClientY_) {
+                HandleMouseMove(event.button.x, event.button.y);
+            }
+            HandleMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+        }
         break;
     }
     case SDL_MOUSEWHEEL:

@@ -245,15 +245,23 @@ protected:
         e.motion.x = x;
         e.motion.y = y;
         SDL_PushEvent(&e);
+        pointerX = x;
+        pointerY = y;
     }
-    void PushButton(uint8_t button, bool down)
+    // A button event where the pointer is, as a driver reports it.
+    void PushButton(uint8_t button, bool down) { PushButtonAt(button, down, pointerX, pointerY); }
+    void PushButtonAt(uint8_t button, bool down, int32_t x, int32_t y)
     {
         SDL_Event e{};
         e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.windowID = handler->GetWindowId();
         e.button.button = button;
         e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
         SDL_PushEvent(&e);
+        pointerX = x;
+        pointerY = y;
     }
     void PushWheel(int32_t y)
     {
@@ -280,6 +288,8 @@ protected:
     std::unique_ptr<TestHandler> handler;
     KeyRecorder keys;
     MouseRecorder mouse;
+    int32_t pointerX = 0;
+    int32_t pointerY = 0;
 };
 
 TEST_F(WindowHandlerTest, FocusLossReleasesHeldInputAndGatesTheRest)
@@ -443,6 +453,18 @@ TEST_F(WindowHandlerTest, MousePositionsFollowTheWindowSize)
         Pump();
         EXPECT_NEAR(mouse.last.x, want, 1e-5f) << x;
     }
+
+    // A press reported somewhere the last motion was not moves the pointer there first.
+    app.offsetX = 0;
+    PushMotion(500, 125);
+    Pump();
+    mouse.events.clear();
+    PushButtonAt(SDL_BUTTON_LEFT, true, 250, 400);
+    PushButtonAt(SDL_BUTTON_LEFT, false, 250, 400);
+    Pump();
+    EXPECT_EQ(mouse.events, (std::vector<std::string>{"move", "press 0", "release 0"}));
+    EXPECT_FLOAT_EQ(mouse.last.x, 0.25f);
+    EXPECT_FLOAT_EQ(mouse.last.y, 0.8f);
 }
 
 TEST_F(WindowHandlerTest, The2DLayerLearnsTheWindowSizeAtCreationAndOnEveryResize)
