@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "core/archive.h"
 #include "core/chunk_stream.h"
 #include "core/log.h"
 #include "core/named_set.h"
@@ -98,42 +99,9 @@ void Window(vfs::FileData& view, vfs::FileData& stream, uint32_t count)
 // so a declared size that the data do not back is never allocated in full.
 bool InflateExactly(const uint8_t* source, uint32_t length, uint32_t want, std::vector<uint8_t>& out)
 {
+    if (vfs::InflateGrowing(source, length, want, out) == Z_OK && out.size() == want) return true;
     out.clear();
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return false;
-    // Ends the stream however this returns, a failed allocation included.
-    struct End { z_stream& zs; ~End() { inflateEnd(&zs); } } end{zs};
-    zs.next_in = const_cast<Bytef*>(source);
-    zs.avail_in = length;
-    out.resize(std::min<uint64_t>(want, std::max<uint64_t>(uint64_t(length) * 4, 65536)));
-    size_t produced = 0;
-    int rc = Z_OK;
-    for (;;) {
-        if (produced == out.size()) {
-            if (out.size() == want) {
-                // Full: the stream must end here, without one more byte.
-                uint8_t spare = 0;
-                zs.next_out = &spare;
-                zs.avail_out = 1;
-                rc = inflate(&zs, Z_NO_FLUSH);
-                if (zs.avail_out == 0) rc = Z_DATA_ERROR;
-                break;
-            }
-            out.resize(std::min<uint64_t>(want, uint64_t(out.size()) * 2));
-        }
-        zs.next_out = out.data() + produced;
-        zs.avail_out = static_cast<uInt>(out.size() - produced);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        produced = out.size() - zs.avail_out;
-        if (rc != Z_OK) break;
-        if (zs.avail_out > 0) break;  // input used up before the end of the stream
-    }
-    if (rc != Z_STREAM_END || produced != want) {
-        out.clear();
-        return false;
-    }
-    out.resize(produced);
-    return true;
+    return false;
 }
 
 } // namespace

@@ -42,57 +42,6 @@ bool InflateBoundOk(uint64_t packed, uint64_t unpacked)
     return unpacked <= packed * kMaxInflateRatio;
 }
 
-// Inflates a zlib stream of at most want bytes into out, which grows with the output: a size
-// claimed in a header is only ever allocated as far as the stream really fills it. Answers as
-// zlib's uncompress would: Z_OK once the stream has ended (out holding what it gave),
-// Z_BUF_ERROR when it gives more than want, Z_DATA_ERROR when it is damaged or cut short.
-int InflateGrowing(const uint8_t* source, uint32_t length, uint32_t want, std::vector<uint8_t>& out)
-{
-    out.clear();
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return Z_MEM_ERROR;
-    // Ends the stream however this returns, a failed allocation included.
-    struct End { z_stream& zs; ~End() { inflateEnd(&zs); } } end{zs};
-    zs.next_in = const_cast<Bytef*>(source);
-    zs.avail_in = length;
-    out.resize(std::min<uint64_t>(want, std::max<uint64_t>(uint64_t(length) * 4, 65536)));
-    size_t produced = 0;
-    int rc = Z_OK;
-    for (;;) {
-        if (produced == out.size()) {
-            if (out.size() == want) {
-                // Full: the stream must end here, without one more byte.
-                uint8_t spare = 0;
-                zs.next_out = &spare;
-                zs.avail_out = 1;
-                rc = inflate(&zs, Z_NO_FLUSH);
-                if (zs.avail_out == 0) rc = Z_BUF_ERROR;
-                else if (rc == Z_OK || rc == Z_BUF_ERROR) rc = Z_DATA_ERROR;  // input used up
-                break;
-            }
-            out.resize(std::min<uint64_t>(want, uint64_t(out.size()) * 2));
-        }
-        zs.next_out = out.data() + produced;
-        zs.avail_out = static_cast<uInt>(out.size() - produced);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        produced = out.size() - zs.avail_out;
-        if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
-        if (zs.avail_out > 0) {
-            // Room left but nothing more came: the input ended inside the stream.
-            rc = Z_DATA_ERROR;
-            break;
-        }
-    }
-    if (rc == Z_NEED_DICT) rc = Z_DATA_ERROR;
-    if (rc != Z_STREAM_END) {
-        out.clear();
-        return rc;
-    }
-    out.resize(produced);
-    return Z_OK;
-}
-
 // Cached buffers are shared with borrowers; while nobody else holds one, its ownership can
 // pass to a FileData as a plain new[] block.
 struct CacheDeleter {
@@ -152,6 +101,57 @@ bool EqualsNoCase(const std::string& a, size_t aPos, size_t aLen, const std::str
 }
 
 } // namespace
+
+// Inflates a zlib stream of at most want bytes into out, which grows with the output: a size
+// claimed in a header is only ever allocated as far as the stream really fills it. Answers as
+// zlib's uncompress would: Z_OK once the stream has ended (out holding what it gave),
+// Z_BUF_ERROR when it gives more than want, Z_DATA_ERROR when it is damaged or cut short.
+int InflateGrowing(const uint8_t* source, uint32_t length, uint32_t want, std::vector<uint8_t>& out)
+{
+    out.clear();
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return Z_MEM_ERROR;
+    // Ends the stream however this returns, a failed allocation included.
+    struct End { z_stream& zs; ~End() { inflateEnd(&zs); } } end{zs};
+    zs.next_in = const_cast<Bytef*>(source);
+    zs.avail_in = length;
+    out.resize(std::min<uint64_t>(want, std::max<uint64_t>(uint64_t(length) * 4, 65536)));
+    size_t produced = 0;
+    int rc = Z_OK;
+    for (;;) {
+        if (produced == out.size()) {
+            if (out.size() == want) {
+                // Full: the stream must end here, without one more byte.
+                uint8_t spare = 0;
+                zs.next_out = &spare;
+                zs.avail_out = 1;
+                rc = inflate(&zs, Z_NO_FLUSH);
+                if (zs.avail_out == 0) rc = Z_BUF_ERROR;
+                else if (rc == Z_OK || rc == Z_BUF_ERROR) rc = Z_DATA_ERROR;  // input used up
+                break;
+            }
+            out.resize(std::min<uint64_t>(want, uint64_t(out.size()) * 2));
+        }
+        zs.next_out = out.data() + produced;
+        zs.avail_out = static_cast<uInt>(out.size() - produced);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        produced = out.size() - zs.avail_out;
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+        if (zs.avail_out > 0) {
+            // Room left but nothing more came: the input ended inside the stream.
+            rc = Z_DATA_ERROR;
+            break;
+        }
+    }
+    if (rc == Z_NEED_DICT) rc = Z_DATA_ERROR;
+    if (rc != Z_STREAM_END) {
+        out.clear();
+        return rc;
+    }
+    out.resize(produced);
+    return Z_OK;
+}
 
 Archive::Archive() = default;
 

@@ -14,6 +14,12 @@
 
 namespace vfs {
 
+// Inflates a zlib stream of at most want bytes into out, which grows with the output: a size
+// claimed in a header is only ever allocated as far as the stream really fills it. Answers as
+// zlib's uncompress would: Z_OK once the stream has ended (out holding what it gave),
+// Z_BUF_ERROR when it gives more than want, Z_DATA_ERROR when it is damaged or cut short.
+int InflateGrowing(const uint8_t* source, uint32_t length, uint32_t want, std::vector<uint8_t>& out);
+
 // One directory entry of an open pack.
 struct ArchiveEntry {
     std::string name;            // as stored, cut at the 256-byte field

@@ -72,29 +72,6 @@ bool BudgetSpent(const LuaStateInfo& info)
 
 // Chunks run in the C locale on their thread: Lua compares strings with strcoll and reads and
 // writes numbers with the C library, and a library of the process may have set a user locale.
-// In the C collation a comparison is a plain byte comparison, so its cost stays linear.
-class ScopedCLocale {
-public:
-    ScopedCLocale()
-    {
-        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        if (c != static_cast<locale_t>(nullptr)) {
-            previous_ = uselocale(c);
-            active_ = previous_ != static_cast<locale_t>(nullptr);
-        }
-    }
-    ~ScopedCLocale()
-    {
-        if (active_) uselocale(previous_);
-    }
-    ScopedCLocale(const ScopedCLocale&) = delete;
-    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
-
-private:
-    locale_t previous_ = static_cast<locale_t>(nullptr);
-    bool active_ = false;
-};
-
 // The interpreter's error text on top of the stack, shortened for the log.
 std::string ErrorText(lua_State* L)
 {
@@ -326,7 +303,7 @@ private:
     lua_State* L_;
     LuaStateInfo* info_;
     bool outermost_ = false;
-    ScopedCLocale locale_;
+    num::ScopedCLocale locale_;
 };
 
 bool RunBlock(lua_State* L, vfs::FileData& file)

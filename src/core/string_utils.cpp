@@ -21,27 +21,6 @@ locale_t CLocale()
     return handle;
 }
 
-class ScopedCLocale {
-public:
-    ScopedCLocale()
-    {
-        locale_t c = CLocale();
-        if (c != static_cast<locale_t>(nullptr)) {
-            previous_ = uselocale(c);
-            active_ = previous_ != static_cast<locale_t>(nullptr);
-        }
-    }
-    ~ScopedCLocale()
-    {
-        if (active_) uselocale(previous_);
-    }
-    ScopedCLocale(const ScopedCLocale&) = delete;
-    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
-
-private:
-    locale_t previous_ = static_cast<locale_t>(nullptr);
-    bool active_ = false;
-};
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -118,6 +97,20 @@ bool IsCSpace(char c)
 }
 
 } // namespace
+
+ScopedCLocale::ScopedCLocale()
+{
+    locale_t c = CLocale();
+    if (c != static_cast<locale_t>(nullptr)) {
+        previous_ = uselocale(c);
+        active_ = previous_ != static_cast<locale_t>(nullptr);
+    }
+}
+
+ScopedCLocale::~ScopedCLocale()
+{
+    if (active_) uselocale(previous_);
+}
 
 // ---- Formatting --------------------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 // Everything here is thread-safe: no shared working buffers.
 #pragma once
 
+#include <locale.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,20 @@
 #endif
 
 namespace num {
+
+// Makes the C locale current for this thread while it lives (other threads keep theirs), so
+// number formatting and Lua's string comparison never follow a user's locale.
+class ScopedCLocale {
+public:
+    ScopedCLocale();
+    ~ScopedCLocale();
+    ScopedCLocale(const ScopedCLocale&) = delete;
+    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+private:
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+    bool active_ = false;
+};
 
 // ---- Formatting --------------------------------------------------------------------------
 
