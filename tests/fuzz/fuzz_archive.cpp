@@ -8,6 +8,7 @@
 #include "core/archive.h"
 #include "core/file_io.h"
 #include "core/log.h"
+#include "fuzz_quiet.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ uint8_t Touch(const vfs::FileData& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        auto& log = util::Logger::GetInstance();
-        for (int level = 0; level < util::Logger::kLevelCount; ++level) log.SetLevelFlags(level, util::Logger::kOff);
-        return true;
-    }();
-    (void)quiet;
+    SilenceLogOnce();
     if (size > UINT32_MAX) return 0;
 
     vfs::FileData kept;

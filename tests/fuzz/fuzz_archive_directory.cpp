@@ -16,6 +16,7 @@
 #include "core/archive.h"
 #include "core/file_io.h"
 #include "core/log.h"
+#include "fuzz_quiet.h"
 
 namespace {
 
@@ -62,12 +63,7 @@ bool BuildPack(const uint8_t* data, size_t size, std::vector<uint8_t>& pack, uin
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        auto& log = util::Logger::GetInstance();
-        for (int level = 0; level < util::Logger::kLevelCount; ++level) log.SetLevelFlags(level, util::Logger::kOff);
-        return true;
-    }();
-    (void)quiet;
+    SilenceLogOnce();
     if (size > (1u << 20)) return 0;
 
     std::vector<uint8_t> pack;

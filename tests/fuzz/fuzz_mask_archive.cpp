@@ -9,16 +9,12 @@
 
 #include "core/archive.h"
 #include "core/log.h"
+#include "fuzz_quiet.h"
 #include "graphics/alpha_mask.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        auto& log = util::Logger::GetInstance();
-        for (int level = 0; level < util::Logger::kLevelCount; ++level) log.SetLevelFlags(level, util::Logger::kOff);
-        return true;
-    }();
-    (void)quiet;
+    SilenceLogOnce();
     if (size > UINT32_MAX) return 0;
 
     auto archive = std::make_unique<AlphaMaskCache::MaskArchive>();
