@@ -230,11 +230,7 @@ bool VFS::ResolveDataPath(const std::string& name, std::string& diskPath) const
         std::replace(root.begin(), root.end(), '\\', '/');
         if (root.empty() || root[0] != '/') {
             std::string cwd = std::filesystem::current_path(ec).string();
-            // g++ 12 at -O3 reports this literal's copy as overlapping (-Wrestrict); it is not.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
             if (ec) cwd = "/";
-#pragma GCC diagnostic pop
             root = JoinPath(cwd, root);
         }
         bool ok = CollapseDots(SplitComponents(root), rootParts);
@@ -253,12 +249,7 @@ bool VFS::ResolveDataPath(const std::string& name, std::string& diskPath) const
             LOG_MSG(MSG_ERROR) << "Refused a file name outside the data folder: " << name;
             return false;
         }
-        // g++ 12 at -O3 reports a literal joined to a temporary string as an overlapping copy
-        // (-Wrestrict); the two buffers are distinct.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
         diskPath = "/" + JoinComponents(parts);
-#pragma GCC diagnostic pop
         return true;
     }
 

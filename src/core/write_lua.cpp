@@ -295,12 +295,7 @@ std::string WriteLua::QuoteString(const std::string& text)
 std::string WriteLua::FormatKey(const char* key)
 {
     if (IsPlainName(key)) return key;
-    // g++ 12 at -O3 reports a literal joined to a temporary string as an overlapping copy
-    // (-Wrestrict); the two buffers are distinct.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
     return "[" + QuoteString(key ? key : "") + "]";
-#pragma GCC diagnostic pop
 }
 
 // ---- ReadLua ----------------------------------------------------------------------------------

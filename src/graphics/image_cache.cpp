@@ -52,14 +52,9 @@ void SetImageCacheClockForTests(std::function<double()> clock) { ClockSlot() = s
 std::string DescribeImageCache(uint32_t width, uint32_t height, uint32_t bitsPerPixel, const char* sourceFile,
                                int32_t line, const char* function, bool reused)
 {
-    // g++ 12 at -O3 reports a literal joined to a temporary string as an overlapping copy
-    // (-Wrestrict); the two buffers are distinct.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
     return "[" + std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(bitsPerPixel) + "] " +
            (sourceFile ? sourceFile : "") + " : " + std::to_string(line) + " (" + (function ? function : "") + ") " +
            (reused ? "Reused" : "New");
-#pragma GCC diagnostic pop
 }
 
 } // namespace gfx
