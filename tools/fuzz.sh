@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH="${1:-30}"
 BUILD_DIR=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZEL_FUZZ=ON -DZEL_BENCH=OFF >/dev/null
+  -DZEL_FUZZ=ON -DZEL_BENCH=OFF -DZEL_WERROR="${ZEL_WERROR:-OFF}" >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 status=0
 for f in "$BUILD_DIR"/tests/fuzz/fuzz_*; do

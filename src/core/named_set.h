@@ -192,7 +192,12 @@ public:
     void Clear()
     {
         Map old;
+        // g++ 12 takes the tree's header relinking inside swap for a local's address escaping
+        // (-Wdangling-pointer); the nodes that hold it belong to old and die with it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
         old.swap(map_);
+#pragma GCC diagnostic pop
         if (ownsValues_) {
             for (auto& entry : old) delete entry.second;
         }

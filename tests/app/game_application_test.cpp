@@ -138,12 +138,33 @@ TEST_F(GameAppTest, TickRunsOneFrameInOrder)
     }
 }
 
+// A data owner that counts its live instances.
+class LiveOwner : public GameRMSChunk {
+public:
+    static constexpr uint32_t kId = 0x4556494C;  // "LIVE"
+    static inline int live = 0;
+    static GameRMSChunk* Create() { return new LiveOwner; }
+    LiveOwner() { ++live; }
+    ~LiveOwner() override { --live; }
+    uint32_t GetId() override { return kId; }
+};
+
 TEST_F(GameAppTest, ReloadTearsDownAndStartsAgainInItsOwnFrame)
 {
+    GameRMSChunk::Register(LiveOwner::kId, &LiveOwner::Create, true);
     TestApp& a = MakeApp();
     ASSERT_TRUE(a.Init());
     graphics.exists = true;  // the device outlives a reload
-    GameRMS* firstStore = a.GetGameRMS();
+    // The file says one thing, the first store's memory another: the reloaded store must
+    // show the file's.
+    GameRMS* first = a.GetGameRMS();
+    ASSERT_NE(first, nullptr);
+    const bool savedHints = !first->GetHints();
+    first->SetHints(savedHints);
+    ASSERT_TRUE(first->Save());
+    first->SetHints(!savedHints);
+    ASSERT_NE(first->FindChunk(LiveOwner::kId, true), nullptr);
+    ASSERT_EQ(LiveOwner::live, 1);
     a.RequestReload();
     Calls().clear();
 
@@ -180,14 +201,21 @@ TEST_F(GameAppTest, ReloadTearsDownAndStartsAgainInItsOwnFrame)
     EXPECT_FALSE(Called("window.Tick"));
     EXPECT_FALSE(Called("gameflow.Update"));
     EXPECT_FALSE(a.IsReloadRequested());
-    EXPECT_NE(a.GetGameRMS(), nullptr);
-    EXPECT_NE(a.GetGameRMS(), firstStore);
+    // A new store, read from disk; the old one took its owners with it.
+    GameRMS* second = a.GetGameRMS();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GameRMS::GetInstance(), second);
+    EXPECT_TRUE(second->IsLoaded());
+    EXPECT_EQ(second->GetHints(), savedHints);
+    EXPECT_EQ(LiveOwner::live, 0);
+    EXPECT_EQ(second->FindChunk(LiveOwner::kId, false), nullptr);
 
     // A reload whose start-up fails still ends its frame with true.
     window->SetClosing(true);
     a.RequestReload();
     EXPECT_TRUE(a.Tick());
     EXPECT_FALSE(a.IsReloadRequested());
+    GameRMSChunk::ResetFactoryForTests();
 }
 
 TEST_F(GameAppTest, LoadingStepDrawsTheProgressOfEachStep)

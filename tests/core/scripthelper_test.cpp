@@ -1,6 +1,7 @@
 #include "core/lua_state.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
+#include "support/allocation_limit.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -25,28 +26,6 @@ using script::ScriptHelper;
 
 // The largest single C++ allocation made while tracking is on: what the engine builds outside
 // the Lua state's memory cap.
-namespace {
-std::atomic<bool> g_trackAllocations{false};
-std::atomic<size_t> g_largestAllocation{0};
-} // namespace
-
-void* operator new(size_t size)
-{
-    if (g_trackAllocations.load(std::memory_order_relaxed)) {
-        size_t seen = g_largestAllocation.load(std::memory_order_relaxed);
-        while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
-        }
-    }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The pair is replaced together, so malloc and free do match; the compiler cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
 namespace {
 
 std::string& g_log = testsupport::LogCapture::Text();
@@ -273,12 +252,11 @@ TEST_F(ScriptHelperTest, PrintJoinsOnlyWhatTheLogKeeps)
     lua_State* L = NewState();
     g_log.clear();
     g_log.reserve(1u << 16);
-    g_largestAllocation = 0;
-    g_trackAllocations = true;
+    testsupport::ResetLargestAllocation();
     const bool ran = Run(L, call);
-    g_trackAllocations = false;
+    const size_t largest = testsupport::LargestAllocation();
     EXPECT_TRUE(ran);
-    EXPECT_LT(g_largestAllocation.load(), 64u * 1024u);
+    EXPECT_LT(largest, 64u * 1024u);
     EXPECT_TRUE(Logged(std::string(1000, 'x')));
 }
 

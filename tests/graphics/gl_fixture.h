@@ -18,9 +18,10 @@
 
 // Mesa's software renderer leaks small blocks from its shader JIT on every program it compiles
 // (a bare SDL + GL program shows the same); their stacks end in generated code, so no
-// suppression can name them. Leak checking is off in the GL test programs; the address and
-// undefined-behaviour checks stay on.
-extern "C" const char* __asan_default_options()
+// suppression can name them. Leak checking is off in the test programs that run GL (test_*_gl);
+// the address and undefined-behaviour checks stay on. Inline and kept: several test files of the
+// program include this header, and the sanitizer looks the function up by name.
+extern "C" __attribute__((used)) inline const char* __asan_default_options()
 {
     return "detect_leaks=0";
 }

@@ -328,8 +328,13 @@ TEST(ImageDecoders, HandBuiltTgaAndBmpLayoutsLandRightSideUp)
     Put16(rows565, 0xF800); Put16(rows565, 0x07E0);  // red, green
     std::vector<uint8_t> bmpPalette;  // BGRX entries: red, green, blue, white
     for (Rgba c : {R, G, B, W}) {
+        // g++ 12 sees the move of the (no) elements after the end as writing past the grown
+        // block (-Wstringop-overflow); nothing moves there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
         bmpPalette.insert(bmpPalette.end(), {static_cast<uint8_t>(c[2]), static_cast<uint8_t>(c[1]),
                                              static_cast<uint8_t>(c[0]), 0});
+#pragma GCC diagnostic pop
     }
     // RLE4, bottom row first: a run alternating blue and white, end of line, a run alternating
     // red and green, end of picture.

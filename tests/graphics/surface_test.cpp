@@ -27,13 +27,6 @@
 #include "gl_driver_pin.h"
 
 
-// Mesa and LLVM keep allocations of their own until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libLLVM\nleak:libgallium\nleak:swrast_dri\nleak:libGLX_mesa\nleak:libEGL_mesa\nleak:dri\n"
-           "leak:libglapi\n";
-}
-
 namespace {
 
 std::string& g_log = testsupport::LogCapture::Text();

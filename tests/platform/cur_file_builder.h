@@ -38,7 +38,12 @@ inline void AppendU32(std::vector<uint8_t>& f, uint32_t v)
 
 inline void AppendTag(std::vector<uint8_t>& f, const char* tag)
 {
+    // Into an empty vector g++ 12 sees the move of the (no) elements after the insertion
+    // point as writing past the new 4-byte block (-Wstringop-overflow); nothing moves there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
     f.insert(f.end(), tag, tag + 4);
+#pragma GCC diagnostic pop
 }
 
 inline size_t FindTag(const std::vector<uint8_t>& f, const char* tag)

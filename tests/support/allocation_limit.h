@@ -1,5 +1,5 @@
-// Exhausted memory on demand. Including this header replaces the global allocation functions
-// of the test program, so include it from exactly one source file of a test program.
+// Exhausted memory on demand. Every test program links the replaced global allocation
+// functions (allocation_limit.cpp); without a limit they only note the largest request.
 //
 // While a ScopedAllocationLimit lives, every request above its size fails as it would on a
 // machine without memory: std::bad_alloc, or null from the nothrow forms. The largest request
@@ -48,37 +48,3 @@ inline size_t LargestAllocation()
 }
 
 } // namespace testsupport
-
-// Kept out of line: inlined, the compiler would see free() meet a pointer from new.
-#define ZEL_REPLACEMENT __attribute__((noinline))
-
-ZEL_REPLACEMENT void* operator new(size_t size)
-{
-    if (void* p = testsupport::allocation_detail::Take(size)) return p;
-    throw std::bad_alloc();
-}
-
-ZEL_REPLACEMENT void* operator new[](size_t size)
-{
-    if (void* p = testsupport::allocation_detail::Take(size)) return p;
-    throw std::bad_alloc();
-}
-
-ZEL_REPLACEMENT void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    return testsupport::allocation_detail::Take(size);
-}
-
-ZEL_REPLACEMENT void* operator new[](size_t size, const std::nothrow_t&) noexcept
-{
-    return testsupport::allocation_detail::Take(size);
-}
-
-ZEL_REPLACEMENT void operator delete(void* p) noexcept { std::free(p); }
-ZEL_REPLACEMENT void operator delete[](void* p) noexcept { std::free(p); }
-ZEL_REPLACEMENT void operator delete(void* p, size_t) noexcept { std::free(p); }
-ZEL_REPLACEMENT void operator delete[](void* p, size_t) noexcept { std::free(p); }
-ZEL_REPLACEMENT void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-ZEL_REPLACEMENT void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
-#undef ZEL_REPLACEMENT

@@ -114,3 +114,11 @@ extern "C" int dlclose(void*)
 {
     return 0;
 }
+
+// Mesa and LLVM keep allocations of their own until the process ends; this also covers a test
+// program started by hand, without tests/lsan.supp in LSAN_OPTIONS.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libLLVM\nleak:libgallium\nleak:swrast_dri\nleak:libGLX_mesa\nleak:libEGL_mesa\nleak:dri\n"
+           "leak:libglapi\n";
+}

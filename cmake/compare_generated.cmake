@@ -1,0 +1,18 @@
+# Fails unless each generated file in data/ equals the copy the build wrote.
+# PAIRS: "built|copy|built|copy|..."
+string(REPLACE "|" ";" _pairs "${PAIRS}")
+list(LENGTH _pairs _n)
+set(_i 0)
+while(_i LESS _n)
+  list(GET _pairs ${_i} _built)
+  math(EXPR _j "${_i} + 1")
+  list(GET _pairs ${_j} _copy)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${_built} ${_copy} RESULT_VARIABLE _r)
+  if(NOT _r EQUAL 0)
+    message(SEND_ERROR "${_copy} differs from ${_built}")
+  endif()
+  math(EXPR _i "${_i} + 2")
+endwhile()
+if(_n EQUAL 0)
+  message(FATAL_ERROR "no generated files given")
+endif()
