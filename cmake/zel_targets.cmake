@@ -61,3 +61,21 @@ function(zel_benchmarks folder)
   target_link_libraries(bench_${folder} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(bench_${folder} PRIVATE ZEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# Generated demo data: each file is first written into built_dir by its own rule (rebuilt when
+# its source or its tool changes), then copied into data/ by a step that runs on every build
+# and rewrites any copy that differs, so a damaged or hand-edited copy in data/ is mended by
+# the next build. Files are named relative to data/; a test checks the copies.
+function(zel_demo_data target built_dir)
+  set(_built "")
+  set(_copy "")
+  foreach(_f ${ARGN})
+    set(_to ${PROJECT_SOURCE_DIR}/data/${_f})
+    list(APPEND _built ${built_dir}/${_f})
+    get_filename_component(_dir ${_to} DIRECTORY)
+    list(APPEND _copy COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
+                      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${built_dir}/${_f} ${_to})
+    set_property(GLOBAL APPEND PROPERTY ZEL_GENERATED_DATA ${built_dir}/${_f} ${_to})
+  endforeach()
+  add_custom_target(${target} ALL ${_copy} DEPENDS ${_built} COMMENT "Checking ${target} in data/")
+endfunction()
