@@ -6,7 +6,7 @@
 #include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/string_utils.h"
-#include "text/lua_list.h"
+#include "core/lua_list.h"
 
 namespace lang {
 
@@ -27,7 +27,7 @@ std::vector<std::u16string> ReadPatterns(const script::LuaObject& value)
     if (value.IsString()) {
         out.push_back(num::ToWString(value.GetString()));
     } else if (value.IsTable()) {
-        for (const script::LuaObject& item : ListEntries(value)) {
+        for (const script::LuaObject& item : script::ListEntries(value)) {
             if (!item.IsString()) continue;
             std::u16string pattern = num::ToWString(item.GetString());
             if (!pattern.empty()) out.push_back(std::move(pattern));
@@ -91,7 +91,7 @@ bool Swear::Load(const std::string& path)
     }
     {
         const script::LuaObject list = script::ScriptHelper::GetGlobal(state.Get(), "Swear");
-        for (const script::LuaObject& item : ListEntries(list)) {
+        for (const script::LuaObject& item : script::ListEntries(list)) {
             if (!item.IsTable()) continue;
             Entry entry;
             entry.words = ReadPatterns(item.GetByName("From"));

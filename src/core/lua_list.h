@@ -6,12 +6,12 @@
 
 #include "core/lua_state.h"
 
-namespace lang {
+namespace script {
 
 // The most entries read from one list of a data file.
 inline constexpr int kMaxListEntries = 4096;
 
 // The elements of a list table in order; empty for anything that is not a table.
-std::vector<script::LuaObject> ListEntries(const script::LuaObject& table, int limit = kMaxListEntries);
+std::vector<LuaObject> ListEntries(const LuaObject& table, int limit = kMaxListEntries);
 
-} // namespace lang
+} // namespace script

@@ -1,8 +1,8 @@
-#include "text/lua_list.h"
+#include "core/lua_list.h"
 
-namespace lang {
+namespace script {
 
-std::vector<script::LuaObject> ListEntries(const script::LuaObject& table, int limit)
+std::vector<LuaObject> ListEntries(const LuaObject& table, int limit)
 {
     std::vector<script::LuaObject> out;
     lua_State* L = table.GetState();
@@ -19,4 +19,4 @@ std::vector<script::LuaObject> ListEntries(const script::LuaObject& table, int l
     return out;
 }
 
-} // namespace lang
+} // namespace script
