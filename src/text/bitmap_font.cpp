@@ -63,8 +63,11 @@ bool BitmapFont::Load(const std::string& path)
         LOG_MSG(MSG_ERROR) << "Unable to load font file " << path << "!";
         return false;
     }
-    lua_State* L = holder.GetState();
-    const script::LuaObject globals = script::LuaObject::Globals(L);
+    return ReadDescription(script::LuaObject::Globals(holder.GetState()), path);
+}
+
+bool BitmapFont::ReadDescription(const script::LuaObject& globals, const std::string& path)
+{
     lineSpace = ScriptHelper::GetTableInt(globals, "Offset", 0);
     lineOffset = ScriptHelper::GetTableInt(globals, "PreOffset", 0);
     imageName_ = ScriptHelper::GetTableString(globals, "Img", "");
@@ -116,7 +119,7 @@ void BitmapFont::ReadGlyphs(const script::LuaObject& list, int32_t pictureWidth,
         glyph->v = static_cast<float>(glyph->imageY) / texH;
         glyph->uSize = static_cast<float>(glyph->width) / texW;
         glyph->vSize = static_cast<float>(glyph->height) / texH;
-        glyph->advance = static_cast<float>(glyph->advanceOffset + glyph->width);
+        glyph->advance = static_cast<float>(static_cast<int64_t>(glyph->advanceOffset) + glyph->width);
         glyph->offsetX = static_cast<float>(glyph->preOffset);
         glyph->offsetY = 0.0f;
         // A second glyph of the same code is dropped; the first stays.

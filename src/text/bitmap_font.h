@@ -42,6 +42,8 @@ public:
 
     // True when the description ran and its picture loaded.
     bool Load(const std::string& path);
+    // Reads the description's values from its globals (path: for messages).
+    bool ReadDescription(const script::LuaObject& globals, const std::string& path);
     // The glyphs of a "Font" list for a picture of that size; the font's height becomes the
     // tallest glyph's.
     void ReadGlyphs(const script::LuaObject& list, int32_t pictureWidth, int32_t pictureHeight);
