@@ -1,30 +1,42 @@
 -- Fonts of each language. A key is a language (or a language followed by a variant suffix);
--- its value is either { MapTo = "<other key>" } or a list of font descriptions. "Default" names
--- the font used where no other is asked for. The font files themselves live in fonts/.
+-- its value is either { MapTo = "<other key>" } or a list of font descriptions, with the
+-- language's font settings beside them. "Default" names the font used where no other is asked
+-- for. "Face" and "File" are base names of the faces in fonts/ ("dejavusans" opens
+-- fonts/dejavusans.ttf); "Bitmap" names a bitmap font description.
+local title = {
+	Name = "Title", Face = "dejavusans-bold", Height = 44, Weight = 700,
+	Color = { 1, 0.92, 0.96, 1 }, Border = true, BorderColor = { 0.35, 0.1, 0.25, 1 }, BorderThickness = 3,
+	FillShader = { ShaderPackage = "DefaultFontFill", gradient_from = { 1, 1, 1, 1 }, gradient_to = { 1, 0.75, 0.88, 1 } },
+	OutlineShader = { ShaderPackage = "DefaultFontOutline", outline_color = { 0.35, 0.1, 0.25, 1 } },
+}
+
 FONTS =
 {
 	default = { MapTo = "english" },
 
 	english =
 	{
-		{ Name = "Default", Face = "DejaVu Sans", File = "fonts/dejavusans.ttf", Height = 20, Weight = 500,
+		{ Name = "Default", Face = "dejavusans", File = "dejavusans", Height = 24,
 		  Color = { 1, 1, 1, 1 }, Highlight = { 1, 0.85, 0.3, 1 } },
-		{ Name = "Title", Face = "DejaVu Sans", File = "fonts/dejavusans-bold.ttf", Height = 34, Weight = 700,
-		  Border = true, BorderColor = { 0.35, 0.1, 0.25, 1 }, BorderThickness = 2, HasDropShadow = true,
-		  Color = { 1, 0.92, 0.96, 1 } },
-		{ Name = "Small", Face = "DejaVu Sans", File = "fonts/dejavusans.ttf", Height = 15, Hinting = 1 },
+		{ Name = "SmallFont", Face = "dejavusans", File = "dejavusans", Height = 15, Hinting = 1 },
+		{ Name = "gamefont", Face = "dejavusans-bold", File = "dejavusans-bold", Height = 20, Weight = 700,
+		  Highlights = { { 1, 0.4, 0.6, 1 }, { 0.5, 0.9, 1, 1 } } },
+		title,
+		{ Name = "Score", Bitmap = "fonts/digits.lua" },
+		{ Name = "Console", Face = "dejavusansmono", File = "dejavusansmono", Height = 14, IsLocFont = true },
 		{ Name = "verdana", MapTo = "Default" },
 	},
 
-	english_small =
+	german =
 	{
-		{ Name = "Default", Face = "DejaVu Sans", File = "fonts/dejavusans.ttf", Height = 16 },
-		{ Name = "Title", Face = "DejaVu Sans", File = "fonts/dejavusans-bold.ttf", Height = 26, Weight = 700 },
-		{ Name = "Small", Face = "DejaVu Sans", File = "fonts/dejavusans.ttf", Height = 12, Hinting = 1 },
+		{ Name = "Default", Face = "dejavusans", File = "dejavusans", Height = 22,
+		  Color = { 1, 1, 1, 1 }, Highlight = { 0.55, 0.95, 0.6, 1 } },
+		{ Name = "SmallFont", Face = "dejavusans", File = "dejavusans", Height = 14, Hinting = 1 },
+		{ Name = "gamefont", Face = "dejavusans-bold", File = "dejavusans-bold", Height = 19, Weight = 700,
+		  Highlights = { { 1, 0.4, 0.6, 1 }, { 0.5, 0.9, 1, 1 } } },
+		title,
+		{ Name = "Score", Bitmap = "fonts/digits.lua" },
+		{ Name = "Console", Face = "dejavusansmono", File = "dejavusansmono", Height = 14, IsLocFont = true },
 		{ Name = "verdana", MapTo = "Default" },
 	},
-
-	french = { MapTo = "english" },
-	german = { MapTo = "english" },
-	spanish = { MapTo = "english" },
 }

@@ -1,6 +1,7 @@
 #version 330 core
 // Glyph fill. The glyph texels carry the fill coverage in blue and a top-to-bottom ramp in red,
-// which blends the fill between the two gradient colours.
+// which blends the fill between the two gradient colours. Glyphs rasterised without an outline
+// keep their coverage in alpha and a full blue, so the fill takes the smaller of the two.
 in vec4 vColour;
 in vec2 vTexCoord0;
 in vec2 vTexCoord1;
@@ -16,5 +17,5 @@ void main()
 {
     vec4 texel = texture(uTexture0, vTexCoord0);
     vec4 tint = mix(gradient_from, gradient_to, texel.r);
-    fragColour = vec4(vColour.rgb * tint.rgb, vColour.a * tint.a * texel.b);
+    fragColour = vec4(vColour.rgb * tint.rgb, vColour.a * tint.a * min(texel.a, texel.b));
 }

@@ -158,6 +158,9 @@ public:
     virtual void RenderFontCache() {}
     virtual void ClearInlineSprites() {}
     virtual void ShutdownFonts() {}
+    // Device loss: the fonts let their device data go, and make it again after the reset.
+    virtual void ReleaseFonts() {}
+    virtual void ReloadFonts() {}
     // The language manager's list of known languages.
     virtual bool IsLanguageKnown(const std::string& name) { return false; }
     // Empty when no language is listed.

@@ -1,163 +1,33 @@
 #include "app/font_list.h"
 
 #include "core/log.h"
+#include "core/lua_state.h"
 #include "core/scripthelper.h"
 #include "core/string_utils.h"
 
 using script::LuaObject;
 using script::ScriptHelper;
 
-// ---- FontRecord --------------------------------------------------------------------------
-
-void FontRecord::SetFace(const std::string& faceName, int32_t glyphWidth, int32_t glyphHeight, int32_t fontWeight,
-                   int32_t characterSet, bool shadow)
-{
-    face = faceName;
-    width = glyphWidth;
-    height = glyphHeight;
-    weight = fontWeight;
-    charSet = characterSet;
-    dropShadow = shadow;
-    ++faceChanges;
-}
-
-void FontRecord::SetupFontShaders(const std::string&, const LuaObject& table, bool fill)
-{
-    if (!table.IsTable()) return;
-    if (fill) hasFillShader = true;
-    else hasOutlineShader = true;
-}
-
-// ---- FontManager -------------------------------------------------------------------------
-
-FontManager& FontManager::GetInstance()
-{
-    static FontManager instance;
-    return instance;
-}
-
-void FontManager::ResetForTests()
-{
-    GetInstance().Shutdown();
-}
-
-FontManager::FontManager()
-{
-    entries_.SetCaseInsensitive(true);
-    entries_.SetOwnsEntries(true);
-}
-
-FontManager::~FontManager()
-{
-    Shutdown();
-}
-
-void FontManager::AddAlias(const std::string& name, const std::string& target)
-{
-    RemoveFont(name);
-    auto* entry = new Entry;
-    entry->alias = true;
-    entry->target = target;
-    if (!entries_.Add(name, entry)) delete entry;
-}
-
-FontRecord* FontManager::AddBitmapFont(const std::string& name, const std::string& descriptionFile)
-{
-    if (Entry* entry = entries_.Find(name); entry && !entry->alias && entry->font) return entry->font.get();
-    RemoveFont(name);
-    auto* entry = new Entry;
-    entry->font = std::make_unique<FontRecord>();
-    entry->font->bitmap = true;
-    entry->font->file = descriptionFile;
-    FontRecord* font = entry->font.get();
-    if (!entries_.Add(name, entry)) {
-        delete entry;
-        return nullptr;
-    }
-    return font;
-}
-
-FontRecord* FontManager::AddFreetypeFont(const std::string& name, const std::string& fontFile, int32_t glyphWidth,
-                                   int32_t glyphHeight, int32_t fontWeight, int32_t, bool shadow,
-                                   int32_t characterSet, int32_t heightMethod)
-{
-    Entry* entry = entries_.Find(name);
-    if (entry && (entry->alias || !entry->font || entry->font->bitmap)) {
-        RemoveFont(name);
-        entry = nullptr;
-    }
-    if (!entry) {
-        entry = new Entry;
-        entry->font = std::make_unique<FontRecord>();
-        if (!entries_.Add(name, entry)) {
-            delete entry;
-            return nullptr;
-        }
-    }
-    FontRecord* font = entry->font.get();
-    font->bitmap = false;
-    font->file = fontFile;
-    font->width = glyphWidth;
-    font->height = glyphHeight;
-    font->weight = fontWeight;
-    font->dropShadow = shadow;
-    font->charSet = characterSet;
-    font->heightMethod = heightMethod;
-    return font;
-}
-
-FontRecord* FontManager::GetFont(const std::string& name)
-{
-    Entry* entry = entries_.Find(name);
-    if (!entry) return nullptr;
-    if (!entry->alias) return entry->font.get();
-    if (!entry->font) {
-        // Aliases of aliases are not followed: a chain could loop.
-        Entry* target = entries_.Find(entry->target);
-        if (!target || target->alias || !target->font) return nullptr;
-        entry->font = std::make_unique<FontRecord>(*target->font);
-    }
-    return entry->font.get();
-}
-
-void FontManager::RemoveFont(const std::string& name)
-{
-    Entry* entry = entries_.Find(name);
-    if (!entry) return;
-    const uint32_t key = entries_.KeyOf(name);
-    // Fonts that aliases made from this one go with it.
-    for (auto& item : entries_) {
-        Entry* other = item.second;
-        if (!other || other == entry || !other->alias || !other->font) continue;
-        if (entries_.KeyOf(other->target) != key) continue;
-        if (defaultFont_ == other->font.get()) defaultFont_ = nullptr;
-        other->font.reset();
-    }
-    if (defaultFont_ && defaultFont_ == entry->font.get()) defaultFont_ = nullptr;
-    entries_.Remove(name);
-}
-
-bool FontManager::IsAlias(const std::string& name) const
-{
-    const Entry* entry = entries_.Find(name);
-    return entry && entry->alias;
-}
-
-std::string FontManager::GetAliasTarget(const std::string& name) const
-{
-    const Entry* entry = entries_.Find(name);
-    return entry && entry->alias ? entry->target : std::string();
-}
-
-void FontManager::Shutdown()
-{
-    defaultFont_ = nullptr;
-    entries_.Clear();
-}
-
 // ---- The font list -----------------------------------------------------------------------
 
 namespace fontlist {
+
+namespace {
+
+FontTarget g_defaultTarget;
+FontTarget* g_target = &g_defaultTarget;
+
+} // namespace
+
+void SetFontTarget(FontTarget* target)
+{
+    g_target = target ? target : &g_defaultTarget;
+}
+
+FontTarget& GetFontTarget()
+{
+    return *g_target;
+}
 
 FontDescription ReadDescription(const LuaObject& table, int32_t defaultBaseLineYType)
 {
@@ -171,7 +41,14 @@ FontDescription ReadDescription(const LuaObject& table, int32_t defaultBaseLineY
     const LuaObject highlights = table.GetByName("Highlights");
     const int highlightCount = script::ListLength(highlights, "Highlights of font " + d.name, kMaxHighlights);
     for (int i = 1; i <= highlightCount; ++i) {
-        d.highlights.push_back(ScriptHelper::ToVec4Or(highlights.GetByIndex(i), math::Vec4(1.0f, 1.0f, 1.0f, 1.0f)));
+        // Each value missing (or not a number) is 1.
+        const LuaObject item = highlights.GetByIndex(i);
+        float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        for (int k = 0; k < 4; ++k) {
+            const LuaObject value = item.GetByIndex(k + 1);
+            if (value.IsNumber()) c[k] = value.GetFloat();
+        }
+        d.highlights.emplace_back(c[0], c[1], c[2], c[3]);
     }
     d.mapTo = ScriptHelper::GetTableString(table, "MapTo", "");
     d.bitmap = ScriptHelper::GetTableString(table, "Bitmap", "");

@@ -8,6 +8,7 @@
 #include "app/game_rms.h"
 #include "core/archive.h"
 #include "core/log.h"
+#include "core/lua_state.h"
 #include "core/state_holder.h"
 #include "core/str_man.h"
 #include "core/string_utils.h"
@@ -67,46 +68,6 @@ GameRMS* SaveStore()
 {
     GameApp* application = GameApp::GetInstance();
     return application ? application->GetGameRMS() : nullptr;
-}
-
-void BuildFont(FontManager& fonts, const fontlist::FontDescription& d, const std::string& baseLanguage)
-{
-    Host& host = GetHost();
-    if (!d.mapTo.empty()) {
-        fonts.AddAlias(d.name, d.mapTo);
-    } else if (!d.bitmap.empty()) {
-        std::string file = d.bitmap;
-        host.RedirectFilePath(file);
-        if (FontRecord* font = fonts.AddBitmapFont(d.name, file)) {
-            if (d.hasLineSpace) font->lineSpacing = d.lineSpace;
-            font->linePreOffset = d.linePreOffset;
-        }
-    } else {
-        std::string file = d.file;
-        host.RedirectFilePath(file);
-        const int32_t charSet = host.GetCharSet(baseLanguage);
-        FontRecord* font = fonts.AddFreetypeFont(d.name, file, d.width, d.height, d.weight, 0, d.hasDropShadow, charSet,
-                                           host.GetHeightMethod(baseLanguage));
-        if (font) {
-            font->lineSpacing = host.GetLineSpace(baseLanguage);
-            font->baselineType = d.baseLineYType;
-            font->hinting = d.hinting;
-            if (d.fillShader.IsTable()) font->SetupFontShaders(d.name, d.fillShader, true);
-            if (d.outlineShader.IsTable()) font->SetupFontShaders(d.name, d.outlineShader, false);
-            font->border = d.border;
-            font->borderColor = num::MakeColorARGB(d.borderColor.x, d.borderColor.y, d.borderColor.z, d.borderColor.w);
-            font->borderThickness = d.borderThickness;
-            font->textColor = d.color;
-            if (d.hasLineSpace) font->lineSpacing = d.lineSpace;
-            if (d.linePreOffset != 0) font->linePreOffset = d.linePreOffset;
-            font->SetFace(d.face, d.width, d.height, d.weight, charSet, d.hasDropShadow);
-        }
-    }
-
-    FontRecord* font = fonts.GetFont(d.name);
-    if (!font) return;
-    font->highlightColor = num::MakeColorARGB(d.highlight.x, d.highlight.y, d.highlight.z, d.highlight.w);
-    for (const math::Vec4& c : d.highlights) font->highlightColors.push_back(num::MakeColorARGB(c.x, c.y, c.z, c.w));
 }
 
 } // namespace
@@ -230,27 +191,32 @@ void BuildFontsFromList(const std::string& path, const std::string& language, co
     }
 
     SetActiveLanguage(language);
-    FontManager& manager = FontManager::GetInstance();
-    manager.SetDefaultFont(nullptr);
+    fontlist::FontTarget& target = fontlist::GetFontTarget();
+    target.Begin();
 
     const std::string baseLanguage = g_baseLanguage;
+    fontlist::LanguageFonts languageFonts;
+    languageFonts.charSet = host.GetCharSet(baseLanguage);
+    languageFonts.heightMethod = host.GetHeightMethod(baseLanguage);
+    languageFonts.lineSpace = host.GetLineSpace(baseLanguage);
     const bool localisedFonts = host.CountKnownLanguages() > 1;
-    const int32_t heightMethod = host.GetHeightMethod(baseLanguage);
     const int count = script::ListLength(set, "FONTS." + key + " in " + path, fontlist::kMaxFontsPerSet);
     for (int i = 1; i <= count; ++i) {
         const script::LuaObject item = set.GetByIndex(i);
         if (!item.IsTable()) continue;
-        const fontlist::FontDescription d = fontlist::ReadDescription(item, heightMethod);
+        fontlist::FontDescription d = fontlist::ReadDescription(item, languageFonts.heightMethod);
         if (d.name.empty()) {
             LOG_MSG(MSG_WARNING) << "Font description " << i << " of " << key << " in " << path << " has no name";
             continue;
         }
-        manager.RemoveFont(d.name);
+        target.RemoveFont(d.name);
         if (d.isLocFont && !localisedFonts) continue;
-        BuildFont(manager, d, baseLanguage);
+        // Only the kind of font the description makes reads its file.
+        if (d.mapTo.empty()) host.RedirectFilePath(d.bitmap.empty() ? d.file : d.bitmap);
+        target.Apply(d, languageFonts);
     }
 
-    if (FontRecord* font = manager.GetFont("Default")) manager.SetDefaultFont(font);
+    target.End();
     host.RefreshLocalizedTexts();
     host.RefreshEffectFonts();
 }

@@ -250,6 +250,15 @@ int ListLength(const LuaObject& list, const std::string& what, int maxEntries)
     return length;
 }
 
+std::vector<LuaObject> ListEntries(const LuaObject& list, int maxEntries, const std::string& what)
+{
+    std::vector<LuaObject> out;
+    const int count = ListLength(list, what, maxEntries);
+    out.reserve(static_cast<size_t>(count));
+    for (int i = 1; i <= count; ++i) out.push_back(list.GetByIndex(i));
+    return out;
+}
+
 // ---- LuaTableIterator ---------------------------------------------------------------------
 
 LuaTableIterator::LuaTableIterator(const LuaObject& table) : table_(table)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -134,6 +135,9 @@ constexpr int kMaxListEntries = 65536;
 // operator, which for a sparse table may answer any border, this never counts past the
 // entries that are there. 0 for anything that is not a table.
 int ListLength(const LuaObject& list, const std::string& what, int maxEntries = kMaxListEntries);
+// The entries ListLength counts, in order.
+std::vector<LuaObject> ListEntries(const LuaObject& list, int maxEntries = kMaxListEntries,
+                                   const std::string& what = "list");
 
 // Number conversions that are defined for every double: truncation toward zero clamped to
 // the int range, and float conversion that overflows to infinity.

@@ -12,6 +12,9 @@
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/window_resolution.h"
+#include "text/font.h"
+#include "text/font_manager.h"
+#include "text/freetype_font.h"
 
 namespace {
 
@@ -44,6 +47,7 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath) : GameApp(wind
     app::SetGraphics(&graphics_);
     app::SetText(&text_);
     GameScript::SetHost(&textHost_);
+    fontlist::SetFontTarget(&FontManager::GetInstance());
     // Until the game flow draws its states the start-up frame stands in for it.
     app::SetGameFlow(&frame_);
     app::InstallWindowCursor();
@@ -54,6 +58,7 @@ ZELApp::~ZELApp()
     languageKey_.reset();
     if (&app::GetGameFlow() == &frame_) app::SetGameFlow(nullptr);
     if (&GameScript::GetHost() == &textHost_) GameScript::SetHost(nullptr);
+    if (&fontlist::GetFontTarget() == &FontManager::GetInstance()) fontlist::SetFontTarget(nullptr);
     if (&app::GetText() == &text_) app::SetText(nullptr);
     if (&app::GetGraphics() == &graphics_) app::SetGraphics(nullptr);
 }
@@ -141,6 +146,20 @@ bool ZELApp::Tick()
 
 void ZELApp::OnInitFonts()
 {
+    // The debug font's face is not shipped: the shipped monospace face stands in for it.
+    auto& faces = FreetypeFont::GetFaceNameTable();
+    if (!faces.Find(kDebugFace)) {
+        auto* entry = new FreetypeFont::FreeTypeMap;
+        entry->file = kDebugFaceFile;
+        if (!faces.Add(kDebugFace, entry)) delete entry;
+    }
+    FontManager& fonts = FontManager::GetInstance();
+    fonts.Init(kDebugFace, 12, 12);
+    if (Font* font = fonts.GetDefaultFont()) {
+        font->outline = true;
+        font->outlineColour = 0xFF000000u;
+    }
+
     std::string language = gameRms_ ? std::string(gameRms_->GetLanguage()) : std::string();
     if (language.empty()) language = GetDefaultLanguage();
     // The save file is outside input: a path in place of a name would pick the file loaded.

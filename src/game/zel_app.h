@@ -22,6 +22,9 @@ class ZELApp : public GameApp {
 public:
     static constexpr uint32_t kDefaultWidth = 1366;
     static constexpr uint32_t kDefaultHeight = 768;
+    // The face of the font made before the font list ("Default" until then) and its file.
+    static constexpr const char* kDebugFace = "consola";
+    static constexpr const char* kDebugFaceFile = "dejavusansmono";
 
     ZELApp(WindowHandler* window, const std::string& logPath);
     ~ZELApp() override;

@@ -8,6 +8,8 @@
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "graphics/image.h"
+#include "text/font.h"
+#include "text/font_manager.h"
 
 ZELStartupFrame::ZELStartupFrame() = default;
 
@@ -39,6 +41,7 @@ void ZELStartupFrame::Update()
     graphics.Clear(kClearColour, 1.0f, 0);
     if (!graphics.BeginScene()) return;
     DrawPicture();
+    DrawTexts();
     app::GetCursor().RenderSoftware();
     graphics.EndScene();
     graphics.Present();
@@ -70,6 +73,30 @@ void ZELStartupFrame::DrawPicture()
     graphics->SetTexture(0, picture_.get());
     graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
     graphics->SetTexture(0, nullptr);
+}
+
+void ZELStartupFrame::DrawTexts()
+{
+    // Fonts are looked up every frame: a language switch makes them anew.
+    FontManager& fonts = FontManager::GetInstance();
+    constexpr num::ColorARGB kWhite = 0xFFFFFFFFu;
+    if (Font* title = fonts.GetFont(kTitleFont)) {
+        title->DrawText(lang::StrMan::GetTextOrDefault("GAME_TITLE"), math::Vec2{0.0f, 0.03f},
+                        math::Vec2{1.0f, 0.1f}, Font::kAlignCentre | Font::kAlignMiddle, kWhite);
+    }
+    const std::vector<std::u16string> lines = GetLines(kDemoCustomers);
+    for (size_t i = 0; i < lines.size() && i < 3; ++i) {
+        Font* font = fonts.GetFont(kLineFonts[i]);
+        if (!font) continue;
+        const float y = 0.8f + 0.055f * static_cast<float>(i);
+        font->DrawText(lines[i], math::Vec2{0.05f, y}, math::Vec2{0.9f, 0.05f}, Font::kAlignCentre | Font::kAlignMiddle,
+                       kWhite);
+    }
+    if (Font* score = fonts.GetFont(kScoreFont)) {
+        score->DrawText(std::u16string(kScoreText), math::Vec2{0.0f, 0.13f}, math::Vec2{1.0f, 0.07f},
+                        Font::kAlignCentre | Font::kAlignMiddle, kWhite);
+    }
+    if (!fonts.GetQueue().empty()) fonts.RenderCache();
 }
 
 void ZELStartupFrame::Shutdown()

@@ -1,5 +1,7 @@
 // The game's frame until the game flow draws its states: a clear colour with the title picture
-// in the middle of the screen and the software cursor over both.
+// in the middle of the screen, the title in the outlined title font above it, the start-up
+// lines in the current language and a score in the bitmap font below it, and the software
+// cursor over all.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +36,21 @@ public:
     // The lines under the picture in the current language; the count fills the last line.
     static std::vector<std::u16string> GetLines(int32_t customers);
 
+    // Fonts of the title, the three lines and the score (names of the font list).
+    static constexpr const char* kTitleFont = "Title";
+    static constexpr const char* kLineFonts[3] = {"Default", "gamefont", "SmallFont"};
+    static constexpr const char* kScoreFont = "Score";
+    static constexpr int32_t kDemoCustomers = 12;
+    // The score: the part between the two 124 escapes comes from the alternate picture.
+    static constexpr const char16_t* kScoreText = u"1250 |x2|";
+
     // The picture's place in normalised screen units for a picture and a screen in pixels.
     static void PlacePicture(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t screenWidth,
                              uint32_t screenHeight, float& x, float& y, float& width, float& height);
 
 private:
     void DrawPicture();
+    void DrawTexts();
 
     std::unique_ptr<Image> picture_;
     bool pictureTried_ = false;

@@ -5,6 +5,7 @@
 
 #include "core/str_man.h"
 #include "core/string_utils.h"
+#include "text/font_manager.h"
 #include "text/lang_manager.h"
 #include "text/lang_rules.h"
 #include "text/swear.h"
@@ -28,6 +29,36 @@ std::string NextLanguage(const std::string& current)
     const auto at = std::find(names.begin(), names.end(), lower);
     if (at == names.end() || at + 1 == names.end()) return names.front();
     return *(at + 1);
+}
+
+TextLayerService::TextLayerService()
+{
+    gfx::RegisterDeviceDataOwner(this);
+}
+
+TextLayerService::~TextLayerService()
+{
+    gfx::UnregisterDeviceDataOwner(this);
+}
+
+void TextLayerService::RenderFontCache()
+{
+    FontManager::GetInstance().RenderCache();
+}
+
+void TextLayerService::ShutdownFonts()
+{
+    FontManager::GetInstance().Shutdown();
+}
+
+void TextLayerService::ReleaseFonts()
+{
+    FontManager::GetInstance().ReleaseFonts();
+}
+
+void TextLayerService::ReloadFonts()
+{
+    FontManager::GetInstance().ReloadFonts();
 }
 
 void TextLayerService::CreateWordFilter()

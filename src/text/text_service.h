@@ -8,6 +8,7 @@
 
 #include "app/app_services.h"
 #include "app/game_script.h"
+#include "graphics/output_mode.h"
 
 namespace lang {
 
@@ -19,9 +20,21 @@ bool IsSafeLanguageName(const std::string& name);
 // current is not installed); empty when no language is installed.
 std::string NextLanguage(const std::string& current);
 
-class TextLayerService : public app::TextService {
+// Also hands the font manager the device's release and restore calls while it exists.
+class TextLayerService : public app::TextService, public gfx::DeviceDataOwner {
 public:
+    TextLayerService();
+    ~TextLayerService() override;
+    TextLayerService(const TextLayerService&) = delete;
+    TextLayerService& operator=(const TextLayerService&) = delete;
+
     void CreateWordFilter() override;
+    void RenderFontCache() override;
+    void ShutdownFonts() override;
+    void ReleaseFonts() override;
+    void ReloadFonts() override;
+    void ReleaseDeviceData() override { ReleaseFonts(); }
+    void RestoreDeviceData() override { ReloadFonts(); }
     void SetFontScriptPath(const std::string& path) override;
     bool IsLanguageKnown(const std::string& name) override;
     std::string GetFirstLanguage() override;

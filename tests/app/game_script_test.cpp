@@ -78,6 +78,50 @@ public:
     std::vector<bool> copyOnGet;
 };
 
+// The font set-up's calls: the descriptions it applied by name, what it removed, and the face of
+// "Default" when the set-up ended.
+class RecordingFonts : public fontlist::FontTarget {
+public:
+    void Begin() override { ++begins; }
+    void RemoveFont(const std::string& name) override
+    {
+        removed.push_back(name);
+        fonts.erase(name);
+    }
+    void Apply(const fontlist::FontDescription& d, const fontlist::LanguageFonts& l) override
+    {
+        fonts[d.name] = d;
+        language = l;
+        // Shader tables live only as long as the set-up's script state.
+        shaders[d.name] = {d.fillShader.IsTable(), d.outlineShader.IsTable()};
+    }
+    void End() override
+    {
+        auto it = fonts.find("Default");
+        defaultFace = it == fonts.end() ? std::string() : it->second.face;
+    }
+    // A font made before the set-up ran.
+    void Add(const std::string& name, const std::string& face)
+    {
+        fontlist::FontDescription d;
+        d.name = name;
+        d.face = face;
+        fonts[name] = d;
+    }
+    const fontlist::FontDescription* Named(const std::string& name) const
+    {
+        auto it = fonts.find(name);
+        return it == fonts.end() ? nullptr : &it->second;
+    }
+
+    std::map<std::string, fontlist::FontDescription> fonts;
+    std::vector<std::string> removed;
+    std::map<std::string, std::pair<bool, bool>> shaders; // fill, outline
+    fontlist::LanguageFonts language;
+    std::string defaultFace;
+    int begins = 0;
+};
+
 // Each language set names its own default font by a face of its own.
 const char* const kFontList = R"(
 FONTS = {
@@ -103,15 +147,15 @@ protected:
         log.messageHook = &CaptureLog;
         log.Init(dir.File("zel.log"), false);
         g_log.clear();
-        FontManager::ResetForTests();
         GameScript::ResetForTests();
         GameScript::SetHost(&host);
+        fontlist::SetFontTarget(&fonts);
         vfs::Archive::ResetPolicyForTests();
     }
     void TearDown() override
     {
         GameScript::ResetForTests();
-        FontManager::ResetForTests();
+        fontlist::SetFontTarget(nullptr);
         vfs::Archive::ResetPolicyForTests();
         AppFixture::TearDown();
     }
@@ -120,9 +164,10 @@ protected:
         std::filesystem::create_directories(dir.File("fonts"));
         testsupport::WriteText(dir.File("fonts/fonts.lua"), text);
     }
-    static FontRecord* FontNamed(const std::string& name) { return FontManager::GetInstance().GetFont(name); }
+    const fontlist::FontDescription* FontNamed(const std::string& name) const { return fonts.Named(name); }
 
     RecordingHost host;
+    RecordingFonts fonts;
 };
 
 TEST_F(GameScriptTest, FontSetIsChosenByLanguageSuffixBaseLanguageAndMapTo)
@@ -148,16 +193,16 @@ TEST_F(GameScriptTest, FontSetIsChosenByLanguageSuffixBaseLanguageAndMapTo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + c.suffix);
-        FontManager::ResetForTests();
-        FontManager::GetInstance().AddFreetypeFont("Default", "before.ttf", 0, 20, 500, 0, false, 1, 0)->face =
-            "Before";
+        fonts = RecordingFonts();
+        fonts.Add("Default", "Before");
         g_log.clear();
         GameScript::ResetFonts("fonts/fonts.lua", c.language, c.suffix);
         ASSERT_NE(FontNamed("Default"), nullptr);
         if (*c.face) {
             EXPECT_EQ(FontNamed("Default")->face, c.face);
-            EXPECT_EQ(FontManager::GetInstance().GetDefaultFont(), FontNamed("Default"));
+            EXPECT_EQ(fonts.defaultFace, c.face);
         } else {
+            EXPECT_EQ(fonts.begins, 0);
             EXPECT_EQ(FontNamed("Default")->face, "Before");
             EXPECT_NE(g_log.find(std::string("Unable to load font data fonts/fonts.lua. ") + c.error),
                       std::string::npos)
@@ -169,22 +214,30 @@ TEST_F(GameScriptTest, FontSetIsChosenByLanguageSuffixBaseLanguageAndMapTo)
 TEST_F(GameScriptTest, DemoFontListBuildsEveryLanguage)
 {
     vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
-    struct Case {
-        const char* language;
-        const char* suffix;
-        int32_t defaultHeight;
-    };
-    for (const Case& c : {Case{"english", "", 20}, Case{"english", "_small", 16}, Case{"french", "", 20},
-                          Case{"", "", 20}}) {
-        SCOPED_TRACE(std::string(c.language) + c.suffix);
-        FontManager::ResetForTests();
+    for (const char* language : {"english", "german", ""}) {
+        SCOPED_TRACE(language);
+        fonts = RecordingFonts();
         g_log.clear();
-        GameScript::ResetFonts("fonts/fonts.lua", c.language, c.suffix);
+        GameScript::ResetFonts("fonts/fonts.lua", language, "");
         EXPECT_EQ(g_log.find("[MSG_ERROR]"), std::string::npos) << g_log;
-        for (const char* name : {"Default", "Title", "Small", "verdana"}) EXPECT_NE(FontNamed(name), nullptr) << name;
-        ASSERT_NE(FontManager::GetInstance().GetDefaultFont(), nullptr);
-        EXPECT_EQ(FontManager::GetInstance().GetDefaultFont()->height, c.defaultHeight);
-        EXPECT_EQ(FontManager::GetInstance().GetAliasTarget("verdana"), "Default");
+        for (const char* name : {"Default", "SmallFont", "gamefont", "Title", "Score", "verdana"}) {
+            EXPECT_NE(FontNamed(name), nullptr) << name;
+        }
+        EXPECT_FALSE(fonts.defaultFace.empty());
+        ASSERT_NE(FontNamed("verdana"), nullptr);
+        EXPECT_EQ(FontNamed("verdana")->mapTo, "Default");
+        ASSERT_NE(FontNamed("Score"), nullptr);
+        EXPECT_FALSE(FontNamed("Score")->bitmap.empty());
+        ASSERT_NE(FontNamed("Title"), nullptr);
+        EXPECT_EQ(fonts.shaders["Title"], std::make_pair(true, true));
+        // Every face the list names is shipped under that base name (copied at build time).
+        for (const auto& [name, d] : fonts.fonts) {
+            if (!d.mapTo.empty() || !d.bitmap.empty()) continue;
+            for (const std::string& file : {d.file, num::ToLowerCopy(d.face)}) {
+                EXPECT_TRUE(file == "dejavusans" || file == "dejavusans-bold" || file == "dejavusansmono")
+                    << name << " " << file;
+            }
+        }
     }
 }
 
@@ -205,60 +258,61 @@ FONTS = { english = {
 )");
     GameScript::ResetFonts("fonts/fonts.lua", "english", "");
 
-    const FontRecord* plain = FontNamed("Plain");
+    // The language's settings go with every description.
+    EXPECT_EQ(fonts.language.charSet, 0);
+    EXPECT_EQ(fonts.language.heightMethod, 2);
+    EXPECT_EQ(fonts.language.lineSpace, 3);
+
+    const fontlist::FontDescription* plain = FontNamed("Plain");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->hinting, 0);
     EXPECT_EQ(plain->height, 20);
     EXPECT_EQ(plain->weight, 500);
     EXPECT_EQ(plain->width, 0);
     EXPECT_EQ(plain->file, "serif face"); // the face, lower-cased
-    EXPECT_EQ(plain->lineSpacing, 3);     // the language's
-    EXPECT_EQ(plain->baselineType, 2);    // the language's height method
-    EXPECT_EQ(plain->highlightColor, 0xFFFFFF00u);
-    EXPECT_TRUE(plain->highlightColors.empty());
+    EXPECT_FALSE(plain->hasLineSpace);
+    EXPECT_EQ(plain->baseLineYType, 2); // the language's height method
+    EXPECT_EQ(plain->highlight.z, 0.0f);
+    EXPECT_TRUE(plain->highlights.empty());
     EXPECT_EQ(plain->borderThickness, 1.0f);
-    EXPECT_FALSE(plain->hasFillShader);
+    EXPECT_EQ(fonts.shaders["Plain"], std::make_pair(false, false));
 
-    const FontRecord* styled = FontNamed("Styled");
+    const fontlist::FontDescription* styled = FontNamed("Styled");
     ASSERT_NE(styled, nullptr);
     EXPECT_EQ(styled->file, "fonts/sans.ttf");
     EXPECT_EQ(styled->face, "Sans");
     EXPECT_EQ(styled->width, 9);
     EXPECT_EQ(styled->height, 30);
     EXPECT_EQ(styled->weight, 700);
-    EXPECT_TRUE(styled->dropShadow);
+    EXPECT_TRUE(styled->hasDropShadow);
     EXPECT_EQ(styled->hinting, 3);
-    EXPECT_EQ(styled->baselineType, 1);
+    EXPECT_EQ(styled->baseLineYType, 1);
     EXPECT_TRUE(styled->border);
-    EXPECT_EQ(styled->borderColor, 0xFFFF0000u);
+    EXPECT_FLOAT_EQ(styled->borderColor.x, 1.0f);
     EXPECT_FLOAT_EQ(styled->borderThickness, 2.5f);
-    EXPECT_FLOAT_EQ(styled->textColor.y, 1.0f);
-    EXPECT_EQ(styled->lineSpacing, 11);
+    EXPECT_FLOAT_EQ(styled->color.y, 1.0f);
+    EXPECT_TRUE(styled->hasLineSpace);
+    EXPECT_EQ(styled->lineSpace, 11);
     EXPECT_EQ(styled->linePreOffset, 4);
-    EXPECT_EQ(styled->highlightColor, 0xFF0000FFu);
-    EXPECT_EQ(styled->highlightColors, (std::vector<num::ColorARGB>{0xFFFF0000u, 0xFFFFFFFFu}));
-    EXPECT_TRUE(styled->hasFillShader);
-    EXPECT_TRUE(styled->hasOutlineShader);
-    EXPECT_EQ(styled->faceChanges, 1);
+    ASSERT_EQ(styled->highlights.size(), 2u);
+    EXPECT_FLOAT_EQ(styled->highlights[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(styled->highlights[1].y, 1.0f); // not a colour: every value 1
+    EXPECT_EQ(fonts.shaders["Styled"], std::make_pair(true, true));
 
-    const FontRecord* pixel = FontNamed("Pixel");
+    const fontlist::FontDescription* pixel = FontNamed("Pixel");
     ASSERT_NE(pixel, nullptr);
-    EXPECT_TRUE(pixel->bitmap);
-    EXPECT_EQ(pixel->file, "fonts/pixel.txt");
-    EXPECT_EQ(pixel->lineSpacing, 5);
+    EXPECT_EQ(pixel->bitmap, "fonts/pixel.txt");
+    EXPECT_EQ(pixel->lineSpace, 5);
     EXPECT_EQ(pixel->linePreOffset, 2);
 
-    // The alias takes its own highlight; the target keeps its.
-    EXPECT_TRUE(FontManager::GetInstance().IsAlias("Title"));
-    const FontRecord* title = FontNamed("Title");
+    const fontlist::FontDescription* title = FontNamed("Title");
     ASSERT_NE(title, nullptr);
-    EXPECT_NE(title, styled);
-    EXPECT_EQ(title->face, "Sans");
-    EXPECT_EQ(title->highlightColor, 0x00FFFFFFu);
-    EXPECT_EQ(styled->highlightColor, 0xFF0000FFu);
+    EXPECT_EQ(title->mapTo, "Styled");
 
     EXPECT_NE(g_log.find("has no name"), std::string::npos);
-    EXPECT_EQ(FontManager::GetInstance().GetDefaultFont(), nullptr); // the list has no "Default"
+    EXPECT_TRUE(fonts.defaultFace.empty()); // the list has no "Default"
+    // Every named description is removed first, in list order.
+    EXPECT_EQ(fonts.removed, (std::vector<std::string>{"Plain", "Styled", "Pixel", "Title"}));
     EXPECT_EQ(CallsWith({"host.RefreshLocalizedTexts", "host.RefreshEffectFonts"}),
               (std::vector<std::string>{"host.RefreshLocalizedTexts", "host.RefreshEffectFonts"}));
 }
@@ -269,9 +323,9 @@ TEST_F(GameScriptTest, LocalisationFontsNeedMoreThanOneLanguageButAreAlwaysRemov
     for (int32_t known : {0, 1, 2}) {
         SCOPED_TRACE(known);
         host.knownLanguages = known;
-        FontManager::GetInstance().AddFreetypeFont("Asian", "old.ttf", 0, 20, 500, 0, false, 1, 0)->face = "Old";
+        fonts.Add("Asian", "Old");
         GameScript::ResetFonts("fonts/fonts.lua", "english", "");
-        const FontRecord* font = FontNamed("Asian");
+        const fontlist::FontDescription* font = FontNamed("Asian");
         if (known > 1) {
             ASSERT_NE(font, nullptr);
             EXPECT_EQ(font->face, "Asian Face");
@@ -286,9 +340,7 @@ TEST_F(GameScriptTest, BrokenFontListsLeaveTheFontsAndTheArchivePolicyAsTheyWere
     vfs::Archive::KeepCached = false;
     vfs::Archive::CacheLimit = 77;
     vfs::Archive::CopyOnGet = true;
-    FontManager::GetInstance().AddFreetypeFont("Default", "a.ttf", 0, 20, 500, 0, false, 1, 0);
-    FontRecord* before = FontNamed("Default");
-    FontManager::GetInstance().SetDefaultFont(before);
+    fonts.Add("Default", "Before");
 
     struct Case {
         const char* label;
@@ -308,8 +360,9 @@ TEST_F(GameScriptTest, BrokenFontListsLeaveTheFontsAndTheArchivePolicyAsTheyWere
         g_log.clear();
         GameScript::ResetFonts("fonts/fonts.lua", "english", "");
         EXPECT_NE(g_log.find(c.error), std::string::npos) << c.label << "\n" << g_log;
-        EXPECT_EQ(FontNamed("Default"), before) << c.label;
-        EXPECT_EQ(FontManager::GetInstance().GetDefaultFont(), before) << c.label;
+        ASSERT_NE(FontNamed("Default"), nullptr) << c.label;
+        EXPECT_EQ(FontNamed("Default")->face, "Before") << c.label;
+        EXPECT_EQ(fonts.begins, 0) << c.label;
         EXPECT_FALSE(vfs::Archive::KeepCached) << c.label;
         EXPECT_EQ(vfs::Archive::CacheLimit, 77u) << c.label;
         EXPECT_TRUE(vfs::Archive::CopyOnGet) << c.label;
@@ -342,24 +395,24 @@ FONTS = { english = s }
 )");
     GameScript::ResetFonts("fonts/fonts.lua", "english", "");
     ASSERT_NE(FontNamed("A"), nullptr);
-    EXPECT_EQ(FontNamed("A")->highlightColors.size(), 2u);
+    EXPECT_EQ(FontNamed("A")->highlights.size(), 2u);
     EXPECT_NE(FontNamed("B"), nullptr);
     EXPECT_EQ(FontNamed("C"), nullptr);
 
     // At the caps nothing is cut; one more entry is, with a log line.
     for (int extra : {0, 1}) {
-        FontManager::ResetForTests();
-        const int fonts = fontlist::kMaxFontsPerSet + extra;
+        fonts.fonts.clear();
+        const int count = fontlist::kMaxFontsPerSet + extra;
         const int colours = fontlist::kMaxHighlights + extra;
         WriteFonts("local h = {} for i = 1, " + std::to_string(colours) + R"( do h[i] = { 1, 1, 1, 1 } end
-local s = {} for i = 1, )" + std::to_string(fonts) + R"( do s[i] = { Name = "F" .. i, Face = "F", Highlights = h } end
+local s = {} for i = 1, )" + std::to_string(count) + R"( do s[i] = { Name = "F" .. i, Face = "F", Highlights = h } end
 FONTS = { english = s }
 )");
         g_log.clear();
         GameScript::ResetFonts("fonts/fonts.lua", "english", "");
         const std::string last = "F" + std::to_string(fontlist::kMaxFontsPerSet);
         ASSERT_NE(FontNamed(last), nullptr) << extra;
-        EXPECT_EQ(FontNamed(last)->highlightColors.size(), static_cast<size_t>(fontlist::kMaxHighlights));
+        EXPECT_EQ(FontNamed(last)->highlights.size(), static_cast<size_t>(fontlist::kMaxHighlights));
         EXPECT_EQ(FontNamed("F" + std::to_string(fontlist::kMaxFontsPerSet + 1)), nullptr);
         EXPECT_EQ(g_log.find("List FONTS.english in fonts/fonts.lua cut at 1024 entries") != std::string::npos,
                   extra == 1);

@@ -6,6 +6,7 @@
 #include "graphics/gl_fixture.h"
 #include "core/vfs.h"
 #include "graphics/gl/gl_shader.h"
+#include "text/bitmap_font.h"
 #include "text/freetype_font.h"
 
 namespace {
@@ -88,6 +89,69 @@ TEST_F(TextDrawTest, BlockGlyphShowsFillInsideAndOutlineAround)
     EXPECT_TRUE(red);
     EXPECT_TRUE(black);
     EXPECT_EQ(gltest::g_log.find("Shader compilation failed"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Without an outline the glyph keeps its coverage in alpha: the space around a glyph inside its
+// quad stays the screen's colour.
+TEST_F(TextDrawTest, GlyphWithoutOutlineFillsOnlyItsShape)
+{
+    font_ = std::make_unique<FreetypeFont>("plain");
+    font_->Create("dejavusans", 0, 40, false, false, 500);
+    ASSERT_TRUE(font_->OpenFace("dejavusans", 0, 40, 500, 0, false)) << gltest::g_log;
+    // "o": its middle is empty, its ring is drawn.
+    font_->DrawText(std::u16string(u"o"), math::Vec2{8.0f / kSize, 8.0f / kSize}, math::Vec2{1.0f, 1.0f}, 0,
+                    0xFF00FF00u);
+    const float* box = font_->GetBoundingBox();
+    ASSERT_GT(box[2], box[0]) << gltest::g_log;
+    // Down the middle column: ring, hole, ring.
+    const int cx = static_cast<int>((box[0] + box[2]) * 0.5f);
+    int first = -1, last = -1;
+    for (int y = 0; y < static_cast<int>(kSize); ++y) {
+        if (!gltest::Near(At(cx, y), gltest::Pixel{0, 0, 0}, 8)) {
+            if (first < 0) first = y;
+            last = y;
+        }
+    }
+    ASSERT_GE(first, 0) << gltest::g_log;
+    ASSERT_GT(last, first + 4);
+    const int middle = (first + last) / 2;
+    EXPECT_TRUE(gltest::Near(At(cx, middle), gltest::Pixel{0, 0, 0}, 8)) << At(cx, middle) << " at " << cx << ","
+                                                                         << middle;
+    EXPECT_TRUE(gltest::Near(At(cx, first + 1), gltest::Pixel{0, 255, 0}, 40)) << At(cx, first + 1);
+}
+
+// The demo bitmap font draws from its picture, and from the alternate picture between two 124
+// escapes.
+TEST_F(TextDrawTest, BitmapFontDrawsTheAlternatePictureAfterTheSwitch)
+{
+    BitmapFont font("Score");
+    ASSERT_TRUE(font.Create("fonts/digits.lua", 0, 0, false, false, 900)) << gltest::g_log;
+    ASSERT_NE(font.GetAltImage(), nullptr);
+    // Gold is red over blue, mint is green over red.
+    auto count = [&](bool mint) {
+        int n = 0;
+        for (int y = 0; y < static_cast<int>(kSize); ++y) {
+            for (int x = 0; x < static_cast<int>(kSize); ++x) {
+                const gltest::Pixel p = At(x, y);
+                if (mint ? (p.g > p.r + 60) : (p.r > p.b + 60 && p.r > 100)) ++n;
+            }
+        }
+        return n;
+    };
+    for (const std::u16string& text : {std::u16string(u"0"), std::u16string(u"|0|")}) {
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        graphics_->Clear(0xFF000000u, 1.0f, 0, true, true, true);
+        graphics_->SetDefaultBlend();
+        graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 1);
+        font.DrawText(text, math::Vec2{0.0f, 0.0f}, math::Vec2{1.0f, 1.0f}, 0, 0xFFFFFFFFu);
+        const bool alternate = text.size() > 1;
+        EXPECT_GT(count(alternate), 0);
+        EXPECT_EQ(count(!alternate), 0);
+    }
 }
 
 } // namespace

@@ -1,0 +1,1 @@
+Font = { { Glyph = "A" } }

@@ -1,0 +1,2 @@
+Img = ""
+Font = "digits"
