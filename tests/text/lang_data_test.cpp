@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,12 +15,36 @@
 
 namespace {
 
+// A string literal's text that looks like a key: an upper-case letter, then upper-case letters,
+// digits and underscores, with at least one underscore that neither ends nor doubles.
+bool LooksLikeKey(const std::string& text)
+{
+    if (text.empty() || text[0] < 'A' || text[0] > 'Z' || text.back() == '_') return false;
+    bool underscore = false;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '_') {
+            if (text[i - 1] == '_') return false;
+            underscore = true;
+        } else if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return underscore;
+}
+
+bool IsSystemName(const std::string& key)
+{
+    for (const char* prefix : {"XDG_", "WTS_", "DISP_CHANGE_"}) {
+        if (key.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
 // Upper-case literals with an underscore in the layers that put text on screen, less the
 // names of the system's own (environment, session and display-change names).
 std::set<std::string> KeysInTheCode()
 {
-    const std::regex literal("\"([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)\"");
-    const std::regex systemName("^(XDG|WTS|DISP_CHANGE)_.*");
     std::set<std::string> keys;
     for (const char* folder : {"src/app", "src/platform", "src/game", "src/text"}) {
         const std::filesystem::path root = std::filesystem::path(testsupport::SourceDir()) / folder;
@@ -30,9 +53,13 @@ std::set<std::string> KeysInTheCode()
             const std::string ext = entry.path().extension().string();
             if (ext != ".cpp" && ext != ".h") continue;
             const std::string text = testsupport::ReadText(entry.path().string());
-            for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) {
-                const std::string key = (*it)[1].str();
-                if (!std::regex_match(key, systemName)) keys.insert(key);
+            for (size_t open = text.find('"'); open != std::string::npos;) {
+                const size_t close = text.find('"', open + 1);
+                if (close == std::string::npos) break;
+                const std::string literal = text.substr(open + 1, close - open - 1);
+                if (LooksLikeKey(literal) && !IsSystemName(literal)) keys.insert(literal);
+                // A literal's closing quote may open the next one only if a key ended there.
+                open = LooksLikeKey(literal) ? text.find('"', close + 1) : close;
             }
         }
     }
