@@ -61,7 +61,7 @@ public:
     // The font or null; an alias looks its target up once and keeps the answer.
     Font* GetFont(const std::string& name);
     // Removes (and deletes) the font of that name; aliases of it look their target up again.
-    void RemoveFont(const std::string& name);
+    void RemoveFont(const std::string& name) override;
     size_t GetCount() const { return entries_.size(); }
     const FontEntry* FindEntry(const std::string& name) const { return byName_.Find(name); }
 
