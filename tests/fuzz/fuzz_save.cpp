@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_quiet.h"
 #include "app/game_rms.h"
 #include "core/log.h"
 
@@ -85,8 +86,7 @@ void ReadAndRewrite(bool chunked, std::vector<uint8_t> image)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
-        util::Logger& log = util::Logger::GetInstance();
-        for (int l = 0; l < util::Logger::kLevelCount; ++l) log.SetLevelFlags(l, util::Logger::kOff);
+        SilenceLogOnce();
         GameRMSChunk::Register(EchoChunk::kId, &EchoChunk::Create);
         return true;
     }();

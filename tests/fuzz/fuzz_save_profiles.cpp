@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_quiet.h"
 #include "app/game_rms.h"
 #include "core/chunk_stream.h"
 #include "core/log.h"
@@ -265,8 +266,7 @@ void Check(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
-        util::Logger& log = util::Logger::GetInstance();
-        for (int l = 0; l < util::Logger::kLevelCount; ++l) log.SetLevelFlags(l, util::Logger::kOff);
+        SilenceLogOnce();
         GameRMSChunk::Register(EchoChunk::kId, &EchoChunk::Create);
         return true;
     }();
