@@ -8,7 +8,7 @@
 #include "core/archive.h"
 #include "core/file_io.h"
 #include "core/log.h"
-#include "fuzz_quiet.h"
+#include "fuzz_setup.h"
 
 namespace {
 

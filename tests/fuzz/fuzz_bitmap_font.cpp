@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_setup.h"
 #include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
@@ -30,23 +31,11 @@ protected:
     }
 };
 
-void Setup()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    util::Logger& log = util::Logger::GetInstance();
-    for (int l = 0; l < util::Logger::kLevelCount; ++l) log.SetLevelFlags(l, util::Logger::kOff);
-    script::ScriptHelper::SetInstructionLimit(200000);
-    script::ScriptHelper::SetMemoryLimit(16u * 1024u * 1024u);
-    vfs::VFS::GetInstance().SetDataRoot("/nonexistent-fuzz-data");
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Setup();
+    SetUpLuaFuzzingOnce();
     if (size > 64 * 1024) return 0;
     lua_State* L = script::ScriptHelper::NewState(false);
     if (!L) return 0;

@@ -4,27 +4,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_setup.h"
 #include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "core/write_lua.h"
 
 namespace {
-
-void Setup()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    util::Logger& log = util::Logger::GetInstance();
-    for (int l = 0; l < util::Logger::kLevelCount; ++l) log.SetLevelFlags(l, util::Logger::kOff);
-    script::ScriptHelper::SetInstructionLimit(200000);
-    script::ScriptHelper::SetMemoryLimit(16u * 1024u * 1024u);
-    // Long string work costs time, not instructions.
-    script::ScriptHelper::SetTimeLimit(0.2);
-    // No loose files: "dofile" finds nothing.
-    vfs::VFS::GetInstance().SetDataRoot("/nonexistent-fuzz-data");
-}
 
 // Walks every table reachable in two levels from the globals with the typed readers.
 void Walk(lua_State* L)
@@ -69,7 +55,7 @@ void Walk(lua_State* L)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Setup();
+    SetUpLuaFuzzingOnce();
     if (size > 64 * 1024) return 0;
 
     lua_State* L = script::ScriptHelper::NewState(false);

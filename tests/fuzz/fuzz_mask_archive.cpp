@@ -9,7 +9,7 @@
 
 #include "core/archive.h"
 #include "core/log.h"
-#include "fuzz_quiet.h"
+#include "fuzz_setup.h"
 #include "graphics/alpha_mask.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

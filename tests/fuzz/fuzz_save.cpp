@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz_quiet.h"
+#include "fuzz_setup.h"
 #include "app/game_rms.h"
 #include "core/log.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_quiet.h"
+#include "fuzz_setup.h"
 #include "app/game_rms.h"
 #include "core/chunk_stream.h"
 #include "core/log.h"

@@ -53,6 +53,15 @@ struct Pixel {
     bool operator==(const Pixel& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
+// One back-buffer pixel of the device, read back after drawing.
+inline Pixel ReadPixel(GLGraphics& graphics, int x, int y)
+{
+    std::vector<uint8_t> rgba;
+    EXPECT_TRUE(graphics.ReadBackBuffer(x, y, 1, 1, rgba));
+    if (rgba.size() < 3) return Pixel{};
+    return Pixel{rgba[0], rgba[1], rgba[2]};
+}
+
 inline std::ostream& operator<<(std::ostream& out, const Pixel& p)
 {
     return out << "(" << int(p.r) << "," << int(p.g) << "," << int(p.b) << ")";
@@ -138,9 +147,7 @@ protected:
 
     Pixel At(int x, int y)
     {
-        std::vector<uint8_t> rgba;
-        EXPECT_TRUE(graphics_->ReadBackBuffer(x, y, 1, 1, rgba));
-        return Pixel{rgba[0], rgba[1], rgba[2]};
+        return ReadPixel(*graphics_, x, y);
     }
 
     std::vector<Pixel> All()

@@ -47,9 +47,7 @@ protected:
 
     gltest::Pixel At(int x, int y)
     {
-        std::vector<uint8_t> rgba;
-        EXPECT_TRUE(graphics_->ReadBackBuffer(x, y, 1, 1, rgba));
-        return gltest::Pixel{rgba[0], rgba[1], rgba[2]};
+        return gltest::ReadPixel(*graphics_, x, y);
     }
 
     testsupport::TempDir logFolder_;
