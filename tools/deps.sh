@@ -9,6 +9,8 @@ ZEL_PACKAGES=(
   libsdl2-dev libepoxy-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libpng-dev libjpeg-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libopenal-dev libsndfile1-dev libopenmpt-dev
+  libogg-dev libtheora-dev libvorbis-dev
 )
 
 zel_install_deps() {
