@@ -7,19 +7,34 @@ BUILD_DIR=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEL_FUZZ=ON -DZEL_BENCH=OFF -DZEL_WERROR="${ZEL_WERROR:-OFF}" >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
-status=0
-for f in "$BUILD_DIR"/tests/fuzz/fuzz_*; do
-  [ -x "$f" ] || continue
+# Targets run side by side, one per core: each is single-threaded, and a 2-core CI machine
+# then spends half the wall time here.
+JOBS="$(nproc)"
+run_one() {
+  local f="$1" name short work seeds
   name="$(basename "$f")"; short="${name#fuzz_}"
   work="$BUILD_DIR/corpus/$short"; mkdir -p "$work"
   seeds="tests/fuzz/corpus/$short"
-  echo "== fuzzing $short for ${SECONDS_EACH}s"
   if ! "$f" -max_total_time="$SECONDS_EACH" -max_len=65536 -rss_limit_mb=2048 \
        -artifact_prefix="$BUILD_DIR/crash-$short-" "$work" $( [ -d "$seeds" ] && echo "$seeds" ) \
        > "$BUILD_DIR/$short.log" 2>&1; then
-    echo "fuzz target $short failed:"; tail -n 60 "$BUILD_DIR/$short.log"; status=1
-  else
-    tail -n 2 "$BUILD_DIR/$short.log"
+    echo "fuzz target $short failed:"; tail -n 60 "$BUILD_DIR/$short.log"; return 1
   fi
+  echo "== fuzzed $short for ${SECONDS_EACH}s: $(tail -n 1 "$BUILD_DIR/$short.log")"
+}
+status=0
+running=0
+for f in "$BUILD_DIR"/tests/fuzz/fuzz_*; do
+  [ -x "$f" ] || continue
+  if [ "$running" -ge "$JOBS" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  run_one "$f" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status
