@@ -20,7 +20,7 @@ LuaStateInfo* GetStateInfo(lua_State* L)
     if (!L) return nullptr;
     void* ud = nullptr;
     if (lua_getallocf(L, &ud) != &ScriptHelper::LuaAlloc || !ud) return nullptr;
-    return static_cast<LuaAllocatorData*>(ud)->info.get();
+    return static_cast<std::shared_ptr<LuaStateInfo>*>(ud)->get();
 }
 
 std::shared_ptr<LuaStateInfo> ShareStateInfo(lua_State* L)
@@ -28,7 +28,7 @@ std::shared_ptr<LuaStateInfo> ShareStateInfo(lua_State* L)
     if (!L) return nullptr;
     void* ud = nullptr;
     if (lua_getallocf(L, &ud) != &ScriptHelper::LuaAlloc || !ud) return nullptr;
-    return static_cast<LuaAllocatorData*>(ud)->info;
+    return *static_cast<std::shared_ptr<LuaStateInfo>*>(ud);
 }
 
 int32_t TruncateToInt(double value)

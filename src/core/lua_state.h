@@ -14,8 +14,6 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "core/lua_block_pool.h"
-
 namespace script {
 
 // Bookkeeping shared by a state and every value object that refers into it. The state
@@ -42,13 +40,6 @@ struct LuaStateInfo {
     // never allocates.
     std::vector<int> freeSlots;
     int slotsHandedOut = 0;
-};
-
-// What the allocator of a state made by ScriptHelper::NewState is handed: the bookkeeping
-// that value objects share, and the state's small-block heap, which goes with the state.
-struct LuaAllocatorData {
-    std::shared_ptr<LuaStateInfo> info;
-    LuaBlockPool pool;
 };
 
 // The bookkeeping of a state made by ScriptHelper::NewState; null for any other state.

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <locale.h>
 #include <memory>
 #include <new>
@@ -40,6 +39,7 @@ uint64_t g_instructionLimit = ScriptHelper::kDefaultInstructionLimit;
 size_t g_memoryLimit = ScriptHelper::kDefaultMemoryLimit;
 double g_timeLimit = ScriptHelper::kDefaultTimeLimit;
 
+using InfoHolder = std::shared_ptr<LuaStateInfo>;
 
 int Panic(lua_State* L)
 {
@@ -149,21 +149,21 @@ void OpenSafeLibrary(lua_State* L, lua_CFunction open, const char* name)
 
 lua_State* ScriptHelper::NewState(bool openStandardLibraries)
 {
-    LuaAllocatorData* holder = nullptr;
+    InfoHolder* holder = nullptr;
     try {
-        holder = new LuaAllocatorData{std::make_shared<LuaStateInfo>(), {}};
+        holder = new InfoHolder(std::make_shared<LuaStateInfo>());
     } catch (const std::bad_alloc&) {
         LOG_MSG(MSG_ERROR) << "Unable to create a Lua state";
         return nullptr;
     }
-    holder->info->memoryLimit = g_memoryLimit;
+    (*holder)->memoryLimit = g_memoryLimit;
     lua_State* L = lua_newstate(&ScriptHelper::LuaAlloc, holder);
     if (!L) {
         delete holder;
         LOG_MSG(MSG_ERROR) << "Unable to create a Lua state";
         return nullptr;
     }
-    holder->info->state = L;
+    (*holder)->state = L;
     lua_atpanic(L, &Panic);
     if (openStandardLibraries) {
         OpenSafeLibrary(L, luaopen_string, LUA_STRLIBNAME);
@@ -184,25 +184,18 @@ void ScriptHelper::DestroyState(lua_State* L)
     lua_Alloc alloc = lua_getallocf(L, &ud);
     lua_close(L);
     if (alloc == &ScriptHelper::LuaAlloc && ud) {
-        // The pool's slabs go with the holder; value objects keep only the shared bookkeeping.
-        auto* holder = static_cast<LuaAllocatorData*>(ud);
-        holder->info->state = nullptr;
+        auto* holder = static_cast<InfoHolder*>(ud);
+        (*holder)->state = nullptr;
         delete holder;
     }
 }
 
 void* ScriptHelper::LuaAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
 {
-    auto* data = static_cast<LuaAllocatorData*>(ud);
-    LuaStateInfo* info = data ? data->info.get() : nullptr;
-    // Lua passes every block's exact size, which says where the block came from: small sizes
-    // live in the state's pool, the rest on the heap.
-    const bool pooled = data != nullptr;
-    const bool wasSmall = pooled && LuaBlockPool::IsSmall(oldSize);
+    LuaStateInfo* info = ud ? static_cast<InfoHolder*>(ud)->get() : nullptr;
     if (newSize == 0) {
         if (block) {
-            if (wasSmall) data->pool.Free(block, oldSize);
-            else std::free(block);
+            std::free(block);
             if (info) info->memoryUsed -= oldSize;
         }
         return nullptr;
@@ -215,31 +208,7 @@ void* ScriptHelper::LuaAlloc(void* ud, void* block, size_t oldSize, size_t newSi
             return nullptr;
         }
     }
-    const bool small = pooled && LuaBlockPool::IsSmall(newSize);
-    void* result = nullptr;
-    if (!block) {
-        if (small) {
-            result = data->pool.Allocate(newSize);
-            if (result) std::memset(result, 0, newSize);
-        } else {
-            result = std::calloc(1, newSize);
-        }
-    } else if (wasSmall && small && LuaBlockPool::ClassOf(newSize) <= LuaBlockPool::ClassOf(oldSize)) {
-        // Fits where it is: a shrink never moves, so it never fails.
-        LuaBlockPool::Resize(block, oldSize, newSize);
-        result = block;
-    } else if (!wasSmall && !small) {
-        result = std::realloc(block, newSize);
-    } else {
-        // Across the pool's bound the block moves; only a heap block shrinking into the pool
-        // can fail here, and only when the heap itself is out.
-        result = small ? data->pool.Allocate(newSize) : std::malloc(newSize);
-        if (result) {
-            std::memcpy(result, block, std::min(oldSize, newSize));
-            if (wasSmall) data->pool.Free(block, oldSize);
-            else std::free(block);
-        }
-    }
+    void* result = block ? std::realloc(block, newSize) : std::calloc(1, newSize);
     if (!result) return nullptr;
     if (info) info->memoryUsed = info->memoryUsed - heldBefore + newSize;
     return result;

@@ -570,7 +570,7 @@ TEST_F(ScriptHelperTest, ValueObjectsKeepTheirValueAndGiveTheirSlotsBack)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
-TEST_F(ScriptHelperTest, AllocatorZeroFillsNewBlocksAndKeepsContentsWhenBlocksMove)
+TEST_F(ScriptHelperTest, AllocatorZeroFillsNewBlocksAndKeepsContentsWhenBlocksGrowOrShrink)
 {
     lua_State* L = NewState();
     void* ud = nullptr;
@@ -578,9 +578,8 @@ TEST_F(ScriptHelperTest, AllocatorZeroFillsNewBlocksAndKeepsContentsWhenBlocksMo
     script::LuaStateInfo* info = script::GetStateInfo(L);
     const size_t usedBefore = info->memoryUsed;
 
-    // New blocks on both sides of the pool's bound read as zeros.
-    for (size_t size : {size_t{1}, size_t{15}, size_t{16}, size_t{17}, script::LuaBlockPool::kMaxSmall,
-                        script::LuaBlockPool::kMaxSmall + 1, size_t{5000}}) {
+    // New blocks of any size read as zeros.
+    for (size_t size : {size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{512}, size_t{513}, size_t{5000}}) {
         auto* block = static_cast<unsigned char*>(ScriptHelper::LuaAlloc(ud, nullptr, 0, size));
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(std::count(block, block + size, 0), static_cast<std::ptrdiff_t>(size)) << size;
@@ -590,7 +589,7 @@ TEST_F(ScriptHelperTest, AllocatorZeroFillsNewBlocksAndKeepsContentsWhenBlocksMo
     }
     EXPECT_EQ(info->memoryUsed, usedBefore);
 
-    // One block resized through every kind of move keeps what it held.
+    // One block resized up and down keeps what it held.
     const size_t steps[] = {3, 16, 17, 200, 512, 513, 5000, 100, 40, 1};
     size_t size = 2;
     auto* block = static_cast<unsigned char*>(ScriptHelper::LuaAlloc(ud, nullptr, 0, size));
