@@ -153,6 +153,13 @@ int InflateGrowing(const uint8_t* source, uint32_t length, uint32_t want, std::v
     return Z_OK;
 }
 
+// One inflate stream for all the entries of an archive: reset between entries, so its state
+// is allocated once instead of once per entry.
+struct ArchiveInflater {
+    z_stream zs{};
+    ~ArchiveInflater() { inflateEnd(&zs); }
+};
+
 Archive::Archive() = default;
 
 Archive::~Archive()
@@ -216,13 +223,89 @@ bool Archive::ReadAt(uint32_t offset, void* destination, uint32_t length)
         std::memcpy(destination, memory_.data() + offset, length);
         return true;
     }
-    file_.SetPos(offset);
-    return file_.Read(destination, length);
+    return file_.ReadAt(offset, destination, length);
+}
+
+void Archive::ForgetReadAhead()
+{
+    readAhead_.clear();
+    readAheadStart_ = 0;
+    lastReadEnd_ = UINT64_MAX;
+}
+
+const uint8_t* Archive::StoredBytes(uint32_t offset, uint32_t length, std::unique_ptr<uint8_t[]>& large)
+{
+    static const uint8_t kNothing = 0;
+    const uint64_t end = static_cast<uint64_t>(offset) + length;
+    if (end > size_) return nullptr;
+    if (length == 0) return &kNothing;
+    if (fromMemory_) return memory_.data() + offset;
+    if (offset >= readAheadStart_ && end <= readAheadStart_ + readAhead_.size()) {
+        lastReadEnd_ = end;
+        return readAhead_.data() + (offset - readAheadStart_);
+    }
+    if (length > kReadAhead) {
+        large.reset(new (std::nothrow) uint8_t[length]);
+        if (!large || !file_.ReadAt(offset, large.get(), length)) return nullptr;
+        lastReadEnd_ = end;
+        return large.get();
+    }
+    // Read ahead only when this read follows the last one; a lookup elsewhere in the pack reads
+    // just what it needs.
+    const uint64_t block = offset == lastReadEnd_ ? std::min<uint64_t>(size_ - offset, kReadAhead) : length;
+    ForgetReadAhead();
+    try {
+        readAhead_.resize(static_cast<size_t>(block));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!file_.ReadAt(offset, readAhead_.data(), static_cast<uint32_t>(block))) {
+        ForgetReadAhead();
+        return nullptr;
+    }
+    readAheadStart_ = offset;
+    lastReadEnd_ = end;
+    return readAhead_.data();
+}
+
+int Archive::InflateEntry(const uint8_t* source, uint32_t length, uint8_t* destination, uint32_t capacity,
+                          uint32_t& produced)
+{
+    produced = 0;
+    if (!inflater_) {
+        std::unique_ptr<ArchiveInflater> made(new (std::nothrow) ArchiveInflater);
+        if (!made) return Z_MEM_ERROR;
+        const int rc = inflateInit(&made->zs);
+        if (rc != Z_OK) return rc;  // inflateEnd on the failed stream does nothing
+        inflater_ = std::move(made);
+    } else if (inflateReset(&inflater_->zs) != Z_OK) {
+        inflater_.reset();
+        return Z_STREAM_ERROR;
+    }
+    z_stream& zs = inflater_->zs;
+    // Like uncompress, an empty destination still takes one byte, to tell an empty stream
+    // from one with bytes to give.
+    uint8_t spare = 0;
+    zs.next_in = const_cast<Bytef*>(source);
+    zs.avail_in = length;
+    zs.next_out = capacity ? destination : &spare;
+    zs.avail_out = capacity ? capacity : 1;
+    // Z_FINISH with room for the whole entry: one call, and no window to fill.
+    const int rc = inflate(&zs, Z_FINISH);
+    if (capacity) produced = capacity - zs.avail_out;
+    switch (rc) {
+    case Z_STREAM_END: return Z_OK;
+    case Z_NEED_DICT: return Z_DATA_ERROR;
+    // Out of room is a buffer error; out of input (or room left over) a damaged stream.
+    case Z_BUF_ERROR: return capacity && zs.avail_out == 0 ? Z_BUF_ERROR : Z_DATA_ERROR;
+    default: return rc == Z_OK ? Z_BUF_ERROR : rc;
+    }
 }
 
 bool Archive::LoadOpened(const std::string& path)
 {
     Clear();
+    ForgetReadAhead();
     cachedCount_ = 0;
     cachedBytes_ = 0;
     size_ = fromMemory_ ? memory_.size() : file_.GetSize();
@@ -329,20 +412,28 @@ bool Archive::CacheEntry(FileEntry* entry)
     }
     uint32_t produced = entry->unpackedSize;
     if (entry->flags & kFlagCompressed) {
-        std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[entry->storedSize ? entry->storedSize : 1]);
-        if (!packed || !ReadAt(entry->offset, packed.get(), entry->storedSize)) {
+        std::unique_ptr<uint8_t[]> large;
+        const uint8_t* packed = StoredBytes(entry->offset, entry->storedSize, large);
+        if (!packed) {
             LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_ << " error reading from the file.";
             LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_;
             return false;
         }
-        uLongf length = entry->unpackedSize;
-        const int result = uncompress(buffer.get(), &length, packed.get(), entry->storedSize);
+        const int result = InflateEntry(packed, entry->storedSize, buffer.get(), entry->unpackedSize, produced);
         if (result != Z_OK) {
             LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_;
             LogErrorMessage(result);
             return false;
         }
-        produced = static_cast<uint32_t>(length);
+    } else if (entry->unpackedSize <= kReadAhead) {
+        std::unique_ptr<uint8_t[]> unused;
+        const uint8_t* stored = StoredBytes(entry->offset, entry->unpackedSize, unused);
+        if (!stored) {
+            LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_ << " error reading from the file.";
+            LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_;
+            return false;
+        }
+        if (entry->unpackedSize > 0) std::memcpy(buffer.get(), stored, entry->unpackedSize);
     } else if (!ReadAt(entry->offset, buffer.get(), entry->unpackedSize)) {
         LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_ << " error reading from the file.";
         LOG_MSG(MSG_ERROR) << "Unable to CacheEntry from archive " << path_;

@@ -20,6 +20,8 @@ namespace vfs {
 // Z_BUF_ERROR when it gives more than want, Z_DATA_ERROR when it is damaged or cut short.
 int InflateGrowing(const uint8_t* source, uint32_t length, uint32_t want, std::vector<uint8_t>& out);
 
+struct ArchiveInflater;
+
 // One directory entry of an open pack.
 struct ArchiveEntry {
     std::string name;            // as stored, cut at the 256-byte field
@@ -90,11 +92,23 @@ public:
     // Tests only: the policy back to its defaults.
     static void ResetPolicyForTests();
 
+    // Bytes read ahead when entries are read in file order: one read serves the many small
+    // entries that follow.
+    static constexpr uint32_t kReadAhead = 65536;
+
 private:
     bool LoadGuarded(const std::string& path);
     bool LoadOpened(const std::string& path);
     bool GetFileUnguarded(uint32_t key, FileData& out);
     bool ReadAt(uint32_t offset, void* destination, uint32_t length);
+    // The length bytes at offset: in the pack's memory, in the read-ahead block, or read into
+    // large (for what does not fit the block). Null when they cannot be read.
+    const uint8_t* StoredBytes(uint32_t offset, uint32_t length, std::unique_ptr<uint8_t[]>& large);
+    // Inflates one entry's stream into destination as zlib's uncompress would (same results),
+    // in one call on a stream kept for the archive.
+    int InflateEntry(const uint8_t* source, uint32_t length, uint8_t* destination, uint32_t capacity,
+                     uint32_t& produced);
+    void ForgetReadAhead();
     void Uncache(FileEntry* entry);
 
     std::string path_;
@@ -104,6 +118,10 @@ private:
     uint64_t size_ = 0;            // the pack's size when it was loaded
     uint32_t cachedCount_ = 0;
     uint32_t cachedBytes_ = 0;
+    std::unique_ptr<ArchiveInflater> inflater_;  // made on first use
+    std::vector<uint8_t> readAhead_;
+    uint64_t readAheadStart_ = 0;
+    uint64_t lastReadEnd_ = UINT64_MAX;  // where the last entry read ended
 };
 
 // Builds a pack in memory, exactly as Archive reads it: a 36-byte header, the entries' data,

@@ -172,6 +172,22 @@ bool FileIO::Read(void* destination, uint32_t length)
     return std::fread(destination, length, 1, stream_) == 1;
 }
 
+bool FileIO::ReadAt(uint64_t offset, void* destination, uint32_t length)
+{
+    if (!stream_) return false;
+    const int fd = ::fileno(stream_);
+    auto* out = static_cast<uint8_t*>(destination);
+    while (length > 0) {
+        const ssize_t n = ::pread(fd, out, length, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        offset += static_cast<uint64_t>(n);
+        length -= static_cast<uint32_t>(n);
+    }
+    return true;
+}
+
 bool FileIO::Flush()
 {
     if (!stream_) return true;

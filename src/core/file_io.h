@@ -62,6 +62,10 @@ public:
     bool Write(const void* bytes, uint32_t length) override;
     bool WriteString(const std::string& text) override;
     bool Read(void* destination, uint32_t length) override;
+    // Reads length bytes at offset with one positioned read, leaving the stream's position
+    // alone. Sees what is in the file, not bytes still buffered for writing. False when the
+    // file ends first.
+    bool ReadAt(uint64_t offset, void* destination, uint32_t length);
     bool Flush() override;
     void SetPos(uint32_t position) override;
     // Flush the stream and ask the system to put the bytes on disk.

@@ -1,5 +1,6 @@
 #include "core/lua_state.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -13,18 +14,6 @@ extern "C" {
 #include "core/scripthelper.h"
 
 namespace script {
-
-namespace {
-
-// Pushes the field key of the table at index (absolute) without metamethods; the data
-// states cannot set metatables, and raw access can never raise an error.
-void RawGetField(lua_State* L, int index, const char* key)
-{
-    lua_pushstring(L, key);
-    lua_rawget(L, index);
-}
-
-} // namespace
 
 LuaStateInfo* GetStateInfo(lua_State* L)
 {
@@ -60,27 +49,105 @@ float ToFloatValue(double value)
 
 // ---- LuaObject ----------------------------------------------------------------------------
 
+namespace {
+
+// Registry slots instead of luaL_ref: a slot is one raw set each way, with the free list kept
+// on our side, where luaL_ref makes half a dozen calls into Lua for every value held.
+
+// Makes room in the free list for one more slot; call before anything is pushed, since it
+// may throw.
+void ReserveSlot(LuaStateInfo& info)
+{
+    if (!info.freeSlots.empty()) return;
+    const size_t needed = static_cast<size_t>(info.slotsHandedOut) + 1;
+    if (info.freeSlots.capacity() < needed) info.freeSlots.reserve(std::max<size_t>(16, needed * 2));
+}
+
+// Stores the value on top of the stack in a slot and pops it.
+int StoreInSlot(LuaStateInfo& info, lua_State* L)
+{
+    int slot = 0;
+    if (!info.freeSlots.empty()) {
+        slot = info.freeSlots.back();
+        info.freeSlots.pop_back();
+    } else {
+        slot = ++info.slotsHandedOut;
+    }
+    lua_rawseti(L, LUA_REGISTRYINDEX, slot);
+    return slot;
+}
+
+void FreeSlot(LuaStateInfo& info, lua_State* L, int slot) noexcept
+{
+    lua_pushnil(L);
+    lua_rawseti(L, LUA_REGISTRYINDEX, slot);
+    info.freeSlots.push_back(slot);  // within the reserved room: never reallocates
+}
+
+} // namespace
+
 LuaObject::LuaObject(lua_State* L, int index)
 {
     if (!L) return;
     info_ = ShareStateInfo(L);
     if (!info_) return;  // only states of our own can be tracked safely
-    lua_pushvalue(L, index);
-    ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
-    if (ref_ == LUA_REFNIL) info_.reset();
+    Take(index);
+}
+
+LuaObject::LuaObject(const std::shared_ptr<LuaStateInfo>& info, int index) : info_(info)
+{
+    Take(index);
+}
+
+void LuaObject::Take(int index)
+{
+    lua_State* L = info_->state;
+    const int type = lua_type(L, index);
+    switch (type) {
+    case LUA_TNONE:
+    case LUA_TNIL:
+        info_.reset();
+        return;
+    case LUA_TNUMBER:
+        number_ = lua_tonumber(L, index);
+        break;
+    case LUA_TBOOLEAN:
+        number_ = lua_toboolean(L, index) ? 1 : 0;
+        break;
+    default:
+        ReserveSlot(*info_);
+        lua_pushvalue(L, index);
+        slot_ = StoreInSlot(*info_, L);
+        break;
+    }
+    type_ = type;
 }
 
 LuaObject::LuaObject(const LuaObject& other)
 {
-    if (!other.Push()) return;
-    info_ = other.info_;
-    ref_ = luaL_ref(info_->state, LUA_REGISTRYINDEX);
-    if (ref_ == LUA_REFNIL) info_.reset();
+    CopyFrom(other);
 }
 
-LuaObject::LuaObject(LuaObject&& other) noexcept : info_(std::move(other.info_)), ref_(other.ref_)
+void LuaObject::CopyFrom(const LuaObject& other)
 {
-    other.ref_ = LUA_REFNIL;
+    lua_State* L = other.GetState();
+    if (!L) return;
+    if (other.slot_ != 0) {
+        ReserveSlot(*other.info_);
+        other.Push();
+        slot_ = StoreInSlot(*other.info_, L);
+    }
+    info_ = other.info_;
+    type_ = other.type_;
+    number_ = other.number_;
+}
+
+LuaObject::LuaObject(LuaObject&& other) noexcept
+    : info_(std::move(other.info_)), slot_(other.slot_), type_(other.type_), number_(other.number_)
+{
+    other.slot_ = 0;
+    other.type_ = LUA_TNIL;
+    other.number_ = 0;
 }
 
 LuaObject& LuaObject::operator=(const LuaObject& other)
@@ -97,8 +164,12 @@ LuaObject& LuaObject::operator=(LuaObject&& other) noexcept
     if (this != &other) {
         Release();
         info_ = std::move(other.info_);
-        ref_ = other.ref_;
-        other.ref_ = LUA_REFNIL;
+        slot_ = other.slot_;
+        type_ = other.type_;
+        number_ = other.number_;
+        other.slot_ = 0;
+        other.type_ = LUA_TNIL;
+        other.number_ = 0;
     }
     return *this;
 }
@@ -107,11 +178,11 @@ LuaObject::~LuaObject() { Release(); }
 
 void LuaObject::Release()
 {
-    if (info_ && info_->state && ref_ != LUA_REFNIL && ref_ != LUA_NOREF) {
-        luaL_unref(info_->state, LUA_REGISTRYINDEX, ref_);
-    }
+    if (info_ && info_->state && slot_ != 0) FreeSlot(*info_, info_->state, slot_);
     info_.reset();
-    ref_ = LUA_REFNIL;
+    slot_ = 0;
+    type_ = LUA_TNIL;
+    number_ = 0;
 }
 
 LuaObject LuaObject::Globals(lua_State* L)
@@ -130,18 +201,16 @@ lua_State* LuaObject::GetState() const
 bool LuaObject::Push() const
 {
     lua_State* L = GetState();
-    if (!L || ref_ == LUA_REFNIL) return false;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    if (!L) return false;
+    if (slot_ != 0) lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
+    else if (type_ == LUA_TNUMBER) lua_pushnumber(L, number_);
+    else lua_pushboolean(L, number_ != 0);
     return true;
 }
 
 int LuaObject::Type() const
 {
-    if (!Push()) return LUA_TNIL;
-    lua_State* L = info_->state;
-    int type = lua_type(L, -1);
-    lua_pop(L, 1);
-    return type;
+    return GetState() ? type_ : LUA_TNIL;
 }
 
 int32_t LuaObject::GetInteger() const
@@ -151,11 +220,7 @@ int32_t LuaObject::GetInteger() const
 
 double LuaObject::GetNumber() const
 {
-    if (!Push()) return 0.0;
-    lua_State* L = info_->state;
-    double value = lua_type(L, -1) == LUA_TNUMBER ? static_cast<double>(lua_tonumber(L, -1)) : 0.0;
-    lua_pop(L, 1);
-    return value;
+    return Type() == LUA_TNUMBER ? static_cast<double>(number_) : 0.0;
 }
 
 float LuaObject::GetFloat() const
@@ -165,60 +230,63 @@ float LuaObject::GetFloat() const
 
 bool LuaObject::GetBoolean() const
 {
-    if (!Push()) return false;
-    lua_State* L = info_->state;
-    bool value = lua_toboolean(L, -1) != 0;
-    lua_pop(L, 1);
-    return value;
+    // As Lua tests a value: only nil and false are false.
+    const int type = Type();
+    if (type == LUA_TBOOLEAN) return number_ != 0;
+    return type != LUA_TNIL;
 }
 
 std::string LuaObject::GetString() const
 {
-    if (!Push()) return std::string();
+    if (Type() != LUA_TSTRING) return std::string();
     lua_State* L = info_->state;
-    std::string value;
-    if (lua_type(L, -1) == LUA_TSTRING) {
-        size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        value.assign(text, length);
-    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    // The registry keeps the string alive, so it may be popped before it is copied; popping
+    // first leaves the stack as it was even if the copy throws.
     lua_pop(L, 1);
-    return value;
+    return std::string(text, length);
 }
 
+// The readers below push the table and the field and pop both again themselves: the slot for
+// the result is reserved first, so nothing between the pushes and the pop can throw.
 LuaObject LuaObject::GetByName(const char* key) const
 {
-    if (!key) return LuaObject();
-    lua_State* L = GetState();
-    if (!L) return LuaObject();
-    LuaStackGuard guard(L);
-    Push();
-    if (lua_type(L, -1) != LUA_TTABLE) return LuaObject();
-    RawGetField(L, lua_gettop(L), key);
-    return LuaObject(L, -1);
+    if (!key || Type() != LUA_TTABLE) return LuaObject();
+    lua_State* L = info_->state;
+    ReserveSlot(*info_);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
+    lua_pushstring(L, key);
+    lua_rawget(L, -2);
+    LuaObject value(info_, -1);
+    lua_pop(L, 2);
+    return value;
 }
 
 LuaObject LuaObject::GetByName(const std::string& key) const
 {
-    lua_State* L = GetState();
-    if (!L) return LuaObject();
-    LuaStackGuard guard(L);
-    Push();
-    if (lua_type(L, -1) != LUA_TTABLE) return LuaObject();
+    if (Type() != LUA_TTABLE) return LuaObject();
+    lua_State* L = info_->state;
+    ReserveSlot(*info_);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
     lua_pushlstring(L, key.data(), key.size());
     lua_rawget(L, -2);
-    return LuaObject(L, -1);
+    LuaObject value(info_, -1);
+    lua_pop(L, 2);
+    return value;
 }
 
 LuaObject LuaObject::GetByIndex(int index) const
 {
-    lua_State* L = GetState();
-    if (!L) return LuaObject();
-    LuaStackGuard guard(L);
-    Push();
-    if (lua_type(L, -1) != LUA_TTABLE) return LuaObject();
+    if (Type() != LUA_TTABLE) return LuaObject();
+    lua_State* L = info_->state;
+    ReserveSlot(*info_);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
     lua_rawgeti(L, -1, index);
-    return LuaObject(L, -1);
+    LuaObject value(info_, -1);
+    lua_pop(L, 2);
+    return value;
 }
 
 int LuaObject::GetCount() const

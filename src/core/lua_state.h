@@ -34,6 +34,12 @@ struct LuaStateInfo {
     std::chrono::steady_clock::time_point deadline{};
     bool timeLimitHit = false;
     int runDepth = 0;
+    // Registry slots of the values that LuaObject holds: the integer keys 1, 2, ... of the
+    // registry belong to it (luaL_ref is never used on these states). Slots given back are
+    // reused first; the list always has room for every slot handed out, so giving one back
+    // never allocates.
+    std::vector<int> freeSlots;
+    int slotsHandedOut = 0;
 };
 
 // The bookkeeping of a state made by ScriptHelper::NewState; null for any other state.
@@ -56,7 +62,9 @@ private:
     int top_;
 };
 
-// A Lua value held in the registry. A default object is nil and belongs to no state.
+// A Lua value held by reference. Numbers and booleans are kept in the object itself; every
+// other kind sits in a registry slot of its state. A default object is nil and belongs to no
+// state.
 class LuaObject {
 public:
     LuaObject() = default;
@@ -99,10 +107,16 @@ public:
     bool Push() const;
 
 private:
+    // Takes the value at the stack index of the state that info describes.
+    LuaObject(const std::shared_ptr<LuaStateInfo>& info, int index);
+    void Take(int index);
+    void CopyFrom(const LuaObject& other);
     void Release();
 
     std::shared_ptr<LuaStateInfo> info_;
-    int ref_ = LUA_REFNIL;
+    int slot_ = 0;  // registry slot; 0 for a value kept here
+    int type_ = LUA_TNIL;
+    lua_Number number_ = 0;  // the value of a number, or 0/1 for a boolean
 };
 
 // Walks the key/value pairs of a table in Lua's own order. The table must not change while

@@ -642,3 +642,119 @@ TEST_F(ArchiveTest, WriterPacksAFolder)
     EXPECT_FALSE(ArchiveWriter().AddFolder(dir.File("no-such-folder")));
     EXPECT_FALSE(ArchiveWriter().AddEntry(std::string(256, 'x'), "x", 1));
 }
+
+TEST_F(ArchiveTest, EntriesReadInAnyOrderGiveTheirOwnBytes)
+{
+    // Many small entries (served from blocks read ahead), and entries larger than such a block,
+    // stored and compressed, read in file order, backwards and hopping about.
+    std::vector<std::pair<std::string, Bytes>> items;
+    for (uint32_t i = 0; i < 60; ++i) {
+        Bytes bytes = i % 3 == 0 ? Noise(700 + i * 37, i) : Lines(900 + i * 53, static_cast<char>('a' + i % 20));
+        items.emplace_back("folder/file" + std::to_string(i) + ".lua", std::move(bytes));
+    }
+    items.emplace_back("big/stored.bin", Noise(Archive::kReadAhead + 5000, 77));
+    items.emplace_back("big/packed.bin", Noise(Archive::kReadAhead * 2, 78));
+    items.back().second.resize(Archive::kReadAhead * 3, 'z');  // shrinks, but not below one block
+    items.emplace_back("tail.lua", Lines(300, 'q'));
+    ArchiveWriter writer;
+    for (const auto& [name, bytes] : items) {
+        ASSERT_TRUE(writer.AddEntry(name, bytes.data(), static_cast<uint32_t>(bytes.size())));
+    }
+    const Bytes pack = Build(writer);
+
+    std::vector<size_t> forward(items.size()), backward, hopping;
+    for (size_t i = 0; i < items.size(); ++i) forward[i] = i;
+    backward.assign(forward.rbegin(), forward.rend());
+    for (size_t i = 0; i < items.size(); ++i) hopping.push_back((i * 17) % items.size());
+    for (bool fromDisk : {true, false}) {
+        for (const auto* order : {&forward, &backward, &hopping}) {
+            SCOPED_TRACE(std::string(fromDisk ? "disk " : "memory ") +
+                         (order == &forward ? "forward" : order == &backward ? "backward" : "hopping"));
+            Archive::KeepCached = false;  // every read goes to the pack
+            Archive archive;
+            ASSERT_TRUE(Load(archive, pack, fromDisk));
+            for (size_t i : *order) {
+                vfs::FileData out;
+                ASSERT_TRUE(archive.GetFileByName(items[i].first, out)) << items[i].first;
+                EXPECT_EQ(DataOf(out), items[i].second) << items[i].first;
+            }
+        }
+    }
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(ArchiveTest, EntriesInflateAsUncompressWould)
+{
+    // Whatever zlib's uncompress answers for an entry's stream and size, a read answers too:
+    // the same success, the same bytes, the same error name.
+    const Bytes text = Lines(3000, 'm');
+    const Bytes packed = Compress(text);
+    Bytes trailing = packed;
+    trailing.insert(trailing.end(), {1, 2, 3, 4});
+    const Bytes empty = Compress({});
+    Bytes dictionary;
+    {
+        z_stream zs{};
+        deflateInit(&zs, Z_BEST_COMPRESSION);
+        const char dict[] = "mnopqrs";
+        deflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(dict), sizeof(dict) - 1);
+        dictionary.resize(deflateBound(&zs, static_cast<uLong>(text.size())));
+        zs.next_in = const_cast<Bytef*>(text.data());
+        zs.avail_in = static_cast<uInt>(text.size());
+        zs.next_out = dictionary.data();
+        zs.avail_out = static_cast<uInt>(dictionary.size());
+        deflate(&zs, Z_FINISH);
+        dictionary.resize(zs.total_out);
+        deflateEnd(&zs);
+    }
+    struct Case {
+        const char* what;
+        Bytes stored;
+        uint32_t unpacked;
+    };
+    const std::vector<Case> cases = {
+        {"exact size", packed, 3000},
+        {"room to spare", packed, 3500},
+        {"one byte short", packed, 2999},
+        {"bytes after the stream", trailing, 3000},
+        {"cut short", Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2)), 3000},
+        {"cut before its check", Bytes(packed.begin(), packed.end() - 2), 3000},
+        {"no bytes", {}, 0},
+        {"empty stream, size 0", empty, 0},
+        {"empty stream, room", empty, 10},
+        {"bytes for size 0", packed, 0},
+        {"not zlib", Text("plain text, not a stream"), 3000},
+        {"needs a dictionary", dictionary, 3000},
+    };
+    ArchiveWriter writer;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        writer.AddRawEntry("case" + std::to_string(i), cases[i].stored, cases[i].unpacked, Archive::kFlagCompressed);
+    }
+    const Bytes pack = Build(writer);
+    const char* const names[] = {"Z_OK", "Z_STREAM_END", "Z_NEED_DICT"};
+    for (bool fromDisk : {true, false}) {
+        Archive archive;
+        ASSERT_TRUE(Load(archive, pack, fromDisk));
+        TakeLog();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(c.what) + (fromDisk ? " (disk)" : " (memory)"));
+            Bytes expected(c.unpacked);
+            uLongf length = c.unpacked;
+            const int rc = uncompress(expected.data(), &length, c.stored.data(), static_cast<uLong>(c.stored.size()));
+            expected.resize(rc == Z_OK ? length : 0);
+
+            vfs::FileData out;
+            EXPECT_EQ(archive.GetFileByName("case" + std::to_string(i), out), rc == Z_OK);
+            EXPECT_EQ(DataOf(out), expected);
+            const std::string log = TakeLog();
+            if (rc == Z_OK) {
+                EXPECT_EQ(log, "");
+            } else {
+                const char* name = rc == Z_DATA_ERROR ? "Z_DATA_ERROR" : rc == Z_BUF_ERROR ? "Z_BUF_ERROR"
+                                 : rc >= 0 && rc <= 2 ? names[rc] : "other";
+                EXPECT_NE(log.find(std::string("non-zerro result: ") + name), std::string::npos) << log;
+            }
+        }
+    }
+}

@@ -61,6 +61,37 @@ TEST(FileIOTest, ModesAppendAndUpdate)
     EXPECT_FALSE(r.Read(buf, 20)) << "a short read is a failure";
 }
 
+TEST(FileIOTest, ReadAtReadsWhereAskedAndLeavesThePositionAlone)
+{
+    TempDir dir;
+    const std::string p = dir.File("f");
+    testsupport::WriteText(p, "0123456789");
+    util::FileIO f;
+    ASSERT_TRUE(f.Open(p, util::FILE_READ | util::FILE_BINARY));
+    char buf[16] = {};
+    ASSERT_TRUE(f.Read(buf, 2));
+    struct Case {
+        uint64_t offset;
+        uint32_t length;
+        bool ok;
+        const char* bytes;
+    };
+    for (const Case& c : {Case{6, 4, true, "6789"}, {0, 10, true, "0123456789"}, {9, 1, true, "9"},
+                          {10, 0, true, ""}, {7, 4, false, ""}, {10, 1, false, ""}, {1u << 20, 1, false, ""}}) {
+        std::memset(buf, 0, sizeof(buf));
+        EXPECT_EQ(f.ReadAt(c.offset, buf, c.length), c.ok) << c.offset << "+" << c.length;
+        if (c.ok) {
+            EXPECT_STREQ(buf, c.bytes) << c.offset;
+        }
+    }
+    // The stream goes on from where it stood.
+    EXPECT_EQ(f.Tell(), 2u);
+    ASSERT_TRUE(f.Read(buf, 3));
+    EXPECT_EQ(std::string(buf, 3), "234");
+    f.Close();
+    EXPECT_FALSE(f.ReadAt(0, buf, 1));
+}
+
 TEST(FileIOTest, ClosedFileAnswersAsClosed)
 {
     TempDir dir;

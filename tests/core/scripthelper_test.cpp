@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -178,7 +181,7 @@ TEST_F(ScriptHelperTest, TypedReadersTakeOnlyTheirKindInBothForms)
 TEST_F(ScriptHelperTest, ReadingOffNilOrDeadValuesGivesDefaultsSilently)
 {
     lua_State* L = ScriptHelper::NewState(false);
-    ASSERT_TRUE(Run(L, "T = { n = 4, inner = { x = 1 } } S = 'str'"));
+    ASSERT_TRUE(Run(L, "T = { n = 4, inner = { x = 1 } } S = 'str' Yes = true"));
     LuaObject inner = ScriptHelper::GetField(ScriptHelper::GetGlobal(L, "T"), "inner");
     LuaObject number = ScriptHelper::GetField(ScriptHelper::GetGlobal(L, "T"), "n");
     g_log.clear();
@@ -191,9 +194,17 @@ TEST_F(ScriptHelperTest, ReadingOffNilOrDeadValuesGivesDefaultsSilently)
     EXPECT_TRUE(ScriptHelper::GetGlobal(L, "Nothing").IsNil());
     EXPECT_EQ(ScriptHelper::GetTableInt(inner, "x", 7), 1);
 
-    // A value that outlives its state reads as nil instead of touching freed memory.
+    // A value that outlives its state reads as nil instead of touching freed memory, numbers
+    // and booleans (kept in the object itself) as much as tables.
+    const LuaObject yes = ScriptHelper::GetGlobal(L, "Yes");
+    ASSERT_TRUE(yes.GetBoolean());
     ScriptHelper::DestroyState(L);
     EXPECT_TRUE(inner.IsNil());
+    EXPECT_TRUE(number.IsNil());
+    EXPECT_EQ(number.GetInteger(), 0);
+    EXPECT_FALSE(number.Push());
+    EXPECT_TRUE(yes.IsNil());
+    EXPECT_FALSE(yes.GetBoolean());
     EXPECT_EQ(ScriptHelper::GetTableInt(inner, "x", 7), 7);
     LuaObject copy = inner;
     EXPECT_EQ(copy.GetState(), nullptr);
@@ -502,4 +513,96 @@ TEST_F(ScriptHelperTest, AllocatorAccountsForEveryBlock)
     EXPECT_LT(info->memoryUsed, peak);
     EXPECT_EQ(info->memoryUsed, luaCount());
     EXPECT_EQ(script::GetStateInfo(nullptr), nullptr);
+}
+
+TEST_F(ScriptHelperTest, ValueObjectsKeepTheirValueAndGiveTheirSlotsBack)
+{
+    lua_State* L = NewState();
+    ASSERT_TRUE(Run(L, "T = { n = 2.5, z = 0, t = true, f = false, s = 'text', sub = { 1 }, [3] = 'three' }"));
+    const LuaObject table = ScriptHelper::GetGlobal(L, "T");
+    struct Case {
+        const char* key;
+        int type;
+        bool boolean;  // as Lua tests it: only nil and false are false
+        double number;
+        const char* text;
+    };
+    for (const Case& c : {Case{"n", LUA_TNUMBER, true, 2.5, ""}, {"z", LUA_TNUMBER, true, 0, ""},
+                          {"t", LUA_TBOOLEAN, true, 0, ""}, {"f", LUA_TBOOLEAN, false, 0, ""},
+                          {"s", LUA_TSTRING, true, 0, "text"}, {"sub", LUA_TTABLE, true, 0, ""},
+                          {"missing", LUA_TNIL, false, 0, ""}}) {
+        SCOPED_TRACE(c.key);
+        const LuaObject value = table.GetByName(c.key);
+        EXPECT_EQ(value.Type(), c.type);
+        EXPECT_EQ(value.GetBoolean(), c.boolean);
+        EXPECT_EQ(value.GetNumber(), c.number);
+        EXPECT_EQ(value.GetString(), c.text);
+        // Pushed back, each is the very value in the table.
+        const LuaObject copy = value;
+        if (copy.Push()) {
+            lua_getglobal(L, "T");
+            lua_getfield(L, -1, c.key);
+            EXPECT_TRUE(lua_rawequal(L, -1, -3));
+            lua_pop(L, 3);
+        } else {
+            EXPECT_EQ(c.type, LUA_TNIL);
+        }
+    }
+    EXPECT_EQ(table.GetByIndex(3).GetString(), "three");
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    // Values held and let go again use the same few registry slots however many come and go,
+    // and a copy keeps its value after the original is gone.
+    script::LuaStateInfo* info = script::GetStateInfo(L);
+    ASSERT_NE(info, nullptr);
+    const int before = info->slotsHandedOut;
+    LuaObject kept;
+    for (int i = 0; i < 10000; ++i) {
+        LuaObject text = table.GetByName("s");
+        LuaObject sub = table.GetByName("sub");
+        if (i == 5000) kept = sub;
+    }
+    EXPECT_LE(info->slotsHandedOut, before + 3);
+    EXPECT_EQ(kept.GetByIndex(1).GetInteger(), 1);
+    ASSERT_TRUE(Run(L, "T = nil"));
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(kept.GetByIndex(1).GetInteger(), 1) << "held by the object, not by T";
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(ScriptHelperTest, AllocatorZeroFillsNewBlocksAndKeepsContentsWhenBlocksGrowOrShrink)
+{
+    lua_State* L = NewState();
+    void* ud = nullptr;
+    ASSERT_EQ(lua_getallocf(L, &ud), &ScriptHelper::LuaAlloc);
+    script::LuaStateInfo* info = script::GetStateInfo(L);
+    const size_t usedBefore = info->memoryUsed;
+
+    // New blocks of any size read as zeros.
+    for (size_t size : {size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{512}, size_t{513}, size_t{5000}}) {
+        auto* block = static_cast<unsigned char*>(ScriptHelper::LuaAlloc(ud, nullptr, 0, size));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::count(block, block + size, 0), static_cast<std::ptrdiff_t>(size)) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignof(std::max_align_t), 0u) << size;
+        std::fill(block, block + size, 0xAB);  // dirty, so a reuse would show
+        ScriptHelper::LuaAlloc(ud, block, size, 0);
+    }
+    EXPECT_EQ(info->memoryUsed, usedBefore);
+
+    // One block resized up and down keeps what it held.
+    const size_t steps[] = {3, 16, 17, 200, 512, 513, 5000, 100, 40, 1};
+    size_t size = 2;
+    auto* block = static_cast<unsigned char*>(ScriptHelper::LuaAlloc(ud, nullptr, 0, size));
+    for (size_t i = 0; i < size; ++i) block[i] = static_cast<unsigned char>(i * 7 + 1);
+    for (size_t next : steps) {
+        SCOPED_TRACE(std::to_string(size) + " to " + std::to_string(next));
+        block = static_cast<unsigned char*>(ScriptHelper::LuaAlloc(ud, block, size, next));
+        ASSERT_NE(block, nullptr);
+        for (size_t i = 0; i < std::min(size, next); ++i) ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7 + 1)) << i;
+        for (size_t i = size; i < next; ++i) block[i] = static_cast<unsigned char>(i * 7 + 1);
+        EXPECT_EQ(info->memoryUsed, usedBefore + next);
+        size = next;
+    }
+    ScriptHelper::LuaAlloc(ud, block, size, 0);
+    EXPECT_EQ(info->memoryUsed, usedBefore);
 }
