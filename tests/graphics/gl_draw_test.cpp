@@ -2,6 +2,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "gl_fixture.h"
 #include "graphics/gl/gl_combiner.h"
@@ -769,6 +770,7 @@ TEST_F(DrawTest, FinalPassOrientationAndGamma)
     graphics_->SetGamma(1.0f, 1.0f, 1.0f); // windowed: nothing
     EXPECT_EQ(graphics_->GetGammaRed(), 0.5f);
     graphics_->DrawFinalPass();
+    EXPECT_EQ(graphics_->GetLastPresentPath(), GLGraphics::kPresentPass) << "the window is not the scene's size";
     EXPECT_EQ(windowPixel(4, 4), (Pixel{128, 128, 128}));
     EXPECT_EQ(windowPixel(4, 28), Rgb(kBlue));
 
@@ -785,6 +787,121 @@ TEST_F(DrawTest, FinalPassOrientationAndGamma)
     GLGraphics::BuildGammaRamp(0.0f, dark);
     EXPECT_EQ(windowPixel(16, 16), (Pixel{static_cast<uint8_t>(bright[128] >> 8), static_cast<uint8_t>(neutral[128] >> 8),
                                           static_cast<uint8_t>(dark[128] >> 8)}));
+}
+
+// The first screen copy takes the scene at Present only in a frame that asked for it (by
+// request or with a screenshot pending); other frames leave it as it was.
+TEST_F(DrawTest, PresentCopiesTheSceneOnlyWhenAsked)
+{
+    const GLuint copy = graphics_->GetScreenCopyTexture(0);
+    ASSERT_NE(copy, 0u);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy, 0);
+    glClearColor(1.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, gfx::gl::GetSceneFramebuffer());
+    const auto copyPixel = [framebuffer] {
+        uint8_t rgba[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, gfx::gl::GetSceneFramebuffer());
+        return Pixel{rgba[0], rgba[1], rgba[2]};
+    };
+    const auto frame = [this](uint32_t colour, const std::function<void()>& during) {
+        ASSERT_TRUE(graphics_->BeginScene());
+        FillScreen(colour);
+        during();
+        graphics_->EndScene();
+        ASSERT_TRUE(graphics_->Present());
+    };
+    graphics_->EndScene();
+
+    frame(kRed, [] {});
+    EXPECT_EQ(copyPixel(), (Pixel{255, 255, 0})) << "a frame that did not ask";
+    frame(kGreen, [this] { graphics_->RequestScreenCopy(); });
+    EXPECT_EQ(copyPixel(), Rgb(kGreen));
+    EXPECT_FALSE(graphics_->IsScreenCopyRequested());
+    frame(kBlue, [] {});
+    EXPECT_EQ(copyPixel(), Rgb(kGreen)) << "the request lasts one frame";
+    frame(kRed, [this] { graphics_->RequestScreenshot("", ScreenshotRequest::kKeepPixels, nullptr, 0); });
+    EXPECT_EQ(copyPixel(), Rgb(kRed)) << "a screenshot frame";
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+// A window of the scene's size with no ramp to apply gets the scene by one blit, top side up,
+// equal to what the final pass draws; a ramp that changes values takes the final pass.
+TEST(PresentPath, BlitWhenNothingChangesOnTheWay)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    testsupport::TempDir folder;
+    CaptureLogLines(folder);
+    GLGraphics::ResetProcessStateForTests();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        GLGraphics graphics;
+        graphics.SetSleepFunction([](uint32_t) {});
+        graphics.SetWindow(window);
+        ASSERT_TRUE(graphics.Init()) << g_log;
+        ASSERT_TRUE(graphics.InitWindow(32, 32, false, false)) << g_log;
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        ASSERT_EQ(w, 32);
+        ASSERT_EQ(h, 32);
+        graphics.ResetRenderStates();
+        graphics.SetRenderMode(gfx::RM_ALPHABLEND, 0);
+        ASSERT_TRUE(graphics.BeginScene());
+        // A different colour in each 8 x 8 block.
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                Vertex2D v[6];
+                const uint32_t colour = 0xFF000000u | (x * 80u) << 16 | (y * 80u) << 8 | (x * y * 15u + 10u);
+                Quad(v, x * 8.0f, y * 8.0f, x * 8.0f + 8.0f, y * 8.0f + 8.0f, colour);
+                graphics.DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+            }
+        }
+        const auto window32 = [] {
+            std::vector<uint8_t> rgba(32 * 32 * 4);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadPixels(0, 0, 32, 32, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, gfx::gl::GetSceneFramebuffer());
+            return rgba;
+        };
+        std::vector<uint8_t> scene;
+        ASSERT_TRUE(graphics.ReadBackBuffer(0, 0, 32, 32, scene));
+        graphics.DrawFinalPass();
+        EXPECT_EQ(graphics.GetLastPresentPath(), GLGraphics::kPresentBlit);
+        const std::vector<uint8_t> blitted = window32();
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const size_t s = (static_cast<size_t>(y) * 32 + x) * 4;          // scene: top row first
+                const size_t o = (static_cast<size_t>(31 - y) * 32 + x) * 4;     // window: bottom row first
+                ASSERT_EQ(0, std::memcmp(&scene[s], &blitted[o], 3)) << "at " << x << "," << y;
+            }
+        }
+
+        // Fullscreen (at the size the window takes there): the identity ramp still blits, any
+        // other takes the pass.
+        graphics.EndScene();
+        ASSERT_TRUE(graphics.ResetWindow(32, 32, true)) << g_log;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        ASSERT_TRUE(graphics.ResetWindow(static_cast<uint32_t>(w), static_cast<uint32_t>(h), true)) << g_log;
+        ASSERT_TRUE(graphics.BeginScene());
+        graphics.DrawFinalPass();
+        EXPECT_EQ(graphics.GetLastPresentPath(), GLGraphics::kPresentBlit);
+        graphics.SetGamma(0.5f, 0.5f, 0.75f);
+        graphics.DrawFinalPass();
+        EXPECT_EQ(graphics.GetLastPresentPath(), GLGraphics::kPresentPass);
+        graphics.SetGamma(0.5f, 0.5f, 0.5f);
+        graphics.DrawFinalPass();
+        EXPECT_EQ(graphics.GetLastPresentPath(), GLGraphics::kPresentBlit);
+        graphics.EndScene();
+    }
+    SDL_DestroyWindow(window);
+    util::Logger::GetInstance().ResetForTests();
 }
 
 TEST(GammaRamp, EntriesFollowTheCurve)
