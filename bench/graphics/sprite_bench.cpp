@@ -1,17 +1,23 @@
-// Sprite throughput of the 2D path: N textured, tinted 64 x 64 sprites per frame, built with
-// gfx::BuildQuad into the shared scratch array and drawn in batches through GLGraphics, for a
-// fixed number of frames. Reports frames per second and draw calls per frame. Runs on SDL's
-// offscreen driver (Mesa's software GL when there is no display).
+// Sprite throughput of the 2D path at 1366 x 768: N textured, tinted sprites (64 x 64 or 8 x 8,
+// with an alpha edge so that blending does real work) per frame, built with gfx::BuildQuad into
+// the shared scratch array and drawn in batches through GLGraphics with the render states'
+// reset (blending, alpha test). Every iteration draws one frame through the specialised
+// combiner programs and one through the general combiner, so both meet the same machine load;
+// the counters give sprites per second for each and their ratio. A second benchmark counts heap
+// allocations per frame once the frames are warm. Runs on SDL's offscreen driver (Mesa's
+// software GL when there is no display).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "core/log.h"
 #include "graphics/draw2d.h"
 #include "graphics/gl/gl_dynamic_image.h"
@@ -27,17 +33,37 @@ extern "C" const char* __asan_default_options()
 
 namespace {
 
-constexpr uint32_t kScreenWidth = 1024;
+constexpr uint32_t kScreenWidth = 1366;
 constexpr uint32_t kScreenHeight = 768;
-constexpr uint32_t kSpriteSize = 64;
-constexpr int64_t kFrames = 10;
+constexpr int64_t kFrames = 8;
+constexpr int64_t kAllocationFrames = 100;
 
 struct Device {
+    SDL_Window* window = nullptr;
     std::unique_ptr<GLGraphics> graphics;
-    std::unique_ptr<GLDynamicImage> sprite;
+    std::unique_ptr<GLDynamicImage> large;
+    std::unique_ptr<GLDynamicImage> small;
 };
 
-// One device and one sprite texture for the whole run; null when GL cannot start here.
+std::unique_ptr<GLDynamicImage> MakeSprite(uint32_t size)
+{
+    auto sprite = std::make_unique<GLDynamicImage>(size, size, 32);
+    sprite->Load("");
+    std::vector<uint32_t> pixels(size * size);
+    const uint32_t border = std::max<uint32_t>(1, size / 16);
+    for (uint32_t y = 0; y < size; ++y) {
+        for (uint32_t x = 0; x < size; ++x) {
+            const bool edge = x < border || y < border || x >= size - border || y >= size - border;
+            pixels[y * size + x] = (edge ? 0x40000000u : 0xFF000000u) | ((x * 255 / size) << 16) |
+                                   ((y * 255 / size) << 8) | 0x80u;
+        }
+    }
+    if (!sprite->Upload(pixels.data())) return nullptr;
+    return sprite;
+}
+
+// One device, a window of the screen's size (so that the present is a plain copy) and the two
+// sprite textures for the whole run; null when GL cannot start here.
 Device* GetDevice()
 {
     static Device* device = [] () -> Device* {
@@ -47,26 +73,74 @@ Device* GetDevice()
         for (int level = 0; level < util::Logger::kLevelCount; ++level) log.SetLevelFlags(level, util::Logger::kOff);
 
         static Device d;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        d.window = SDL_CreateWindow("sprites", 0, 0, kScreenWidth, kScreenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!d.window) return nullptr;
         d.graphics = std::make_unique<GLGraphics>();
+        d.graphics->SetWindow(d.window);
         if (!d.graphics->Init() || !d.graphics->InitWindow(kScreenWidth, kScreenHeight, false, false)) return nullptr;
+        SDL_GL_SetSwapInterval(0);
         gfx::SetScreenSize(kScreenWidth, kScreenHeight);
-
-        // A 64 x 64 picture with an alpha edge, so blending does real work.
-        d.sprite = std::make_unique<GLDynamicImage>(kSpriteSize, kSpriteSize, 32);
-        d.sprite->Load("");
-        std::vector<uint32_t> pixels(kSpriteSize * kSpriteSize);
-        for (uint32_t y = 0; y < kSpriteSize; ++y) {
-            for (uint32_t x = 0; x < kSpriteSize; ++x) {
-                const bool edge = x < 4 || y < 4 || x >= kSpriteSize - 4 || y >= kSpriteSize - 4;
-                pixels[y * kSpriteSize + x] = (edge ? 0x40000000u : 0xFF000000u) | ((x * 4) << 16) | ((y * 4) << 8) | 0x80u;
-            }
-        }
-        if (!d.sprite->Upload(pixels.data())) return nullptr;
+        d.large = MakeSprite(64);
+        d.small = MakeSprite(8);
+        if (!d.large || !d.small) return nullptr;
         return &d;
     }();
     return device;
 }
 
+// One frame of n sprites of the given size; false when the scene cannot start. With state
+// changes, every batch also switches blending and a stage operation back and forth, as screens
+// that mix layers do.
+bool DrawFrame(Device& device, uint32_t spriteSize, int64_t sprites, bool stateChanges = false)
+{
+    GLGraphics& graphics = *device.graphics;
+    const math::Vec2 size{static_cast<float>(spriteSize) / kScreenWidth, static_cast<float>(spriteSize) / kScreenHeight};
+    const math::Vec2 uv0{0.0f, 0.0f};
+    const math::Vec2 uv1{1.0f, 1.0f};
+    // Whole quads that fit in the scratch array make one draw call.
+    Vertex2D* scratch = gfx::GetScratchVertices();
+    const int64_t perBatch = gfx::kScratchVertexCount / 6;
+
+    graphics.ResetRenderStates();
+    graphics.Clear(0xFF202020u, 1.0f, 0, true, true, true);
+    if (!graphics.BeginScene()) return false;
+    graphics.SetTexture(0, spriteSize == 64 ? device.large.get() : device.small.get());
+    for (int64_t first = 0, batch = 0; first < sprites; first += perBatch, ++batch) {
+        const int64_t count = std::min(perBatch, sprites - first);
+        for (int64_t i = 0; i < count; ++i) {
+            const uint32_t n = static_cast<uint32_t>(first + i);
+            // A fixed scatter over the screen, each sprite with its own tint.
+            const math::Vec2 position{static_cast<float>((n * 7919u) % 1000u) / 1000.0f * (1.0f - size.x),
+                                      static_cast<float>((n * 104729u) % 1000u) / 1000.0f * (1.0f - size.y)};
+            const num::ColorARGB tint = 0xC0000000u | ((n * 2654435761u) & 0x00FFFFFFu);
+            gfx::BuildQuad(position, size, uv0, uv1, tint, scratch + 6 * i);
+        }
+        if (stateChanges) {
+            graphics.SetAdditiveBlend(batch % 2 == 1);
+            graphics.SetTexStage(0, gfx::TSS_COLOROP, batch % 2 == 1 ? gfx::TOP_ADD : gfx::TOP_MODULATE);
+        }
+        graphics.DrawVertex2D(scratch, static_cast<uint32_t>(6 * count), gfx::PRIM_TRIANGLELIST);
+    }
+    graphics.EndScene();
+    graphics.Present();
+    // Count a frame once the card (here the software rasteriser) has finished it.
+    glFinish();
+    return true;
+}
+
+double TimeFrame(Device& device, uint32_t spriteSize, int64_t sprites, bool specialised)
+{
+    device.graphics->SetSpecialisedCombiners(specialised);
+    const auto start = std::chrono::steady_clock::now();
+    DrawFrame(device, spriteSize, sprites);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Arguments: sprite size, sprites per frame.
 void BM_Sprites(benchmark::State& state)
 {
     Device* device = GetDevice();
@@ -74,48 +148,63 @@ void BM_Sprites(benchmark::State& state)
         state.SkipWithError("no GL 3.3 context on the offscreen driver");
         return;
     }
-    GLGraphics& graphics = *device->graphics;
-    const int64_t sprites = state.range(0);
-    const math::Vec2 size{static_cast<float>(kSpriteSize) / kScreenWidth, static_cast<float>(kSpriteSize) / kScreenHeight};
-    const math::Vec2 uv0{0.0f, 0.0f};
-    const math::Vec2 uv1{1.0f, 1.0f};
+    const uint32_t spriteSize = static_cast<uint32_t>(state.range(0));
+    const int64_t sprites = state.range(1);
+    // The driver builds its own code for a program at its first draws: not part of the count.
+    TimeFrame(*device, spriteSize, sprites, true);
+    TimeFrame(*device, spriteSize, sprites, false);
 
-    // Whole quads that fit in the scratch array make one draw call.
-    Vertex2D* scratch = gfx::GetScratchVertices();
-    const int64_t perBatch = gfx::kScratchVertexCount / 6;
-
+    double specialisedSeconds = 0.0, generalSeconds = 0.0;
     uint64_t drawCalls = 0;
     for (auto _ : state) {
-        graphics.ResetRenderStates();
-        graphics.Clear(0xFF202020u, 1.0f, 0, true, true, true);
-        if (!graphics.BeginScene()) {
-            state.SkipWithError("BeginScene failed");
-            return;
-        }
-        graphics.SetTexture(0, device->sprite.get());
-        for (int64_t first = 0; first < sprites; first += perBatch) {
-            const int64_t count = std::min(perBatch, sprites - first);
-            for (int64_t i = 0; i < count; ++i) {
-                const uint32_t n = static_cast<uint32_t>(first + i);
-                // A fixed scatter over the screen, each sprite with its own tint.
-                const math::Vec2 position{static_cast<float>((n * 7919u) % 1000u) / 1000.0f * (1.0f - size.x),
-                                          static_cast<float>((n * 104729u) % 1000u) / 1000.0f * (1.0f - size.y)};
-                const num::ColorARGB tint = 0xC0000000u | ((n * 2654435761u) & 0x00FFFFFFu);
-                gfx::BuildQuad(position, size, uv0, uv1, tint, scratch + 6 * i);
-            }
-            graphics.DrawVertex2D(scratch, static_cast<uint32_t>(6 * count), gfx::PRIM_TRIANGLELIST);
-        }
-        drawCalls += graphics.GetDrawCallsThisScene();
-        graphics.EndScene();
-        graphics.Present();
-        // Count a frame once the card (here the software rasteriser) has finished it.
-        glFinish();
+        const double s = TimeFrame(*device, spriteSize, sprites, true);
+        drawCalls += device->graphics->GetDrawCallsThisScene();
+        const double g = TimeFrame(*device, spriteSize, sprites, false);
+        specialisedSeconds += s;
+        generalSeconds += g;
+        state.SetIterationTime(s + g);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draws_per_frame"] =
-        benchmark::Counter(static_cast<double>(drawCalls), benchmark::Counter::kAvgIterations);
-    state.counters["sprites"] = static_cast<double>(sprites);
+    device->graphics->SetSpecialisedCombiners(true);
+    const double drawn = static_cast<double>(sprites) * static_cast<double>(state.iterations());
+    const double specialisedRate = drawn / std::max(specialisedSeconds, 1e-9);
+    const double generalRate = drawn / std::max(generalSeconds, 1e-9);
+    state.counters["specialised_sprites_per_s"] = specialisedRate;
+    state.counters["general_sprites_per_s"] = generalRate;
+    state.counters["ratio"] = specialisedRate / std::max(generalRate, 1e-9);
+    state.counters["draws_per_frame"] = benchmark::Counter(static_cast<double>(drawCalls), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Sprites)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sprites)
+    ->ArgNames({"size", "sprites"})
+    ->Args({64, 1000})
+    ->Args({64, 10000})
+    ->Args({64, 50000})
+    ->Args({8, 1000})
+    ->Args({8, 10000})
+    ->Args({8, 50000})
+    ->Iterations(kFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Heap allocations per frame of the 2D path once it is warm: sprites in batches, with blending
+// and stage operations switched between batches. The figure should be 0.
+void BM_SpriteAllocations(benchmark::State& state)
+{
+    Device* device = GetDevice();
+    if (!device) {
+        state.SkipWithError("no GL 3.3 context on the offscreen driver");
+        return;
+    }
+    device->graphics->SetSpecialisedCombiners(true);
+    for (int i = 0; i < 3; ++i) DrawFrame(*device, 8, 10000, true);
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = benchsupport::AllocationCount();
+        for (int64_t frame = 0; frame < kAllocationFrames; ++frame) DrawFrame(*device, 8, 10000, true);
+        allocations += benchsupport::AllocationCount() - before;
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(kAllocationFrames * state.iterations());
+}
+BENCHMARK(BM_SpriteAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

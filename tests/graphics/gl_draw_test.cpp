@@ -1,9 +1,13 @@
 // Drawing through the GL device, checked pixel by pixel in the back buffer.
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "gl_fixture.h"
+#include "graphics/gl/gl_combiner.h"
 #include "graphics/gl/gl_debug.h"
+#include "graphics/gl/gl_shaders.h"
 
 using namespace gltest;
 
@@ -16,6 +20,7 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
 
 using DrawTest = GLDevice;
+
 
 // A 4 x 4 texture of distinct texels on a quad of 16 x 16 pixels at (8, 8): every pixel
 // inside shows the texel of its 4 x 4 block (v = 0 is the top row), every pixel outside keeps
@@ -91,6 +96,276 @@ TEST_F(DrawTest, TextureStageOperations)
         for (const StageSet& s : c.states) graphics_->SetTexStage(s.stage, s.state, s.value);
         FillScreen(diffuse);
         EXPECT_TRUE(Near(At(5, 5), c.expected)) << At(5, 5) << " expected " << c.expected;
+    }
+}
+
+// The specialised programs draw exactly what the general combiner draws. Each row sets stage
+// states or the alpha test; the quad (a texel per 8 x 8 block, a colour per corner, blended over
+// the clear colour so that alpha shows) is drawn through both and the pictures must be equal
+// to the bit. Operations and arguments include numbers that mean something else where they
+// stand (an operation used as an argument and the reverse).
+TEST_F(DrawTest, SpecialisedProgramsDrawLikeTheGeneralCombiner)
+{
+    struct StageSet {
+        int32_t stage, state, value;
+    };
+    struct Case {
+        std::string name;
+        std::vector<StageSet> states;
+        bool texture0 = true, texture1 = false;
+        int32_t alphaTest = 1, alphaFunc = gfx::CMP_GREATER, alphaRef = 2;
+    };
+    // The numbers as they arrive after translation: TA_DIFFUSE as an operation multiplies,
+    // TOP_ADD and TOP_DOTPRODUCT3 as arguments read zero.
+    const int32_t ops[] = {gfx::TOP_MODULATE, gfx::TOP_ADD,     gfx::TOP_SELECTARG1, gfx::TOP_SELECTARG2,
+                           gfx::TOP_DOTPRODUCT3, gfx::TOP_DISABLE, gfx::TA_DIFFUSE};
+    const int32_t args[] = {gfx::TA_DIFFUSE, gfx::TA_CURRENT, gfx::TA_TEXTURE, gfx::TA_TFACTOR, gfx::TOP_ADD,
+                            gfx::TOP_DOTPRODUCT3};
+    std::vector<Case> cases;
+    for (int32_t stage : {0, 1}) {
+        const int32_t opState[2] = {gfx::TSS_COLOROP, gfx::TSS_ALPHAOP};
+        const int32_t arg1State[2] = {gfx::TSS_COLORARG1, gfx::TSS_ALPHAARG1};
+        const int32_t arg2State[2] = {gfx::TSS_COLORARG2, gfx::TSS_ALPHAARG2};
+        for (int32_t part : {0, 1}) {
+            for (int32_t op : ops) {
+                for (int32_t arg : args) {
+                    for (int32_t which : {1, 2}) {
+                        Case c;
+                        c.name = "stage " + std::to_string(stage) + (part == 0 ? " colour" : " alpha") + " op " +
+                                 std::to_string(op) + " arg" + std::to_string(which) + " " + std::to_string(arg);
+                        if (stage == 1) {
+                            // Stage 1 on over the first stage's result, with a texture of its own.
+                            c.texture1 = true;
+                            c.states = {{1, gfx::TSS_COLOROP, gfx::TOP_MODULATE}, {1, gfx::TSS_COLORARG1, gfx::TA_TEXTURE},
+                                        {1, gfx::TSS_COLORARG2, gfx::TA_CURRENT}, {1, gfx::TSS_ALPHAOP, gfx::TOP_MODULATE},
+                                        {1, gfx::TSS_ALPHAARG1, gfx::TA_TEXTURE}, {1, gfx::TSS_ALPHAARG2, gfx::TA_CURRENT}};
+                        }
+                        c.states.push_back({stage, opState[part], op});
+                        c.states.push_back({stage, which == 1 ? arg1State[part] : arg2State[part], arg});
+                        cases.push_back(c);
+                    }
+                }
+            }
+        }
+    }
+    // Stage 0 without a texture reads white wherever it reads the texel.
+    for (int32_t op : {gfx::TOP_MODULATE, gfx::TOP_ADD, gfx::TOP_SELECTARG1, gfx::TOP_DOTPRODUCT3}) {
+        Case c;
+        c.name = "no texture, op " + std::to_string(op);
+        c.texture0 = false;
+        c.states = {{0, gfx::TSS_COLOROP, op}, {0, gfx::TSS_ALPHAOP, op}};
+        cases.push_back(c);
+    }
+    // Every alpha function at and around the references that matter.
+    for (int32_t func = 0; func <= 9; ++func) {
+        for (int32_t ref : {0, 2, 128, 255}) {
+            Case c;
+            c.name = "alpha func " + std::to_string(func) + " ref " + std::to_string(ref);
+            c.alphaFunc = func;
+            c.alphaRef = ref;
+            cases.push_back(c);
+        }
+    }
+    Case off;
+    off.name = "alpha test off";
+    off.alphaTest = 0;
+    off.alphaFunc = gfx::CMP_NEVER;
+    cases.push_back(off);
+
+    // Texels of every alpha from 0 up; corner colours that differ in every channel.
+    std::vector<uint32_t> texels0, texels1;
+    for (uint32_t i = 0; i < 16; ++i) {
+        texels0.push_back((i * 17u) << 24 | (255u - i * 13u) << 16 | (i * 11u + 40u) << 8 | (i * 29u % 256u));
+        texels1.push_back((255u - i * 16u) << 24 | (i * 7u) << 16 | (200u - i * 9u) << 8 | (i * 15u));
+    }
+    const GLuint t0 = Texture(4, 4, texels0);
+    const GLuint t1 = Texture(4, 4, texels1);
+    Vertex2D quad[6];
+    Quad(quad, 0, 0, 32, 32, 0);
+    const uint32_t corners[6] = {0xFFFF2040u, 0x80209FFFu, 0x0440FF60u, 0xFFFF2040u, 0x0440FF60u, 0xC0C0C0C0u};
+    for (int i = 0; i < 6; ++i) quad[i].color = corners[i];
+
+    size_t specialisedDraws = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Pixel> pictures[2];
+        uint32_t programs[2] = {};
+        for (int specialised = 0; specialised < 2; ++specialised) {
+            graphics_->SetSpecialisedCombiners(specialised == 1);
+            graphics_->ResetRenderStates();
+            graphics_->SetFiltering(false, 0);
+            graphics_->Clear(0xFF3060C0u, 1.0f, 0, true, false, false);
+            graphics_->SetRenderMode(gfx::RM_TEXTUREFACTOR, static_cast<int32_t>(0x9C40A0E0u));
+            graphics_->SetRenderMode(gfx::RM_ALPHATEST, c.alphaTest);
+            graphics_->SetRenderMode(gfx::RM_ALPHAFUNC, c.alphaFunc);
+            graphics_->SetRenderMode(gfx::RM_ALPHAREF, c.alphaRef);
+            gfx::gl::BindTexture(0, c.texture0 ? t0 : 0);
+            gfx::gl::BindTexture(1, c.texture1 ? t1 : 0);
+            for (const StageSet& s : c.states) graphics_->SetTexStage(s.stage, s.state, s.value);
+            Vertex2D v[6];
+            std::memcpy(v, quad, sizeof(v));
+            graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+            pictures[specialised] = All();
+            programs[specialised] = graphics_->GetLastCombinerProgram();
+        }
+        EXPECT_EQ(programs[0], graphics_->GetGeneralCombinerProgram());
+        if (programs[1] != graphics_->GetGeneralCombinerProgram()) ++specialisedDraws;
+        for (size_t i = 0; i < pictures[0].size(); ++i) {
+            ASSERT_EQ(pictures[1][i], pictures[0][i]) << "at " << i % 32 << "," << i / 32;
+        }
+    }
+    EXPECT_EQ(specialisedDraws, cases.size());
+    EXPECT_EQ(graphics_->GetCombinerCache()->GetFailures(), 0u);
+
+    // The two-texture draw.
+    std::vector<Pixel> pictures[2];
+    for (int specialised = 0; specialised < 2; ++specialised) {
+        graphics_->SetSpecialisedCombiners(specialised == 1);
+        graphics_->ResetRenderStates();
+        graphics_->Clear(0xFF3060C0u, 1.0f, 0, true, false, false);
+        gfx::gl::BindTexture(0, t0);
+        gfx::gl::BindTexture(1, t1);
+        FatVertex2D v[4];
+        const float at[4][2] = {{0, 0}, {32, 0}, {32, 32}, {0, 32}};
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = at[i][0];
+            v[i].y = at[i][1];
+            v[i].color = corners[i];
+            v[i].u0 = v[i].u1 = at[i][0] / 32.0f;
+            v[i].v0 = v[i].v1 = at[i][1] / 32.0f;
+        }
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        graphics_->DrawFatIndexVertex2D(v, 4, indices, 6, gfx::PRIM_TRIANGLELIST);
+        pictures[specialised] = All();
+    }
+    EXPECT_EQ(pictures[1], pictures[0]);
+}
+
+std::string BrokenCombinerSource(gfx::gl::CombinerKey)
+{
+    return "#version 330 core\nthis is not GLSL\n";
+}
+
+// Stage states the engine uses are compiled with the device; a new one is compiled on its first
+// draw (logged) and only then; the cache keeps at most its capacity, dropping the program used
+// longest ago; a program that does not build leaves its state to the general combiner, which
+// draws it right, and is not tried again.
+TEST_F(DrawTest, CombinerProgramCache)
+{
+    gfx::gl::CombinerCache& cache = *graphics_->GetCombinerCache();
+    for (const gfx::gl::CombinerState& state : gfx::gl::EngineCombinerStates()) {
+        EXPECT_TRUE(cache.Contains(gfx::gl::MakeCombinerKey(state)));
+    }
+    const uint64_t startMisses = cache.GetMisses();
+    gfx::gl::BindTexture(0, Texture(1, 1, {0xFFC86432u}));
+    FillScreen(kWhite);
+    graphics_->SetAdditiveBlend(true);
+    FillScreen(kWhite);
+    graphics_->SetTexStage(0, gfx::TSS_COLOROP, gfx::TOP_ADD);
+    FillScreen(kWhite);
+    EXPECT_EQ(cache.GetMisses(), startMisses) << "an engine state compiled in a frame";
+
+    g_log.clear();
+    graphics_->ResetRenderStates();
+    graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 0);
+    graphics_->SetTexStage(0, gfx::TSS_COLORARG1, gfx::TA_TFACTOR);
+    FillScreen(kWhite);
+    EXPECT_EQ(cache.GetMisses(), startMisses + 1);
+    EXPECT_NE(g_log.find("Compiling the combiner program of stage state"), std::string::npos) << g_log;
+    FillScreen(kWhite);
+    graphics_->SetTexStage(0, gfx::TSS_COLORARG1, gfx::TA_TEXTURE);
+    FillScreen(kWhite);
+    graphics_->SetTexStage(0, gfx::TSS_COLORARG1, gfx::TA_TFACTOR);
+    FillScreen(kWhite);
+    EXPECT_EQ(cache.GetMisses(), startMisses + 1);
+
+    // A program that does not build.
+    cache.SetSourceBuilder(&BrokenCombinerSource);
+    graphics_->SetTexStage(0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG2);
+    graphics_->SetTexStage(0, gfx::TSS_COLORARG2, gfx::TA_TFACTOR);
+    graphics_->SetRenderMode(gfx::RM_TEXTUREFACTOR, static_cast<int32_t>(kGreen));
+    FillScreen(kWhite);
+    EXPECT_EQ(At(4, 4), Rgb(kGreen));
+    EXPECT_EQ(graphics_->GetLastCombinerProgram(), graphics_->GetGeneralCombinerProgram());
+    EXPECT_EQ(cache.GetFailures(), 1u);
+    EXPECT_NE(g_log.find("draws through the general combiner"), std::string::npos) << g_log;
+    const uint64_t misses = cache.GetMisses();
+    graphics_->SetTexStage(0, gfx::TSS_COLORARG2, gfx::TA_DIFFUSE);
+    FillScreen(kWhite);
+    graphics_->SetTexStage(0, gfx::TSS_COLORARG2, gfx::TA_TFACTOR);
+    graphics_->SetRenderMode(gfx::RM_TEXTUREFACTOR, static_cast<int32_t>(kBlue));
+    FillScreen(kWhite);
+    EXPECT_EQ(At(4, 4), Rgb(kBlue));
+    EXPECT_EQ(cache.GetMisses(), misses + 1) << "the failed state was compiled again";
+    cache.SetSourceBuilder(nullptr);
+
+    // Bounded: distinct states up to one more than the capacity.
+    std::vector<gfx::gl::CombinerKey> keys;
+    for (int32_t func = 1; func <= 7 && keys.size() <= gfx::gl::CombinerCache::kCapacity; ++func) {
+        for (int32_t op : {gfx::gl::kOpModulate, gfx::gl::kOpAdd, gfx::gl::kOpSelectArg1, gfx::gl::kOpDotProduct3}) {
+            for (int32_t arg : {gfx::gl::kArgDiffuse, gfx::gl::kArgTexture, gfx::gl::kArgTextureFactor}) {
+                gfx::gl::CombinerState state;
+                state.stages[0].colourOp = op;
+                state.stages[0].colourArg1 = arg;
+                state.stages[0].colourArg2 = gfx::gl::kArgTexture;
+                state.stages[0].hasTexture = true;
+                state.alphaTest = true;
+                state.alphaFunc = func;
+                const gfx::gl::CombinerKey key = gfx::gl::MakeCombinerKey(state);
+                if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+            }
+        }
+    }
+    ASSERT_GT(keys.size(), gfx::gl::CombinerCache::kCapacity);
+    for (const gfx::gl::CombinerKey key : keys) {
+        ASSERT_NE(cache.Get(key), nullptr);
+        cache.Get(keys.front()); // kept in use
+    }
+    EXPECT_EQ(cache.GetSize(), gfx::gl::CombinerCache::kCapacity);
+    EXPECT_TRUE(cache.Contains(keys.front()));
+    EXPECT_TRUE(cache.Contains(keys.back()));
+    EXPECT_FALSE(cache.Contains(keys[1]));
+}
+
+// Each program is told the value uniforms it missed while another program drew: the texture
+// factor, the alpha reference and the viewport changed under the second reach the first.
+TEST_F(DrawTest, ValueUniformsFollowEveryProgram)
+{
+    gfx::gl::BindTexture(0, Texture(1, 1, {0x80FFFFFFu}));
+    graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 0);
+    const auto factorState = [this] {
+        graphics_->SetTexStage(0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG1);
+        graphics_->SetTexStage(0, gfx::TSS_COLORARG1, gfx::TA_TFACTOR);
+    };
+    const auto textureState = [this] {
+        graphics_->SetTexStage(0, gfx::TSS_COLOROP, gfx::TOP_MODULATE);
+        graphics_->SetTexStage(0, gfx::TSS_COLORARG1, gfx::TA_TEXTURE);
+    };
+    for (bool specialised : {true, false}) {
+        SCOPED_TRACE(specialised ? "specialised" : "general");
+        graphics_->SetSpecialisedCombiners(specialised);
+        graphics_->SetRenderMode(gfx::RM_TEXTUREFACTOR, static_cast<int32_t>(kRed));
+        factorState();
+        FillScreen(kWhite);
+        EXPECT_EQ(At(4, 4), Rgb(kRed));
+
+        textureState();
+        graphics_->SetRenderMode(gfx::RM_TEXTUREFACTOR, static_cast<int32_t>(kGreen));
+        graphics_->SetRenderMode(gfx::RM_ALPHAREF, 200); // the texel's alpha 128 fails
+        FillScreen(kBlue);
+        EXPECT_EQ(At(4, 4), Rgb(kRed));
+        graphics_->SetViewport(gfx::Viewport{0, 0, 16, 16, 0.0f, 1.0f});
+        FillScreen(kWhite); // fails the test too
+        graphics_->SetRenderMode(gfx::RM_ALPHAREF, 2);
+
+        factorState();
+        Vertex2D v[6];
+        Quad(v, 0, 0, 16, 16, kWhite);
+        graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+        EXPECT_EQ(At(4, 4), Rgb(kGreen));
+        EXPECT_EQ(At(12, 12), Rgb(kGreen)) << "the viewport of the other program";
+        EXPECT_EQ(At(20, 20), Rgb(kRed)) << "outside the viewport";
+        graphics_->SetViewport(gfx::Viewport{0, 0, kWidth, kHeight, 0.0f, 1.0f});
     }
 }
 
@@ -495,6 +770,7 @@ TEST_F(DrawTest, FinalPassOrientationAndGamma)
     graphics_->SetGamma(1.0f, 1.0f, 1.0f); // windowed: nothing
     EXPECT_EQ(graphics_->GetGammaRed(), 0.5f);
     graphics_->DrawFinalPass();
+    EXPECT_EQ(graphics_->GetLastPresentPath(), GLGraphics::kPresentPass) << "the window is not the scene's size";
     EXPECT_EQ(windowPixel(4, 4), (Pixel{128, 128, 128}));
     EXPECT_EQ(windowPixel(4, 28), Rgb(kBlue));
 
@@ -511,6 +787,121 @@ TEST_F(DrawTest, FinalPassOrientationAndGamma)
     GLGraphics::BuildGammaRamp(0.0f, dark);
     EXPECT_EQ(windowPixel(16, 16), (Pixel{static_cast<uint8_t>(bright[128] >> 8), static_cast<uint8_t>(neutral[128] >> 8),
                                           static_cast<uint8_t>(dark[128] >> 8)}));
+}
+
+// The first screen copy takes the scene at Present only in a frame that asked for it (by
+// request or with a screenshot pending); other frames leave it as it was.
+TEST_F(DrawTest, PresentCopiesTheSceneOnlyWhenAsked)
+{
+    const GLuint copy = graphics_->GetScreenCopyTexture(0);
+    ASSERT_NE(copy, 0u);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy, 0);
+    glClearColor(1.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, gfx::gl::GetSceneFramebuffer());
+    const auto copyPixel = [framebuffer] {
+        uint8_t rgba[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, gfx::gl::GetSceneFramebuffer());
+        return Pixel{rgba[0], rgba[1], rgba[2]};
+    };
+    const auto frame = [this](uint32_t colour, const std::function<void()>& during) {
+        ASSERT_TRUE(graphics_->BeginScene());
+        FillScreen(colour);
+        during();
+        graphics_->EndScene();
+        ASSERT_TRUE(graphics_->Present());
+    };
+    graphics_->EndScene();
+
+    frame(kRed, [] {});
+    EXPECT_EQ(copyPixel(), (Pixel{255, 255, 0})) << "a frame that did not ask";
+    frame(kGreen, [this] { graphics_->RequestScreenCopy(); });
+    EXPECT_EQ(copyPixel(), Rgb(kGreen));
+    EXPECT_FALSE(graphics_->IsScreenCopyRequested());
+    frame(kBlue, [] {});
+    EXPECT_EQ(copyPixel(), Rgb(kGreen)) << "the request lasts one frame";
+    frame(kRed, [this] { graphics_->RequestScreenshot("", ScreenshotRequest::kKeepPixels, nullptr, 0); });
+    EXPECT_EQ(copyPixel(), Rgb(kRed)) << "a screenshot frame";
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+// A window of the scene's size with no ramp to apply gets the scene by one blit, top side up,
+// equal to what the final pass draws; a ramp that changes values takes the final pass.
+TEST(PresentPath, BlitWhenNothingChangesOnTheWay)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    testsupport::TempDir folder;
+    CaptureLogLines(folder);
+    GLGraphics::ResetProcessStateForTests();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        GLGraphics graphics;
+        graphics.SetSleepFunction([](uint32_t) {});
+        graphics.SetWindow(window);
+        ASSERT_TRUE(graphics.Init()) << g_log;
+        ASSERT_TRUE(graphics.InitWindow(32, 32, false, false)) << g_log;
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        ASSERT_EQ(w, 32);
+        ASSERT_EQ(h, 32);
+        graphics.ResetRenderStates();
+        graphics.SetRenderMode(gfx::RM_ALPHABLEND, 0);
+        ASSERT_TRUE(graphics.BeginScene());
+        // A different colour in each 8 x 8 block.
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                Vertex2D v[6];
+                const uint32_t colour = 0xFF000000u | (x * 80u) << 16 | (y * 80u) << 8 | (x * y * 15u + 10u);
+                Quad(v, x * 8.0f, y * 8.0f, x * 8.0f + 8.0f, y * 8.0f + 8.0f, colour);
+                graphics.DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+            }
+        }
+        const auto window32 = [] {
+            std::vector<uint8_t> rgba(32 * 32 * 4);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadPixels(0, 0, 32, 32, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, gfx::gl::GetSceneFramebuffer());
+            return rgba;
+        };
+        std::vector<uint8_t> scene;
+        ASSERT_TRUE(graphics.ReadBackBuffer(0, 0, 32, 32, scene));
+        graphics.DrawFinalPass();
+        EXPECT_EQ(graphics.GetLastPresentPath(), GLGraphics::kPresentBlit);
+        const std::vector<uint8_t> blitted = window32();
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const size_t s = (static_cast<size_t>(y) * 32 + x) * 4;          // scene: top row first
+                const size_t o = (static_cast<size_t>(31 - y) * 32 + x) * 4;     // window: bottom row first
+                ASSERT_EQ(0, std::memcmp(&scene[s], &blitted[o], 3)) << "at " << x << "," << y;
+            }
+        }
+
+        // Fullscreen (at the size the window takes there): the identity ramp still blits, any
+        // other takes the pass.
+        graphics.EndScene();
+        ASSERT_TRUE(graphics.ResetWindow(32, 32, true)) << g_log;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        ASSERT_TRUE(graphics.ResetWindow(static_cast<uint32_t>(w), static_cast<uint32_t>(h), true)) << g_log;
+        ASSERT_TRUE(graphics.BeginScene());
+        graphics.DrawFinalPass();
+        EXPECT_EQ(graphics.GetLastPresentPath(), GLGraphics::kPresentBlit);
+        graphics.SetGamma(0.5f, 0.5f, 0.75f);
+        graphics.DrawFinalPass();
+        EXPECT_EQ(graphics.GetLastPresentPath(), GLGraphics::kPresentPass);
+        graphics.SetGamma(0.5f, 0.5f, 0.5f);
+        graphics.DrawFinalPass();
+        EXPECT_EQ(graphics.GetLastPresentPath(), GLGraphics::kPresentBlit);
+        graphics.EndScene();
+    }
+    SDL_DestroyWindow(window);
+    util::Logger::GetInstance().ResetForTests();
 }
 
 TEST(GammaRamp, EntriesFollowTheCurve)

@@ -214,9 +214,12 @@ TEST_F(ShaderTest, MultiPassRunsThePassesInOrderOverTheDrawnArea)
     graphics_->SetDefaultBlend();
     Fill(0, 0, 32, 32, 0xFF0000FFu);
 
-    // Nothing drawn: no pass runs and the scene stays the target.
+    // Nothing drawn: no pass runs and the scene stays the target. The frame keeps its screen
+    // copy at Present all the same.
     const uint64_t before = gfx::gl::GetPixelProgramDraws();
+    EXPECT_FALSE(graphics_->IsScreenCopyRequested());
     shader->Begin();
+    EXPECT_TRUE(graphics_->IsScreenCopyRequested());
     shader->End();
     EXPECT_EQ(gfx::gl::GetPixelProgramDraws(), before);
     GLint target = 0;

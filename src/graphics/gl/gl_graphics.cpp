@@ -15,6 +15,7 @@
 #include "graphics/dynamic_image.h"
 #include "graphics/image.h"
 #include "graphics/theora_stream.h"
+#include "graphics/gl/gl_combiner.h"
 #include "graphics/gl/gl_debug.h"
 #include "graphics/gl/gl_dynamic_image.h"
 #include "graphics/gl/gl_font_texture.h"
@@ -234,11 +235,11 @@ struct GLGraphics::DeviceObjects {
         uint32_t counter = 0;
     };
 
-    GLuint program = 0;
-    GLint uTransformed = -1, uViewport = -1, uScale = -1, uDepth = -1, uWorld = -1, uView = -1,
-          uProjection = -1, uTexture0 = -1, uTexture1 = -1, uHasTexture = -1, uTexCoordIndex = -1,
-          uColourOp = -1, uColourArg1 = -1, uColourArg2 = -1, uAlphaOp = -1, uAlphaArg1 = -1,
-          uAlphaArg2 = -1, uTextureFactor = -1, uAlphaTest = -1, uAlphaFunc = -1, uAlphaRef = -1;
+    // The general combiner (the fallback and the reference), the specialised programs, and
+    // the one the next draw takes.
+    gfx::gl::CombinerProgram general;
+    gfx::gl::CombinerCache cache;
+    gfx::gl::CombinerProgram* current = nullptr;
     GLuint finalProgram = 0;
     GLint uScene = -1, uRamp = -1, uUseRamp = -1;
     GLuint vao = 0;
@@ -255,13 +256,8 @@ struct GLGraphics::DeviceObjects {
     std::vector<BufferSet> indexSets;
     GLuint streamVertices = 0, streamIndices = 0;
 
-    // What the program's uniforms hold now.
+    // The stage state changed since the program was chosen.
     bool combinerDirty = true;
-    bool viewportDirty = true;
-    bool transformDirty = true;
-    int32_t appliedTransformed = -1;
-    float appliedScale = -1.0f;
-    float appliedDepth = -1.0f;
     int32_t appliedHasTexture[2] = {-1, -1};
 
     DeviceObjects()
@@ -516,38 +512,18 @@ bool GLGraphics::CreateDeviceObjects()
 
     auto objects = std::make_unique<DeviceObjects>();
     DeviceObjects& o = *objects;
-    o.program = gl::BuildProgram("combiner", gl::kCombinerVertexShader, gl::kCombinerFragmentShader);
     o.finalProgram = gl::BuildProgram("final pass", gl::kFinalVertexShader, gl::kFinalFragmentShader);
-    if (o.program == 0 || o.finalProgram == 0) {
-        if (o.program) glDeleteProgram(o.program);
+    if (!o.general.Link("combiner", gl::kCombinerFragmentShader) || o.finalProgram == 0) {
+        o.general.Delete();
         if (o.finalProgram) glDeleteProgram(o.finalProgram);
         return false;
     }
-    const GLuint p = o.program;
-    o.uTransformed = glGetUniformLocation(p, "uTransformed");
-    o.uViewport = glGetUniformLocation(p, "uViewport");
-    o.uScale = glGetUniformLocation(p, "uScale");
-    o.uDepth = glGetUniformLocation(p, "uDepth");
-    o.uWorld = glGetUniformLocation(p, "uWorld");
-    o.uView = glGetUniformLocation(p, "uView");
-    o.uProjection = glGetUniformLocation(p, "uProjection");
-    o.uTexture0 = glGetUniformLocation(p, "uTexture0");
-    o.uTexture1 = glGetUniformLocation(p, "uTexture1");
-    o.uHasTexture = glGetUniformLocation(p, "uHasTexture");
-    o.uTexCoordIndex = glGetUniformLocation(p, "uTexCoordIndex");
-    o.uColourOp = glGetUniformLocation(p, "uColourOp");
-    o.uColourArg1 = glGetUniformLocation(p, "uColourArg1");
-    o.uColourArg2 = glGetUniformLocation(p, "uColourArg2");
-    o.uAlphaOp = glGetUniformLocation(p, "uAlphaOp");
-    o.uAlphaArg1 = glGetUniformLocation(p, "uAlphaArg1");
-    o.uAlphaArg2 = glGetUniformLocation(p, "uAlphaArg2");
-    o.uTextureFactor = glGetUniformLocation(p, "uTextureFactor");
-    o.uAlphaTest = glGetUniformLocation(p, "uAlphaTest");
-    o.uAlphaFunc = glGetUniformLocation(p, "uAlphaFunc");
-    o.uAlphaRef = glGetUniformLocation(p, "uAlphaRef");
-    glUseProgram(p);
-    glUniform1i(o.uTexture0, 0);
-    glUniform1i(o.uTexture1, 1);
+    o.current = &o.general;
+    // The states the engine draws with are compiled now rather than in the middle of a frame.
+    if (specialised_) {
+        for (const gl::CombinerState& state : gl::EngineCombinerStates()) o.cache.Get(gl::MakeCombinerKey(state));
+    }
+    glUseProgram(o.general.program);
     o.uScene = glGetUniformLocation(o.finalProgram, "uScene");
     o.uRamp = glGetUniformLocation(o.finalProgram, "uRamp");
     o.uUseRamp = glGetUniformLocation(o.finalProgram, "uUseRamp");
@@ -619,7 +595,8 @@ void GLGraphics::DestroyDeviceObjects()
         glDeleteSamplers(kSamplerCount, o.samplers);
         if (o.vao) glDeleteVertexArrays(1, &o.vao);
         if (o.finalVao) glDeleteVertexArrays(1, &o.finalVao);
-        if (o.program) glDeleteProgram(o.program);
+        o.general.Delete();
+        o.cache.Clear();
         if (o.finalProgram) glDeleteProgram(o.finalProgram);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -676,7 +653,7 @@ bool GLGraphics::CreateSceneTarget(uint32_t width, uint32_t height)
     g_sceneFramebuffer = o.sceneFramebuffer;
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     viewport_ = gfx::Viewport{0, 0, width, height, 0.0f, 1.0f};
-    o.viewportDirty = true;
+    ++viewportVersion_;
     return true;
 }
 
@@ -1348,6 +1325,7 @@ bool GLGraphics::BeginScene()
 void GLGraphics::EndScene()
 {
     DrawScreenMargins();
+    if (GetPendingScreenshot()) RequestScreenCopy();
     gfx::FlushScreenshot(*this);
     res::AdvanceFrameCounter();
     inScene_ = false;
@@ -1387,13 +1365,14 @@ bool GLGraphics::Present()
     const DeviceStatus status = faults_.status;
     if (faults_.failPresents > 0 || status != kDeviceOk) {
         if (faults_.failPresents > 0) --faults_.failPresents;
+        screenCopyRequested_ = false;
         lost_ = true;
         lostForGood_ = status == kDeviceLost;
         Sleep(kFailureWait);
         return false;
     }
     DeviceObjects& o = *objects_;
-    if (o.copyFramebuffer[0] != 0) {
+    if (screenCopyRequested_ && o.copyFramebuffer[0] != 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, o.sceneFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, o.copyFramebuffer[0]);
         glDisable(GL_SCISSOR_TEST);
@@ -1401,10 +1380,23 @@ bool GLGraphics::Present()
                           static_cast<GLint>(o.copyWidth), static_cast<GLint>(o.copyHeight), GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     }
+    screenCopyRequested_ = false;
     DrawFinalPass();
     if (SDL_Window* window = GetWindow()) SDL_GL_SwapWindow(window);
     glBindFramebuffer(GL_FRAMEBUFFER, o.sceneFramebuffer);
     return true;
+}
+
+bool GLGraphics::GammaRampApplies() const
+{
+    if (windowed_) return false;
+    // The identity ramp gives every value back as it came.
+    for (const auto& channel : gammaRamp_) {
+        for (int32_t i = 0; i < 256; ++i) {
+            if ((channel[i] >> 8) != i) return true;
+        }
+    }
+    return false;
 }
 
 void GLGraphics::DrawFinalPass()
@@ -1417,6 +1409,18 @@ void GLGraphics::DrawFinalPass()
         dw = static_cast<int>(o.sceneWidth);
         dh = static_cast<int>(o.sceneHeight);
     }
+    if (dw == static_cast<int>(o.sceneWidth) && dh == static_cast<int>(o.sceneHeight) && !GammaRampApplies()) {
+        // Nothing to scale, frame or map: one copy, turned top side up (the scene holds its top
+        // row first).
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, o.sceneFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, dw, dh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, o.sceneFramebuffer);
+        lastPresentPath_ = kPresentBlit;
+        return;
+    }
+    lastPresentPath_ = kPresentPass;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -1474,7 +1478,7 @@ void GLGraphics::RestoreDrawState()
         glBindTexture(GL_TEXTURE_2D, g_stageTextures[i].texture);
         glBindSampler(static_cast<GLuint>(i), o.samplers[i]);
     }
-    glUseProgram(o.program);
+    glUseProgram(o.current ? o.current->program : o.general.program);
     glBindVertexArray(o.vao);
     for (int32_t kind = 0; kind < gfx::kRenderModeCount; ++kind) ApplyRenderMode(kind, renderModes_[kind]);
     if (stencilOn_) glEnable(GL_STENCIL_TEST);
@@ -1517,6 +1521,29 @@ int32_t GLGraphics::GetTextureBindsPerFrame()
         if (count != 0) ++counted;
     }
     return counted == 0 ? 0 : sum / counted;
+}
+
+// ---- Combiner programs ------------------------------------------------------------------------------
+
+void GLGraphics::SetSpecialisedCombiners(bool on)
+{
+    specialised_ = on;
+    if (objects_) objects_->combinerDirty = true;
+}
+
+gfx::gl::CombinerCache* GLGraphics::GetCombinerCache()
+{
+    return objects_ ? &objects_->cache : nullptr;
+}
+
+uint32_t GLGraphics::GetGeneralCombinerProgram() const
+{
+    return objects_ ? objects_->general.program : 0;
+}
+
+uint32_t GLGraphics::GetLastCombinerProgram() const
+{
+    return objects_ && objects_->current ? objects_->current->program : 0;
 }
 
 // ---- Render state ---------------------------------------------------------------------------------
@@ -1573,10 +1600,9 @@ void GLGraphics::ApplyRenderMode(int32_t kind, int32_t value)
         glColorMask((value & 1) ? GL_TRUE : GL_FALSE, (value & 2) ? GL_TRUE : GL_FALSE,
                     (value & 4) ? GL_TRUE : GL_FALSE, (value & 8) ? GL_TRUE : GL_FALSE);
         break;
+    // The reference and the texture factor are values each draw passes on when they change.
     case gfx::RM_ALPHATEST:
-    case gfx::RM_ALPHAREF:
-    case gfx::RM_ALPHAFUNC:
-    case gfx::RM_TEXTUREFACTOR: objects_->combinerDirty = true; break;
+    case gfx::RM_ALPHAFUNC: objects_->combinerDirty = true; break;
     default: break;
     }
 }
@@ -1741,7 +1767,7 @@ void GLGraphics::SetTransform(int32_t kind, const math::Matrix4& matrix)
 {
     const int32_t index = kind >= gfx::TRANSFORM_WORLD && kind <= gfx::TRANSFORM_TEXTURE7 ? kind : gfx::TRANSFORM_VIEW;
     transforms_[index] = matrix;
-    if (objects_ && index <= gfx::TRANSFORM_PROJECTION) objects_->transformDirty = true;
+    if (index <= gfx::TRANSFORM_PROJECTION) ++transformVersion_;
 }
 
 void GLGraphics::SetViewport(const gfx::Viewport& viewport)
@@ -1757,7 +1783,7 @@ void GLGraphics::SetViewport(const gfx::Viewport& viewport)
     glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
                static_cast<GLsizei>(viewport.height));
     glDepthRange(viewport.minZ, viewport.maxZ);
-    objects_->viewportDirty = true;
+    ++viewportVersion_;
 }
 
 void GLGraphics::EnableStencil(int32_t func, uint32_t reference, uint32_t writeMask, int32_t failOp, int32_t passOp,
@@ -1813,28 +1839,58 @@ void GLGraphics::TrackDirtyRect(const Vertex2D* vertices, uint32_t count, float 
     }
 }
 
+gl::CombinerProgram& GLGraphics::ChooseCombiner()
+{
+    DeviceObjects& o = *objects_;
+    gl::CombinerState state;
+    for (int32_t s = 0; s < 2; ++s) {
+        gl::CombinerStage& stage = state.stages[s];
+        stage.colourOp = stages_[s].colourOp;
+        stage.colourArg1 = stages_[s].colourArg1;
+        stage.colourArg2 = stages_[s].colourArg2;
+        stage.alphaOp = stages_[s].alphaOp;
+        stage.alphaArg1 = stages_[s].alphaArg1;
+        stage.alphaArg2 = stages_[s].alphaArg2;
+        stage.texCoordIndex = stages_[s].texCoordIndex;
+        stage.hasTexture = o.appliedHasTexture[s] == 1;
+    }
+    state.alphaTest = renderModes_[gfx::RM_ALPHATEST] != 0;
+    state.alphaFunc = renderModes_[gfx::RM_ALPHAFUNC];
+    if (specialised_) {
+        if (gl::CombinerProgram* program = o.cache.Get(gl::MakeCombinerKey(state))) return *program;
+    }
+    // The general program reads the stage state from its uniforms, as the caller set it.
+    gl::CombinerProgram& g = o.general;
+    if (!g.stateSet || std::memcmp(&g.state, &state, sizeof(state)) != 0) {
+        glUseProgram(g.program);
+        GLint ints[2];
+        const auto set = [&ints](GLint location, int32_t first, int32_t second) {
+            ints[0] = first;
+            ints[1] = second;
+            glUniform1iv(location, 2, ints);
+        };
+        const gl::CombinerStage* st = state.stages;
+        set(g.uHasTexture, st[0].hasTexture ? 1 : 0, st[1].hasTexture ? 1 : 0);
+        set(g.uTexCoordIndex, st[0].texCoordIndex, st[1].texCoordIndex);
+        set(g.uColourOp, st[0].colourOp, st[1].colourOp);
+        set(g.uColourArg1, st[0].colourArg1, st[1].colourArg1);
+        set(g.uColourArg2, st[0].colourArg2, st[1].colourArg2);
+        set(g.uAlphaOp, st[0].alphaOp, st[1].alphaOp);
+        set(g.uAlphaArg1, st[0].alphaArg1, st[1].alphaArg1);
+        set(g.uAlphaArg2, st[0].alphaArg2, st[1].alphaArg2);
+        glUniform1i(g.uAlphaTest, state.alphaTest ? 1 : 0);
+        glUniform1i(g.uAlphaFunc, state.alphaFunc);
+        g.state = state;
+        g.stateSet = true;
+    }
+    return g;
+}
+
 bool GLGraphics::PrepareDraw(Layout layout, float scale, float depth)
 {
     if (!Usable() || !objects_) return false;
     DeviceObjects& o = *objects_;
-    glUseProgram(o.program);
     glBindVertexArray(o.vao);
-    const int32_t transformed = layout == kLayout3D ? 0 : 1;
-    if (o.appliedTransformed != transformed) glUniform1i(o.uTransformed, o.appliedTransformed = transformed);
-    if (o.appliedScale != scale) glUniform1f(o.uScale, o.appliedScale = scale);
-    if (o.appliedDepth != depth) glUniform1f(o.uDepth, o.appliedDepth = depth);
-    if (o.viewportDirty) {
-        glUniform4f(o.uViewport, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
-                    static_cast<float>(std::max<uint32_t>(viewport_.width, 1)),
-                    static_cast<float>(std::max<uint32_t>(viewport_.height, 1)));
-        o.viewportDirty = false;
-    }
-    if (o.transformDirty) {
-        glUniformMatrix4fv(o.uWorld, 1, GL_FALSE, transforms_[gfx::TRANSFORM_WORLD].m);
-        glUniformMatrix4fv(o.uView, 1, GL_FALSE, transforms_[gfx::TRANSFORM_VIEW].m);
-        glUniformMatrix4fv(o.uProjection, 1, GL_FALSE, transforms_[gfx::TRANSFORM_PROJECTION].m);
-        o.transformDirty = false;
-    }
     // What the stages hold now, whoever bound it.
     for (int32_t s = 0; s < 2; ++s) {
         RefreshStageTexture(s);
@@ -1845,32 +1901,39 @@ bool GLGraphics::PrepareDraw(Layout layout, float scale, float depth)
         }
         ApplySampler(s);
     }
-    if (o.combinerDirty) {
-        GLint ints[2];
-        for (int32_t s = 0; s < 2; ++s) ints[s] = o.appliedHasTexture[s];
-        glUniform1iv(o.uHasTexture, 2, ints);
-        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].texCoordIndex;
-        glUniform1iv(o.uTexCoordIndex, 2, ints);
-        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].colourOp;
-        glUniform1iv(o.uColourOp, 2, ints);
-        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].colourArg1;
-        glUniform1iv(o.uColourArg1, 2, ints);
-        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].colourArg2;
-        glUniform1iv(o.uColourArg2, 2, ints);
-        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].alphaOp;
-        glUniform1iv(o.uAlphaOp, 2, ints);
-        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].alphaArg1;
-        glUniform1iv(o.uAlphaArg1, 2, ints);
-        for (int32_t s = 0; s < 2; ++s) ints[s] = stages_[s].alphaArg2;
-        glUniform1iv(o.uAlphaArg2, 2, ints);
-        float factor[4];
-        ColourOf(static_cast<uint32_t>(renderModes_[gfx::RM_TEXTUREFACTOR]), factor);
-        glUniform4fv(o.uTextureFactor, 1, factor);
-        glUniform1i(o.uAlphaTest, renderModes_[gfx::RM_ALPHATEST] != 0 ? 1 : 0);
-        glUniform1i(o.uAlphaFunc, renderModes_[gfx::RM_ALPHAFUNC]);
-        glUniform1f(o.uAlphaRef, static_cast<float>(renderModes_[gfx::RM_ALPHAREF]));
+    if (o.combinerDirty || !o.current) {
+        o.current = &ChooseCombiner();
         o.combinerDirty = false;
     }
+    // Each program keeps its own uniforms: it is told only the values that changed since it
+    // last drew.
+    gl::CombinerProgram& p = *o.current;
+    glUseProgram(p.program);
+    const int32_t transformed = layout == kLayout3D ? 0 : 1;
+    if (p.transformed != transformed) glUniform1i(p.uTransformed, p.transformed = transformed);
+    if (p.scale != scale) glUniform1f(p.uScale, p.scale = scale);
+    if (p.depth != depth) glUniform1f(p.uDepth, p.depth = depth);
+    if (p.viewportVersion != viewportVersion_) {
+        glUniform4f(p.uViewport, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
+                    static_cast<float>(std::max<uint32_t>(viewport_.width, 1)),
+                    static_cast<float>(std::max<uint32_t>(viewport_.height, 1)));
+        p.viewportVersion = viewportVersion_;
+    }
+    if (p.transformVersion != transformVersion_) {
+        glUniformMatrix4fv(p.uWorld, 1, GL_FALSE, transforms_[gfx::TRANSFORM_WORLD].m);
+        glUniformMatrix4fv(p.uView, 1, GL_FALSE, transforms_[gfx::TRANSFORM_VIEW].m);
+        glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, transforms_[gfx::TRANSFORM_PROJECTION].m);
+        p.transformVersion = transformVersion_;
+    }
+    const int64_t factor = static_cast<uint32_t>(renderModes_[gfx::RM_TEXTUREFACTOR]);
+    if (p.textureFactor != factor) {
+        float colour[4];
+        ColourOf(static_cast<uint32_t>(factor), colour);
+        glUniform4fv(p.uTextureFactor, 1, colour);
+        p.textureFactor = factor;
+    }
+    const float alphaRef = static_cast<float>(renderModes_[gfx::RM_ALPHAREF]);
+    if (p.alphaRef != alphaRef) glUniform1f(p.uAlphaRef, p.alphaRef = alphaRef);
 
     const GLsizei stride = layout == kLayout3D ? 24 : layout == kLayoutFat ? 36 : 28;
     const auto offset = [](uintptr_t bytes) { return reinterpret_cast<const void*>(bytes); };

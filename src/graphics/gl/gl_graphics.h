@@ -2,9 +2,11 @@
 //
 // The device is the GL context with the objects this class makes for it: the scene target (an
 // off-screen framebuffer of the back-buffer size that every frame is drawn into, rows top
-// first), the two screen copies, the combiner program and the streaming vertex and index
-// buffers. Present copies the scene into the first screen copy, then one final pass scales it
-// onto the window with the gamma ramp applied (fullscreen only).
+// first), the two screen copies, the combiner programs (the general one and those specialised
+// for a stage state, see gl_combiner.h) and the streaming vertex and index buffers. Present
+// copies the scene into the first screen copy when the frame asked for it, then puts it on the
+// window: one blit when nothing changes on the way, else a final pass that scales it and applies
+// the gamma ramp (fullscreen only).
 //
 // A GL context is not lost on a desktop, but the reset and recreate machinery is kept: the
 // device-status hooks below make the context look lost, refuse resets or creations, so that
@@ -46,6 +48,9 @@ void SetRenderingToImageCache(bool on);
 bool IsRenderingToImageCache();
 
 namespace gl {
+
+class CombinerCache;
+struct CombinerProgram;
 
 // Binds a GL 2D texture (0: none) to a texture stage (0..7) and records it: the combiner
 // samples only stages that hold a texture and reads opaque white from an empty one, and uses the
@@ -227,8 +232,17 @@ public:
     uint32_t GetScreenCopyTexture(int32_t index) const;
     // The back buffer's pixels as RGBA bytes, rows top first; false without a device.
     bool ReadBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, std::vector<uint8_t>& rgba);
-    // Draws the scene onto the window with the gamma ramp; Present runs it before the swap.
+    // Puts the scene on the window; Present runs it before the swap. When the window has the
+    // scene's size and no gamma ramp applies, one framebuffer blit does it; otherwise a final
+    // pass scales the scene to fit (centred, the rest black) through the gamma ramp.
     void DrawFinalPass();
+    enum PresentPath : int32_t { kPresentNone, kPresentBlit, kPresentPass };
+    PresentPath GetLastPresentPath() const { return lastPresentPath_; }
+    // The frame being drawn wants the scene copied into the first screen copy at Present (its
+    // users, multi-pass shaders, screenshots ask); other frames skip the copy. The request ends
+    // with the next Present.
+    void RequestScreenCopy() { screenCopyRequested_ = true; }
+    bool IsScreenCopyRequested() const { return screenCopyRequested_; }
     // The depth the next 2D draw gives vertices whose z is 0.
     float GetDepth() const { return depth_; }
     // The sleep after failed device calls; tests pass one that does not sleep.
@@ -261,6 +275,18 @@ public:
     int32_t GetTexStageCache(int32_t stage, int32_t state) const;
     // How many render-mode and texture-stage changes reached GL.
     uint32_t GetStateChangeCount() const { return stateChanges_; }
+
+    // ---- Combiner programs ----
+    // Draws take the program made for their stage state (on) or the general combiner (off, as
+    // benchmarks and comparisons ask). On by default.
+    void SetSpecialisedCombiners(bool on);
+    bool UsesSpecialisedCombiners() const { return specialised_; }
+    // The specialised programs of the device (null without one).
+    gfx::gl::CombinerCache* GetCombinerCache();
+    // The general combiner's program, and the program the last draw was prepared with (0 without
+    // a device).
+    uint32_t GetGeneralCombinerProgram() const;
+    uint32_t GetLastCombinerProgram() const;
 
     // Tests: make the process forget the high-resolution answer it keeps.
     static void ResetProcessStateForTests();
@@ -299,6 +325,11 @@ private:
     enum Layout : int32_t { kLayout2D, kLayoutFat, kLayout3D };
     float DrawScale() const;
     bool PrepareDraw(Layout layout, float scale, float depth);
+    // The program for the stage state as it stands: the specialised one, or the general one
+    // with its state uniforms brought up to date.
+    gfx::gl::CombinerProgram& ChooseCombiner();
+    // Whether the gamma ramp changes any value on the way to the window.
+    bool GammaRampApplies() const;
     void ApplyRenderMode(int32_t kind, int32_t value);
     void ApplySampler(int32_t sampler);
     void RefreshStageTexture(int32_t stage);
@@ -384,4 +415,11 @@ private:
     uint32_t stencilWriteMask_ = 0xFFFFFFFFu;
     uint16_t gammaRamp_[3][256];
     bool gammaDirty_ = true;
+    bool specialised_ = true;
+    // Raised on every change of the viewport or the matrices; each program remembers the
+    // number it last saw.
+    uint64_t viewportVersion_ = 1;
+    uint64_t transformVersion_ = 1;
+    bool screenCopyRequested_ = false;
+    PresentPath lastPresentPath_ = kPresentNone;
 };

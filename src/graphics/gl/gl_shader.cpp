@@ -352,6 +352,8 @@ void GLShader::Begin()
         return;
     }
     if (!graphics_) return;
+    // The screen copies are this frame's: Present keeps its copy of the scene for it.
+    graphics_->RequestScreenCopy();
     // Everything drawn until End lands in the first screen copy.
     GLint saved = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &saved);
