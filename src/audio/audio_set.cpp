@@ -36,13 +36,6 @@ bool IsUsableLanguageFolder(const std::string& language)
     return app::IsPlainLanguageName(language) || app::GetText().IsLanguageKnown(language);
 }
 
-// The folder part of a path, with its separator ("" for a bare file name).
-std::string FolderOf(const std::string& path)
-{
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 }  // namespace
 
 void AudioSet::Load(const std::string& path, bool preload)
@@ -172,8 +165,8 @@ std::string AudioSet::GetLocalisedPath(const AudioVariant& variant) const
                              << variant.file;
         return variant.file;
     }
-    // The language folder sits where the variant's file would be.
-    return FolderOf(variant.file) + language + "/" + util::GetFileName(variant.file);
+    // Localised sounds live in a top-level folder per language, whatever folder the bank names.
+    return language + "/" + util::GetFileName(variant.file);
 }
 
 void AudioSet::CountSamples(int32_t& count, int64_t& bytes) const

@@ -226,7 +226,7 @@ protected:
 
 TEST_F(AudioSetLanguageTest, LocalisedVariantsPlayFromTheLanguageFolder)
 {
-    WriteSounds({"sfx/hello.ogg", "sfx/english/hello.ogg", "sfx/german/hello.ogg", "hi.ogg", "german/hi.ogg"});
+    WriteSounds({"sfx/hello.ogg", "english/hello.ogg", "german/hello.ogg", "hi.ogg", "german/hi.ogg"});
     InitWithBank("SoundBank = { { Name = 'hello', Filename = 'sfx/hello.ogg', Localized = true },"
                  "              { Name = 'hi', Filename = 'hi.ogg', Localized = true },"
                  "              { Name = 'plain', Filename = 'sfx/hello.ogg' } }");
@@ -241,8 +241,8 @@ TEST_F(AudioSetLanguageTest, LocalisedVariantsPlayFromTheLanguageFolder)
         const char* hi;
     };
     const Case cases[] = {
-        {"german", "sfx/german/hello.ogg", "german/hi.ogg"},
-        {"english", "sfx/english/hello.ogg", "english/hi.ogg"},
+        {"german", "german/hello.ogg", "german/hi.ogg"},
+        {"english", "english/hello.ogg", "english/hi.ogg"},
         // A language name that is not a plain word never becomes part of a path.
         {"../..", "sfx/hello.ogg", "hi.ogg"},
         {"german/../../x", "sfx/hello.ogg", "hi.ogg"},
@@ -258,13 +258,13 @@ TEST_F(AudioSetLanguageTest, LocalisedVariantsPlayFromTheLanguageFolder)
 
     // A language change makes the localised variant look its file up again.
     SetLanguage("german");
-    EXPECT_EQ(PlayedFiles("hello", {-1}), std::vector<std::string>{"sfx/german/hello.ogg"});
+    EXPECT_EQ(PlayedFiles("hello", {-1}), std::vector<std::string>{"german/hello.ogg"});
     EXPECT_EQ(PlayedFiles("plain", {-1}), std::vector<std::string>{"sfx/hello.ogg"});
     SetLanguage("english");
-    EXPECT_EQ(PlayedFiles("hello", {-1}), std::vector<std::string>{"sfx/german/hello.ogg"});
+    EXPECT_EQ(PlayedFiles("hello", {-1}), std::vector<std::string>{"german/hello.ogg"});
     audio->RefreshLanguage();
     EXPECT_EQ(Bank().Find("plain")->variants[0].sampleId, num::HashName("sfx/hello.ogg", true));
-    EXPECT_EQ(PlayedFiles("hello", {-1}), std::vector<std::string>{"sfx/english/hello.ogg"});
+    EXPECT_EQ(PlayedFiles("hello", {-1}), std::vector<std::string>{"english/hello.ogg"});
 }
 
 // The demo bank in data/: it parses, and every file it names is one of the demo sounds.
@@ -276,7 +276,7 @@ TEST_F(AudioSetLanguageTest, TheDemoBankNamesOnlyDemoFiles)
         "sounds/pop_1.wav",        "sounds/pop_2.ogg",       "sounds/pop_3.wav",
         "sounds/chime_low.wav",    "sounds/chime_mid.wav",   "sounds/chime_high.wav",
         "sounds/tick_1.wav",       "sounds/tick_2.wav",      "sounds/hum_loop.ogg",
-        "sounds/english/greeting.ogg", "sounds/german/greeting.ogg"};
+        "english/greeting.ogg",   "german/greeting.ogg"};
     audio->Init("sounds/soundbank.lua", false);
     EXPECT_FALSE(LogCapture::Contains("Unable to load")) << LogCapture::Text();
     audio::AudioSet& bank = Bank();
