@@ -238,6 +238,7 @@ public:
     ScopedRecordingAudio& operator=(const ScopedRecordingAudio&) = delete;
     RecordingAudio& operator*() { return backEnd_; }
     RecordingAudio* operator->() { return &backEnd_; }
+    const RecordingAudio* operator->() const { return &backEnd_; }
 
 private:
     RecordingAudio backEnd_;
