@@ -125,6 +125,12 @@ void OpenALAudio::ReleaseAll()
     OnReleaseAll();
 }
 
+void OpenALAudio::ClearPendingList()
+{
+    delayed_.clear();
+    deferred_.clear();
+}
+
 void OpenALAudio::EnumerateDevices()
 {
     std::string defaultName;

@@ -90,6 +90,8 @@ public:
     // The system's default output changed or a device went away (main thread). An empty id or
     // the name of a listed device moves output to the default device.
     void OnDefaultDeviceChanged(const std::string& deviceId);
+    // Drops the delayed sounds and the channel operations recorded while paused.
+    void ClearPendingList();
     // Logs the device list.
     void EnumerateDevices();
     // Logs the text of the last failure, if any, and clears it.
