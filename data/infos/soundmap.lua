@@ -4,7 +4,7 @@
 SoundMap = {
 	{ Name = "main_theme", Type = "music", Set = "default" },
 	{ Name = "second_theme", Type = "music", Set = "default" },
-	{ Name = "sting_win", Type = "sting_pause", Set = "default" },
+	{ Name = "sting_win", Type = "sting_pause" },
 	{ Name = "hum", Type = "loop" },
 	{ Name = "greeting", Type = "unique" },
 	{ Name = "tick", Type = "interrupt" },
