@@ -304,8 +304,10 @@ TEST_F(AudioManagerTest, AStingPlaysInPlaceOfTheTrackWhichResumesAfterIt)
     const Case cases[] = {{"sting_pause", true}, {"sting", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sting);
-        audio::AudioManager::ResetForTests();
-        map = new TestSoundMap;
+        if (&c != &cases[0]) {
+            audio::AudioManager::ResetForTests();  // deletes the map it was given
+            map = new TestSoundMap;
+        }
         audio->calls.clear();
         audio::AudioManager& m = Load();
         audio->musicPositionBytes = 0x1'0000'3039ull;  // only the low 32 bits are kept
