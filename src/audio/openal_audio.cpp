@@ -1,6 +1,7 @@
 #include "audio/openal_audio.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "audio/audio_set.h"
@@ -15,8 +16,7 @@ namespace {
 
 bool SameName(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() && num::HashName(a) == num::HashName(b) &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
