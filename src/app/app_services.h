@@ -145,6 +145,13 @@ public:
     virtual void ClearPendingList() {}
     virtual void Update(float frameSeconds) {}
     virtual bool HasNoSoundDevice() { return false; }
+    // The window lost focus or a move or resize began: the active voice line is suspended,
+    // then output pauses.
+    virtual void OnFocusLost() {}
+    // Focus returned: output resumes, then the suspended voice line carries on.
+    virtual void OnFocusGained() {}
+    // The system's default output changed or a device went away (main thread).
+    virtual void OnDefaultDeviceChanged(const std::string& deviceId) {}
 };
 
 class TextService {

@@ -262,6 +262,10 @@ private:
         float GetOffsetScale() override;
         bool ReapplyFullscreen() override;
         void SetVertexAnimationScale(float x, float y) override;
+        void OnGainFocus() override { app::GetAudio().OnFocusGained(); }
+        void OnLoseFocus(bool) override { app::GetAudio().OnFocusLost(); }
+        void OnSizeMoveStart(bool) override { app::GetAudio().OnFocusLost(); }
+        void OnAudioDeviceChanged(const std::string& deviceId) override { app::GetAudio().OnDefaultDeviceChanged(deviceId); }
 
     private:
         GameApp& app_;

@@ -3,6 +3,9 @@
 #include "app/cursor_service.h"
 #include "app/game_rms.h"
 #include "app/game_script.h"
+#include "audio/audio_manager.h"
+#include "audio/openal_audio.h"
+#include "game/zel_audio_data.h"
 #include "core/file_list.h"
 #include "core/hashed_name.h"
 #include "core/log.h"
@@ -41,10 +44,13 @@ private:
     ZELApp& application_;
 };
 
-ZELApp::ZELApp(WindowHandler* window, const std::string& logPath) : GameApp(window, 0, logPath)
+ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
+    : GameApp(window, 0, logPath), audio_(audio::OpenALAudio::GetInstance())
 {
     util::Timer::GetInstance().SetFpsInterval(0.5f);
     app::SetGraphics(&graphics_);
+    app::SetAudio(&audio_);
+    app::SetUI(&ui_);
     app::SetText(&text_);
     GameScript::SetHost(&textHost_);
     fontlist::SetFontTarget(&FontManager::GetInstance());
@@ -56,6 +62,10 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath) : GameApp(wind
 ZELApp::~ZELApp()
 {
     languageKey_.reset();
+    soundKeys_.reset();
+    if (&audio::Audio::Get() == &audio::OpenALAudio::GetInstance()) audio::Audio::Install(nullptr);
+    if (&app::GetAudio() == &audio_) app::SetAudio(nullptr);
+    if (&app::GetUI() == &ui_) app::SetUI(nullptr);
     if (&app::GetGameFlow() == &frame_) app::SetGameFlow(nullptr);
     if (&GameScript::GetHost() == &textHost_) GameScript::SetHost(nullptr);
     if (&fontlist::GetFontTarget() == &FontManager::GetInstance()) fontlist::SetFontTarget(nullptr);
@@ -188,6 +198,7 @@ void ZELApp::ToggleFullscreen()
 void ZELApp::OnInitInput()
 {
     if (!languageKey_) languageKey_ = std::make_unique<LanguageKey>(*this);
+    if (!soundKeys_) soundKeys_ = std::make_unique<ZELSoundKeys>();
 }
 
 void ZELApp::SwitchLanguage()
@@ -208,6 +219,11 @@ void ZELApp::InitConsole()
 
 void ZELApp::StartGame()
 {
+    // The sound map goes to the manager, which opens the back end; without a device the game
+    // runs silent.
+    audio::Audio::Install(&audio::OpenALAudio::GetInstance());
+    audio::AudioManager& sound = audio::AudioManager::GetInstance();
+    if (sound.Load(new ZELAudioData, true, false)) sound.StartMusic(true);
     if (IsQuitting()) return;
     gameStarted_ = true;
 }

@@ -8,9 +8,11 @@
 #include "app/app_services.h"
 #include "app/game_application.h"
 #include "app/gl_graphics_service.h"
+#include "audio/audio_service.h"
 #include "game/zel_frame.h"
 #include "platform/window_handler_sdl.h"
 #include "text/text_service.h"
+#include "ui/ui_service.h"
 
 // The game's window: its save folder is always "zel" under the maker's folder.
 class ZELAppHandler : public WindowHandlerSDL {
@@ -65,6 +67,8 @@ private:
     class LanguageKey;
 
     app::GLGraphicsService graphics_;
+    audio::AudioLayerService audio_;
+    ui::UIService ui_;
     lang::TextLayerService text_;
     lang::TextLayerHost textHost_;
     ZELStartupFrame frame_;
@@ -76,4 +80,5 @@ private:
     bool forceVSync_ = true;
     bool smallScreen_ = false;
     std::unique_ptr<LanguageKey> languageKey_;
+    std::unique_ptr<ZELSoundKeys> soundKeys_;
 };

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "audio/audio_manager.h"
 #include "core/log.h"
 #include "core/str_man.h"
 #include "core/string_utils.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "graphics/image.h"
+#include "platform/key_codes.h"
 #include "text/font.h"
 #include "text/font_manager.h"
 
@@ -114,4 +116,16 @@ std::vector<std::u16string> ZELStartupFrame::GetLines(int32_t customers)
 {
     return {lang::StrMan::GetTextOrDefault(kGreetingKey), lang::StrMan::GetTextOrDefault(kLanguageKey),
             lang::ReplaceParams(kCustomersKey, lang::FormatNumber(customers))};
+}
+
+void ZELSoundKeys::OnKeyDown(const input::KeyState& key)
+{
+    if (key.code == input::vk::Space && audio::AudioManager::Exists()) {
+        audio::AudioManager::GetInstance().PlaySound(kSpaceSound, false);
+    }
+}
+
+void ZELSoundKeys::OnMousePress(const input::GestureEvent& button, const input::MouseState&)
+{
+    if (button.code == 0 && audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound(kClickSound, false);
 }

@@ -10,8 +10,21 @@
 #include <vector>
 
 #include "app/app_services.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
 
 class Image;
+
+// Until the game's screens take the input: a left click plays the bank's button sound, Space
+// its pop sound, through the audio manager.
+class ZELSoundKeys : public input::KeyboardListener, public input::MouseListener {
+public:
+    static constexpr const char* kClickSound = "button_press";
+    static constexpr const char* kSpaceSound = "pop";
+
+    void OnKeyDown(const input::KeyState& key) override;
+    void OnMousePress(const input::GestureEvent& button, const input::MouseState& state) override;
+};
 
 class ZELStartupFrame : public app::GameFlowService {
 public:

@@ -1,0 +1,55 @@
+#include "audio/audio_service.h"
+
+#include "audio/audio_manager.h"
+#include "audio/audio_vohelper.h"
+#include "audio/openal_audio.h"
+
+namespace audio {
+
+bool AudioLayerService::ManagerExists() { return AudioManager::Exists(); }
+
+void AudioLayerService::StopAllSounds()
+{
+    if (AudioManager::Exists()) AudioManager::GetInstance().StopAllSounds();
+}
+
+void AudioLayerService::ShutdownManager()
+{
+    if (AudioManager::Exists()) AudioManager::GetInstance().Shutdown();
+}
+
+void AudioLayerService::StopPlayback() { backEnd_.Shutdown(); }
+
+void AudioLayerService::ReleaseLoadedSounds() { backEnd_.ReleaseAll(); }
+
+void AudioLayerService::ClearPendingList() { backEnd_.ClearPendingList(); }
+
+void AudioLayerService::Update(float frameSeconds)
+{
+    if (AudioManager::Exists()) AudioManager::GetInstance().Update(frameSeconds);
+    backEnd_.Update(frameSeconds);
+}
+
+bool AudioLayerService::HasNoSoundDevice() { return backEnd_.HasNoSoundDevice(); }
+
+void AudioLayerService::OnFocusLost()
+{
+    if (AudioVOHelper* active = AudioVOHelper::GetActive()) {
+        active->SetSuspended(true);
+        if (active->IsSuspended()) suspended_ = active;
+    }
+    backEnd_.Pause();
+}
+
+void AudioLayerService::OnFocusGained()
+{
+    if (backEnd_.IsPaused()) backEnd_.Resume();
+    AudioVOHelper* line = suspended_;
+    suspended_ = nullptr;
+    // Only while no other line has started meanwhile: a new line replaces the old one.
+    if (line && line->IsSuspended() && !AudioVOHelper::GetActive()) line->SetSuspended(false);
+}
+
+void AudioLayerService::OnDefaultDeviceChanged(const std::string& deviceId) { backEnd_.OnDefaultDeviceChanged(deviceId); }
+
+}  // namespace audio

@@ -1,0 +1,67 @@
+// The demo sounds that soundgen writes into data/ decode, and have the shapes the demo relies on.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "audio/sound_decoder.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<uint8_t> ReadData(const std::string& name)
+{
+    std::ifstream in(testsupport::SourceDir() + "/data/" + name, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(DemoSoundsTest, EverySampleAndTrackDecodes)
+{
+    const char* names[] = {
+        "sounds/button_press.wav", "sounds/button_over.wav", "sounds/textbox_new_text.wav", "sounds/pop_1.wav",
+        "sounds/pop_2.ogg",        "sounds/pop_3.wav",       "sounds/chime_low.wav",        "sounds/chime_mid.wav",
+        "sounds/chime_high.wav",   "sounds/tick_1.wav",      "sounds/tick_2.wav",           "sounds/hum_loop.ogg",
+        "sounds/english/greeting.ogg", "sounds/german/greeting.ogg", "music/main_theme.ogg", "music/second_theme.ogg",
+        "music/sting_win.ogg",     "vo/hello.ogg",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = ReadData(name);
+        ASSERT_FALSE(bytes.empty());
+        audio::Pcm pcm;
+        std::string error;
+        ASSERT_TRUE(audio::DecodeSample(bytes.data(), bytes.size(), pcm, error)) << error;
+        int peak = 0;
+        for (int16_t s : pcm.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_GT(peak, 3000);
+    }
+    std::string error;
+    auto module = audio::MakeStreamDecoder("music/demo.mod", ReadData("music/demo.mod"), false, error);
+    ASSERT_TRUE(module) << error;
+    EXPECT_GT(module->LengthFrames(), 44100u * 5);
+}
+
+TEST(DemoSoundsTest, TheVoiceLineRisesAndFalls)
+{
+    const std::vector<uint8_t> bytes = ReadData("vo/hello.ogg");
+    audio::Pcm pcm;
+    std::string error;
+    ASSERT_TRUE(audio::DecodeSample(bytes.data(), bytes.size(), pcm, error)) << error;
+    // Peaks over 20 ms windows: the line has loud and near-silent stretches, more than once.
+    const size_t window = static_cast<size_t>(pcm.rate / 50);
+    int rises = 0;
+    bool loud = false;
+    for (size_t at = 0; at + window <= pcm.Frames(); at += window) {
+        int peak = 0;
+        for (size_t f = at; f < at + window; ++f) peak = std::max(peak, std::abs(static_cast<int>(pcm.samples[f * static_cast<size_t>(pcm.channels)])));
+        if (!loud && peak > 8000) {
+            loud = true;
+            ++rises;
+        } else if (loud && peak < 2000) {
+            loud = false;
+        }
+    }
+    EXPECT_GE(rises, 3);
+}
+
+}  // namespace
