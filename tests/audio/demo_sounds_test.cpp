@@ -21,7 +21,7 @@ TEST(DemoSoundsTest, EverySampleAndTrackDecodes)
         "sounds/button_press.wav", "sounds/button_over.wav", "sounds/textbox_new_text.wav", "sounds/pop_1.wav",
         "sounds/pop_2.ogg",        "sounds/pop_3.wav",       "sounds/chime_low.wav",        "sounds/chime_mid.wav",
         "sounds/chime_high.wav",   "sounds/tick_1.wav",      "sounds/tick_2.wav",           "sounds/hum_loop.ogg",
-        "sounds/english/greeting.ogg", "sounds/german/greeting.ogg", "music/main_theme.ogg", "music/second_theme.ogg",
+        "english/greeting.ogg", "german/greeting.ogg", "music/main_theme.ogg", "music/second_theme.ogg",
         "music/sting_win.ogg",     "vo/hello.ogg",
     };
     for (const char* name : names) {
