@@ -448,8 +448,9 @@ TEST_F(PlayerTest, AClipWithSoundEndsAfterItsLastFrameAndItsSound)
             clip->PopFrame();
             ++frames;
         }
-        stream.PlayFor(882);  // the frame time's worth at 22,050 Hz
+        // The clock reads the played position plus the frame time, then a frame's worth plays.
         manager_.Update(0.04f);
+        stream.PlayFor(882);
     }
     EXPECT_TRUE(clip->IsDone());
     EXPECT_EQ(25, frames);
