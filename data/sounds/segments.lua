@@ -1,0 +1,3 @@
+-- Named pieces of music files; the demo has none.
+AudioSegments = {
+}
