@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/base_audio.h"
 #include "core/log.h"
 #include "core/str_man.h"
 #include "core/string_utils.h"
@@ -18,11 +19,7 @@
 namespace {
 
 // The music is muted while the start-up clip plays.
-void MuteMusicForVideo(bool mute)
-{
-    // LEAD: with the audio base merged this becomes audio::Audio::Get().MuteMusic(mute);
-    (void)mute;
-}
+void MuteMusicForVideo(bool mute) { audio::Audio::Get().MuteMusic(mute); }
 
 } // namespace
 

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/al_mixer.h"
 #include "audio/ogg_av_reader.h"
+#include "audio/openal_audio.h"
+#include "core/vfs.h"
 #include "graphics/gl/gl_video_texture.h"
 #include "support/test_support.h"
 #include "video_test_support.h"
@@ -454,6 +457,41 @@ TEST_F(PlayerTest, AClipWithSoundEndsAfterItsLastFrameAndItsSound)
     }
     EXPECT_TRUE(clip->IsDone());
     EXPECT_EQ(25, frames);
+}
+
+TEST_F(PlayerTest, TheClockFollowsTheSoundPlayedOnALoopbackDevice)
+{
+    testsupport::TempDir data;
+    vfs::VFS::GetInstance().SetDataRoot(data.Path());
+    testsupport::WriteText(data.Path() + "/segments.lua", "AudioSegments = {}");
+    auto backEnd = std::make_unique<audio::OpenALAudio>(audio::OpenALAudio::Options{true, false});
+    backEnd->Init("", false);
+    ASSERT_TRUE(backEnd->IsInitialised());
+    ASSERT_EQ(backEnd.get(), audio::GetPushStreamMaker());
+
+    audio::TheoraClip* clip = Create("chime.oga");
+    ASSERT_TRUE(clip);
+    ASSERT_TRUE(clip->GetSound()->HasStream());
+    // The decoder runs a second of sound ahead of the clock: enough for the renders below.
+    auto* sound = static_cast<audio::OpenALStreamInterface*>(clip->GetSound());
+    ASSERT_TRUE(WaitFor([&] { return sound->GetPushedFrames() >= 30000; }));
+    manager_.Update(0.0f);
+    EXPECT_FLOAT_EQ(0.0f, clip->GetTime());
+
+    // Render the mix into memory a tenth of a second at a time: the clock follows.
+    std::vector<float> block(4410 * 2);
+    for (int step = 1; step <= 5; ++step) {
+        for (size_t at = 0; at < 4410; at += 1024) {
+            backEnd->Mixer().Pump();
+            backEnd->Mixer().Render(block.data() + at * 2, std::min<size_t>(1024, 4410 - at));
+        }
+        manager_.Update(0.0f);
+        EXPECT_NEAR(0.1 * step, clip->GetTime(), 0.01) << step;
+    }
+    manager_.DestroyClip(clip);
+    backEnd.reset();
+    EXPECT_EQ(nullptr, audio::GetPushStreamMaker());
+    vfs::VFS::ResetForTests();
 }
 
 TEST(TheoraVideoManagerTest, KeepsTheWorkerCountAndNamesLibtheora)
