@@ -1,6 +1,7 @@
 #include "game/zel_app.h"
 
 #include "app/cursor_service.h"
+#include "audio/theora_player.h"
 #include "app/game_rms.h"
 #include "app/game_script.h"
 #include "audio/audio_manager.h"
@@ -57,6 +58,7 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
     // Until the game flow draws its states the start-up frame stands in for it.
     app::SetGameFlow(&frame_);
     app::InstallWindowCursor();
+    audio::InstallVideoPlayer();
 }
 
 ZELApp::~ZELApp()

@@ -3,20 +3,44 @@
 #include <algorithm>
 
 #include "audio/audio_manager.h"
+#include "audio/base_audio.h"
 #include "core/log.h"
 #include "core/str_man.h"
 #include "core/string_utils.h"
+#include "core/timer.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "graphics/image.h"
+#include "graphics/theora_stream.h"
 #include "platform/key_codes.h"
+#include "platform/keyboard.h"
 #include "text/font.h"
 #include "text/font_manager.h"
+
+namespace {
+
+// The music is muted while the start-up clip plays.
+void MuteMusicForVideo(bool mute) { audio::Audio::Get().MuteMusic(mute); }
+
+} // namespace
+
+class ZELStartupFrame::VideoKey : public input::KeyboardListener {
+public:
+    explicit VideoKey(ZELStartupFrame& frame) : frame_(frame) {}
+    void OnKeyDown(const input::KeyState& key) override
+    {
+        if (key.code == input::vk::LetterA + ('V' - 'A')) frame_.PlayVideo();
+    }
+
+private:
+    ZELStartupFrame& frame_;
+};
 
 ZELStartupFrame::ZELStartupFrame() = default;
 
 ZELStartupFrame::~ZELStartupFrame()
 {
+    StopVideo();
     if (&app::GetGameFlow() == this) app::SetGameFlow(nullptr);
 }
 
@@ -38,11 +62,21 @@ void ZELStartupFrame::PlacePicture(uint32_t pictureWidth, uint32_t pictureHeight
 
 void ZELStartupFrame::Update()
 {
+    // Until the game flow advances the video kit, the start-up frame does.
+    TheoraStream::UpdateVideoManager(util::Timer::GetInstance().GetFrameTime());
+    if (!videoKey_) videoKey_ = std::make_unique<VideoKey>(*this);
+    if (!videoStarted_) {
+        videoStarted_ = true;
+        PlayVideo();
+    }
+    UpdateVideo();
+
     app::GraphicsService& graphics = app::GetGraphics();
     graphics.ResetRenderStates();
     graphics.Clear(kClearColour, 1.0f, 0);
     if (!graphics.BeginScene()) return;
     DrawPicture();
+    DrawVideo();
     DrawTexts();
     app::GetCursor().RenderSoftware();
     graphics.EndScene();
@@ -101,8 +135,59 @@ void ZELStartupFrame::DrawTexts()
     if (!fonts.GetQueue().empty()) fonts.RenderCache();
 }
 
+void ZELStartupFrame::PlayVideo()
+{
+    Graphics* graphics = Graphics::GetInstance();
+    if (!graphics) return;
+    StopVideo();
+    video_.reset(graphics->CreateTheoraImage(kVideo));
+    if (!video_ || (!video_->HasClip() && video_->GetPendingName().empty())) {
+        video_.reset();
+        return;
+    }
+    video_->SetLoop(false);
+    MuteMusicForVideo(true);
+}
+
+void ZELStartupFrame::StopVideo()
+{
+    if (!video_) return;
+    video_.reset();
+    MuteMusicForVideo(false);
+}
+
+void ZELStartupFrame::UpdateVideo()
+{
+    if (!video_) return;
+    video_->Tick();
+    if (video_->GetPendingName().empty() && video_->IsFinished()) StopVideo();
+}
+
+void ZELStartupFrame::DrawVideo()
+{
+    Graphics* graphics = Graphics::GetInstance();
+    if (!graphics || !video_ || !video_->IsFrameReady() || video_->GetWidth() == 0) return;
+    const float screenWidth = static_cast<float>(gfx::GetScreenWidth());
+    const float screenHeight = static_cast<float>(gfx::GetScreenHeight());
+    if (screenWidth <= 0.0f || screenHeight <= 0.0f) return;
+    const float w = kVideoWidth;
+    const float h = w * screenWidth * static_cast<float>(video_->GetHeight()) /
+                    (static_cast<float>(video_->GetWidth()) * screenHeight);
+    Vertex2D vertices[6];
+    const int count = gfx::BuildQuad({(1.0f - w) * 0.5f, (1.0f - h) * 0.5f}, {w, h}, {0.0f, 0.0f},
+                                     {video_->GetUMax(), video_->GetVMax()}, 0xFFFFFFFFu, vertices);
+    graphics->SetDefaultBlend();
+    graphics->SetRenderMode(gfx::RM_ALPHABLEND, 0);
+    graphics->SetFiltering(true, 0);
+    graphics->SetTexture(0, video_.get());
+    graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
+    graphics->SetTexture(0, nullptr);
+}
+
 void ZELStartupFrame::Shutdown()
 {
+    StopVideo();
+    videoKey_.reset();
     picture_.reset();
     pictureTried_ = false;
 }

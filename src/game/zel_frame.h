@@ -1,7 +1,8 @@
 // The game's frame until the game flow draws its states: a clear colour with the title picture
 // in the middle of the screen, the title in the outlined title font above it, the start-up
 // lines in the current language and a score in the bitmap font below it, and the software
-// cursor over all.
+// cursor over all. The start-up clip plays once in the middle of the frame (V plays it again);
+// until the game flow exists the frame also advances the video kit.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "platform/mouse.h"
 
 class Image;
+class TheoraStream;
 
 // Until the game's screens take the input: a left click plays the bank's button sound, Space
 // its pop sound, through the audio manager.
@@ -57,14 +59,29 @@ public:
     // The score: the part between the two 124 escapes comes from the alternate picture.
     static constexpr const char16_t* kScoreText = u"1250 |x2|";
 
+    // The start-up clip (a name of the video folders), and how much of the screen's width it takes.
+    static constexpr const char* kVideo = "intro";
+    static constexpr float kVideoWidth = 0.5f;
+    // Plays the start-up clip from its beginning (music muted meanwhile).
+    void PlayVideo();
+    bool IsVideoPlaying() const { return video_ != nullptr; }
+
     // The picture's place in normalised screen units for a picture and a screen in pixels.
     static void PlacePicture(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t screenWidth,
                              uint32_t screenHeight, float& x, float& y, float& width, float& height);
 
 private:
+    class VideoKey;
+
     void DrawPicture();
     void DrawTexts();
+    void UpdateVideo();
+    void DrawVideo();
+    void StopVideo();
 
     std::unique_ptr<Image> picture_;
     bool pictureTried_ = false;
+    std::unique_ptr<TheoraStream> video_;
+    std::unique_ptr<VideoKey> videoKey_;
+    bool videoStarted_ = false;
 };

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -225,6 +226,65 @@ public:
     int releases = 0;
 };
 
+// A frame of varied samples: a luma plane of planeWidth x planeHeight (its stride), chroma
+// planes subsampled by the shifts, and the picture at (pictureX, pictureY).
+std::unique_ptr<VideoFrame> MakePlanarFrame(uint32_t planeWidth, uint32_t planeHeight, int shiftX, int shiftY,
+                                            uint32_t pictureX, uint32_t pictureY, uint32_t pictureWidth,
+                                            uint32_t pictureHeight)
+{
+    auto frame = std::make_unique<VideoFrame>();
+    const uint32_t cw = planeWidth >> shiftX, ch = planeHeight >> shiftY;
+    frame->storage.resize(planeWidth * planeHeight + 2 * cw * ch);
+    uint8_t* luma = frame->storage.data();
+    uint8_t* cb = luma + planeWidth * planeHeight;
+    uint8_t* cr = cb + cw * ch;
+    for (uint32_t y = 0; y < planeHeight; ++y) {
+        for (uint32_t x = 0; x < planeWidth; ++x) luma[y * planeWidth + x] = static_cast<uint8_t>(16 + (x * 7 + y * 13) % 220);
+    }
+    for (uint32_t y = 0; y < ch; ++y) {
+        for (uint32_t x = 0; x < cw; ++x) {
+            cb[y * cw + x] = static_cast<uint8_t>(16 + (x * 37 + y * 23) % 224);
+            cr[y * cw + x] = static_cast<uint8_t>(16 + (x * 11 + y * 53) % 224);
+        }
+    }
+    frame->planes[0] = {luma, planeWidth, planeHeight, planeWidth};
+    frame->planes[1] = {cb, cw, ch, cw};
+    frame->planes[2] = {cr, cw, ch, cw};
+    frame->pictureX = pictureX;
+    frame->pictureY = pictureY;
+    frame->pictureWidth = pictureWidth;
+    frame->pictureHeight = pictureHeight;
+    return frame;
+}
+
+// The colour the conversion gives picture pixel (x, y) of a frame, on the CPU.
+uint32_t ExpectedPixel(const VideoFrame& frame, uint32_t x, uint32_t y)
+{
+    const uint32_t fx = frame.pictureX + x, fy = frame.pictureY + y;
+    const VideoPlane& luma = frame.planes[0];
+    const uint32_t cx = frame.planes[1].width == luma.width ? fx : fx / 2;
+    const uint32_t cy = frame.planes[1].height == luma.height ? fy : fy / 2;
+    return gfx::ConvertYCbCrToARGB(luma.data[fy * luma.stride + fx], frame.planes[1].data[cy * frame.planes[1].stride + cx],
+                                   frame.planes[2].data[cy * frame.planes[2].stride + cx]);
+}
+
+uint8_t ExpectedMatte(const VideoFrame& frame, uint32_t x, uint32_t y)
+{
+    return gfx::ConvertMatteToAlpha(frame.planes[0].data[(frame.pictureY + y) * frame.planes[0].stride + frame.pictureX + x]);
+}
+
+// Channel by channel within one step of rounding.
+::testing::AssertionResult CloseARGB(uint32_t expected, uint32_t got)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = static_cast<int>((expected >> shift) & 0xFF), b = static_cast<int>((got >> shift) & 0xFF);
+        if (std::abs(a - b) > 1) {
+            return ::testing::AssertionFailure() << std::hex << "expected 0x" << expected << ", got 0x" << got;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(TheoraStreamTest, StreamsRegisterWithTheDeviceAndRemakeTheTextureWhenTheFrameChanges)
@@ -238,16 +298,17 @@ TEST(TheoraStreamTest, StreamsRegisterWithTheDeviceAndRemakeTheTextureWhenTheFra
         EXPECT_EQ(&stream, graphics->GetStreams()[0]);
         EXPECT_FALSE(stream.IsFrameReady());
 
-        std::vector<uint32_t> frame(16 * 8);
-        stream.SubmitFrame(frame.data(), 16, 8, 16);
-        stream.SubmitFrame(frame.data(), 16, 8, 16);  // same size: only copied
-        stream.SubmitFrame(frame.data(), 12, 8, 16);  // new width: texture made again
+        stream.SubmitFrame(MakePlanarFrame(16, 8, 1, 1, 0, 0, 16, 8));
+        stream.SubmitFrame(MakePlanarFrame(16, 8, 1, 1, 0, 0, 16, 8));  // same size: only copied
+        auto last = MakePlanarFrame(16, 8, 1, 1, 0, 0, 12, 8);           // new width: texture made again
+        const VideoFrame* lastFrame = last.get();
+        stream.SubmitFrame(std::move(last));
         const std::vector<CountingStream::Size> expected = {{16, 8, 16}, {12, 8, 16}};
         EXPECT_EQ(expected, stream.created);
         EXPECT_EQ(2, stream.releases);
         EXPECT_EQ(3, stream.synchs);
         EXPECT_TRUE(stream.IsFrameReady());
-        EXPECT_EQ(frame.data(), stream.GetFrameBuffer());
+        EXPECT_EQ(lastFrame, stream.GetFrame());
 
         math::Vec2 size;
         stream.GetScreenSize(size);
@@ -407,16 +468,10 @@ TEST_F(GLTheoraTest, AlphaBesideVideoHalvesItsWidthAndTakesAlphaFromTheMatte)
     ScopedRecordingGraphics graphics;
     GLTheora stream;
     stream.SetAlphaBeside(true);
-    // 1280 x 360 frames: colour in the left 640 columns, the grey matte in the right 640.
-    const uint32_t width = 1280, height = 360;
-    std::vector<uint32_t> frame(width * height);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width / 2; ++x) {
-            frame[y * width + x] = 0xFF000000u | ((y & 0xFF) << 8) | (x & 0xFF);
-            frame[y * width + width / 2 + x] = 0xFF000000u | 0x010101u * ((x + y) & 0xFF);
-        }
-    }
-    stream.SubmitFrame(frame.data(), width, height, width);
+    // 1280 x 360 pictures: colour in the left 640 columns, the grey matte in the right 640.
+    auto frame = MakePlanarFrame(1280, 368, 1, 1, 0, 0, 1280, 360);
+    const VideoFrame& source = *frame;
+    stream.SubmitFrame(std::move(frame));
     ASSERT_TRUE(stream.IsFrameReady());
     EXPECT_EQ(640, stream.GetTextureWidth());
     EXPECT_EQ(512, stream.GetTextureHeight());
@@ -431,31 +486,35 @@ TEST_F(GLTheoraTest, AlphaBesideVideoHalvesItsWidthAndTakesAlphaFromTheMatte)
     const std::vector<uint32_t> texels = ReadARGB(stream.GetTexture());
     for (uint32_t y : {0u, 1u, 200u, 359u}) {
         for (uint32_t x : {0u, 7u, 300u, 639u}) {
-            const uint32_t expected = (((x + y) & 0xFF) << 24) | ((y & 0xFF) << 8) | (x & 0xFF);
-            ASSERT_EQ(expected, texels[y * 640 + x]) << x << "," << y;
+            const uint32_t expected =
+                (ExpectedPixel(source, x, y) & 0x00FFFFFFu) | (uint32_t{ExpectedMatte(source, 640 + x, y)} << 24);
+            ASSERT_TRUE(CloseARGB(expected, texels[y * 640 + x])) << x << "," << y;
         }
     }
     EXPECT_EQ(0u, texels[360 * 640]);  // rows below the video stay clear
 }
 
-TEST_F(GLTheoraTest, FramesReachTheTextureInEveryLayout)
+TEST_F(GLTheoraTest, TheShaderConvertsEveryLayoutAsTheCPUDoes)
 {
-    // An 8 x 6 frame with a stride of 10 (8 for the layouts that halve columns).
+    // An 8 x 6 picture inside planes of various sizes and chroma layouts.
     struct Case {
         const char* name;
         bool alphaBeside, display16, lowMemory;
-        uint32_t stride;
+        uint32_t planeWidth, planeHeight, pictureX, pictureY;
+        int shiftX, shiftY;
         int32_t textureWidth, textureHeight;
         bool half;
         float uMax;
     };
     const Case cases[] = {
-        {"as it stands", false, false, false, 10, 10, 8, false, 0.8f},
-        {"16-bit display", false, true, false, 10, 10, 8, false, 0.8f},
-        {"half resolution", false, false, true, 8, 4, 4, true, 1.0f},
-        {"alpha beside", true, false, false, 8, 4, 8, false, 1.0f},
-        {"alpha beside at half resolution", true, false, true, 8, 2, 4, true, 1.0f},
-        {"16-bit display never halves", false, true, true, 10, 10, 8, false, 0.8f},
+        {"4:2:0 as it stands", false, false, false, 10, 6, 0, 0, 1, 1, 10, 8, false, 0.8f},
+        {"4:4:4 with a picture offset", false, false, false, 12, 8, 2, 1, 0, 0, 12, 8, false, 8.0f / 12.0f},
+        {"4:2:2 with an odd picture offset", false, false, false, 12, 8, 3, 2, 1, 0, 12, 8, false, 8.0f / 12.0f},
+        {"16-bit display", false, true, false, 10, 6, 0, 0, 1, 1, 10, 8, false, 0.8f},
+        {"half resolution", false, false, true, 8, 6, 0, 0, 1, 1, 4, 4, true, 1.0f},
+        {"alpha beside", true, false, false, 8, 6, 0, 0, 1, 1, 4, 8, false, 1.0f},
+        {"alpha beside at half resolution", true, false, true, 8, 6, 0, 0, 1, 1, 2, 4, true, 1.0f},
+        {"16-bit display never halves", false, true, true, 10, 6, 0, 0, 1, 1, 10, 8, false, 0.8f},
     };
     const uint32_t width = 8, height = 6;
     for (const Case& c : cases) {
@@ -463,12 +522,13 @@ TEST_F(GLTheoraTest, FramesReachTheTextureInEveryLayout)
         ScopedRecordingGraphics graphics;
         graphics->GetFlags().display16Bit = c.display16;
         graphics->GetFlags().lowTextureMemory = c.lowMemory;
-        std::vector<uint32_t> frame(c.stride * height);
-        for (size_t i = 0; i < frame.size(); ++i) frame[i] = 0x01000000u * (i + 1) + 0x00010203u * (i * 7 % 64);
+        auto frame = MakePlanarFrame(c.planeWidth, c.planeHeight, c.shiftX, c.shiftY, c.pictureX, c.pictureY, width,
+                                     height);
+        const VideoFrame& source = *frame;
 
         GLTheora stream;
         stream.SetAlphaBeside(c.alphaBeside);
-        stream.SubmitFrame(frame.data(), width, height, c.stride);
+        stream.SubmitFrame(std::move(frame));
         ASSERT_TRUE(stream.IsFrameReady());
         ASSERT_EQ(c.textureWidth, stream.GetTextureWidth());
         ASSERT_EQ(c.textureHeight, stream.GetTextureHeight());
@@ -478,16 +538,27 @@ TEST_F(GLTheoraTest, FramesReachTheTextureInEveryLayout)
         EXPECT_FLOAT_EQ(c.uMax, stream.GetUMax());
         EXPECT_FLOAT_EQ(0.75f, stream.GetVMax());  // 6 of 8 rows, at either resolution
 
-        // The texel expected at (x, y), or nothing for texels the frame does not cover.
         const uint32_t step = c.half ? 2 : 1;
-        const uint32_t columns = c.alphaBeside ? width / 2 / step : (c.half ? width / 2 : c.stride);
+        const uint32_t columns = (c.alphaBeside ? width / 2 : width) / step;
         const uint32_t rows = height / step;
-        auto source = [&](uint32_t x, uint32_t y) { return frame[y * step * c.stride + x * step]; };
+        auto expected = [&](uint32_t x, uint32_t y) {
+            uint32_t pixel = ExpectedPixel(source, x * step, y * step);
+            if (c.alphaBeside) {
+                pixel = (pixel & 0x00FFFFFFu) | (uint32_t{ExpectedMatte(source, width / 2 + x * step, y * step)} << 24);
+            }
+            return pixel;
+        };
         if (stream.IsSixteenBit()) {
             const std::vector<uint16_t> texels = Read565(stream.GetTexture());
             for (uint32_t y = 0; y < rows; ++y) {
                 for (uint32_t x = 0; x < columns; ++x) {
-                    ASSERT_EQ(gfx::ConvertPixelTo565(source(x, y)), texels[y * c.textureWidth + x]) << x << "," << y;
+                    const uint32_t pixel = expected(x, y);
+                    const uint16_t texel = texels[y * c.textureWidth + x];
+                    const int want[3] = {static_cast<int>(std::lround(((pixel >> 16) & 0xFF) * 31 / 255.0)),
+                                         static_cast<int>(std::lround(((pixel >> 8) & 0xFF) * 63 / 255.0)),
+                                         static_cast<int>(std::lround((pixel & 0xFF) * 31 / 255.0))};
+                    const int got[3] = {texel >> 11, (texel >> 5) & 0x3F, texel & 0x1F};
+                    for (int k = 0; k < 3; ++k) ASSERT_NEAR(want[k], got[k], 1) << x << "," << y;
                 }
             }
             continue;
@@ -495,37 +566,37 @@ TEST_F(GLTheoraTest, FramesReachTheTextureInEveryLayout)
         const std::vector<uint32_t> texels = ReadARGB(stream.GetTexture());
         for (uint32_t y = 0; y < rows; ++y) {
             for (uint32_t x = 0; x < columns; ++x) {
-                uint32_t expected = source(x, y) | 0xFF000000u;  // no alpha without a matte
-                if (c.alphaBeside) {
-                    const uint32_t matte = frame[y * step * c.stride + width / 2 + x * step];
-                    expected = (source(x, y) & 0x00FFFFFFu) | (matte << 24);
-                }
-                ASSERT_EQ(expected, texels[y * c.textureWidth + x]) << x << "," << y;
+                ASSERT_TRUE(CloseARGB(expected(x, y), texels[y * c.textureWidth + x])) << x << "," << y;
             }
+        }
+        // Texels beyond the picture stay as the texture was made.
+        if (!c.alphaBeside && !c.half) {
+            EXPECT_EQ(0xFF000000u, texels[width]);
         }
     }
 }
 
-TEST_F(GLTheoraTest, ReleasingTheClipOrRecreatingDropsTheTextureAndShortStridesAreRefused)
+TEST_F(GLTheoraTest, ReleasingTheClipOrRecreatingDropsTheTextureAndMalformedFramesAreRefused)
 {
     ScopedRecordingGraphics graphics;
     GLTheora stream;
-    std::vector<uint32_t> frame(16 * 4, 0xFF336699u);
-    stream.SubmitFrame(frame.data(), 16, 4, 16);
+    stream.SubmitFrame(MakePlanarFrame(16, 4, 1, 1, 0, 0, 16, 4));
     ASSERT_TRUE(stream.IsFrameReady());
 
     stream.Recreate();
     EXPECT_EQ(0u, stream.GetTexture());
     EXPECT_FALSE(stream.IsFrameReady());
 
-    stream.SubmitFrame(frame.data(), 16, 4, 16);  // the next frame makes the texture again
+    stream.SubmitFrame(MakePlanarFrame(16, 4, 1, 1, 0, 0, 16, 4));  // the next frame makes the texture again
     EXPECT_TRUE(stream.IsFrameReady());
     stream.ReleaseClip();
     EXPECT_EQ(0u, stream.GetTexture());
-    EXPECT_EQ(nullptr, stream.GetFrameBuffer());
+    EXPECT_EQ(nullptr, stream.GetFrame());
     EXPECT_FALSE(stream.IsFrameReady());
 
-    // A frame whose rows are shorter than its width would be read past its end.
-    stream.SubmitFrame(frame.data(), 16, 4, 8);
+    // A plane whose rows are shorter than its width would be read past its end.
+    auto frame = MakePlanarFrame(16, 4, 1, 1, 0, 0, 16, 4);
+    frame->planes[0].stride = 8;
+    stream.SubmitFrame(std::move(frame));
     EXPECT_FALSE(stream.IsFrameReady());
 }

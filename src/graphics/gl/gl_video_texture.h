@@ -1,11 +1,12 @@
-// GLTheora: the video stream image over a GL texture. Each decoded frame is copied into the
-// texture: as it stands, as 5-6-5 texels on 16-bit displays, at half resolution when texture
-// memory is short, and with the grey matte of the frame's right half turned into alpha for
-// videos that carry their alpha beside the colour.
+// GLTheora: the video stream image over a GL texture. Each decoded frame arrives as its Y', Cb
+// and Cr planes; they go to the card as three one-channel textures, and one shader pass through
+// a framebuffer object turns them (Rec. 601, video range) into the stream's RGB texture, so
+// every drawing path samples an ordinary texture. The pass also makes the 5-6-5 texture of
+// 16-bit displays, keeps every second pixel when texture memory is short, and turns the grey
+// matte in the right half of videos that carry their alpha beside the colour into alpha.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "graphics/theora_stream.h"
 
@@ -20,6 +21,12 @@ inline uint16_t ConvertPixelTo565(uint32_t c)
 // The smallest power of two from 2 up that is at least n (0 when none fits in 31 bits).
 uint32_t PowerOfTwoAtLeast(uint32_t n);
 
+// One video-range Rec. 601 Y'CbCr sample as an opaque 0xFFRRGGBB pixel: what the conversion
+// pass computes, on the CPU.
+uint32_t ConvertYCbCrToARGB(uint8_t y, uint8_t cb, uint8_t cr);
+// A video-range luma sample of a grey matte as an alpha value 0..255.
+uint8_t ConvertMatteToAlpha(uint8_t y);
+
 } // namespace gfx
 
 class GLTheora : public TheoraStream {
@@ -33,7 +40,7 @@ public:
     void ReleaseClip() override;
     // The texture goes first; the next frame makes it again.
     void Recreate() override;
-    // Texture, frame and a finished copy of it are all present.
+    // Texture, frame and a finished conversion of it are all present.
     bool IsFrameReady() const override;
     // The stream's size, x halved for videos that carry their alpha beside the colour.
     void GetScreenSize(math::Vec2& size) const override;
@@ -48,12 +55,28 @@ public:
     bool IsHalfResolution() const { return halfResolution_; }
 
 private:
+    // The conversion program and its empty vertex array, made once per stream.
+    bool EnsureProgram();
+    // The three plane textures at the frame's plane sizes, filled with its samples.
+    bool UploadPlanes(const VideoFrame& frame);
+    void ReleaseProgram();
+
     uint32_t texture_ = 0;
+    uint32_t framebuffer_ = 0;
     int32_t textureWidth_ = 0;   // texels
     int32_t textureHeight_ = 0;  // texels
     bool frameReady_ = false;
     bool sixteenBit_ = false;
     bool halfResolution_ = false;
-    // The texels of one frame laid out at the texture width, handed to GL in one upload.
-    std::vector<uint8_t> staging_;
+
+    uint32_t planeTextures_[3] = {0, 0, 0};
+    uint32_t planeWidths_[3] = {0, 0, 0};
+    uint32_t planeHeights_[3] = {0, 0, 0};
+    uint32_t program_ = 0;
+    uint32_t vertexArray_ = 0;
+    bool programFailed_ = false;
+    int32_t uniformPicture_ = -1;
+    int32_t uniformStep_ = -1;
+    int32_t uniformChromaShift_ = -1;
+    int32_t uniformMatteX_ = -1;
 };
