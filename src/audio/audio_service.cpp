@@ -34,18 +34,15 @@ bool AudioLayerService::HasNoSoundDevice() { return backEnd_.HasNoSoundDevice();
 
 void AudioLayerService::OnFocusLost()
 {
-    if (AudioVOHelper* active = AudioVOHelper::GetActive()) {
-        active->SetSuspended(true);
-        if (active->IsSuspended()) suspended_ = active;
-    }
+    if (AudioVOHelper* active = AudioVOHelper::GetActive()) active->SetSuspended(true);
     backEnd_.Pause();
 }
 
 void AudioLayerService::OnFocusGained()
 {
     if (backEnd_.IsPaused()) backEnd_.Resume();
-    AudioVOHelper* line = suspended_;
-    suspended_ = nullptr;
+    // The helper itself keeps this pointer, so a line destroyed out of focus is not resumed.
+    AudioVOHelper* line = AudioVOHelper::GetSuspended();
     // Only while no other line has started meanwhile: a new line replaces the old one.
     if (line && line->IsSuspended() && !AudioVOHelper::GetActive()) line->SetSuspended(false);
 }

@@ -9,7 +9,6 @@
 namespace audio {
 
 class OpenALAudio;
-class AudioVOHelper;
 
 class AudioLayerService : public app::AudioService {
 public:
@@ -29,8 +28,6 @@ public:
 
 private:
     OpenALAudio& backEnd_;
-    // The line this service suspended, carried on when focus returns.
-    AudioVOHelper* suspended_ = nullptr;
 };
 
 }  // namespace audio

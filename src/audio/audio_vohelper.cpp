@@ -10,17 +10,26 @@ namespace audio {
 namespace {
 
 AudioVOHelper* g_active = nullptr;
+// The helper whose line was last suspended, so focus return can carry it on; cleared when that
+// helper goes away or starts over.
+AudioVOHelper* g_suspended = nullptr;
 
 }  // namespace
 
 AudioVOHelper::~AudioVOHelper()
 {
     if (g_active == this) g_active = nullptr;
+    if (g_suspended == this) g_suspended = nullptr;
 }
 
 AudioVOHelper* AudioVOHelper::GetActive()
 {
     return g_active;
+}
+
+AudioVOHelper* AudioVOHelper::GetSuspended()
+{
+    return g_suspended;
 }
 
 bool AudioVOHelper::Play(const std::string& name)
@@ -72,6 +81,7 @@ void AudioVOHelper::Clear()
     savedPosition_ = 0.0f;
     streamed_ = false;
     suspended_ = false;
+    if (g_suspended == this) g_suspended = nullptr;
 }
 
 bool AudioVOHelper::IsPlaying(bool onlyThis) const
@@ -94,6 +104,7 @@ void AudioVOHelper::SetSuspended(bool suspend)
         savedPosition_ = position;
         streamed_ = true;
         suspended_ = true;
+        g_suspended = this;
         return;
     }
     if (!suspended_ || Audio::Get().IsPaused()) return;

@@ -10,7 +10,7 @@ namespace audio {
 class AudioVOHelper {
 public:
     AudioVOHelper() = default;
-    // A helper that is the active one stops being it (its line keeps playing).
+    // A helper that is the active or the suspended one stops being it (its line keeps playing).
     ~AudioVOHelper();
     AudioVOHelper(const AudioVOHelper&) = delete;
     AudioVOHelper& operator=(const AudioVOHelper&) = delete;
@@ -34,6 +34,8 @@ public:
     // The output level of the active line, 0..1; 0 when none plays.
     static float GetActiveLevel();
     static AudioVOHelper* GetActive();
+    // The helper whose line was suspended last and has not resumed, stopped or gone; or null.
+    static AudioVOHelper* GetSuspended();
 
 private:
     std::string name_;

@@ -93,6 +93,23 @@ TEST_F(ZELSoundTest, FocusSuspendsTheVoiceLineAndPausesThenBothCarryOn)
     EXPECT_NEAR(backEnd.GetVOPosition(), at, 0.05f);
 }
 
+TEST_F(ZELSoundTest, ALineDestroyedOutOfFocusIsNotResumed)
+{
+    {
+        audio::AudioVOHelper line;
+        ASSERT_TRUE(line.Play("hello"));
+        Play(0.2);
+        service.OnFocusLost();
+        ASSERT_TRUE(line.IsSuspended());
+        EXPECT_EQ(audio::AudioVOHelper::GetSuspended(), &line);
+    }
+    EXPECT_EQ(audio::AudioVOHelper::GetSuspended(), nullptr);
+    service.OnFocusGained();
+    EXPECT_FALSE(backEnd.IsPaused());
+    EXPECT_EQ(audio::AudioVOHelper::GetActive(), nullptr);
+    EXPECT_FALSE(audio::AudioManager::GetInstance().IsVoiceOverPlaying());
+}
+
 TEST_F(ZELSoundTest, DeviceNoticesAndTheNoDeviceAnswerGoThroughTheService)
 {
     EXPECT_FALSE(service.HasNoSoundDevice());
