@@ -822,36 +822,32 @@ void AlMixer::SetRate(uint32_t channel, int hz)
     if (v->source) ConfigureSourceLocked(*v);
 }
 
-int AlMixer::GetDataRate(uint32_t channel) const
+// The rate and channel count of the data a voice plays; {0, 0} for an unknown channel.
+std::pair<int, int> AlMixer::DataFormatLocked(uint32_t channel) const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
     const Voice* v = channels_.Find(channel);
-    if (!v) return 0;
+    if (!v) return {0, 0};
     switch (v->kind) {
     case Voice::Kind::Sample: {
         const Buffer* b = buffers_.Find(v->buffer);
-        return b ? b->pcm.rate : 0;
+        return b ? std::pair<int, int>{b->pcm.rate, b->pcm.channels} : std::pair<int, int>{0, 0};
     }
-    case Voice::Kind::Stream: return v->decoder->Rate();
-    case Voice::Kind::Push: return v->push->rate;
+    case Voice::Kind::Stream: return {v->decoder->Rate(), v->decoder->Channels()};
+    case Voice::Kind::Push: return {v->push->rate, v->push->channels};
     }
-    return 0;
+    return {0, 0};
+}
+
+int AlMixer::GetDataRate(uint32_t channel) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return DataFormatLocked(channel).first;
 }
 
 int AlMixer::GetChannelCount(uint32_t channel) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    const Voice* v = channels_.Find(channel);
-    if (!v) return 0;
-    switch (v->kind) {
-    case Voice::Kind::Sample: {
-        const Buffer* b = buffers_.Find(v->buffer);
-        return b ? b->pcm.channels : 0;
-    }
-    case Voice::Kind::Stream: return v->decoder->Channels();
-    case Voice::Kind::Push: return v->push->channels;
-    }
-    return 0;
+    return DataFormatLocked(channel).second;
 }
 
 uint64_t AlMixer::GetPositionFrames(uint32_t channel)

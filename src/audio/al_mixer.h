@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/handle_table.h"
@@ -141,6 +142,7 @@ private:
     friend class AlPushStream;
 
     bool OpenDeviceLocked();
+    std::pair<int, int> DataFormatLocked(uint32_t channel) const;
     void CloseDeviceLocked();
     void BuildAlLocked();
     void TearDownAlLocked();

@@ -17,18 +17,6 @@ namespace audio {
 
 namespace {
 
-class StateScope {
-public:
-    StateScope() : state_(script::ScriptHelper::NewState(true)) {}
-    ~StateScope() { script::ScriptHelper::DestroyState(state_); }
-    StateScope(const StateScope&) = delete;
-    StateScope& operator=(const StateScope&) = delete;
-    lua_State* Get() const { return state_; }
-
-private:
-    lua_State* state_;
-};
-
 // The language name becomes part of a path, and it comes from the save file: only an
 // installed language or a plain lower-case word may name the folder.
 bool IsUsableLanguageFolder(const std::string& language)
@@ -40,7 +28,7 @@ bool IsUsableLanguageFolder(const std::string& language)
 
 void AudioSet::Load(const std::string& path, bool preload)
 {
-    StateScope state;
+    script::ScopedState state;
     if (state.Get() == nullptr || !script::ScriptHelper::DoFile(state.Get(), path)) {
         LOG_MSG(MSG_ERROR) << "Unable to load audio-set " << path << "!";
         return;

@@ -28,18 +28,6 @@ int32_t Truncate(float volume)
     return static_cast<int32_t>(volume);
 }
 
-class StateScope {
-public:
-    StateScope() : state_(script::ScriptHelper::NewState(true)) {}
-    ~StateScope() { script::ScriptHelper::DestroyState(state_); }
-    StateScope(const StateScope&) = delete;
-    StateScope& operator=(const StateScope&) = delete;
-    lua_State* Get() const { return state_; }
-
-private:
-    lua_State* state_;
-};
-
 }  // namespace
 
 Audio& Audio::Get()
@@ -73,7 +61,7 @@ void Audio::Init(const std::string& bankPath, bool preload)
 void Audio::LoadSegments(const std::string& path)
 {
     if (!IsInitialised()) return;
-    StateScope state;
+    script::ScopedState state;
     if (state.Get() == nullptr || !script::ScriptHelper::DoFile(state.Get(), path)) {
         LOG_MSG(MSG_ERROR) << "Unable to load audio segment file " << path << "!";
         return;

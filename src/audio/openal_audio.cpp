@@ -437,6 +437,15 @@ uint32_t OpenALAudio::PlayMusicFaded(const std::string& file, float fadeOut, flo
     if (!IsInitialised()) return 0;
     if (!musicChannel_ && fadeIn <= 0.0f) return PlayMusic(file, volume, loop);
     if (musicChannel_ && mixer_.IsPlaying(musicChannel_) && SameName(file, musicName_)) return musicChannel_;
+    StartCrossfade(fadeOut, fadeIn);
+    PlayMusic(file, volume, loop);
+    if (!musicChannel_ && fadeIn_.duration > 0.0f) fadeIn_.remaining = -1.0f;
+    return musicChannel_;
+}
+
+void OpenALAudio::StartCrossfade(float fadeOut, float fadeIn)
+{
+    // A track still fading out from an earlier change gives way at once.
     if (fadingChannel_) {
         StopAndFree(fadingChannel_);
         fadingChannel_ = 0;
@@ -452,30 +461,13 @@ uint32_t OpenALAudio::PlayMusicFaded(const std::string& file, float fadeOut, flo
         fadeIn_.duration = fadeIn;
         fadeIn_.remaining = fadeIn;
     }
-    PlayMusic(file, volume, loop);
-    if (!musicChannel_ && fadeIn_.duration > 0.0f) fadeIn_.remaining = -1.0f;
-    return musicChannel_;
 }
 
 uint32_t OpenALAudio::PlayMusicSampleFaded(uint32_t id, float fadeOut, float fadeIn, float volume, bool loop)
 {
     if (!IsInitialised()) return 0;
     if (!musicChannel_ && fadeIn <= 0.0f) return PlayMusicSample(id, volume, loop);
-    if (fadingChannel_) {
-        StopAndFree(fadingChannel_);
-        fadingChannel_ = 0;
-    }
-    if (musicChannel_ && fadeOut > 0.0f) {
-        fadingChannel_ = musicChannel_;
-        fadingTrackScale_ = musicTrackScale_;
-        fadeOut_.duration = fadeOut;
-        fadeOut_.remaining = fadeOut;
-        musicChannel_ = 0;
-    }
-    if (fadeIn > 0.0f) {
-        fadeIn_.duration = fadeIn;
-        fadeIn_.remaining = fadeIn;
-    }
+    StartCrossfade(fadeOut, fadeIn);
     PlayMusicSample(id, volume, loop);
     if (!musicChannel_ && !fadingChannel_) fadeIn_.remaining = -1.0f;
     return musicChannel_;

@@ -118,6 +118,8 @@ private:
     uint32_t CreateStream(const std::string& path, bool loop);
     // Stops a channel of the mixer's own streams and frees it; sample voices are only stopped.
     void StopAndFree(uint32_t channel);
+    // The current track becomes the fading one (when fading out) and the fade-in is armed.
+    void StartCrossfade(float fadeOut, float fadeIn);
     void ApplyMusicGain();
     float FadeInFactor() const;
     void SetPositionSeconds(uint32_t channel, float seconds);

@@ -120,4 +120,17 @@ int ScriptHelperLog(lua_State* L);
 // dofile: runs a data-relative file into the calling state.
 int ScriptHelperLoad(lua_State* L);
 
+// A state made by NewState(true) for the length of one file's reading; closed when it goes.
+class ScopedState {
+public:
+    ScopedState() : state_(ScriptHelper::NewState(true)) {}
+    ~ScopedState() { ScriptHelper::DestroyState(state_); }
+    ScopedState(const ScopedState&) = delete;
+    ScopedState& operator=(const ScopedState&) = delete;
+    lua_State* Get() const { return state_; }
+
+private:
+    lua_State* state_;
+};
+
 } // namespace script

@@ -12,18 +12,6 @@
 
 namespace {
 
-class StateScope {
-public:
-    StateScope() : state_(script::ScriptHelper::NewState(true)) {}
-    ~StateScope() { script::ScriptHelper::DestroyState(state_); }
-    StateScope(const StateScope&) = delete;
-    StateScope& operator=(const StateScope&) = delete;
-    lua_State* Get() const { return state_; }
-
-private:
-    lua_State* state_;
-};
-
 bool SameName(const std::string& a, const std::string& b)
 {
     return num::HashName(a, true) == num::HashName(b, true);
@@ -124,7 +112,7 @@ void ZELAudioData::SetCurrentSet(const std::string& name)
 
 void ZELAudioData::InitSoundList(const std::string& path, std::vector<std::string>& names)
 {
-    StateScope state;
+    script::ScopedState state;
     if (state.Get() == nullptr || !script::ScriptHelper::DoFile(state.Get(), path)) {
         LOG_MSG(MSG_ERROR) << "Unable to load script " << path << "!";
         return;
@@ -167,7 +155,7 @@ void ZELAudioData::MapSoundList(const std::string& path, std::vector<std::string
     std::vector<std::string> interruptNames;
     std::vector<std::string> musicFiles = ListMusicFiles();
 
-    StateScope state;
+    script::ScopedState state;
     if (state.Get() == nullptr || !script::ScriptHelper::DoFile(state.Get(), path)) {
         LOG_MSG(MSG_ERROR) << "Unable to load script " << path << "!";
         return;

@@ -52,18 +52,6 @@ void ReplaceFragments(std::u16string& text, const std::vector<std::u16string>& p
     }
 }
 
-class StateScope {
-public:
-    StateScope() : state_(script::ScriptHelper::NewState(true)) {}
-    ~StateScope() { script::ScriptHelper::DestroyState(state_); }
-    StateScope(const StateScope&) = delete;
-    StateScope& operator=(const StateScope&) = delete;
-    lua_State* Get() const { return state_; }
-
-private:
-    lua_State* state_;
-};
-
 } // namespace
 
 Swear& Swear::GetInstance()
@@ -85,7 +73,7 @@ void Swear::ResetForTests()
 
 bool Swear::Load(const std::string& path)
 {
-    StateScope state;
+    script::ScopedState state;
     if (state.Get() == nullptr || !script::ScriptHelper::DoFile(state.Get(), path)) {
         LOG_MSG(MSG_ERROR) << "Unable to load swear words " << path << "!";
         return false;
