@@ -115,13 +115,26 @@ public:
     {
         Map old(kInitialBuckets);
         old.swap(map_);
-        if (ownsEntries_) {
-            for (auto& entry : old) delete entry.second;
+        if (!ownsEntries_) return;
+        // One pass that frees each node right after its object, while both are still in
+        // the cache; the order is the table's own, as before.
+        while (!old.empty()) {
+            auto it = old.begin();
+            T* obj = it->second;
+            old.erase(it);
+            delete obj;
         }
     }
 
     // Sizes the table for an expected count of entries.
     void InitBuckets(size_t count) { map_.rehash(count); }
+    // Makes room for count entries in all without a rehash on the way; never shrinks.
+    void Reserve(size_t count)
+    {
+        if (static_cast<double>(count) > static_cast<double>(map_.bucket_count()) * map_.max_load_factor()) {
+            map_.reserve(count);
+        }
+    }
 
     size_t GetCount() const { return map_.size(); }
     bool IsEmpty() const { return map_.empty(); }
