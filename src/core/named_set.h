@@ -115,14 +115,8 @@ public:
     {
         Map old(kInitialBuckets);
         old.swap(map_);
-        if (!ownsEntries_) return;
-        // One pass that frees each node right after its object, while both are still in
-        // the cache; the order is the table's own, as before.
-        while (!old.empty()) {
-            auto it = old.begin();
-            T* obj = it->second;
-            old.erase(it);
-            delete obj;
+        if (ownsEntries_) {
+            for (auto& entry : old) delete entry.second;
         }
     }
 
