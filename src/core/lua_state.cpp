@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <mutex>
+#include <new>
 #include <utility>
 
 extern "C" {
@@ -20,15 +22,72 @@ LuaStateInfo* GetStateInfo(lua_State* L)
     if (!L) return nullptr;
     void* ud = nullptr;
     if (lua_getallocf(L, &ud) != &ScriptHelper::LuaAlloc || !ud) return nullptr;
-    return static_cast<std::shared_ptr<LuaStateInfo>*>(ud)->get();
+    return static_cast<LuaStateInfo*>(ud);
 }
 
-std::shared_ptr<LuaStateInfo> ShareStateInfo(lua_State* L)
+namespace {
+
+// Records of closed states, ready for the next one. Only ever grows to the most states open
+// at once; held for the life of the process, since values of closed states still read the
+// generation of their record.
+std::mutex& PoolMutex()
 {
-    if (!L) return nullptr;
-    void* ud = nullptr;
-    if (lua_getallocf(L, &ud) != &ScriptHelper::LuaAlloc || !ud) return nullptr;
-    return *static_cast<std::shared_ptr<LuaStateInfo>*>(ud);
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<LuaStateInfo*>& Pool()
+{
+    static auto* pool = new std::vector<LuaStateInfo*>;
+    return *pool;
+}
+
+} // namespace
+
+LuaStateInfo* AcquireStateInfo() noexcept
+{
+    LuaStateInfo* info = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(PoolMutex());
+        std::vector<LuaStateInfo*>& pool = Pool();
+        if (!pool.empty()) {
+            info = pool.back();
+            pool.pop_back();
+        }
+    }
+    if (!info) {
+        info = new (std::nothrow) LuaStateInfo;
+        if (!info) return nullptr;
+    }
+    info->state = nullptr;
+    info->memoryUsed = 0;
+    info->memoryLimit = 0;
+    info->enforceMemory = false;
+    info->memoryRefused = false;
+    info->instructionsLeft = 0;
+    info->instructionLimitHit = false;
+    info->deadline = {};
+    info->timeLimitHit = false;
+    info->runDepth = 0;
+    info->freeSlots.clear();
+    info->slotsHandedOut = 0;
+    return info;
+}
+
+void ReleaseStateInfo(LuaStateInfo* info) noexcept
+{
+    if (!info) return;
+    // Values made before this point no longer match and read as nil from now on.
+    info->state = nullptr;
+    info->generation.fetch_add(1, std::memory_order_release);
+    std::vector<int>().swap(info->freeSlots);
+    std::lock_guard<std::mutex> lock(PoolMutex());
+    try {
+        Pool().push_back(info);
+    } catch (const std::bad_alloc&) {
+        // Without room in the pool the record stays unused, but never freed: values may
+        // still read its generation.
+    }
 }
 
 int32_t TruncateToInt(double value)
@@ -88,16 +147,14 @@ void FreeSlot(LuaStateInfo& info, lua_State* L, int slot) noexcept
 
 LuaObject::LuaObject(lua_State* L, int index)
 {
-    if (!L) return;
-    info_ = ShareStateInfo(L);
-    if (!info_) return;  // only states of our own can be tracked safely
+    LuaStateInfo* info = GetStateInfo(L);
+    if (!info) return;  // only states of our own can be tracked safely
+    info_ = info;
+    generation_ = info->generation.load(std::memory_order_acquire);
     Take(index);
 }
 
-LuaObject::LuaObject(const std::shared_ptr<LuaStateInfo>& info, int index) : info_(info)
-{
-    Take(index);
-}
+LuaObject::LuaObject(LuaStateInfo* info, uint64_t generation) : info_(info), generation_(generation) {}
 
 void LuaObject::Take(int index)
 {
@@ -106,7 +163,8 @@ void LuaObject::Take(int index)
     switch (type) {
     case LUA_TNONE:
     case LUA_TNIL:
-        info_.reset();
+        info_ = nullptr;
+        generation_ = 0;
         return;
     case LUA_TNUMBER:
         number_ = lua_tonumber(L, index);
@@ -117,10 +175,39 @@ void LuaObject::Take(int index)
     default:
         ReserveSlot(*info_);
         lua_pushvalue(L, index);
+        if (type == LUA_TSTRING) text_ = lua_tolstring(L, -1, &textLength_);
         slot_ = StoreInSlot(*info_, L);
         break;
     }
     type_ = type;
+}
+
+int LuaObject::TakeTop()
+{
+    lua_State* L = info_->state;
+    const int type = lua_type(L, -1);
+    type_ = type;
+    switch (type) {
+    case LUA_TNONE:
+    case LUA_TNIL:
+        info_ = nullptr;
+        generation_ = 0;
+        type_ = LUA_TNIL;
+        return 0;
+    case LUA_TNUMBER:
+        number_ = lua_tonumber(L, -1);
+        return 0;
+    case LUA_TBOOLEAN:
+        number_ = lua_toboolean(L, -1) ? 1 : 0;
+        return 0;
+    case LUA_TSTRING:
+        text_ = lua_tolstring(L, -1, &textLength_);
+        break;
+    default:
+        break;
+    }
+    slot_ = StoreInSlot(*info_, L);
+    return 1;
 }
 
 LuaObject::LuaObject(const LuaObject& other)
@@ -138,16 +225,18 @@ void LuaObject::CopyFrom(const LuaObject& other)
         slot_ = StoreInSlot(*other.info_, L);
     }
     info_ = other.info_;
+    generation_ = other.generation_;
     type_ = other.type_;
     number_ = other.number_;
+    text_ = other.text_;
+    textLength_ = other.textLength_;
 }
 
 LuaObject::LuaObject(LuaObject&& other) noexcept
-    : info_(std::move(other.info_)), slot_(other.slot_), type_(other.type_), number_(other.number_)
+    : info_(other.info_), generation_(other.generation_), slot_(other.slot_), type_(other.type_),
+      number_(other.number_), text_(other.text_), textLength_(other.textLength_)
 {
-    other.slot_ = 0;
-    other.type_ = LUA_TNIL;
-    other.number_ = 0;
+    other.Detach();
 }
 
 LuaObject& LuaObject::operator=(const LuaObject& other)
@@ -163,13 +252,14 @@ LuaObject& LuaObject::operator=(LuaObject&& other) noexcept
 {
     if (this != &other) {
         Release();
-        info_ = std::move(other.info_);
+        info_ = other.info_;
+        generation_ = other.generation_;
         slot_ = other.slot_;
         type_ = other.type_;
         number_ = other.number_;
-        other.slot_ = 0;
-        other.type_ = LUA_TNIL;
-        other.number_ = 0;
+        text_ = other.text_;
+        textLength_ = other.textLength_;
+        other.Detach();
     }
     return *this;
 }
@@ -178,11 +268,21 @@ LuaObject::~LuaObject() { Release(); }
 
 void LuaObject::Release()
 {
-    if (info_ && info_->state && slot_ != 0) FreeSlot(*info_, info_->state, slot_);
-    info_.reset();
+    if (slot_ != 0) {
+        if (lua_State* L = GetState()) FreeSlot(*info_, L, slot_);
+    }
+    Detach();
+}
+
+void LuaObject::Detach()
+{
+    info_ = nullptr;
+    generation_ = 0;
     slot_ = 0;
     type_ = LUA_TNIL;
     number_ = 0;
+    text_ = nullptr;
+    textLength_ = 0;
 }
 
 LuaObject LuaObject::Globals(lua_State* L)
@@ -195,7 +295,8 @@ LuaObject LuaObject::Globals(lua_State* L)
 
 lua_State* LuaObject::GetState() const
 {
-    return info_ ? info_->state : nullptr;
+    if (!info_ || info_->generation.load(std::memory_order_acquire) != generation_) return nullptr;
+    return info_->state;
 }
 
 bool LuaObject::Push() const
@@ -239,14 +340,7 @@ bool LuaObject::GetBoolean() const
 std::string LuaObject::GetString() const
 {
     if (Type() != LUA_TSTRING) return std::string();
-    lua_State* L = info_->state;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
-    size_t length = 0;
-    const char* text = lua_tolstring(L, -1, &length);
-    // The registry keeps the string alive, so it may be popped before it is copied; popping
-    // first leaves the stack as it was even if the copy throws.
-    lua_pop(L, 1);
-    return std::string(text, length);
+    return std::string(text_, textLength_);
 }
 
 // The readers below push the table and the field and pop both again themselves: the slot for
@@ -259,8 +353,8 @@ LuaObject LuaObject::GetByName(const char* key) const
     lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
     lua_pushstring(L, key);
     lua_rawget(L, -2);
-    LuaObject value(info_, -1);
-    lua_pop(L, 2);
+    LuaObject value(info_, generation_);
+    lua_pop(L, 2 - value.TakeTop());
     return value;
 }
 
@@ -272,8 +366,8 @@ LuaObject LuaObject::GetByName(const std::string& key) const
     lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
     lua_pushlstring(L, key.data(), key.size());
     lua_rawget(L, -2);
-    LuaObject value(info_, -1);
-    lua_pop(L, 2);
+    LuaObject value(info_, generation_);
+    lua_pop(L, 2 - value.TakeTop());
     return value;
 }
 
@@ -284,8 +378,8 @@ LuaObject LuaObject::GetByIndex(int index) const
     ReserveSlot(*info_);
     lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
     lua_rawgeti(L, -1, index);
-    LuaObject value(info_, -1);
-    lua_pop(L, 2);
+    LuaObject value(info_, generation_);
+    lua_pop(L, 2 - value.TakeTop());
     return value;
 }
 

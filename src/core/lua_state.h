@@ -2,6 +2,7 @@
 // budgets), a stack guard, values held by reference and table iteration.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +17,14 @@ extern "C" {
 
 namespace script {
 
-// Bookkeeping shared by a state and every value object that refers into it. The state
-// pointer is cleared when the state is closed, so a value that outlives its state reads
-// as nil instead of touching freed memory.
+// Bookkeeping of a state, also read by every value object that refers into it. The record
+// is never freed: when its state is closed the generation moves on and the record goes back
+// to a pool for a later state, so a value that outlives its state (it holds the generation
+// it was made in) reads as nil instead of touching freed memory, and holding a value costs
+// no reference count.
 struct LuaStateInfo {
     lua_State* state = nullptr;
+    std::atomic<uint64_t> generation{0};
     size_t memoryUsed = 0;
     size_t memoryLimit = 0;
     // The memory cap only holds while a chunk runs: the readers afterwards must never fail
@@ -44,7 +48,10 @@ struct LuaStateInfo {
 
 // The bookkeeping of a state made by ScriptHelper::NewState; null for any other state.
 LuaStateInfo* GetStateInfo(lua_State* L);
-std::shared_ptr<LuaStateInfo> ShareStateInfo(lua_State* L);
+// A cleared record from the pool (or a new one), and its return once its state is closed.
+// Null when no record can be made.
+LuaStateInfo* AcquireStateInfo() noexcept;
+void ReleaseStateInfo(LuaStateInfo* info) noexcept;
 
 // Restores the stack top on scope exit.
 class LuaStackGuard {
@@ -107,16 +114,25 @@ public:
     bool Push() const;
 
 private:
-    // Takes the value at the stack index of the state that info describes.
-    LuaObject(const std::shared_ptr<LuaStateInfo>& info, int index);
+    // Nil, about to take a value of the state that info describes, in generation.
+    LuaObject(LuaStateInfo* info, uint64_t generation);
     void Take(int index);
+    // Takes the value on top of the stack; pops it when it goes into a slot (reserved by the
+    // caller). Returns how many values it popped.
+    int TakeTop();
     void CopyFrom(const LuaObject& other);
     void Release();
+    void Detach();
 
-    std::shared_ptr<LuaStateInfo> info_;
+    LuaStateInfo* info_ = nullptr;  // never freed; see LuaStateInfo
+    uint64_t generation_ = 0;
     int slot_ = 0;  // registry slot; 0 for a value kept here
     int type_ = LUA_TNIL;
     lua_Number number_ = 0;  // the value of a number, or 0/1 for a boolean
+    // A string's bytes inside Lua: its slot keeps the string alive and Lua never moves it, so
+    // reading it takes no call into Lua.
+    const char* text_ = nullptr;
+    size_t textLength_ = 0;
 };
 
 // Walks the key/value pairs of a table in Lua's own order. The table must not change while

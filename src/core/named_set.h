@@ -122,6 +122,13 @@ public:
 
     // Sizes the table for an expected count of entries.
     void InitBuckets(size_t count) { map_.rehash(count); }
+    // Makes room for count entries in all without a rehash on the way; never shrinks.
+    void Reserve(size_t count)
+    {
+        if (static_cast<double>(count) > static_cast<double>(map_.bucket_count()) * map_.max_load_factor()) {
+            map_.reserve(count);
+        }
+    }
 
     size_t GetCount() const { return map_.size(); }
     bool IsEmpty() const { return map_.empty(); }

@@ -39,8 +39,6 @@ uint64_t g_instructionLimit = ScriptHelper::kDefaultInstructionLimit;
 size_t g_memoryLimit = ScriptHelper::kDefaultMemoryLimit;
 double g_timeLimit = ScriptHelper::kDefaultTimeLimit;
 
-using InfoHolder = std::shared_ptr<LuaStateInfo>;
-
 int Panic(lua_State* L)
 {
     const char* text = lua_tostring(L, -1);
@@ -149,21 +147,19 @@ void OpenSafeLibrary(lua_State* L, lua_CFunction open, const char* name)
 
 lua_State* ScriptHelper::NewState(bool openStandardLibraries)
 {
-    InfoHolder* holder = nullptr;
-    try {
-        holder = new InfoHolder(std::make_shared<LuaStateInfo>());
-    } catch (const std::bad_alloc&) {
+    LuaStateInfo* info = AcquireStateInfo();
+    if (!info) {
         LOG_MSG(MSG_ERROR) << "Unable to create a Lua state";
         return nullptr;
     }
-    (*holder)->memoryLimit = g_memoryLimit;
-    lua_State* L = lua_newstate(&ScriptHelper::LuaAlloc, holder);
+    info->memoryLimit = g_memoryLimit;
+    lua_State* L = lua_newstate(&ScriptHelper::LuaAlloc, info);
     if (!L) {
-        delete holder;
+        ReleaseStateInfo(info);
         LOG_MSG(MSG_ERROR) << "Unable to create a Lua state";
         return nullptr;
     }
-    (*holder)->state = L;
+    info->state = L;
     lua_atpanic(L, &Panic);
     if (openStandardLibraries) {
         OpenSafeLibrary(L, luaopen_string, LUA_STRLIBNAME);
@@ -183,16 +179,12 @@ void ScriptHelper::DestroyState(lua_State* L)
     void* ud = nullptr;
     lua_Alloc alloc = lua_getallocf(L, &ud);
     lua_close(L);
-    if (alloc == &ScriptHelper::LuaAlloc && ud) {
-        auto* holder = static_cast<InfoHolder*>(ud);
-        (*holder)->state = nullptr;
-        delete holder;
-    }
+    if (alloc == &ScriptHelper::LuaAlloc && ud) ReleaseStateInfo(static_cast<LuaStateInfo*>(ud));
 }
 
 void* ScriptHelper::LuaAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
 {
-    LuaStateInfo* info = ud ? static_cast<InfoHolder*>(ud)->get() : nullptr;
+    auto* info = static_cast<LuaStateInfo*>(ud);
     if (newSize == 0) {
         if (block) {
             std::free(block);

@@ -98,6 +98,7 @@ bool StateDataAbstract<T>::LoadTable(const std::string& path, const std::string&
         if (!table.IsTable()) return false;
 
         const int count = ListLength(table, tableName + " in " + path);
+        records_.Reserve(records_.GetCount() + static_cast<size_t>(count));
         for (int i = 1; i <= count; ++i) {
             const LuaObject entry = table.GetByIndex(i);
             if (!entry.IsTable()) continue;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <locale.h>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -209,6 +210,44 @@ TEST_F(ScriptHelperTest, ReadingOffNilOrDeadValuesGivesDefaultsSilently)
     LuaObject copy = inner;
     EXPECT_EQ(copy.GetState(), nullptr);
     EXPECT_EQ(g_log, "");
+}
+
+TEST_F(ScriptHelperTest, DeadValuesStayDeadWhenTheirStateRecordIsReused)
+{
+    // A closed state's bookkeeping goes to the next state, registry slot numbers and all: the
+    // values of the old state must neither read the new one nor give back its slots.
+    lua_State* first = ScriptHelper::NewState(false);
+    ASSERT_TRUE(Run(first, "T = { s = 'old', n = 1, sub = { 1 } }"));
+    const LuaObject oldTable = ScriptHelper::GetGlobal(first, "T");
+    LuaObject oldText = oldTable.GetByName("s");
+    LuaObject oldNumber = oldTable.GetByName("n");
+    auto oldSub = std::make_unique<LuaObject>(oldTable.GetByName("sub"));
+    script::LuaStateInfo* firstInfo = script::GetStateInfo(first);
+    ScriptHelper::DestroyState(first);
+
+    lua_State* second = NewState();
+    ASSERT_EQ(script::GetStateInfo(second), firstInfo) << "the record is reused";
+    ASSERT_TRUE(Run(second, "T = { s = 'new', n = 2, sub = { 2 } }"));
+    const LuaObject newTable = ScriptHelper::GetGlobal(second, "T");
+    const LuaObject newText = newTable.GetByName("s");
+    const LuaObject newSub = newTable.GetByName("sub");
+
+    for (const LuaObject* dead : std::vector<const LuaObject*>{&oldTable, &oldText, &oldNumber, oldSub.get()}) {
+        EXPECT_TRUE(dead->IsNil());
+        EXPECT_EQ(dead->GetState(), nullptr);
+        EXPECT_FALSE(dead->Push());
+    }
+    EXPECT_EQ(oldText.GetString(), "");
+    EXPECT_EQ(oldNumber.GetInteger(), 0);
+    const int top = lua_gettop(second);
+    EXPECT_TRUE(LuaObject(oldSub->GetByIndex(1)).IsNil());
+    oldSub.reset();
+    oldText = LuaObject();
+    lua_gc(second, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(newText.GetString(), "new");
+    EXPECT_EQ(newSub.GetByIndex(1).GetInteger(), 2);
+    EXPECT_EQ(newTable.GetByName("n").GetInteger(), 2);
+    EXPECT_EQ(lua_gettop(second), top);
 }
 
 TEST_F(ScriptHelperTest, TableIterationVisitsEveryPairOnce)
@@ -564,9 +603,16 @@ TEST_F(ScriptHelperTest, ValueObjectsKeepTheirValueAndGiveTheirSlotsBack)
     }
     EXPECT_LE(info->slotsHandedOut, before + 3);
     EXPECT_EQ(kept.GetByIndex(1).GetInteger(), 1);
-    ASSERT_TRUE(Run(L, "T = nil"));
+    // A string made at run time and then dropped by its table: the objects alone keep it.
+    ASSERT_TRUE(Run(L, "T.made = 'made ' .. T.s"));
+    const LuaObject made = table.GetByName("made");
+    const LuaObject madeCopy = made;
+    ASSERT_TRUE(made.IsString());
+    ASSERT_TRUE(Run(L, "T.made = nil T = nil for i = 1, 1000 do local s = 'fill' .. i end"));
     lua_gc(L, LUA_GCCOLLECT, 0);
     EXPECT_EQ(kept.GetByIndex(1).GetInteger(), 1) << "held by the object, not by T";
+    EXPECT_EQ(made.GetString(), "made text");
+    EXPECT_EQ(madeCopy.GetString(), "made text");
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
