@@ -4,3 +4,8 @@ Console = {
     TextHeight = 0.35,
     BackgroundHeight = 0.45,
 }
+
+-- The application runs this start-up command through the console; the demo has nothing to
+-- reload yet.
+function ReloadGame()
+end
