@@ -75,7 +75,6 @@ Console::~Console()
 {
     util::Logger& log = util::Logger::GetInstance();
     if (log.consoleHook == &Console::LogHook) log.consoleHook = nullptr;
-    if (&app::GetConsole() == this) app::SetConsole(nullptr);
     CloseState();
 }
 
