@@ -2,6 +2,7 @@
 // the bare Lua state with its budgets, and the overlay's layout through a recording painter.
 #include "app/console.h"
 
+#include <SDL.h>
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "core/lua_state.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
+#include "platform/clipboard.h"
 #include "platform/key_codes.h"
 #include "support/test_support.h"
 
@@ -237,6 +239,21 @@ TEST_F(ConsoleTest, TypingTakesPrintableCharactersOnlyWhileOpen)
     Press(input::vk::Back);
     Press(input::vk::Back);
     EXPECT_EQ(c().GetInput(), "");
+}
+
+TEST_F(ConsoleTest, ShiftInsertPastesTheClipboardIntoTheInputLine)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+    ASSERT_TRUE(input::CopyToClipboard(u"x = '\u00e9'"));
+    c().SetOpen(true);
+    Type("y = 1; ");
+    Press(input::vk::Insert); // without Shift: nothing
+    EXPECT_EQ(c().GetInput(), "y = 1; ");
+    SDL_SetModState(KMOD_LSHIFT);
+    Press(input::vk::Insert);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(c().GetInput(), "y = 1; x = '\xC3\xA9'");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(ConsoleTest, LockedConsoleIgnoresKeysButBindingsRunWhileClosed)
