@@ -341,14 +341,12 @@ TEST_F(ConsoleTest, InitReadsTheConsoleTableAndASecondInitStartsAFreshState)
     EXPECT_FLOAT_EQ(c().GetBackgroundHeight(), 0.45f); // missing key: current value
     EXPECT_EQ(c().GetFontName(), "verdana");
     EXPECT_EQ(Global("leftover"), "1");
-    lua_State* first = c().GetState();
 
     InitWith("Console = { BackgroundHeight = 0.6, TextHeight = 'tall' }");
     EXPECT_NE(c().GetState(), nullptr);
     EXPECT_EQ(Global("leftover"), "nil");
     EXPECT_FLOAT_EQ(c().GetTextHeight(), 0.5f);
     EXPECT_FLOAT_EQ(c().GetBackgroundHeight(), 0.6f);
-    (void)first;
 
     // A missing file leaves a working, empty state and a warning.
     LogCapture::Clear();
