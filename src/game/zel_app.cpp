@@ -1,5 +1,6 @@
 #include "game/zel_app.h"
 
+#include "app/console.h"
 #include "app/cursor_service.h"
 #include "audio/theora_player.h"
 #include "app/game_rms.h"
@@ -22,13 +23,15 @@
 
 namespace {
 
-// Output flags of the log levels: file and debugger, plus the hooks of FATAL and BADDATA.
+// Output flags of the log levels: file, developer console and debugger, plus the hooks of
+// FATAL and BADDATA.
 void SetLogLevelFlags()
 {
     util::Logger& log = util::Logger::GetInstance();
-    for (int32_t level = 0; level < util::Logger::kLevelCount; ++level) log.SetLevelFlags(level, 10);
-    log.SetLevelFlags(util::Logger::MSG_FATAL, 42);
-    log.SetLevelFlags(util::Logger::MSG_BADDATA, 74);
+    constexpr uint32_t kOutputs = util::Logger::kToFile | util::Logger::kToConsole | util::Logger::kToDebugger;
+    for (int32_t level = 0; level < util::Logger::kLevelCount; ++level) log.SetLevelFlags(level, kOutputs);
+    log.SetLevelFlags(util::Logger::MSG_FATAL, kOutputs | util::Logger::kToFatalHook);
+    log.SetLevelFlags(util::Logger::MSG_BADDATA, kOutputs | util::Logger::kToBadDataHook);
 }
 
 } // namespace
@@ -57,6 +60,9 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
     fontlist::SetFontTarget(&FontManager::GetInstance());
     // Until the game flow draws its states the start-up frame stands in for it.
     app::SetGameFlow(&frame_);
+    console::Console& console = console::Console::GetInstance();
+    console.SetPainter(&consolePainter_);
+    app::SetConsole(&console);
     app::InstallWindowCursor();
     audio::InstallVideoPlayer();
 }
@@ -69,6 +75,9 @@ ZELApp::~ZELApp()
     if (&app::GetAudio() == &audio_) app::SetAudio(nullptr);
     if (&app::GetUI() == &ui_) app::SetUI(nullptr);
     if (&app::GetGameFlow() == &frame_) app::SetGameFlow(nullptr);
+    console::Console& console = console::Console::GetInstance();
+    console.SetPainter(nullptr);
+    if (&app::GetConsole() == &console) app::SetConsole(nullptr);
     if (&GameScript::GetHost() == &textHost_) GameScript::SetHost(nullptr);
     if (&fontlist::GetFontTarget() == &FontManager::GetInstance()) fontlist::SetFontTarget(nullptr);
     if (&app::GetText() == &text_) app::SetText(nullptr);
@@ -216,7 +225,9 @@ void ZELApp::SwitchLanguage()
 
 void ZELApp::InitConsole()
 {
-    // The developer console stays closed to players.
+    // The developer console's keys stay closed to players unless the configuration opens them;
+    // commands sent by code run either way.
+    console::Console::GetInstance().SetLocked(!GetConfigBool("DeveloperConsole", false));
 }
 
 void ZELApp::StartGame()

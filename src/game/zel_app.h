@@ -11,6 +11,7 @@
 #include "audio/audio_service.h"
 #include "game/zel_frame.h"
 #include "platform/window_handler_sdl.h"
+#include "text/console_painter.h"
 #include "text/text_service.h"
 #include "ui/ui_service.h"
 
@@ -71,6 +72,7 @@ private:
     ui::UIService ui_;
     lang::TextLayerService text_;
     lang::TextLayerHost textHost_;
+    lang::ConsolePainter consolePainter_;
     ZELStartupFrame frame_;
     bool autoPlayScale_ = false;
     uint32_t windowWidth_ = kDefaultWidth;

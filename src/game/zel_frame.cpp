@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/console.h"
 #include "audio/audio_manager.h"
 #include "audio/base_audio.h"
 #include "core/log.h"
@@ -79,6 +80,7 @@ void ZELStartupFrame::Update()
     DrawVideo();
     DrawTexts();
     app::GetCursor().RenderSoftware();
+    console::Console::GetInstance().Render();
     graphics.EndScene();
     graphics.Present();
 }
