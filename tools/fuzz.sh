@@ -6,7 +6,9 @@ SECONDS_EACH="${1:-30}"
 BUILD_DIR=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEL_FUZZ=ON -DZEL_BENCH=OFF -DZEL_WERROR="${ZEL_WERROR:-OFF}" >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target fuzz_targets
+# Leaks inside system libraries (named in the suppression list) are theirs, not ours.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 # Targets run side by side, one per core: each is single-threaded, and a 2-core CI machine
 # then spends half the wall time here.
 JOBS="$(nproc)"
