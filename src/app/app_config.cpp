@@ -12,11 +12,6 @@
 
 namespace {
 
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    return num::ToLowerCopy(a) == num::ToLowerCopy(b);
-}
-
 // The save-file name is put between a prefix and an extension inside the save folder: it may
 // not name another folder, not even when an application uses it bare. Empty is left to the
 // application, which gives its default file for it.
@@ -108,7 +103,7 @@ std::string GameApp::SetupLanguage()
     const std::string saved = gameRms_ ? std::string(gameRms_->GetLanguage()) : std::string();
 
     auto configuredOrSystem = [&]() -> std::string {
-        if (!EqualsNoCase(configured, "auto")) return configured;
+        if (!num::EqualsNoCase(configured, "auto")) return configured;
         return window_ ? window_->GetSystemLanguage() : GetDefaultLanguage();
     };
     std::string result;

@@ -27,11 +27,6 @@ namespace {
 int32_t gPixelOffsetX = 0;
 int32_t gPixelOffsetY = 0;
 
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    return num::ToLowerCopy(a) == num::ToLowerCopy(b);
-}
-
 void SleepMilliseconds(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -494,7 +489,7 @@ void GameApp::LocalisePath(std::string& path)
 {
     if (!LocalisesPaths()) return;
     const std::string language = app::GetUI().GetCurrentLanguage();
-    if (app::EqualsNoCase(language, "english")) return;
+    if (num::EqualsNoCase(language, "english")) return;
     // The language becomes part of a path: only a plain name may.
     if (!app::IsUsableLanguageName(language)) return;
     const size_t slash = path.find_last_of("/\\");

@@ -51,24 +51,6 @@ bool Skip(vfs::FileData& stream, uint32_t count)
     return true;
 }
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(const char* a, size_t aLength, const char* b, size_t bLength)
-{
-    if (aLength != bLength) return false;
-    for (size_t i = 0; i < aLength; ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    return EqualsNoCase(a.data(), a.size(), b.data(), b.size());
-}
 
 // A text field of a record or the header, always ending inside its bytes.
 void Terminate(char* field, size_t size)
@@ -354,7 +336,7 @@ bool GameRMS::ProfileExists(const std::string& name, bool caseSensitive)
         const char* stored = data_->profiles[i].name;
         const size_t length = std::strlen(stored);
         if (caseSensitive ? (name.size() == length && std::memcmp(name.data(), stored, length) == 0)
-                          : EqualsNoCase(name.data(), name.size(), stored, length)) {
+                          : num::EqualsNoCase(name, std::string_view(stored, length))) {
             return true;
         }
     }
@@ -387,7 +369,7 @@ bool GameRMS::AddProfile(const std::string& name, const std::string& second, con
     OnProfileCreated(index);
 
     const std::string& code = debugAccessText_;
-    if (!code.empty() && name.size() >= code.size() && EqualsNoCase(name.data(), code.size(), code.data(), code.size())) {
+    if (!code.empty() && name.size() >= code.size() && num::EqualsNoCase(std::string_view(name).substr(0, code.size()), code)) {
         p.flags |= kProfileDebug;
     } else {
         p.flags &= ~kProfileDebug;
@@ -421,7 +403,7 @@ bool GameRMS::ValidateProfileName(const std::string& name)
     const std::string trimmed = num::Trim(name);
     for (int32_t i = 0; i < data_->header.profileCount; ++i) {
         const char* stored = data_->profiles[i].name;
-        if (EqualsNoCase(trimmed.data(), trimmed.size(), stored, std::strlen(stored))) {
+        if (num::EqualsNoCase(trimmed, stored)) {
             OnError(kErrorNameExists);
             return false;
         }
@@ -985,7 +967,7 @@ void GameRMS::LoadFromDisk()
 bool GameRMS::RecoverFromBackup()
 {
     const std::string backup = GetBackupFileName();
-    if (backup.empty() || EqualsNoCase(backup, savePath_)) return false;
+    if (backup.empty() || num::EqualsNoCase(backup, savePath_)) return false;
 
     std::vector<uint8_t> bytes;
     if (FileExists(backup) && fileOps_->ReadAll(backup, bytes)) {

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -67,6 +68,8 @@ std::string ToString(const std::u16string& text);
 // Only the ASCII letters change case.
 std::string ToUpperCopy(const std::string& text);
 std::string ToLowerCopy(const std::string& text);
+// Equal when only ASCII letter case differs.
+bool EqualsNoCase(std::string_view a, std::string_view b);
 std::u16string ToUpperCopyW(const std::u16string& text);
 
 // Negative, 0 or positive like a case-insensitive comparison; only a-z and A-Z fold.

@@ -11,8 +11,8 @@ namespace lang {
 
 namespace {
 
-std::mutex g_instanceLock;
-std::unique_ptr<Swear> g_instance;
+std::mutex g_swearLock;
+std::unique_ptr<Swear> g_swear;
 
 char16_t Fold(char16_t c)
 {
@@ -56,19 +56,19 @@ void ReplaceFragments(std::u16string& text, const std::vector<std::u16string>& p
 
 Swear& Swear::GetInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceLock);
-    if (!g_instance) {
-        g_instance = std::make_unique<Swear>();
-        g_instance->Load(kScript);
+    std::lock_guard<std::mutex> lock(g_swearLock);
+    if (!g_swear) {
+        g_swear = std::make_unique<Swear>();
+        g_swear->Load(kScript);
     }
-    return *g_instance;
+    return *g_swear;
 }
 
 void Swear::ResetForTests()
 {
     std::unique_ptr<Swear> old;
-    std::lock_guard<std::mutex> lock(g_instanceLock);
-    old.swap(g_instance);
+    std::lock_guard<std::mutex> lock(g_swearLock);
+    old.swap(g_swear);
 }
 
 bool Swear::Load(const std::string& path)

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "graphics/draw2d.h"
 #include "graphics/gl/gl_graphics.h"
+#include "graphics/gl/gl_texture_upload.h"
 #include "graphics/image_blur.h"
 #include "graphics/image_decoders.h"
 #include "graphics/image_encoders.h"
@@ -16,7 +17,6 @@ namespace {
 
 uint32_t g_createdCount = 0;
 
-bool HasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
 
 uint32_t NextPowerOfTwo(uint32_t v)
 {
@@ -100,7 +100,7 @@ bool GLImageCache::Create(uint32_t width, uint32_t height, uint32_t bitsPerPixel
     }
 
     Graphics* g = Graphics::GetInstance();
-    if (width == 0 || height == 0 || !HasContext()) {
+    if (width == 0 || height == 0 || !gfx::gl::HasCurrentContext()) {
         LOG_MSG(MSG_ERROR) << "unable to check texture requirements for render to texture " << width << ", " << height;
         return false;
     }
@@ -162,7 +162,7 @@ bool GLImageCache::Recreate()
 void GLImageCache::ReleaseDeviceObjects()
 {
     // Objects that outlive their context are only forgotten.
-    if (HasContext()) {
+    if (gfx::gl::HasCurrentContext()) {
         if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
         if (texture_) {
             for (int32_t stage = 0; stage < 8; ++stage) {
@@ -185,7 +185,7 @@ void GLImageCache::Clear(uint32_t argb)
 bool GLImageCache::BeginRender()
 {
     Graphics* g = Graphics::GetInstance();
-    if (!g || !HasContext()) return false;
+    if (!g || !gfx::gl::HasCurrentContext()) return false;
     auto* gl = dynamic_cast<GLGraphics*>(g);
     if (gl ? !gl->CanRenderToTexture() : g->IsDeviceBusy()) return false;
     if (rendering_) return false; // renders do not nest
@@ -227,7 +227,7 @@ void GLImageCache::EndRender()
     if (!framebuffer_ || !rendering_) return;
     rendering_ = false;
     ImageCache::EndRender();
-    if (HasContext()) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
+    if (gfx::gl::HasCurrentContext()) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer_));
     if (hadViewport_) {
         if (Graphics* g = Graphics::GetInstance()) {
             gfx::Viewport viewport;
@@ -245,7 +245,7 @@ void GLImageCache::EndRender()
 
 bool GLImageCache::ReadRows(std::vector<uint32_t>& pixels)
 {
-    if (!framebuffer_ || !HasContext() || width_ == 0 || height_ == 0) return false;
+    if (!framebuffer_ || !gfx::gl::HasCurrentContext() || width_ == 0 || height_ == 0) return false;
     pixels.assign(static_cast<size_t>(width_) * height_, 0);
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
@@ -260,7 +260,7 @@ bool GLImageCache::ReadRows(std::vector<uint32_t>& pixels)
 
 bool GLImageCache::WriteRows(const uint32_t* pixels)
 {
-    if (!texture_ || !HasContext()) return false;
+    if (!texture_ || !gfx::gl::HasCurrentContext()) return false;
     TextureBindingScope bind(texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -311,7 +311,7 @@ bool GLImageCache::FromBackBuffer()
     }
     auto* gl = dynamic_cast<GLGraphics*>(g);
     const GLuint scene = gfx::gl::GetSceneFramebuffer();
-    if (!gl || scene == 0 || !HasContext()) {
+    if (!gl || scene == 0 || !gfx::gl::HasCurrentContext()) {
         LOG_MSG(MSG_ERROR) << "Unable to grab backbuffer";
         return false;
     }

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/vfs.h"
 #include "graphics/gl/gl_graphics.h"
+#include "graphics/gl/gl_texture_upload.h"
 #include "graphics/gl/gl_shaders.h"
 
 namespace gl = gfx::gl;
@@ -22,13 +23,12 @@ std::shared_ptr<gl::PixelProgram> g_boundPass;
 uint64_t g_pixelDraws = 0;
 std::vector<GLShader*> g_liveClones;
 
-bool HasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
 
 struct ProgramDeleter {
     void operator()(gl::PixelProgram* p) const
     {
         // A program that outlives its context is only forgotten.
-        if (p->program != 0 && HasContext()) glDeleteProgram(p->program);
+        if (p->program != 0 && gfx::gl::HasCurrentContext()) glDeleteProgram(p->program);
         delete p;
     }
 };
@@ -157,7 +157,7 @@ bool CompileShader(std::shared_ptr<PixelProgram>& out, const std::string& path, 
     LOG_MSG(MSG_COMMENT) << "Compiling shader " << path;
     // GLSL's entry point is always main; the name is kept for the callers' sake.
     (void)entryPoint;
-    if (!HasContext()) {
+    if (!gfx::gl::HasCurrentContext()) {
         LOG_MSG(MSG_ERROR) << "Shader compilation failed: no OpenGL context";
         return false;
     }
@@ -285,7 +285,7 @@ void GLShader::WriteParameter(const ShaderParam& param)
         return;
     }
     const gl::PixelProgram* pass = passes_[currentPass_].get();
-    if (!pass || pass->program == 0 || !HasContext()) return;
+    if (!pass || pass->program == 0 || !gfx::gl::HasCurrentContext()) return;
     const auto found = pass->uniforms.find(param.name);
     if (found == pass->uniforms.end()) return;
     GLint previous = 0;
@@ -508,7 +508,7 @@ void ShaderLibrary::Release()
 void ShaderLibrary::ReleaseTargets()
 {
     for (int i = 0; i < 2; ++i) {
-        if (targetFramebuffers_[i] != 0 && HasContext()) glDeleteFramebuffers(1, &targetFramebuffers_[i]);
+        if (targetFramebuffers_[i] != 0 && gfx::gl::HasCurrentContext()) glDeleteFramebuffers(1, &targetFramebuffers_[i]);
         targetFramebuffers_[i] = 0;
         targetTextures_[i] = 0;
     }
@@ -516,7 +516,7 @@ void ShaderLibrary::ReleaseTargets()
 
 uint32_t ShaderLibrary::GetTargetFramebuffer(GLGraphics& graphics, int32_t index)
 {
-    if (index < 0 || index > 1 || !HasContext()) return 0;
+    if (index < 0 || index > 1 || !gfx::gl::HasCurrentContext()) return 0;
     const uint32_t texture = graphics.GetScreenCopyTexture(index);
     if (texture == 0) return 0;
     // The screen copies are made again with the device: follow them.

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/resman.h"
 #include "graphics/gl/gl_graphics.h"
+#include "graphics/gl/gl_texture_upload.h"
 #include "graphics/graphics.h"
 #include "graphics/image_encoders.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 std::atomic<bool> g_formatsRegistered{false};
 std::atomic<bool> g_forceCpuDxt{false};
-
-// GL calls need a current context; without one (logic tests, tools) a surface makes no texture.
-bool HasContext()
-{
-    return SDL_GL_GetCurrentContext() != nullptr;
-}
 
 uint32_t FullChainLength(uint32_t w, uint32_t h)
 {
@@ -167,7 +162,7 @@ void GLSurface::ResetRegistrationForTests()
 
 bool GLSurface::CardTakesDxt()
 {
-    if (g_forceCpuDxt || !HasContext()) return false;
+    if (g_forceCpuDxt || !gfx::gl::HasCurrentContext()) return false;
     return epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
 }
 
@@ -193,7 +188,7 @@ uint32_t GLSurface::GetTarget() const
 
 void GLSurface::ReleaseTexture()
 {
-    if (texture_ && HasContext()) {
+    if (texture_ && gfx::gl::HasCurrentContext()) {
         // A stage that still names this texture would keep a stale number once GL reuses it.
         for (int32_t stage = 0; stage < gfx::kTexStageCount; ++stage) {
             if (gfx::gl::GetBoundTexture(stage) == texture_) gfx::gl::BindTexture(stage, 0);
@@ -228,7 +223,7 @@ void GLSurface::BuildTexture()
     const std::string file = data_.name.empty() ? name_ : data_.name;
     ReleaseTexture();
     imageWidth_ = imageHeight_ = 0;
-    if (!HasContext()) {
+    if (!gfx::gl::HasCurrentContext()) {
         Fail("no GL context");
         return;
     }
@@ -389,11 +384,11 @@ bool GLSurface::Bind(int32_t stage)
     if (loadState_ == res::LOAD_UNLOADED) InitializeResource();
     if (loadState_ == res::LOAD_MADE && texture_) {
         // The combiner samples 2D textures only: a cube map leaves the stage empty.
-        if (HasContext()) gfx::gl::BindTexture(stage, cubeMap_ ? 0 : texture_, !cubeMap_ && levels_ > 1);
+        if (gfx::gl::HasCurrentContext()) gfx::gl::BindTexture(stage, cubeMap_ ? 0 : texture_, !cubeMap_ && levels_ > 1);
         if (Graphics* graphics = Graphics::GetInstance()) {
             graphics->SetShaderParams(static_cast<float>(GetScaledWidth()), static_cast<float>(GetScaledHeight()));
         }
-    } else if (HasContext()) {
+    } else if (gfx::gl::HasCurrentContext()) {
         gfx::gl::BindTexture(stage, 0);
     }
     Touch();
@@ -403,7 +398,7 @@ bool GLSurface::Bind(int32_t stage)
 bool GLSurface::ReadLevel(uint32_t face, uint32_t level, std::vector<uint8_t>& bgra)
 {
     bgra.clear();
-    if (!texture_ || !HasContext() || level >= levels_) return false;
+    if (!texture_ || !gfx::gl::HasCurrentContext() || level >= levels_) return false;
     const GLenum target = GetTarget();
     const GLenum faceTarget = cubeMap_ ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     BindingGuard guard(target);
