@@ -182,32 +182,43 @@ void LuaObject::Take(int index)
     type_ = type;
 }
 
-int LuaObject::TakeTop()
+void LuaObject::TakeField()
 {
     lua_State* L = info_->state;
     const int type = lua_type(L, -1);
-    type_ = type;
     switch (type) {
     case LUA_TNONE:
     case LUA_TNIL:
         info_ = nullptr;
         generation_ = 0;
-        type_ = LUA_TNIL;
-        return 0;
+        lua_pop(L, 2);
+        return;
     case LUA_TNUMBER:
         number_ = lua_tonumber(L, -1);
-        return 0;
+        lua_pop(L, 2);
+        break;
     case LUA_TBOOLEAN:
         number_ = lua_toboolean(L, -1) ? 1 : 0;
-        return 0;
-    case LUA_TSTRING:
-        text_ = lua_tolstring(L, -1, &textLength_);
+        lua_pop(L, 2);
         break;
-    default:
+    case LUA_TSTRING: {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        try {
+            held_.assign(text, length);
+        } catch (...) {
+            lua_pop(L, 2);
+            throw;
+        }
+        lua_pop(L, 2);
         break;
     }
-    slot_ = StoreInSlot(*info_, L);
-    return 1;
+    default:
+        slot_ = StoreInSlot(*info_, L);
+        lua_pop(L, 1);
+        break;
+    }
+    type_ = type;
 }
 
 LuaObject::LuaObject(const LuaObject& other)
@@ -223,6 +234,8 @@ void LuaObject::CopyFrom(const LuaObject& other)
         ReserveSlot(*other.info_);
         other.Push();
         slot_ = StoreInSlot(*other.info_, L);
+    } else if (other.type_ == LUA_TSTRING) {
+        held_ = other.held_;
     }
     info_ = other.info_;
     generation_ = other.generation_;
@@ -234,7 +247,7 @@ void LuaObject::CopyFrom(const LuaObject& other)
 
 LuaObject::LuaObject(LuaObject&& other) noexcept
     : info_(other.info_), generation_(other.generation_), slot_(other.slot_), type_(other.type_),
-      number_(other.number_), text_(other.text_), textLength_(other.textLength_)
+      number_(other.number_), text_(other.text_), textLength_(other.textLength_), held_(std::move(other.held_))
 {
     other.Detach();
 }
@@ -259,6 +272,7 @@ LuaObject& LuaObject::operator=(LuaObject&& other) noexcept
         number_ = other.number_;
         text_ = other.text_;
         textLength_ = other.textLength_;
+        held_ = std::move(other.held_);
         other.Detach();
     }
     return *this;
@@ -283,6 +297,7 @@ void LuaObject::Detach()
     number_ = 0;
     text_ = nullptr;
     textLength_ = 0;
+    held_.clear();
 }
 
 LuaObject LuaObject::Globals(lua_State* L)
@@ -304,6 +319,7 @@ bool LuaObject::Push() const
     lua_State* L = GetState();
     if (!L) return false;
     if (slot_ != 0) lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
+    else if (type_ == LUA_TSTRING) lua_pushlstring(L, held_.data(), held_.size());
     else if (type_ == LUA_TNUMBER) lua_pushnumber(L, number_);
     else lua_pushboolean(L, number_ != 0);
     return true;
@@ -337,14 +353,23 @@ bool LuaObject::GetBoolean() const
     return type != LUA_TNIL;
 }
 
-std::string LuaObject::GetString() const
+std::string LuaObject::GetString() const&
 {
     if (Type() != LUA_TSTRING) return std::string();
+    if (slot_ == 0) return held_;
     return std::string(text_, textLength_);
 }
 
-// The readers below push the table and the field and pop both again themselves: the slot for
-// the result is reserved first, so nothing between the pushes and the pop can throw.
+std::string LuaObject::GetString() &&
+{
+    if (Type() != LUA_TSTRING) return std::string();
+    std::string out = slot_ == 0 ? std::move(held_) : std::string(text_, textLength_);
+    Release();
+    return out;
+}
+
+// The readers below push the table and the field and pop both again in TakeField: the slot for
+// the result is reserved first, and a string copy that fails pops both before it throws.
 LuaObject LuaObject::GetByName(const char* key) const
 {
     if (!key || Type() != LUA_TTABLE) return LuaObject();
@@ -354,7 +379,7 @@ LuaObject LuaObject::GetByName(const char* key) const
     lua_pushstring(L, key);
     lua_rawget(L, -2);
     LuaObject value(info_, generation_);
-    lua_pop(L, 2 - value.TakeTop());
+    value.TakeField();
     return value;
 }
 
@@ -367,7 +392,7 @@ LuaObject LuaObject::GetByName(const std::string& key) const
     lua_pushlstring(L, key.data(), key.size());
     lua_rawget(L, -2);
     LuaObject value(info_, generation_);
-    lua_pop(L, 2 - value.TakeTop());
+    value.TakeField();
     return value;
 }
 
@@ -379,7 +404,7 @@ LuaObject LuaObject::GetByIndex(int index) const
     lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
     lua_rawgeti(L, -1, index);
     LuaObject value(info_, generation_);
-    lua_pop(L, 2 - value.TakeTop());
+    value.TakeField();
     return value;
 }
 

@@ -616,6 +616,115 @@ TEST_F(ScriptHelperTest, ValueObjectsKeepTheirValueAndGiveTheirSlotsBack)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+TEST_F(ScriptHelperTest, StringFieldsReadIntoTheObjectActLikeTheValueInLua)
+{
+    // A string read as a field or element is a copy held by the object: it must push back as
+    // the same Lua value, survive copies, moves and collection, and die with its state.
+    lua_State* L = NewState();
+    ASSERT_TRUE(Run(L, "T = { nul = 'a\\0b', k = 'key', key = 42, num = '12', [1] = 'first' }"));
+    const LuaObject table = ScriptHelper::GetGlobal(L, "T");
+    const LuaObject nul = table.GetByName("nul");
+    ASSERT_TRUE(nul.IsString());
+    EXPECT_EQ(nul.GetString(), std::string("a\0b", 3));
+    EXPECT_EQ(table.GetByIndex(1).GetString(), "first");
+
+    // Pushed, it is the very string in the table, embedded NUL and all, and works as a key.
+    ASSERT_TRUE(nul.Push());
+    lua_getglobal(L, "T");
+    lua_getfield(L, -1, "nul");
+    EXPECT_TRUE(lua_rawequal(L, -1, -3));
+    EXPECT_EQ(lua_objlen(L, -3), 3u);
+    lua_pop(L, 3);
+    lua_getglobal(L, "T");
+    ASSERT_TRUE(table.GetByName("k").Push());
+    lua_rawget(L, -2);
+    EXPECT_EQ(lua_tointeger(L, -1), 42);
+    lua_pop(L, 2);
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    // The readers that take a pushed value, and the table readers, treat it as a string.
+    EXPECT_EQ(ScriptHelper::ToStringOr(nul, "d"), std::string("a\0b", 3));
+    EXPECT_EQ(ScriptHelper::ToIntOr(table.GetByName("num"), 7), 7) << "a numeric string is no number";
+    EXPECT_TRUE(nul.GetByName("x").IsNil());
+    EXPECT_TRUE(nul.GetByIndex(1).IsNil());
+    EXPECT_EQ(nul.GetCount(), 0);
+    EXPECT_FALSE(script::LuaTableIterator(nul).IsValid());
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    // Copies are independent; a moved-from object is nil.
+    LuaObject copy = nul;
+    LuaObject assigned;
+    assigned = copy;
+    LuaObject moved = std::move(copy);
+    EXPECT_TRUE(copy.IsNil());
+    EXPECT_EQ(copy.GetString(), "");
+    LuaObject moveAssigned = table.GetByName("k");
+    moveAssigned = std::move(moved);
+    EXPECT_TRUE(moved.IsNil());
+    for (const LuaObject* held : std::vector<const LuaObject*>{&nul, &assigned, &moveAssigned}) {
+        EXPECT_TRUE(held->IsString());
+        EXPECT_EQ(held->GetString(), std::string("a\0b", 3));
+    }
+    // Taking the string out of a temporary or a moved object leaves that object nil; taking
+    // it out of anything but a string leaves the object as it was.
+    LuaObject source = table.GetByName("k");
+    EXPECT_EQ(std::move(source).GetString(), "key");
+    EXPECT_TRUE(source.IsNil());
+    EXPECT_EQ(std::move(source).GetString(), "");
+    LuaObject number = table.GetByName("key");
+    EXPECT_EQ(std::move(number).GetString(), "");
+    EXPECT_EQ(number.GetInteger(), 42);
+
+    // Dropped by its table and collected, the string still reads and pushes back as itself.
+    ASSERT_TRUE(Run(L, "T.made = 'made ' .. T.k"));
+    const LuaObject made = table.GetByName("made");
+    ASSERT_TRUE(Run(L, "T.made = nil for i = 1, 1000 do local s = 'fill' .. i end"));
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(made.GetString(), "made key");
+    ASSERT_TRUE(made.Push());
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    EXPECT_EQ(std::string(text, length), "made key");
+    lua_pop(L, 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(ScriptHelperTest, StringFieldsOutlivingTheirStateReadAsNil)
+{
+    lua_State* L = ScriptHelper::NewState(false);
+    ASSERT_TRUE(Run(L, "T = { s = 'text', [1] = 'one' }"));
+    const LuaObject table = ScriptHelper::GetGlobal(L, "T");
+    LuaObject byName = table.GetByName("s");
+    LuaObject byIndex = table.GetByIndex(1);
+    ScriptHelper::DestroyState(L);
+    // The next state takes over the record; the old strings must not read as its values.
+    lua_State* next = NewState();
+    ASSERT_TRUE(Run(next, "T = { s = 'other' }"));
+    for (LuaObject* dead : {&byName, &byIndex}) {
+        EXPECT_TRUE(dead->IsNil());
+        EXPECT_EQ(dead->GetState(), nullptr);
+        EXPECT_EQ(dead->GetString(), "");
+        EXPECT_FALSE(dead->Push());
+        const LuaObject copy = *dead;
+        EXPECT_TRUE(copy.IsNil());
+        EXPECT_EQ(std::move(*dead).GetString(), "");
+    }
+    EXPECT_EQ(lua_gettop(next), 0);
+}
+
+TEST_F(ScriptHelperTest, StringFieldTooLargeToCopyFailsWithTheStackAsItWas)
+{
+    lua_State* L = NewState();
+    ASSERT_TRUE(Run(L, "local s = 'x' for i = 1, 12 do s = s .. s end T = { s = s }"));
+    const LuaObject table = ScriptHelper::GetGlobal(L, "T");
+    {
+        testsupport::ScopedAllocationLimit limit(1024);
+        EXPECT_THROW(table.GetByName("s"), std::bad_alloc);
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(table.GetByName("s").GetString().size(), 4096u);
+}
+
 TEST_F(ScriptHelperTest, AllocatorZeroFillsNewBlocksAndKeepsContentsWhenBlocksGrowOrShrink)
 {
     lua_State* L = NewState();
