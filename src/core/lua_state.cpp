@@ -182,43 +182,32 @@ void LuaObject::Take(int index)
     type_ = type;
 }
 
-void LuaObject::TakeField()
+int LuaObject::TakeTop()
 {
     lua_State* L = info_->state;
     const int type = lua_type(L, -1);
+    type_ = type;
     switch (type) {
     case LUA_TNONE:
     case LUA_TNIL:
         info_ = nullptr;
         generation_ = 0;
-        lua_pop(L, 2);
-        return;
+        type_ = LUA_TNIL;
+        return 0;
     case LUA_TNUMBER:
         number_ = lua_tonumber(L, -1);
-        lua_pop(L, 2);
-        break;
+        return 0;
     case LUA_TBOOLEAN:
         number_ = lua_toboolean(L, -1) ? 1 : 0;
-        lua_pop(L, 2);
+        return 0;
+    case LUA_TSTRING:
+        text_ = lua_tolstring(L, -1, &textLength_);
         break;
-    case LUA_TSTRING: {
-        size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        try {
-            held_.assign(text, length);
-        } catch (...) {
-            lua_pop(L, 2);
-            throw;
-        }
-        lua_pop(L, 2);
-        break;
-    }
     default:
-        slot_ = StoreInSlot(*info_, L);
-        lua_pop(L, 1);
         break;
     }
-    type_ = type;
+    slot_ = StoreInSlot(*info_, L);
+    return 1;
 }
 
 LuaObject::LuaObject(const LuaObject& other)
@@ -234,8 +223,6 @@ void LuaObject::CopyFrom(const LuaObject& other)
         ReserveSlot(*other.info_);
         other.Push();
         slot_ = StoreInSlot(*other.info_, L);
-    } else if (other.type_ == LUA_TSTRING) {
-        held_ = other.held_;
     }
     info_ = other.info_;
     generation_ = other.generation_;
@@ -247,7 +234,7 @@ void LuaObject::CopyFrom(const LuaObject& other)
 
 LuaObject::LuaObject(LuaObject&& other) noexcept
     : info_(other.info_), generation_(other.generation_), slot_(other.slot_), type_(other.type_),
-      number_(other.number_), text_(other.text_), textLength_(other.textLength_), held_(std::move(other.held_))
+      number_(other.number_), text_(other.text_), textLength_(other.textLength_)
 {
     other.Detach();
 }
@@ -272,7 +259,6 @@ LuaObject& LuaObject::operator=(LuaObject&& other) noexcept
         number_ = other.number_;
         text_ = other.text_;
         textLength_ = other.textLength_;
-        held_ = std::move(other.held_);
         other.Detach();
     }
     return *this;
@@ -297,7 +283,6 @@ void LuaObject::Detach()
     number_ = 0;
     text_ = nullptr;
     textLength_ = 0;
-    held_.clear();
 }
 
 LuaObject LuaObject::Globals(lua_State* L)
@@ -319,7 +304,6 @@ bool LuaObject::Push() const
     lua_State* L = GetState();
     if (!L) return false;
     if (slot_ != 0) lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
-    else if (type_ == LUA_TSTRING) lua_pushlstring(L, held_.data(), held_.size());
     else if (type_ == LUA_TNUMBER) lua_pushnumber(L, number_);
     else lua_pushboolean(L, number_ != 0);
     return true;
@@ -353,23 +337,14 @@ bool LuaObject::GetBoolean() const
     return type != LUA_TNIL;
 }
 
-std::string LuaObject::GetString() const&
+std::string LuaObject::GetString() const
 {
     if (Type() != LUA_TSTRING) return std::string();
-    if (slot_ == 0) return held_;
     return std::string(text_, textLength_);
 }
 
-std::string LuaObject::GetString() &&
-{
-    if (Type() != LUA_TSTRING) return std::string();
-    std::string out = slot_ == 0 ? std::move(held_) : std::string(text_, textLength_);
-    Release();
-    return out;
-}
-
-// The readers below push the table and the field and pop both again in TakeField: the slot for
-// the result is reserved first, and a string copy that fails pops both before it throws.
+// The readers below push the table and the field and pop both again themselves: the slot for
+// the result is reserved first, so nothing between the pushes and the pop can throw.
 LuaObject LuaObject::GetByName(const char* key) const
 {
     if (!key || Type() != LUA_TTABLE) return LuaObject();
@@ -379,7 +354,7 @@ LuaObject LuaObject::GetByName(const char* key) const
     lua_pushstring(L, key);
     lua_rawget(L, -2);
     LuaObject value(info_, generation_);
-    value.TakeField();
+    lua_pop(L, 2 - value.TakeTop());
     return value;
 }
 
@@ -392,7 +367,7 @@ LuaObject LuaObject::GetByName(const std::string& key) const
     lua_pushlstring(L, key.data(), key.size());
     lua_rawget(L, -2);
     LuaObject value(info_, generation_);
-    value.TakeField();
+    lua_pop(L, 2 - value.TakeTop());
     return value;
 }
 
@@ -404,7 +379,7 @@ LuaObject LuaObject::GetByIndex(int index) const
     lua_rawgeti(L, LUA_REGISTRYINDEX, slot_);
     lua_rawgeti(L, -1, index);
     LuaObject value(info_, generation_);
-    value.TakeField();
+    lua_pop(L, 2 - value.TakeTop());
     return value;
 }
 

@@ -69,10 +69,9 @@ private:
     int top_;
 };
 
-// A Lua value held by reference. Numbers and booleans are kept in the object itself; a string
-// read as a field or element (GetByName, GetByIndex) is copied into the object; every other
-// kind sits in a registry slot of its state. Either way the value reads as nil once its state
-// is closed. A default object is nil and belongs to no state.
+// A Lua value held by reference. Numbers and booleans are kept in the object itself; every
+// other kind sits in a registry slot of its state. A default object is nil and belongs to no
+// state.
 class LuaObject {
 public:
     LuaObject() = default;
@@ -102,10 +101,7 @@ public:
     double GetNumber() const;
     float GetFloat() const;
     bool GetBoolean() const;
-    std::string GetString() const&;
-    // The same, moving a copied string out instead of copying it again; a string value is
-    // left nil afterwards, any other value is left as it was.
-    std::string GetString() &&;
+    std::string GetString() const;
 
     // Field and element access on a table; nil for anything else.
     LuaObject GetByName(const char* key) const;
@@ -121,9 +117,9 @@ private:
     // Nil, about to take a value of the state that info describes, in generation.
     LuaObject(LuaStateInfo* info, uint64_t generation);
     void Take(int index);
-    // Takes the field on top of the stack, with its table below it, and pops both. A string
-    // is copied in; the slot for any other kind that needs one is reserved by the caller.
-    void TakeField();
+    // Takes the value on top of the stack; pops it when it goes into a slot (reserved by the
+    // caller). Returns how many values it popped.
+    int TakeTop();
     void CopyFrom(const LuaObject& other);
     void Release();
     void Detach();
@@ -137,8 +133,6 @@ private:
     // reading it takes no call into Lua.
     const char* text_ = nullptr;
     size_t textLength_ = 0;
-    // A string copied in (slot_ is 0): a field read needs no slot to be set and cleared.
-    std::string held_;
 };
 
 // Walks the key/value pairs of a table in Lua's own order. The table must not change while

@@ -616,10 +616,10 @@ TEST_F(ScriptHelperTest, ValueObjectsKeepTheirValueAndGiveTheirSlotsBack)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
-TEST_F(ScriptHelperTest, StringFieldsReadIntoTheObjectActLikeTheValueInLua)
+TEST_F(ScriptHelperTest, StringFieldsActLikeTheValueInLua)
 {
-    // A string read as a field or element is a copy held by the object: it must push back as
-    // the same Lua value, survive copies, moves and collection, and die with its state.
+    // A string read as a field or element must push back as the same Lua value and survive
+    // copies, moves and collection.
     lua_State* L = NewState();
     ASSERT_TRUE(Run(L, "T = { nul = 'a\\0b', k = 'key', key = 42, num = '12', [1] = 'first' }"));
     const LuaObject table = ScriptHelper::GetGlobal(L, "T");
@@ -661,20 +661,10 @@ TEST_F(ScriptHelperTest, StringFieldsReadIntoTheObjectActLikeTheValueInLua)
     LuaObject moveAssigned = table.GetByName("k");
     moveAssigned = std::move(moved);
     EXPECT_TRUE(moved.IsNil());
-    for (const LuaObject* held : std::vector<const LuaObject*>{&nul, &assigned, &moveAssigned}) {
-        EXPECT_TRUE(held->IsString());
-        EXPECT_EQ(held->GetString(), std::string("a\0b", 3));
+    for (const LuaObject* value : std::vector<const LuaObject*>{&nul, &assigned, &moveAssigned}) {
+        EXPECT_TRUE(value->IsString());
+        EXPECT_EQ(value->GetString(), std::string("a\0b", 3));
     }
-    // Taking the string out of a temporary or a moved object leaves that object nil; taking
-    // it out of anything but a string leaves the object as it was.
-    LuaObject source = table.GetByName("k");
-    EXPECT_EQ(std::move(source).GetString(), "key");
-    EXPECT_TRUE(source.IsNil());
-    EXPECT_EQ(std::move(source).GetString(), "");
-    LuaObject number = table.GetByName("key");
-    EXPECT_EQ(std::move(number).GetString(), "");
-    EXPECT_EQ(number.GetInteger(), 42);
-
     // Dropped by its table and collected, the string still reads and pushes back as itself.
     ASSERT_TRUE(Run(L, "T.made = 'made ' .. T.k"));
     const LuaObject made = table.GetByName("made");
@@ -687,42 +677,6 @@ TEST_F(ScriptHelperTest, StringFieldsReadIntoTheObjectActLikeTheValueInLua)
     EXPECT_EQ(std::string(text, length), "made key");
     lua_pop(L, 1);
     EXPECT_EQ(lua_gettop(L), 0);
-}
-
-TEST_F(ScriptHelperTest, StringFieldsOutlivingTheirStateReadAsNil)
-{
-    lua_State* L = ScriptHelper::NewState(false);
-    ASSERT_TRUE(Run(L, "T = { s = 'text', [1] = 'one' }"));
-    const LuaObject table = ScriptHelper::GetGlobal(L, "T");
-    LuaObject byName = table.GetByName("s");
-    LuaObject byIndex = table.GetByIndex(1);
-    ScriptHelper::DestroyState(L);
-    // The next state takes over the record; the old strings must not read as its values.
-    lua_State* next = NewState();
-    ASSERT_TRUE(Run(next, "T = { s = 'other' }"));
-    for (LuaObject* dead : {&byName, &byIndex}) {
-        EXPECT_TRUE(dead->IsNil());
-        EXPECT_EQ(dead->GetState(), nullptr);
-        EXPECT_EQ(dead->GetString(), "");
-        EXPECT_FALSE(dead->Push());
-        const LuaObject copy = *dead;
-        EXPECT_TRUE(copy.IsNil());
-        EXPECT_EQ(std::move(*dead).GetString(), "");
-    }
-    EXPECT_EQ(lua_gettop(next), 0);
-}
-
-TEST_F(ScriptHelperTest, StringFieldTooLargeToCopyFailsWithTheStackAsItWas)
-{
-    lua_State* L = NewState();
-    ASSERT_TRUE(Run(L, "local s = 'x' for i = 1, 12 do s = s .. s end T = { s = s }"));
-    const LuaObject table = ScriptHelper::GetGlobal(L, "T");
-    {
-        testsupport::ScopedAllocationLimit limit(1024);
-        EXPECT_THROW(table.GetByName("s"), std::bad_alloc);
-    }
-    EXPECT_EQ(lua_gettop(L), 0);
-    EXPECT_EQ(table.GetByName("s").GetString().size(), 4096u);
 }
 
 TEST_F(ScriptHelperTest, AllocatorZeroFillsNewBlocksAndKeepsContentsWhenBlocksGrowOrShrink)
