@@ -616,6 +616,69 @@ TEST_F(ScriptHelperTest, ValueObjectsKeepTheirValueAndGiveTheirSlotsBack)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+TEST_F(ScriptHelperTest, StringFieldsActLikeTheValueInLua)
+{
+    // A string read as a field or element must push back as the same Lua value and survive
+    // copies, moves and collection.
+    lua_State* L = NewState();
+    ASSERT_TRUE(Run(L, "T = { nul = 'a\\0b', k = 'key', key = 42, num = '12', [1] = 'first' }"));
+    const LuaObject table = ScriptHelper::GetGlobal(L, "T");
+    const LuaObject nul = table.GetByName("nul");
+    ASSERT_TRUE(nul.IsString());
+    EXPECT_EQ(nul.GetString(), std::string("a\0b", 3));
+    EXPECT_EQ(table.GetByIndex(1).GetString(), "first");
+
+    // Pushed, it is the very string in the table, embedded NUL and all, and works as a key.
+    ASSERT_TRUE(nul.Push());
+    lua_getglobal(L, "T");
+    lua_getfield(L, -1, "nul");
+    EXPECT_TRUE(lua_rawequal(L, -1, -3));
+    EXPECT_EQ(lua_objlen(L, -3), 3u);
+    lua_pop(L, 3);
+    lua_getglobal(L, "T");
+    ASSERT_TRUE(table.GetByName("k").Push());
+    lua_rawget(L, -2);
+    EXPECT_EQ(lua_tointeger(L, -1), 42);
+    lua_pop(L, 2);
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    // The readers that take a pushed value, and the table readers, treat it as a string.
+    EXPECT_EQ(ScriptHelper::ToStringOr(nul, "d"), std::string("a\0b", 3));
+    EXPECT_EQ(ScriptHelper::ToIntOr(table.GetByName("num"), 7), 7) << "a numeric string is no number";
+    EXPECT_TRUE(nul.GetByName("x").IsNil());
+    EXPECT_TRUE(nul.GetByIndex(1).IsNil());
+    EXPECT_EQ(nul.GetCount(), 0);
+    EXPECT_FALSE(script::LuaTableIterator(nul).IsValid());
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    // Copies are independent; a moved-from object is nil.
+    LuaObject copy = nul;
+    LuaObject assigned;
+    assigned = copy;
+    LuaObject moved = std::move(copy);
+    EXPECT_TRUE(copy.IsNil());
+    EXPECT_EQ(copy.GetString(), "");
+    LuaObject moveAssigned = table.GetByName("k");
+    moveAssigned = std::move(moved);
+    EXPECT_TRUE(moved.IsNil());
+    for (const LuaObject* value : std::vector<const LuaObject*>{&nul, &assigned, &moveAssigned}) {
+        EXPECT_TRUE(value->IsString());
+        EXPECT_EQ(value->GetString(), std::string("a\0b", 3));
+    }
+    // Dropped by its table and collected, the string still reads and pushes back as itself.
+    ASSERT_TRUE(Run(L, "T.made = 'made ' .. T.k"));
+    const LuaObject made = table.GetByName("made");
+    ASSERT_TRUE(Run(L, "T.made = nil for i = 1, 1000 do local s = 'fill' .. i end"));
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(made.GetString(), "made key");
+    ASSERT_TRUE(made.Push());
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    EXPECT_EQ(std::string(text, length), "made key");
+    lua_pop(L, 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(ScriptHelperTest, AllocatorZeroFillsNewBlocksAndKeepsContentsWhenBlocksGrowOrShrink)
 {
     lua_State* L = NewState();
