@@ -569,15 +569,7 @@ uint32_t AlMixer::CreateStream(std::unique_ptr<StreamDecoder> decoder)
     auto v = std::make_unique<Voice>();
     v->kind = Voice::Kind::Stream;
     v->decoder = std::move(decoder);
-    if (!NewSourceLocked(*v)) return 0;
-    ConfigureSourceLocked(*v);
-    const ALuint source = v->source;
-    const uint32_t ch = channels_.Add(std::move(v));
-    if (!ch) {
-        alDeleteSources(1, &source);
-        lastError_ = kErrorNoChannel;
-    }
-    return ch;
+    return AddVoiceLocked(std::move(v));
 }
 
 void AlMixer::FillStreamLocked(Voice& v)
@@ -822,6 +814,20 @@ void AlMixer::SetRate(uint32_t channel, int hz)
     if (v->source) ConfigureSourceLocked(*v);
 }
 
+// Gives the voice a source and a channel handle; 0 (and no source left behind) when either runs out.
+uint32_t AlMixer::AddVoiceLocked(std::unique_ptr<Voice> v)
+{
+    if (!NewSourceLocked(*v)) return 0;
+    ConfigureSourceLocked(*v);
+    const ALuint source = v->source;
+    const uint32_t ch = channels_.Add(std::move(v));
+    if (!ch) {
+        alDeleteSources(1, &source);
+        lastError_ = kErrorNoChannel;
+    }
+    return ch;
+}
+
 // The rate and channel count of the data a voice plays; {0, 0} for an unknown channel.
 std::pair<int, int> AlMixer::DataFormatLocked(uint32_t channel) const
 {
@@ -1051,15 +1057,8 @@ std::unique_ptr<PushStream> AlMixer::CreatePushStream(int rate, int channels)
     auto v = std::make_unique<Voice>();
     v->kind = Voice::Kind::Push;
     v->push = shared;
-    if (!NewSourceLocked(*v)) return nullptr;
-    ConfigureSourceLocked(*v);
-    const ALuint source = v->source;
-    const uint32_t ch = channels_.Add(std::move(v));
-    if (!ch) {
-        alDeleteSources(1, &source);
-        lastError_ = kErrorNoChannel;
-        return nullptr;
-    }
+    const uint32_t ch = AddVoiceLocked(std::move(v));
+    if (!ch) return nullptr;
     shared->mixer = this;
     shared->channel = ch;
     pushes_.push_back(shared);

@@ -143,6 +143,7 @@ private:
 
     bool OpenDeviceLocked();
     std::pair<int, int> DataFormatLocked(uint32_t channel) const;
+    uint32_t AddVoiceLocked(std::unique_ptr<Voice> v);
     void CloseDeviceLocked();
     void BuildAlLocked();
     void TearDownAlLocked();

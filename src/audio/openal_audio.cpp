@@ -276,10 +276,8 @@ uint32_t OpenALAudio::LoadSample(const vfs::FileData& file, bool loop)
     return id;
 }
 
-uint32_t OpenALAudio::PlaySample(uint32_t id, float volume)
+uint32_t OpenALAudio::ChannelForSample(uint32_t id)
 {
-    if (!IsInitialised()) return 0;
-    if (!(volume * soundVolume_ > kVolumeThreshold)) return 0;
     uint32_t handle = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(SampleLock());
@@ -292,10 +290,16 @@ uint32_t OpenALAudio::PlaySample(uint32_t id, float volume)
         handle = sample->handle;
     }
     const uint32_t channel = mixer_.GetBufferChannel(handle);
-    if (!channel) {
-        ProcessError();
-        return 0;
-    }
+    if (!channel) ProcessError();
+    return channel;
+}
+
+uint32_t OpenALAudio::PlaySample(uint32_t id, float volume)
+{
+    if (!IsInitialised()) return 0;
+    if (!(volume * soundVolume_ > kVolumeThreshold)) return 0;
+    const uint32_t channel = ChannelForSample(id);
+    if (!channel) return 0;
     mixer_.SetGain(channel, soundScale_ * soundVolume_ * volume * 0.01f);
     mixer_.Play(channel, true);
     return channel;
@@ -409,22 +413,8 @@ uint32_t OpenALAudio::PlayMusicSample(uint32_t id, float volume, bool loop)
         musicChannel_ = 0;
     }
     musicName_.clear();
-    uint32_t handle = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(SampleLock());
-        Sample* sample = FindSampleLocked(id);
-        if (!sample || !LoadSampleDataLocked(*sample)) {
-            if (mixer_.LastError() == kErrorNone) mixer_.SetError(kErrorHandle);
-            ProcessError();
-            return 0;
-        }
-        handle = sample->handle;
-    }
-    const uint32_t channel = mixer_.GetBufferChannel(handle);
-    if (!channel) {
-        ProcessError();
-        return 0;
-    }
+    const uint32_t channel = ChannelForSample(id);
+    if (!channel) return 0;
     musicChannel_ = channel;
     SetMusicVolume(static_cast<int32_t>(musicVolume_));
     mixer_.Play(channel, true);

@@ -118,6 +118,9 @@ private:
     uint32_t CreateStream(const std::string& path, bool loop);
     // Stops a channel of the mixer's own streams and frees it; sample voices are only stopped.
     void StopAndFree(uint32_t channel);
+    // A free channel of a sample (its data reloaded when it had none); 0, with the error
+    // logged, when there is none.
+    uint32_t ChannelForSample(uint32_t id);
     // The current track becomes the fading one (when fading out) and the fade-in is armed.
     void StartCrossfade(float fadeOut, float fadeIn);
     void ApplyMusicGain();
