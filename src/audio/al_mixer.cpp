@@ -585,14 +585,8 @@ void AlMixer::FillStreamLocked(Voice& v)
             break;
         }
         c.pcm.resize(c.frames * static_cast<size_t>(channels));
-        if (v.spare.empty()) {
-            ALuint b = 0;
-            alGenBuffers(1, &b);
-            if (!b) break;
-            v.spare.push_back(b);
-        }
-        c.buffer = v.spare.back();
-        v.spare.pop_back();
+        c.buffer = TakeSpareBufferLocked(v);
+        if (!c.buffer) break;
         alBufferData(c.buffer, Format16(channels), c.pcm.data(), static_cast<ALsizei>(c.pcm.size() * sizeof(int16_t)),
                      v.decoder->Rate());
         alSourceQueueBuffers(v.source, 1, &c.buffer);
@@ -828,6 +822,19 @@ uint32_t AlMixer::AddVoiceLocked(std::unique_ptr<Voice> v)
     return ch;
 }
 
+// A spare AL buffer of the voice's queue, made when it has none left; 0 when AL can make none.
+ALuint AlMixer::TakeSpareBufferLocked(Voice& v)
+{
+    if (v.spare.empty()) {
+        ALuint b = 0;
+        alGenBuffers(1, &b);
+        return b;
+    }
+    const ALuint b = v.spare.back();
+    v.spare.pop_back();
+    return b;
+}
+
 // The rate and channel count of the data a voice plays; {0, 0} for an unknown channel.
 std::pair<int, int> AlMixer::DataFormatLocked(uint32_t channel) const
 {
@@ -998,14 +1005,8 @@ void AlMixer::PumpVoiceLocked(uint32_t, Voice& v)
     for (size_t at = 0; at < total; at += kChunkFrames) {
         Chunk c;
         c.frames = std::min(kChunkFrames, total - at);
-        if (v.spare.empty()) {
-            ALuint b = 0;
-            alGenBuffers(1, &b);
-            if (!b) break;
-            v.spare.push_back(b);
-        }
-        c.buffer = v.spare.back();
-        v.spare.pop_back();
+        c.buffer = TakeSpareBufferLocked(v);
+        if (!c.buffer) break;
         c.fpcm.assign(pending.begin() + static_cast<ptrdiff_t>(at * channels),
                       pending.begin() + static_cast<ptrdiff_t>((at + c.frames) * channels));
         alBufferData(c.buffer, FormatFloat(v.push->channels), c.fpcm.data(),

@@ -144,6 +144,7 @@ private:
     bool OpenDeviceLocked();
     std::pair<int, int> DataFormatLocked(uint32_t channel) const;
     uint32_t AddVoiceLocked(std::unique_ptr<Voice> v);
+    unsigned int TakeSpareBufferLocked(Voice& v);
     void CloseDeviceLocked();
     void BuildAlLocked();
     void TearDownAlLocked();
