@@ -202,8 +202,8 @@ void UISprite::SetImage(const std::string& requested)
 bool UISprite::Setup(const std::string& spriteName, const math::Vec2& newUV1, const math::Vec2& newUV2, bool add)
 {
     if (spriteName.empty()) {
-        DropPicture();
-        hitMask_.reset();
+        // The name goes too, or the next Load would bring the picture back.
+        SetImage("");
         return false;
     }
     const bool hadMask = hitMask_ != nullptr;

@@ -96,7 +96,13 @@ TEST_F(UISpriteTest, UnknownNamesLeaveTheSpriteEmpty)
     EXPECT_FALSE(s.HasImage());
     EXPECT_TRUE(s.name.empty());
     EXPECT_FALSE(log.Contains("Unable"));
+
+    // Setup with no name empties the sprite for good: Load does not bring the picture back.
+    graphics_->Add("p.png", 64, 64);
+    ASSERT_TRUE(s.Setup("p.png"));
     EXPECT_FALSE(s.Setup(""));
+    s.Load(0.1f);
+    EXPECT_FALSE(s.HasImage());
 }
 
 TEST_F(UISpriteTest, SpriteSetNamesShareOneCountedInstance)
