@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/scripthelper.h"
+#include "ui/ui_widget.h"
 
 namespace ui {
 
@@ -21,32 +22,27 @@ std::unique_ptr<UILocalization>& Slot()
 // The only places the table reaches a widget.
 std::string WidgetName(const UIWidget* widget)
 {
-    (void)widget;
-    return std::string();
+    return widget->GetName();
 }
 
 std::string WidgetFontName(const UIWidget* widget)
 {
-    (void)widget;
-    return std::string();
+    return widget->GetFontName();
 }
 
 float WidgetFontScale(const UIWidget* widget)
 {
-    (void)widget;
-    return -1.0f;
+    return widget->GetFontScale();
 }
 
 void SetWidgetFont(UIWidget* widget, const std::string& font)
 {
-    (void)widget;
-    (void)font;
+    widget->SetFont(font);
 }
 
 void SetWidgetFontScale(UIWidget* widget, float scale)
 {
-    (void)widget;
-    (void)scale;
+    widget->SetFontScale(scale);
 }
 
 } // namespace localization_detail

@@ -18,6 +18,7 @@
 #include "text/swear.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_sprite.h"
+#include "ui/ui_widget.h"
 
 namespace ui {
 
@@ -67,21 +68,18 @@ namespace owner {
 
 void FireEvent(UIWidget* widget, int32_t event)
 {
-    (void)widget;
-    (void)event;
+    widget->FireEvent(event);
 }
 
 bool HasMovers(const UIWidget* widget)
 {
-    (void)widget;
-    return false;
+    return widget->HasMovers();
 }
 
 bool HitTest(const UIWidget* widget, const math::Vec2& point)
 {
-    (void)widget;
-    (void)point;
-    return false;
+    // The widget's hit test is not const; asking it changes nothing of the field.
+    return const_cast<UIWidget*>(widget)->HitTest(point);
 }
 
 } // namespace owner
