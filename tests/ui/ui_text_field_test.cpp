@@ -292,6 +292,23 @@ TEST_F(TextFieldTest, TypingInsertsAtTheCaret)
     EXPECT_EQ(events, std::vector<int32_t>{UITextField::kEventCharInput});
 }
 
+TEST_F(TextFieldTest, SettingTextOrEndingAnEditPutsTheCaretAtTheEnd)
+{
+    UITextField f;
+    MakeEditable(f, u"hello");
+    EXPECT_EQ(f.GetCaretIndex(), 5);
+    EXPECT_EQ(f.GetSelectionEnd(), 5);
+    f.SelectAll();
+    EXPECT_EQ(f.GetCaretIndex(), 0);
+    f.OnChar(u'x');
+    EXPECT_EQ(f.GetText(), u"x");
+    f.OnKey(UITextField::kKeyHome);
+    f.EndEdit();
+    EXPECT_EQ(f.GetSourceText(), u"x");
+    EXPECT_EQ(f.GetCaretIndex(), 1);
+    EXPECT_EQ(f.GetSelectionEnd(), 1);
+}
+
 TEST_F(TextFieldTest, MaxInputKeepsTypingOutButASelectionIsStillReplaced)
 {
     UITextField f;
