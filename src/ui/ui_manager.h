@@ -161,7 +161,10 @@ public:
     num::NotifyEvent<UIWidget>* GetWidgetEvent(int32_t index);
     num::NotifyEvent<UIWidget>& GetWidgetDestroyedEvent() { return widgetEvents_[0]; }
     // The notification of a widget event number 0..34; null outside.
-    num::NotifyEvent<UIWidget>* GetEventNotify(int32_t eventNumber) { return GetWidgetEvent(eventNumber + 1); }
+    num::NotifyEvent<UIWidget>* GetEventNotify(int32_t eventNumber)
+    {
+        return eventNumber < 0 || eventNumber >= kEventCount ? nullptr : GetWidgetEvent(eventNumber + 1);
+    }
     // Fired by every widget's destructor: forgets the widget everywhere (panel list, focus,
     // navigation, capture, drag, drop-down, tips, text field, pressed lists), then tells the
     // other listeners.
