@@ -10,6 +10,7 @@
 #include "core/file_io.h"
 #include "core/scripthelper.h"
 #include "core/write_lua.h"
+#include "sprite_fixture.h"
 #include "support/test_support.h"
 #include "ui/ui_mover.h"
 #include "ui/ui_widget.h"
@@ -775,6 +776,120 @@ TEST_F(WidgetTest, CopyFromMatchesChildrenByName)
     EXPECT_TRUE(target->HasFontAnimations());
     EXPECT_NEAR(target->FindChild("label")->GetScreenPosition().x, 0.6f, 1e-6f);
     EXPECT_NEAR(target->FindChild("other")->GetScreenPosition().x, 0.7f, 1e-6f);  // no match
+}
+
+// ---- Images ---------------------------------------------------------------------------------------
+
+// A 1000 x 500 screen whose pictures are made up by the recording graphics.
+class WidgetImageTest : public SpriteFixture {
+protected:
+    void SetUp() override
+    {
+        SpriteFixture::SetUp();
+        UIWidget::ResetNameCountersForTests();
+        ui::ResetWidgetLinks();
+        graphics_->Add("off.png", 100, 50);
+        graphics_->Add("over.png", 100, 50);
+        graphics_->Add("click.png", 100, 50);
+        graphics_->Add("gray.png", 64, 64);
+    }
+};
+
+TEST_F(WidgetImageTest, SizeComesFromTheOffImageWhenNoneIsGiven)
+{
+    auto sized = LoadWidget("W = { MouseOff = 'off.png' }");
+    EXPECT_NEAR(sized->GetSize().x, 0.1f, 1e-6f);
+    EXPECT_NEAR(sized->GetSize().y, 0.1f, 1e-6f);
+    EXPECT_TRUE(sized->HasStateImage(0));
+    EXPECT_TRUE(sized->HasDrawableImage());
+
+    auto given = LoadWidget("W = { MouseOff = 'off.png', Size = {0.2, 0.05} }");
+    EXPECT_NEAR(given->GetSize().x, 0.2f, 1e-6f);
+
+    auto missing = LoadWidget("W = { MouseOff = 'nowhere.png' }");
+    EXPECT_FALSE(missing->HasStateImage(0));
+    EXPECT_NEAR(missing->GetSize().x, 0.3f, 1e-6f);
+}
+
+TEST_F(WidgetImageTest, ImageNamesAndAdditiveAreSavedFromTheSpritesThatShow)
+{
+    auto disabledOnly = LoadWidget("W = { DisabledImg = 'gray.png', Additive = 1 }");
+    const std::string text = SaveText(*disabledOnly);
+    EXPECT_NE(text.find("DisabledImg = \"gray.png\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Additive = 1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("MouseOff"), std::string::npos) << text;
+
+    auto states = LoadWidget("W = { MouseOff = 'off.png', MouseOver = 'over.png', MouseClick = 'click.png', "
+                             "UV1 = {0.25, 0}, UV2 = {0.75, 1} }");
+    auto back = RoundTrip(*states);
+    const std::pair<int32_t, const char*> names[] = {{0, "off.png"}, {1, "over.png"}, {2, "click.png"}};
+    for (const auto& [index, name] : names) {
+        EXPECT_EQ(back->GetSprite(index).name, name);
+        EXPECT_FLOAT_EQ(back->GetSprite(index).uv1.x, 0.25f);
+        EXPECT_FLOAT_EQ(back->GetSprite(index).uv2.x, 0.75f);
+    }
+}
+
+TEST_F(WidgetImageTest, InactiveWidgetsUseTheDisabledImage)
+{
+    auto w = LoadWidget("W = { MouseOff = 'off.png', DisabledImg = 'gray.png' }");
+    w->SetActive(false);
+    EXPECT_EQ(w->GetStateIndex(w->GetMouseState()), 9);
+    EXPECT_TRUE(w->HasDrawableImage());
+    w->SetActive(true);
+    // The image of a mouse state goes to that state's sprite.
+    w->SetImage(1, "over.png");
+    EXPECT_EQ(w->GetSprite(1).name, "over.png");
+    w->SetHeld(true);
+    w->SetImage(0, "click.png");  // a held widget's state index is 1, except while loading
+    EXPECT_EQ(w->GetSprite(0).name, "click.png");
+}
+
+TEST_F(WidgetImageTest, StateChangesCrossFadeAndTurnBack)
+{
+    // Away from the pointer, which rests at the origin: moving re-evaluates the hover.
+    auto w = LoadWidget("W = { Pos = {0.5, 0.5}, MouseOff = 'off.png', MouseOver = 'over.png', "
+                        "MouseClick = 'click.png', StateFadeTime = 0.5 }");
+    ASSERT_EQ(w->GetMouseState(), 0);
+    w->SetMouseStateRaw(1);
+    EXPECT_FLOAT_EQ(w->GetStateFade().duration, 0.5f);
+    EXPECT_FLOAT_EQ(w->GetStateFade().remaining, 0.5f);
+    w->Update(0.2f);
+    EXPECT_NEAR(w->GetStateFade().remaining, 0.3f, 1e-6f);
+    // Back while the fade runs: the new fade starts from where the old one stood.
+    w->SetMouseStateRaw(0);
+    EXPECT_EQ(w->GetPrevMouseState(), 1);
+    EXPECT_NEAR(w->GetStateFade().remaining, 0.2f, 1e-6f);
+    // A press switches at once.
+    w->SetMouseStateRaw(2);
+    EXPECT_LT(w->GetStateFade().remaining, 0.0f);
+    w->SetMouseStateRaw(1);  // from the click image
+    EXPECT_FLOAT_EQ(w->GetStateFade().remaining, 0.5f);
+    // Setting a state image cancels a running fade.
+    w->SetStateImage(1, "over.png");
+    EXPECT_LT(w->GetStateFade().remaining, 0.0f);
+
+    auto noFade = LoadWidget("W = { Pos = {0.5, 0.5}, MouseOff = 'off.png', MouseOver = 'over.png', StateFadeTime = 0 }");
+    noFade->SetMouseStateRaw(1);
+    EXPECT_LT(noFade->GetStateFade().remaining, 0.0f);
+}
+
+TEST_F(WidgetImageTest, ClonesAndCopiesSetTheirImagesUpAgain)
+{
+    auto w = LoadWidget("W = { MouseOff = 'off.png', MouseOver = 'over.png', Additive = 1, UseMask = 1 }");
+    std::unique_ptr<UIWidget> clone(w->Clone());
+    EXPECT_EQ(clone->GetSprite(0).name, "off.png");
+    EXPECT_EQ(clone->GetSprite(1).name, "over.png");
+    EXPECT_TRUE(clone->GetSprite(0).HasImage());
+    EXPECT_TRUE(clone->GetSprite(0).additive);
+    EXPECT_TRUE(clone->GetUseMask());
+    w.reset();  // the clone's images outlive their source
+    EXPECT_TRUE(clone->GetSprite(1).HasImage());
+
+    auto target = LoadWidget("W = { MouseOff = 'gray.png', MouseClick = 'click.png' }");
+    target->CopyFrom(clone.get(), false);
+    EXPECT_EQ(target->GetSprite(0).name, "off.png");
+    EXPECT_FALSE(target->GetSprite(2).HasImage());
 }
 
 // ---- Timed steps --------------------------------------------------------------------------------
