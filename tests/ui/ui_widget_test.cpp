@@ -12,6 +12,7 @@
 #include "core/write_lua.h"
 #include "sprite_fixture.h"
 #include "support/test_support.h"
+#include "ui/ui_manager.h"
 #include "ui/ui_mover.h"
 #include "ui/ui_widget.h"
 #include "ui/ui_widget_links.h"
@@ -254,6 +255,20 @@ TEST_F(WidgetTest, DestroyingATreeTellsTheManagerOfEveryWidget)
     }
     // The widget is announced before its children go.
     EXPECT_EQ(destroyed, (std::vector<std::string>{"root", "a", "a1", "b"}));
+}
+
+TEST_F(WidgetTest, TheManagerHearsOfEveryDestroyedWidget)
+{
+    static std::vector<std::string> heard;
+    heard.clear();
+    int listener = 0;
+    ui::UIManager& manager = ui::UIManager::Instance();
+    manager.GetWidgetDestroyedEvent().AddListener(&listener, [](UIWidget* w, void*, uint32_t) { heard.push_back(w->GetName()); });
+    auto* widget = new UIWidget(nullptr, "w");
+    EXPECT_EQ(widget->GetManager(), &manager);
+    delete widget;
+    manager.GetWidgetDestroyedEvent().RemoveListener(&listener);
+    EXPECT_EQ(heard, (std::vector<std::string>{"w"}));
 }
 
 TEST_F(WidgetTest, ServesAsAnApplicationWidget)
