@@ -668,6 +668,48 @@ TEST_F(WidgetTest, SaveWritesFlagsOnlyWhenTheyDifferFromTheDefaults)
     EXPECT_FLOAT_EQ(back->GetStateFadeTime(), 0.25f);
 }
 
+TEST_F(WidgetTest, TextSettingsGoToTheTextFieldAndBack)
+{
+    auto w = LoadWidget(R"lua(W = { Name = "t", Font = "BigFont", FontScale = 0.75, BorderSize = {0.01, 0.02},
+        Localize = false, HJust = "RIGHT", VJust = "top", MaxInput = 12, CanEdit = 1, IsPassword = true,
+        Underline = 1, TextColor = {0, 0, 1, 1}, Text = "secret" })lua");
+    const ui::UITextField& field = w->GetTextField();
+    EXPECT_EQ(field.GetOwner(), w.get());
+    EXPECT_EQ(field.GetFontName(), "BigFont");
+    EXPECT_FLOAT_EQ(field.GetFontScale(), 0.75f);
+    EXPECT_FLOAT_EQ(w->GetLayoutFontScale(), 0.75f);
+    EXPECT_FLOAT_EQ(field.GetBorder().y, 0.02f);
+    EXPECT_FALSE(field.IsLocalized());
+    EXPECT_EQ(field.GetHJust(), ui::UITextField::kJustRight);
+    EXPECT_EQ(field.GetVJust(), ui::UITextField::kJustTop);
+    EXPECT_EQ(field.GetMaxInput(), 12);
+    EXPECT_TRUE(field.IsEditable());
+    EXPECT_FALSE(field.IsMultiLineEditable());
+    EXPECT_TRUE(field.IsPassword());
+    EXPECT_TRUE(w->IsPassword());
+    EXPECT_TRUE(field.IsUnderlined());
+    EXPECT_EQ(field.GetColor(), 0xFF0000FFu);
+    EXPECT_EQ(w->GetSourceText(), "secret");
+
+    const std::string text = SaveText(*w);
+    for (const char* line : {"Font = \"BigFont\",", "FontScale = 0.750000,", "HJust = \"right\",", "VJust = \"top\",",
+                             "MaxInput = 12,", "CanEdit = 1,", "IsPassword = 1,", "Localize = 0,", "Underline = 1,",
+                             "TextColor = { 0.000000, 0.000000, 1.000000, 1.000000 },"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    auto back = RoundTrip(*w);
+    EXPECT_EQ(back->GetTextField().GetHJust(), ui::UITextField::kJustRight);
+    EXPECT_EQ(back->GetSourceText(), "secret");
+
+    // The field's own limit of 256 is not written; a multi-line editor is also an editor.
+    auto plain = LoadWidget("W = { MaxInput = 0, CanEditMultiline = 1 }");
+    EXPECT_EQ(plain->GetTextField().GetMaxInput(), ui::UITextField::kDefaultMaxInput);
+    EXPECT_TRUE(plain->GetTextField().IsEditable());
+    const std::string plainText = SaveText(*plain);
+    EXPECT_EQ(plainText.find("MaxInput"), std::string::npos) << plainText;
+    EXPECT_NE(plainText.find("CanEditMultiline = 1,"), std::string::npos) << plainText;
+}
+
 TEST_F(WidgetTest, ChildrenAreSavedInListOrderAndReadBack)
 {
     auto w = LoadWidget(R"lua(W = { Name = "p", Pos = {0.1, 0.1}, SnapToHorz = "center", Children = {
