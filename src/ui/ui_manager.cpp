@@ -21,6 +21,8 @@ namespace ui {
 namespace {
 
 UIManager* g_existing = nullptr;
+// Set once the process-wide manager has gone at exit: widgets made after that get none.
+bool g_gone = false;
 bool g_eastAsianText = false;
 
 // Active and visible, and so is every ancestor.
@@ -37,7 +39,7 @@ bool IsShownInTree(const UIWidget* widget)
 void InstallManagerLinks()
 {
     WidgetLinks links;
-    links.getManager = [] { return &UIManager::Instance(); };
+    links.getManager = []() -> UIManager* { return g_gone ? nullptr : &UIManager::Instance(); };
     links.widgetDestroyed = [](UIWidget* widget) {
         if (UIManager* manager = UIManager::Existing()) manager->NotifyWidgetDestroyed(widget);
     };
@@ -84,6 +86,7 @@ UIManager::~UIManager()
     invalidPanels_.Clear();
     if (g_existing == this) {
         g_existing = nullptr;
+        g_gone = true;
         SpriteSet::SetLoadingHook(nullptr);
     }
 }
