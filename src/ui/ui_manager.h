@@ -199,8 +199,6 @@ public:
     bool IsOverDrawableUI(const math::Vec2& position) const;
     UIWidget* FindWidgetAt(const math::Vec2& position, bool inputOnly, const UIWidget* skipPanel) const;
     void RequestMouseOverRefresh();
-    // A widget (with its subtree) was hidden: it loses the capture and the hover it held.
-    void ForgetHiddenWidget(UIWidget* widget);
     // The pointer-moved handling: both passes and the tip choice.
     void MouseMove(const math::Vec2& previous, const math::Vec2& position);
     // The manager's own button and wheel handling (the mouse and gesture forms feed these).
@@ -281,6 +279,13 @@ private:
     std::vector<std::string> panelVariants_;
     // Held while a synthetic capture release is delivered, so it cannot re-enter.
     bool releasingCapture_ = false;
+
+    // ---- Added by ui-panels (input dispatch, ui_manager_input.cpp) ----
+public:
+    // A widget that was hidden: the capture it holds ends (no release is sent), and it stops
+    // being the focus widget, the focused text field's owner, the drag widget and the open
+    // drop-down. The widget's OnVisibilityChanged reaches this for every hidden widget.
+    void ForgetHiddenWidget(UIWidget* widget);
 };
 
 } // namespace ui
