@@ -355,6 +355,67 @@ TEST_F(UIManagerTest, DeferredRescaleWaitsForUpdateAndAUsableDevice)
     Graphics::Destroy();
 }
 
+// Records the rectangle a panel is fitted to.
+class FitRecorder : public UIWidget {
+public:
+    using UIWidget::UIWidget;
+    void Rescale(const math::Vec2& minimum, const math::Vec2& maximum, bool recursive, const math::Vec2& offset) override
+    {
+        ++fits;
+        min = minimum;
+        max = maximum;
+        UIWidget::Rescale(minimum, maximum, recursive, offset);
+    }
+    int fits = 0;
+    math::Vec2 min{-1.0f, -1.0f};
+    math::Vec2 max{-1.0f, -1.0f};
+};
+
+TEST_F(UIManagerTest, PanelsFitTheScreenOrTheirParentUnlessFloating)
+{
+    WindowHandlerSDL window;
+    auto* top = new FitRecorder(nullptr, "top");
+    auto* hidden = new FitRecorder(nullptr, "hidden");
+    m.AddLoadedPanel(top);
+    m.AddLoadedPanel(hidden);
+    hidden->SetVisible(false);
+
+    UIWidget parent(nullptr, "parent");
+    parent.SetScreenPosition(math::Vec2(0.25f, 0.5f));
+    parent.SetSize(math::Vec2(1.0f, 0.25f));
+    FitRecorder inner(&parent, "inner");
+    FitRecorder floating(&parent, "floating");
+    floating.SetFloating(true);
+
+    struct Case {
+        const char* what;
+        FitRecorder* panel;
+        math::Vec2 min, max;
+    };
+    const Case cases[] = {
+        {"no parent: the whole screen", top, {0.0f, 0.0f}, {1.0f, 1.0f}},
+        {"inside its parent", &inner, {0.25f, 0.5f}, {1.0f, 0.75f}},
+        {"floating: the whole screen", &floating, {0.0f, 0.0f}, {1.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.RescalePanels(false, c.panel, false, false);
+        EXPECT_EQ(c.panel->fits, 1);
+        EXPECT_FLOAT_EQ(c.panel->min.x, c.min.x);
+        EXPECT_FLOAT_EQ(c.panel->min.y, c.min.y);
+        EXPECT_FLOAT_EQ(c.panel->max.x, c.max.x);
+        EXPECT_FLOAT_EQ(c.panel->max.y, c.max.y);
+    }
+
+    // All panels at once: hidden ones too, unless only the visible ones are asked for.
+    m.RescalePanels(true, nullptr, true, false);
+    EXPECT_EQ(top->fits, 2);
+    EXPECT_EQ(hidden->fits, 0);
+    m.RescalePanels(false, nullptr, true, false);
+    EXPECT_EQ(top->fits, 3);
+    EXPECT_EQ(hidden->fits, 1);
+}
+
 TEST_F(UIManagerTest, NavigationTakesTheFirstLinkedWidgetFromTheTopAndDropsHiddenOnes)
 {
     UIWidget* lower = m.AddEmptyPanel("lower");
