@@ -72,6 +72,8 @@ UIManager::UIManager()
     if (!g_existing) {
         g_existing = this;
         InstallManagerLinks();
+        // Built first, the sprite set goes after us at exit: panels deleted then still find it.
+        SpriteSet::Instance();
         // Sprite files loading during a loading screen keep it alive through our callback.
         SpriteSet::SetLoadingHook([] {
             if (UIManager* manager = UIManager::Existing()) manager->CallLoadingCallback();
