@@ -98,7 +98,8 @@ private:
     // The skin found for theme generation generation_; found again when the theme changed.
     mutable UISkinData* skin_ = nullptr;
     mutable uint64_t generation_ = 0;
-    math::Vec2 inverseCorner_{0.0f, 0.0f};
+    // Reset with the binding: a new skin has its own corner size.
+    mutable math::Vec2 inverseCorner_{0.0f, 0.0f};
 };
 
 // The process-wide skin set, keyed by skin name without regard to case.
