@@ -109,6 +109,9 @@ TEST_F(EditionTest, ABrokenOrMissingTableLeavesItEmptyWithALogLine)
         {"memory bomb", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end"},
         {"no table", "UIVersion = 7"},
     };
+    // Small budgets, so the runaway cases end quickly.
+    script::ScriptHelper::SetInstructionLimit(1000000);
+    script::ScriptHelper::SetMemoryLimit(8u * 1024u * 1024u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoadTable(R"(UIVersion = { { UIPanel = "p", Version = "pc", Widget = "w" } })");
