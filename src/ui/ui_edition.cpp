@@ -4,10 +4,7 @@
 
 #include "core/scripthelper.h"
 #include "ui/ui_version_replacer.h"
-#if __has_include("ui/ui_widget.h")
 #include "ui/ui_widget.h"
-#define ZEL_TMP_WIDGET 1
-#endif
 
 using script::ScriptHelper;
 
@@ -70,7 +67,6 @@ void GameVersionData::ReadRow(const script::LuaObject& entry)
     version->rows.push_back(row.release());
 }
 
-#ifdef ZEL_TMP_WIDGET
 namespace {
 
 void ApplyVersionRow(ui::UIWidget* root, const UIVersionWidgetInfo& row)
@@ -99,6 +95,3 @@ void UIVersionReplacer::ProcessUIPanel(ui::UIWidget* root) const
         }
     }
 }
-#else
-void UIVersionReplacer::ProcessUIPanel(ui::UIWidget*) const {}
-#endif

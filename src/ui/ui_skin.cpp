@@ -10,6 +10,7 @@
 #include "graphics/draw2d.h"
 #include "ui/sprite_set.h"
 #include "ui/ui_sprite.h"
+#include "ui/ui_widget_links.h"
 
 namespace ui {
 
@@ -149,8 +150,22 @@ void UISkin::Clear()
     ++generation_;
 }
 
+void UISkin::InstallWidgetLinks()
+{
+    WidgetLinks links;
+    // Every name gets an element: it finds its skin once a theme has one of that name.
+    links.makeSkinElement = [](const std::string& name) { return Instance().CreateElement(name); };
+    links.skinElementName = [](const UISkinElement* element) { return element->GetName(); };
+    links.destroySkinElement = [](UISkinElement* element) { delete element; };
+    links.adjustSkinSize = [](const UISkinElement* element, const math::Vec2& size) {
+        return Instance().SnapSize(element, size);
+    };
+    SetWidgetLinks(links);
+}
+
 bool UISkin::Load(const std::string& fileName)
 {
+    InstallWidgetLinks();
     Clear();
 
     script::ScopedState state;

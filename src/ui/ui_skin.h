@@ -110,6 +110,10 @@ public:
     // Tests only: delete every skin.
     static void ResetForTests();
 
+    // Hands the widgets their skin operations (element by name, its name, its deletion, size
+    // snapping). Loading a theme does it too; calling it again changes nothing.
+    static void InstallWidgetLinks();
+
     // Replaces all skins by the skins of the theme file. False (with a log line and an empty
     // set) when the file cannot be run.
     bool Load(const std::string& fileName);

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "core/resman.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "graphics/draw2d.h"
-#include "graphics/fake_surface.h"
 #include "graphics/image.h"
 #include "graphics/recording_graphics.h"
 #include "support/test_support.h"
 #include "ui/ui_skin.h"
 #include "ui/ui_sprite.h"
+#include "ui/ui_widget.h"
+#include "ui_skin_test_support.h"
 
 namespace {
 
@@ -30,27 +30,12 @@ using ui::UISkinState;
 constexpr uint32_t kScreenWidth = 1000;
 constexpr uint32_t kScreenHeight = 500;
 
-// Pictures by extension: "*.tst" 20 x 10 pixels (0.02 x 0.02 of the screen), "*.big" 40 x 20.
-res::TVLResourceFile* MakeSmallSurface() { return new FakeSurface(20, 10); }
-res::TVLResourceFile* MakeBigSurface() { return new FakeSurface(40, 20); }
-
-// A recording device whose image files come from the resource manager's fake surfaces.
-class ImageRecordingGraphics : public RecordingGraphics {
-public:
-    Image* LoadImageFromFile(const std::string& path) override
-    {
-        RecordingGraphics::LoadImageFromFile(path);
-        auto image = std::make_unique<Image>();
-        if (!image->Load(path)) return nullptr;
-        return image.release();
-    }
-};
-
 // One drawn quad in screen units.
 struct Quad {
     Vec2 position;
     Vec2 size;
     uint32_t color = 0;
+    std::string image;  // the picture bound to stage 0
 };
 
 class SkinTest : public ::testing::Test {
@@ -60,11 +45,8 @@ protected:
         script::ScriptHelper::ResetForTests();
         vfs::VFS::ResetForTests();
         vfs::VFS::GetInstance().SetDataRoot(dir.Path());
-        res::ResMan::ResetForTests();
-        res::ResMan::GetInstance().AddResourceConstructor(&MakeSmallSurface, "tst");
-        res::ResMan::GetInstance().AddResourceConstructor(&MakeBigSurface, "big");
-        Graphics::Destroy();
-        graphics = static_cast<RecordingGraphics*>(Graphics::Create(std::make_unique<ImageRecordingGraphics>()));
+        images = std::make_unique<uitest::ScopedFakeImages>();
+        graphics = images->Get();
         gfx::ResetForTests();
         gfx::SetScreenSize(kScreenWidth, kScreenHeight);
         UISkin::ResetForTests();
@@ -73,8 +55,7 @@ protected:
     void TearDown() override
     {
         UISkin::ResetForTests();
-        Graphics::Destroy();
-        res::ResMan::ResetForTests();
+        images.reset();
         gfx::ResetForTests();
         vfs::VFS::ResetForTests();
         script::ScriptHelper::ResetForTests();
@@ -91,8 +72,11 @@ protected:
     std::vector<Quad> TakeQuads()
     {
         std::vector<Quad> quads;
-        for (const RecordingGraphics::Call* call : graphics->FindAll("DrawVertex2D")) {
-            if (call->vertices.empty()) continue;
+        const Image* bound = nullptr;
+        for (const RecordingGraphics::Call& call_ : graphics->GetCalls()) {
+            const RecordingGraphics::Call* call = &call_;
+            if (call->name == "SetTexture" && call->ints.at(0) == 0) bound = static_cast<const Image*>(call->object);
+            if (call->name != "DrawVertex2D" || call->vertices.empty()) continue;
             float minX = call->vertices[0].x, maxX = minX, minY = call->vertices[0].y, maxY = minY;
             for (const Vertex2D& v : call->vertices) {
                 minX = std::min(minX, v.x);
@@ -102,7 +86,7 @@ protected:
             }
             quads.push_back({{minX / kScreenWidth, minY / kScreenHeight},
                              {(maxX - minX) / kScreenWidth, (maxY - minY) / kScreenHeight},
-                             call->vertices[0].color});
+                             call->vertices[0].color, bound ? bound->GetName() : std::string()});
         }
         graphics->ClearCalls();
         return quads;
@@ -110,6 +94,7 @@ protected:
 
     testsupport::TempDir dir;
     testsupport::ScopedLogCapture log;
+    std::unique_ptr<uitest::ScopedFakeImages> images;
     RecordingGraphics* graphics = nullptr;
     UISkin& skins = UISkin::Instance();
 };
@@ -131,6 +116,8 @@ Skin = {
                      CC = "click.big", CR = "click.big", BL = "click.big", BC = "click.big", BR = "click.big" } },
     { Name = "Plain", MouseOff = "plain.big", ClampSize = false },
     { Name = "Holes", MouseOff = { TL = "off.tst", BR = "off.tst", CC = "" } },
+    { Name = "Parts", MouseOff = { TL = "tl.tst", TC = "tc.tst", TR = "tr.tst", CL = "cl.tst", CC = "cc.tst",
+                                   CR = "cr.tst", BL = "bl.tst", BC = "bc.tst", BR = "br.tst" } },
     { Name = "frame", MouseOff = "second.big" },
     "not an entry",
     { Name = "NoOff", MouseOver = "over.tst" },
@@ -140,7 +127,7 @@ Skin = {
 TEST_F(SkinTest, ThemeFilesGiveSingleAndNineSliceStates)
 {
     ASSERT_TRUE(LoadTheme(kTheme));
-    EXPECT_EQ(skins.GetCount(), 4u);
+    EXPECT_EQ(skins.GetCount(), 5u);
 
     // The first skin of a name stays (names compare without regard to case).
     const UISkinData* frame = skins.Find("FRAME");
@@ -268,7 +255,8 @@ TEST_F(SkinTest, NineSlicesFollowTheWidgetAndNarrowWidgetsDropColumns)
     };
     const Case cases[] = {
         {"wide", 0.1f, {0.1f, 0.12f, 0.18f}, {k, 0.06f, k}},
-        {"two corners exactly", 0.04f, {0.1f, 0.12f, 0.12f}, {k, 0.0f, k}},
+        {"just over two corners", 0.041f, {0.1f, 0.12f, 0.121f}, {k, 0.001f, k}},
+        {"just under two corners", 0.039f, {0.1f, 0.119f}, {k, k}},  // the corners overlap
         {"narrower than two corners", 0.03f, {0.1f, 0.11f}, {k, k}},
         {"as wide as one corner", 0.02f, {0.1f}, {k}},
         {"narrower than one corner", 0.01f, {0.1f}, {k}},
@@ -290,6 +278,24 @@ TEST_F(SkinTest, NineSlicesFollowTheWidgetAndNarrowWidgetsDropColumns)
         }
     }
     ExpectVec(element->GetInverseCornerSize(), {50.0f, 50.0f});
+
+    // Each slice draws its own picture, row by row; a narrow widget keeps the outer columns.
+    std::unique_ptr<UISkinElement> parts(skins.CreateElement("Parts"));
+    const struct {
+        float width;
+        std::vector<std::string> images;
+    } pictures[] = {
+        {0.1f, {"tl.tst", "tc.tst", "tr.tst", "cl.tst", "cc.tst", "cr.tst", "bl.tst", "bc.tst", "br.tst"}},
+        {0.03f, {"tl.tst", "tr.tst", "cl.tst", "cr.tst", "bl.tst", "br.tst"}},
+        {0.02f, {"tl.tst", "cl.tst", "bl.tst"}},
+    };
+    for (const auto& c : pictures) {
+        SCOPED_TRACE(c.width);
+        skins.DrawElement(parts.get(), 0, p, {c.width, 0.1f}, 0xFFFFFFFFu);
+        std::vector<std::string> drawn;
+        for (const Quad& q : TakeQuads()) drawn.push_back(q.image);
+        EXPECT_EQ(drawn, c.images);
+    }
 
     // The same rule on rows: a widget lower than two corners loses its middle row.
     skins.DrawElement(element.get(), 0, p, {0.1f, 0.03f}, 0xFFFFFFFFu);
@@ -377,12 +383,12 @@ TEST_F(SkinTest, ElementsFindTheirSkinAgainAfterAThemeReload)
     const UISkinData* before = frame->GetSkin();
     ASSERT_NE(before, nullptr);
     skins.DrawElement(frame.get(), 0, {0, 0}, {0.1f, 0.1f}, 0xFFFFFFFFu);
+    EXPECT_EQ(TakeQuads().size(), 9u);
     ExpectVec(frame->GetInverseCornerSize(), {50.0f, 50.0f});
 
     // A new theme with a bigger "Frame" and no "Plain".
     ASSERT_TRUE(LoadTheme(R"(Skin = { { Name = "Frame", MouseOff = { TL = "new.big", TC = "new.big" } } })",
                           "ui/theme2.lua"));
-    TakeQuads();
     EXPECT_EQ(plain->GetSkin(), nullptr);
     skins.DrawElement(plain.get(), 0, {0, 0}, {0.1f, 0.1f}, 0xFFFFFFFFu);
     EXPECT_TRUE(TakeQuads().empty());
@@ -405,6 +411,51 @@ TEST_F(SkinTest, ElementsFindTheirSkinAgainAfterAThemeReload)
     EXPECT_NE(plain->GetSkin(), nullptr);
     skins.DrawElement(plain.get(), 0, {0, 0}, {0.1f, 0.1f}, 0xFFFFFFFFu);
     EXPECT_EQ(TakeQuads().size(), 1u);
+}
+
+TEST_F(SkinTest, LiveWidgetsKeepTheirElementThroughThemeReloads)
+{
+    ASSERT_TRUE(LoadTheme(kTheme));
+    script::ScopedState lua;
+    ASSERT_TRUE(lua.Get());
+    ASSERT_EQ(luaL_dostring(lua.Get(), R"(Button = { Name = "Button", SkinElement = "frame", Size = { 0.05, 0.05 } }
+                                          Ghost = { Name = "Ghost", SkinElement = "NotYet", Size = { 0.05, 0.05 } })"),
+              0);
+    auto button = std::make_unique<ui::UIWidget>(nullptr, "");
+    auto ghost = std::make_unique<ui::UIWidget>(nullptr, "");
+    button->Load(script::ScriptHelper::GetGlobal(lua.Get(), "Button"));
+    ghost->Load(script::ScriptHelper::GetGlobal(lua.Get(), "Ghost"));
+
+    // Loading snaps the size to whole corners of 0.02.
+    ASSERT_NE(button->GetSkinElement(), nullptr);
+    ExpectVec(button->GetSize(), {0.06f, 0.06f});
+    // A name the theme lacks changes no size, and draws nothing until a theme has it.
+    ASSERT_NE(ghost->GetSkinElement(), nullptr);
+    ExpectVec(ghost->GetSize(), {0.05f, 0.05f});
+    skins.DrawElement(ghost->GetSkinElement(), 0, {0, 0}, ghost->GetSize(), 0xFFFFFFFFu);
+    EXPECT_TRUE(TakeQuads().empty());
+
+    ASSERT_TRUE(LoadTheme(R"(Skin = { { Name = "Frame", MouseOff = "new.big" },
+                                      { Name = "NotYet", MouseOff = { TL = "n.tst" } } })",
+                          "ui/theme2.lua"));
+    skins.DrawElement(button->GetSkinElement(), 1, button->GetScreenPosition(), button->GetSize(), 0xFFFFFFFFu);
+    std::vector<Quad> quads = TakeQuads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].image, "new.big");
+    skins.DrawElement(ghost->GetSkinElement(), 0, {0, 0}, ghost->GetSize(), 0xFFFFFFFFu);
+    quads = TakeQuads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].image, "n.tst");
+
+    // A clone gets an element of its own with the same name; the widgets delete theirs.
+    std::unique_ptr<ui::UIWidget> copy(button->Clone());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->GetSkinElement(), nullptr);
+    EXPECT_NE(copy->GetSkinElement(), button->GetSkinElement());
+    EXPECT_EQ(copy->GetSkinElement()->GetName(), "frame");
+    button.reset();
+    skins.Clear();
+    EXPECT_EQ(copy->GetSkinElement()->GetSkin(), nullptr);
 }
 
 }  // namespace
