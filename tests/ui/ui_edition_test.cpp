@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "support/test_support.h"
 #include "ui/ui_edition.h"
 #include "ui/ui_version_replacer.h"
+#include "ui/ui_widget.h"
+#include "ui_skin_test_support.h"
 
 namespace {
 
@@ -129,6 +132,101 @@ TEST_F(EditionTest, ABrokenOrMissingTableLeavesItEmptyWithALogLine)
             EXPECT_TRUE(log.Contains("infos/ui_version.lua")) << log.Text();
         }
     }
+}
+
+// A loaded panel: the root "main_menu" with buttons and a nested label.
+std::unique_ptr<ui::UIWidget> MakeMenu(const std::string& rootName = "main_menu")
+{
+    script::ScopedState lua;
+    const std::string text = "Panel = { Name = '" + rootName + R"(', Children = {
+        { Name = "Buy", Visible = 0, MouseOff = "buy.tst", Text = "Buy" },
+        { Name = "Quit", MouseOff = "quit.tst", MouseOver = "quit_over.tst", Text = "Quit" },
+        { Name = "Credits", Text = "Credits" },
+        { Name = "Box", Children = { { Name = "Deep", Text = "Deep" } } },
+    } })";
+    if (!lua.Get() || luaL_dostring(lua.Get(), text.c_str()) != 0) return nullptr;
+    auto root = std::make_unique<ui::UIWidget>(nullptr, "");
+    root->Load(script::ScriptHelper::GetGlobal(lua.Get(), "Panel"));
+    return root;
+}
+
+TEST_F(EditionTest, PanelsTakeTheRowsOfTheRunningBuildsTags)
+{
+    uitest::ScopedFakeImages images;
+    LoadTable(R"(UIVersion = {
+        { UIPanel = "main_menu", Version = "pc", Widget = "Buy", IsVisible = true, ImageOff = "buy_pc.tst",
+          ImageOver = "buy_over.tst", Text = "BUY_PC" },
+        { UIPanel = "main_menu", Version = "!pc", Widget = "Quit", IsVisible = false },
+        { UIPanel = "main_menu", Version = "pc", Widget = "Credits" },
+        { UIPanel = "main_menu", Version = "pc", Widget = "Missing", IsVisible = true },
+        { UIPanel = "main_menu", Version = "pc,stream", Widget = "Quit", IsVisible = false },
+        { UIPanel = "main_menu", Version = "pc", Widget = "Deep", IsVisible = true, Text = "FIRST" },
+        { UIPanel = "main_menu", Version = "win", Widget = "Deep", IsVisible = true, Text = "SECOND" },
+        { UIPanel = "main_menu", Version = "pc", Widget = "Box", IsVisible = false, ImageOff = "box.tst", Text = "X" },
+        { UIPanel = "other_panel", Version = "pc", Widget = "Quit", IsVisible = false },
+    })");
+
+    struct Expect {
+        const char* widget;
+        bool visible;
+        const char* offImage;
+        const char* overImage;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> tags;
+        std::vector<Expect> widgets;
+    };
+    const std::vector<Case> cases = {
+        {"no tags: only the negated row",
+         {},
+         {{"Buy", false, "buy.tst", "", "Buy"}, {"Quit", false, "quit.tst", "quit_over.tst", "Quit"},
+          {"Credits", true, "", "", "Credits"}, {"Deep", true, "", "", "Deep"}}},
+        {"pc",
+         {"pc"},
+         {{"Buy", true, "buy_pc.tst", "buy_over.tst", "BUY_PC"},
+          {"Quit", true, "quit.tst", "quit_over.tst", "Quit"},  // neither !pc nor the unsplit list
+          {"Credits", false, "", "", "Credits"},                // no IsVisible: hidden, nothing else
+          {"Box", false, "", "", ""},                           // hidden rows change nothing else
+          {"Deep", true, "", "", "FIRST"}}},
+        {"a later version's row wins", {"pc", "win"}, {{"Deep", true, "", "", "SECOND"}}},
+        {"a tag list is one tag", {"pc,stream"}, {{"Quit", false, "quit.tst", "quit_over.tst", "Quit"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIVersionReplacer::ResetForTests();
+        for (const std::string& tag : c.tags) UIVersionReplacer::GetInstance().AddVersion(tag, false);
+        std::unique_ptr<ui::UIWidget> menu = MakeMenu();
+        ASSERT_NE(menu, nullptr);
+        UIVersionReplacer::GetInstance().ProcessUIPanel(menu.get());
+        for (const Expect& e : c.widgets) {
+            SCOPED_TRACE(e.widget);
+            const ui::UIWidget* widget = menu->FindChild(e.widget);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_EQ(widget->IsVisible(), e.visible);
+            EXPECT_EQ(widget->GetSprite(0).name, e.offImage);
+            EXPECT_EQ(widget->GetSprite(1).name, e.overImage);
+            EXPECT_EQ(widget->GetSourceText(), e.text);
+        }
+    }
+}
+
+TEST_F(EditionTest, PanelsWithoutRowsStayAsLoaded)
+{
+    LoadTable(R"(UIVersion = { { UIPanel = "other_panel", Version = "pc", Widget = "Quit", IsVisible = false } })");
+    UIVersionReplacer::GetInstance().AddVersion("pc", false);
+    std::unique_ptr<ui::UIWidget> menu = MakeMenu();
+    ASSERT_NE(menu, nullptr);
+    UIVersionReplacer::GetInstance().ProcessUIPanel(menu.get());
+    EXPECT_TRUE(menu->FindChild("Quit")->IsVisible());
+    UIVersionReplacer::GetInstance().ProcessUIPanel(nullptr);
+
+    // The panel's name compares without regard to case.
+    std::unique_ptr<ui::UIWidget> other = MakeMenu("OTHER_PANEL");
+    ASSERT_NE(other, nullptr);
+    UIVersionReplacer::GetInstance().ProcessUIPanel(other.get());
+    EXPECT_FALSE(other->FindChild("Quit")->IsVisible());
 }
 
 }  // namespace
