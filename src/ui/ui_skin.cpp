@@ -165,6 +165,13 @@ void UISkin::InstallWidgetLinks()
     SetWidgetLinks(links);
 }
 
+namespace {
+
+// Before main, so that widgets loaded before the first theme already keep their element.
+[[maybe_unused]] const bool g_skinLinksInstalled = (UISkin::InstallWidgetLinks(), true);
+
+}  // namespace
+
 bool UISkin::Load(const std::string& fileName)
 {
     InstallWidgetLinks();
