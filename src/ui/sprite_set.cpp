@@ -316,7 +316,7 @@ void SpriteInstance::WriteRecord(uint8_t* out) const
     const float floats[6] = {uMin, vMin, uMax, vMax, halfTexelU, halfTexelV};
     for (size_t i = 0; i < 6; ++i) PutF32(out + kOffFloats + i * 4, floats[i]);
     const int32_t ints[13] = {frameCount, frameRate,      columns, rows,  effectiveClipX, effectiveClipY,   clipX,
-                              clipY,      static_cast<int32_t>(flags), fileIndex, 0, width, height};
+                              clipY,      static_cast<int32_t>(flags & ~kFailed), fileIndex, 0, width, height};
     for (size_t i = 0; i < 13; ++i) PutI32(out + kOffInts + i * 4, ints[i]);
 }
 
