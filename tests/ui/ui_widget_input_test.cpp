@@ -480,4 +480,162 @@ TEST_F(WidgetInputTest, InactiveAndHiddenWidgetsTakeNoPointerInput)
     EXPECT_EQ(console_.commands.size(), 1u);
 }
 
+TEST_F(WidgetInputTest, HeldRepeatDoubleLongAndWheelHandlers)
+{
+    const math::Vec2 in{0.3f, 0.3f};
+    const math::Vec2 out{0.9f, 0.9f};
+    struct Case {
+        const char* name;
+        bool clickImage;
+        bool pressed;
+        bool blockAll;
+        const char* eventText;  // for the event the handler fires
+        bool answer;
+        int32_t state;
+    };
+    enum Handler { kHeld, kRepeat, kDouble, kLong, kWheel };
+    struct Row {
+        Handler handler;
+        Case c;
+    };
+    const Row rows[] = {
+        {kHeld, {"held with click image", true, true, false, "", true, 2}},
+        {kHeld, {"held, not pressed", true, false, false, "", false, 1}},
+        {kHeld, {"held, no click image, BlockAll", false, true, true, "", true, 1}},
+        {kRepeat, {"repeat handled", false, false, false, "Repeat()", true, 1}},
+        {kRepeat, {"repeat shows the click image", true, false, false, "", true, 2}},
+        {kRepeat, {"repeat, nothing", false, false, true, "", false, 1}},  // BlockAll plays no part
+        {kDouble, {"double handled", false, false, false, "Double()", true, 1}},
+        {kDouble, {"double unhandled, BlockAll", false, false, true, "", true, 1}},
+        {kLong, {"long press handled", false, false, false, "Long()", true, 1}},
+        {kLong, {"long press unhandled", false, false, false, "", false, 1}},
+        {kWheel, {"wheel over BlockAll", false, false, true, "", true, 1}},
+        {kWheel, {"wheel over plain", false, false, false, "", false, 1}},
+    };
+    for (const Row& row : rows) {
+        const Case& c = row.c;
+        SCOPED_TRACE(c.name);
+        console_.commands.clear();
+        auto widget = MakeWidget("w", {0.25f, 0.25f}, {0.25f, 0.125f});
+        if (c.clickImage) GiveImage(*widget, 2, "click.png");
+        widget->SetBlockAll(c.blockAll);
+        widget->SetMouseStateRaw(1);
+        if (c.pressed) Manager().AddPressedWidget(widget.get(), 0);
+        bool answer = false;
+        switch (row.handler) {
+        case kHeld:
+            answer = widget->OnMouseHeld(in, 0);
+            break;
+        case kRepeat:
+            widget->SetEventString(UIWidget::EVENT_LMB_REPEAT, c.eventText);
+            answer = widget->OnMouseRepeat(in, 0);
+            EXPECT_FALSE(widget->OnMouseRepeat(out, 0));
+            break;
+        case kDouble:
+            widget->SetEventString(UIWidget::EVENT_LMB_DBL_CLICK, c.eventText);
+            answer = widget->OnDoubleClick(in, 0);
+            break;
+        case kLong:
+            widget->SetEventString(UIWidget::EVENT_RMB_LONG_PRESS, c.eventText);
+            answer = widget->OnLongPress(in, 1);
+            break;
+        case kWheel:
+            answer = widget->OnMouseWheel(1.0f, in);
+            EXPECT_FALSE(widget->OnMouseWheel(1.0f, out));
+            break;
+        }
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(widget->GetMouseState(), c.state);
+        EXPECT_EQ(console_.commands.size(), std::string(c.eventText).empty() ? 0u : 1u);
+    }
+}
+
+TEST_F(WidgetInputTest, RefreshMouseOverFiresOverAndOffUnlessCovered)
+{
+    auto widget = MakeWidget("w", {0.25f, 0.25f}, {0.25f, 0.125f});
+    widget->SetEventString(UIWidget::EVENT_MOUSE_OVER, "Over()");
+    widget->SetEventString(UIWidget::EVENT_MOUSE_OFF, "Off()");
+    widget->SetBlockAll(true);
+    MoveMouse({0.3f, 0.3f});
+    struct Case {
+        bool covered;
+        bool held;
+        int32_t state;
+        std::vector<std::string> commands;
+    };
+    const Case cases[] = {
+        {false, false, 1, {"Over()"}},
+        {false, false, 1, {}},  // no change, no event
+        {true, false, 0, {"Off()"}},
+        {true, true, 1, {"Over()"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.covered << c.held);
+        console_.commands.clear();
+        widget->SetHeld(c.held);
+        console_.commands.clear();
+        EXPECT_TRUE(widget->RefreshMouseOver(c.covered));
+        EXPECT_EQ(widget->GetMouseState(), c.state);
+        EXPECT_EQ(console_.commands, c.commands);
+    }
+    widget->SetHeld(false);
+    MoveMouse({0.9f, 0.9f});
+    EXPECT_FALSE(widget->RefreshMouseOver(false));
+    EXPECT_EQ(widget->GetMouseState(), 0);
+}
+
+TEST_F(WidgetInputTest, HoverWithATipMakesItTheCurrentTip)
+{
+    auto panel = MakeWidget("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+    UIWidget* button = AddChild(*panel, "button", {0.25f, 0.25f}, {0.25f, 0.125f});
+    button->SetTip("tip_button");
+    Manager().SetCurrentTipId("");
+    EXPECT_TRUE(panel->OnHover({0.3f, 0.3f}));
+    EXPECT_TRUE(button->IsMouseInside());
+    panel->FirePendingMouseOver();
+    EXPECT_EQ(Manager().GetCurrentTipId(), "tip_button");
+    // Without a tip a plain widget takes nothing.
+    button->SetTip("");
+    EXPECT_FALSE(panel->OnHover({0.3f, 0.3f}));
+    EXPECT_FALSE(panel->OnHover({2.0f, 2.0f}));
+}
+
+TEST_F(WidgetInputTest, QueuedOverAnimationIsNotRestarted)
+{
+    auto widget = MakeWidget("w", {0.25f, 0.25f}, {0.25f, 0.125f});
+    widget->SetFontAnimation(UIWidget::kStateOver, "bounce");
+    ASSERT_TRUE(widget->HasFontAnimations());
+    widget->FireEvent(UIWidget::EVENT_MOUSE_OVER);
+    ASSERT_EQ(widget->GetTextField().GetAnimationCount(), 1u);
+    const FontAnimation* first = widget->GetTextField().GetFirstAnimation();
+    widget->FireEvent(UIWidget::EVENT_MOUSE_OVER);
+    EXPECT_EQ(widget->GetTextField().GetAnimationCount(), 1u);
+    EXPECT_EQ(widget->GetTextField().GetFirstAnimation(), first);
+}
+
+TEST_F(WidgetInputTest, NumberedPointersKeepTheirOwnPressedLists)
+{
+    auto widget = MakeWidget("w", {0.25f, 0.25f}, {0.25f, 0.125f});
+    widget->SetEventString(UIWidget::EVENT_LMB_RELEASE, "Released()");
+    const math::Vec2 in{0.3f, 0.3f};
+    widget->OnPointerPress(in, 3);
+    EXPECT_TRUE(Manager().WasPressed(widget.get(), 3));
+    EXPECT_FALSE(widget->OnPointerRelease(in, 4) && !console_.commands.empty());
+    EXPECT_TRUE(console_.commands.empty());
+    EXPECT_TRUE(widget->OnPointerRelease(in, 3));
+    EXPECT_EQ(console_.commands, (std::vector<std::string>{"Released()"}));
+}
+
+TEST_F(WidgetInputTest, DrawableHitTestLooksForPicturesInTheSubtree)
+{
+    auto panel = MakeWidget("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+    UIWidget* picture = AddChild(*panel, "picture", {0.25f, 0.25f}, {0.25f, 0.125f});
+    EXPECT_FALSE(panel->HitTestDrawable({0.3f, 0.3f}));
+    GiveImage(*picture, 0, "off.png");
+    EXPECT_TRUE(panel->HitTestDrawable({0.3f, 0.3f}));
+    EXPECT_FALSE(panel->HitTestDrawable({0.1f, 0.1f}));
+    picture->SetVisible(false);
+    EXPECT_FALSE(panel->HitTestDrawable({0.3f, 0.3f}));
+}
+
 }  // namespace
