@@ -26,6 +26,11 @@ namespace ui {
 class UIWidget;
 class UITextField;
 
+// Points the widgets' links (manager, destroyed and hidden notices, default font, factory) at
+// the UI manager. The manager does it when it is first built; call it again after the links
+// were reset.
+void InstallManagerLinks();
+
 class UIManager : public input::KeyboardListener, public input::MouseListener, public input::GestureListener {
 public:
     // Pointer indices 0..10 of the input layer; 0 is the mouse.
@@ -191,6 +196,8 @@ public:
     bool IsOverDrawableUI(const math::Vec2& position) const;
     UIWidget* FindWidgetAt(const math::Vec2& position, bool inputOnly, const UIWidget* skipPanel) const;
     void RequestMouseOverRefresh();
+    // A widget (with its subtree) was hidden: it loses the capture and the hover it held.
+    void ForgetHiddenWidget(UIWidget* widget);
     // The pointer-moved handling: both passes and the tip choice.
     void MouseMove(const math::Vec2& previous, const math::Vec2& position);
     // The manager's own button and wheel handling (the mouse and gesture forms feed these).

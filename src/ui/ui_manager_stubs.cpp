@@ -2,14 +2,26 @@
 // sources define them; each answers the empty default.
 #include "ui/ui_manager.h"
 
+#include "ui/ui_text_field.h"
+#include "ui/ui_widget.h"
+
 namespace ui {
 
 // ---- Panel files and factory ----
 
 UIWidget* UIManager::AddPanel(const std::string& fileName) { return AddPanelEx(fileName); }
 UIWidget* UIManager::AddPanelEx(const std::string&, WidgetCreator, void*) { return nullptr; }
-UIWidget* UIManager::CreateWidgetFromTable(UIWidget*, const script::LuaObject&) { return nullptr; }
-UIWidget* UIManager::CreateWidgetOfType(UIWidget*, const std::string&) { return nullptr; }
+UIWidget* UIManager::CreateWidgetFromTable(UIWidget* parent, const script::LuaObject& table)
+{
+    if (!table.IsTable()) return nullptr;
+    UIWidget* widget = CreateWidgetOfType(parent, "widget");
+    if (!widget->Load(table)) {
+        delete widget;
+        return nullptr;
+    }
+    return widget;
+}
+UIWidget* UIManager::CreateWidgetOfType(UIWidget* parent, const std::string&) { return new UIWidget(parent, std::string()); }
 void UIManager::ClearPanelVariants() { panelVariants_.clear(); }
 void UIManager::AddPanelVariant(const std::string& word)
 {
@@ -20,8 +32,26 @@ void UIManager::ScalePanelToAssetSize(UIWidget*, int32_t, int32_t) {}
 
 // ---- Input dispatch, focus, capture, drag, tips ----
 
-void UIManager::SetFocusWidget(UIWidget* widget) { focusWidget_ = widget; }
-void UIManager::SetTextFocus(UIWidget*) {}
+void UIManager::SetFocusWidget(UIWidget* widget)
+{
+    if (widget == focusWidget_) return;
+    if (focusedTextField_) focusedTextField_->EndEdit();
+    focusedTextField_ = nullptr;
+    focusWidget_ = widget;
+}
+void UIManager::SetTextFocus(UIWidget* widget)
+{
+    if (widget && widget->GetTextField().IsEditable()) {
+        focusWidget_ = widget;
+        dragWidget_ = nullptr;
+        focusedTextField_ = &widget->GetTextField();
+        focusedTextField_->SelectAll();
+    } else {
+        focusWidget_ = nullptr;
+        dragWidget_ = nullptr;
+        focusedTextField_ = nullptr;
+    }
+}
 bool UIManager::HasTextFocus() const { return false; }
 void UIManager::SetCapture(UIWidget* widget) { captureWidget_ = widget; }
 void UIManager::ReleaseCapture(UIWidget* widget)
@@ -34,7 +64,12 @@ void UIManager::SetInputEnabled(bool on)
     input::KeyboardListener::SetEnabled(on);
     input::MouseListener::SetEnabled(on);
 }
-void UIManager::BeginDrag(UIWidget* widget) { dragWidget_ = widget; }
+void UIManager::BeginDrag(UIWidget* widget)
+{
+    if (!widget || widget == dragWidget_) return;
+    dragWidget_ = widget;
+    dragStart_ = widget->GetScreenPosition();
+}
 void UIManager::AddPressedWidget(UIWidget* widget, int32_t pointer)
 {
     if (!widget) return;
@@ -54,6 +89,10 @@ bool UIManager::IsMouseOverUI(const math::Vec2&) const { return false; }
 bool UIManager::IsOverDrawableUI(const math::Vec2&) const { return false; }
 UIWidget* UIManager::FindWidgetAt(const math::Vec2&, bool, const UIWidget*) const { return nullptr; }
 void UIManager::RequestMouseOverRefresh() { mouseOverRefresh_ = true; }
+void UIManager::ForgetHiddenWidget(UIWidget* widget)
+{
+    if (widget && widget == captureWidget_) captureWidget_ = nullptr;
+}
 void UIManager::MouseMove(const math::Vec2&, const math::Vec2& position) { mousePosition_ = position; }
 void UIManager::ButtonPressed(int32_t, const math::Vec2&) {}
 void UIManager::ButtonReleased(int32_t, const math::Vec2&) {}
