@@ -567,7 +567,7 @@ TEST_F(WidgetInputTest, RefreshMouseOverFiresOverAndOffUnlessCovered)
         {false, false, 1, {"Over()"}},
         {false, false, 1, {}},  // no change, no event
         {true, false, 0, {"Off()"}},
-        {true, true, 1, {"Over()"}},
+        {true, true, 1, {}},  // held: stays over though covered (SetHeld refreshed it already)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.covered << c.held);
@@ -590,14 +590,18 @@ TEST_F(WidgetInputTest, HoverWithATipMakesItTheCurrentTip)
     UIWidget* button = AddChild(*panel, "button", {0.25f, 0.25f}, {0.25f, 0.125f});
     button->SetTip("tip_button");
     Manager().SetCurrentTipId("");
-    EXPECT_TRUE(panel->OnHover({0.3f, 0.3f}));
+    // The panel answers for itself (no tip, no BlockAll); the child with a tip takes it.
+    EXPECT_FALSE(panel->OnHover({0.3f, 0.3f}));
     EXPECT_TRUE(button->IsMouseInside());
+    EXPECT_TRUE(button->OnHover({0.3f, 0.3f}));
     panel->FirePendingMouseOver();
     EXPECT_EQ(Manager().GetCurrentTipId(), "tip_button");
     // Without a tip a plain widget takes nothing.
     button->SetTip("");
-    EXPECT_FALSE(panel->OnHover({0.3f, 0.3f}));
-    EXPECT_FALSE(panel->OnHover({2.0f, 2.0f}));
+    EXPECT_FALSE(button->OnHover({0.3f, 0.3f}));
+    button->SetBlockAll(true);
+    EXPECT_TRUE(button->OnHover({0.3f, 0.3f}));
+    EXPECT_FALSE(button->OnHover({2.0f, 2.0f}));
 }
 
 TEST_F(WidgetInputTest, QueuedOverAnimationIsNotRestarted)
