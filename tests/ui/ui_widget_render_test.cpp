@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/ui_mover.h"
+#include "ui/ui_skin.h"
 #include "widget_env.h"
 
 namespace {
@@ -405,6 +406,18 @@ TEST_F(WidgetRenderTest, ColorWithAlphaReplacesOnlyTheAlphaByte)
     for (const Case& c : cases) {
         EXPECT_EQ(gfx::ColorWithAlpha(c.colour, c.alpha), c.expected) << std::hex << c.colour;
     }
+}
+
+TEST_F(WidgetRenderTest, SkinElementDrawsInPlaceOfTheStateImage)
+{
+    auto widget = MakeWidget("w", {0.25f, 0.25f}, {0.25f, 0.125f});
+    GiveImage(*widget, 0, "off.png");
+    // An element whose skin no theme has: the skin draws nothing, and neither does the image.
+    widget->SetSkinElement(ui::UISkin::Instance().CreateElement("no_such_skin"));
+    ASSERT_NE(widget->GetSkinElement(), nullptr);
+    graphics_->ClearCalls();
+    EXPECT_TRUE(widget->Render(false));
+    EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 0u);
 }
 
 }  // namespace
