@@ -3,11 +3,13 @@
 // steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "graphics/shader.h"
 #include "ui/ui_mover.h"
 #include "ui/ui_skin.h"
 #include "widget_env.h"
@@ -418,6 +420,66 @@ TEST_F(WidgetRenderTest, SkinElementDrawsInPlaceOfTheStateImage)
     graphics_->ClearCalls();
     EXPECT_TRUE(widget->Render(false));
     EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 0u);
+}
+
+// A shader that records what the widget asks of it.
+class RecordingShader : public Shader {
+public:
+    bool IsValid() override { return true; }
+    void SetParameter(const std::string& name, int32_t) override { log.push_back("int " + name); }
+    void SetParameter(const std::string& name, const math::Vec4& value) override
+    {
+        log.push_back("vec4 " + name);
+        last = value;
+    }
+    void SetParameter(const std::string& name, const math::Vec2&) override { log.push_back("vec2 " + name); }
+    void SetParameter(const std::string& name, float) override { log.push_back("float " + name); }
+    void Begin() override { log.push_back("begin"); }
+    void End() override { log.push_back("end"); }
+    Shader* Clone() override { return nullptr; }
+    std::vector<std::string> log;
+    math::Vec4 last;
+};
+
+TEST_F(WidgetRenderTest, ShaderWrapsTheWidgetAndGetsItsColour)
+{
+    auto widget = MakeWidget("w", {0.25f, 0.25f}, {0.25f, 0.125f});
+    GiveImage(*widget, 0, "off.png");
+    RecordingShader shader;
+    widget->SetShader(&shader, false);
+    widget->SetColorPacked(0x80FF0033u);
+    ASSERT_TRUE(widget->Render(false));
+    EXPECT_EQ(shader.log, (std::vector<std::string>{"begin", "vec4 blend_color", "end"}));
+    EXPECT_FLOAT_EQ(shader.last.x, 1.0f);
+    EXPECT_FLOAT_EQ(shader.last.y, 0.0f);
+    EXPECT_FLOAT_EQ(shader.last.z, 0.2f);
+    EXPECT_FLOAT_EQ(shader.last.w, 128.0f / 255.0f);
+    widget->SetShader(nullptr, false);
+}
+
+TEST_F(WidgetRenderTest, TiledImageCoversTheWidgetWithTilesOfItsOwnSize)
+{
+    // 64 x 64 texels on a 1024 x 512 screen, over a 256 x 64 pixel widget: four tiles.
+    auto widget = MakeWidget("w", {0.25f, 0.25f}, {0.25f, 0.125f});
+    GiveImage(*widget, 0, "tile.png");
+    widget->SetTiled(true);
+    graphics_->ClearCalls();
+    ASSERT_TRUE(widget->Render(false));
+    QuadBox all;
+    size_t vertices = 0;
+    for (const auto* call : graphics_->FindAll("DrawVertex2D")) {
+        const QuadBox box = BoxOf(*call);
+        all.x0 = std::min(all.x0, box.x0);
+        all.x1 = std::max(all.x1, box.x1);
+        all.y0 = std::min(all.y0, box.y0);
+        all.y1 = std::max(all.y1, box.y1);
+        vertices += call->vertices.size();
+    }
+    EXPECT_EQ(vertices, 4u * 6u);
+    EXPECT_NEAR(all.x0, 256.0f, 0.01f);
+    EXPECT_NEAR(all.x1, 512.0f, 0.01f);
+    EXPECT_NEAR(all.y0, 128.0f, 0.01f);
+    EXPECT_NEAR(all.y1, 192.0f, 0.01f);
 }
 
 }  // namespace
