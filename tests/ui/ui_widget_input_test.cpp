@@ -642,4 +642,23 @@ TEST_F(WidgetInputTest, DrawableHitTestLooksForPicturesInTheSubtree)
     EXPECT_FALSE(panel->HitTestDrawable({0.3f, 0.3f}));
 }
 
+TEST_F(WidgetInputTest, DropIsOfferedWhereThePointerIs)
+{
+    auto panel = MakeWidget("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+    UIWidget* target = AddChild(*panel, "target", {0.25f, 0.25f}, {0.25f, 0.125f});
+    target->SetBlockAll(true);
+    struct Case {
+        math::Vec2 pointer;
+        bool taken;
+    };
+    const Case cases[] = {{{0.3f, 0.3f}, true}, {{0.8f, 0.8f}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointer.x);
+        MoveMouse(c.pointer);
+        // The drop position does not matter: the pointer's own position does.
+        EXPECT_EQ(panel->OnDrop({0.9f, 0.9f}, 0, nullptr), c.taken);
+    }
+    EXPECT_FALSE(panel->OnDrop({0.3f, 0.3f}, 99, nullptr));  // no such pointer
+}
+
 }  // namespace

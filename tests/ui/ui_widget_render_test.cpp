@@ -482,4 +482,24 @@ TEST_F(WidgetRenderTest, TiledImageCoversTheWidgetWithTilesOfItsOwnSize)
     EXPECT_NEAR(all.y1, 192.0f, 0.01f);
 }
 
+TEST_F(WidgetRenderTest, StateSpriteIsCutToTheClipRectangle)
+{
+    auto widget = MakeWidget("w", {0.25f, 0.25f}, {0.25f, 0.125f});  // 256..512 x 128..192
+    GiveImage(*widget, 0, "off.png");
+    graphics_->ClearCalls();
+    widget->RenderStateSprite({0.25f, 0.25f}, {0.0f, 0.0f}, {0.375f, 1.0f});
+    const auto* call = graphics_->FindLast("DrawVertex2D");
+    ASSERT_NE(call, nullptr);
+    const QuadBox box = BoxOf(*call);
+    EXPECT_NEAR(box.x0, 256.0f, 0.01f);
+    EXPECT_NEAR(box.x1, 384.0f, 0.01f);
+    EXPECT_NEAR(box.u1, 0.5f, 1e-4f);
+
+    // Nothing to draw without a picture.
+    auto empty = MakeWidget("empty", {0.25f, 0.25f}, {0.25f, 0.125f});
+    graphics_->ClearCalls();
+    empty->RenderStateSprite({0.25f, 0.25f}, {0.0f, 0.0f}, {1.0f, 1.0f});
+    EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 0u);
+}
+
 }  // namespace
