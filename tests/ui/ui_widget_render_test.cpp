@@ -414,6 +414,7 @@ TEST_F(WidgetRenderTest, SkinElementDrawsInPlaceOfTheStateImage)
 {
     auto widget = MakeWidget("w", {0.25f, 0.25f}, {0.25f, 0.125f});
     GiveImage(*widget, 0, "off.png");
+    ui::UISkin::InstallWidgetLinks();  // the widget deletes its element through them
     // An element whose skin no theme has: the skin draws nothing, and neither does the image.
     widget->SetSkinElement(ui::UISkin::Instance().CreateElement("no_such_skin"));
     ASSERT_NE(widget->GetSkinElement(), nullptr);
