@@ -11,6 +11,7 @@ ZEL_PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libopenal-dev libsndfile1-dev libopenmpt-dev
   libogg-dev libtheora-dev libvorbis-dev
+  librsvg2-bin
 )
 
 zel_install_deps() {

@@ -9,3 +9,15 @@ Console = {
 -- reload yet.
 function ReloadGame()
 end
+
+-- The main menu's Language button: each press sets up the next language of this list.
+Languages = { "english", "german" }
+LanguageIndex = 1
+
+function NextLanguage()
+    LanguageIndex = LanguageIndex + 1
+    if LanguageIndex > #Languages then
+        LanguageIndex = 1
+    end
+    SetupLanguage(Languages[LanguageIndex])
+end
