@@ -241,11 +241,11 @@ TEST_F(UIDemoDataTest, NamesAcrossTheFilesResolve)
     auto collect = [&](const LuaObject& widget) {
         const std::string name = String(widget, "Name");
         const std::string skin = String(widget, "SkinElement");
-        if (!skin.empty()) EXPECT_EQ(skins.count(skin), 1u) << name << " " << skin;
+        if (!skin.empty()) { EXPECT_EQ(skins.count(skin), 1u) << name << " " << skin; }
         const std::string tip = String(widget, "Tip");
-        if (!tip.empty()) EXPECT_EQ(tipNames.count(tip), 1u) << name << " " << tip;
+        if (!tip.empty()) { EXPECT_EQ(tipNames.count(tip), 1u) << name << " " << tip; }
         const std::string next = String(widget, "Next");
-        if (!next.empty()) EXPECT_EQ(menuWidgets.count(next), 1u) << name << " " << next;
+        if (!next.empty()) { EXPECT_EQ(menuWidgets.count(next), 1u) << name << " " << next; }
         const LuaObject localize = widget.GetByName("Localize");
         const bool localized = localize.IsNil() || localize.GetBoolean() || localize.GetInteger() != 0;
         if (localized && !String(widget, "Text").empty()) textKeys.insert(String(widget, "Text"));
