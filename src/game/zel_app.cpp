@@ -62,6 +62,7 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
     app::SetGameFlow(&frame_);
     console::Console& console = console::Console::GetInstance();
     console.SetPainter(&consolePainter_);
+    ui::RegisterConsoleCommands(console);
     app::SetConsole(&console);
     app::InstallWindowCursor();
     audio::InstallVideoPlayer();
@@ -238,6 +239,7 @@ void ZELApp::StartGame()
     audio::AudioManager& sound = audio::AudioManager::GetInstance();
     if (sound.Load(new ZELAudioData, true, false)) sound.StartMusic(true);
     if (IsQuitting()) return;
+    frame_.LoadMenu();
     gameStarted_ = true;
 }
 

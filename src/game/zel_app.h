@@ -71,7 +71,7 @@ private:
     audio::AudioLayerService audio_;
     ui::UIService ui_;
     lang::TextLayerService text_;
-    lang::TextLayerHost textHost_;
+    ui::UILayerHost textHost_;
     lang::ConsolePainter consolePainter_;
     ZELStartupFrame frame_;
     bool autoPlayScale_ = false;

@@ -17,6 +17,12 @@
 #include "platform/keyboard.h"
 #include "text/font.h"
 #include "text/font_manager.h"
+#include "ui/font_custom_sprite.h"
+#include "ui/sprite_set.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_skin.h"
+#include "ui/ui_text_field.h"
+#include "ui/ui_widget.h"
 
 namespace {
 
@@ -35,6 +41,11 @@ public:
 
 private:
     ZELStartupFrame& frame_;
+};
+
+class ZELStartupFrame::MenuKeys : public input::KeyboardListener {
+public:
+    void OnKeyDown(const input::KeyState& key) override { Navigate(key.code); }
 };
 
 ZELStartupFrame::ZELStartupFrame() = default;
@@ -71,6 +82,9 @@ void ZELStartupFrame::Update()
         PlayVideo();
     }
     UpdateVideo();
+    if (!menuKeys_) menuKeys_ = std::make_unique<MenuKeys>();
+    ui::UIManager& ui = ui::UIManager::Instance();
+    ui.Update(util::Timer::GetInstance().GetFrameTime());
 
     app::GraphicsService& graphics = app::GetGraphics();
     graphics.ResetRenderStates();
@@ -79,10 +93,47 @@ void ZELStartupFrame::Update()
     DrawPicture();
     DrawVideo();
     DrawTexts();
+    ui.Render(math::Vec2{0.0f, 0.0f}, 1.0f);
     app::GetCursor().RenderSoftware();
     console::Console::GetInstance().Render();
     graphics.EndScene();
     graphics.Present();
+}
+
+bool ZELStartupFrame::LoadMenu()
+{
+    ui::RegisterInlineSpriteKinds();
+    if (!ui::SpriteSet::Instance().LoadCache(kSpriteCache)) {
+        LOG_MSG(MSG_WARNING) << "No sprite cache " << kSpriteCache << "; sprites load from their files";
+    }
+    ui::UISkin::Instance().Load(kTheme);
+    ui::UIManager& ui = ui::UIManager::Instance();
+    ui.AddPanel(kTipsPanel);
+    ui::UIWidget* menu = ui.AddPanel(kMenuPanel);
+    if (!menu) return false;
+    std::vector<ui::UIWidget*> named;
+    menu->CollectByTag(named, kNameFilterTag, "", true);
+    for (ui::UIWidget* widget : named) widget->GetTextField().SetCharFilter(&ui::AcceptNameCharacter);
+    ui.MovePanelToTop(menu);
+    return true;
+}
+
+bool ZELStartupFrame::Navigate(int32_t key)
+{
+    int32_t event = -1;
+    if (key == input::vk::Left) {
+        event = ui::UIWidget::EVENT_LEFT_KEY;
+    } else if (key == input::vk::Right) {
+        event = ui::UIWidget::EVENT_RIGHT_KEY;
+    } else if (key == input::vk::Tab) {
+        event = ui::UIWidget::EVENT_TAB_KEY;
+    }
+    if (event < 0 || console::Console::GetInstance().IsOpen()) return false;
+    ui::UIManager* ui = ui::UIManager::Existing();
+    // A text field takes the arrows for its caret, and the manager sends Tab on from it.
+    if (!ui || !ui->IsEnabled() || ui->HasTextFocus()) return false;
+    ui::UIWidget* from = ui->GetNavigationWidget();
+    return from && from->FireEvent(event);
 }
 
 void ZELStartupFrame::DrawPicture()
@@ -190,6 +241,7 @@ void ZELStartupFrame::Shutdown()
 {
     StopVideo();
     videoKey_.reset();
+    menuKeys_.reset();
     picture_.reset();
     pictureTried_ = false;
 }
@@ -212,7 +264,10 @@ void ZELSoundKeys::OnKeyDown(const input::KeyState& key)
     }
 }
 
-void ZELSoundKeys::OnMousePress(const input::GestureEvent& button, const input::MouseState&)
+void ZELSoundKeys::OnMousePress(const input::GestureEvent& button, const input::MouseState& state)
 {
-    if (button.code == 0 && audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound(kClickSound, false);
+    if (button.code != 0 || !audio::AudioManager::Exists()) return;
+    const ui::UIManager* ui = ui::UIManager::Existing();
+    if (ui && ui->IsMouseOverUI(state.position)) return;
+    audio::AudioManager::GetInstance().PlaySound(kClickSound, false);
 }

@@ -1,7 +1,7 @@
 // The game's frame until the game flow draws its states: a clear colour with the title picture
 // in the middle of the screen, the title in the outlined title font above it, the start-up
-// lines in the current language and a score in the bitmap font below it, and the software
-// cursor over all. The start-up clip plays once in the middle of the frame (V plays it again);
+// lines in the current language and a score in the bitmap font below it, the UI manager's
+// panels (the main menu) over them, then the developer console and the software cursor. The start-up clip plays once in the middle of the frame (V plays it again);
 // until the game flow exists the frame also advances the video kit.
 #pragma once
 
@@ -17,8 +17,8 @@
 class Image;
 class TheoraStream;
 
-// Until the game's screens take the input: a left click plays the bank's button sound, Space
-// its pop sound, through the audio manager.
+// Until the game's screens take the input: a left click away from the panels plays the bank's
+// button sound (buttons play their own), Space its pop sound, through the audio manager.
 class ZELSoundKeys : public input::KeyboardListener, public input::MouseListener {
 public:
     static constexpr const char* kClickSound = "button_press";
@@ -66,12 +66,28 @@ public:
     void PlayVideo();
     bool IsVideoPlaying() const { return video_ != nullptr; }
 
+    // The main menu and what it needs, in place of the game flow's loading state: the inline
+    // sprite kinds, the sprite cache, the theme, the tips and the menu panel. False when the
+    // menu panel did not load (the frame then shows no menu).
+    static constexpr const char* kSpriteCache = "ui_img/sprites.bin";
+    static constexpr const char* kTheme = "ui/theme.lua";
+    static constexpr const char* kTipsPanel = "ui/tips.ui";
+    static constexpr const char* kMenuPanel = "ui/main_menu.ui";
+    // Widgets tagged so take player names: the name filter guards what they accept.
+    static constexpr const char* kNameFilterTag = "NameFilter";
+    bool LoadMenu();
+
+    // The keyboard walk of the game flow's UI state: Left, Right and Tab move along the Next
+    // links from the navigation widget; nothing while a text field edits or the console is open.
+    static bool Navigate(int32_t key);
+
     // The picture's place in normalised screen units for a picture and a screen in pixels.
     static void PlacePicture(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t screenWidth,
                              uint32_t screenHeight, float& x, float& y, float& width, float& height);
 
 private:
     class VideoKey;
+    class MenuKeys;
 
     void DrawPicture();
     void DrawTexts();
@@ -83,5 +99,6 @@ private:
     bool pictureTried_ = false;
     std::unique_ptr<TheoraStream> video_;
     std::unique_ptr<VideoKey> videoKey_;
+    std::unique_ptr<MenuKeys> menuKeys_;
     bool videoStarted_ = false;
 };
