@@ -271,6 +271,13 @@ private:
     std::vector<std::string> panelVariants_;
     // Held while a synthetic capture release is delivered, so it cannot re-enter.
     bool releasingCapture_ = false;
+
+    // ---- Added by ui-panels (input dispatch, ui_manager_input.cpp) ----
+public:
+    // A widget that was hidden: the capture it holds ends (no release is sent), and it stops
+    // being the focus widget, the focused text field's owner, the drag widget and the open
+    // drop-down. The widget's OnVisibilityChanged reaches this for every hidden widget.
+    void ForgetHiddenWidget(UIWidget* widget);
 };
 
 } // namespace ui
