@@ -41,11 +41,11 @@ struct SpriteInstance {
     Image* image = nullptr;
     float uMin = 0.0f;
     float vMin = 0.0f;
-    float uMax = 1.0f;
-    float vMax = 1.0f;
+    float uMax = 0.0f;
+    float vMax = 0.0f;
     float halfTexelU = 0.0f;
     float halfTexelV = 0.0f;
-    int32_t frameCount = 1;
+    int32_t frameCount = 1;          // at least 1
     int32_t frameRate = 0;
     int32_t columns = 1;
     int32_t rows = 1;
@@ -125,6 +125,8 @@ public:
 
     // Case-insensitive lookup; in lazy mode an instance without image loads it first.
     SpriteInstance* Find(std::string_view name);
+    // The same lookup without loading anything.
+    SpriteInstance* Peek(std::string_view name) const;
     // Null when the name exists or, outside lazy mode, the image is missing (and not localised).
     SpriteInstance* CreateInstance(const std::string& name, const std::string& imageFile, int32_t frames,
                                    int32_t frameRate, bool flipU, bool flipV, int32_t clipX, int32_t clipY,
@@ -146,7 +148,9 @@ public:
     const std::vector<std::string>& GetLoadedFiles() const { return loadedFiles_; }
     // Grows whenever instances are deleted (ClearInstances, LoadCache): holders of an instance
     // pointer from an older generation must not touch it.
-    uint32_t GetGeneration() const { return generation_; }
+    uint32_t GetGeneration() const;
+    // The same count, without touching the set (safe while static objects are destroyed).
+    static uint32_t CurrentGeneration();
 
     // The UI language for localised image paths ("english" until set). Only a plain word is
     // taken (no "/", "\" or ".."); anything else logs and keeps the old one.
@@ -160,7 +164,6 @@ private:
     std::vector<std::string> loadedFiles_;
     bool lazy_ = false;
     float texelInset_ = 0.5f;
-    uint32_t generation_ = 0;
 };
 
 } // namespace ui

@@ -35,7 +35,8 @@ bool UIVersionReplacer::HasVersion(const std::string& tag) const
 
 bool UIVersionReplacer::MatchVersions(const std::string& list) const
 {
-    for (const std::string& part : num::Split(list, kListSeparators)) {
+    // Blanks around a tag are not part of it: "stream, pc" names pc.
+    for (const std::string& part : num::Split(list, kListSeparators, true)) {
         if (HasVersion(part)) return true;
     }
     return false;

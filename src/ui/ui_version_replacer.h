@@ -7,6 +7,10 @@
 
 #include "core/named_set.h"
 
+namespace ui {
+class UIWidget;
+}
+
 class UIVersionReplacer {
 public:
     struct VersionEntry {
@@ -25,8 +29,13 @@ public:
     void AddVersion(const std::string& tag, bool replace);
     // Whether the tag is set; "!tag" (longer than the "!" alone) is true when tag is not set.
     bool HasVersion(const std::string& tag) const;
-    // Whether any tag of the list (split at ",;|+") passes HasVersion; false for an empty list.
+    // Whether any tag of the list (split at ",;|+", blanks around each tag dropped) passes
+    // HasVersion; false for an empty list.
     bool MatchVersions(const std::string& list) const;
+
+    // Applies the edition replacements of "infos/ui_version.lua" to a loaded panel (its root
+    // widget); the table is loaded on the first call. Null does nothing.
+    void ProcessUIPanel(ui::UIWidget* root) const;
 
     size_t GetCount() const { return tags_.GetCount(); }
 

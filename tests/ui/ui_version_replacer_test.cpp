@@ -51,7 +51,7 @@ TEST_F(VersionTagsTest, ListsMatchWhenAnyPartMatches)
     const Case withPc[] = {
         {"", false},          {"stream,!pc", false}, {"stream,pc", true}, {"stream;pc", true},
         {"stream|pc", true},  {"stream+pc", true},   {",,,", false},      {"mac/pc", false},  // "/" does not split
-        {"!stream", true},
+        {"!stream", true},    {"stream, pc", true},  {" pc ", true},       {"stream,\t!pc", false},
     };
     for (const Case& c : withPc) {
         SCOPED_TRACE(c.list);
