@@ -218,6 +218,9 @@ private:
     // Deletes [from, to) of the text and makes the rest the source text.
     void DeleteRange(int32_t from, int32_t to);
     void CaretToEnd();
+    // Shift+Insert and Ctrl+Insert.
+    void Paste();
+    void Copy() const;
     int32_t AlignFlags() const;
     void ForgetCaret();
 

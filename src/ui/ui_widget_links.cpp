@@ -1,5 +1,6 @@
 #include "ui/ui_widget_links.h"
 
+#include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -40,14 +41,20 @@ void ResetWidgetLinks()
 
 namespace links {
 
+// The manager is never made on a widget's behalf: widgets built before it (or after it went,
+// at exit) have none.
 UIManager* GetManager()
 {
-    return g_links.getManager ? g_links.getManager() : nullptr;
+    return g_links.getManager ? g_links.getManager() : UIManager::Existing();
 }
 
 void WidgetDestroyed(UIWidget* widget)
 {
-    if (g_links.widgetDestroyed) g_links.widgetDestroyed(widget);
+    if (g_links.widgetDestroyed) {
+        g_links.widgetDestroyed(widget);
+        return;
+    }
+    if (UIManager* manager = UIManager::Existing()) manager->NotifyWidgetDestroyed(widget);
 }
 
 void ForgetWidget(UIWidget* widget)
@@ -57,7 +64,9 @@ void ForgetWidget(UIWidget* widget)
 
 std::string DefaultFontName()
 {
-    return g_links.defaultFontName ? g_links.defaultFontName() : std::string();
+    if (g_links.defaultFontName) return g_links.defaultFontName();
+    const UIManager* manager = UIManager::Existing();
+    return manager ? manager->GetDefaultFontName() : std::string(UIManager::kDefaultFontName);
 }
 
 UIWidget* CreateChild(const script::LuaObject& table, UIWidget* parent)

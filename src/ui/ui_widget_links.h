@@ -1,8 +1,8 @@
 // What the widget needs of the services above and beside it: the UI manager, the widget
 // factory and the skins. Each is reached through one function
-// pointer that the owning service installs at start-up (SetWidgetLinks), so that the widget
-// compiles and runs without them: until then a link does the least (no manager, plain child
-// widgets, no skin elements).
+// pointer that the owning service may install at start-up (SetWidgetLinks). Without one a
+// link does the least: the manager while it exists (never made on a widget's behalf), plain
+// child widgets, no skin elements, no forgetting of hidden widgets.
 #pragma once
 
 #include <string>
@@ -17,13 +17,14 @@ class UISkinElement;
 class UIWidget;
 
 struct WidgetLinks {
-    // The manager singleton taken at construction; null when there is none.
+    // The manager taken at construction; null when there is none. Default: UIManager::Existing.
     UIManager* (*getManager)() = nullptr;
-    // The manager forgets every reference to a widget being destroyed.
+    // The manager forgets every reference to a widget being destroyed. Default: the manager's
+    // NotifyWidgetDestroyed while it exists.
     void (*widgetDestroyed)(UIWidget* widget) = nullptr;
     // The manager forgets a widget that was hidden (hover, capture, focus).
     void (*forgetWidget)(UIWidget* widget) = nullptr;
-    // The manager's default font name.
+    // The manager's default font name (its constant while there is no manager).
     std::string (*defaultFontName)() = nullptr;
     // Creates and loads a child from its table (the widget factory); null when it cannot.
     UIWidget* (*createChild)(const script::LuaObject& table, UIWidget* parent) = nullptr;
