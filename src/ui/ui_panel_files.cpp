@@ -2,7 +2,6 @@
 // variants per screen shape, the tips panel and the memory of files that failed.
 #include "ui/ui_panel_files.h"
 
-#include <new>
 #include <vector>
 
 #include "core/file_io.h"
