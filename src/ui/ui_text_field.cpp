@@ -551,7 +551,8 @@ void UITextField::OnKey(uint32_t key)
         else if (caretIndex_ > 0) caretIndex_ = selectionEnd_ = caretIndex_ - 1;
         break;
     case kKeyUp:
-        if (!text_.empty() && caretSize_.y <= caretOffset_.y) {
+        // Half a pixel of slack: both sides come out of separate measurements.
+        if (!text_.empty() && caretSize_.y <= caretOffset_.y + 0.5f * tfd::PixelH()) {
             caretIndex_ = selectionEnd_ =
                 std::max(IndexAtPoint(math::Vec2{caretTop.x, caretTop.y - caretSize_.y * 0.5f}) - 1, 0);
         }

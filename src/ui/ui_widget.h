@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdarg>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "ui/ui_text_field.h"
 
 class Image;
+class ImageCache;
 class Shader;
 
 namespace script {
@@ -472,7 +474,7 @@ public:
     bool IsRenderingIntoCache() const;
     void RenderToCache();
     bool RenderCache();
-    Image* GetCacheImage() const { return cacheImage_; }
+    ImageCache* GetCacheImage() const { return cacheImage_; }
 
     // ---- Text ---------------------------------------------------------------------------------
 
@@ -634,7 +636,7 @@ protected:
     bool drawFromCache_ = false;
     bool cacheRectValid_ = false;
     math::Vec4 cacheRect_{0.0f, 0.0f, 1.0f, 1.0f};
-    Image* cacheImage_ = nullptr;
+    ImageCache* cacheImage_ = nullptr;  // a render target of the graphics layer's pool
 
     // Text
     UITextField textField_;
@@ -678,6 +680,26 @@ protected:
 
 private:
     UIWidgetAppView appView_{*this};
+
+    // ---- Added with drawing, input and layout (ui-widget2) ------------------------------------
+public:
+    // True while the widget exists. Delegates and console commands may delete the widget that
+    // fires them: a handler keeps this flag across such calls and stops once it turns false.
+    std::shared_ptr<const bool> GetAliveFlag() const { return alive_.flag; }
+    // Draws a skin element (mouse state, position, size, colour); installed by the skins.
+    using SkinDrawFunction = void (*)(UISkinElement* element, int32_t mouseState, const math::Vec2& position,
+                                      const math::Vec2& size, num::ColorARGB colour);
+    static void SetSkinDrawFunction(SkinDrawFunction function);
+
+private:
+    struct AliveFlag {
+        std::shared_ptr<bool> flag = std::make_shared<bool>(true);
+        AliveFlag() = default;
+        AliveFlag(const AliveFlag&) = delete;
+        AliveFlag& operator=(const AliveFlag&) = delete;
+        ~AliveFlag() { *flag = false; }
+    };
+    AliveFlag alive_;
 };
 
 }  // namespace ui

@@ -13,6 +13,7 @@
 #include "audio/recording_audio.h"
 #include "core/str_man.h"
 #include "graphics/draw2d.h"
+#include "graphics/recording_graphics.h"
 #include "platform/clipboard.h"
 #include "text/fake_font.h"
 #include "text/font_manager.h"
@@ -612,6 +613,157 @@ TEST_F(TextFieldClipboardTest, PasswordFieldsCopyNothing)
         f.OnKey(UITextField::kKeyInsert);
         EXPECT_EQ(Clipboard(), "before");
     }
+}
+
+// ---- Several lines ---------------------------------------------------------------------------------
+
+// An area 0.1 wide inside its borders: ten characters a line, lines 0.02 high.
+class TextFieldLinesTest : public TextFieldTest {
+protected:
+    void MakeMultiLine(UITextField& f, const std::u16string& text)
+    {
+        f.SetFont("any");
+        f.SetHJust("left");
+        f.SetVJust("top");
+        f.SetArea({0.0f, 0.0f}, {0.11f, 0.21f});
+        f.SetMultiLineEditable(true);
+        f.SetText(text);
+        focus = &f;
+    }
+};
+
+TEST_F(TextFieldLinesTest, AWordBeingTypedMovesToTheNextLineOnceItNoLongerFits)
+{
+    UITextField f;
+    MakeMultiLine(f, u"aaaa bbbbbbbb");
+    math::Vec2 end, size;
+    int32_t lines = 0;
+    // "aaaa bbb" fits on the first line, but the whole word does not: the end goes down.
+    f.MeasureToIndex(f.GetRenderText(), 8, end, size, lines);
+    EXPECT_EQ(lines, 2);
+    EXPECT_NEAR(end.x, 0.031f, 1e-5f);
+    EXPECT_NEAR(end.y, 0.021f, 1e-5f);
+    // At a word's end, or in the first word, nothing moves.
+    f.MeasureToIndex(f.GetRenderText(), 4, end, size, lines);
+    EXPECT_EQ(lines, 1);
+    EXPECT_NEAR(end.x, 0.041f, 1e-5f);
+    UITextField single;
+    MakeMultiLine(single, u"aaaaaaaaaaaaaaaaaaaa");
+    single.MeasureToIndex(single.GetRenderText(), 5, end, size, lines);
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(TextFieldLinesTest, UpAndDownMoveBetweenLines)
+{
+    UITextField f;
+    MakeMultiLine(f, u"aaaa bbbbbbbb");
+    Select(f, 2, 2);
+    EXPECT_NEAR(f.GetCaretOffset().y, 0.0f, 1e-5f);
+    f.OnKey(UITextField::kKeyUp); // already on the first line
+    EXPECT_EQ(f.GetCaretIndex(), 2);
+    f.OnKey(UITextField::kKeyDown);
+    EXPECT_EQ(f.GetCaretIndex(), 7);
+    EXPECT_NEAR(f.GetCaretOffset().y, 0.02f, 1e-5f);
+    f.OnKey(UITextField::kKeyUp);
+    EXPECT_EQ(f.GetCaretIndex(), 2);
+}
+
+TEST_F(TextFieldLinesTest, SelectionRectangles)
+{
+    UITextField f;
+    MakeMultiLine(f, u"aaaa bbbbbbbb cccccccc");
+    // A selection inside one line: the caret shows it.
+    SetSelection(f, 1, 3);
+    EXPECT_TRUE(f.GetSelectionRects().empty());
+
+    // From the first line to the third: to the right edge, a full line, up to the end.
+    f.SelectAll();
+    f.OnKey(UITextField::kKeyHome);
+    for (int i = 0; i < 2; ++i) f.OnKey(UITextField::kKeyRight);
+    f.SelectRange({0.005f + 0.021f, 0.015f}, {0.005f + 0.031f, 0.055f});
+    ASSERT_EQ(f.GetCaretIndex(), 2);
+    ASSERT_EQ(f.GetSelectionEnd(), 17);
+    const auto& rects = f.GetSelectionRects();
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_NEAR(rects[0].x, 0.02f, 1e-5f);
+    EXPECT_NEAR(rects[0].y, 0.0f, 1e-5f);
+    EXPECT_NEAR(rects[0].width, 0.1f - 0.02f, 1e-5f);
+    EXPECT_NEAR(rects[1].x, 0.0f, 1e-5f);
+    EXPECT_NEAR(rects[1].y, 0.02f, 1e-5f);
+    EXPECT_NEAR(rects[1].width, 0.1f, 1e-5f);
+    EXPECT_NEAR(rects[2].y, 0.04f, 1e-5f);
+    EXPECT_NEAR(rects[2].width, 0.03f, 1e-5f);
+
+    // A caret at a soft line break marks both ends of the break.
+    Select(f, 5, 5);
+    ASSERT_EQ(f.GetCaretIndex(), 5);
+    ASSERT_EQ(f.GetSelectionRects().size(), 2u);
+    EXPECT_NEAR(f.GetSelectionRects()[0].width, 0.002f, 1e-6f);
+    EXPECT_NEAR(f.GetSelectionRects()[1].y, 0.02f, 1e-5f);
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------------
+
+class TextFieldDrawTest : public TextFieldTest {
+protected:
+    void SetUp() override
+    {
+        TextFieldTest::SetUp();
+        Graphics::Create(std::make_unique<RecordingGraphics>());
+        graphics = static_cast<RecordingGraphics*>(Graphics::GetInstance());
+    }
+    void TearDown() override
+    {
+        Graphics::Destroy();
+        TextFieldTest::TearDown();
+    }
+    RecordingGraphics* graphics = nullptr;
+};
+
+TEST_F(TextFieldDrawTest, DrawsTheRenderTextInsideTheBorders)
+{
+    UITextField f;
+    f.SetFont("any");
+    f.SetHJust("left");
+    f.SetVJust("top");
+    f.SetPassword(true);
+    f.SetArea({0.1f, 0.2f}, {0.5f, 0.1f});
+    f.SetText(u"ab");
+    graphics->SetFilteringCache(false);
+    graphics->ClearCalls();
+    ASSERT_TRUE(f.Render({0.0f, 0.0f}, 1.0f));
+    std::vector<Vertex2D> vertices;
+    for (const auto* call : graphics->FindAll("DrawVertex2D")) {
+        vertices.insert(vertices.end(), call->vertices.begin(), call->vertices.end());
+    }
+    ASSERT_EQ(vertices.size(), 12u);
+    EXPECT_NEAR(vertices[1].x, 105.0f, 0.5f); // (0.1 + border) x 1000
+    EXPECT_NEAR(vertices[1].y, 205.0f, 0.5f);
+    // The bounds of the drawn text, and the filtering as it was.
+    EXPECT_NEAR(f.GetTextBounds()[0], 0.105f, 1e-4f);
+    EXPECT_NEAR(f.GetTextBounds()[2], 0.02f, 1e-4f);
+    EXPECT_FALSE(graphics->GetFiltering());
+    EXPECT_EQ(font.scale, 1.0f);
+
+    // Nothing to draw: an empty text that cannot be edited, or no font at all.
+    UITextField empty;
+    empty.SetFont("any");
+    EXPECT_FALSE(empty.Render({0.0f, 0.0f}, 1.0f));
+    FontManager::GetInstance().SetDefaultFont(nullptr);
+    UITextField fontless;
+    fontless.SetText(u"abc");
+    EXPECT_FALSE(fontless.Render({0.0f, 0.0f}, 1.0f));
+}
+
+TEST_F(TextFieldDrawTest, EditableFieldWithTheFocusDrawsWithoutACaretImage)
+{
+    UITextField f;
+    MakeEditable(f, u"abc");
+    SetSelection(f, 0, 2);
+    EXPECT_TRUE(f.Render({0.0f, 0.0f}, 2.0f));
+    UITextField empty;
+    MakeEditable(empty, u"");
+    EXPECT_TRUE(empty.Render({0.0f, 0.0f}, 1.0f));
 }
 
 // ---- Copies and animations ------------------------------------------------------------------------------
