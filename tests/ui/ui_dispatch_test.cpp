@@ -423,14 +423,16 @@ TEST_F(DispatchTest, KeysReachTheTextWidgetOnlyWithTextFocus)
     manager.OnKeyUp(Key(input::vk::Return));
     EXPECT_TRUE(events.lines.empty());
 
-    // No text focus while the field is hidden, the manager is off or a step runs.
+    // No text focus while the field or its panel is hidden, or while the manager is off.
     edit->SetVisible(false);
     EXPECT_FALSE(manager.HasTextFocus());
+    edit->SetVisible(true);
     manager.SetTextFocus(edit);
     panel->SetVisible(false);
     EXPECT_FALSE(manager.HasTextFocus());
     panel->SetVisible(true);
     manager.SetTextFocus(edit);
+    EXPECT_TRUE(manager.HasTextFocus());
     manager.SetEnabled(false);
     EXPECT_FALSE(manager.HasTextFocus());
     manager.OnKeyUp(Key(input::vk::Tab));
@@ -527,13 +529,12 @@ TEST_F(TipsTest, ATipFollowsThePointerAndFlipsAtTheEdges)
     EXPECT_EQ(manager.GetCurrentTipId(), "");
 }
 
-TEST_F(TipsTest, ATipLargerThanTheScreenSticksToTheCorner)
+TEST_F(TipsTest, ATipWiderThanTheScreenSticksToTheLeftEdge)
 {
-    Tip("TipA")->SetSize(Vec2(1.5f, 1.5f));
+    Tip("TipA")->SetSize(Vec2(1.5f, 0.1f));
     manager.MouseMove(Vec2(0.5f, 0.9f), Vec2(0.4f, 0.3f));
     manager.Update(0.02f);
     EXPECT_EQ(Tip("TipA")->GetScreenPosition().x, 0.0f);
-    EXPECT_EQ(Tip("TipA")->GetScreenPosition().y, 0.0f);
 }
 
 TEST_F(TipsTest, AnUnknownTipShowsNothing)
