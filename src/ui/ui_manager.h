@@ -26,6 +26,11 @@ namespace ui {
 class UIWidget;
 class UITextField;
 
+// Points the widgets' links (manager, destroyed and hidden notices, default font, factory) at
+// the UI manager. The manager does it when it is first built; call it again after the links
+// were reset.
+void InstallManagerLinks();
+
 class UIManager : public input::KeyboardListener, public input::MouseListener, public input::GestureListener {
 public:
     // Pointer indices 0..10 of the input layer; 0 is the mouse.
@@ -156,7 +161,10 @@ public:
     num::NotifyEvent<UIWidget>* GetWidgetEvent(int32_t index);
     num::NotifyEvent<UIWidget>& GetWidgetDestroyedEvent() { return widgetEvents_[0]; }
     // The notification of a widget event number 0..34; null outside.
-    num::NotifyEvent<UIWidget>* GetEventNotify(int32_t eventNumber) { return GetWidgetEvent(eventNumber + 1); }
+    num::NotifyEvent<UIWidget>* GetEventNotify(int32_t eventNumber)
+    {
+        return eventNumber < 0 || eventNumber >= kEventCount ? nullptr : GetWidgetEvent(eventNumber + 1);
+    }
     // Fired by every widget's destructor: forgets the widget everywhere (panel list, focus,
     // navigation, capture, drag, drop-down, tips, text field, pressed lists), then tells the
     // other listeners.

@@ -17,7 +17,6 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_text_field.h"
 #include "ui/ui_widget.h"
-#include "ui/ui_widget_links.h"
 
 namespace ui {
 
@@ -53,20 +52,6 @@ void DispatchCloseDropDown(UIWidget* dropDown)
 {
     if (auto* flag = dynamic_cast<UIDropDownOpenFlag*>(dropDown)) flag->SetOpen(false);
 }
-
-// A widget that is hidden is forgotten by the manager (when there is one). Installed before
-// main: the link table is constant-initialised, so it is ready for this.
-void DispatchForgetHidden(UIWidget* widget)
-{
-    if (UIManager* manager = UIManager::Existing()) manager->ForgetHiddenWidget(widget);
-}
-
-const bool g_dispatchLinkInstalled = [] {
-    WidgetLinks links;
-    links.forgetWidget = &DispatchForgetHidden;
-    SetWidgetLinks(links);
-    return true;
-}();
 
 // Pixels between the pointer and a tool tip.
 constexpr float kTipPointerGap = 32.0f;

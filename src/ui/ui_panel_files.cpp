@@ -14,7 +14,6 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_version_replacer.h"
 #include "ui/ui_widget.h"
-#include "ui/ui_widget_links.h"
 
 namespace ui {
 
@@ -66,12 +65,6 @@ public:
     WidgetBuildDepth(const WidgetBuildDepth&) = delete;
     WidgetBuildDepth& operator=(const WidgetBuildDepth&) = delete;
 };
-
-// The children of a widget table are built through the factory too (with the limits above).
-UIWidget* PanelFilesCreateChild(const script::LuaObject& table, UIWidget* parent)
-{
-    return UIManager::Instance().CreateWidgetFromTable(parent, table);
-}
 
 // Aspect ratios closer than this keep a panel's horizontal layout.
 constexpr float kPanelAspectTolerance = 0.05f;
@@ -127,11 +120,6 @@ UIWidget* UIManager::CreateWidgetOfType(UIWidget* parent, const std::string& typ
 UIWidget* UIManager::CreateWidgetFromTable(UIWidget* parent, const script::LuaObject& table)
 {
     if (!table.IsTable()) return nullptr;
-    if (g_buildDepth == 0) {
-        WidgetLinks links;
-        links.createChild = &PanelFilesCreateChild;
-        SetWidgetLinks(links);
-    }
     WidgetBuildDepth depth;
     if (g_buildDepth > kMaxWidgetDepth || g_buildCount >= kMaxWidgetsPerBuild) {
         if (!g_buildLimitLogged) {

@@ -1,7 +1,8 @@
-// The UI layer's part of the application's services. So far it only feeds the version tags;
-// every other operation keeps the application's default.
+// The UI layer's part of the application's services: panels, sprite sets and the language
+// from the UI manager, version tags from the version replacer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/app_services.h"
@@ -10,7 +11,14 @@ namespace ui {
 
 class UIService : public app::UIService {
 public:
+    app::Widget* FindPanel(const std::string& name) override;
+    void DeleteAllPanels() override;
+    // A sprites file into the global sprite set; a non-zero flag remembers the file so that a
+    // second add of it is refused.
+    void AddSpriteSet(const std::string& file, int32_t flag) override;
+    void ClearSpriteSet() override;
+    std::string GetCurrentLanguage() override;
     void AddVersionTag(const std::string& tag) override;
 };
 
-}  // namespace ui
+} // namespace ui
