@@ -2,6 +2,7 @@
 // variants per screen shape, the tips panel and the memory of files that failed.
 #include "ui/ui_panel_files.h"
 
+#include <memory>
 #include <vector>
 
 #include "core/file_io.h"
@@ -158,8 +159,8 @@ UIWidget* UIManager::AddPanelEx(const std::string& fileName, WidgetCreator creat
         if (!invalidPanels_.Add(fileName, entry)) delete entry;
     };
 
-    script::ScopedState state;
-    lua_State* L = state.Get();
+    auto state = std::make_unique<script::ScopedState>();
+    lua_State* L = state->Get();
     if (!L) {
         LOG_MSG(MSG_ERROR) << "Unable to load UI panel " << fileName << "!";
         return nullptr;
@@ -175,6 +176,13 @@ UIWidget* UIManager::AddPanelEx(const std::string& fileName, WidgetCreator creat
             usedFile = candidate;
             ranVariant = true;
             break;
+        }
+        // A variant that broke off half-way leaves none of its tables to the next file.
+        state = std::make_unique<script::ScopedState>();
+        L = state->Get();
+        if (!L) {
+            LOG_MSG(MSG_ERROR) << "Unable to load UI panel " << fileName << "!";
+            return nullptr;
         }
     }
     if (!ranVariant) {

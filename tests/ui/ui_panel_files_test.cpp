@@ -187,6 +187,19 @@ TEST_F(PanelFilesTest, ATabletVariantStandsInForTheRequestedFile)
     EXPECT_EQ(settings->GetSourceFile(), "ui/settings.ui");
 }
 
+TEST_F(PanelFilesTest, AVariantThatBreaksOffLeavesNothingBehind)
+{
+    // The variant sets its tables, then fails; the requested file itself has no panel.
+    Write("ui/half_tablet.ui", "Panel = { Name = \"half\" } error(\"broken\")");
+    Write("ui/half.ui", "System = { AssetWidth = 800, AssetHeight = 600 }");
+    manager.AddPanelVariant("tablet");
+    ScopedLogCapture log;
+    EXPECT_EQ(manager.AddPanel("ui/half.ui"), nullptr);
+    EXPECT_TRUE(log.Contains("Unable to load UI panel ui/half.ui!"));
+    EXPECT_TRUE(manager.IsInvalidPanel("ui/half.ui"));
+    EXPECT_TRUE(manager.GetPanels().empty());
+}
+
 TEST_F(PanelFilesTest, TheTipsPanelStaysOutOfTheList)
 {
     Write("ui/tips.ui", R"(Panel = { Name = "_TipsPanel", Children = { { Name = "TipA" }, { Name = "TipB" } } })");
