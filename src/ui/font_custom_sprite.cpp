@@ -44,8 +44,10 @@ math::Vec2 FontCustomSpriteObj::GetSize(const std::string& parameter, Font* font
     }
     float w = entry->width * screenW, h = entry->height * screenH;
     const float limit = 2.0f * (fontHeight * screenH + static_cast<float>(font->lineSpace));
-    // h > 0 ends the halving even when the limit is not positive.
-    while (h > limit && h > 0.0f) {
+    // A picture exactly at the limit stays whole, whatever the float rounding of its screen
+    // units; h > 0 ends the halving even when the limit is not positive.
+    constexpr float kPixelSlack = 0.001f;
+    while (h > limit + kPixelSlack && h > 0.0f) {
         w /= 2.0f;
         h /= 2.0f;
     }

@@ -31,14 +31,14 @@ uint32_t g_spriteSetGeneration = 1;
 std::string* g_spriteLanguage = nullptr;
 std::function<void()>* g_spriteLoadingHook = nullptr;
 
-std::string& SpriteLanguage()
+std::string& SpriteLanguageText()
 {
     if (!g_spriteLanguage) g_spriteLanguage = new std::string("english");
     return *g_spriteLanguage;
 }
 
 // Keeps the last 63 characters: the end of a long path tells files apart better than its start.
-void StoreCut(char (&out)[SpriteInstance::kTextSize], const std::string& text)
+void SpriteStoreCut(char (&out)[SpriteInstance::kTextSize], const std::string& text)
 {
     constexpr size_t kMax = SpriteInstance::kTextSize - 1;
     const size_t from = text.size() > kMax ? text.size() - kMax : 0;
@@ -46,7 +46,7 @@ void StoreCut(char (&out)[SpriteInstance::kTextSize], const std::string& text)
     std::memcpy(out, text.data() + from, text.size() - from);
 }
 
-std::string CutName(std::string_view name)
+std::string SpriteCutName(std::string_view name)
 {
     constexpr size_t kMax = SpriteInstance::kTextSize - 1;
     // A key stops at its first NUL, as the stored name does.
@@ -54,13 +54,13 @@ std::string CutName(std::string_view name)
     return std::string(name.size() > kMax ? name.substr(name.size() - kMax) : name);
 }
 
-int32_t AbsClamped(int32_t v)
+int32_t SpriteAbsClamped(int32_t v)
 {
     if (v == INT32_MIN) return INT32_MAX;
     return v < 0 ? -v : v;
 }
 
-void PutU32(uint8_t* out, uint32_t v)
+void CachePutU32(uint8_t* out, uint32_t v)
 {
     out[0] = static_cast<uint8_t>(v);
     out[1] = static_cast<uint8_t>(v >> 8);
@@ -68,37 +68,37 @@ void PutU32(uint8_t* out, uint32_t v)
     out[3] = static_cast<uint8_t>(v >> 24);
 }
 
-uint32_t GetU32(const uint8_t* in)
+uint32_t CacheGetU32(const uint8_t* in)
 {
     return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) | (static_cast<uint32_t>(in[2]) << 16) |
            (static_cast<uint32_t>(in[3]) << 24);
 }
 
-void PutI32(uint8_t* out, int32_t v) { PutU32(out, static_cast<uint32_t>(v)); }
-int32_t GetI32(const uint8_t* in) { return static_cast<int32_t>(GetU32(in)); }
+void CachePutI32(uint8_t* out, int32_t v) { CachePutU32(out, static_cast<uint32_t>(v)); }
+int32_t CacheGetI32(const uint8_t* in) { return static_cast<int32_t>(CacheGetU32(in)); }
 
-void PutF32(uint8_t* out, float v)
+void CachePutF32(uint8_t* out, float v)
 {
     uint32_t bits;
     std::memcpy(&bits, &v, 4);
-    PutU32(out, bits);
+    CachePutU32(out, bits);
 }
 
-float GetF32(const uint8_t* in)
+float CacheGetF32(const uint8_t* in)
 {
-    const uint32_t bits = GetU32(in);
+    const uint32_t bits = CacheGetU32(in);
     float v;
     std::memcpy(&v, &bits, 4);
     return v;
 }
 
-std::string FileNameOnly(const std::string& path)
+std::string SpriteFileNameOnly(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string WithExtension(const std::string& path, const std::string& extension)
+std::string SpritePathWithExtension(const std::string& path, const std::string& extension)
 {
     const size_t slash = path.find_last_of("/\\");
     const size_t dot = path.find_last_of('.');
@@ -107,9 +107,9 @@ std::string WithExtension(const std::string& path, const std::string& extension)
 }
 
 // Record offsets.
-constexpr size_t kOffImage = 128;
-constexpr size_t kOffFloats = 132;   // uMin, vMin, uMax, vMax, half texel u, half texel v
-constexpr size_t kOffInts = 156;     // frame count .. height, 13 words
+constexpr size_t kSpriteOffImage = 128;
+constexpr size_t kSpriteOffFloats = 132;   // uMin, vMin, uMax, vMax, half texel u, half texel v
+constexpr size_t kSpriteOffInts = 156;     // frame count .. height, 13 words
 
 } // namespace
 
@@ -214,10 +214,10 @@ void SpriteInstance::Recalc()
 std::string SpriteInstance::GetImagePath() const
 {
     if (!HasFlag(kLocalized)) return imageFile;
-    const std::string file = FileNameOnly(imageFile);
+    const std::string file = SpriteFileNameOnly(imageFile);
     const std::string path = num::ToLowerCopy(SpriteSet::GetLanguage() + "/" + file);
     vfs::VFS& fs = vfs::VFS::GetInstance();
-    if (fs.FileExists(path) || fs.FileExists(WithExtension(path, ".dds"))) return path;
+    if (fs.FileExists(path) || fs.FileExists(SpritePathWithExtension(path, ".dds"))) return path;
     return num::ToLowerCopy("english/" + file);
 }
 
@@ -312,25 +312,25 @@ void SpriteInstance::WriteRecord(uint8_t* out) const
     std::memcpy(out + kTextSize, imageFile, kTextSize);
     out[kTextSize - 1] = 0;
     out[2 * kTextSize - 1] = 0;
-    PutU32(out + kOffImage, 0);
+    CachePutU32(out + kSpriteOffImage, 0);
     const float floats[6] = {uMin, vMin, uMax, vMax, halfTexelU, halfTexelV};
-    for (size_t i = 0; i < 6; ++i) PutF32(out + kOffFloats + i * 4, floats[i]);
+    for (size_t i = 0; i < 6; ++i) CachePutF32(out + kSpriteOffFloats + i * 4, floats[i]);
     const int32_t ints[13] = {frameCount, frameRate,      columns, rows,  effectiveClipX, effectiveClipY,   clipX,
-                              clipY,      static_cast<int32_t>(flags), fileIndex, 0, width, height};
-    for (size_t i = 0; i < 13; ++i) PutI32(out + kOffInts + i * 4, ints[i]);
+                              clipY,      static_cast<int32_t>(flags & ~kFailed), fileIndex, 0, width, height};
+    for (size_t i = 0; i < 13; ++i) CachePutI32(out + kSpriteOffInts + i * 4, ints[i]);
 }
 
 bool SpriteInstance::ReadRecord(const uint8_t* in)
 {
     if (!std::memchr(in, 0, kTextSize) || !std::memchr(in + kTextSize, 0, kTextSize)) return false;
-    if (GetU32(in + kOffImage) != 0) return false;
+    if (CacheGetU32(in + kSpriteOffImage) != 0) return false;
     float floats[6];
     for (size_t i = 0; i < 6; ++i) {
-        floats[i] = GetF32(in + kOffFloats + i * 4);
+        floats[i] = CacheGetF32(in + kSpriteOffFloats + i * 4);
         if (!std::isfinite(floats[i])) return false;
     }
     int32_t ints[13];
-    for (size_t i = 0; i < 13; ++i) ints[i] = GetI32(in + kOffInts + i * 4);
+    for (size_t i = 0; i < 13; ++i) ints[i] = CacheGetI32(in + kSpriteOffInts + i * 4);
     if (ints[0] < 1 || ints[2] < 1 || ints[3] < 1 || ints[10] != 0) return false;
 
     DeleteImage();
@@ -397,12 +397,12 @@ void SpriteSet::SetLanguage(const std::string& language)
         LOG_MSG(MSG_ERROR) << "Sprite language refused (not a plain word): " << language;
         return;
     }
-    SpriteLanguage() = language;
+    SpriteLanguageText() = language;
 }
 
 const std::string& SpriteSet::GetLanguage()
 {
-    return SpriteLanguage();
+    return SpriteLanguageText();
 }
 
 void SpriteSet::SetLoadingHook(std::function<void()> hook)
@@ -436,7 +436,7 @@ void SpriteSet::AddSet(const std::string& fileName, bool track)
             if (!entry.IsTable()) continue;
             const std::string spriteName = ScriptHelper::GetTableString(entry, "Name", "");
             const std::string imageFile = ScriptHelper::GetTableString(entry, "ImageFile", "");
-            if (SpriteInstance* existing = NamedSet::Find(CutName(spriteName))) {
+            if (SpriteInstance* existing = NamedSet::Find(SpriteCutName(spriteName))) {
                 if (track) {
                     LOG_MSG(MSG_WARNING) << "Duplicate sprite found " << spriteName << "(" << imageFile
                                          << "). Already exists as (" << existing->imageFile;
@@ -475,14 +475,14 @@ SpriteInstance* SpriteSet::CreateInstance(const std::string& spriteName, const s
                                           bool force, int32_t fileIndex, bool localized, bool reverse, int32_t gridU,
                                           int32_t gridV, bool forceMipmap)
 {
-    const std::string key = CutName(spriteName);
+    const std::string key = SpriteCutName(spriteName);
     if (NamedSet::Find(key)) return nullptr;
     auto instance = std::make_unique<SpriteInstance>();
-    StoreCut(instance->name, key);
-    StoreCut(instance->imageFile, imageFile);
+    SpriteStoreCut(instance->name, key);
+    SpriteStoreCut(instance->imageFile, imageFile);
     // A frame count of 0 would make a record no cache accepts; one frame is what it shows.
-    instance->frameCount = std::max(AbsClamped(frames), 1);
-    instance->frameRate = AbsClamped(frameRate);
+    instance->frameCount = std::max(SpriteAbsClamped(frames), 1);
+    instance->frameRate = SpriteAbsClamped(frameRate);
     instance->columns = std::max(gridU, 1);
     instance->rows = std::max(gridV, 1);
     instance->SetFlag(SpriteInstance::kForce, force);
@@ -508,14 +508,14 @@ SpriteInstance* SpriteSet::CreateInstance(const std::string& spriteName, const s
 
 SpriteInstance* SpriteSet::Find(std::string_view spriteName)
 {
-    SpriteInstance* instance = NamedSet::Find(CutName(spriteName));
+    SpriteInstance* instance = NamedSet::Find(SpriteCutName(spriteName));
     if (instance && lazy_ && !instance->image) instance->LoadImage();
     return instance;
 }
 
 SpriteInstance* SpriteSet::Peek(std::string_view spriteName) const
 {
-    return NamedSet::Find(CutName(spriteName));
+    return NamedSet::Find(SpriteCutName(spriteName));
 }
 
 void SpriteSet::ReleaseUnused(bool all)
@@ -566,8 +566,8 @@ bool SpriteSet::LoadCache(const std::string& fileName)
 bool SpriteSet::LoadCacheFromMemory(const uint8_t* bytes, size_t size)
 {
     if (!bytes || size < kCacheHeaderSize) return false;
-    if (GetU32(bytes) != kCacheMagic || GetU32(bytes + 4) != kCacheVersion) return false;
-    const uint64_t count = GetU32(bytes + 8);
+    if (CacheGetU32(bytes) != kCacheMagic || CacheGetU32(bytes + 4) != kCacheVersion) return false;
+    const uint64_t count = CacheGetU32(bytes + 8);
     if (count * SpriteInstance::kRecordSize + kCacheHeaderSize > size) return false;
 
     // Every record is read and checked before the set is touched.
@@ -599,9 +599,9 @@ std::vector<uint8_t> SpriteSet::BuildCache() const
     std::sort(sorted.begin(), sorted.end(),
               [](const SpriteInstance* a, const SpriteInstance* b) { return std::strcmp(a->name, b->name) < 0; });
     std::vector<uint8_t> out(kCacheHeaderSize + sorted.size() * SpriteInstance::kRecordSize);
-    PutU32(out.data(), kCacheMagic);
-    PutU32(out.data() + 4, kCacheVersion);
-    PutU32(out.data() + 8, static_cast<uint32_t>(sorted.size()));
+    CachePutU32(out.data(), kCacheMagic);
+    CachePutU32(out.data() + 4, kCacheVersion);
+    CachePutU32(out.data() + 8, static_cast<uint32_t>(sorted.size()));
     for (size_t i = 0; i < sorted.size(); ++i) {
         sorted[i]->WriteRecord(out.data() + kCacheHeaderSize + i * SpriteInstance::kRecordSize);
     }

@@ -53,6 +53,14 @@ void InstallManagerLinks()
     SetWidgetLinks(links);
 }
 
+namespace {
+
+// Before main, so that the first widget already builds the manager (the link table is
+// constant-initialised and ready for this).
+[[maybe_unused]] const bool g_managerLinksInstalled = (InstallManagerLinks(), true);
+
+} // namespace
+
 // ---- Access and life -------------------------------------------------------------------------
 
 UIManager& UIManager::Instance()

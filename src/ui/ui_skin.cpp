@@ -122,8 +122,6 @@ const UISkinState* DrawnState(const UISkinData& skin, int state)
 
 void DrawPart(UISprite& part, const math::Vec2& position, const math::Vec2& size, num::ColorARGB color)
 {
-    // A sprite-set picture set while loading was deferred gets its image at its first draw.
-    if (!part.HasImage() && part.GetInstance()) part.Load(0.0f);
     part.SetTransform(position, size, 0.0f, 1.0f, color);
     part.Render();
 }
@@ -134,6 +132,10 @@ UISkin::UISkin() = default;
 
 UISkin& UISkin::Instance()
 {
+    // The skins' sprites hold sprite-set instances: the set is made first so that it is
+    // destroyed after the skins at exit.
+    static SpriteSet& sprites = SpriteSet::Instance();
+    (void)sprites;
     static UISkin instance;
     return instance;
 }
@@ -162,6 +164,13 @@ void UISkin::InstallWidgetLinks()
     };
     SetWidgetLinks(links);
 }
+
+namespace {
+
+// Before main, so that widgets loaded before the first theme already keep their element.
+[[maybe_unused]] const bool g_skinLinksInstalled = (UISkin::InstallWidgetLinks(), true);
+
+}  // namespace
 
 bool UISkin::Load(const std::string& fileName)
 {

@@ -29,7 +29,7 @@ bool UISpriteLoadingDeferred()
 }
 
 // Masks go back to their cache when the last sprite sharing them lets go.
-std::shared_ptr<AlphaMask> ShareMask(AlphaMask* mask)
+std::shared_ptr<AlphaMask> UISpriteShareMask(AlphaMask* mask)
 {
     if (!mask) return nullptr;
     return std::shared_ptr<AlphaMask>(mask, [](AlphaMask* m) { AlphaMaskCache::ReleaseMask(&m); });
@@ -202,8 +202,8 @@ void UISprite::SetImage(const std::string& requested)
 bool UISprite::Setup(const std::string& spriteName, const math::Vec2& newUV1, const math::Vec2& newUV2, bool add)
 {
     if (spriteName.empty()) {
-        DropPicture();
-        hitMask_.reset();
+        // The name goes too, or the next Load would bring the picture back.
+        SetImage("");
         return false;
     }
     const bool hadMask = hitMask_ != nullptr;
@@ -402,7 +402,7 @@ bool UISprite::BuildHitMask()
         h = static_cast<int32_t>(std::ceil(std::clamp(uv2.y, 0.0f, 1.0f) * sourceH));
     }
     if (w == texture->GetWidth() && h == texture->GetHeight()) {
-        hitMask_ = ShareMask(texture);
+        hitMask_ = UISpriteShareMask(texture);
         return true;
     }
     AlphaMask* mask = AlphaMaskCache::GetInstance().Acquire(w, h);
@@ -420,7 +420,7 @@ bool UISprite::BuildHitMask()
         }
     }
     AlphaMaskCache::ReleaseMask(&texture);
-    hitMask_ = ShareMask(mask);
+    hitMask_ = UISpriteShareMask(mask);
     return hitMask_ != nullptr;
 }
 

@@ -232,7 +232,8 @@ void UIWidget::CountImageUse(ImageUseSet& counts, bool ancestorHidden)
     const bool shown = !ancestorHidden && visible_;
     for (auto& sprite : sprites_) {
         if (!SpriteShows(sprite)) continue;
-        const std::string name = sprite.GetImageName();
+        std::string name = sprite.GetImageName();
+        if (name.empty()) name = sprite.name;
         if (name.empty()) continue;
         ImageUse* use = counts.Find(name);
         if (!use) {

@@ -686,10 +686,6 @@ public:
     // True while the widget exists. Delegates and console commands may delete the widget that
     // fires them: a handler keeps this flag across such calls and stops once it turns false.
     std::shared_ptr<const bool> GetAliveFlag() const { return alive_.flag; }
-    // Draws a skin element (mouse state, position, size, colour); installed by the skins.
-    using SkinDrawFunction = void (*)(UISkinElement* element, int32_t mouseState, const math::Vec2& position,
-                                      const math::Vec2& size, num::ColorARGB colour);
-    static void SetSkinDrawFunction(SkinDrawFunction function);
 
 private:
     struct AliveFlag {

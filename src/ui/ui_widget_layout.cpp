@@ -136,11 +136,13 @@ void UIWidget::Rescale(const math::Vec2& minimum, const math::Vec2& maximum, boo
 bool UIWidget::KeepInside(const math::Vec2& minimum, const math::Vec2& maximum)
 {
     math::Vec2 position = screenPos_;
-    // The left and top edges win for a widget larger than the rectangle.
     if (position.x < minimum.x) position.x = minimum.x;
     else if (position.x + size_.x > maximum.x) position.x = maximum.x - size_.x;
     if (position.y < minimum.y) position.y = minimum.y;
     else if (position.y + size_.y > maximum.y) position.y = maximum.y - size_.y;
+    // The left and top edges win for a widget larger than the rectangle, wherever it started.
+    position.x = std::max(position.x, minimum.x);
+    position.y = std::max(position.y, minimum.y);
     if (position.x == screenPos_.x && position.y == screenPos_.y) return false;
     const std::shared_ptr<const bool> alive = GetAliveFlag();
     SetScreenPosition(position);

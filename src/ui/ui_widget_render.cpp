@@ -13,6 +13,7 @@
 #include "graphics/shader.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_mover.h"
+#include "ui/ui_skin.h"
 #include "ui/ui_widget.h"
 
 namespace gfx {
@@ -31,8 +32,6 @@ namespace {
 
 constexpr const char* kBlendColorParameter = "blend_color";
 constexpr float kRotationThreshold = 0.01f;
-
-UIWidget::SkinDrawFunction g_skinDraw = nullptr;
 
 math::Vec2 Mul(const math::Vec2& a, const math::Vec2& b) { return {a.x * b.x, a.y * b.y}; }
 
@@ -78,11 +77,6 @@ std::vector<ChildRef> SnapshotChildren(UIWidget& parent)
 }
 
 }  // namespace
-
-void UIWidget::SetSkinDrawFunction(SkinDrawFunction function)
-{
-    g_skinDraw = function;
-}
 
 bool UIWidget::RenderAt(const math::Vec2& offset, float zoom, bool force)
 {
@@ -150,7 +144,7 @@ bool UIWidget::Render(bool force)
     PreRender();
 
     if (skinElement_) {
-        if (g_skinDraw) g_skinDraw(skinElement_, mouseState_, screenPos_, size_, colour_);
+        UISkin::Instance().DrawElement(skinElement_, mouseState_, screenPos_, size_, colour_);
     } else {
         const int32_t index = DrawnSpriteIndex(*this);
         auto drawOne = [this](UISprite& sprite, num::ColorARGB colour) {

@@ -220,8 +220,12 @@ TEST_F(SpriteSetTest, SpritesFileSkipsIncompleteEntriesAndReportsMissingPictures
         { Name = "A", ImageFile = "ui_img/other.png", SpriteC = 1 },
     )");
     ScopedLogCapture log;
+    int hookCalls = 0;  // once for each sprite that got its picture, to keep a loading screen alive
+    SpriteSet::SetLoadingHook([&hookCalls] { ++hookCalls; });
     SpriteSet& set = SpriteSet::Instance();
     set.AddSet(file, true);
+    SpriteSet::SetLoadingHook(nullptr);
+    EXPECT_EQ(hookCalls, 1);
     EXPECT_EQ(set.GetCount(), 1u);
     SpriteInstance* a = set.Find("A");  // any letter case
     ASSERT_NE(a, nullptr);

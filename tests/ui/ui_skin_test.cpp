@@ -164,6 +164,10 @@ TEST_F(SkinTest, SetPartImageTakesTheImageSizeAndAnEmptyNameReleases)
     ExpectVec(state.GetPart(4).size, {0.04f, 0.04f});
     ExpectVec(state.GetPart(4).uv1, {0.0f, 0.0f});
     ExpectVec(state.GetPart(4).uv2, {1.0f, 1.0f});
+    // A padded texture: the frame shows the picture, never the padding.
+    UISkin::SetPartImage(state, 0, "part.pad");
+    ExpectVec(state.GetPart(0).uv2, {20.0f / 32.0f, 10.0f / 16.0f});
+    ExpectVec(state.GetPart(0).size, {0.02f, 0.02f});
     UISkin::SetPartImage(state, 4, "");
     EXPECT_FALSE(state.GetPart(4).HasImage());
     UISkin::SetPartImage(state, 10, "part.big");  // no such slot: nothing happens

@@ -1,6 +1,6 @@
 // Pictures without a GL device for the skin and edition tests: a recording Graphics whose
 // image files come from the resource manager, where "*.tst" names are 20 x 10 pixel fake
-// surfaces and "*.big" names 40 x 20.
+// surfaces, "*.big" names 40 x 20 and "*.pad" names 20 x 10 in a texture padded to 32 x 16.
 #pragma once
 
 #include <memory>
@@ -15,6 +15,8 @@ namespace uitest {
 
 inline res::TVLResourceFile* MakeSmallSurface() { return new FakeSurface(20, 10); }
 inline res::TVLResourceFile* MakeBigSurface() { return new FakeSurface(40, 20); }
+// A 20 x 10 picture in a texture padded to 32 x 16.
+inline res::TVLResourceFile* MakePaddedSurface() { return new FakeSurface(32, 16, 1.0f, 20, 10); }
 
 class ImageRecordingGraphics : public RecordingGraphics {
 public:
@@ -35,6 +37,7 @@ public:
         res::ResMan::ResetForTests();
         res::ResMan::GetInstance().AddResourceConstructor(&MakeSmallSurface, "tst");
         res::ResMan::GetInstance().AddResourceConstructor(&MakeBigSurface, "big");
+        res::ResMan::GetInstance().AddResourceConstructor(&MakePaddedSurface, "pad");
         Graphics::Destroy();
         graphics_ = static_cast<RecordingGraphics*>(Graphics::Create(std::make_unique<ImageRecordingGraphics>()));
     }

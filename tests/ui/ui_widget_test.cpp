@@ -931,6 +931,24 @@ TEST_F(WidgetImageTest, StateChangesCrossFadeAndTurnBack)
     EXPECT_LT(noFade->GetStateFade().remaining, 0.0f);
 }
 
+TEST_F(WidgetImageTest, ImageUseCountsShownAndHiddenWidgets)
+{
+    auto tree = LoadWidget(R"lua(W = { Name = "root", MouseOff = "off.png", Children = {
+        { Name = "hidden", Visible = 0, MouseOff = "off.png", Children = { { Name = "under", MouseOver = "over.png" } } },
+        { Name = "shown", MouseOff = "off.png", MouseOver = "over.png" } } })lua");
+    ui::ImageUseSet counts;
+    tree->CountImageUse(counts, false);
+    ASSERT_EQ(counts.GetCount(), 2u);
+    const ui::ImageUse* off = counts.Find("off.png");
+    const ui::ImageUse* over = counts.Find("OVER.PNG");
+    ASSERT_NE(off, nullptr);
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(off->shown, 2);
+    EXPECT_EQ(off->hidden, 1);
+    EXPECT_EQ(over->shown, 1);
+    EXPECT_EQ(over->hidden, 1);  // shown itself, under a hidden parent
+}
+
 TEST_F(WidgetImageTest, ClonesAndCopiesSetTheirImagesUpAgain)
 {
     auto w = LoadWidget("W = { MouseOff = 'off.png', MouseOver = 'over.png', Additive = 1, UseMask = 1 }");
