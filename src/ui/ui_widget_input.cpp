@@ -15,35 +15,22 @@
 #include "platform/mouse.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
+#include "ui/ui_widget_walk.h"
 
 namespace ui {
 
 namespace {
 
+using walk::ChildRef;
+using walk::ManagerOf;
+using walk::SnapshotChildren;
+
 constexpr const char* kDefaultClickSound = "button_press";
 constexpr const char* kDefaultOverSound = "button_over";
 
-UIManager* ManagerOf(const UIWidget& widget)
-{
-    return widget.GetManager() ? widget.GetManager() : UIManager::Existing();
-}
 
 using Alive = std::shared_ptr<const bool>;
 
-struct ChildRef {
-    UIWidget* widget;
-    Alive alive;
-};
-
-std::vector<ChildRef> SnapshotChildren(UIWidget& parent)
-{
-    std::vector<ChildRef> out;
-    out.reserve(parent.GetCount());
-    for (auto& entry : parent) {
-        if (entry.item) out.push_back({entry.item, entry.item->GetAliveFlag()});
-    }
-    return out;
-}
 
 // Offers a call to the children from the last to the first (the topmost drawn first) and stops
 // at the first that answers true. True when a child took it, or when the parent itself was

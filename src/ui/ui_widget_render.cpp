@@ -15,6 +15,7 @@
 #include "ui/ui_mover.h"
 #include "ui/ui_skin.h"
 #include "ui/ui_widget.h"
+#include "ui/ui_widget_walk.h"
 
 namespace gfx {
 
@@ -30,15 +31,15 @@ namespace ui {
 
 namespace {
 
+using walk::ChildRef;
+using walk::ManagerOf;
+using walk::SnapshotChildren;
+
 constexpr const char* kBlendColorParameter = "blend_color";
 constexpr float kRotationThreshold = 0.01f;
 
 math::Vec2 Mul(const math::Vec2& a, const math::Vec2& b) { return {a.x * b.x, a.y * b.y}; }
 
-UIManager* ManagerOf(const UIWidget& widget)
-{
-    return widget.GetManager() ? widget.GetManager() : UIManager::Existing();
-}
 
 // The pixels a widget of that size covers, whole parts, at the display scale.
 void NeededPixels(const math::Vec2& size, uint32_t& width, uint32_t& height)
@@ -59,22 +60,6 @@ uint32_t PowerOfTwoSide(uint32_t n)
     return side;
 }
 
-// The children as they stand now, each with its liveness: handlers and steps may change the
-// list or delete widgets while it is walked.
-struct ChildRef {
-    UIWidget* widget;
-    std::shared_ptr<const bool> alive;
-};
-
-std::vector<ChildRef> SnapshotChildren(UIWidget& parent)
-{
-    std::vector<ChildRef> out;
-    out.reserve(parent.GetCount());
-    for (auto& entry : parent) {
-        if (entry.item) out.push_back({entry.item, entry.item->GetAliveFlag()});
-    }
-    return out;
-}
 
 }  // namespace
 
