@@ -41,7 +41,7 @@ public:
     explicit LanguageKey(ZELApp& application) : application_(application) {}
     void OnKeyDown(const input::KeyState& key) override
     {
-        if (key.code == input::vk::LetterA + ('L' - 'A')) application_.SwitchLanguage();
+        if (key.code == input::vk::LetterA + ('L' - 'A') && !ZELStartupFrame::IsTyping()) application_.SwitchLanguage();
     }
 
 private:

@@ -36,7 +36,7 @@ public:
     explicit VideoKey(ZELStartupFrame& frame) : frame_(frame) {}
     void OnKeyDown(const input::KeyState& key) override
     {
-        if (key.code == input::vk::LetterA + ('V' - 'A')) frame_.PlayVideo();
+        if (key.code == input::vk::LetterA + ('V' - 'A') && !IsTyping()) frame_.PlayVideo();
     }
 
 private:
@@ -128,12 +128,28 @@ bool ZELStartupFrame::Navigate(int32_t key)
     } else if (key == input::vk::Tab) {
         event = ui::UIWidget::EVENT_TAB_KEY;
     }
-    if (event < 0 || console::Console::GetInstance().IsOpen()) return false;
-    ui::UIManager* ui = ui::UIManager::Existing();
     // A text field takes the arrows for its caret, and the manager sends Tab on from it.
-    if (!ui || !ui->IsEnabled() || ui->HasTextFocus()) return false;
+    if (event < 0 || IsTyping()) return false;
+    ui::UIManager* ui = ui::UIManager::Existing();
+    if (!ui || !ui->IsEnabled()) return false;
     ui::UIWidget* from = ui->GetNavigationWidget();
-    return from && from->FireEvent(event);
+    if (!from) return false;
+    const auto fromAlive = from->GetAliveFlag();
+    const bool handled = from->FireEvent(event);
+    // The widget stepped onto shows its mouse-over look, the one left its normal look.
+    ui::UIWidget* to = ui->GetNavigationWidget();
+    if (to && to != from) {
+        if (*fromAlive) from->SetMouseState(0);
+        to->SetMouseState(1);
+    }
+    return handled;
+}
+
+bool ZELStartupFrame::IsTyping()
+{
+    if (console::Console::GetInstance().IsOpen()) return true;
+    const ui::UIManager* ui = ui::UIManager::Existing();
+    return ui && ui->HasTextFocus();
 }
 
 void ZELStartupFrame::DrawPicture()
@@ -259,7 +275,7 @@ std::vector<std::u16string> ZELStartupFrame::GetLines(int32_t customers)
 
 void ZELSoundKeys::OnKeyDown(const input::KeyState& key)
 {
-    if (key.code == input::vk::Space && audio::AudioManager::Exists()) {
+    if (key.code == input::vk::Space && audio::AudioManager::Exists() && !ZELStartupFrame::IsTyping()) {
         audio::AudioManager::GetInstance().PlaySound(kSpaceSound, false);
     }
 }

@@ -80,6 +80,8 @@ public:
     // The keyboard walk of the game flow's UI state: Left, Right and Tab move along the Next
     // links from the navigation widget; nothing while a text field edits or the console is open.
     static bool Navigate(int32_t key);
+    // The keyboard types into the console or a text field: the frame's letter keys keep quiet.
+    static bool IsTyping();
 
     // The picture's place in normalised screen units for a picture and a screen in pixels.
     static void PlacePicture(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t screenWidth,

@@ -100,19 +100,24 @@ bool UIWidget::Load(const script::LuaObject& table)
     else if (autofitHash == num::HashName("multi", true)) autofit_ = AUTOFIT_MULTI;
     if (autofit_ == AUTOFIT_NONE && SH::GetTableBool(table, "FitText", false)) autofit_ = AUTOFIT_SINGLE;
 
+    // The full rectangle would show the padding of a texture padded beyond its picture: the
+    // default rectangle keeps each picture's own.
+    const bool ownRectangle = uv1_.x == 0.0f && uv1_.y == 0.0f && uv2_.x == 1.0f && uv2_.y == 1.0f;
+    const math::Vec2 setupUV1 = ownRectangle ? math::Vec2{-1.0f, -1.0f} : uv1_;
+    const math::Vec2 setupUV2 = ownRectangle ? math::Vec2{-1.0f, -1.0f} : uv2_;
     const std::string* stateImages[3] = {&offImage, &overImage, &clickImage};
     for (int32_t state = kStateOff; state <= kStateClick; ++state) {
         const std::string& imageName = *stateImages[state];
         if (imageName.empty()) continue;
         UISprite& sprite = sprites_[static_cast<size_t>(ClampSprite(GetStateIndex(state)))];
-        sprite.Setup(imageName, uv1_, uv2_, false);
+        sprite.Setup(imageName, setupUV1, setupUV2, false);
         if (useMask_) sprite.BuildHitMask();
         sprite.GetSize(sprite.size, 1.0f);
     }
     const std::string disabledImage = SH::GetTableString(table, "DisabledImg", "");
     if (!disabledImage.empty()) {
         UISprite& sprite = sprites_[kStateDisabled];
-        sprite.Setup(disabledImage, uv1_, uv2_, false);
+        sprite.Setup(disabledImage, setupUV1, setupUV2, false);
         sprite.GetSize(sprite.size, 1.0f);
     }
 

@@ -868,6 +868,24 @@ TEST_F(WidgetImageTest, SizeComesFromTheOffImageWhenNoneIsGiven)
     EXPECT_NEAR(missing->GetSize().x, 0.3f, 1e-6f);
 }
 
+TEST_F(WidgetImageTest, PaddedPicturesShowOnlyThemselvesUnlessARectangleIsGiven)
+{
+    // A 100 x 50 picture in a 128 x 64 texture.
+    graphics_->Add("pad.png", 128, 64, 100, 50);
+    auto own = LoadWidget("W = { MouseOff = 'pad.png' }");
+    EXPECT_FLOAT_EQ(own->GetSprite(0).uv2.x, 100.0f / 128.0f);
+    EXPECT_FLOAT_EQ(own->GetSprite(0).uv2.y, 50.0f / 64.0f);
+    EXPECT_NEAR(own->GetSize().x, 0.1f, 1e-6f);
+    EXPECT_NEAR(own->GetSize().y, 0.1f, 1e-6f);
+    auto back = RoundTrip(*own);
+    EXPECT_FLOAT_EQ(back->GetSprite(0).uv2.x, 100.0f / 128.0f);
+
+    // A rectangle the file gives is taken as it stands.
+    auto given = LoadWidget("W = { MouseOff = 'pad.png', UV1 = {0, 0}, UV2 = {0.5, 1} }");
+    EXPECT_FLOAT_EQ(given->GetSprite(0).uv2.x, 0.5f);
+    EXPECT_FLOAT_EQ(given->GetSprite(0).uv2.y, 1.0f);
+}
+
 TEST_F(WidgetImageTest, ImageNamesAndAdditiveAreSavedFromTheSpritesThatShow)
 {
     auto disabledOnly = LoadWidget("W = { DisabledImg = 'gray.png', Additive = 1 }");

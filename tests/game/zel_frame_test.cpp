@@ -1,0 +1,108 @@
+// The start-up frame's stand-in for the game flow's keyboard walk over the menu, and the letter
+// keys that keep quiet while the player types.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/console.h"
+#include "core/scripthelper.h"
+#include "core/vfs.h"
+#include "game/zel_frame.h"
+#include "graphics/draw2d.h"
+#include "platform/key_codes.h"
+#include "support/test_support.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
+
+namespace {
+
+using ui::UIWidget;
+
+class ZELFrameMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vfs::VFS::ResetForTests();
+        vfs::VFS::GetInstance().SetDataRoot(dir.Path());
+        script::ScriptHelper::ResetForTests();
+        gfx::ResetForTests();
+        std::filesystem::create_directories(dir.File("ui"));
+        manager.ResetForTests();
+        testsupport::WriteText(dir.File("ui/menu.ui"), R"(
+System = { AssetWidth = 0, AssetHeight = 0 }
+Panel = {
+    Name = "menu",
+    Children = {
+        { Name = "Name", Pos = {0.1, 0.0}, Size = {0.2, 0.1}, CanEdit = true },
+        { Name = "Play", Pos = {0.1, 0.1}, Size = {0.2, 0.1}, Next = "Help" },
+        { Name = "Help", Pos = {0.1, 0.2}, Size = {0.2, 0.1}, Next = "Quit" },
+        { Name = "Quit", Pos = {0.1, 0.3}, Size = {0.2, 0.1} },
+    },
+}
+)");
+        menu = manager.AddPanel("ui/menu.ui");
+        ASSERT_NE(menu, nullptr);
+    }
+    void TearDown() override
+    {
+        console::Console::GetInstance().SetOpen(false);
+        manager.ResetForTests();
+        script::ScriptHelper::ResetForTests();
+        vfs::VFS::ResetForTests();
+    }
+    UIWidget* Child(const char* name) { return menu->FindChild(name); }
+
+    testsupport::TempDir dir;
+    ui::UIManager& manager = ui::UIManager::Instance();
+    ui::UIWidget* menu = nullptr;
+};
+
+TEST_F(ZELFrameMenuTest, ArrowsAndTabWalkTheNextChainAndMoveTheHighlight)
+{
+    manager.SetNavigationWidget(Child("Play"));
+    struct Step {
+        int32_t key;
+        const char* lands;
+    };
+    const Step steps[] = {
+        {input::vk::Right, "Help"}, {input::vk::Tab, "Quit"}, {input::vk::Right, "Quit"},  // the chain's end
+        {input::vk::Left, "Help"},  {input::vk::Left, "Play"}, {input::vk::Left, "Play"},  // its start
+    };
+    for (const Step& step : steps) {
+        ZELStartupFrame::Navigate(step.key);
+        ASSERT_EQ(manager.GetNavigationWidget(), Child(step.lands)) << step.key;
+        for (const char* name : {"Play", "Help", "Quit"}) {
+            if (std::string(name) == step.lands) {
+                EXPECT_EQ(Child(name)->GetMouseState(), 1) << name;
+            } else {
+                EXPECT_EQ(Child(name)->GetMouseState(), 0) << name;
+            }
+        }
+    }
+    // Other keys walk nowhere.
+    EXPECT_FALSE(ZELStartupFrame::Navigate(input::vk::Up));
+    EXPECT_EQ(manager.GetNavigationWidget(), Child("Play"));
+}
+
+TEST_F(ZELFrameMenuTest, TypingIntoAFieldOrTheConsoleKeepsTheWalkAndLetterKeysQuiet)
+{
+    manager.SetNavigationWidget(Child("Play"));
+    EXPECT_FALSE(ZELStartupFrame::IsTyping());
+
+    manager.SetTextFocus(Child("Name"));
+    ASSERT_TRUE(manager.HasTextFocus());
+    EXPECT_TRUE(ZELStartupFrame::IsTyping());
+    EXPECT_FALSE(ZELStartupFrame::Navigate(input::vk::Right));
+    EXPECT_EQ(manager.GetNavigationWidget(), Child("Play"));
+
+    manager.SetTextFocus(nullptr);
+    console::Console::GetInstance().SetOpen(true);
+    EXPECT_TRUE(ZELStartupFrame::IsTyping());
+    EXPECT_FALSE(ZELStartupFrame::Navigate(input::vk::Right));
+    console::Console::GetInstance().SetOpen(false);
+    EXPECT_TRUE(ZELStartupFrame::Navigate(input::vk::Right));
+    EXPECT_EQ(manager.GetNavigationWidget(), Child("Help"));
+}
+
+} // namespace
