@@ -35,6 +35,23 @@ bool DispatchWalkPanels(const std::vector<UIWidget*>& panels, Handler&& handler)
     return false;
 }
 
+// The usual road of a pointer event: the captured widget alone, else the open drop-down when the
+// pointer is over it, else the panels from the top down.
+template <typename Handler>
+void RoutePointer(UIWidget* capture, UIWidget* dropDown, const math::Vec2& position,
+                  const std::vector<UIWidget*>& panels, Handler&& handler)
+{
+    if (capture) {
+        handler(capture);
+        return;
+    }
+    if (dropDown && dropDown->HitTest(position)) {
+        handler(dropDown);
+        return;
+    }
+    DispatchWalkPanels(panels, handler);
+}
+
 // Whether a panel takes part in hit queries: active and visible, with its parent (if any)
 // active and visible up to the root.
 bool DispatchPanelTakesInput(const UIWidget* panel)
@@ -430,15 +447,8 @@ void UIManager::OnMouseClick(const input::GestureEvent& button, const input::Mou
 
     const math::Vec2& position = state.position;
     const int32_t code = button.code;
-    if (captureWidget_) {
-        captureWidget_->OnMouseHeld(position, code);
-        return;
-    }
-    if (dropDown_ && dropDown_->HitTest(position)) {
-        dropDown_->OnMouseHeld(position, code);
-        return;
-    }
-    DispatchWalkPanels(panels_, [&](UIWidget* panel) { return panel->OnMouseHeld(position, code); });
+    RoutePointer(captureWidget_, dropDown_, position, panels_,
+                 [&](UIWidget* widget) { return widget->OnMouseHeld(position, code); });
 }
 
 void UIManager::OnMouseAux(const input::GestureEvent& button, const input::MouseState& state)
@@ -446,15 +456,8 @@ void UIManager::OnMouseAux(const input::GestureEvent& button, const input::Mouse
     if (!enabled_) return;
     const math::Vec2& position = state.position;
     const int32_t code = button.code;
-    if (captureWidget_) {
-        captureWidget_->OnMouseRepeat(position, code);
-        return;
-    }
-    if (dropDown_ && dropDown_->HitTest(position)) {
-        dropDown_->OnMouseRepeat(position, code);
-        return;
-    }
-    DispatchWalkPanels(panels_, [&](UIWidget* panel) { return panel->OnMouseRepeat(position, code); });
+    RoutePointer(captureWidget_, dropDown_, position, panels_,
+                 [&](UIWidget* widget) { return widget->OnMouseRepeat(position, code); });
 }
 
 void UIManager::OnMouseLongPress(const input::GestureEvent& button, const input::MouseState& state)
@@ -462,11 +465,9 @@ void UIManager::OnMouseLongPress(const input::GestureEvent& button, const input:
     if (!enabled_) return;
     const math::Vec2& position = state.position;
     const int32_t code = button.code;
-    if (captureWidget_) {
-        captureWidget_->OnLongPress(position, code);
-        return;
-    }
-    DispatchWalkPanels(panels_, [&](UIWidget* panel) { return panel->OnLongPress(position, code); });
+    // A long press never goes to the drop-down.
+    RoutePointer(captureWidget_, nullptr, position, panels_,
+                 [&](UIWidget* widget) { return widget->OnLongPress(position, code); });
 }
 
 void UIManager::OnMouseWheel(int32_t direction, const input::MouseState& state) { Wheel(direction, state.position); }

@@ -12,6 +12,7 @@
 #include "graphics/draw2d.h"
 #include "platform/key_codes.h"
 #include "support/test_support.h"
+#include "ui/panel_env.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
@@ -19,17 +20,12 @@ namespace {
 
 using ui::UIWidget;
 
-class ZELFrameMenuTest : public ::testing::Test {
+class ZELFrameMenuTest : public PanelDataTest {
 protected:
     void SetUp() override
     {
-        vfs::VFS::ResetForTests();
-        vfs::VFS::GetInstance().SetDataRoot(dir.Path());
-        script::ScriptHelper::ResetForTests();
-        gfx::ResetForTests();
-        std::filesystem::create_directories(dir.File("ui"));
-        manager.ResetForTests();
-        testsupport::WriteText(dir.File("ui/menu.ui"), R"(
+        PanelDataTest::SetUp();
+        Write("ui/menu.ui", R"(
 System = { AssetWidth = 0, AssetHeight = 0 }
 Panel = {
     Name = "menu",
@@ -47,14 +43,10 @@ Panel = {
     void TearDown() override
     {
         console::Console::GetInstance().SetOpen(false);
-        manager.ResetForTests();
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
+        PanelDataTest::TearDown();
     }
     UIWidget* Child(const char* name) { return menu->FindChild(name); }
 
-    testsupport::TempDir dir;
-    ui::UIManager& manager = ui::UIManager::Instance();
     ui::UIWidget* menu = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "graphics/draw2d.h"
 #include "platform/key_codes.h"
 #include "support/test_support.h"
+#include "ui/panel_env.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_manager_input.h"
 #include "ui/ui_widget.h"
@@ -104,21 +105,8 @@ input::KeyState Key(int32_t code)
     return key;
 }
 
-class DispatchTest : public ::testing::Test {
+class DispatchTest : public PanelDataTest {
 protected:
-    void SetUp() override
-    {
-        vfs::VFS::ResetForTests();
-        vfs::VFS::GetInstance().SetDataRoot(dir.Path());
-        script::ScriptHelper::ResetForTests();
-        gfx::ResetForTests();
-        manager.ResetForTests();
-    }
-    void TearDown() override
-    {
-        manager.ResetForTests();
-        vfs::VFS::ResetForTests();
-    }
 
     // A listed panel covering the screen.
     UIWidget* Panel(const std::string& name)
@@ -150,8 +138,6 @@ protected:
     void Press(const Vec2& at) { manager.OnMousePress(MouseButton(0), At(at)); }
     void Release(const Vec2& at) { manager.OnMouseRelease(MouseButton(0), At(at)); }
 
-    testsupport::TempDir dir;
-    UIManager& manager = UIManager::Instance();
     EventLog events;
     std::vector<std::string> calls;
 };

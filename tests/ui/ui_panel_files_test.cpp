@@ -10,6 +10,7 @@
 #include "core/vfs.h"
 #include "graphics/draw2d.h"
 #include "support/test_support.h"
+#include "ui/panel_env.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_panel_files.h"
 #include "ui/ui_widget.h"
@@ -20,28 +21,7 @@ using ui::UIWidget;
 
 namespace {
 
-class PanelFilesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        vfs::VFS::ResetForTests();
-        vfs::VFS::GetInstance().SetDataRoot(dir.Path());
-        script::ScriptHelper::ResetForTests();
-        gfx::ResetForTests();
-        std::filesystem::create_directories(dir.File("ui"));
-        manager.ResetForTests();
-    }
-    void TearDown() override
-    {
-        manager.ResetForTests();
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
-    }
-    void Write(const std::string& name, const std::string& text) { testsupport::WriteText(dir.File(name), text); }
-
-    testsupport::TempDir dir;
-    UIManager& manager = UIManager::Instance();
-};
+using PanelFilesTest = PanelDataTest;
 
 constexpr const char* kMenu = R"(
 System = { AssetWidth = 0, AssetHeight = 0 }
