@@ -121,6 +121,8 @@ public:
     virtual bool IsQuitting();
     virtual bool UsesVersionTags() { return true; }
     virtual bool CheckVersionTags() { return UsesVersionTags(); }
+    // Whether the panels the UI manager loads get the per-edition replacements.
+    virtual bool AppliesEditionReplacements() { return true; }
     virtual std::string GetDistroScript() { return "distro/distro.lua"; }
     virtual void LoadConfig(const std::string& path);
     virtual bool InitGraphics();

@@ -55,6 +55,7 @@ public:
     bool AreCheatsEnabled() override { return false; }
     bool BuildsStandardMainMenu() override { return false; }
     bool LocalisesPaths() override { return false; }
+    bool AppliesEditionReplacements() override { return false; }
 
     bool IsStartingUp() const { return !gameStarted_; }
     uint32_t GetWindowWidth() const { return windowWidth_; }

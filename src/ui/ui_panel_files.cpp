@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/game_application.h"
 #include "core/file_io.h"
 #include "core/log.h"
 #include "core/scripthelper.h"
@@ -242,8 +243,12 @@ UIWidget* UIManager::AddPanelEx(const std::string& fileName, WidgetCreator creat
     panel->SetSourceFile(usedFile);
     if (assetWidth != 0 && assetHeight != 0) ScalePanelToAssetSize(panel, assetWidth, assetHeight);
     RescalePanels(false, panel, false, true);
-    // The engine's application gives every loaded panel the edition replacements.
-    UIVersionReplacer::GetInstance().ProcessUIPanel(panel);
+    // The engine's application gives every loaded panel the edition replacements; an
+    // application may decline them (the game does).
+    GameApp* application = GameApp::GetInstance();
+    if (!application || application->AppliesEditionReplacements()) {
+        UIVersionReplacer::GetInstance().ProcessUIPanel(panel);
+    }
     UIGameLink::Instance().OnPanelLoaded(panel);
     return panel;
 }
