@@ -13,6 +13,7 @@
 #include "core/vfs.h"
 #include "graphics/draw2d.h"
 #include "ui/ui_game_link.h"
+#include "ui/ui_widget_classes.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_version_replacer.h"
 #include "ui/ui_widget.h"
@@ -112,10 +113,9 @@ bool UIManager::ResolveVariantFile(std::string& path) const
 
 UIWidget* UIManager::CreateWidgetOfType(UIWidget* parent, const std::string& typeWord)
 {
-    // The type word is compared lower-cased with the words of the widget classes ("widget",
-    // "panel", "slider", ... "vanim"). No class beyond the base widget is built yet, so every
-    // word, known or not, gives a plain widget of kind 0 for now.
-    (void)typeWord;
+    // The type word is compared lower-cased with the words of the widget classes; a word
+    // without a class of its own, known or not, gives a plain widget of kind 0.
+    if (WidgetMaker maker = FindWidgetMaker(typeWord)) return maker(parent);
     return new UIWidget(parent, std::string());
 }
 

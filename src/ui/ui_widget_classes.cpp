@@ -1,0 +1,37 @@
+#include "ui/ui_widget_classes.h"
+
+#include "core/string_utils.h"
+#include "ui/ui_widget.h"
+
+namespace ui {
+
+namespace {
+
+template <typename Widget>
+UIWidget* Make(UIWidget* parent)
+{
+    return new Widget(parent, std::string());
+}
+
+struct WidgetClass {
+    const char* word;
+    WidgetMaker maker;
+};
+
+// One row per widget class, its type word in lower case.
+const WidgetClass kWidgetClasses[] = {
+    {"widget", &Make<UIWidget>},
+};
+
+} // namespace
+
+WidgetMaker FindWidgetMaker(const std::string& typeWord)
+{
+    const std::string word = num::ToLowerCopy(typeWord);
+    for (const WidgetClass& entry : kWidgetClasses) {
+        if (word == entry.word) return entry.maker;
+    }
+    return nullptr;
+}
+
+} // namespace ui
