@@ -235,6 +235,17 @@ TEST_F(SliderTest, AHeldSliderFollowsThePointerInItsUpdate)
     MoveMouse({0.3f, 0.28f});
     slider->Update(0.016f);
     EXPECT_EQ(log_.events.size(), 1u);
+
+    // Hidden while held, it loses the capture without a release; shown again it stays put.
+    slider->Hide();
+    EXPECT_EQ(Manager().GetCaptureWidget(), nullptr);
+    slider->Show();
+    MoveMouse({0.7f, 0.6f});
+    slider->SetValue(0.2f);
+    slider->Update(0.016f);
+    EXPECT_FLOAT_EQ(slider->GetValue(true), 0.2f);
+    EXPECT_FALSE(slider->IsSliderHeld());
+    EXPECT_EQ(log_.events.size(), 1u);
 }
 
 TEST_F(SliderTest, NoInputOrNoExtentNeverHoldsOrCaptures)
@@ -345,6 +356,18 @@ TEST_F(SliderTest, KnobIsCentredOnItsSteppedValueAcrossTheTrack)
         EXPECT_NEAR(box.x1 - box.x0, knob.x * 1024.0f, 0.01f);
         EXPECT_NEAR((box.y0 + box.y1) * 0.5f, (kTrackPos.y + kTrackSize.y * 0.5f) * 512.0f, 0.01f);
     }
+    // A turned slider turns its knob about the knob's own centre, which stays on the value.
+    slider->SetStepCount(0);
+    slider->SetValue(0.25f);
+    slider->SetRotation(90.0f);
+    graphics_->ClearCalls();
+    slider->Render(false);
+    ASSERT_FALSE(Draws().empty());
+    const auto turned = Draws().back();
+    EXPECT_NEAR((turned.x0 + turned.x1) * 0.5f, 0.375f * 1024.0f, 0.01f);
+    EXPECT_NEAR((turned.y0 + turned.y1) * 0.5f, (kTrackPos.y + kTrackSize.y * 0.5f) * 512.0f, 0.01f);
+    slider->SetRotation(0.0f);
+
     slider->SetHideDisabled(true);
     slider->SetActive(false);
     graphics_->ClearCalls();
