@@ -1,6 +1,8 @@
 #include "ui/ui_widget_classes.h"
 
 #include "core/string_utils.h"
+#include "ui/ui_checkbox.h"
+#include "ui/ui_slider.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -21,6 +23,8 @@ struct WidgetClass {
 // One row per widget class, its type word in lower case.
 const WidgetClass kWidgetClasses[] = {
     {"widget", &Make<UIWidget>},
+    {"slider", &Make<UISlider>},
+    {"checkbox", &Make<UICheckBox>},
 };
 
 } // namespace
