@@ -1,6 +1,7 @@
 #include "ui/ui_widget_classes.h"
 
 #include "core/string_utils.h"
+#include "ui/ui_progress.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -21,6 +22,7 @@ struct WidgetClass {
 // One row per widget class, its type word in lower case.
 const WidgetClass kWidgetClasses[] = {
     {"widget", &Make<UIWidget>},
+    {"progress", &Make<UIProgress>},
 };
 
 } // namespace
