@@ -78,6 +78,11 @@ void UIWidgetAppView::SetText(const std::u16string& text)
     owner_.SetTextW(text);
 }
 
+void UIWidgetAppView::SetProgress(float value)
+{
+    owner_.OnAppSetProgress(value);
+}
+
 UIWidget* UIWidget::FromAppWidget(app::Widget* view)
 {
     auto* own = dynamic_cast<UIWidgetAppView*>(view);

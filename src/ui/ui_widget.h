@@ -55,6 +55,7 @@ public:
     void SetVisible(bool visible) override;
     void Render() override;
     void SetText(const std::u16string& text) override;
+    void SetProgress(float value) override;
     UIWidget& Owner() const { return owner_; }
 
 private:
@@ -696,6 +697,11 @@ private:
         ~AliveFlag() { *flag = false; }
     };
     AliveFlag alive_;
+
+    // ---- Added with the progress bar (ui-progress) ---------------------------------------------
+public:
+    // The application's SetProgress on this widget's view; only bars take it.
+    virtual void OnAppSetProgress(float value) { (void)value; }
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "core/string_utils.h"
 #include "ui/ui_checkbox.h"
+#include "ui/ui_progress.h"
 #include "ui/ui_slider.h"
 #include "ui/ui_widget.h"
 
@@ -23,6 +24,7 @@ struct WidgetClass {
 // One row per widget class, its type word in lower case.
 const WidgetClass kWidgetClasses[] = {
     {"widget", &Make<UIWidget>},
+    {"progress", &Make<UIProgress>},
     {"slider", &Make<UISlider>},
     {"checkbox", &Make<UICheckBox>},
 };
