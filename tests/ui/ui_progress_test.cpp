@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "widget_script.h"
 #include "core/file_io.h"
 #include "core/scripthelper.h"
 #include "core/write_lua.h"
@@ -16,27 +17,14 @@
 
 namespace {
 
+using widgetscript::LuaChunk;
+using widgetscript::SaveText;
+
 using ui::UIProgress;
 using ui::UIWidget;
 using widgetenv::BoxOf;
 using widgetenv::QuadBox;
 
-class LuaChunk {
-public:
-    explicit LuaChunk(const std::string& text)
-    {
-        vfs::FileData file;
-        file.name = "progress.ui";
-        file.Assign(text.data(), static_cast<uint32_t>(text.size()));
-        ok_ = script::ScriptHelper::DoBlock(state_.Get(), file);
-    }
-    bool Ok() const { return ok_; }
-    script::LuaObject Global(const char* name) const { return script::ScriptHelper::GetGlobal(state_.Get(), name); }
-
-private:
-    script::ScopedState state_;
-    bool ok_ = false;
-};
 
 std::unique_ptr<UIProgress> LoadBar(const std::string& body)
 {
@@ -48,18 +36,6 @@ std::unique_ptr<UIProgress> LoadBar(const std::string& body)
     return bar;
 }
 
-std::string SaveText(UIWidget& widget)
-{
-    script::WriteLua writer;
-    EXPECT_TRUE(writer.OpenMemory());
-    writer.BeginTable("W");
-    EXPECT_TRUE(widget.Save(writer));
-    writer.EndTable(false);
-    auto* file = static_cast<util::MemoryFile*>(writer.GetFile());
-    std::string text(reinterpret_cast<const char*>(file->GetBuffer()), file->GetSize());
-    writer.Close();
-    return text;
-}
 
 std::unique_ptr<UIProgress> LoadSaved(const std::string& text)
 {

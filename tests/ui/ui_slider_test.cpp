@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "widget_script.h"
 #include "core/file_io.h"
 #include "core/scripthelper.h"
 #include "core/write_lua.h"
@@ -17,60 +18,21 @@
 
 namespace {
 
+using widgetscript::At;
+using widgetscript::Button;
+using widgetscript::EventLog;
+using widgetscript::LuaChunk;
+using widgetscript::SaveText;
+
 using math::Vec2;
 using ui::UISlider;
 using ui::UIWidget;
 using widgetenv::BoxOf;
 
-struct EventLog {
-    std::vector<int32_t> events;
-    static void Record(void* object, int32_t event, UIWidget*) { static_cast<EventLog*>(object)->events.push_back(event); }
-};
 
-input::MouseState At(const Vec2& position)
-{
-    input::MouseState state;
-    state.position = position;
-    return state;
-}
 
-input::GestureEvent Button(int32_t code)
-{
-    input::GestureEvent button;
-    button.code = code;
-    return button;
-}
 
-// Runs Lua text in a data state of its own and hands out its global "W".
-class LuaChunk {
-public:
-    explicit LuaChunk(const std::string& text)
-    {
-        vfs::FileData file;
-        file.name = "slider.ui";
-        file.Assign(text.data(), static_cast<uint32_t>(text.size()));
-        ok_ = script::ScriptHelper::DoBlock(state_.Get(), file);
-    }
-    bool Ok() const { return ok_; }
-    script::LuaObject W() const { return script::ScriptHelper::GetGlobal(state_.Get(), "W"); }
 
-private:
-    script::ScopedState state_;
-    bool ok_ = false;
-};
-
-std::string SaveText(UIWidget& widget)
-{
-    script::WriteLua writer;
-    EXPECT_TRUE(writer.OpenMemory());
-    writer.BeginTable("W");
-    EXPECT_TRUE(widget.Save(writer));
-    writer.EndTable(false);
-    auto* file = static_cast<util::MemoryFile*>(writer.GetFile());
-    std::string text(reinterpret_cast<const char*>(file->GetBuffer()), file->GetSize());
-    writer.Close();
-    return text;
-}
 
 // The track spans x 0.25..0.75 at y 0.25..0.3125; the 64 x 64 knob is 0.0625 x 0.125.
 const Vec2 kTrackPos(0.25f, 0.25f);

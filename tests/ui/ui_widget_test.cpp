@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "widget_script.h"
 #include "app/app_services.h"
 #include "core/file_io.h"
 #include "core/scripthelper.h"
@@ -19,26 +20,12 @@
 
 namespace {
 
+using widgetscript::LuaChunk;
+using widgetscript::SaveText;
+
 using ui::UIWidget;
 using testsupport::ScopedLogCapture;
 
-// Runs Lua text in a data state of its own and hands out its global tables.
-class LuaChunk {
-public:
-    explicit LuaChunk(const std::string& text)
-    {
-        vfs::FileData file;
-        file.name = "widget.ui";
-        file.Assign(text.data(), static_cast<uint32_t>(text.size()));
-        ok_ = script::ScriptHelper::DoBlock(state_.Get(), file);
-    }
-    bool Ok() const { return ok_; }
-    script::LuaObject Global(const char* name) const { return script::ScriptHelper::GetGlobal(state_.Get(), name); }
-
-private:
-    script::ScopedState state_;
-    bool ok_ = false;
-};
 
 std::unique_ptr<UIWidget> LoadWidget(const std::string& text, const char* global = "W")
 {
@@ -49,19 +36,6 @@ std::unique_ptr<UIWidget> LoadWidget(const std::string& text, const char* global
     return widget;
 }
 
-// The widget's Save as the chunk "W = { ... }".
-std::string SaveText(UIWidget& widget)
-{
-    script::WriteLua writer;
-    EXPECT_TRUE(writer.OpenMemory());
-    writer.BeginTable("W");
-    EXPECT_TRUE(widget.Save(writer));
-    writer.EndTable(false);
-    auto* file = static_cast<util::MemoryFile*>(writer.GetFile());
-    std::string text(reinterpret_cast<const char*>(file->GetBuffer()), file->GetSize());
-    writer.Close();
-    return text;
-}
 
 // Save and Load the text again; once loaded, a widget saves the same text every time.
 std::unique_ptr<UIWidget> RoundTrip(UIWidget& widget)
