@@ -914,11 +914,11 @@ FontAnimation* UITextField::AddAnimation(const std::string& name, const std::str
     return created;
 }
 
-FontAnimation* UITextField::AddAnimationSpec(const std::string& spec)
+FontAnimation* UITextField::AddAnimationSpec(const std::string& text)
 {
     std::string name;
     std::string parameters;
-    num::SplitNameAndArgs(spec, name, parameters);
+    num::SplitNameAndArgs(text, name, parameters);
     return AddAnimation(name, parameters);
 }
 

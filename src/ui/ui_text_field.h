@@ -193,7 +193,7 @@ public:
     // Null when the name is unknown or the animation refuses its parameters.
     FontAnimation* AddAnimation(const std::string& name, const std::string& parameters);
     // "name[parameters]".
-    FontAnimation* AddAnimationSpec(const std::string& spec);
+    FontAnimation* AddAnimationSpec(const std::string& text);
     FontAnimation* FindAnimation(const std::string& name) const;
     bool HasOneShotAnimation() const;
     // Every queued animation, or only the first.

@@ -52,11 +52,11 @@ void PlayUISound(const std::string& name, const char* fallback)
     audio::Audio::Get().PlaySound(name.empty() ? std::string(fallback) : name, 1.0f, 0.0f);
 }
 
-// The name before any "[parameters]" part of an animation spec.
-std::string AnimationName(const std::string& spec)
+// The name before any "[parameters]" part of an animation's text.
+std::string AnimationName(const std::string& text)
 {
-    const size_t bracket = spec.find('[');
-    return bracket == std::string::npos ? spec : spec.substr(0, bracket);
+    const size_t bracket = text.find('[');
+    return bracket == std::string::npos ? text : text.substr(0, bracket);
 }
 
 math::Vec2 CurrentMousePosition()
