@@ -27,11 +27,6 @@ using math::Vec2;
 using ui::UICheckBox;
 using ui::UIWidget;
 
-
-
-
-
-
 const Vec2 kInside(0.3f, 0.3f);
 const Vec2 kOutside(0.9f, 0.9f);
 

@@ -25,7 +25,6 @@ using ui::UIWidget;
 using widgetenv::BoxOf;
 using widgetenv::QuadBox;
 
-
 std::unique_ptr<UIProgress> LoadBar(const std::string& body)
 {
     const std::string text = "W = { Name = 'bar', " + body + " }";
@@ -35,7 +34,6 @@ std::unique_ptr<UIProgress> LoadBar(const std::string& body)
     EXPECT_TRUE(bar->Load(chunk.Global("W")));
     return bar;
 }
-
 
 std::unique_ptr<UIProgress> LoadSaved(const std::string& text)
 {

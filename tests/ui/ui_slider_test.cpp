@@ -29,11 +29,6 @@ using ui::UISlider;
 using ui::UIWidget;
 using widgetenv::BoxOf;
 
-
-
-
-
-
 // The track spans x 0.25..0.75 at y 0.25..0.3125; the 64 x 64 knob is 0.0625 x 0.125.
 const Vec2 kTrackPos(0.25f, 0.25f);
 const Vec2 kTrackSize(0.5f, 0.0625f);

@@ -26,7 +26,6 @@ using widgetscript::SaveText;
 using ui::UIWidget;
 using testsupport::ScopedLogCapture;
 
-
 std::unique_ptr<UIWidget> LoadWidget(const std::string& text, const char* global = "W")
 {
     LuaChunk chunk(text);
@@ -35,7 +34,6 @@ std::unique_ptr<UIWidget> LoadWidget(const std::string& text, const char* global
     EXPECT_TRUE(widget->Load(chunk.Global(global)));
     return widget;
 }
-
 
 // Save and Load the text again; once loaded, a widget saves the same text every time.
 std::unique_ptr<UIWidget> RoundTrip(UIWidget& widget)
