@@ -2,8 +2,12 @@
 
 #include "core/string_utils.h"
 #include "ui/ui_checkbox.h"
+#include "ui/ui_drag.h"
+#include "ui/ui_movie.h"
 #include "ui/ui_progress.h"
+#include "ui/ui_roller.h"
 #include "ui/ui_slider.h"
+#include "ui/ui_stream.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -27,6 +31,10 @@ const WidgetClass kWidgetClasses[] = {
     {"progress", &Make<UIProgress>},
     {"slider", &Make<UISlider>},
     {"checkbox", &Make<UICheckBox>},
+    {"movie", &Make<UIMovieWidget>},
+    {"stream", &Make<UIStreamWidget>},
+    {"roller", &Make<UIRollerWidget>},
+    {"drag", &Make<UIDragWidget>},
 };
 
 } // namespace
