@@ -1,7 +1,9 @@
 #include "ui/ui_widget_classes.h"
 
 #include "core/string_utils.h"
+#include "ui/ui_auto_arrange.h"
 #include "ui/ui_checkbox.h"
+#include "ui/ui_panel_widget.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_slider.h"
 #include "ui/ui_widget.h"
@@ -27,6 +29,8 @@ const WidgetClass kWidgetClasses[] = {
     {"progress", &Make<UIProgress>},
     {"slider", &Make<UISlider>},
     {"checkbox", &Make<UICheckBox>},
+    {"panel", &Make<UIPanelWidget>},
+    {"autoarrange", &Make<UIAutoarrangeWidget>},
 };
 
 } // namespace
