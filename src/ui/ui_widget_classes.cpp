@@ -1,9 +1,11 @@
 #include "ui/ui_widget_classes.h"
 
 #include "core/string_utils.h"
+#include "ui/ui_auto_arrange.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_drag.h"
 #include "ui/ui_movie.h"
+#include "ui/ui_panel_widget.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
 #include "ui/ui_slider.h"
@@ -35,6 +37,8 @@ const WidgetClass kWidgetClasses[] = {
     {"stream", &Make<UIStreamWidget>},
     {"roller", &Make<UIRollerWidget>},
     {"drag", &Make<UIDragWidget>},
+    {"panel", &Make<UIPanelWidget>},
+    {"autoarrange", &Make<UIAutoarrangeWidget>},
 };
 
 } // namespace
