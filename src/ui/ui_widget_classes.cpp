@@ -2,6 +2,8 @@
 
 #include "core/string_utils.h"
 #include "ui/ui_checkbox.h"
+#include "ui/ui_dial.h"
+#include "ui/ui_dropdown.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_slider.h"
 #include "ui/ui_widget.h"
@@ -27,6 +29,9 @@ const WidgetClass kWidgetClasses[] = {
     {"progress", &Make<UIProgress>},
     {"slider", &Make<UISlider>},
     {"checkbox", &Make<UICheckBox>},
+    {"dropdown", &Make<UIDropDown>},
+    {"verslider", &Make<UIVerSlider>},
+    {"dial", &Make<UIDialWidget>},
 };
 
 } // namespace
