@@ -173,7 +173,9 @@ TEST_F(DialTest, TheDrawnAngleTurnsTowardTheTargetAtTheTurnSpeed)
     EXPECT_FLOAT_EQ(dial->GetAngle().current, 90.0f);
     // To 315 (position 0.25) the short way, back through 0.
     dial->SetDialPos(0.25f, false);
-    dial->Update(1.0f);
+    dial->Update(0.5f);
+    EXPECT_NEAR(dial->GetAngle().current, 45.0f, 1e-3f);
+    dial->Update(0.5f);
     EXPECT_NEAR(dial->GetAngle().current, 0.0f, 1e-3f);
     dial->SetDialPos(0.0f, true);
     EXPECT_FLOAT_EQ(dial->GetAngle().current, 270.0f);
