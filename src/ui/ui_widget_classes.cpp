@@ -6,6 +6,8 @@
 #include "ui/ui_drag.h"
 #include "ui/ui_movie.h"
 #include "ui/ui_panel_widget.h"
+#include "ui/ui_dial.h"
+#include "ui/ui_dropdown.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
 #include "ui/ui_slider.h"
@@ -39,6 +41,9 @@ const WidgetClass kWidgetClasses[] = {
     {"drag", &Make<UIDragWidget>},
     {"panel", &Make<UIPanelWidget>},
     {"autoarrange", &Make<UIAutoarrangeWidget>},
+    {"dropdown", &Make<UIDropDown>},
+    {"verslider", &Make<UIVerSlider>},
+    {"dial", &Make<UIDialWidget>},
 };
 
 } // namespace
