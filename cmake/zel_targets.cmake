@@ -45,6 +45,15 @@ function(zel_tests folder)
       set(_kind_env "${_env}")
     endif()
     add_executable(${_target} ${_${_kind}})
+    # Test code itself needs no more than -O1, which compiles a quarter faster; the libraries
+    # under test keep their build type's optimisation.
+    target_compile_options(${_target} PRIVATE -O1)
+    if(ZEL_SANITIZE)
+      # The per-pointer undefined-behaviour checks more than double the compile time of a
+      # test file (every assertion macro is pointer work). The code under test keeps every
+      # check; a test's own pointer faults still meet AddressSanitizer.
+      target_compile_options(${_target} PRIVATE -fno-sanitize=alignment,null,object-size,vptr)
+    endif()
     target_link_libraries(${_target} PRIVATE ${ARG_DEPS} zel_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${_target} PRIVATE ZEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${_kind_env}")
