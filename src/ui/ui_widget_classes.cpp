@@ -3,6 +3,7 @@
 #include "core/string_utils.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_progress.h"
+#include "ui/ui_scroll_list.h"
 #include "ui/ui_slider.h"
 #include "ui/ui_widget.h"
 
@@ -27,6 +28,7 @@ const WidgetClass kWidgetClasses[] = {
     {"progress", &Make<UIProgress>},
     {"slider", &Make<UISlider>},
     {"checkbox", &Make<UICheckBox>},
+    {"scrolllist", &Make<UIScrollList>},
 };
 
 } // namespace
