@@ -2,8 +2,10 @@
 
 #include "core/string_utils.h"
 #include "ui/ui_checkbox.h"
+#include "ui/ui_coverflow.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_slider.h"
+#include "ui/ui_touch_scroll.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -27,6 +29,8 @@ const WidgetClass kWidgetClasses[] = {
     {"progress", &Make<UIProgress>},
     {"slider", &Make<UISlider>},
     {"checkbox", &Make<UICheckBox>},
+    {"touchscroll", &Make<UITouchScroll>},
+    {"coverflow", &Make<UICoverflow>},
 };
 
 } // namespace
