@@ -2,9 +2,11 @@
 
 #include "core/string_utils.h"
 #include "ui/ui_checkbox.h"
+#include "ui/ui_coverflow.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_scroll_list.h"
 #include "ui/ui_slider.h"
+#include "ui/ui_touch_scroll.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -29,6 +31,8 @@ const WidgetClass kWidgetClasses[] = {
     {"slider", &Make<UISlider>},
     {"checkbox", &Make<UICheckBox>},
     {"scrolllist", &Make<UIScrollList>},
+    {"touchscroll", &Make<UITouchScroll>},
+    {"coverflow", &Make<UICoverflow>},
 };
 
 } // namespace
