@@ -3,6 +3,8 @@
 #include "core/string_utils.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_coverflow.h"
+#include "ui/ui_dial.h"
+#include "ui/ui_dropdown.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_scroll_list.h"
 #include "ui/ui_slider.h"
@@ -33,6 +35,9 @@ const WidgetClass kWidgetClasses[] = {
     {"scrolllist", &Make<UIScrollList>},
     {"touchscroll", &Make<UITouchScroll>},
     {"coverflow", &Make<UICoverflow>},
+    {"dropdown", &Make<UIDropDown>},
+    {"verslider", &Make<UIVerSlider>},
+    {"dial", &Make<UIDialWidget>},
 };
 
 } // namespace
