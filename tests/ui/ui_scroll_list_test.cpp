@@ -177,6 +177,15 @@ TEST_F(ScrollListTest, CellsFollowTheFillOrderAndRejectCellsOutsideTheGrid)
     }
 }
 
+TEST_F(ScrollListTest, TheTypeWordBuildsAScrollList)
+{
+    UIWidget parent(nullptr, "parent");
+    std::unique_ptr<UIWidget> widget(Manager().CreateWidgetOfType(&parent, "ScrollList"));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->GetKind(), UIWidget::KIND_SCROLLLIST);
+    EXPECT_NE(dynamic_cast<UIScrollList*>(widget.get()), nullptr);
+}
+
 TEST_F(ScrollListTest, OneWayListsFixTheFillOrderWhenLoadedAndSaved)
 {
     struct Case {
