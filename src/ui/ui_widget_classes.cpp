@@ -12,6 +12,13 @@
 #include "ui/ui_roller.h"
 #include "ui/ui_slider.h"
 #include "ui/ui_stream.h"
+#include "ui/ui_coverflow.h"
+#include "ui/ui_dial.h"
+#include "ui/ui_dropdown.h"
+#include "ui/ui_progress.h"
+#include "ui/ui_scroll_list.h"
+#include "ui/ui_slider.h"
+#include "ui/ui_touch_scroll.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -41,6 +48,9 @@ const WidgetClass kWidgetClasses[] = {
     {"drag", &Make<UIDragWidget>},
     {"panel", &Make<UIPanelWidget>},
     {"autoarrange", &Make<UIAutoarrangeWidget>},
+    {"scrolllist", &Make<UIScrollList>},
+    {"touchscroll", &Make<UITouchScroll>},
+    {"coverflow", &Make<UICoverflow>},
     {"dropdown", &Make<UIDropDown>},
     {"verslider", &Make<UIVerSlider>},
     {"dial", &Make<UIDialWidget>},
