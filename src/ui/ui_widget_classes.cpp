@@ -4,6 +4,8 @@
 #include "ui/ui_checkbox.h"
 #include "ui/ui_list.h"
 #include "ui/ui_multiline.h"
+#include "ui/ui_dial.h"
+#include "ui/ui_dropdown.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_slider.h"
 #include "ui/ui_widget.h"
@@ -31,6 +33,9 @@ const WidgetClass kWidgetClasses[] = {
     {"checkbox", &Make<UICheckBox>},
     {"list", &Make<UIListWidget>},
     {"multiline", &Make<UIMultiLine>},
+    {"dropdown", &Make<UIDropDown>},
+    {"verslider", &Make<UIVerSlider>},
+    {"dial", &Make<UIDialWidget>},
 };
 
 } // namespace
