@@ -277,6 +277,9 @@ TEST_F(ListTest, GridLinesHoldTheItemsThatFit)
         {"two would fit exactly: one per line", "Size = {0.625, 0.5}, AutoColumnWidth = false, ColumnWidth = 0.25,"
                                                 " ColumnSpacing = 0.125",
          3, 1, 3, 0.25f},
+        {"items of no width and no spacing: one per line", "Size = {0.5, 0.5}, AutoColumnWidth = false,"
+                                                           " ColumnWidth = 0, ColumnSpacing = 0, DisableText = true",
+         3, 1, 3, 0.0f},
         {"automatic widths: ColumnC per line", "Size = {0.5, 0.5}, ColumnC = 4, ColumnSpacing = 0.02", 9, 4, 3,
          (0.5f - 3 * 0.02f) / 4},
     };
