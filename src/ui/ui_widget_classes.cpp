@@ -6,6 +6,8 @@
 #include "ui/ui_drag.h"
 #include "ui/ui_movie.h"
 #include "ui/ui_panel_widget.h"
+#include "ui/ui_list.h"
+#include "ui/ui_multiline.h"
 #include "ui/ui_dial.h"
 #include "ui/ui_dropdown.h"
 #include "ui/ui_progress.h"
@@ -51,6 +53,8 @@ const WidgetClass kWidgetClasses[] = {
     {"scrolllist", &Make<UIScrollList>},
     {"touchscroll", &Make<UITouchScroll>},
     {"coverflow", &Make<UICoverflow>},
+    {"list", &Make<UIListWidget>},
+    {"multiline", &Make<UIMultiLine>},
     {"dropdown", &Make<UIDropDown>},
     {"verslider", &Make<UIVerSlider>},
     {"dial", &Make<UIDialWidget>},
