@@ -3,7 +3,10 @@
 #include "core/string_utils.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_coverflow.h"
+#include "ui/ui_dial.h"
+#include "ui/ui_dropdown.h"
 #include "ui/ui_progress.h"
+#include "ui/ui_scroll_list.h"
 #include "ui/ui_slider.h"
 #include "ui/ui_touch_scroll.h"
 #include "ui/ui_widget.h"
@@ -29,8 +32,12 @@ const WidgetClass kWidgetClasses[] = {
     {"progress", &Make<UIProgress>},
     {"slider", &Make<UISlider>},
     {"checkbox", &Make<UICheckBox>},
+    {"scrolllist", &Make<UIScrollList>},
     {"touchscroll", &Make<UITouchScroll>},
     {"coverflow", &Make<UICoverflow>},
+    {"dropdown", &Make<UIDropDown>},
+    {"verslider", &Make<UIVerSlider>},
+    {"dial", &Make<UIDialWidget>},
 };
 
 } // namespace
