@@ -14,6 +14,7 @@
 #include "core/timer.h"
 #include "graphics/draw2d.h"
 #include "platform/mouse.h"
+#include "ui/ui_scroll_list.h"
 #include "ui/ui_touch_scroll.h"
 #include "ui/ui_widget_classes.h"
 #include "widget_env.h"
@@ -84,11 +85,34 @@ public:
         Manager().OnMouseRelease(Button(0), At(at));
     }
 
+    // A one-column list of 20 items 0.1 high over y 0.25..0.75 (content 2.0 high, range 1.5), a
+    // sample widget and the scroller over the list; the list is resolved and laid out.
+    ui::UIScrollList* AddListWithScroller(const std::string& extraKeys = "")
+    {
+        UIWidget* sample = AddChild(*panel_, "item", {0.0f, 0.0f}, {0.5f, 0.1f});
+        EXPECT_NE(sample, nullptr);
+        auto* scroller = new UITouchScroll(panel_, "scroll");
+        scroller->Create("scroll", {0.25f, 0.25f}, {0.5f, 0.5f});
+        EXPECT_TRUE(panel_->AddChild(scroller));
+        LuaChunk chunk("W = { Name = 'list', Pos = {0.25, 0.25}, Size = {0.5, 0.5}, ColC = 1, CanScrollVert = 1,"
+                       " SpacingX = 0, SpacingY = 0, Sample = 'item', TouchScroll = 'scroll'" +
+                       extraKeys + " }");
+        EXPECT_TRUE(chunk.Ok());
+        auto* list = new ui::UIScrollList(panel_, "list");
+        EXPECT_TRUE(list->Load(chunk.W()));
+        EXPECT_TRUE(panel_->AddChild(list));
+        for (int& item : listItems_) list->AddItem(&item);
+        list->ResolveControls();
+        list->Update(0.0f);
+        return list;
+    }
+
     std::vector<const RecordingGraphics::Call*> Draws() const { return graphics_->FindAll("DrawVertex2D"); }
 
     UIWidget* panel_ = nullptr;
     UIWidget* below_ = nullptr;
     EventLog log_;
+    int listItems_[20] = {};
 };
 
 testing::AssertionResult TouchVecEq(const char* aText, const char* bText, const Vec2& a, const Vec2& b)
@@ -691,6 +715,137 @@ TEST_F(TouchScrollTest, LoadSaveAndCloneKeepTheFileFlags)
     // The file flags keep their defaults.
     EXPECT_FALSE(clone->GetStopAtNearestItem());
     EXPECT_TRUE(clone->GetRenderScrollbar());
+}
+
+// ---- Over a scroll list ---------------------------------------------------------------------------------
+
+TEST_F(TouchScrollTest, RangeComesFromTheListAndOnlyItsLongAxisScrolls)
+{
+    ui::UIScrollList* list = AddListWithScroller();
+    auto* scroller = static_cast<UITouchScroll*>(panel_->FindChild("scroll"));
+    ASSERT_EQ(scroller->GetContent(), list);
+    EXPECT_PRED_FORMAT2(TouchVecEq, scroller->GetMaxPosition(), Vec2(0.0f, 1.5f));
+    EXPECT_PRED_FORMAT2(TouchVecEq, scroller->GetContentSize(), Vec2(0.5f, 2.0f));
+    EXPECT_FALSE(scroller->IsScrollableX());
+    EXPECT_TRUE(scroller->IsScrollableY());
+
+    // A drag of 0.3 up scrolls the list by 0.3 of its 1.5 range.
+    Press({0.5f, 0.7f});
+    scroller->Update(0.0f);
+    Move({0.5f, 0.7f}, {0.5f, 0.4f});
+    list->Update(0.0f);
+    EXPECT_NEAR(list->GetScrollPosition().y, 0.2f, 1e-6f);
+    EXPECT_EQ(list->GetScrollPosition().x, 0.0f);
+}
+
+TEST_F(TouchScrollTest, ListThatFitsIgnoresDrags)
+{
+    ui::UIScrollList* list = AddListWithScroller();
+    list->RemoveAllItems();
+    for (int i = 0; i < 3; ++i) list->AddItem(&listItems_[i]);
+    list->Update(0.0f);
+    auto* scroller = static_cast<UITouchScroll*>(panel_->FindChild("scroll"));
+    EXPECT_PRED_FORMAT2(TouchVecEq, scroller->GetMaxPosition(), Vec2(0.0f, 0.0f));
+    Press({0.5f, 0.5f});
+    scroller->Update(0.0f);
+    Move({0.5f, 0.5f}, {0.5f, 0.3f});
+    Release({0.5f, 0.3f});
+    scroller->Update(kTouchFrame);
+    list->Update(kTouchFrame);
+    EXPECT_PRED_FORMAT2(TouchVecEq, scroller->GetScrollPosition(), Vec2(0.0f, 0.0f));
+    EXPECT_PRED_FORMAT2(TouchVecEq, list->GetScrollPosition(), Vec2(0.0f, 0.0f));
+}
+
+TEST_F(TouchScrollTest, DragPastTheEdgeMovesHalfAndCyclicListsWrap)
+{
+    struct Case {
+        const char* keys;
+        float start;
+        float moves[2];  // pointer moves down by these (the content moves up)
+        float want;
+    };
+    const Case cases[] = {
+        {"", 0.0f, {0.1f, 0.0f}, -0.1f},             // from the edge itself the first move is whole
+        {"", 0.0f, {0.1f, 0.1f}, -0.15f},            // then half
+        {"", 1.5f, {-0.1f, -0.1f}, 1.65f},           // past the far edge likewise
+        {"", 0.5f, {0.1f, 0.1f}, 0.3f},              // inside: whole moves
+        {", Cyclic = 1", 0.0f, {0.1f, 0.0f}, 1.4f},  // wraps into 0..1.5
+        {", Cyclic = 1", 1.45f, {-0.1f, 0.0f}, 0.05f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "keys '" << c.keys << "' from " << c.start);
+        for (const char* name : {"list", "scroll", "item"}) {
+            if (UIWidget* old = panel_->FindChild(name)) panel_->RemoveChild(old, true, true);
+        }
+        AddListWithScroller(c.keys);
+        auto* scroller = static_cast<UITouchScroll*>(panel_->FindChild("scroll"));
+        scroller->SetScrollPosition({0.0f, c.start});
+        Press({0.5f, 0.5f});
+        scroller->Update(0.0f);
+        float y = 0.5f;
+        for (float move : c.moves) {
+            if (move == 0.0f) continue;
+            Move({0.5f, y}, {0.5f, y + move});
+            y += move;
+        }
+        EXPECT_NEAR(scroller->GetScrollPosition().y, c.want, 1e-5f);
+        EXPECT_EQ(scroller->GetScrollPosition().x, 0.0f);
+        Release({0.5f, y});
+    }
+}
+
+TEST_F(TouchScrollTest, OutOfBoundsReleaseSpringsBackToTheEdge)
+{
+    ui::UIScrollList* list = AddListWithScroller();
+    auto* scroller = static_cast<UITouchScroll*>(panel_->FindChild("scroll"));
+    Press({0.5f, 0.3f});
+    scroller->Update(0.0f);
+    Move({0.5f, 0.3f}, {0.5f, 0.5f});
+    Release({0.5f, 0.5f});
+    ASSERT_LT(scroller->GetScrollPosition().y, 0.0f);
+    for (int i = 0; i < 600 && scroller->GetMode() != TouchScroll::MODE_IDLE; ++i) {
+        scroller->Update(kTouchFrame);
+        list->Update(kTouchFrame);
+    }
+    EXPECT_EQ(scroller->GetMode(), TouchScroll::MODE_IDLE);
+    EXPECT_EQ(scroller->GetScrollPosition().y, 0.0f);
+    EXPECT_EQ(list->GetScrollPosition().y, 0.0f);
+}
+
+TEST_F(TouchScrollTest, SlowReleaseStopsAtTheNearestItemLeaningTheDragsWay)
+{
+    // Items are 0.1 high: the list's offset of item i is 0.1 i.
+    struct Case {
+        float drag;  // pointer moved up by this much
+        float wantOffset;
+    };
+    const Case cases[] = {
+        {0.12f, 0.2f},  // item 1 first visible, dragged on by more than 0.05: item 2
+        {0.04f, 0.0f},  // no lean: item 0 stays first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drag);
+        for (const char* name : {"list", "scroll", "item"}) {
+            if (UIWidget* old = panel_->FindChild(name)) panel_->RemoveChild(old, true, true);
+        }
+        ui::UIScrollList* list = AddListWithScroller();
+        auto* scroller = static_cast<UITouchScroll*>(panel_->FindChild("scroll"));
+        scroller->SetStopAtNearestItem(true);
+        Press({0.5f, 0.6f});
+        scroller->Update(0.0f);
+        // The timer's frame time is 0: the drag leaves no speed, a slow release.
+        Move({0.5f, 0.6f}, {0.5f, 0.6f - c.drag});
+        list->Update(0.0f);
+        Release({0.5f, 0.6f - c.drag});
+        scroller->Update(kTouchFrame);
+        EXPECT_EQ(scroller->GetMode(), TouchScroll::MODE_IDLE);
+        for (int i = 0; i < 200; ++i) {
+            list->Update(kTouchFrame);
+            scroller->Update(kTouchFrame);
+        }
+        EXPECT_NEAR(list->GetScrollOffset().y, c.wantOffset, 1e-5f);
+        EXPECT_NEAR(scroller->GetScrollPosition().y, c.wantOffset, 1e-5f);
+    }
 }
 
 }  // namespace
