@@ -1,7 +1,11 @@
 #include "ui/ui_widget_classes.h"
 
 #include "core/string_utils.h"
+#include "ui/ui_calendar.h"
 #include "ui/ui_checkbox.h"
+#include "ui/ui_flex.h"
+#include "ui/ui_graph.h"
+#include "ui/ui_polyline.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_slider.h"
 #include "ui/ui_widget.h"
@@ -27,6 +31,10 @@ const WidgetClass kWidgetClasses[] = {
     {"progress", &Make<UIProgress>},
     {"slider", &Make<UISlider>},
     {"checkbox", &Make<UICheckBox>},
+    {"graph", &Make<UIGraph>},
+    {"calendar", &Make<UICalendar>},
+    {"polyline", &Make<UIPolyLine>},
+    {"flexeffect", &Make<UIFlexEffect>},
 };
 
 } // namespace
