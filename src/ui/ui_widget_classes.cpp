@@ -10,6 +10,11 @@
 #include "ui/ui_multiline.h"
 #include "ui/ui_dial.h"
 #include "ui/ui_dropdown.h"
+#include "ui/ui_calendar.h"
+#include "ui/ui_checkbox.h"
+#include "ui/ui_flex.h"
+#include "ui/ui_graph.h"
+#include "ui/ui_polyline.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
 #include "ui/ui_slider.h"
@@ -58,6 +63,10 @@ const WidgetClass kWidgetClasses[] = {
     {"dropdown", &Make<UIDropDown>},
     {"verslider", &Make<UIVerSlider>},
     {"dial", &Make<UIDialWidget>},
+    {"graph", &Make<UIGraph>},
+    {"calendar", &Make<UICalendar>},
+    {"polyline", &Make<UIPolyLine>},
+    {"flexeffect", &Make<UIFlexEffect>},
 };
 
 } // namespace
