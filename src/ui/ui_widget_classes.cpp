@@ -2,29 +2,24 @@
 
 #include "core/string_utils.h"
 #include "ui/ui_auto_arrange.h"
-#include "ui/ui_checkbox.h"
-#include "ui/ui_drag.h"
-#include "ui/ui_movie.h"
-#include "ui/ui_panel_widget.h"
-#include "ui/ui_list.h"
-#include "ui/ui_multiline.h"
-#include "ui/ui_dial.h"
-#include "ui/ui_dropdown.h"
 #include "ui/ui_calendar.h"
 #include "ui/ui_checkbox.h"
+#include "ui/ui_coverflow.h"
+#include "ui/ui_dial.h"
+#include "ui/ui_drag.h"
+#include "ui/ui_dropdown.h"
 #include "ui/ui_flex.h"
 #include "ui/ui_graph.h"
+#include "ui/ui_list.h"
+#include "ui/ui_movie.h"
+#include "ui/ui_multiline.h"
+#include "ui/ui_panel_widget.h"
 #include "ui/ui_polyline.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
-#include "ui/ui_slider.h"
-#include "ui/ui_stream.h"
-#include "ui/ui_coverflow.h"
-#include "ui/ui_dial.h"
-#include "ui/ui_dropdown.h"
-#include "ui/ui_progress.h"
 #include "ui/ui_scroll_list.h"
 #include "ui/ui_slider.h"
+#include "ui/ui_stream.h"
 #include "ui/ui_touch_scroll.h"
 #include "ui/ui_widget.h"
 
@@ -43,30 +38,30 @@ struct WidgetClass {
     WidgetMaker maker;
 };
 
-// One row per widget class, its type word in lower case.
+// One row per widget class, its type word in lower case, in the order the factory compares them.
 const WidgetClass kWidgetClasses[] = {
     {"widget", &Make<UIWidget>},
-    {"progress", &Make<UIProgress>},
-    {"slider", &Make<UISlider>},
-    {"checkbox", &Make<UICheckBox>},
-    {"movie", &Make<UIMovieWidget>},
-    {"stream", &Make<UIStreamWidget>},
-    {"roller", &Make<UIRollerWidget>},
-    {"drag", &Make<UIDragWidget>},
     {"panel", &Make<UIPanelWidget>},
-    {"autoarrange", &Make<UIAutoarrangeWidget>},
+    {"slider", &Make<UISlider>},
+    {"verslider", &Make<UIVerSlider>},
+    {"progress", &Make<UIProgress>},
+    {"dropdown", &Make<UIDropDown>},
+    {"checkbox", &Make<UICheckBox>},
+    {"multiline", &Make<UIMultiLine>},
+    {"graph", &Make<UIGraph>},
+    {"polyline", &Make<UIPolyLine>},
+    {"movie", &Make<UIMovieWidget>},
+    {"calendar", &Make<UICalendar>},
+    {"flexeffect", &Make<UIFlexEffect>},
+    {"list", &Make<UIListWidget>},
     {"scrolllist", &Make<UIScrollList>},
     {"touchscroll", &Make<UITouchScroll>},
     {"coverflow", &Make<UICoverflow>},
-    {"list", &Make<UIListWidget>},
-    {"multiline", &Make<UIMultiLine>},
-    {"dropdown", &Make<UIDropDown>},
-    {"verslider", &Make<UIVerSlider>},
+    {"drag", &Make<UIDragWidget>},
+    {"roller", &Make<UIRollerWidget>},
     {"dial", &Make<UIDialWidget>},
-    {"graph", &Make<UIGraph>},
-    {"calendar", &Make<UICalendar>},
-    {"polyline", &Make<UIPolyLine>},
-    {"flexeffect", &Make<UIFlexEffect>},
+    {"autoarrange", &Make<UIAutoarrangeWidget>},
+    {"stream", &Make<UIStreamWidget>},
 };
 
 } // namespace
