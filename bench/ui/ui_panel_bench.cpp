@@ -32,6 +32,7 @@
 #include "graphics/image_encoders.h"
 #include "graphics/recording_graphics.h"
 #include "graphics/surface.h"
+#include "no_card_surface.h"
 #include "platform/mouse.h"
 #include "text/font_manager.h"
 #include "ui/ui_manager.h"
@@ -142,25 +143,6 @@ const DataFolder& GetData()
 
 // ---- The recording device with pictures and a glyph texture that need no card ------------------
 
-class NoCardSurface : public Surface {
-public:
-    NoCardSurface()
-    {
-        textureWidth_ = 64;
-        textureHeight_ = 32;
-        loadState_ = res::LOAD_MADE;
-    }
-    void CacheResource() override { loadState_ = res::LOAD_MADE; }
-    bool Bind(int32_t) override { return true; }
-    std::unique_ptr<uint32_t[]> ReadPixels() override { return nullptr; }
-    std::unique_ptr<float[]> ReadPixelsFloat() override { return nullptr; }
-    void GetMemoryUsage(uint32_t& total, uint32_t& first, uint32_t& second, uint32_t& third) override
-    {
-        total = first = second = third = 0;
-    }
-    void InitTexture() override {}
-};
-
 class NoCardFontTexture : public FontTexture {
 public:
     using FontTexture::FontTexture;
@@ -180,7 +162,7 @@ public:
     {
         auto* image = new Image;
         image->SetName(path);
-        image->AdoptSurface(std::make_unique<NoCardSurface>());
+        image->AdoptSurface(std::make_unique<benchui::NoCardSurface>(64, 32));
         return image;
     }
     FontTexture* CreateFreetypeFont(const std::string& fontName) override { return new NoCardFontTexture(fontName); }

@@ -20,6 +20,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/recording_graphics.h"
 #include "graphics/surface.h"
+#include "no_card_surface.h"
 #include "platform/mouse.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_scroll_list.h"
@@ -33,25 +34,6 @@ constexpr float kScrollFrameTime = 1.0f / 60.0f;
 constexpr int kScrollFrames = 1000;
 // Screen units per second: the 100-item list's range (0.45) in about 1.7 seconds.
 constexpr float kScrollBenchSpeed = 0.27f;
-
-class ScrollBenchSurface : public Surface {
-public:
-    ScrollBenchSurface()
-    {
-        textureWidth_ = 64;
-        textureHeight_ = 64;
-        loadState_ = res::LOAD_MADE;
-    }
-    void CacheResource() override { loadState_ = res::LOAD_MADE; }
-    bool Bind(int32_t) override { return true; }
-    std::unique_ptr<uint32_t[]> ReadPixels() override { return nullptr; }
-    std::unique_ptr<float[]> ReadPixelsFloat() override { return nullptr; }
-    void GetMemoryUsage(uint32_t& total, uint32_t& first, uint32_t& second, uint32_t& third) override
-    {
-        total = first = second = third = 0;
-    }
-    void InitTexture() override {}
-};
 
 // A render target without a device: partly visible cells still go through their cache.
 class ScrollBenchTarget : public ImageCache {
@@ -83,7 +65,7 @@ public:
     {
         auto* image = new Image;
         image->SetName(path);
-        image->AdoptSurface(std::make_unique<ScrollBenchSurface>());
+        image->AdoptSurface(std::make_unique<benchui::NoCardSurface>(64, 64));
         return image;
     }
 };
