@@ -2,6 +2,8 @@
 
 #include "core/string_utils.h"
 #include "ui/ui_checkbox.h"
+#include "ui/ui_list.h"
+#include "ui/ui_multiline.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_slider.h"
 #include "ui/ui_widget.h"
@@ -27,6 +29,8 @@ const WidgetClass kWidgetClasses[] = {
     {"progress", &Make<UIProgress>},
     {"slider", &Make<UISlider>},
     {"checkbox", &Make<UICheckBox>},
+    {"list", &Make<UIListWidget>},
+    {"multiline", &Make<UIMultiLine>},
 };
 
 } // namespace
