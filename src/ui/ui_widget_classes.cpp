@@ -4,8 +4,12 @@
 #include "ui/ui_checkbox.h"
 #include "ui/ui_list.h"
 #include "ui/ui_multiline.h"
+#include "ui/ui_drag.h"
+#include "ui/ui_movie.h"
 #include "ui/ui_progress.h"
+#include "ui/ui_roller.h"
 #include "ui/ui_slider.h"
+#include "ui/ui_stream.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -31,6 +35,10 @@ const WidgetClass kWidgetClasses[] = {
     {"checkbox", &Make<UICheckBox>},
     {"list", &Make<UIListWidget>},
     {"multiline", &Make<UIMultiLine>},
+    {"movie", &Make<UIMovieWidget>},
+    {"stream", &Make<UIStreamWidget>},
+    {"roller", &Make<UIRollerWidget>},
+    {"drag", &Make<UIDragWidget>},
 };
 
 } // namespace
