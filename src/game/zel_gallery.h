@@ -5,6 +5,7 @@
 // the auto-arranged row. The menu's Play button and F2 open it; Back and Esc close it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +44,8 @@ public:
     static constexpr float kCountRateRange = 199.0f;
     // Rows of the code-built option list and its options.
     static constexpr int32_t kOptionRows = 4;
+    static constexpr const char* kOptionPanelName = "GalleryOptions";
+    static constexpr size_t kGraphNodeCount = 10;
     static const std::vector<std::string>& GetOptions();
 
     ZELGallery();
@@ -86,6 +89,13 @@ private:
     static void OnGraphRisen(void* object, int32_t event, ui::UIWidget* widget);
     static void OnGraphDropped(void* object, int32_t event, ui::UIWidget* widget);
 
+    struct Binding {
+        ui::UIWidget* widget = nullptr;
+        std::shared_ptr<const bool> alive;
+        int32_t event = 0;
+    };
+
+    void Bind(ui::UIWidget* widget, int32_t event, void (*function)(void*, int32_t, ui::UIWidget*));
     void OnOpened();
     void FillScrollList();
     void FillTable();
@@ -108,6 +118,8 @@ private:
     float rollTimer_ = 0.0f;
     float graphHold_ = -1.0f;
     uint32_t graphRound_ = 0;
+    uint32_t rollCount_ = 0;
+    std::vector<Binding> bindings_;
     std::string lastChoice_;
     ui::UINumber number_;
     bool numberLoaded_ = false;
