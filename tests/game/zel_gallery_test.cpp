@@ -132,8 +132,10 @@ TEST_F(ZELGalleryTest, ThePanelBuildsEveryWidgetClassHidden)
         EXPECT_TRUE(found) << ui::UIProgress::GetFillTypeName(type);
     }
     // Filled in code: 200 list items, a header row and the table's data rows.
-    EXPECT_EQ(Get<ui::UIScrollList>("ScrollList")->GetItemCount(), ZELGallery::kScrollItemCount);
+    ui::UIScrollList* list = Get<ui::UIScrollList>("ScrollList");
     ui::UIListWidget* table = Get<ui::UIListWidget>("Table");
+    ASSERT_TRUE(list && table);
+    EXPECT_EQ(list->GetItemCount(), ZELGallery::kScrollItemCount);
     ASSERT_EQ(table->GetRowCount(), static_cast<size_t>(ZELGallery::kTableRowCount + 1));
     EXPECT_TRUE(table->GetRow(0)->header);
     EXPECT_EQ(table->GetColumnCount(), 3);
