@@ -53,6 +53,9 @@ public:
     const std::string& GetSample() const { return sample_; }
 
 private:
+    // The scroller's drag range: one entry's pitch per entry, along x only.
+    void UpdateDragRange();
+
     vfx::VFXScrollData strip_;
     bool hasPartialMovement_ = true;
     bool samplePending_ = false;

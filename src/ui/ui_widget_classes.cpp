@@ -6,10 +6,12 @@
 #include "ui/ui_multiline.h"
 #include "ui/ui_drag.h"
 #include "ui/ui_movie.h"
+#include "ui/ui_coverflow.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
 #include "ui/ui_slider.h"
 #include "ui/ui_stream.h"
+#include "ui/ui_touch_scroll.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -39,6 +41,8 @@ const WidgetClass kWidgetClasses[] = {
     {"stream", &Make<UIStreamWidget>},
     {"roller", &Make<UIRollerWidget>},
     {"drag", &Make<UIDragWidget>},
+    {"touchscroll", &Make<UITouchScroll>},
+    {"coverflow", &Make<UICoverflow>},
 };
 
 } // namespace
