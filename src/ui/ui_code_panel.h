@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,12 +82,19 @@ public:
 protected:
     // A size with a negative component becomes GetElementSize().
     math::Vec2 ResolveSize(const math::Vec2& size);
-    // Adds to the panel and the widget list.
-    void Adopt(UIWidget* widget);
+    // Adds to the panel and the widget list; deletes the widget and answers null when the panel
+    // refuses it.
+    UIWidget* Adopt(UIWidget* widget);
+    // The panel while it exists: someone else may delete it (a panel of the same name removed).
+    UIWidget* LivePanel() const;
 
     UIWidget* panel_ = nullptr;
     std::vector<UIWidget*> widgets_;
     bool removeOnClear_ = false;
+    // Liveness of the panel and of each listed widget, so that Clear never touches a widget
+    // that was deleted meanwhile.
+    std::shared_ptr<const bool> panelAlive_;
+    std::vector<std::shared_ptr<const bool>> widgetsAlive_;
 };
 
 // A scrolling list of option buttons between an up and a down button; the derived list fills the

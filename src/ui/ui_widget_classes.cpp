@@ -7,6 +7,8 @@
 #include "ui/ui_drag.h"
 #include "ui/ui_movie.h"
 #include "ui/ui_coverflow.h"
+#include "ui/ui_dial.h"
+#include "ui/ui_dropdown.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
 #include "ui/ui_slider.h"
@@ -43,6 +45,9 @@ const WidgetClass kWidgetClasses[] = {
     {"drag", &Make<UIDragWidget>},
     {"touchscroll", &Make<UITouchScroll>},
     {"coverflow", &Make<UICoverflow>},
+    {"dropdown", &Make<UIDropDown>},
+    {"verslider", &Make<UIVerSlider>},
+    {"dial", &Make<UIDialWidget>},
 };
 
 } // namespace
