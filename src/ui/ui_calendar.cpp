@@ -1,28 +1,198 @@
 #include "ui/ui_calendar.h"
 
+#include <array>
+#include <utility>
+
+#include "core/log.h"
+#include "core/scripthelper.h"
+#include "core/string_utils.h"
+#include "core/timeanddate.h"
+#include "core/write_lua.h"
+#include "text/font_manager.h"
+
 namespace ui {
 
-void UICalendar::SetTodaySource(TodaySource) {}
-int64_t UICalendar::Today() { return 0; }
+namespace {
+
+using SH = script::ScriptHelper;
+
+// More weeks than any screen can show; bounds the drawing loops against a broken file.
+constexpr int32_t kCalendarMaxWeeks = 520;
+
+constexpr std::array<const char16_t*, 7> kCalendarWeekdayKeys = {
+    u"WEEKDAY_SUNDAY",   u"WEEKDAY_MONDAY", u"WEEKDAY_TUESDAY",  u"WEEKDAY_WEDNESDAY",
+    u"WEEKDAY_THURSDAY", u"WEEKDAY_FRIDAY", u"WEEKDAY_SATURDAY",
+};
+
+UICalendar::TodaySource& CalendarTodaySource()
+{
+    static UICalendar::TodaySource source;
+    return source;
+}
+
+} // namespace
+
+void UICalendar::SetTodaySource(TodaySource source)
+{
+    CalendarTodaySource() = std::move(source);
+}
+
+int64_t UICalendar::Today()
+{
+    const TodaySource& source = CalendarTodaySource();
+    return source ? source() : util::TimeAndDate::TodayLocalDay();
+}
 
 UICalendar::UICalendar(UIWidget* parent, const std::string& name) : UIWidget(parent, name)
 {
     kind_ = KIND_CALENDAR;
+    const int64_t today = Today();
+    SetRange(today - 60, today + 30, false);
 }
 
 UICalendar::~UICalendar() = default;
 
-bool UICalendar::Load(const script::LuaObject& table) { return UIWidget::Load(table); }
-bool UICalendar::SaveProperties(script::WriteLua&) { return true; }
+void UICalendar::StyleLabels()
+{
+    for (UITextField& label : labels_) {
+        label.SetColor(textField_.GetColor());
+        label.SetFont(textField_.GetFontName());
+        label.SetHJust("center");
+        label.SetVJust("center");
+        label.SetEditable(false);
+        label.SetOwner(this);
+        label.Refresh();
+    }
+}
+
+void UICalendar::SetRange(int64_t first, int64_t last, bool sundayFirst)
+{
+    firstDay_ = util::TimeAndDate::StartOfWeek(first, sundayFirst);
+    lastDay_ = util::TimeAndDate::StartOfWeek(last, sundayFirst);
+    const int64_t weeks = weeksCount_;
+    if ((lastDay_ - firstDay_) / 7 + 1 < weeks) lastDay_ = firstDay_ + 7 * weeks - 7;
+
+    // Today's week is the last row of the grid.
+    const int64_t thisWeek = util::TimeAndDate::StartOfWeek(Today(), sundayFirst);
+    offset_ = thisWeek + 7 - 7 * weeks - firstDay_;
+    if (offset_ < 0) offset_ = 0;
+
+    StyleLabels();
+    for (size_t column = 0; column < labels_.size(); ++column) {
+        const size_t key = sundayFirst ? column : (column + 1) % kCalendarWeekdayKeys.size();
+        labels_[column].SetText(kCalendarWeekdayKeys[key]);
+    }
+}
+
+void UICalendar::SetCellImage(TrSprite& sprite, const std::string& name)
+{
+    if (name.empty()) return;
+    sprite.SetImage(name);
+    sprite.SetUV({0.0f, 0.0f}, {1.0f, 1.0f});
+}
+
+bool UICalendar::Load(const script::LuaObject& table)
+{
+    if (!UIWidget::Load(table)) return false;
+    const int32_t weeks = SH::GetTableInt(table, "WeeksCount", kDefaultWeeks);
+    if (weeks < 1 || weeks > kCalendarMaxWeeks) {
+        LOG_MSG(MSG_ERROR) << "Calendar " << name_ << ": WeeksCount " << weeks << " is outside 1.."
+                           << kCalendarMaxWeeks << ", using " << kDefaultWeeks;
+        weeksCount_ = kDefaultWeeks;
+    } else {
+        weeksCount_ = weeks;
+    }
+    SetCellImage(weekdayCell_, SH::GetTableString(table, "WeekDayCellImage", ""));
+    SetCellImage(evenCell_, SH::GetTableString(table, "EvenMonthCellImage", ""));
+    SetCellImage(oddCell_, SH::GetTableString(table, "OddMonthCellImage", ""));
+    SetCellImage(highlight_, SH::GetTableString(table, "CurDayHightlightImage", ""));
+    // The weekday names take the loaded font and text colour (the range stays as built).
+    StyleLabels();
+    return true;
+}
+
+bool UICalendar::SaveProperties(script::WriteLua& writer)
+{
+    // A saved calendar carries no off-state image of its own.
+    writer.WriteString("MouseOff", "");
+    writer.WriteString("WeekDayCellImage", weekdayCell_.GetImageName());
+    writer.WriteString("EvenMonthCellImage", evenCell_.GetImageName());
+    writer.WriteString("OddMonthCellImage", oddCell_.GetImageName());
+    writer.WriteString("CurDayHightlightImage", highlight_.GetImageName());
+    return true;
+}
+
 bool UICalendar::Update(float dt)
 {
     UIWidget::Update(dt);
     return true;
 }
-bool UICalendar::Render(bool force) { return UIWidget::Render(force); }
-void UICalendar::RefreshFont() { UIWidget::RefreshFont(); }
-void UICalendar::SetRange(int64_t, int64_t, bool) {}
-void UICalendar::SetCellImage(TrSprite&, const std::string&) {}
-void UICalendar::DrawCell(TrSprite&, const math::Vec2&, const math::Vec2&) {}
+
+void UICalendar::RefreshFont()
+{
+    UIWidget::RefreshFont();
+    for (UITextField& label : labels_) label.SetFont(label.GetFontName());
+}
+
+void UICalendar::DrawCell(TrSprite& sprite, const math::Vec2& position, const math::Vec2& cell)
+{
+    sprite.SetCentered(position + cell * 0.5f, cell * 0.5f);
+    sprite.SetColor(colour_);
+    sprite.Draw();
+}
+
+bool UICalendar::Render(bool force)
+{
+    if (!UIWidget::Render(force)) return false;
+
+    const math::Vec2 origin = screenPos_;
+    const math::Vec2 cell{size_.x / 7.0f, size_.y / (static_cast<float>(weeksCount_) + 0.8f)};
+    const int32_t cellCount = 7 * weeksCount_;
+    const int64_t firstShown = firstDay_ + offset_;
+    auto cellPosition = [&](int32_t i) {
+        const float column = static_cast<float>(i % 7);
+        const float row = static_cast<float>(i / 7 + 1);
+        return math::Vec2{origin.x + column * cell.x, origin.y + row * cell.y - 0.05f};
+    };
+
+    FontManager& fonts = FontManager::GetInstance();
+    for (int32_t i = 0; i < cellCount; ++i) {
+        const math::Vec2 p = cellPosition(i);
+        const int64_t day = firstShown + i;
+        const bool even = util::TimeAndDate::Month(day) % 2 == 0;
+        evenCell_.SetVisible(even);
+        oddCell_.SetVisible(!even);
+        DrawCell(even ? evenCell_ : oddCell_, p, cell);
+
+        const std::string text = num::FormatThousands(util::TimeAndDate::DayOfMonth(day), false);
+        fonts.currentColour = 0xFFFFFFFFu;
+        fonts.PrintfCenteredFont(textField_.GetFont(), {p.x + 0.225f * cell.x, p.y + 0.15f * cell.y}, "%s",
+                                 text.c_str());
+    }
+
+    const int64_t k = Today() - firstShown;
+    if (k >= 0 && k < cellCount) {
+        highlight_.SetVisible(true);
+        DrawCell(highlight_, cellPosition(static_cast<int32_t>(k)), cell);
+    } else {
+        highlight_.SetVisible(false);
+    }
+
+    if (dayHook_) {
+        for (int32_t i = 0; i < cellCount; ++i) dayHook_(cellPosition(i), cell, firstShown + i);
+    }
+    fonts.RenderCache();
+
+    for (int32_t column = 0; column < 7; ++column) {
+        const math::Vec2 p{origin.x + static_cast<float>(column) * cell.x, origin.y};
+        weekdayCell_.SetVisible(true);
+        DrawCell(weekdayCell_, p, cell);
+        UITextField& label = labels_[static_cast<size_t>(column)];
+        label.SetArea({p.x, p.y + 0.01f}, cell);
+        label.Render({0.0f, 0.0f}, 1.0f);
+    }
+    fonts.RenderCache();
+    return true;
+}
 
 } // namespace ui

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/math_vector.h"
 #include "ui/ui_text_field.h"
@@ -44,10 +45,9 @@ public:
 
     void SetDayHook(DayHook hook) { dayHook_ = std::move(hook); }
     int32_t GetWeeksCount() const { return weeksCount_; }
-    void SetWeeksCount(int32_t weeks) { weeksCount_ = weeks; }
     int64_t GetFirstDay() const { return firstDay_; }
     int64_t GetLastDay() const { return lastDay_; }
-    int32_t GetOffset() const { return offset_; }
+    int64_t GetOffset() const { return offset_; }
     // The first day shown in the grid.
     int64_t GetFirstShownDay() const { return firstDay_ + offset_; }
     UITextField& GetWeekdayLabel(int32_t column) { return labels_[static_cast<size_t>(column) % labels_.size()]; }
@@ -57,13 +57,15 @@ public:
     TrSprite& GetHighlightSprite() { return highlight_; }
 
 private:
+    // Font, colour and alignment of the weekday names from the widget's text field.
+    void StyleLabels();
     void SetCellImage(TrSprite& sprite, const std::string& name);
     void DrawCell(TrSprite& sprite, const math::Vec2& position, const math::Vec2& cell);
 
     int32_t weeksCount_ = kDefaultWeeks;
     int64_t firstDay_ = 0;
     int64_t lastDay_ = 0;
-    int32_t offset_ = 0;
+    int64_t offset_ = 0;
     std::array<UITextField, 7> labels_;
     TrSprite weekdayCell_;
     TrSprite evenCell_;

@@ -63,14 +63,10 @@ public:
     // the height speed, else the current speed carries on.
     void Rise(bool resetSpeed);
     void Drop(bool resetSpeed);
-    // Jumps to full height (risen) or flat (dropped) without events.
-    void SetHeight(float height);
     void AddLevel(float value, const math::Vec4& colour, bool additive);
     void ClearLevels();
     void AddMark(int32_t node, const math::Vec4& colour, bool additive);
     void ClearMarks();
-    // With automatic on, Rebuild takes the smallest and largest node instead.
-    void SetRange(bool automatic, float minimum, float maximum);
 
     const std::vector<float>& GetNodes() const { return nodes_; }
     const std::vector<float>& GetNodeY() const { return nodeY_; }
@@ -80,9 +76,7 @@ public:
     float GetSpeed() const { return speed_; }
     int32_t GetAnimState() const { return state_; }
     float GetHeightSpeed() const { return heightSpeed_; }
-    void SetHeightSpeed(float speed) { heightSpeed_ = speed; }
     float GetHeightAcceleration() const { return heightAcceleration_; }
-    void SetHeightAcceleration(float acceleration) { heightAcceleration_ = acceleration; }
     bool IsRangeAuto() const { return rangeAuto_; }
     float GetRangeMin() const { return rangeMin_; }
     float GetRangeMax() const { return rangeMax_; }

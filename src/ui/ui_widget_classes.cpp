@@ -1,6 +1,7 @@
 #include "ui/ui_widget_classes.h"
 
 #include "core/string_utils.h"
+#include "ui/ui_calendar.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_list.h"
 #include "ui/ui_multiline.h"
@@ -9,6 +10,9 @@
 #include "ui/ui_coverflow.h"
 #include "ui/ui_dial.h"
 #include "ui/ui_dropdown.h"
+#include "ui/ui_flex.h"
+#include "ui/ui_graph.h"
+#include "ui/ui_polyline.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
 #include "ui/ui_slider.h"
@@ -48,6 +52,10 @@ const WidgetClass kWidgetClasses[] = {
     {"dropdown", &Make<UIDropDown>},
     {"verslider", &Make<UIVerSlider>},
     {"dial", &Make<UIDialWidget>},
+    {"graph", &Make<UIGraph>},
+    {"calendar", &Make<UICalendar>},
+    {"polyline", &Make<UIPolyLine>},
+    {"flexeffect", &Make<UIFlexEffect>},
 };
 
 } // namespace
