@@ -4,6 +4,7 @@
 // the clip and its children only, never its own state image or text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/math_vector.h"
@@ -12,6 +13,20 @@
 class TheoraStream;
 
 namespace ui {
+
+// Where a video frame of clipWidth x clipHeight pixels is drawn inside a widget of the given
+// size (normalised units) on the current screen, keeping the frame's proportions at the
+// widget's height: a narrower frame is centred with bands at the sides, a wider one is cropped
+// equally left and right. Proportions within the tolerance stretch over the whole widget.
+struct VideoFit {
+    math::Vec2 uv0{0.0f, 0.0f};  // texture corners of the drawn part
+    math::Vec2 uv1{1.0f, 1.0f};
+    math::Vec2 offset{0.0f, 0.0f};  // from the widget's top-left corner
+    math::Vec2 size{0.0f, 0.0f};
+};
+// uvMax: the texture coordinates of the frame's far corner.
+VideoFit FitVideoFrame(uint32_t clipWidth, uint32_t clipHeight, const math::Vec2& uvMax, const math::Vec2& widgetSize,
+                       float tolerance);
 
 class UIMovieWidget : public UIWidget {
 public:
@@ -36,6 +51,8 @@ public:
     void CloseClip();
 
     TheoraStream* GetClip() const { return clip_; }
+    // The name the held clip was opened with; empty without a clip.
+    const std::string& GetClipName() const { return clipName_; }
     const math::Vec2& GetUV0() const { return uv0_; }
     const math::Vec2& GetUVMax() const { return uvMax_; }
     const math::Vec2& GetDrawOffset() const { return drawOffset_; }
@@ -46,6 +63,7 @@ private:
     void FitClip();
 
     TheoraStream* clip_ = nullptr;  // owned
+    std::string clipName_;          // as given to Open, for saving
     math::Vec2 uv0_{0.0f, 0.0f};
     math::Vec2 uvMax_{1.0f, 1.0f};
     math::Vec2 drawOffset_{0.0f, 0.0f};
