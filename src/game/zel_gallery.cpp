@@ -235,15 +235,12 @@ void ZELGallery::OnDropDownSelected(void* object, int32_t, ui::UIWidget* widget)
 
 void ZELGallery::OnOpened()
 {
-    // Every opening starts the animations afresh: the graph rises from flat.
+    // Every opening starts the animations afresh: the graph rises (again).
     time_ = 0.0f;
     arrangeTimer_ = 0.0f;
     rollTimer_ = 0.0f;
     graphHold_ = -1.0f;
-    if (auto* graph = dynamic_cast<ui::UIGraph*>(Find("Graph"))) {
-        graph->SetHeight(0.0f);
-        graph->Rise(true);
-    }
+    if (auto* graph = dynamic_cast<ui::UIGraph*>(Find("Graph"))) graph->Rise(true);
 }
 
 ui::UIWidget* ZELGallery::GetOptionPanel() const
