@@ -107,6 +107,7 @@ public:
         UIWidget* widget = nullptr;
         bool inUse = false;
         Item* item = nullptr;
+        int32_t index = -1;  // the bound item's index
         // The part of the widget inside the list, as fractions of the widget's size.
         math::Vec2 cacheMin{0.0f, 0.0f};
         math::Vec2 cacheMax{1.0f, 1.0f};
@@ -138,6 +139,8 @@ public:
     static constexpr float kConstructScrollSpeed = 0.2f;   // the constructor's
     static constexpr float kTapDistanceSquared = 0.000025f;
     static constexpr const char* kItemContainerName = "__ITEM_CONTAINER";
+    // Item widgets one list may hold: a file asking for more cells gets fewer, with a log line.
+    static constexpr uint32_t kMaxPoolSlots = 4096;
 
     UIScrollList(UIWidget* parent, const std::string& name, uint32_t flags = 0);
     ~UIScrollList() override;
@@ -362,6 +365,8 @@ private:
     bool movedThisFrame_ = false;
     bool registered_ = false;
 
+    // The slot of the first walked cell (the top-left one the layout places).
+    Slot* firstSlot_ = nullptr;
     UIWidget* measuring_ = nullptr;
     UIWidget* container_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "ui/ui_polyline.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
+#include "ui/ui_scroll_list.h"
 #include "ui/ui_slider.h"
 #include "ui/ui_stream.h"
 #include "ui/ui_touch_scroll.h"
@@ -47,6 +48,7 @@ const WidgetClass kWidgetClasses[] = {
     {"stream", &Make<UIStreamWidget>},
     {"roller", &Make<UIRollerWidget>},
     {"drag", &Make<UIDragWidget>},
+    {"scrolllist", &Make<UIScrollList>},
     {"touchscroll", &Make<UITouchScroll>},
     {"coverflow", &Make<UICoverflow>},
     {"dropdown", &Make<UIDropDown>},
