@@ -13,6 +13,8 @@
 #include "ui/ui_flex.h"
 #include "ui/ui_graph.h"
 #include "ui/ui_polyline.h"
+#include "ui/ui_auto_arrange.h"
+#include "ui/ui_panel_widget.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
 #include "ui/ui_scroll_list.h"
@@ -58,6 +60,8 @@ const WidgetClass kWidgetClasses[] = {
     {"calendar", &Make<UICalendar>},
     {"polyline", &Make<UIPolyLine>},
     {"flexeffect", &Make<UIFlexEffect>},
+    {"panel", &Make<UIPanelWidget>},
+    {"autoarrange", &Make<UIAutoarrangeWidget>},
 };
 
 } // namespace

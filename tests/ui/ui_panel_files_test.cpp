@@ -211,7 +211,7 @@ TEST_F(PanelFilesTest, TheTipsPanelStaysOutOfTheList)
 
 TEST_F(PanelFilesTest, EveryTypeWordGivesAWidgetForNow)
 {
-    for (const char* word : {"Widget", "ScrollList", "panel", "flash", "partsys", "sliderr", ""}) {
+    for (const char* word : {"Widget", "ScrollList", "flash", "partsys", "sliderr", ""}) {
         SCOPED_TRACE(word);
         UIWidget parent(nullptr, "parent");
         UIWidget* widget = manager.CreateWidgetOfType(&parent, word);
