@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/log.h"
+#include "core/profiler.h"
 #include "core/scripthelper.h"
 #include "core/write_lua.h"
 #include "graphics/graphics.h"
@@ -260,6 +261,7 @@ bool UIScrollList::SaveProperties(script::WriteLua& writer)
 
 bool UIScrollList::Update(float dt)
 {
+    util::ProfilingScope timing("UIScrollList_Tick");
     const Alive alive = GetAliveFlag();
     if (resolvePending_) ResolveControls();
     if (!visible_) return true;

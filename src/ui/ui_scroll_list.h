@@ -140,7 +140,7 @@ public:
     static constexpr float kTapDistanceSquared = 0.000025f;
     static constexpr const char* kItemContainerName = "__ITEM_CONTAINER";
     // Item widgets one list may hold: a file asking for more cells gets fewer, with a log line.
-    static constexpr uint32_t kMaxPoolSlots = 4096;
+    static constexpr uint32_t kMaxPoolSlots = 1024;
 
     UIScrollList(UIWidget* parent, const std::string& name, uint32_t flags = 0);
     ~UIScrollList() override;
