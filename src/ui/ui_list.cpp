@@ -564,9 +564,11 @@ void UIListWidget::Layout(bool force)
             const float step = columnSpacing_ + itemWidth;
             int32_t n = 0;
             float rest = size_.x - itemWidth;
-            // A step of nothing would never use the width up.
-            const int32_t limit = step > 0.0f ? std::max(rowCount, 1) + 1 : 1;
-            while ((rest > 0.0f || n == 0) && n < limit) {
+            // A step of nothing (no width, no spacing) would never use the width up: one item
+            // a line. The cap keeps a step of almost nothing from spinning.
+            constexpr int32_t kMostPerLine = 1 << 20;
+            if (!(step > 0.0f)) rest = 0.0f;
+            while ((rest > 0.0f || n == 0) && n < kMostPerLine) {
                 ++n;
                 rest -= step;
             }

@@ -243,7 +243,9 @@ int32_t UIListWidget::VisibleLineCount(int32_t first)
         step = font->GetHeightNormalised() + rowSpacing_;
     }
     if (std::fabs(step) <= kListEdgeEpsilon) return 0;
-    const float q = size_.y / step;
+    // Kept within int range: a file may give any size.
+    const float q = std::clamp(size_.y / step, -1.0e9f, 1.0e9f);
+    if (std::isnan(q)) return 0;
     const float ceiling = std::ceil(q);
     int32_t count = std::fabs(ceiling - q) <= kListEdgeEpsilon ? static_cast<int32_t>(ceiling) : static_cast<int32_t>(q);
     // The header's line is not a data line.
