@@ -26,6 +26,8 @@ int32_t ArrangeParseWord(const std::string& word, const char* const (&names)[N])
     return 0;
 }
 
+constexpr int32_t kAutoArrangeMaxRounds = 8;
+
 // Gives every auto-arrange widget an arrangement name of its own.
 int32_t gAutoArrangeNameCounter = 0;
 
@@ -132,10 +134,20 @@ void UIAutoArrange::Arrange(const std::string& name)
 {
     ArrangeInfo* info = Find(name);
     if (!info || info->objects.empty()) return;
-    std::vector<UIAutoArrangeObj*> shown;
+    struct Shown {
+        UIAutoArrangeObj* object;
+        std::shared_ptr<const bool> alive;
+    };
+    std::vector<Shown> shown;
     for (UIAutoArrangeObj* object : info->objects) {
-        if (object->widget->IsVisible()) shown.push_back(object);
+        if (object->widget->IsVisible()) shown.push_back({object, object->widget->GetAliveFlag()});
     }
+    // Moving a widget fires its mouse events; a handler may delete the widget or the owner of
+    // the arrangement, and then the placing stops.
+    auto place = [&](const Shown& entry, float position) {
+        entry.object->SetPos(position);
+        return *entry.alive && Find(name) == info;
+    };
     const float begin = info->begin;
     const float end = info->end;
     switch (info->alignMethod) {
@@ -143,44 +155,44 @@ void UIAutoArrange::Arrange(const std::string& name)
     case ALIGN_MIDDLE: {
         if (shown.empty()) return;
         if (shown.size() == 1) {
-            const float position = (begin + end - shown[0]->GetSize()) * 0.5f;
-            shown[0]->SetPos(position);
+            place(shown[0], (begin + end - shown[0].object->GetSize()) * 0.5f);
             return;
         }
         if (info->alignMethod == ALIGN_EXPAND) {
             float sizes = 0.0f;
-            for (const UIAutoArrangeObj* object : shown) sizes += object->GetSize();
+            for (const Shown& entry : shown) sizes += entry.object->GetSize();
             const float spacing = (end - begin - sizes) / static_cast<float>(shown.size() - 1);
             float position = begin;
-            for (UIAutoArrangeObj* object : shown) {
-                object->SetPos(position);
-                position = position + object->GetSize() + spacing;
+            for (const Shown& entry : shown) {
+                if (!place(entry, position)) return;
+                position = position + entry.object->GetSize() + spacing;
             }
         } else {
             float free = end - begin;
-            for (const UIAutoArrangeObj* object : shown) free = free - (object->GetSize() + object->gapBefore);
+            for (const Shown& entry : shown) free = free - (entry.object->GetSize() + entry.object->gapBefore);
             float position = begin + free * 0.5f;
-            for (UIAutoArrangeObj* object : shown) {
-                object->SetPos(position);
-                position = position + object->GetSize() + object->gapAfter;
+            for (const Shown& entry : shown) {
+                if (!place(entry, position)) return;
+                position = position + entry.object->GetSize() + entry.object->gapAfter;
             }
         }
         return;
     }
     case ALIGN_BEGIN: {
         float position = begin;
-        for (UIAutoArrangeObj* object : shown) {
-            object->SetPos(position);
-            position = position + object->GetSize() + object->gapAfter;
+        for (const Shown& entry : shown) {
+            if (!place(entry, position)) return;
+            position = position + entry.object->GetSize() + entry.object->gapAfter;
         }
         return;
     }
     case ALIGN_END: {
         float position = end;
         for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-            const float placed = position - (*it)->GetSize();
-            (*it)->SetPos(placed);
-            position = position - ((*it)->GetSize() + (*it)->gapBefore);
+            const float size = it->object->GetSize();
+            const float gapBefore = it->object->gapBefore;
+            if (!place(*it, position - size)) return;
+            position = position - (size + gapBefore);
         }
         return;
     }
@@ -269,6 +281,39 @@ UIWidget* UIAutoarrangeWidget::Clone()
 
 void UIAutoarrangeWidget::Rebuild()
 {
+    Layout(true);
+}
+
+void UIAutoarrangeWidget::Relayout()
+{
+    Layout(false);
+}
+
+void UIAutoarrangeWidget::Layout(bool rebuild)
+{
+    if (layingOut_) {
+        layoutPending_ = true;
+        rebuildPending_ = rebuildPending_ || rebuild;
+        return;
+    }
+    const std::shared_ptr<const bool> alive = GetAliveFlag();
+    layingOut_ = true;
+    bool again = true;
+    // Handlers that keep changing the children cannot hold the layout in a loop for good.
+    for (int32_t round = 0; again && round < kAutoArrangeMaxRounds; ++round) {
+        layoutPending_ = false;
+        rebuildPending_ = false;
+        if (rebuild) RebuildNow();
+        else RelayoutNow();
+        if (!*alive) return;
+        again = layoutPending_;
+        rebuild = rebuildPending_;
+    }
+    layingOut_ = false;
+}
+
+void UIAutoarrangeWidget::RebuildNow()
+{
     UIAutoArrange& registry = UIAutoArrange::Instance();
     if (rebuild_) {
         rebuild_ = false;
@@ -282,14 +327,17 @@ void UIAutoarrangeWidget::Rebuild()
     registry.Arrange(arrangementName_);
 }
 
-void UIAutoarrangeWidget::Relayout()
+void UIAutoarrangeWidget::RelayoutNow()
 {
     bool anyVisible = false;
     for (auto& entry : *this) {
         if (entry.item && entry.item->IsVisible()) anyVisible = true;
     }
-    if (rebuild_) Rebuild();
-    else UIAutoArrange::Instance().Arrange(arrangementName_);
+    if (rebuild_) {
+        RebuildNow();
+    } else {
+        UIAutoArrange::Instance().Arrange(arrangementName_);
+    }
     SetVisible(anyVisible);
 }
 

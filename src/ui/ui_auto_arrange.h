@@ -148,10 +148,19 @@ public:
     const std::string& GetArrangementName() const { return arrangementName_; }
 
 private:
+    // Moving a child fires its mouse events, whose handlers may add, remove, show or hide
+    // children: a layout asked for meanwhile waits until the running one is over.
+    void Layout(bool rebuild);
+    void RebuildNow();
+    void RelayoutNow();
+
     int32_t alignMethod_ = UIAutoArrange::ALIGN_EXPAND;
     int32_t alignType_ = UIAutoArrange::ALIGN_VERT;
     std::string arrangementName_;
     bool rebuild_ = false;
+    bool layingOut_ = false;
+    bool layoutPending_ = false;
+    bool rebuildPending_ = false;
 };
 
 } // namespace ui

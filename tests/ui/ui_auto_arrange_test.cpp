@@ -228,6 +228,50 @@ TEST_F(AutoArrangeTest, StoredLayoutIsMeasuredAgainAtTheNextVisibilityChange)
     EXPECT_EQ(Along(*row, UIAutoArrange::ALIGN_VERT), (std::vector<float>{-1, 0, 100}));
 }
 
+// Where c lands when b is hidden in a "begin" column: moving it there fires its mouse-over.
+struct ArrangeHandlerCase {
+    UIWidget* panel = nullptr;
+    UIAutoarrangeWidget* row = nullptr;
+    int calls = 0;
+};
+
+TEST_F(AutoArrangeTest, ChildAddedByAHandlerWhileArrangingIsArrangedAfterwards)
+{
+    ArrangeHandlerCase handler;
+    handler.row = MakeRow(UIAutoArrange::ALIGN_BEGIN, UIAutoArrange::ALIGN_VERT);
+    MoveMouse({0.35f, 0.125f + 70.0f * kArrangeUnit});
+    handler.row->FindChild("c")->SetEvent(UIWidget::EVENT_MOUSE_OVER, &handler, [](void* object, int32_t, UIWidget*) {
+        auto* h = static_cast<ArrangeHandlerCase*>(object);
+        if (h->calls++ > 0) return;
+        AddChild(*h->row, "d", {0.0625f, 200.0f * kArrangeUnit}, {0.1f, 40.0f * kArrangeUnit});
+    });
+    handler.row->FindChild("b")->SetVisible(false);
+    EXPECT_GE(handler.calls, 1);
+    ASSERT_NE(handler.row->FindChild("d"), nullptr);
+    EXPECT_EQ(UIAutoArrange::Instance().Find(handler.row->GetArrangementName())->objects.size(), 4u);
+    EXPECT_EQ(Along(*handler.row, UIAutoArrange::ALIGN_VERT), (std::vector<float>{0, -1, 50}));
+    // c at 50, then its gap after (200 - 130 - 40 = 30).
+    EXPECT_EQ(handler.row->FindChild("d")->GetRelativeScreenPos().y / kArrangeUnit, 120.0f);
+}
+
+TEST_F(AutoArrangeTest, RowDeletedByAHandlerWhileArrangingStopsThePlacing)
+{
+    ArrangeHandlerCase handler;
+    handler.panel = panel_;
+    handler.row = MakeRow(UIAutoArrange::ALIGN_BEGIN, UIAutoArrange::ALIGN_VERT);
+    const std::string name = handler.row->GetArrangementName();
+    MoveMouse({0.35f, 0.125f + 70.0f * kArrangeUnit});
+    handler.row->FindChild("c")->SetEvent(UIWidget::EVENT_MOUSE_OVER, &handler, [](void* object, int32_t, UIWidget*) {
+        auto* h = static_cast<ArrangeHandlerCase*>(object);
+        ++h->calls;
+        h->panel->RemoveChild(h->row, true, true);
+    });
+    handler.row->FindChild("b")->SetVisible(false);
+    EXPECT_EQ(handler.calls, 1);
+    EXPECT_EQ(panel_->FindChild("row"), nullptr);
+    EXPECT_EQ(UIAutoArrange::Instance().Find(name), nullptr);
+}
+
 TEST_F(AutoArrangeTest, DestroyedWidgetLeavesNoArrangementBehind)
 {
     UIAutoarrangeWidget* row = MakeRow(UIAutoArrange::ALIGN_BEGIN, UIAutoArrange::ALIGN_VERT);
