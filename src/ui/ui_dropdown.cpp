@@ -174,7 +174,10 @@ bool UIDropDown::OnMouseUp(const math::Vec2& point, int32_t button)
             }
         }
     }
-    const bool onButton = DropDownRectHit(point, dropButtonPos_, dropButtonSize_);
+    // Without a button image the whole widget is the button, also when no button was ever set
+    // (a drop-down loaded without "DropButton" could not be opened otherwise).
+    const bool onButton = sprites_[kDropButtonSprite].HasImage() ? DropDownRectHit(point, dropButtonPos_, dropButtonSize_)
+                                                                 : DropDownRectHit(point, screenPos_, size_);
     const bool onCover = coversCompletely_ && DropDownRectHit(point, screenPos_, size_ + dropButtonSize_);
     if (onButton || onCover) {
         ToggleOpen();
