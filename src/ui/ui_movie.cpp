@@ -127,8 +127,8 @@ bool UIMovieWidget::Update(float dt)
     if (!clip_->IsFinished()) return true;
     FireEvent(EVENT_CLIP_ENDED);
     if (!*alive) return false;
-    // A clip given up on never plays again: keeping it would fire the event every frame.
-    if (clip_ && (!clip_->IsLooping() || clip_->IsAborted())) CloseClip();
+    // The handler may have opened another clip; a looping one plays on.
+    if (clip_ && !clip_->IsLooping()) CloseClip();
     return true;
 }
 
