@@ -17,6 +17,7 @@
 #include "ui/ui_checkbox.h"
 #include "ui/ui_code_panel.h"
 #include "ui/ui_dial.h"
+#include "ui/ui_drag.h"
 #include "ui/ui_dropdown.h"
 #include "ui/ui_graph.h"
 #include "ui/ui_list.h"
@@ -253,6 +254,36 @@ TEST_F(ZELGalleryTest, ChoicesOfTheListsTheDropDownAndTheOptionListShow)
     EXPECT_FALSE(options->IsVisible());
     Click(*gallery->Find("OptionsButton"));
     EXPECT_EQ(gallery->GetOptionPanel(), options);
+}
+
+TEST_F(ZELGalleryTest, TheWindowDragsByItsBarAndStaysOnTheScreen)
+{
+    input::Mouse& mouse = input::Mouse::GetInstance();
+    const auto frame = [&](const math::Vec2& at, bool held) {
+        mouse.GetState(0)->position = at;
+        mouse.GetState(0)->buttons[0].down = held;
+        manager.Update(0.016f);
+    };
+    ui::UIDragWidget::ResetDragForTests();
+    gallery->Open();
+    UIWidget* window = gallery->Find("SmallWindow");
+    UIWidget* bar = gallery->Find("WindowHandle");
+    ASSERT_TRUE(window && bar);
+    frame({0.0f, 0.0f}, false);
+    const math::Vec2 grab = GalleryCentre(*bar);
+    mouse.GetState(0)->position = grab;
+    mouse.GetState(0)->buttons[0].down = true;
+    manager.OnMousePress(GalleryButton(0), GalleryPointer(grab));
+    EXPECT_EQ(ui::UIDragWidget::GetCurrentDragTarget(), window);
+    // Dragged far past the top-right corner, the window stops at the screen's edges.
+    frame({grab.x + 2.0f, grab.y - 2.0f}, true);
+    EXPECT_NEAR(window->GetScreenPosition().x, 1.0f - window->GetSize().x, 1e-5f);
+    EXPECT_NEAR(window->GetScreenPosition().y, 0.0f, 1e-5f);
+    EXPECT_EQ(bar->GetScreenPosition().y, window->GetScreenPosition().y);
+    manager.OnMouseRelease(GalleryButton(0), GalleryPointer({grab.x + 2.0f, grab.y - 2.0f}));
+    frame({grab.x + 2.0f, grab.y - 2.0f}, false);
+    EXPECT_EQ(ui::UIDragWidget::GetCurrentDragTarget(), nullptr);
+    mouse.ResetForTests();
 }
 
 TEST_F(ZELGalleryTest, BackAndEscCloseTheGalleryAndItsOptionList)
