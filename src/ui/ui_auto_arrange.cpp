@@ -142,12 +142,15 @@ void UIAutoArrange::Arrange(const std::string& name)
     for (UIAutoArrangeObj* object : info->objects) {
         if (object->widget->IsVisible()) shown.push_back({object, object->widget->GetAliveFlag()});
     }
-    // Moving a widget fires its mouse events; a handler may delete the widget or the owner of
-    // the arrangement, and then the placing stops.
+    // Moving a widget fires its mouse events, whose handlers may delete widgets of the row or
+    // the owner of the arrangement: dead widgets are passed over, and the placing stops once the
+    // arrangement is gone (its owner lays out again when the handler's change asks for it).
     auto place = [&](const Shown& entry, float position) {
-        entry.object->SetPos(position);
-        return *entry.alive && Find(name) == info;
+        if (*entry.alive) entry.object->SetPos(position);
+        return Find(name) == info;
     };
+    // A widget deleted meanwhile takes no room.
+    auto sizeOf = [](const Shown& entry) { return *entry.alive ? entry.object->GetSize() : 0.0f; };
     const float begin = info->begin;
     const float end = info->end;
     switch (info->alignMethod) {
@@ -155,25 +158,25 @@ void UIAutoArrange::Arrange(const std::string& name)
     case ALIGN_MIDDLE: {
         if (shown.empty()) return;
         if (shown.size() == 1) {
-            place(shown[0], (begin + end - shown[0].object->GetSize()) * 0.5f);
+            place(shown[0], (begin + end - sizeOf(shown[0])) * 0.5f);
             return;
         }
         if (info->alignMethod == ALIGN_EXPAND) {
             float sizes = 0.0f;
-            for (const Shown& entry : shown) sizes += entry.object->GetSize();
+            for (const Shown& entry : shown) sizes += sizeOf(entry);
             const float spacing = (end - begin - sizes) / static_cast<float>(shown.size() - 1);
             float position = begin;
             for (const Shown& entry : shown) {
                 if (!place(entry, position)) return;
-                position = position + entry.object->GetSize() + spacing;
+                position = position + sizeOf(entry) + spacing;
             }
         } else {
             float free = end - begin;
-            for (const Shown& entry : shown) free = free - (entry.object->GetSize() + entry.object->gapBefore);
+            for (const Shown& entry : shown) free = free - (sizeOf(entry) + entry.object->gapBefore);
             float position = begin + free * 0.5f;
             for (const Shown& entry : shown) {
                 if (!place(entry, position)) return;
-                position = position + entry.object->GetSize() + entry.object->gapAfter;
+                position = position + sizeOf(entry) + entry.object->gapAfter;
             }
         }
         return;
@@ -182,14 +185,14 @@ void UIAutoArrange::Arrange(const std::string& name)
         float position = begin;
         for (const Shown& entry : shown) {
             if (!place(entry, position)) return;
-            position = position + entry.object->GetSize() + entry.object->gapAfter;
+            position = position + sizeOf(entry) + entry.object->gapAfter;
         }
         return;
     }
     case ALIGN_END: {
         float position = end;
         for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-            const float size = it->object->GetSize();
+            const float size = sizeOf(*it);
             const float gapBefore = it->object->gapBefore;
             if (!place(*it, position - size)) return;
             position = position - (size + gapBefore);
@@ -333,12 +336,13 @@ void UIAutoarrangeWidget::RelayoutNow()
     for (auto& entry : *this) {
         if (entry.item && entry.item->IsVisible()) anyVisible = true;
     }
+    const std::shared_ptr<const bool> alive = GetAliveFlag();
     if (rebuild_) {
         RebuildNow();
     } else {
         UIAutoArrange::Instance().Arrange(arrangementName_);
     }
-    SetVisible(anyVisible);
+    if (*alive) SetVisible(anyVisible);
 }
 
 } // namespace ui

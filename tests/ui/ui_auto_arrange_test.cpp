@@ -230,7 +230,6 @@ TEST_F(AutoArrangeTest, StoredLayoutIsMeasuredAgainAtTheNextVisibilityChange)
 
 // Where c lands when b is hidden in a "begin" column: moving it there fires its mouse-over.
 struct ArrangeHandlerCase {
-    UIWidget* panel = nullptr;
     UIAutoarrangeWidget* row = nullptr;
     int calls = 0;
 };
@@ -254,22 +253,22 @@ TEST_F(AutoArrangeTest, ChildAddedByAHandlerWhileArrangingIsArrangedAfterwards)
     EXPECT_EQ(handler.row->FindChild("d")->GetRelativeScreenPos().y / kArrangeUnit, 120.0f);
 }
 
-TEST_F(AutoArrangeTest, RowDeletedByAHandlerWhileArrangingStopsThePlacing)
+TEST_F(AutoArrangeTest, ChildDeletedByAHandlerWhileArrangingIsPassedOver)
 {
     ArrangeHandlerCase handler;
-    handler.panel = panel_;
     handler.row = MakeRow(UIAutoArrange::ALIGN_BEGIN, UIAutoArrange::ALIGN_VERT);
-    const std::string name = handler.row->GetArrangementName();
-    MoveMouse({0.35f, 0.125f + 70.0f * kArrangeUnit});
-    handler.row->FindChild("c")->SetEvent(UIWidget::EVENT_MOUSE_OVER, &handler, [](void* object, int32_t, UIWidget*) {
+    // Hiding a moves b up under the mouse; b's mouse-over deletes c before c is placed.
+    MoveMouse({0.35f, 0.125f + 20.0f * kArrangeUnit});
+    handler.row->FindChild("b")->SetEvent(UIWidget::EVENT_MOUSE_OVER, &handler, [](void* object, int32_t, UIWidget*) {
         auto* h = static_cast<ArrangeHandlerCase*>(object);
         ++h->calls;
-        h->panel->RemoveChild(h->row, true, true);
+        if (UIWidget* c = h->row->FindChild("c")) h->row->RemoveChild(c, true, true);
     });
-    handler.row->FindChild("b")->SetVisible(false);
+    handler.row->FindChild("a")->SetVisible(false);
     EXPECT_EQ(handler.calls, 1);
-    EXPECT_EQ(panel_->FindChild("row"), nullptr);
-    EXPECT_EQ(UIAutoArrange::Instance().Find(name), nullptr);
+    EXPECT_EQ(handler.row->FindChild("c"), nullptr);
+    EXPECT_EQ(UIAutoArrange::Instance().Find(handler.row->GetArrangementName())->objects.size(), 2u);
+    EXPECT_EQ(handler.row->FindChild("b")->GetRelativeScreenPos().y, 0.0f);
 }
 
 TEST_F(AutoArrangeTest, DestroyedWidgetLeavesNoArrangementBehind)
