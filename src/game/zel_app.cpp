@@ -8,6 +8,7 @@
 #include "audio/audio_manager.h"
 #include "audio/openal_audio.h"
 #include "game/zel_audio_data.h"
+#include "game/zel_gallery.h"
 #include "core/file_list.h"
 #include "core/hashed_name.h"
 #include "core/log.h"
@@ -63,6 +64,7 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
     console::Console& console = console::Console::GetInstance();
     console.SetPainter(&consolePainter_);
     ui::RegisterConsoleCommands(console);
+    ZELGallery::BindOpenKey(console);
     app::SetConsole(&console);
     app::InstallWindowCursor();
     audio::InstallVideoPlayer();

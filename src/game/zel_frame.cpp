@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/zel_gallery.h"
+
 #include "app/console.h"
 #include "audio/audio_manager.h"
 #include "audio/base_audio.h"
@@ -84,6 +86,7 @@ void ZELStartupFrame::Update()
     UpdateVideo();
     if (!menuKeys_) menuKeys_ = std::make_unique<MenuKeys>();
     ui::UIManager& ui = ui::UIManager::Instance();
+    if (gallery_) gallery_->Update(util::Timer::GetInstance().GetFrameTime());
     ui.Update(util::Timer::GetInstance().GetFrameTime());
 
     app::GraphicsService& graphics = app::GetGraphics();
@@ -114,6 +117,8 @@ bool ZELStartupFrame::LoadMenu()
     std::vector<ui::UIWidget*> named;
     menu->CollectByTag(named, kNameFilterTag, "", true);
     for (ui::UIWidget* widget : named) widget->GetTextField().SetCharFilter(&ui::AcceptNameCharacter);
+    if (!gallery_) gallery_ = std::make_unique<ZELGallery>();
+    if (gallery_->Load()) gallery_->BindOpenButton(menu->FindChild(kGalleryButton));
     ui.MovePanelToTop(menu);
     return true;
 }
@@ -258,6 +263,7 @@ void ZELStartupFrame::Shutdown()
     StopVideo();
     videoKey_.reset();
     menuKeys_.reset();
+    gallery_.reset();
     picture_.reset();
     pictureTried_ = false;
 }

@@ -16,6 +16,7 @@
 
 class Image;
 class TheoraStream;
+class ZELGallery;
 
 // Until the game's screens take the input: a left click away from the panels plays the bank's
 // button sound (buttons play their own), Space its pop sound, through the audio manager.
@@ -75,7 +76,10 @@ public:
     static constexpr const char* kMenuPanel = "ui/main_menu.ui";
     // Widgets tagged so take player names: the name filter guards what they accept.
     static constexpr const char* kNameFilterTag = "NameFilter";
+    // The menu button that opens the widget gallery until the game flow gives it a screen.
+    static constexpr const char* kGalleryButton = "Play";
     bool LoadMenu();
+    ZELGallery* GetGallery() const { return gallery_.get(); }
 
     // The keyboard walk of the game flow's UI state: Left, Right and Tab move along the Next
     // links from the navigation widget; nothing while a text field edits or the console is open.
@@ -102,5 +106,6 @@ private:
     std::unique_ptr<TheoraStream> video_;
     std::unique_ptr<VideoKey> videoKey_;
     std::unique_ptr<MenuKeys> menuKeys_;
+    std::unique_ptr<ZELGallery> gallery_;
     bool videoStarted_ = false;
 };
