@@ -15,18 +15,6 @@
 #include "ui/ui_multiline.h"
 #include "ui/ui_panel_widget.h"
 #include "ui/ui_polyline.h"
-#include "ui/ui_list.h"
-#include "ui/ui_multiline.h"
-#include "ui/ui_drag.h"
-#include "ui/ui_movie.h"
-#include "ui/ui_coverflow.h"
-#include "ui/ui_dial.h"
-#include "ui/ui_dropdown.h"
-#include "ui/ui_flex.h"
-#include "ui/ui_graph.h"
-#include "ui/ui_polyline.h"
-#include "ui/ui_auto_arrange.h"
-#include "ui/ui_panel_widget.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
 #include "ui/ui_scroll_list.h"
@@ -72,23 +60,6 @@ const WidgetClass kWidgetClasses[] = {
     {"drag", &Make<UIDragWidget>},
     {"roller", &Make<UIRollerWidget>},
     {"dial", &Make<UIDialWidget>},
-    {"list", &Make<UIListWidget>},
-    {"multiline", &Make<UIMultiLine>},
-    {"movie", &Make<UIMovieWidget>},
-    {"stream", &Make<UIStreamWidget>},
-    {"roller", &Make<UIRollerWidget>},
-    {"drag", &Make<UIDragWidget>},
-    {"scrolllist", &Make<UIScrollList>},
-    {"touchscroll", &Make<UITouchScroll>},
-    {"coverflow", &Make<UICoverflow>},
-    {"dropdown", &Make<UIDropDown>},
-    {"verslider", &Make<UIVerSlider>},
-    {"dial", &Make<UIDialWidget>},
-    {"graph", &Make<UIGraph>},
-    {"calendar", &Make<UICalendar>},
-    {"polyline", &Make<UIPolyLine>},
-    {"flexeffect", &Make<UIFlexEffect>},
-    {"panel", &Make<UIPanelWidget>},
     {"autoarrange", &Make<UIAutoarrangeWidget>},
     {"stream", &Make<UIStreamWidget>},
 };
