@@ -201,7 +201,10 @@ TEST(NotifyEventEx, TwoCallbackSlotsPerListener)
     static std::vector<std::string> log;
     log.clear();
     num::NotifyEventEx<Sender, int> event;
-    int a = 0, b = 0;
+    // Listeners fire in address order: two elements of one array keep a before b.
+    int listeners[2] = {};
+    int& a = listeners[0];
+    int& b = listeners[1];
     event.AddListenerEx(&a, [](Sender*, void*, uint32_t u, int v) { log.push_back("ex" + std::to_string(u) + ":" + std::to_string(v)); }, 1);
     event.AddListener(&a, [](Sender*, void*, uint32_t u) { log.push_back("plain" + std::to_string(u)); }, 2);
     event.AddListener(&b, [](Sender*, void*, uint32_t u) { log.push_back("b" + std::to_string(u)); }, 3);
