@@ -119,12 +119,6 @@ bool ZELGallery::Load()
     Bind(Find("Graph"), ui::UIWidget::EVENT_GRAPH_RISEN, &OnGraphRisen);
     Bind(Find("Graph"), ui::UIWidget::EVENT_GRAPH_DROPPED, &OnGraphDropped);
 
-    // The drop-down places its button from its own rectangle when the button is set, which
-    // loading does before the panel is fitted to the screen: set it again on the fitted widget.
-    if (auto* drop = dynamic_cast<ui::UIDropDown*>(Find("DropDown"))) {
-        const std::string button = drop->GetSprite(ui::UIDropDown::kDropButtonSprite).GetImageName();
-        if (!button.empty()) drop->SetDropButton(button);
-    }
     numberLoaded_ = number_.Load(kNumberStyle);
     FillScrollList();
     FillTable();

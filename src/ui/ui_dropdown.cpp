@@ -93,18 +93,22 @@ void UIDropDown::SetupDropSprite(int32_t index, const std::string& name)
     if (SpriteShows(sprite)) sprite.Load(0.0f);
 }
 
-void UIDropDown::SetDropButton(const std::string& name)
+void UIDropDown::SetDropButton(const std::string& name) { SetupDropSprite(kDropButtonSprite, name); }
+
+math::Vec2 UIDropDown::GetDropButtonSize() const
 {
-    SetupDropSprite(kDropButtonSprite, name);
-    UISprite& button = sprites_[kDropButtonSprite];
-    if (!button.HasImage()) {
-        dropButtonPos_ = screenPos_;
-        dropButtonSize_ = size_;
-        return;
-    }
-    if (linkedSize_) dropButtonSize_ = math::Vec2(size_.y, size_.y);
-    else button.GetSize(dropButtonSize_, 1.0f);
-    dropButtonPos_ = screenPos_ + math::Vec2(size_.x - dropButtonSize_.x, 0.0f);
+    const UISprite& button = sprites_[kDropButtonSprite];
+    if (!button.HasImage()) return size_;
+    if (linkedSize_) return math::Vec2(size_.y, size_.y);
+    math::Vec2 size{0.0f, 0.0f};
+    button.GetSize(size, 1.0f);
+    return size;
+}
+
+math::Vec2 UIDropDown::GetDropButtonPos() const
+{
+    if (!sprites_[kDropButtonSprite].HasImage()) return screenPos_;
+    return screenPos_ + math::Vec2(size_.x - GetDropButtonSize().x, 0.0f);
 }
 
 // ---- Widget operations --------------------------------------------------------------------------
@@ -119,12 +123,6 @@ void UIDropDown::SetTextW(const std::u16string& text)
 {
     if (coversCompletely_) return;
     UIWidget::SetTextW(text);
-}
-
-void UIDropDown::SetPosition(const math::Vec2& position)
-{
-    dropButtonPos_ += position - GetRelativeScreenPos();
-    UIWidget::SetPosition(position);
 }
 
 bool UIDropDown::HitTest(const math::Vec2& point)
@@ -176,9 +174,9 @@ bool UIDropDown::OnMouseUp(const math::Vec2& point, int32_t button)
     }
     // Without a button image the whole widget is the button, also when no button was ever set
     // (a drop-down loaded without "DropButton" could not be opened otherwise).
-    const bool onButton = sprites_[kDropButtonSprite].HasImage() ? DropDownRectHit(point, dropButtonPos_, dropButtonSize_)
+    const bool onButton = sprites_[kDropButtonSprite].HasImage() ? DropDownRectHit(point, GetDropButtonPos(), GetDropButtonSize())
                                                                  : DropDownRectHit(point, screenPos_, size_);
-    const bool onCover = coversCompletely_ && DropDownRectHit(point, screenPos_, size_ + dropButtonSize_);
+    const bool onCover = coversCompletely_ && DropDownRectHit(point, screenPos_, size_ + GetDropButtonSize());
     if (onButton || onCover) {
         ToggleOpen();
         return true;
@@ -217,7 +215,7 @@ bool UIDropDown::Render(bool force)
             sprite.Render();
         }
     };
-    drawOne(sprites_[kDropButtonSprite], dropButtonPos_, dropButtonSize_);
+    drawOne(sprites_[kDropButtonSprite], GetDropButtonPos(), GetDropButtonSize());
 
     if (!open_ || options_.empty()) return true;
     const auto count = static_cast<float>(options_.size());
@@ -306,8 +304,6 @@ UIWidget* UIDropDown::Clone()
     CopyBaseTo(clone);
     clone->selected_ = selected_;
     clone->open_ = open_;
-    clone->dropButtonPos_ = dropButtonPos_;
-    clone->dropButtonSize_ = dropButtonSize_;
     clone->coversCompletely_ = coversCompletely_;
     clone->linkedSize_ = linkedSize_;
     clone->useOrigText_ = useOrigText_;

@@ -36,7 +36,6 @@ public:
     bool OnMouseHeld(const math::Vec2& point, int32_t button) override;
     // Closed: the base test. Open: the caption row and the whole list below it.
     bool HitTest(const math::Vec2& point) override;
-    void SetPosition(const math::Vec2& position) override;
     bool HasDrawableImage() const override;
     // Both ignored while the options cover the caption completely.
     void SetText(const std::string& text) override;
@@ -65,8 +64,10 @@ public:
     // The option's text as given; empty outside 0..count-1.
     std::u16string GetOptionSourceText(int32_t index) const;
 
-    const math::Vec2& GetDropButtonPos() const { return dropButtonPos_; }
-    const math::Vec2& GetDropButtonSize() const { return dropButtonSize_; }
+    // Placed from the widget's current rectangle, so the button keeps to the caption row's right
+    // end however the widget was moved or resized (panels are refitted to the screen).
+    math::Vec2 GetDropButtonPos() const;
+    math::Vec2 GetDropButtonSize() const;
     bool GetCoversCompletely() const { return coversCompletely_; }
     void SetCoversCompletely(bool on) { coversCompletely_ = on; }
     bool GetLinkedSize() const { return linkedSize_; }
@@ -86,8 +87,6 @@ protected:
     std::vector<UITextField*> options_;
     int32_t selected_ = -1;
     bool open_ = false;
-    math::Vec2 dropButtonPos_{0.0f, 0.0f};
-    math::Vec2 dropButtonSize_{0.0f, 0.0f};
     bool coversCompletely_ = false;
     bool linkedSize_ = true;
     bool useOrigText_ = false;

@@ -233,6 +233,14 @@ TEST_F(DropDownTest, ButtonFollowsMovesAndAMissingImageMakesTheWholeWidgetTheBut
     EXPECT_FLOAT_EQ(drop->GetDropButtonPos().y, 0.5f);
     panel_->SetPosition({0.125f, 0.0f});
     EXPECT_FLOAT_EQ(drop->GetDropButtonPos().x, 0.625f);
+    // A panel fitted to a wider screen widens its widgets: the button keeps to the right end
+    // and a click there still opens the list.
+    drop->SetSize({0.75f, kDropSize.y});
+    EXPECT_FLOAT_EQ(drop->GetDropButtonPos().x, 0.875f);
+    Click({0.9f, 0.55f});
+    EXPECT_TRUE(drop->IsOpen());
+    Click({0.9f, 0.55f});
+    EXPECT_FALSE(drop->IsOpen());
 
     {
         testsupport::ScopedLogCapture log;
@@ -240,7 +248,7 @@ TEST_F(DropDownTest, ButtonFollowsMovesAndAMissingImageMakesTheWholeWidgetTheBut
         EXPECT_TRUE(log.Contains("missing.png"));
     }
     EXPECT_FLOAT_EQ(drop->GetDropButtonPos().x, drop->GetScreenPosition().x);
-    EXPECT_FLOAT_EQ(drop->GetDropButtonSize().x, kDropSize.x);
+    EXPECT_FLOAT_EQ(drop->GetDropButtonSize().x, 0.75f);
     graphics_->ClearCalls();
     EXPECT_TRUE(drop->Render(false));
     EXPECT_TRUE(Draws().empty());
