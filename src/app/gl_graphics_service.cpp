@@ -1,6 +1,7 @@
 #include "app/gl_graphics_service.h"
 
 #include "app/game_application.h"
+#include "app/main_camera.h"
 #include "core/log.h"
 #include "graphics/alpha_mask.h"
 #include "graphics/atlas_cache.h"
@@ -65,6 +66,13 @@ GLGraphicsService::~GLGraphicsService()
 Graphics* GLGraphicsService::Get() const
 {
     return created_ ? Graphics::GetInstance() : nullptr;
+}
+
+std::unique_ptr<Camera> GLGraphicsService::CreateCamera(const math::Vec3& eye, const math::Vec3& target,
+                                                        const math::Vec3& up, float fovDegrees, float aspect,
+                                                        float nearZ, float farZ)
+{
+    return std::make_unique<MainCamera>(eye, target, up, fovDegrees, aspect, nearZ, farZ);
 }
 
 bool GLGraphicsService::CreateDevice(WindowHandler& window)

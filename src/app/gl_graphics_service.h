@@ -59,6 +59,9 @@ public:
     void ReleaseHitMasks() override;
     // Video streams, the render-target pool, the device and the Graphics object.
     void ReleaseStreams() override;
+    // An app::MainCamera.
+    std::unique_ptr<Camera> CreateCamera(const math::Vec3& eye, const math::Vec3& target, const math::Vec3& up,
+                                         float fovDegrees, float aspect, float nearZ, float farZ) override;
 
     // The Graphics object once this service made it; null before and after.
     Graphics* Get() const;

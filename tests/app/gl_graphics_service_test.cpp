@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/gl_graphics_service.h"
+#include "app/main_camera.h"
 #include "app_test_fakes.h"
 #include "graphics/alpha_mask.h"
 #include "graphics/draw2d.h"
@@ -130,6 +132,29 @@ TEST_F(GLGraphicsServiceTest, ShutDownTakesMasksAndTheDeviceAway)
     EXPECT_FALSE(service_.Exists());
     EXPECT_FALSE(service_.BeginScene());
     service_.ReleaseStreams();
+}
+
+TEST_F(GLGraphicsServiceTest, TheMainCameraClearsThroughTheDeviceWithItsColour)
+{
+    RecordingGraphics* device = InstallDevice();
+    ASSERT_TRUE(service_.CreateDevice(window_));
+    service_.SetScreenSize(1366, 768);
+
+    std::unique_ptr<app::Camera> camera = service_.CreateCamera({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 60.0f, 1.0f, 1.0f,
+                                                                5000.0f);
+    ASSERT_NE(camera, nullptr);
+    auto* main = dynamic_cast<app::MainCamera*>(camera.get());
+    ASSERT_NE(main, nullptr);
+    EXPECT_FLOAT_EQ(main->Get().GetAspect(), 1.7786459f);
+    camera->SetProjection(30.0f, 1.3333334f, 5.0f, 4000.0f);
+    EXPECT_FLOAT_EQ(main->Get().GetNearFar().y, 4000.0f);
+
+    camera->SetClearColor(0xFF102030u);
+    // Colour and depth but no stencil: the flags must not swap on the way through.
+    camera->ClearTarget(true, true, false, 1.0f, 0);
+    const RecordingGraphics::Call* clear = device->FindLast("Clear");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->ints, (std::vector<int64_t>{0xFF102030, 0, 1, 1, 0}));
 }
 
 } // namespace
