@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "graphics/alpha_mask.h"
 #include "graphics/atlas_cache.h"
+#include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "platform/mouse.h"
@@ -237,6 +238,11 @@ void GLGraphicsService::EndScene()
 void GLGraphicsService::Present()
 {
     if (Graphics* graphics = Get()) graphics->Present();
+}
+
+void GLGraphicsService::RenderDebugDraw()
+{
+    dd::Manager::GetInstance().InitRenderData();
 }
 
 void GLGraphicsService::ClearAtlas()

@@ -54,6 +54,8 @@ public:
     bool BeginScene() override;
     void EndScene() override;
     void Present() override;
+    // Draws the frame's queued debug shapes and empties their pools.
+    void RenderDebugDraw() override;
     void ClearAtlas() override;
     // Deletes every hit mask, handed out or not.
     void ReleaseHitMasks() override;

@@ -9,6 +9,7 @@
 #include "app/main_camera.h"
 #include "app_test_fakes.h"
 #include "graphics/alpha_mask.h"
+#include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
 #include "graphics/recording_graphics.h"
 
@@ -107,6 +108,29 @@ TEST_F(GLGraphicsServiceTest, TheFrameAndTheWindowGoThroughTheDevice)
     device->answers.initWindow = false;
     EXPECT_FALSE(service_.InitWindow(1366, 768, false, false));
     EXPECT_EQ(window_.shows, 1) << "the device shows a window it makes windowed";
+}
+
+TEST_F(GLGraphicsServiceTest, DebugShapesOfTheFrameAreDrawnOnceThroughTheDevice)
+{
+    RecordingGraphics* device = InstallDevice();
+    ASSERT_TRUE(service_.CreateDevice(window_));
+    service_.SetScreenSize(800, 600);
+    dd::Manager& shapes = dd::Manager::GetInstance();
+    service_.RenderDebugDraw();  // starts from empty pools
+    device->ClearCalls();
+
+    shapes.AddLine2D({0.25f, 0.5f}, {0.75f, 0.5f}, 0xFF00FF00u);
+    service_.RenderDebugDraw();
+    const RecordingGraphics::Call* draw = device->FindLast("DrawVertex2D");
+    ASSERT_NE(draw, nullptr);
+    ASSERT_EQ(draw->vertices.size(), 2u);
+    EXPECT_FLOAT_EQ(draw->vertices[0].x, 200.0f);
+    EXPECT_FLOAT_EQ(draw->vertices[1].x, 600.0f);
+
+    device->ClearCalls();
+    service_.RenderDebugDraw();
+    EXPECT_EQ(device->CountCalls("DrawVertex2D"), 0u);
+    EXPECT_EQ(shapes.GetLineCount(), 0u);
 }
 
 TEST_F(GLGraphicsServiceTest, AFailedStartIsReported)
