@@ -330,7 +330,10 @@ void Manager::InitRenderData()
         std::memset(static_cast<void*>(batch.vertices.get()), 0, sizeof(Vertex2D) * batch.capacity);
     }
 
-    if (Graphics* g = batch.graphics) {
+    const bool queued = lineCount_ + splineCount_ + boxCount_ + circleCount_ + fanCount_ > 0;
+    // An empty frame leaves the device alone: the states below would otherwise stay behind for
+    // whatever draws next.
+    if (Graphics* g = queued ? batch.graphics : nullptr) {
         g->SetTransform(gfx::TRANSFORM_WORLD, math::Matrix4::Identity());
         g->SetTexture(0, nullptr);
         g->SetRenderMode(gfx::RM_ZENABLE, 0);
@@ -353,6 +356,9 @@ void Manager::InitRenderData()
         for (uint32_t i = 0; i < circleCount_; ++i) circles_[i].Draw(batch);
         for (uint32_t i = 0; i < fanCount_; ++i) fans_[i].Draw(batch);
         PrimitiveBase2D::FlushLines(batch);
+        // Text and sprites drawn after the shapes expect the default stages (a textured glyph
+        // under select-diffuse draws as a solid block).
+        g->SetDefaultTextureStages();
     }
 
     lineCount_ = boxCount_ = circleCount_ = splineCount_ = fanCount_ = 0;

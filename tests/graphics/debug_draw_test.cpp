@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -295,9 +296,10 @@ TEST_F(DebugDrawTest, LinesFlushOnlyWhenTheBatchIsNearlyFull)
     EXPECT_EQ(2998u, draws[0]->vertices.size());
     EXPECT_EQ(2u, draws[1]->vertices.size());
 
+    // An empty frame touches the device not at all, so no state is left behind.
     graphics->ClearCalls();
     manager.InitRenderData();
-    EXPECT_EQ(0u, graphics->CountCalls("DrawVertex2D"));
+    EXPECT_TRUE(graphics->GetCalls().empty()) << ::testing::PrintToString(graphics->GetCallNames());
 }
 
 TEST_F(DebugDrawTest, DrawSetsUntexturedAlphaBlendedStateAndPlacesVerticesInPixels)
@@ -306,15 +308,23 @@ TEST_F(DebugDrawTest, DrawSetsUntexturedAlphaBlendedStateAndPlacesVerticesInPixe
     manager.AddLine2D({0.5f, 0.5f}, {1.0f, 0.0f}, kRed, true);
     manager.InitRenderData();
 
+    // The stages as the draw saw them; afterwards the defaults are back for the next drawer.
+    ASSERT_FALSE(graphics->GetCalls().empty());
+    EXPECT_EQ("SetDefaultTextureStages", graphics->GetCalls().back().name);
+    std::map<std::pair<int32_t, int32_t>, int32_t> stagesAtDraw;
+    for (const RecordingGraphics::Call& call : graphics->GetCalls()) {
+        if (call.name == "DrawVertex2D") break;
+        if (call.name == "SetTexStage") stagesAtDraw[{call.ints[0], call.ints[1]}] = call.ints[2];
+    }
     EXPECT_EQ(0, graphics->GetRenderMode(gfx::RM_ZENABLE));
     EXPECT_EQ(0, graphics->GetRenderMode(gfx::RM_ZWRITE));
     EXPECT_EQ(1, graphics->GetRenderMode(gfx::RM_ALPHABLEND));
     EXPECT_EQ(gfx::BLEND_SRCALPHA, graphics->GetRenderMode(gfx::RM_SRCBLEND));
     EXPECT_EQ(gfx::BLEND_INVSRCALPHA, graphics->GetRenderMode(gfx::RM_DESTBLEND));
-    EXPECT_EQ(gfx::TOP_SELECTARG1, graphics->GetTexStage(0, gfx::TSS_COLOROP));
-    EXPECT_EQ(gfx::TOP_SELECTARG1, graphics->GetTexStage(0, gfx::TSS_ALPHAOP));
-    EXPECT_EQ(gfx::TA_DIFFUSE, graphics->GetTexStage(0, gfx::TSS_COLORARG1));
-    EXPECT_EQ(gfx::TOP_DISABLE, graphics->GetTexStage(1, gfx::TSS_COLOROP));
+    EXPECT_EQ(gfx::TOP_SELECTARG1, (stagesAtDraw[{0, gfx::TSS_COLOROP}]));
+    EXPECT_EQ(gfx::TOP_SELECTARG1, (stagesAtDraw[{0, gfx::TSS_ALPHAOP}]));
+    EXPECT_EQ(gfx::TA_DIFFUSE, (stagesAtDraw[{0, gfx::TSS_COLORARG1}]));
+    EXPECT_EQ(gfx::TOP_DISABLE, (stagesAtDraw[{1, gfx::TSS_COLOROP}]));
     EXPECT_EQ(nullptr, graphics->GetBoundImage(0));
 
     const auto draws = Draws();
