@@ -28,24 +28,11 @@
 #include "ui/ui_service.h"
 #include "ui/ui_slider.h"
 #include "ui/ui_widget.h"
+#include "ui/widget_script.h"
 
 namespace {
 
 using ui::UIWidget;
-
-input::MouseState GalleryPointer(const math::Vec2& position)
-{
-    input::MouseState state;
-    state.position = position;
-    return state;
-}
-
-input::GestureEvent GalleryButton(int32_t code)
-{
-    input::GestureEvent button;
-    button.code = code;
-    return button;
-}
 
 math::Vec2 GalleryCentre(const UIWidget& widget)
 {
@@ -84,8 +71,8 @@ protected:
     }
     void Click(const UIWidget& widget)
     {
-        manager.OnMousePress(GalleryButton(0), GalleryPointer(GalleryCentre(widget)));
-        manager.OnMouseRelease(GalleryButton(0), GalleryPointer(GalleryCentre(widget)));
+        manager.OnMousePress(widgetscript::Button(0), widgetscript::At(GalleryCentre(widget)));
+        manager.OnMouseRelease(widgetscript::Button(0), widgetscript::At(GalleryCentre(widget)));
     }
 
     ui::UIManager& manager = ui::UIManager::Instance();
@@ -273,14 +260,14 @@ TEST_F(ZELGalleryTest, TheWindowDragsByItsBarAndStaysOnTheScreen)
     const math::Vec2 grab = GalleryCentre(*bar);
     mouse.GetState(0)->position = grab;
     mouse.GetState(0)->buttons[0].down = true;
-    manager.OnMousePress(GalleryButton(0), GalleryPointer(grab));
+    manager.OnMousePress(widgetscript::Button(0), widgetscript::At(grab));
     EXPECT_EQ(ui::UIDragWidget::GetCurrentDragTarget(), window);
     // Dragged far past the top-right corner, the window stops at the screen's edges.
     frame({grab.x + 2.0f, grab.y - 2.0f}, true);
     EXPECT_NEAR(window->GetScreenPosition().x, 1.0f - window->GetSize().x, 1e-5f);
     EXPECT_NEAR(window->GetScreenPosition().y, 0.0f, 1e-5f);
     EXPECT_EQ(bar->GetScreenPosition().y, window->GetScreenPosition().y);
-    manager.OnMouseRelease(GalleryButton(0), GalleryPointer({grab.x + 2.0f, grab.y - 2.0f}));
+    manager.OnMouseRelease(widgetscript::Button(0), widgetscript::At({grab.x + 2.0f, grab.y - 2.0f}));
     frame({grab.x + 2.0f, grab.y - 2.0f}, false);
     EXPECT_EQ(ui::UIDragWidget::GetCurrentDragTarget(), nullptr);
     mouse.ResetForTests();
