@@ -1,4 +1,5 @@
 #include "core/notify_event.h"
+#include "core/delegate.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,38 @@ TEST(NotifyEventEx, TwoCallbackSlotsPerListener)
     log.clear();
     event.Fire(&s, 7);
     EXPECT_EQ(log, std::vector<std::string>{"b3"});
+}
+
+} // namespace
+
+// Member-function callbacks as screens hand them on.
+
+namespace {
+
+struct DelegateListener {
+    int sum = 0;
+    void Add(int value) { sum += value; }
+};
+
+TEST(Delegate, CallsTheBoundMemberAndEmptyDoesNothing)
+{
+    DelegateListener listener;
+    num::Delegate<int> bound(&listener, &DelegateListener::Add);
+    EXPECT_TRUE(bound.IsBound());
+    EXPECT_EQ(bound.GetObject(), &listener);
+    bound(3);
+    bound(4);
+    EXPECT_EQ(listener.sum, 7);
+
+    num::Delegate<int> empty;
+    EXPECT_FALSE(empty.IsBound());
+    empty(5); // no call, no crash
+
+    // Bound when only the object is set: it still names the listener.
+    num::Delegate<int> objectOnly(&listener, nullptr);
+    EXPECT_TRUE(objectOnly.IsBound());
+    objectOnly(9);
+    EXPECT_EQ(listener.sum, 7);
 }
 
 } // namespace
