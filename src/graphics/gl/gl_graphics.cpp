@@ -1990,7 +1990,7 @@ void GLGraphics::DrawIndexVertex2D(const Vertex2D* vertices, uint32_t vertexCoun
     depth_ += 0.0001f;
 }
 
-void GLGraphics::DrawUnpooled(Layout layout, const void* vertices, uint32_t vertexSize, uint32_t vertexCount,
+void GLGraphics::DrawUnlimited(Layout layout, const void* vertices, uint32_t vertexSize, uint32_t vertexCount,
                               const uint16_t* indices, uint32_t indexCount, int32_t kind, float scale)
 {
     if (!Usable()) return;
@@ -2028,7 +2028,7 @@ void GLGraphics::DrawFatIndexVertex2D(const FatVertex2D* vertices, uint32_t vert
     stages_[1].alphaArg2 = gl::kArgTexture;
     for (int32_t& value : texStageCache_[1]) value = kUnknownStageValue;
     if (objects_) objects_->combinerDirty = true;
-    DrawUnpooled(kLayoutFat, vertices, sizeof(FatVertex2D), vertexCount, indices, indexCount, kind, scale);
+    DrawUnlimited(kLayoutFat, vertices, sizeof(FatVertex2D), vertexCount, indices, indexCount, kind, scale);
     if (Usable()) gfx::gl::BindTexture(0, 0);
     boundImages_[0] = nullptr;
     stages_[1].colourOp = gl::kOpDisable;
@@ -2041,7 +2041,7 @@ void GLGraphics::DrawVertex3D(const Vertex3D* vertices, uint32_t count, int32_t 
     if (count == 0 || !vertices) return;
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, count));
-    DrawUnpooled(kLayout3D, vertices, sizeof(Vertex3D), count, nullptr, 0, kind, scale);
+    DrawUnlimited(kLayout3D, vertices, sizeof(Vertex3D), count, nullptr, 0, kind, scale);
 }
 
 void GLGraphics::DrawIndexVertex3D(const Vertex3D* vertices, uint32_t vertexCount, const uint16_t* indices,
@@ -2050,5 +2050,5 @@ void GLGraphics::DrawIndexVertex3D(const Vertex3D* vertices, uint32_t vertexCoun
     if (vertexCount == 0 || indexCount == 0 || !vertices || !indices) return;
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, indexCount));
-    DrawUnpooled(kLayout3D, vertices, sizeof(Vertex3D), vertexCount, indices, indexCount, kind, scale);
+    DrawUnlimited(kLayout3D, vertices, sizeof(Vertex3D), vertexCount, indices, indexCount, kind, scale);
 }

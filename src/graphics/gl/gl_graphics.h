@@ -334,7 +334,8 @@ private:
     // offset is a whole number of elements, and leaves it bound. The byte offset, or -1.
     int64_t WriteStream(bool indices, const void* data, uint64_t bytes, uint32_t alignment);
     void TrackDirtyRect(const Vertex2D* vertices, uint32_t count, float scale);
-    void DrawUnpooled(Layout layout, const void* vertices, uint32_t vertexSize, uint32_t vertexCount,
+    // The fat and 3D draws: any count (the stream grows for a draw larger than it).
+    void DrawUnlimited(Layout layout, const void* vertices, uint32_t vertexSize, uint32_t vertexCount,
                       const uint16_t* indices, uint32_t indexCount, int32_t kind, float scale);
 
     WindowHandler* windowHandler_ = nullptr;
