@@ -185,6 +185,59 @@ BENCHMARK(BM_Sprites)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The fixed cost of a draw call: frames of many draws of one small quad each, as UI screens
+// make (a panel, a button, a glyph run per call). Each iteration also times a frame without
+// draws; us_per_call is the difference over the calls, so clearing and presenting stay out.
+void BM_SmallDraws(benchmark::State& state)
+{
+    Device* device = GetDevice();
+    if (!device) {
+        state.SkipWithError("no GL 3.3 context on the offscreen driver");
+        return;
+    }
+    const int64_t calls = state.range(0);
+    GLGraphics& graphics = *device->graphics;
+    graphics.SetSpecialisedCombiners(true);
+    const math::Vec2 size{8.0f / kScreenWidth, 8.0f / kScreenHeight};
+    Vertex2D quad[6];
+    const auto frame = [&](int64_t draws) {
+        const auto start = std::chrono::steady_clock::now();
+        graphics.ResetRenderStates();
+        graphics.Clear(0xFF202020u, 1.0f, 0, true, true, true);
+        if (!graphics.BeginScene()) return -1.0;
+        graphics.SetTexture(0, device->small.get());
+        for (int64_t i = 0; i < draws; ++i) {
+            const uint32_t n = static_cast<uint32_t>(i);
+            const math::Vec2 position{static_cast<float>((n * 7919u) % 1000u) / 1000.0f * (1.0f - size.x),
+                                      static_cast<float>((n * 104729u) % 1000u) / 1000.0f * (1.0f - size.y)};
+            gfx::BuildQuad(position, size, {0.0f, 0.0f}, {1.0f, 1.0f}, 0xFFFFFFFFu, quad);
+            graphics.DrawVertex2D(quad, 6, gfx::PRIM_TRIANGLELIST);
+        }
+        graphics.EndScene();
+        graphics.Present();
+        glFinish();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    if (frame(calls) < 0.0) {
+        state.SkipWithError("the scene did not start");
+        return;
+    }
+    frame(0);
+    double drawnSeconds = 0.0, emptySeconds = 0.0;
+    for (auto _ : state) {
+        const double drawn = frame(calls);
+        const double empty = frame(0);
+        drawnSeconds += drawn;
+        emptySeconds += empty;
+        state.SetIterationTime(drawn);
+    }
+    state.counters["us_per_call"] = std::max(drawnSeconds - emptySeconds, 0.0) * 1e6 /
+                                    static_cast<double>(std::max<int64_t>(calls * state.iterations(), 1));
+    state.counters["empty_frame_ms"] =
+        emptySeconds * 1e3 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_SmallDraws)->ArgNames({"calls"})->Arg(2000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Heap allocations per frame of the 2D path once it is warm: sprites in batches, with blending
 // and stage operations switched between batches. The figure should be 0.
 void BM_SpriteAllocations(benchmark::State& state)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -144,4 +145,78 @@ GLIndexBuffer::GLIndexBuffer(int32_t count) : GraphicsBuffer(count, sizeof(uint1
 bool GLIndexBuffer::Upload(const void* data, uint32_t count)
 {
     return UploadBytes(data, count);
+}
+
+GLStreamBuffer::GLStreamBuffer(uint32_t target, uint32_t byteSize) : target_(target), byteSize_(byteSize)
+{
+    if (byteSize_ == 0 || byteSize_ > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+        LOG_MSG(MSG_ERROR) << "Unable to create stream buffer of " << byteSize << " bytes";
+        byteSize_ = 0;
+        return;
+    }
+    if (!HasContext()) {
+        LOG_MSG(MSG_ERROR) << "Unable to create stream buffer: no GL context";
+        return;
+    }
+    glGenBuffers(1, &buffer_);
+    if (buffer_ == 0) {
+        LOG_MSG(MSG_ERROR) << "Unable to create stream buffer: " << ErrorText(glGetError());
+        return;
+    }
+    glBindBuffer(target_, buffer_);
+    if (!Orphan(byteSize_)) {
+        glDeleteBuffers(1, &buffer_);
+        buffer_ = 0;
+    }
+}
+
+GLStreamBuffer::~GLStreamBuffer()
+{
+    if (buffer_ != 0 && HasContext()) glDeleteBuffers(1, &buffer_);
+    buffer_ = 0;
+}
+
+bool GLStreamBuffer::Orphan(uint32_t byteSize)
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBufferData(target_, static_cast<GLsizeiptr>(byteSize), nullptr, GL_STREAM_DRAW);
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        LOG_MSG(MSG_ERROR) << "Unable to create stream buffer of " << byteSize << " bytes: " << ErrorText(error);
+        // The storage is undefined now: the next write asks for fresh storage again.
+        head_ = byteSize_;
+        return false;
+    }
+    byteSize_ = byteSize;
+    head_ = 0;
+    return true;
+}
+
+int64_t GLStreamBuffer::Write(const void* data, uint32_t bytes, uint32_t alignment)
+{
+    if (buffer_ == 0 || !data || bytes == 0 || alignment == 0) return -1;
+    if (!HasContext()) return -1;
+    glBindBuffer(target_, buffer_);
+    uint64_t offset = (head_ + alignment - 1) / alignment * alignment;
+    if (offset + bytes > byteSize_) {
+        if (bytes > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return -1;
+        if (!Orphan(std::max(byteSize_, bytes))) return -1;
+        offset = 0;
+    }
+    void* target = glMapBufferRange(target_, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (!target) {
+        LOG_MSG(MSG_ERROR) << "Unable to lock buffer: " << ErrorText(glGetError());
+        return -1;
+    }
+    std::memcpy(target, data, bytes);
+    if (glUnmapBuffer(target_) != GL_TRUE) {
+        // The content is gone; the next write starts on fresh storage.
+        LOG_MSG(MSG_ERROR) << "Buffer content was lost while locked: " << ErrorText(glGetError());
+        head_ = byteSize_;
+        return -1;
+    }
+    head_ = offset + bytes;
+    return static_cast<int64_t>(offset);
 }

@@ -1,7 +1,7 @@
 // Dynamic GPU buffers of a fixed capacity: vertices of one stride (GLVertexBuffer) or 16-bit
 // indices (GLIndexBuffer). Each upload replaces the whole content, so the driver never waits
-// for a draw that still reads the old data. The drawing code keeps them in sets by size class
-// and takes them round-robin.
+// for a draw that still reads the old data. The drawing code writes its draws into stream
+// buffers (GLStreamBuffer) instead.
 //
 // A buffer is made in the GL context current on its thread; without one (or when GL refuses)
 // it has no device object and ignores uploads. Main thread only.
@@ -56,4 +56,36 @@ public:
     // Room for count 16-bit indices.
     explicit GLIndexBuffer(int32_t count);
     bool Upload(const void* data, uint32_t count) override;
+};
+
+// One large buffer that draws take their data from in turn: each write goes after the one
+// before, mapped without waiting, because no queued draw reads that range. Re-mapping a buffer
+// a queued draw still reads makes a driver wait for (or, in software GL, flush) the frame so far.
+// When the end is reached the storage is replaced (orphaned): the driver keeps the old one for
+// the draws that read it, and writing starts again at 0.
+class GLStreamBuffer {
+public:
+    // target: GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER. Nothing is made without a context.
+    GLStreamBuffer(uint32_t target, uint32_t byteSize);
+    ~GLStreamBuffer();
+    GLStreamBuffer(const GLStreamBuffer&) = delete;
+    GLStreamBuffer& operator=(const GLStreamBuffer&) = delete;
+
+    // Copies bytes to the next offset that is a multiple of alignment and leaves the buffer
+    // bound to its target. A write larger than the buffer grows it. Returns the offset, or -1
+    // when nothing was written (no device buffer, no data, or GL refused).
+    int64_t Write(const void* data, uint32_t bytes, uint32_t alignment);
+
+    uint32_t GetHandle() const { return buffer_; }
+    uint32_t GetByteSize() const { return byteSize_; }
+    bool HasDeviceBuffer() const { return buffer_ != 0; }
+
+private:
+    // New storage of byteSize bytes; the old one stays with the draws that read it.
+    bool Orphan(uint32_t byteSize);
+
+    uint32_t target_ = 0;
+    uint32_t byteSize_ = 0;
+    uint32_t buffer_ = 0;
+    uint64_t head_ = 0;
 };

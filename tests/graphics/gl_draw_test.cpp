@@ -538,16 +538,86 @@ TEST_F(DrawTest, DepthCounterFillsZeroZ)
     EXPECT_EQ(graphics_->GetDepth(), 0.0f);
 }
 
-TEST(DrawBuffers, DrawsTakeTheFirstSetLargerThanTheirCount)
+// A 2D draw may have 65535 vertices and 65535 indices; one more of either draws nothing (16-bit
+// indices address no more). The covering triangle comes first, so a draw that went ahead would
+// show it.
+TEST_F(DrawTest, DrawsUpToTheIndexLimitAndNoMore)
 {
+    const uint32_t limit = GLGraphics::kMaxDrawElements;
+    ASSERT_EQ(limit, 65535u);
+    Vertex2D quad[6];
+    Quad(quad, 4, 4, 12, 12, kGreen);
+    std::vector<Vertex2D> vertices(limit + 1);
+    std::copy(quad, quad + 3, vertices.begin());
+    std::vector<uint16_t> indices(limit + 1, 0);
+    indices[1] = 1;
+    indices[2] = 2;
     const struct {
-        uint32_t n;
-        int32_t vertexSet, indexSet;
-    } cases[] = {{1, 0, 0}, {31, 0, 0}, {32, 1, 1}, {127, 1, 1}, {128, 2, 1}, {1024, 3, 2}, {65535, 3, 2},
-                 {65536, -1, -1}};
+        bool indexed;
+        uint32_t vertexCount, indexCount;
+        bool drawn;
+    } cases[] = {{false, limit, 0, true},          {false, limit + 1, 0, false},
+                 {true, 3, limit, true},           {true, 3, limit + 1, false},
+                 {true, limit, 3, true},           {true, limit + 1, 3, false}};
     for (const auto& c : cases) {
-        EXPECT_EQ(GLGraphics::ChooseBufferSet(GLGraphics::VertexSetSizes(), c.n), c.vertexSet) << c.n;
-        EXPECT_EQ(GLGraphics::ChooseBufferSet(GLGraphics::IndexSetSizes(), c.n), c.indexSet) << c.n;
+        SCOPED_TRACE(testing::Message() << c.indexed << " " << c.vertexCount << " " << c.indexCount);
+        graphics_->Clear(kBlack, 1.0f, 0, true, false, false);
+        if (c.indexed) {
+            graphics_->DrawIndexVertex2D(vertices.data(), c.vertexCount, indices.data(), c.indexCount,
+                                         gfx::PRIM_TRIANGLELIST);
+        } else {
+            graphics_->DrawVertex2D(vertices.data(), c.vertexCount, gfx::PRIM_TRIANGLELIST);
+        }
+        EXPECT_EQ(At(10, 5), Rgb(c.drawn ? kGreen : kBlack));
+        // A skipped draw leaves nothing behind for the next one.
+        FillScreen(kRed);
+        EXPECT_EQ(At(10, 5), Rgb(kRed));
+    }
+}
+
+// A frame that writes more than the stream buffers hold: every draw still shows its own
+// vertices and indices, before and after the buffers start over, and whatever offset the
+// draw before left.
+TEST_F(DrawTest, DrawsKeepTheirDataWhenTheStreamBuffersStartOver)
+{
+    // Mostly degenerate draws (every other vertex at the origin) whose first quad covers one
+    // 3 x 3 cell: large enough that a few of them fill the streams.
+    const uint32_t count = GLGraphics::kMaxDrawElements;
+    const uint32_t draws = 12;
+    static_assert(GLGraphics::kVertexStreamBytes < 3 * GLGraphics::kMaxDrawElements * sizeof(Vertex2D));
+    static_assert(GLGraphics::kIndexStreamBytes < 12 * GLGraphics::kMaxDrawElements * sizeof(uint16_t));
+    std::vector<Vertex2D> vertices(count);
+    std::vector<uint16_t> indices(count, 0);
+    const uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
+    std::copy(quadIndices, quadIndices + 6, indices.begin());
+    const auto colour = [](uint32_t i, bool indexed) {
+        return 0xFF000000u | ((20u * i + 10u) << 16) | (indexed ? 0xFF00u : 0u) | (255u - 20u * i);
+    };
+    graphics_->Clear(kBlack, 1.0f, 0, true, false, false);
+    for (uint32_t i = 0; i < draws; ++i) {
+        for (bool indexed : {false, true}) {
+            const float x = 1.0f + 2.5f * static_cast<float>(i);
+            const float y = indexed ? 10.0f : 2.0f;
+            Vertex2D quad[6];
+            Quad(quad, x, y, x + 2.0f, y + 3.0f, colour(i, indexed));
+            if (indexed) {
+                const Vertex2D corners[4] = {quad[0], quad[1], quad[2], quad[5]};
+                std::copy(corners, corners + 4, vertices.begin());
+                // 65535 indices end off the 4-byte alignment of the next index write.
+                graphics_->DrawIndexVertex2D(vertices.data(), count - 2 * (i % 2), indices.data(), count,
+                                             gfx::PRIM_TRIANGLELIST);
+            } else {
+                std::copy(quad, quad + 6, vertices.begin());
+                graphics_->DrawVertex2D(vertices.data(), count - 3 * (i % 2), gfx::PRIM_TRIANGLELIST);
+            }
+            std::fill(vertices.begin(), vertices.begin() + 6, Vertex2D{});
+        }
+    }
+    for (uint32_t i = 0; i < draws; ++i) {
+        SCOPED_TRACE(i);
+        const int x = 1 + static_cast<int>(5 * i / 2);
+        EXPECT_EQ(At(x + 1, 3), Rgb(colour(i, false)));
+        EXPECT_EQ(At(x + 1, 11), Rgb(colour(i, true)));
     }
 }
 

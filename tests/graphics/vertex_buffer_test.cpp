@@ -211,3 +211,94 @@ TEST_F(VertexBufferTest, BufferOutlivingItsContextIsForgotten)
     vb.reset();
     SDL_GL_MakeCurrent(window_, context_);
 }
+
+// Writes follow each other at offsets aligned to their element, the buffer left bound to its
+// target; a write that fits exactly at the end stays there, one byte more starts again at 0;
+// a write larger than the buffer grows it.
+TEST_F(VertexBufferTest, StreamWritesFollowEachOtherAndStartOverAtTheEnd)
+{
+    constexpr uint32_t kStride = sizeof(Vertex2D);
+    // Offsets as Write answers them.
+    constexpr int64_t kAt = kStride;
+    GLStreamBuffer stream(GL_ARRAY_BUFFER, 10 * kStride);
+    ASSERT_TRUE(stream.HasDeviceBuffer());
+    const GLuint handle = stream.GetHandle();
+    const std::vector<Vertex2D> v = MakeVertices(12, 0.0f);
+    const auto readAt = [handle](size_t offset, size_t n) {
+        std::vector<uint8_t> bytes(n);
+        glBindBuffer(GL_COPY_READ_BUFFER, handle);
+        glGetBufferSubData(GL_COPY_READ_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(n), bytes.data());
+        glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        return bytes;
+    };
+    const auto slice = [&v](size_t first, size_t n) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(v.data() + first);
+        return std::vector<uint8_t>(p, p + n * kStride);
+    };
+
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(stream.Write(v.data(), 3 * kStride, kStride), 0);
+    GLint binding = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), handle);
+    const uint8_t odd[5] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(stream.Write(odd, 5, 1), 3 * kAt);
+    // 89 bytes used: the next vertices start at the next whole vertex.
+    EXPECT_EQ(stream.Write(v.data() + 3, 3 * kStride, kStride), 4 * kAt);
+    EXPECT_EQ(readAt(0, 3 * kStride), slice(0, 3));
+    EXPECT_EQ(readAt(3 * kStride, 5), std::vector<uint8_t>(odd, odd + 5));
+    EXPECT_EQ(readAt(4 * kStride, 3 * kStride), slice(3, 3));
+
+    // Three more end exactly at the end; the next one starts over on fresh storage.
+    EXPECT_EQ(stream.Write(v.data() + 6, 3 * kStride, kStride), 7 * kAt);
+    EXPECT_EQ(readAt(7 * kStride, 3 * kStride), slice(6, 3));
+    EXPECT_EQ(stream.Write(v.data() + 9, kStride, kStride), 0);
+    EXPECT_EQ(readAt(0, kStride), slice(9, 1));
+    EXPECT_EQ(stream.Write(v.data() + 10, kStride, kStride), kAt);
+    EXPECT_EQ(stream.GetHandle(), handle);
+    EXPECT_EQ(stream.GetByteSize(), 10u * kStride);
+
+    // Larger than the buffer: it grows and the write lands at 0.
+    EXPECT_EQ(stream.Write(v.data(), 12 * kStride, kStride), 0);
+    EXPECT_EQ(stream.GetByteSize(), 12u * kStride);
+    EXPECT_EQ(readAt(0, 12 * kStride), slice(0, 12));
+    GLint size = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    EXPECT_EQ(size, static_cast<GLint>(12 * kStride));
+
+    // Nothing to write: nothing happens.
+    EXPECT_EQ(stream.Write(nullptr, kStride, kStride), -1);
+    EXPECT_EQ(stream.Write(v.data(), 0, kStride), -1);
+    EXPECT_EQ(stream.Write(v.data(), kStride, 0), -1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+TEST_F(VertexBufferTest, StreamThatCannotBeMadeWritesNothing)
+{
+    const struct {
+        const char* label;
+        uint32_t size;
+        bool withContext;
+    } cases[] = {{"no bytes", 0, true}, {"past 2 GB", 0x80000000u, true}, {"no GL context", 1024, false}};
+    const std::vector<Vertex2D> v = MakeVertices(1, 0.0f);
+    for (const auto& c : cases) {
+        g_log.clear();
+        if (!c.withContext) SDL_GL_MakeCurrent(window_, nullptr);
+        {
+            GLStreamBuffer stream(GL_ARRAY_BUFFER, c.size);
+            EXPECT_FALSE(stream.HasDeviceBuffer()) << c.label;
+            EXPECT_EQ(stream.Write(v.data(), sizeof(Vertex2D), sizeof(Vertex2D)), -1) << c.label;
+        }
+        if (!c.withContext) SDL_GL_MakeCurrent(window_, context_);
+        EXPECT_NE(g_log.find("Unable to create stream buffer"), std::string::npos) << c.label << ": " << g_log;
+    }
+
+    // One that outlives its context is forgotten without a GL call.
+    auto stream = std::make_unique<GLStreamBuffer>(GL_ARRAY_BUFFER, 1024);
+    ASSERT_TRUE(stream->HasDeviceBuffer());
+    SDL_GL_MakeCurrent(window_, nullptr);
+    EXPECT_EQ(stream->Write(v.data(), sizeof(Vertex2D), sizeof(Vertex2D)), -1);
+    stream.reset();
+    SDL_GL_MakeCurrent(window_, context_);
+}

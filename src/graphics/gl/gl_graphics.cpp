@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/log.h"
 #include "core/resman.h"
@@ -228,13 +229,6 @@ std::string GetErrorText()
 // ---- Device objects ---------------------------------------------------------------------------
 
 struct GLGraphics::DeviceObjects {
-    // A size class of dynamic buffers taken round-robin.
-    struct BufferSet {
-        std::vector<std::unique_ptr<GraphicsBuffer>> buffers;
-        uint32_t capacity = 0;
-        uint32_t counter = 0;
-    };
-
     // The general combiner (the fallback and the reference), the specialised programs, and
     // the one the next draw takes.
     gfx::gl::CombinerProgram general;
@@ -252,9 +246,8 @@ struct GLGraphics::DeviceObjects {
     GLuint copyFramebuffer[2] = {}, copyTexture[2] = {};
     uint32_t copyWidth = 0, copyHeight = 0;
     GLuint rampTexture = 0;
-    std::vector<BufferSet> vertexSets;
-    std::vector<BufferSet> indexSets;
-    GLuint streamVertices = 0, streamIndices = 0;
+    // Every draw's vertices and indices, made at the first draw.
+    std::unique_ptr<GLStreamBuffer> vertexStream, indexStream;
 
     // The stage state changed since the program was chosen.
     bool combinerDirty = true;
@@ -265,26 +258,6 @@ struct GLGraphics::DeviceObjects {
         for (int32_t i = 0; i < kSamplerCount; ++i) appliedMin[i] = appliedMag[i] = appliedWrapS[i] = appliedWrapT[i] = -1;
     }
 };
-
-const std::vector<GLGraphics::BufferSetSize>& GLGraphics::VertexSetSizes()
-{
-    static const std::vector<BufferSetSize> sizes = {{30, 32}, {10, 128}, {5, 1024}, {2, 65536}};
-    return sizes;
-}
-
-const std::vector<GLGraphics::BufferSetSize>& GLGraphics::IndexSetSizes()
-{
-    static const std::vector<BufferSetSize> sizes = {{30, 32}, {5, 1024}, {5, 65536}};
-    return sizes;
-}
-
-int32_t GLGraphics::ChooseBufferSet(const std::vector<BufferSetSize>& sizes, uint32_t n)
-{
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        if (sizes[i].capacity > n) return static_cast<int32_t>(i);
-    }
-    return -1;
-}
 
 void GLGraphics::BuildGammaRamp(float gamma, uint16_t ramp[256])
 {
@@ -368,7 +341,7 @@ GLGraphics::~GLGraphics()
     // The pool's targets give their GL objects back while the context still exists.
     DeleteImageCachePool();
     ReleaseShaders();
-    DeleteBufferSets();
+    DeleteStreamBuffers();
     ShutdownDevice();
 }
 
@@ -532,8 +505,6 @@ bool GLGraphics::CreateDeviceObjects()
     glGenVertexArrays(1, &o.finalVao);
     glGenSamplers(kSamplerCount, o.samplers);
     for (int32_t i = 0; i < kSamplerCount; ++i) glBindSampler(static_cast<GLuint>(i), o.samplers[i]);
-    glGenBuffers(1, &o.streamVertices);
-    glGenBuffers(1, &o.streamIndices);
 
     glGenTextures(1, &o.rampTexture);
     glActiveTexture(GL_TEXTURE0);
@@ -588,10 +559,8 @@ void GLGraphics::DestroyDeviceObjects()
         if (o.sceneColour) glDeleteTextures(1, &o.sceneColour);
         if (o.sceneDepthStencil) glDeleteRenderbuffers(1, &o.sceneDepthStencil);
         if (o.rampTexture) glDeleteTextures(1, &o.rampTexture);
-        o.vertexSets.clear();
-        o.indexSets.clear();
-        if (o.streamVertices) glDeleteBuffers(1, &o.streamVertices);
-        if (o.streamIndices) glDeleteBuffers(1, &o.streamIndices);
+        o.vertexStream.reset();
+        o.indexStream.reset();
         glDeleteSamplers(kSamplerCount, o.samplers);
         if (o.vao) glDeleteVertexArrays(1, &o.vao);
         if (o.finalVao) glDeleteVertexArrays(1, &o.finalVao);
@@ -707,13 +676,13 @@ uint32_t GLGraphics::GetScreenCopyTexture(int32_t index) const
     return objects_->copyTexture[index];
 }
 
-void GLGraphics::DeleteBufferSets()
+void GLGraphics::DeleteStreamBuffers()
 {
     if (!objects_) return;
     DeviceObjects& o = *objects_;
     if (!MakeCurrent() && SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_GL_MakeCurrent(nullptr, nullptr);
-    o.vertexSets.clear();
-    o.indexSets.clear();
+    o.vertexStream.reset();
+    o.indexStream.reset();
 }
 
 // ---- The simulated device calls -----------------------------------------------------------------
@@ -1135,7 +1104,7 @@ bool GLGraphics::ReleaseRenderTargets()
 
 bool GLGraphics::ShutdownDevice()
 {
-    DeleteBufferSets();
+    DeleteStreamBuffers();
     ReleaseRenderTargets();
     DestroyContext();
     apiReady_ = false;
@@ -1148,7 +1117,7 @@ void GLGraphics::ReleaseDeviceResources()
     SetTexture(1, nullptr);
     Graphics::ReleaseDeviceResources();
     DynamicImage::ReleaseAllTextures();
-    DeleteBufferSets();
+    DeleteStreamBuffers();
     if (res::ResMan::IsAlive()) res::ResMan::GetInstance().UnloadUnused(true);
 }
 
@@ -1965,41 +1934,15 @@ bool GLGraphics::PrepareDraw(Layout layout, float scale, float depth)
     return true;
 }
 
-bool GLGraphics::UploadPooled(bool indices, const void* data, uint32_t elementSize, uint32_t count)
+int64_t GLGraphics::WriteStream(bool indices, const void* data, uint64_t bytes, uint32_t alignment)
 {
-    if (!Usable() || !objects_) return false;
-    const std::vector<BufferSetSize>& sizes = indices ? IndexSetSizes() : VertexSetSizes();
-    const int32_t chosen = ChooseBufferSet(sizes, count);
-    if (chosen < 0) return false;
-    std::vector<DeviceObjects::BufferSet>& sets = indices ? objects_->indexSets : objects_->vertexSets;
-    if (sets.empty()) {
-        for (const BufferSetSize& size : sizes) {
-            DeviceObjects::BufferSet set;
-            for (uint32_t i = 0; i < size.buffers; ++i) {
-                if (indices) {
-                    set.buffers.push_back(std::make_unique<GLIndexBuffer>(static_cast<int32_t>(size.capacity)));
-                } else {
-                    set.buffers.push_back(std::make_unique<GLVertexBuffer>(static_cast<int32_t>(size.capacity),
-                                                                           elementSize, gfx::kFormatVertex2D));
-                }
-            }
-            set.capacity = size.capacity;
-            sets.push_back(std::move(set));
-        }
+    if (!Usable() || !objects_ || bytes > std::numeric_limits<uint32_t>::max()) return -1;
+    std::unique_ptr<GLStreamBuffer>& stream = indices ? objects_->indexStream : objects_->vertexStream;
+    if (!stream) {
+        stream = std::make_unique<GLStreamBuffer>(indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER,
+                                                  indices ? kIndexStreamBytes : kVertexStreamBytes);
     }
-    DeviceObjects::BufferSet& set = sets[static_cast<size_t>(chosen)];
-    GraphicsBuffer& buffer = *set.buffers[set.counter % set.buffers.size()];
-    ++set.counter;
-    if (!buffer.HasDeviceBuffer() || !buffer.Upload(data, count)) return false;
-    glBindBuffer(indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, buffer.GetHandle());
-    return true;
-}
-
-void GLGraphics::UploadStream(bool indices, const void* data, uint32_t bytes)
-{
-    const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
-    glBindBuffer(target, indices ? objects_->streamIndices : objects_->streamVertices);
-    glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+    return stream->Write(data, static_cast<uint32_t>(bytes), alignment);
 }
 
 void GLGraphics::DrawVertex2D(const Vertex2D* vertices, uint32_t count, int32_t kind)
@@ -2010,9 +1953,13 @@ void GLGraphics::DrawVertex2D(const Vertex2D* vertices, uint32_t count, int32_t 
     TrackDirtyRect(vertices, count, scale);
     if (Usable()) {
         glBindVertexArray(objects_->vao);
-        if (UploadPooled(false, vertices, sizeof(Vertex2D), count) && PrepareDraw(kLayout2D, scale, depth_)) {
+        const int64_t offset = count <= kMaxDrawElements
+                                   ? WriteStream(false, vertices, uint64_t{sizeof(Vertex2D)} * count, sizeof(Vertex2D))
+                                   : -1;
+        if (offset >= 0 && PrepareDraw(kLayout2D, scale, depth_)) {
             gl::DrawScope draw;
-            glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(count));
+            glDrawArrays(PrimitiveMode(kind), static_cast<GLint>(offset / int64_t{sizeof(Vertex2D)}),
+                         static_cast<GLsizei>(count));
         }
     }
     depth_ += 0.0001f;
@@ -2027,32 +1974,42 @@ void GLGraphics::DrawIndexVertex2D(const Vertex2D* vertices, uint32_t vertexCoun
     TrackDirtyRect(vertices, vertexCount, scale);
     if (Usable()) {
         glBindVertexArray(objects_->vao);
-        // Both buffers are taken before either is filled: a draw that finds no buffer for
-        // one of them is skipped whole.
-        const bool fits = ChooseBufferSet(VertexSetSizes(), vertexCount) >= 0 &&
-                          ChooseBufferSet(IndexSetSizes(), indexCount) >= 0;
-        if (fits && UploadPooled(false, vertices, sizeof(Vertex2D), vertexCount) &&
-            UploadPooled(true, indices, sizeof(uint16_t), indexCount) && PrepareDraw(kLayout2D, scale, depth_)) {
+        // A draw too large for either count is skipped whole, before anything is written.
+        const bool fits = vertexCount <= kMaxDrawElements && indexCount <= kMaxDrawElements;
+        const int64_t vertexOffset =
+            fits ? WriteStream(false, vertices, uint64_t{sizeof(Vertex2D)} * vertexCount, sizeof(Vertex2D)) : -1;
+        const int64_t indexOffset =
+            vertexOffset >= 0 ? WriteStream(true, indices, uint64_t{sizeof(uint16_t)} * indexCount, 4) : -1;
+        if (indexOffset >= 0 && PrepareDraw(kLayout2D, scale, depth_)) {
             gl::DrawScope draw;
-            glDrawElements(PrimitiveMode(kind), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+            glDrawElementsBaseVertex(PrimitiveMode(kind), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                                     reinterpret_cast<const void*>(static_cast<uintptr_t>(indexOffset)),
+                                     static_cast<GLint>(vertexOffset / int64_t{sizeof(Vertex2D)}));
         }
     }
     depth_ += 0.0001f;
 }
 
-void GLGraphics::DrawUnpooled(Layout layout, const void* vertices, uint32_t vertexSize, uint32_t vertexCount,
+void GLGraphics::DrawUnlimited(Layout layout, const void* vertices, uint32_t vertexSize, uint32_t vertexCount,
                               const uint16_t* indices, uint32_t indexCount, int32_t kind, float scale)
 {
     if (!Usable()) return;
     glBindVertexArray(objects_->vao);
-    UploadStream(false, vertices, vertexSize * vertexCount);
-    if (indices) UploadStream(true, indices, static_cast<uint32_t>(sizeof(uint16_t)) * indexCount);
+    const int64_t vertexOffset = WriteStream(false, vertices, uint64_t{vertexSize} * vertexCount, vertexSize);
+    if (vertexOffset < 0) return;
+    const GLint first = static_cast<GLint>(vertexOffset / vertexSize);
+    int64_t indexOffset = 0;
+    if (indices) {
+        indexOffset = WriteStream(true, indices, uint64_t{sizeof(uint16_t)} * indexCount, 4);
+        if (indexOffset < 0) return;
+    }
     if (!PrepareDraw(layout, scale, 0.0f)) return;
     gl::DrawScope draw;
     if (indices) {
-        glDrawElements(PrimitiveMode(kind), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+        glDrawElementsBaseVertex(PrimitiveMode(kind), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(indexOffset)), first);
     } else {
-        glDrawArrays(PrimitiveMode(kind), 0, static_cast<GLsizei>(vertexCount));
+        glDrawArrays(PrimitiveMode(kind), first, static_cast<GLsizei>(vertexCount));
     }
 }
 
@@ -2071,7 +2028,7 @@ void GLGraphics::DrawFatIndexVertex2D(const FatVertex2D* vertices, uint32_t vert
     stages_[1].alphaArg2 = gl::kArgTexture;
     for (int32_t& value : texStageCache_[1]) value = kUnknownStageValue;
     if (objects_) objects_->combinerDirty = true;
-    DrawUnpooled(kLayoutFat, vertices, sizeof(FatVertex2D), vertexCount, indices, indexCount, kind, scale);
+    DrawUnlimited(kLayoutFat, vertices, sizeof(FatVertex2D), vertexCount, indices, indexCount, kind, scale);
     if (Usable()) gfx::gl::BindTexture(0, 0);
     boundImages_[0] = nullptr;
     stages_[1].colourOp = gl::kOpDisable;
@@ -2084,7 +2041,7 @@ void GLGraphics::DrawVertex3D(const Vertex3D* vertices, uint32_t count, int32_t 
     if (count == 0 || !vertices) return;
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, count));
-    DrawUnpooled(kLayout3D, vertices, sizeof(Vertex3D), count, nullptr, 0, kind, scale);
+    DrawUnlimited(kLayout3D, vertices, sizeof(Vertex3D), count, nullptr, 0, kind, scale);
 }
 
 void GLGraphics::DrawIndexVertex3D(const Vertex3D* vertices, uint32_t vertexCount, const uint16_t* indices,
@@ -2093,5 +2050,5 @@ void GLGraphics::DrawIndexVertex3D(const Vertex3D* vertices, uint32_t vertexCoun
     if (vertexCount == 0 || indexCount == 0 || !vertices || !indices) return;
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, indexCount));
-    DrawUnpooled(kLayout3D, vertices, sizeof(Vertex3D), vertexCount, indices, indexCount, kind, scale);
+    DrawUnlimited(kLayout3D, vertices, sizeof(Vertex3D), vertexCount, indices, indexCount, kind, scale);
 }

@@ -116,16 +116,12 @@ public:
     static constexpr int32_t kVertexSoftware = 1;
     static constexpr int32_t kVertexMixed = 2;
 
-    // Buffer set sizes: (buffers, capacity) in order.
-    struct BufferSetSize {
-        uint32_t buffers;
-        uint32_t capacity;
-    };
-    static const std::vector<BufferSetSize>& VertexSetSizes();
-    static const std::vector<BufferSetSize>& IndexSetSizes();
-    // The set a draw of n elements takes (index into the sizes), or -1 when none is large
-    // enough.
-    static int32_t ChooseBufferSet(const std::vector<BufferSetSize>& sizes, uint32_t n);
+    // The most vertices, and the most indices, one 2D draw may have; a larger draw draws
+    // nothing (16-bit indices address no more).
+    static constexpr uint32_t kMaxDrawElements = 65535;
+    // The stream buffers' starting sizes: many frames of small draws, and any one draw.
+    static constexpr uint32_t kVertexStreamBytes = 4u << 20;
+    static constexpr uint32_t kIndexStreamBytes = 1u << 20;
 
     // The 256-entry gamma ramp of one channel (0.5: identity 256 x i).
     static void BuildGammaRamp(float gamma, uint16_t ramp[256]);
@@ -319,7 +315,7 @@ private:
     void ApplyScreenSize(uint32_t width, uint32_t height);
     void SetupWindow(uint32_t width, uint32_t height, bool fullscreen, bool initialising);
     void ChooseRes(uint32_t& width, uint32_t& height, bool forBackBuffer, bool wide);
-    void DeleteBufferSets();
+    void DeleteStreamBuffers();
 
     // Drawing.
     enum Layout : int32_t { kLayout2D, kLayoutFat, kLayout3D };
@@ -334,10 +330,12 @@ private:
     void ApplySampler(int32_t sampler);
     void RefreshStageTexture(int32_t stage);
     void RestoreDrawState();
-    bool UploadPooled(bool indices, const void* data, uint32_t elementSize, uint32_t count);
-    void UploadStream(bool indices, const void* data, uint32_t bytes);
+    // Writes a draw's vertices (or indices) into their stream buffer, aligned so that the
+    // offset is a whole number of elements, and leaves it bound. The byte offset, or -1.
+    int64_t WriteStream(bool indices, const void* data, uint64_t bytes, uint32_t alignment);
     void TrackDirtyRect(const Vertex2D* vertices, uint32_t count, float scale);
-    void DrawUnpooled(Layout layout, const void* vertices, uint32_t vertexSize, uint32_t vertexCount,
+    // The fat and 3D draws: any count (the stream grows for a draw larger than it).
+    void DrawUnlimited(Layout layout, const void* vertices, uint32_t vertexSize, uint32_t vertexCount,
                       const uint16_t* indices, uint32_t indexCount, int32_t kind, float scale);
 
     WindowHandler* windowHandler_ = nullptr;
