@@ -76,6 +76,7 @@ public:
     // A widget also sets CloseOnBack.
     void SetDefaultWidget(ui::UIWidget* widget, int32_t event);
     void AddNavWidget(const std::string& name);
+    void ClearNavWidgets();
     void SetHeld(const std::string& name, bool hold, bool releaseAllFirst);
     // Through the manager when it has a shared background, else hidden at once (animated).
     void Close();
@@ -134,6 +135,12 @@ private:
     void ChooseInputBlocker();
     void OnTransitionClose(int32_t value);
 
+    // Widgets whose activate event this popup bound, unbound again when it is deleted.
+    struct BoundWidget {
+        ui::UIWidget* widget;
+        std::shared_ptr<const bool> alive;
+    };
+
     std::string name_;
     std::string panelFile_;
     std::string closeButton_;
@@ -150,6 +157,10 @@ private:
     int32_t defaultEvent_ = kDefaultEvent;
     UIPopupAnimation* animation_ = nullptr;
     bool isPanelWidget_ = false;
+    std::vector<BoundWidget> boundWidgets_;
 };
+
+// Sprite animations of the widget and its descendants start again from their first frame.
+void UIPopupRestartSpriteAnimations(ui::UIWidget* widget);
 
 } // namespace gameflow
