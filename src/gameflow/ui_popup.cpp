@@ -14,23 +14,6 @@ namespace gameflow {
 
 namespace {
 
-// Absolute names and ".." levels could reach files outside the data folder.
-bool UIPopupIsRefusedName(const std::string& name)
-{
-    if (name.empty()) return false;
-    if (name[0] == '/' || name[0] == '\\') return true;
-    if (name.size() >= 2 && name[1] == ':') return true;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = name.find_first_of("/\\", start);
-        const size_t stop = end == std::string::npos ? name.size() : end;
-        if (name.compare(start, stop - start, "..") == 0) return true;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return false;
-}
-
 // Sprite animations start again from their first frame each time a popup opens.
 void UIPopupRestartSprites(ui::UIWidget* widget)
 {
@@ -55,6 +38,21 @@ bool UIPopupAnimationsAllowed()
 void UIPopupRestartSpriteAnimations(ui::UIWidget* widget)
 {
     if (widget) UIPopupRestartSprites(widget);
+}
+
+bool UIPopup::IsRefusedPanelName(const std::string& name)
+{
+    if (name.empty()) return false;
+    if (name[0] == '/' || name[0] == '\\') return true;
+    if (name.size() >= 2 && name[1] == ':') return true;
+    size_t start = 0;
+    while (true) {
+        const size_t end = name.find_first_of("/\\", start);
+        const size_t stop = end == std::string::npos ? name.size() : end;
+        if (name.compare(start, stop - start, "..") == 0) return true;
+        if (end == std::string::npos) return false;
+        start = end + 1;
+    }
 }
 
 UIPopup::UIPopup(const std::string& name, const std::string& closeButton)
@@ -90,7 +88,7 @@ void UIPopup::LoadPanel(const std::string& name)
     boundWidgets_.clear();
     isPanelWidget_ = false;
 
-    if (UIPopupIsRefusedName(name)) {
+    if (IsRefusedPanelName(name)) {
         LOG_MSG(MSG_ERROR) << "Refused popup panel name outside the data folder: " << name;
         return;
     }

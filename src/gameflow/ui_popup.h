@@ -60,6 +60,8 @@ public:
     // loaded panel of that name, else "ui/<name>.ui" through the file layer. Absolute names
     // and ".." levels are refused with a log line and leave the popup without a panel.
     void LoadPanel(const std::string& name);
+    // Absolute names and ".." levels could reach files outside the data folder.
+    static bool IsRefusedPanelName(const std::string& name);
 
     // Open: the panel is visible, or an animation object runs.
     bool IsShown() const;

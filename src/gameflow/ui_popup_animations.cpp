@@ -135,7 +135,8 @@ void UIPopupAnimations::Play(ui::UIWidget* panel, const std::string& key, float 
 
     panel->StopMovers();
 
-    math::Vec2 current = panel->GetPosition(false, false);
+    // Where the panel is now, in the parent's frame the move steps use.
+    math::Vec2 current = panel->GetRelativeScreenPos();
     const std::vector<script::LuaObject> entries =
         steps.IsTable() ? script::ListEntries(steps, script::kMaxListEntries, name) : std::vector<script::LuaObject>();
     bool first = true;
@@ -151,7 +152,7 @@ void UIPopupAnimations::Play(ui::UIWidget* panel, const std::string& key, float 
         const math::Vec2 fade = script::ScriptHelper::GetTableVec2(step, "XFade", math::Vec2(-2.0f, -2.0f));
 
         if (relative) {
-            const math::Vec2 origin = panel->GetPosition(true, true);
+            const math::Vec2 origin = panel->GetScreenPosition();
             from = from + origin;
             to = to + origin;
         }

@@ -88,6 +88,10 @@ UIPopup* UIPopupManager::GetPopup(const std::string& name, bool moveToEnd, bool 
         return popup;
     }
     if (!create) return nullptr;
+    if (UIPopup::IsRefusedPanelName(name)) {
+        LOG_MSG(MSG_ERROR) << "Refused popup panel name outside the data folder: " << name;
+        return nullptr;
+    }
     return AddPopupFile("ui/" + name + ".ui", popup_widgets::kDefaultCloseButton);
 }
 
