@@ -322,6 +322,66 @@ TEST_F(GameFlowManagerTest, PausedFrameGivesTheStateZeroAndEverythingElseTheReal
     EXPECT_EQ(CallLog(), (Log{"keys.Held", "a.Render", "audio.Update:0.015625"}));
 }
 
+TEST_F(GameFlowManagerTest, TransitionGivesTheStatesTransitionUpdatesAndHoldsInput)
+{
+    MakeApp();
+    FlowTestKeys keys;
+    gameflow::TransitionTime = 0.125f; // halves of 0.1 + 0.1 s
+    RecordingGameState* a = AddRecordingState("a");
+    RecordingGameState* b = AddRecordingState("b");
+    SkipFocusPause();
+    Flow().JumpToState("a");
+    input::Keyboard::GetInstance().OnKeyDown(input::vk::Space);
+    Flow().GoToState("fade", "b");
+    EXPECT_TRUE(Flow().IsChangingState());
+    CallLog().clear();
+    StepFrame(kFlowStep);
+    EXPECT_EQ(CallLog(), (Log{"a.TransitionUpdate:0.015625", "a.Render", "audio.Update:0.015625"}));
+    Flow().Navigate(0, 1, 0);
+    EXPECT_EQ(Filtered({"a.OnNavigate"}), Log{});
+
+    int frames = 1;
+    while (Flow().GetCurrentState() != b && frames < 100) {
+        StepFrame(kFlowStep);
+        ++frames;
+    }
+    ASSERT_EQ(Flow().GetCurrentState(), b);
+    EXPECT_FALSE(Flow().IsChangingState());
+    // The switch came in the pending step of the frame in which the outgoing half ended.
+    const Log switchFrame(CallLog().end() - 5, CallLog().end());
+    EXPECT_EQ(switchFrame, (Log{"a.Render", "a.OnExit", "b.Setup", "b.OnEnter", "audio.Update:0.015625"}));
+    while (Flow().GetTransitionManager().IsActive() && frames < 200) {
+        StepFrame(kFlowStep);
+        ++frames;
+    }
+    CallLog().clear();
+    StepFrame(kFlowStep);
+    EXPECT_EQ(CallLog(), (Log{"b.Update:0.015625", "keys.Held", "b.Render", "audio.Update:0.015625"}));
+    EXPECT_EQ(Filtered({"a.Update", "b.Update", "keys"}).size(), 2u);
+    (void)a;
+}
+
+TEST_F(GameFlowManagerTest, JumpDuringATransitionKeepsTheTransitionAndItsTarget)
+{
+    gameflow::TransitionTime = 0.125f;
+    AddRecordingState("a");
+    RecordingGameState* b = AddRecordingState("b");
+    RecordingGameState* c = AddRecordingState("c");
+    SkipFocusPause();
+    Flow().JumpToState("a");
+    Flow().GoToState("fade", "b");
+    StepFrame(kFlowStep);
+    Flow().JumpToState("c");
+    EXPECT_EQ(Flow().GetCurrentState(), c);
+    EXPECT_TRUE(Flow().GetTransitionManager().IsActive());
+    CallLog().clear();
+    StepFrame(kFlowStep);
+    EXPECT_EQ(CallLog().front(), "c.TransitionUpdate:0.015625");
+    for (int i = 0; i < 100 && Flow().GetCurrentState() != b; ++i) StepFrame(kFlowStep);
+    EXPECT_EQ(Flow().GetCurrentState(), b);
+    EXPECT_EQ(Flow().GetPreviousState(), c);
+}
+
 TEST_F(GameFlowManagerTest, NavigateReachesTheCurrentStateOnlyWithoutTransition)
 {
     Flow().Navigate(1, 0, 0); // no state: nothing
