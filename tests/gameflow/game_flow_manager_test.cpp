@@ -361,6 +361,32 @@ TEST_F(GameFlowManagerTest, TransitionGivesTheStatesTransitionUpdatesAndHoldsInp
     (void)a;
 }
 
+TEST_F(GameFlowManagerTest, PausedFrameHoldsTheTransitionToo)
+{
+    MakeApp();
+    gameflow::TransitionTime = 0.125f;
+    AddRecordingState("a");
+    AddRecordingState("b");
+    SkipFocusPause();
+    Flow().JumpToState("a");
+    Flow().GoToState("fade", "b");
+    StepFrame(kFlowStep);
+    const gameflow::GameTransition* outgoing = Flow().GetTransitionManager().GetOutgoing();
+    ASSERT_NE(outgoing, nullptr);
+    const float progress = outgoing->GetProgress();
+    Flow().SetFocusGainTime(static_cast<float>(Now()));
+    CallLog().clear();
+    StepFrame(kFlowStep);
+    EXPECT_EQ(CallLog(), (Log{"a.TransitionUpdate:0", "a.Render", "audio.Update:0.015625"}));
+    EXPECT_EQ(outgoing->GetProgress(), progress);
+
+    Flow().SetUpdateWhilePaused(false);
+    CallLog().clear();
+    StepFrame(kFlowStep);
+    EXPECT_EQ(CallLog(), (Log{"a.TransitionUpdate:0", "a.Render", "audio.Update:0.015625"}));
+    EXPECT_EQ(outgoing->GetProgress(), progress);
+}
+
 TEST_F(GameFlowManagerTest, JumpDuringATransitionKeepsTheTransitionAndItsTarget)
 {
     gameflow::TransitionTime = 0.125f;
@@ -445,6 +471,23 @@ TEST_F(GameFlowManagerTest, ResetForgetsWithoutExitAndShutdownExitsFirst)
     EXPECT_EQ(Flow().GetPendingState(), nullptr);
     StepFrame(kFlowStep);
     EXPECT_EQ(Flow().GetCurrentState(), nullptr);
+}
+
+TEST_F(GameFlowManagerTest, GameStateBaseStampsEntryAndAsksForDelayedSwitches)
+{
+    RecordingGameState* a = AddRecordingState("a");
+    RecordingGameState* b = AddRecordingState("b");
+    EXPECT_EQ(a->GetTypeName(), "state");
+    gameflowenv::ClockCount() = 3 * 1048576;
+    a->OnEnter();
+    EXPECT_EQ(a->GetEnterTime(), 3.0f);
+    a->TransitionTo("", 1.0f, 7);
+    EXPECT_EQ(Flow().GetPendingState(), nullptr);
+    a->TransitionTo("b", 0.5f, 7);
+    EXPECT_EQ(Flow().GetPendingState(), b);
+    EXPECT_EQ(Flow().GetPendingDelay(), 0.5f);
+    RecordingGameState unregistered("u");
+    EXPECT_EQ(unregistered.GetName(), "Base State");
 }
 
 } // namespace
