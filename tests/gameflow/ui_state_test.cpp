@@ -409,6 +409,21 @@ TEST_F(UIStateTest, NavigationActionsFireTheWidgetEvents)
     EXPECT_EQ(ui::UIManager::Instance().GetNavigationWidget(), first);
 }
 
+TEST_F(UIStateTest, DeletedStateLeavesNoCallbackInItsPanels)
+{
+    auto state = std::make_unique<RecordingUIState>("gone", &camera_, "ui/menu.ui");
+    UIStateTestHandler handler;
+    ASSERT_TRUE(state->SetWidgetEvent("first", 14, gameflow::UIState::WidgetCallback(&handler, &UIStateTestHandler::OnEvent)));
+    EXPECT_FALSE(state->SetWidgetEvent("first", 99, gameflow::UIState::WidgetCallback(&handler, &UIStateTestHandler::OnEvent)));
+    ui::UIWidget* first = state->GetWidget("first");
+    first->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_EQ(Filtered("handler"), (Log{"handler:14:first"}));
+    state.reset();
+    CallLog().clear();
+    first->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_TRUE(CallLog().empty());
+}
+
 TEST_F(UIStateTest, BackActionWithoutNextStateChangesNothing)
 {
     RecordingUIState* state = AddMenuState("menu");
