@@ -663,6 +663,22 @@ TEST_F(UIStateTest, CaptureToolOpensOnlyWithCheatsAndReplacesTheUpdate)
     EXPECT_FALSE(state->IsCapturing());
 }
 
+TEST_F(UIStateTest, FivePointersDownOpenTheCaptureToolFromAKey)
+{
+    MakeApp();
+    RecordingUIState* state = AddMenuState("menu");
+    Flow().JumpToState("menu");
+    input::KeyState key;
+    key.code = input::vk::Space;
+    input::Mouse& mouse = input::Mouse::GetInstance();
+    for (int32_t id = 0; id < 4; ++id) mouse.GetState(id)->buttons[0].down = true;
+    state->OnKeyDown(key);
+    EXPECT_FALSE(state->IsCapturing());
+    mouse.GetState(4)->buttons[0].down = true;
+    state->OnKeyDown(key);
+    EXPECT_TRUE(state->IsCapturing());
+}
+
 TEST_F(UIStateTest, CaptureToolSizesItsImagesByPowersOfTwo)
 {
     gfx::SetScreenSize(800, 600);
