@@ -3,10 +3,12 @@
 // yes/no and notice boxes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/vfs.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_animations.h"
 #include "gameflow/ui_popup_manager.h"
@@ -14,6 +16,7 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_movers.h"
 #include "ui/ui_widget.h"
+#include "gameflow_env.h"
 #include "ui_popup_test_env.h"
 
 using gameflow::UIPopup;
@@ -782,6 +785,60 @@ TEST_F(PopupManagerTest, ANoticeShowsOnceAndTakesTheNewestTextAndCallback)
     vfs::VFS::GetInstance().SetDataRoot(empty.Path());
     EXPECT_EQ(popups.StartPromptNarrow("h", "t", "ok", {}, true, false, false), nullptr);
     EXPECT_TRUE(log.Contains("No valid prompt box created!"));
+}
+
+} // namespace
+
+// ---- With the game-flow manager -------------------------------------------------------------
+
+namespace {
+
+class PopupFlowTest : public gameflowenv::GameflowEnv {
+protected:
+    void SetUp() override
+    {
+        GameflowEnv::SetUp();
+        vfs::VFS::ResetForTests();
+        vfs::VFS::GetInstance().SetDataRoot(data.Path());
+        std::filesystem::create_directories(data.File("ui"));
+        testsupport::WriteText(data.File("ui/options.ui"), kPopupTestOptions);
+    }
+    void TearDown() override
+    {
+        GameflowEnv::TearDown();
+        vfs::VFS::ResetForTests();
+    }
+
+    testsupport::TempDir data;
+    UIPopupManager& popups = UIPopupManager::Instance();
+};
+
+TEST_F(PopupFlowTest, PopupsWaitWhileTheGameFlowChangesState)
+{
+    SkipFocusPause();
+    AddRecordingState("menu");
+    Flow().JumpToState("menu");
+    Flow().TransitionToState("menu", 0.25f);
+    ASSERT_TRUE(Flow().IsChangingState());
+    EXPECT_EQ(popups.ShowPopup("options", 0, 0, true, false), nullptr);
+    EXPECT_FALSE(popups.IsShowPending("options"));
+
+    for (int i = 0; i < 4 && Flow().IsChangingState(); ++i) StepFrame(0.125f);
+    ASSERT_FALSE(Flow().IsChangingState());
+    UIPopup* popup = popups.ShowPopup("options", 0, 0, true, false);
+    ASSERT_NE(popup, nullptr);
+    StepFrame(0.125f);  // the manager's frame carries the request out
+    EXPECT_TRUE(popup->IsShown());
+}
+
+TEST_F(PopupFlowTest, AnUnknownWidgetGetsNoTransition)
+{
+    UIPopup* popup = popups.GetPopup("options", false, true);
+    ASSERT_NE(popup, nullptr);
+    testsupport::ScopedLogCapture log;
+    popup->SetupTransition("nothing", "menu", "", {});
+    EXPECT_TRUE(log.Contains("No ui Widget nothing exists in the pupup Options"));
+    EXPECT_TRUE(Flow().GetTransitionManager().GetBindings().empty());
 }
 
 } // namespace
