@@ -841,6 +841,26 @@ TEST_F(PopupFlowTest, AnUnknownWidgetGetsNoTransition)
     EXPECT_TRUE(Flow().GetTransitionManager().GetBindings().empty());
 }
 
+TEST_F(PopupFlowTest, ABoundWidgetClosesItsPopupAndChangesState)
+{
+    AddRecordingState("menu");
+    UIPopup* popup = popups.ShowPopup("options", 0, 0, true, false);
+    ASSERT_NE(popup, nullptr);
+    popups.Update(0.0f);
+    ASSERT_TRUE(popup->IsShown());
+    popup->SetupTransition("first", "menu", "", {});
+    ASSERT_EQ(Flow().GetTransitionManager().GetBindings().size(), 1u);
+
+    EXPECT_TRUE(popup->GetWidget("first")->FireEvent(UIWidget::EVENT_LMB_RELEASE));
+    EXPECT_FALSE(popup->IsShown());
+    ASSERT_NE(Flow().GetCurrentState(), nullptr);  // no state before: the switch is at once
+    EXPECT_EQ(Flow().GetCurrentState()->GetName(), "menu");
+
+    // The binding outlives the popup without reaching it.
+    popups.Clear();
+    Flow().GetTransitionManager().OnWidgetActivated(Flow().GetTransitionManager().GetBindings()[0]->widget, 0);
+}
+
 } // namespace
 
 // ---- Options a game may turn on -------------------------------------------------------------
