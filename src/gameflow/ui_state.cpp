@@ -10,6 +10,7 @@
 #include "core/file_io.h"
 #include "core/log.h"
 #include "core/profiler.h"
+#include "core/string_utils.h"
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "gameflow/game_flow_manager.h"
@@ -65,6 +66,12 @@ UIState::UIState(camera::FbCamera* camera, const std::string& panelFile, const s
 
 UIState::~UIState()
 {
+    for (const BoundEvent& bound : boundEvents_) {
+        // Only a slot that still holds this state's binding.
+        if (bound.alive && *bound.alive && bound.widget->GetEventDelegate(bound.event).object == &bound) {
+            bound.widget->SetEvent(bound.event, ui::UIWidget::EventDelegate{});
+        }
+    }
     CloseCapture();
     fadeSprite_.Release();
     scene_.reset();
@@ -223,7 +230,8 @@ bool UIState::AddPanel(const std::string& panelFile, bool clearFirst)
     if (!panel) return false;
     panel->SetVisible(false);
     panels_.push_back(panel);
-    const std::string base = util::StripExtensionLower(panelFile);
+    const std::string base = panelFile.find('.') == std::string::npos ? num::ToLowerCopy(panelFile)
+                                                                       : util::StripExtensionLower(panelFile);
     vfs::VFS& files = vfs::VFS::GetInstance();
     for (const char* extension : {".luac", ".lua"}) {
         const std::string sceneFile = base + extension;
@@ -250,15 +258,19 @@ ui::UIWidget* UIState::GetWidget(const std::string& name)
 
 void UIState::CallWidgetCallback(void* object, int32_t event, ui::UIWidget* widget)
 {
-    (*static_cast<const WidgetCallback*>(object))(event, widget);
+    static_cast<const BoundEvent*>(object)->callback(event, widget);
 }
 
 bool UIState::SetWidgetEvent(const std::string& widgetName, int32_t event, const WidgetCallback& callback)
 {
     ui::UIWidget* widget = GetWidget(widgetName);
     if (!widget) return false;
-    widgetCallbacks_.push_back(callback);
-    return widget->SetEvent(event, ui::UIWidget::EventDelegate{&widgetCallbacks_.back(), &UIState::CallWidgetCallback});
+    boundEvents_.push_back(BoundEvent{callback, widget, event, widget->GetAliveFlag()});
+    if (widget->SetEvent(event, ui::UIWidget::EventDelegate{&boundEvents_.back(), &UIState::CallWidgetCallback})) {
+        return true;
+    }
+    boundEvents_.pop_back();
+    return false;
 }
 
 bool UIState::SetWidgetPopup(const std::string& widgetName, const std::string& popupName,
