@@ -4,11 +4,13 @@
 
 #include "app/app_services.h"
 #include "app/console.h"
+#include "audio/audio_manager.h"
 #include "audio/base_audio.h"
 #include "app/game_application.h"
 #include "core/file_io.h"
 #include "core/log.h"
 #include "core/profiler.h"
+#include "core/string_utils.h"
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "gameflow/game_flow_manager.h"
@@ -64,6 +66,12 @@ UIState::UIState(camera::FbCamera* camera, const std::string& panelFile, const s
 
 UIState::~UIState()
 {
+    for (const BoundEvent& bound : boundEvents_) {
+        // Only a slot that still holds this state's binding.
+        if (bound.alive && *bound.alive && bound.widget->GetEventDelegate(bound.event).object == &bound) {
+            bound.widget->SetEvent(bound.event, ui::UIWidget::EventDelegate{});
+        }
+    }
     CloseCapture();
     fadeSprite_.Release();
     scene_.reset();
@@ -91,7 +99,7 @@ bool UIState::OnEnter()
     ui::UIManager& manager = ui::UIManager::Instance();
     for (ui::UIWidget* panel : panels_) panel->SetVisible(true);
     manager.RequestMouseOverRefresh();
-    if (!music_.empty()) audio::Audio::Get().PlayMusic(music_, 1.0f, true);
+    if (!music_.empty() && audio::AudioManager::Exists()) audio::AudioManager::GetInstance().SetMusicByName(music_, true);
     OnEnterUI();
     if (!enterCommand_.empty()) manager.RunConsoleCommand(enterCommand_);
     fadeSprite_.Setup(kFadeImage, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
@@ -127,7 +135,7 @@ void UIState::Setup()
     OnNavigate(0, 0, 0);
     scene_->Tick(kSceneWarmUp);
     Graphics* graphics = Graphics::GetInstance();
-    if (graphics && graphics->IsDrawing()) {
+    if (graphics && graphics->IsDeviceUsable()) {
         scene_->Render(1.0f);
         scene_->RenderTop(1.0f);
     }
@@ -222,7 +230,8 @@ bool UIState::AddPanel(const std::string& panelFile, bool clearFirst)
     if (!panel) return false;
     panel->SetVisible(false);
     panels_.push_back(panel);
-    const std::string base = util::StripExtensionLower(panelFile);
+    const std::string base = panelFile.find('.') == std::string::npos ? num::ToLowerCopy(panelFile)
+                                                                       : util::StripExtensionLower(panelFile);
     vfs::VFS& files = vfs::VFS::GetInstance();
     for (const char* extension : {".luac", ".lua"}) {
         const std::string sceneFile = base + extension;
@@ -249,15 +258,19 @@ ui::UIWidget* UIState::GetWidget(const std::string& name)
 
 void UIState::CallWidgetCallback(void* object, int32_t event, ui::UIWidget* widget)
 {
-    (*static_cast<const WidgetCallback*>(object))(event, widget);
+    static_cast<const BoundEvent*>(object)->callback(event, widget);
 }
 
 bool UIState::SetWidgetEvent(const std::string& widgetName, int32_t event, const WidgetCallback& callback)
 {
     ui::UIWidget* widget = GetWidget(widgetName);
     if (!widget) return false;
-    widgetCallbacks_.push_back(callback);
-    return widget->SetEvent(event, ui::UIWidget::EventDelegate{&widgetCallbacks_.back(), &UIState::CallWidgetCallback});
+    boundEvents_.push_back(BoundEvent{callback, widget, event, widget->GetAliveFlag()});
+    if (widget->SetEvent(event, ui::UIWidget::EventDelegate{&boundEvents_.back(), &UIState::CallWidgetCallback})) {
+        return true;
+    }
+    boundEvents_.pop_back();
+    return false;
 }
 
 bool UIState::SetWidgetPopup(const std::string& widgetName, const std::string& popupName,
