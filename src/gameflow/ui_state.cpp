@@ -10,6 +10,7 @@
 #include "core/file_io.h"
 #include "core/log.h"
 #include "core/profiler.h"
+#include "core/string_utils.h"
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "gameflow/game_flow_manager.h"
@@ -223,7 +224,8 @@ bool UIState::AddPanel(const std::string& panelFile, bool clearFirst)
     if (!panel) return false;
     panel->SetVisible(false);
     panels_.push_back(panel);
-    const std::string base = util::StripExtensionLower(panelFile);
+    const std::string base = panelFile.find('.') == std::string::npos ? num::ToLowerCopy(panelFile)
+                                                                       : util::StripExtensionLower(panelFile);
     vfs::VFS& files = vfs::VFS::GetInstance();
     for (const char* extension : {".luac", ".lua"}) {
         const std::string sceneFile = base + extension;
