@@ -16,7 +16,11 @@
 #include "core/vfs.h"
 #include "game/zel_audio_data.h"
 #include "game/zel_credit_state.h"
+#include "gameflow/boot_loader.h"
 #include "gameflow/game_flow_manager.h"
+#include "gameflow/loading_assets.h"
+#include "gameflow/loading_state.h"
+#include "gameflow/screen_scale.h"
 #include "gameflow/transition_manager.h"
 #include "gameflow/ui_popup_animations.h"
 #include "gameflow/ui_popup_manager.h"
@@ -179,9 +183,13 @@ TEST_F(ZELDemoPanelsTest, PanelsLoadWithTheWidgetsTheScreensBind)
         std::vector<std::string> widgets;
     };
     const PanelCase cases[] = {
-        {"ui/loading.ui", "loading", {"LoadingProgress", "LoadingWheel", "Disclaimer_txt"}},
-        {"ui/video_splash.ui", "video_splash", {"skip_btn"}},
-        {"ui/credits.ui", "credits", {"ReturnWidget", "TimePlayed", "Credits0", "Credits1", "Credits2", "Credits3"}},
+        {gameflow::kLoadingPanelFile,
+         "loading",
+         {gameflow::kLoadingProgressWidget, gameflow::kLoadingWheelWidget, gameflow::kLoadingDisclaimerWidget}},
+        {gameflow::kBootVideoSplashPanel, "video_splash", {gameflow::kBootSkipButton}},
+        {gameflow::CreditState::kPanelFile,
+         "credits",
+         {"ReturnWidget", "TimePlayed", "Credits0", "Credits1", "Credits2", "Credits3"}},
         {"ui/yesno.ui",
          pw::kYesNoPanel,
          {pw::kYesWidget, pw::kNoWidget, pw::kYesNoText, pw::kYesNoHeading, pw::kYesLabel, pw::kNoLabel,
@@ -204,9 +212,9 @@ TEST_F(ZELDemoPanelsTest, PanelsLoadWithTheWidgetsTheScreensBind)
 // credits' slots are numbered without a gap, so every one of them rolls.
 TEST_F(ZELDemoPanelsTest, WidgetsHaveTheKindsAndPlacesTheCodeExpects)
 {
-    ui::UIWidget* loading = manager_.AddPanel("ui/loading.ui");
+    ui::UIWidget* loading = manager_.AddPanel(gameflow::kLoadingPanelFile);
     ASSERT_NE(loading, nullptr);
-    EXPECT_NE(loading->FindProgress("LoadingProgress"), nullptr);
+    EXPECT_NE(loading->FindProgress(gameflow::kLoadingProgressWidget), nullptr);
 
     ui::UIWidget* yesno = manager_.AddPanel("ui/yesno.ui");
     ASSERT_NE(yesno, nullptr);
@@ -255,68 +263,91 @@ TEST_F(ZELDemoDataGameflowTest, PanelPicturesExist)
     EXPECT_TRUE(GameflowIsPng("ui_img/fade_bg.png"));
 }
 
-// Every entry is usable (a name, a size above 0) and is named after its size, so that the
-// command line can ask for a size by an entry's name.
-TEST_F(ZELDemoDataGameflowTest, ResolutionEntriesAreNamedForTheirSizes)
+// Every entry loads (none dropped) and is named after its size, so that the command line can
+// ask for a size by an entry's name; the chooser finds the exact size among them.
+TEST_F(ZELDemoDataGameflowTest, ResolutionEntriesLoadAndAreNamedForTheirSizes)
 {
     script::ScopedState state;
-    Run(state, "infos/resolutions.lua");
-    const std::vector<LuaObject> rows = GameflowRows(ScriptHelper::GetGlobal(state.Get(), "Resolutions"));
+    Run(state, gameflow::ScreenResolutionData::kFileName);
+    const std::vector<LuaObject> rows =
+        GameflowRows(ScriptHelper::GetGlobal(state.Get(), gameflow::ScreenResolutionData::kTableName));
+    gameflow::ScreenResolutionData table;
+    ASSERT_TRUE(table.LoadFile(gameflow::ScreenResolutionData::kFileName));
     ASSERT_FALSE(rows.empty());
-    std::set<std::string> names;
-    for (const LuaObject& row : rows) {
-        const int32_t width = ScriptHelper::GetTableInt(row, "Width", -1);
-        const int32_t height = ScriptHelper::GetTableInt(row, "Height", -1);
-        EXPECT_GT(width, 0);
-        EXPECT_GT(height, 0);
-        const std::string name = GameflowString(row, "Name");
-        EXPECT_EQ(name, std::to_string(width) + "x" + std::to_string(height));
-        EXPECT_TRUE(names.insert(name).second) << "twice: " << name;
+    ASSERT_EQ(table.GetEntries().size(), rows.size());
+    for (const gameflow::ScreenResolutionInfo* entry : table.GetEntries()) {
+        EXPECT_GT(entry->width, 0);
+        EXPECT_GT(entry->height, 0);
+        EXPECT_EQ(entry->name.GetName(), std::to_string(entry->width) + "x" + std::to_string(entry->height));
+        EXPECT_EQ(table.Find(entry->name.GetName()), entry) << "named twice: " << entry->name.GetName();
     }
-    EXPECT_EQ(names.count("1366x768"), 1u);
+    const gameflow::ScreenResolutionInfo* best = table.FindBestResolution(1366, 768, num::HashedNameList());
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->name.GetName(), "1366x768");
 }
 
-// The asset list names files that exist (sprite sets, skins, the binary sprite cache) and a
-// script folder in the bracket form.
-TEST_F(ZELDemoDataGameflowTest, AssetListNamesFilesThatExist)
+// The asset list gives records of files that exist (sprite sets, skins, the binary sprite
+// cache) and a script folder entry that parses to a folder inside the data.
+TEST_F(ZELDemoDataGameflowTest, AssetListGivesRecordsOfFilesThatExist)
 {
-    script::ScopedState state;
-    Run(state, "infos/spritelist.lua");
-    lua_State* L = state.Get();
-    const std::vector<std::string> sprites = GameflowStrings(ScriptHelper::GetGlobal(L, "Sprites"));
-    EXPECT_FALSE(sprites.empty());
-    for (const std::string& file : sprites) SpriteNames(file);
-    for (const char* table : {"Skins", "SpriteBin"}) {
-        const std::vector<std::string> files = GameflowStrings(ScriptHelper::GetGlobal(L, table));
-        EXPECT_FALSE(files.empty()) << table;
-        for (const std::string& file : files) EXPECT_TRUE(GameflowDataExists(file)) << table << " " << file;
+    gameflow::LoadingAssetList records;
+    ASSERT_TRUE(gameflow::LoadAssetListFile(records, gameflow::kLoadingSpriteList, nullptr, nullptr, false));
+    int32_t perKind[gameflow::LoadingAssetRecord::KIND_COUNT] = {};
+    for (const gameflow::LoadingAssetRecord& record : records) {
+        SCOPED_TRACE(record.name);
+        ASSERT_GE(record.kind, 0);
+        ASSERT_LT(record.kind, gameflow::LoadingAssetRecord::KIND_COUNT);
+        ++perKind[record.kind];
+        switch (record.kind) {
+        case gameflow::LoadingAssetRecord::KIND_SPRITES:
+            SpriteNames(record.name);
+            break;
+        case gameflow::LoadingAssetRecord::KIND_SKINS:
+        case gameflow::LoadingAssetRecord::KIND_SPRITE_BIN:
+            EXPECT_TRUE(GameflowDataExists(record.name));
+            break;
+        case gameflow::LoadingAssetRecord::KIND_SCRIPTS: {
+            std::string folder, extension;
+            ASSERT_TRUE(gameflow::ParseScriptsEntry(record.name, folder, extension));
+            EXPECT_TRUE(std::filesystem::is_directory(GameflowDataPath(folder)));
+            EXPECT_EQ(extension, "lua");
+            break;
+        }
+        default:
+            ADD_FAILURE() << "kind " << record.kind << " is not in the demo list";
+        }
     }
-    const std::vector<std::string> scripts = GameflowStrings(ScriptHelper::GetGlobal(L, "Scripts"));
-    ASSERT_EQ(scripts.size(), 1u);
-    EXPECT_EQ(scripts[0], "scripts[*.lua]");
-    EXPECT_TRUE(std::filesystem::is_directory(GameflowDataPath("scripts")));
+    EXPECT_GE(perKind[gameflow::LoadingAssetRecord::KIND_SPRITES], 1);
+    EXPECT_EQ(perKind[gameflow::LoadingAssetRecord::KIND_SKINS], 1);
+    EXPECT_EQ(perKind[gameflow::LoadingAssetRecord::KIND_SPRITE_BIN], 1);
+    EXPECT_EQ(perKind[gameflow::LoadingAssetRecord::KIND_SCRIPTS], 1);
+    EXPECT_FALSE(testsupport::LogCapture::Contains("rror")) << testsupport::LogCapture::Text();
 }
 
 // The splash: a picture page with fades and a sound of the bank, its picture a sprite of
 // distro/sprites.lua; then the intro video as a theora page.
 TEST_F(ZELDemoDataGameflowTest, SplashPagesNameWhatTheyShow)
 {
-    const std::set<std::string> distroSprites = SpriteNames("distro/sprites.lua");
+    const std::set<std::string> distroSprites = SpriteNames(gameflow::kLoadingDistroSprites);
     const std::set<std::string> bank = BankNames();
-    script::ScopedState state;
-    Run(state, "distro/distro.lua");
-    const std::vector<LuaObject> pages = GameflowRows(ScriptHelper::GetGlobal(state.Get(), "Pages"));
-    ASSERT_EQ(pages.size(), 2u);
+    gameflow::BootLoader splash(true, true);
+    ASSERT_TRUE(splash.Load("distro/distro.lua"));
+    ASSERT_EQ(splash.GetPageCount(), 2u);
 
-    EXPECT_EQ(GameflowString(pages[0], "Type"), "sprite");
-    EXPECT_EQ(distroSprites.count(GameflowString(pages[0], "Image")), 1u);
-    EXPECT_EQ(bank.count(GameflowString(pages[0], "Sound")), 1u);
-    EXPECT_GT(ScriptHelper::GetTableFloat(pages[0], "FadeIn", -1.0f), 0.0f);
-    EXPECT_GT(ScriptHelper::GetTableFloat(pages[0], "FadeOut", -1.0f), 0.0f);
+    const gameflow::BootPageInfo* picture = splash.GetPageInfo(0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->type, gameflow::kBootKindSprite);
+    EXPECT_EQ(distroSprites.count(picture->image), 1u) << picture->image;
+    EXPECT_EQ(bank.count(picture->sound), 1u) << picture->sound;
+    EXPECT_GT(picture->fadeInTime, 0.0f);
+    EXPECT_GT(picture->fadeOutTime, 0.0f);
 
-    EXPECT_EQ(GameflowString(pages[1], "Type"), "theora");
-    EXPECT_EQ(GameflowString(pages[1], "Image"), "video/intro.ogv");
-    EXPECT_TRUE(GameflowDataExists("video/intro.ogv"));
+    const gameflow::BootPageInfo* video = splash.GetPageInfo(1);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->type, gameflow::kBootKindTheora);
+    EXPECT_EQ(video->image, "video/intro.ogv");
+    EXPECT_TRUE(GameflowDataExists(video->image));
+    EXPECT_TRUE(video->allowSkip);
 }
 
 // Both keys the popups play name lists of animations defined in the file, each a list of

@@ -47,11 +47,6 @@ bool CreditTagManager::AddTag(const std::string& name, TagFunction function, voi
     return true;
 }
 
-void CreditTagManager::RemoveTag(const std::string& name)
-{
-    tags_.Remove(name);
-}
-
 void CreditTagManager::Clear()
 {
     tags_.Clear();
