@@ -459,37 +459,30 @@ void UIState::OnKeyHeld(const input::KeyState& key)
     if (!sceneOff_) scene_->OnKeyHeld(key);
 }
 
-void UIState::OnTouchHeld(float x, float y, int32_t flag)
+// A touch reaches the state as the primary pointer's button operations, with touch 0's event.
+void UIState::TouchAsButton(float x, float y, ButtonCall call, ButtonByIdCall byId)
 {
-    if (flag != 0) return;
     input::MouseState state;
     state.position = math::Vec2(x, y);
     input::GestureEvent touch;
     input::GestureManager::GetInstance().GetTouch(touch, 0);
-    OnMouseClick(touch, state);
-    OnMouseClickById(0, touch, state);
+    (this->*call)(touch, state);
+    (this->*byId)(0, touch, state);
+}
+
+void UIState::OnTouchHeld(float x, float y, int32_t flag)
+{
+    if (flag == 0) TouchAsButton(x, y, &UIState::OnMouseClick, &UIState::OnMouseClickById);
 }
 
 void UIState::OnTouchDown(float x, float y, int32_t flag)
 {
-    if (flag != 0) return;
-    input::MouseState state;
-    state.position = math::Vec2(x, y);
-    input::GestureEvent touch;
-    input::GestureManager::GetInstance().GetTouch(touch, 0);
-    OnMousePress(touch, state);
-    OnMousePressById(0, touch, state);
+    if (flag == 0) TouchAsButton(x, y, &UIState::OnMousePress, &UIState::OnMousePressById);
 }
 
 void UIState::OnTouchUp(float x, float y, int32_t flag)
 {
-    if (flag != 0) return;
-    input::MouseState state;
-    state.position = math::Vec2(x, y);
-    input::GestureEvent touch;
-    input::GestureManager::GetInstance().GetTouch(touch, 0);
-    OnMouseRelease(touch, state);
-    OnMouseReleaseById(0, touch, state);
+    if (flag == 0) TouchAsButton(x, y, &UIState::OnMouseRelease, &UIState::OnMouseReleaseById);
 }
 
 void UIState::OnTouchMove(float x, float y, int32_t flag)
