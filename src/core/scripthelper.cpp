@@ -86,22 +86,6 @@ bool IsPrecompiled(const vfs::FileData& file)
     return file.data && file.size > 0 && file.data[0] == 0x1B;
 }
 
-// Names that the data may ask for: relative, inside the data folder.
-bool IsDataRelative(const std::string& path)
-{
-    if (path.find('\0') != std::string::npos) return false;
-    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return false;
-    if (path.size() >= 2 && path[1] == ':') return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // Lua's own number-to-text form ("%.14g"), always in the C locale.
 void AppendLuaNumber(std::string& out, lua_Number value)
 {
@@ -429,7 +413,7 @@ int ScriptHelperLoad(lua_State* L)
         size_t length = 0;
         const char* text = lua_tolstring(L, 1, &length);
         const std::string path(text, length);
-        if (!IsDataRelative(path)) {
+        if (!vfs::IsDataRelative(path)) {
             LOG_MSG(MSG_ERROR) << "Refused to load a script outside the data folder: " << path;
             return 0;
         }

@@ -516,4 +516,20 @@ void VFS::GetCacheUsage(uint32_t& count, uint32_t& bytes) const
     for (const Mounted& mounted : archives_) mounted.archive->AddCacheStats(count, bytes);
 }
 
+bool IsDataRelative(const std::string& path)
+{
+    if (path.find('\0') != std::string::npos) return false;
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return false;
+    if (path.size() >= 2 && path[1] == ':') return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+
 } // namespace vfs

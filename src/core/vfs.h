@@ -90,4 +90,8 @@ private:
     std::string dataRoot_;
 };
 
+// A name the data may ask for: relative, inside the data folder (no leading separator, drive
+// letter, ".." level or NUL).
+bool IsDataRelative(const std::string& path);
+
 } // namespace vfs

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/timer.h"
+#include "core/vfs.h"
 #include "cutscene/video_cache.h"
 #include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
@@ -54,18 +55,9 @@ BootStateFactory& BootStateFactory::Instance()
 
 bool IsSafeSplashDataName(const std::string& name)
 {
-    bool unsafe = !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
-    std::string part;
-    for (size_t i = 0; i <= name.size() && !unsafe; ++i) {
-        if (i == name.size() || name[i] == '/' || name[i] == '\\') {
-            unsafe = part == "..";
-            part.clear();
-        } else {
-            part += name[i];
-        }
-    }
-    if (unsafe) LOG_MSG(MSG_WARNING) << "Refused splash data name '" << name << "': outside the data folder";
-    return !unsafe;
+    if (vfs::IsDataRelative(name)) return true;
+    LOG_MSG(MSG_WARNING) << "Refused splash data name '" << name << "': outside the data folder";
+    return false;
 }
 
 // ---- One page ------------------------------------------------------------------------------------

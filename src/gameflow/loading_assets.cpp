@@ -70,19 +70,7 @@ void LoadingAssetsAppendAllOrArray(lua_State* L, const char* tableName, const ch
 
 bool LoadingAssetsIsUnsafePath(const std::string& path)
 {
-    if (path.empty()) return false;
-    if (path[0] == '/' || path[0] == '\\') return true;
-    if (path.size() >= 2 && path[1] == ':') return true;  // a drive letter
-    std::string part;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
-            if (part == "..") return true;
-            part.clear();
-        } else {
-            part += path[i];
-        }
-    }
-    return false;
+    return !path.empty() && !vfs::IsDataRelative(path);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "audio/audio_manager.h"
 #include "core/log.h"
 #include "core/string_utils.h"
+#include "core/vfs.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/ui_popup_animations.h"
 #include "gameflow/ui_popup_manager.h"
@@ -43,17 +44,7 @@ void UIPopupRestartSpriteAnimations(ui::UIWidget* widget)
 
 bool UIPopup::IsRefusedPanelName(const std::string& name)
 {
-    if (name.empty()) return false;
-    if (name[0] == '/' || name[0] == '\\') return true;
-    if (name.size() >= 2 && name[1] == ':') return true;
-    size_t start = 0;
-    while (true) {
-        const size_t end = name.find_first_of("/\\", start);
-        const size_t stop = end == std::string::npos ? name.size() : end;
-        if (name.compare(start, stop - start, "..") == 0) return true;
-        if (end == std::string::npos) return false;
-        start = end + 1;
-    }
+    return !name.empty() && !vfs::IsDataRelative(name);
 }
 
 UIPopup::UIPopup(const std::string& name, const std::string& closeButton)

@@ -12,20 +12,6 @@
 
 namespace {
 
-bool FuzzAssetListHasParentPart(const std::string& path)
-{
-    std::string part;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
-            if (part == "..") return true;
-            part.clear();
-        } else {
-            part += path[i];
-        }
-    }
-    return false;
-}
-
 void FuzzAssetListCheckEntry(const std::string& entry)
 {
     std::string folder;
@@ -35,8 +21,7 @@ void FuzzAssetListCheckEntry(const std::string& entry)
         return;
     }
     if (folder.empty() || extension.empty()) std::abort();
-    if (folder[0] == '/' || folder[0] == '\\' || (folder.size() >= 2 && folder[1] == ':')) std::abort();
-    if (FuzzAssetListHasParentPart(folder)) std::abort();
+    if (!vfs::IsDataRelative(folder)) std::abort();
     if (extension.find_first_of("/\\") != std::string::npos) std::abort();
 }
 
