@@ -460,29 +460,40 @@ void UIState::OnKeyHeld(const input::KeyState& key)
 }
 
 // A touch reaches the state as the primary pointer's button operations, with touch 0's event.
-void UIState::TouchAsButton(float x, float y, ButtonCall call, ButtonByIdCall byId)
+void UIState::TouchAsPointer(float x, float y, input::GestureEvent& touch, input::MouseState& state)
 {
-    input::MouseState state;
     state.position = math::Vec2(x, y);
-    input::GestureEvent touch;
     input::GestureManager::GetInstance().GetTouch(touch, 0);
-    (this->*call)(touch, state);
-    (this->*byId)(0, touch, state);
 }
 
 void UIState::OnTouchHeld(float x, float y, int32_t flag)
 {
-    if (flag == 0) TouchAsButton(x, y, &UIState::OnMouseClick, &UIState::OnMouseClickById);
+    if (flag != 0) return;
+    input::GestureEvent touch;
+    input::MouseState state;
+    TouchAsPointer(x, y, touch, state);
+    OnMouseClick(touch, state);
+    OnMouseClickById(0, touch, state);
 }
 
 void UIState::OnTouchDown(float x, float y, int32_t flag)
 {
-    if (flag == 0) TouchAsButton(x, y, &UIState::OnMousePress, &UIState::OnMousePressById);
+    if (flag != 0) return;
+    input::GestureEvent touch;
+    input::MouseState state;
+    TouchAsPointer(x, y, touch, state);
+    OnMousePress(touch, state);
+    OnMousePressById(0, touch, state);
 }
 
 void UIState::OnTouchUp(float x, float y, int32_t flag)
 {
-    if (flag == 0) TouchAsButton(x, y, &UIState::OnMouseRelease, &UIState::OnMouseReleaseById);
+    if (flag != 0) return;
+    input::GestureEvent touch;
+    input::MouseState state;
+    TouchAsPointer(x, y, touch, state);
+    OnMouseRelease(touch, state);
+    OnMouseReleaseById(0, touch, state);
 }
 
 void UIState::OnTouchMove(float x, float y, int32_t flag)

@@ -149,9 +149,7 @@ protected:
     void RenderPointerInfo();
     void RenderProfilerLines();
     static void CallWidgetCallback(void* object, int32_t event, ui::UIWidget* widget);
-    using ButtonCall = void (UIState::*)(const input::GestureEvent&, const input::MouseState&);
-    using ButtonByIdCall = void (UIState::*)(int32_t, const input::GestureEvent&, const input::MouseState&);
-    void TouchAsButton(float x, float y, ButtonCall call, ButtonByIdCall byId);
+    static void TouchAsPointer(float x, float y, input::GestureEvent& touch, input::MouseState& state);
 
     camera::FbCamera* camera_ = nullptr;
     std::vector<ui::UIWidget*> panels_;
