@@ -32,6 +32,8 @@ public:
     float GetFps() const { return fps_; }
     float GetFpsInterval() const { return fpsInterval_; }
     float GetSmoothing() const { return smoothing_; }
+    // 0 hands every raw delta on unsmoothed (tests step the clock by exact amounts).
+    void SetSmoothing(float smoothing) { smoothing_ = smoothing; }
     float GetMaxDelta() const { return maxDelta_; }
     // The renderer counts every drawn frame here.
     void AddFramesDrawn(uint32_t count = 1) { framesDrawn_ += count; }
