@@ -85,6 +85,8 @@ public:
     void Cut();
 
 protected:
+    // The end of a covering half: the console command, then the on-covered callback.
+    void RunCovered();
     // Binds the host's sprite image (after letting it load) when it has one, else no texture.
     void BindHostTexture() const;
     // The host's UV rectangle, (0, 0)-(0, 0) without a host.
@@ -212,6 +214,7 @@ private:
     ImageCache* image_ = nullptr;
     math::Vec2 uv1_;
     math::Vec2 uv2_;
+    bool coveredDone_ = false;
 };
 
 // The smallest power of two, at least 2, not below the value.

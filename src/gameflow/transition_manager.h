@@ -81,6 +81,7 @@ public:
     void ClearRunning();
 
 private:
+    void Retire();
     TransitionCreator* PickCreator(const std::string& name);
     const WidgetBinding* FindBinding(const ui::UIWidget* widget) const;
     static void OnWidgetEvent(void* object, int32_t event, ui::UIWidget* widget);
@@ -99,6 +100,8 @@ private:
     math::Vec2 uv1_;
     math::Vec2 uv2_;
     bool listening_ = false;
+    bool updating_ = false;
+    std::vector<std::unique_ptr<GameTransition>> retired_;
 };
 
 } // namespace gameflow

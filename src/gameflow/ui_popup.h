@@ -60,6 +60,8 @@ public:
     // loaded panel of that name, else "ui/<name>.ui" through the file layer. Absolute names
     // and ".." levels are refused with a log line and leave the popup without a panel.
     void LoadPanel(const std::string& name);
+    // Absolute names and ".." levels could reach files outside the data folder.
+    static bool IsRefusedPanelName(const std::string& name);
 
     // Open: the panel is visible, or an animation object runs.
     bool IsShown() const;
@@ -76,6 +78,7 @@ public:
     // A widget also sets CloseOnBack.
     void SetDefaultWidget(ui::UIWidget* widget, int32_t event);
     void AddNavWidget(const std::string& name);
+    void ClearNavWidgets();
     void SetHeld(const std::string& name, bool hold, bool releaseAllFirst);
     // Through the manager when it has a shared background, else hidden at once (animated).
     void Close();
@@ -134,6 +137,12 @@ private:
     void ChooseInputBlocker();
     void OnTransitionClose(int32_t value);
 
+    // Widgets whose activate event this popup bound, unbound again when it is deleted.
+    struct BoundWidget {
+        ui::UIWidget* widget;
+        std::shared_ptr<const bool> alive;
+    };
+
     std::string name_;
     std::string panelFile_;
     std::string closeButton_;
@@ -150,6 +159,10 @@ private:
     int32_t defaultEvent_ = kDefaultEvent;
     UIPopupAnimation* animation_ = nullptr;
     bool isPanelWidget_ = false;
+    std::vector<BoundWidget> boundWidgets_;
 };
+
+// Sprite animations of the widget and its descendants start again from their first frame.
+void UIPopupRestartSpriteAnimations(ui::UIWidget* widget);
 
 } // namespace gameflow

@@ -81,6 +81,8 @@ public:
         int32_t sequence = 0;
         int32_t priority = 0;
         int32_t outrankedMode = 0;
+        // Breaks ties of equal sequence numbers: the order the requests were made in.
+        int64_t order = 0;
     };
 
     // The argument of AddPopup.
@@ -110,6 +112,7 @@ public:
         ClickCallback callback;
         int32_t value1 = 0;
         int32_t value2 = 0;
+        std::shared_ptr<const bool> alive;
     };
 
     // The widgets and callbacks of one yes/no panel.
@@ -206,11 +209,13 @@ public:
 
     UIPopup* GetForcedTop() const { return forcedTop_; }
     ui::UIWidget* GetBackground() const { return background_; }
-    void SetBackground(ui::UIWidget* background) { background_ = background; }
+    void SetBackground(ui::UIWidget* background);
     const math::Vec4& GetBackgroundColor() const { return backgroundColor_; }
     void SetBackgroundColor(const math::Vec4& colour) { backgroundColor_ = colour; }
     float GetBackgroundFadeTime() const { return backgroundFadeTime_; }
     void SetBackgroundFadeTime(float seconds) { backgroundFadeTime_ = seconds; }
+    AnimationFactory GetShowFactory() const { return showFactory_; }
+    AnimationFactory GetHideFactory() const { return hideFactory_; }
     void SetAnimationFactories(AnimationFactory show, AnimationFactory hide)
     {
         showFactory_ = show;
@@ -239,10 +244,11 @@ private:
     static void OnPromptCloseEvent(void* object, int32_t event, ui::UIWidget* widget);
 
     bool HoldsForTransition(const UIPopup* popup) const;
-    static std::vector<PopupData*> SortedRequests(RequestSet& set);
+    static std::vector<PopupData> SortedRequests(const RequestSet& set);
+    static bool TakeRequest(RequestSet& set, const PopupData& request);
     void ProcessShowRequest(const PopupData& request);
     void ProcessHideRequest(const PopupData& request);
-    void BringInBackground();
+    void BringInBackground(bool immediate);
     void FadeOutBackground();
     void AdjustBackgroundForHide(UIPopup* hidden);
     void UpdateBackground(int32_t openCount);
@@ -262,12 +268,14 @@ private:
     AnswerCallback promptCallback_;
 
     ui::UIWidget* background_ = nullptr;
+    std::shared_ptr<const bool> backgroundAlive_;
     math::Vec4 backgroundColor_{1.0f, 1.0f, 1.0f, 1.0f};
     float backgroundFadeTime_ = 0.5f;
     UIPopup* forcedTop_ = nullptr;
     AnimationFactory showFactory_ = nullptr;
     AnimationFactory hideFactory_ = nullptr;
     ChangingStateQuery changingStateQuery_ = nullptr;
+    int64_t nextOrder_ = 0;
 };
 
 } // namespace gameflow

@@ -4,11 +4,13 @@
 
 #include "app/app_services.h"
 #include "app/console.h"
+#include "audio/audio_manager.h"
 #include "audio/base_audio.h"
 #include "app/game_application.h"
 #include "core/file_io.h"
 #include "core/log.h"
 #include "core/profiler.h"
+#include "core/string_utils.h"
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "gameflow/game_flow_manager.h"
@@ -91,7 +93,7 @@ bool UIState::OnEnter()
     ui::UIManager& manager = ui::UIManager::Instance();
     for (ui::UIWidget* panel : panels_) panel->SetVisible(true);
     manager.RequestMouseOverRefresh();
-    if (!music_.empty()) audio::Audio::Get().PlayMusic(music_, 1.0f, true);
+    if (!music_.empty() && audio::AudioManager::Exists()) audio::AudioManager::GetInstance().SetMusicByName(music_, true);
     OnEnterUI();
     if (!enterCommand_.empty()) manager.RunConsoleCommand(enterCommand_);
     fadeSprite_.Setup(kFadeImage, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
@@ -127,7 +129,7 @@ void UIState::Setup()
     OnNavigate(0, 0, 0);
     scene_->Tick(kSceneWarmUp);
     Graphics* graphics = Graphics::GetInstance();
-    if (graphics && graphics->IsDrawing()) {
+    if (graphics && graphics->IsDeviceUsable()) {
         scene_->Render(1.0f);
         scene_->RenderTop(1.0f);
     }
@@ -222,7 +224,8 @@ bool UIState::AddPanel(const std::string& panelFile, bool clearFirst)
     if (!panel) return false;
     panel->SetVisible(false);
     panels_.push_back(panel);
-    const std::string base = util::StripExtensionLower(panelFile);
+    const std::string base = panelFile.find('.') == std::string::npos ? num::ToLowerCopy(panelFile)
+                                                                       : util::StripExtensionLower(panelFile);
     vfs::VFS& files = vfs::VFS::GetInstance();
     for (const char* extension : {".luac", ".lua"}) {
         const std::string sceneFile = base + extension;

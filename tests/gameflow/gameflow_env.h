@@ -205,8 +205,13 @@ protected:
         gameflow::GameFlowManager::Instance().Update();
     }
     static double Now() { return util::Timer::GetSeconds(); }
-    // Moves the clock past the pause that follows the focus-gain time.
-    static void SkipFocusPause() { AdvanceClock(0.5); }
+    // Moves the clock past the pause that follows the focus-gain time, with one tick so that
+    // the next StepClock gives exactly its step.
+    static void SkipFocusPause()
+    {
+        AdvanceClock(0.5);
+        util::Timer::GetInstance().Tick();
+    }
     static gameflow::GameFlowManager& Flow() { return gameflow::GameFlowManager::Instance(); }
     // A state registered under the name; the manager owns it.
     static RecordingGameState* AddRecordingState(const std::string& name)

@@ -1,0 +1,787 @@
+// Popups and the popup manager: registration by name, the request queue carried out once per
+// frame, the hold during screen changes, the back key, navigation, closing everything, and the
+// yes/no and notice boxes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gameflow/ui_popup.h"
+#include "gameflow/ui_popup_animations.h"
+#include "gameflow/ui_popup_manager.h"
+#include "support/test_support.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_movers.h"
+#include "ui/ui_widget.h"
+#include "ui_popup_test_env.h"
+
+using gameflow::UIPopup;
+using gameflow::UIPopupManager;
+using testsupport::ScopedLogCapture;
+using ui::UIWidget;
+
+namespace {
+
+constexpr const char* kPopupTestOptions = R"(
+Panel = {
+    Name = "Options",
+    Pos = {0.25, 0.25},
+    Children = {
+        { Name = "closebutton" },
+        { Name = "x_btn", Tags = "button[close]" },
+        { Name = "first" },
+        { Name = "second" },
+        { Name = "third" },
+        { Name = "label", Children = { { Name = "label_txt" } } },
+    },
+}
+)";
+
+constexpr const char* kPopupTestYesNo = R"(
+Panel = {
+    Name = "Yesno",
+    Children = {
+        { Name = "YesWidget", Children = { { Name = "YesWidget_txt" } } },
+        { Name = "NoWidget" },
+        { Name = "YesNoText" },
+        { Name = "YesNoHeading" },
+        { Name = "YesNoImage" },
+        { Name = "close_btn" },
+    },
+}
+)";
+
+// A second yes/no panel without heading and image.
+constexpr const char* kPopupTestAsk = R"(
+Panel = {
+    Name = "Ask",
+    Children = { { Name = "YesWidget" }, { Name = "NoWidget" }, { Name = "YesNoText" } },
+}
+)";
+
+constexpr const char* kPopupTestPrompt = R"(
+Panel = {
+    Name = "Prompt",
+    Children = {
+        { Name = "namebox" },
+        { Name = "messagebox" },
+        { Name = "btn_ok", Children = { { Name = "btn_ok_txt" } } },
+        { Name = "close_btn" },
+    },
+}
+)";
+
+// Records the manager's four events as "<event>:<popup name>".
+struct PopupTestEvents {
+    std::vector<std::string> seen;
+
+    static void Record(UIPopup* popup, void* listener, uint32_t event)
+    {
+        static_cast<PopupTestEvents*>(listener)->seen.push_back(std::to_string(event) + ":" +
+                                                                (popup ? popup->GetName() : std::string("null")));
+    }
+    void Listen(UIPopupManager& manager)
+    {
+        for (int32_t i = 0; i < UIPopupManager::EVENT_COUNT; ++i) {
+            manager.GetEvent(i)->AddListener(this, &Record, static_cast<uint32_t>(i));
+        }
+    }
+};
+
+// Answers of the yes/no and notice boxes as "<who>:<event>:<widget>".
+struct PopupTestAnswers {
+    std::vector<std::string> calls;
+    std::string tag;
+
+    void Yes(int32_t event, UIWidget* widget) { Note("yes", event, widget); }
+    void No(int32_t event, UIWidget* widget) { Note("no", event, widget); }
+    void Ok(int32_t event, UIWidget* widget) { Note("ok", event, widget); }
+    void Note(const std::string& who, int32_t event, UIWidget* widget)
+    {
+        calls.push_back(tag + who + ":" + std::to_string(event) + ":" + (widget ? widget->GetName() : "null"));
+    }
+    UIPopupManager::AnswerCallback YesCallback() { return {this, &PopupTestAnswers::Yes}; }
+    UIPopupManager::AnswerCallback NoCallback() { return {this, &PopupTestAnswers::No}; }
+    UIPopupManager::AnswerCallback OkCallback() { return {this, &PopupTestAnswers::Ok}; }
+};
+
+class PopupManagerTest : public popuptest::PopupDataTest {
+protected:
+    void SetUp() override
+    {
+        PopupDataTest::SetUp();
+        Write("ui/options.ui", kPopupTestOptions);
+        Write("ui/yesno.ui", kPopupTestYesNo);
+        Write("ui/ask.ui", kPopupTestAsk);
+        Write("ui/prompt.ui", kPopupTestPrompt);
+        Write("ui/other.ui", "Panel = { Name = \"Other\" }");
+        Write("ui/third.ui", "Panel = { Name = \"Third\" }");
+    }
+
+    UIPopup* Open(const std::string& name)
+    {
+        UIPopup* popup = popups.ShowPopup(name, 0, 0, true, false);
+        popups.Update(0.0f);
+        return popup;
+    }
+};
+
+TEST_F(PopupManagerTest, AnUnknownNameRegistersItsPanelFileAndTakesThePanelsName)
+{
+    UIPopup* popup = popups.GetPopup("options", false, true);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->GetPanel(), nullptr);
+    EXPECT_EQ(popup->GetName(), "Options");
+    EXPECT_EQ(popup->GetPanelFile(), "ui/options.ui");
+    EXPECT_EQ(popup->GetCloseButtonName(), "closebutton");
+    EXPECT_FALSE(popup->IsShown());  // a new popup starts hidden
+    EXPECT_EQ(popups.GetPopup("OPTIONS", false, false), popup);
+    EXPECT_EQ(popups.GetPopup("UI/Options.ui", false, false), popup);
+    EXPECT_EQ(popups.GetPopups().size(), 1u);
+
+    // The close button and every widget tagged button[close] close the popup.
+    for (const char* closer : {"closebutton", "x_btn"}) {
+        SCOPED_TRACE(closer);
+        Open("options");
+        ASSERT_TRUE(popup->IsShown());
+        EXPECT_TRUE(popup->GetWidget(closer)->FireEvent(UIWidget::EVENT_LMB_RELEASE));
+        EXPECT_FALSE(popup->IsShown());
+    }
+}
+
+TEST_F(PopupManagerTest, PanelNamesThatCouldLeaveTheDataFolderAreRefused)
+{
+    // A panel the plain join "ui/" + name would reach.
+    Write("secret.ui", "Panel = { Name = \"Secret\" }");
+    const char* names[] = {"../secret", "ui/../secret.ui", "..\\secret", "/etc/passwd", "\\secret", "C:\\secret"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        popups.ResetForTests();
+        ScopedLogCapture log;
+        EXPECT_EQ(popups.ShowPopup(name, 0, 0, true, false), nullptr);
+        EXPECT_TRUE(log.Contains("Refused popup panel name")) << log.Text();
+        EXPECT_EQ(manager.FindPanel("Secret"), nullptr);
+    }
+    EXPECT_EQ(popups.GetShowRequestCount(), 0u);
+    {
+        // Registered by file: the popup exists but gets no panel.
+        ScopedLogCapture log;
+        UIPopup* direct = popups.AddPopupFile("ui/../secret.ui", "");
+        ASSERT_NE(direct, nullptr);
+        EXPECT_EQ(direct->GetPanel(), nullptr);
+        EXPECT_TRUE(log.Contains("Refused popup panel name outside the data folder: ui/../secret.ui"));
+        EXPECT_EQ(manager.FindPanel("Secret"), nullptr);
+    }
+    // Dots inside a level are fine.
+    Write("ui/two..dots.ui", "Panel = { Name = \"Dots\" }");
+    ASSERT_NE(popups.AddPopupFile("ui/two..dots.ui", ""), nullptr);
+    EXPECT_NE(popups.ShowPopup("Dots", 0, 0, true, false), nullptr);
+}
+
+TEST_F(PopupManagerTest, ShowingTwiceQueuesOneRequestAndAnOpenPopupQueuesNone)
+{
+    PopupTestEvents events;
+    events.Listen(popups);
+    UIPopup* first = popups.ShowPopup("options", 0, 0, true, false);
+    UIPopup* second = popups.ShowPopup("options", 0, 0, true, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(popups.GetShowRequestCount(), 1u);
+    EXPECT_FALSE(first->IsShown());  // nothing happens before the next update
+    popups.Update(0.0f);
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_EQ(popups.ShowPopup("options", 0, 0, true, false), first);
+    EXPECT_EQ(popups.GetShowRequestCount(), 0u);
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"2:Options", "0:Options"}));
+}
+
+TEST_F(PopupManagerTest, ShowThenHideInOneFrameCancelsTheShow)
+{
+    PopupTestEvents events;
+    events.Listen(popups);
+    UIPopup* popup = popups.ShowPopup("options", 0, 0, false, false);
+    ASSERT_NE(popup, nullptr);
+    popups.HidePopup("options", 0, 0, false);
+    EXPECT_EQ(popups.GetShowRequestCount(), 0u);
+    EXPECT_EQ(popups.GetHideRequestCount(), 0u);
+    popups.Update(0.0f);
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"2:Options", "3:Options"}));
+}
+
+TEST_F(PopupManagerTest, ShowsAreCarriedOutBeforeHidesAndInTheOrderMade)
+{
+    Open("other");
+    PopupTestEvents events;
+    events.Listen(popups);
+    popups.HidePopup("other", 0, 0, true);
+    popups.ShowPopup("third", 0, 0, true, false);
+    popups.ShowPopup("options", 0, 0, true, false);
+    events.seen.clear();
+    popups.Update(0.0f);
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"0:Third", "0:Options", "1:Other"}));
+}
+
+TEST_F(PopupManagerTest, ARequestMadeWhileRequestsAreCarriedOutWaitsForTheNextFrame)
+{
+    // A listener of "shown" asks for another popup; it is not lost when the pass ends.
+    struct Chain {
+        static void OnShown(UIPopup* popup, void*, uint32_t)
+        {
+            if (popup->GetName() == "Options") UIPopupManager::Instance().ShowPopup("other", 0, 0, true, false);
+        }
+    };
+    int listener = 0;
+    popups.GetEvent(UIPopupManager::EVENT_SHOWN)->AddListener(&listener, &Chain::OnShown);
+    popups.ShowPopup("options", 0, 0, true, false);
+    popups.Update(0.0f);
+    EXPECT_TRUE(popups.IsShowPending("other"));
+    popups.Update(0.0f);
+    EXPECT_TRUE(popups.GetPopup("other", false, false)->IsShown());
+}
+
+TEST_F(PopupManagerTest, HidingIsRefusedWhileTheShowAnimationRuns)
+{
+    UIPopup* popup = Open("options");
+    UIMove::Create(popup->GetPanel(), 0.0f, 1.0f, math::Vec2(0.0f, 0.0f), math::Vec2(0.5f, 0.0f));
+    popups.HidePopup("options", 0, 0, false);
+    EXPECT_EQ(popups.GetHideRequestCount(), 0u);
+    popups.Update(0.0f);
+    EXPECT_TRUE(popup->IsShown());
+
+    // A request queued before steps appear is dropped when they run at processing time.
+    popup->GetPanel()->DeleteMovers();
+    popups.HidePopup("options", 0, 0, false);
+    EXPECT_EQ(popups.GetHideRequestCount(), 1u);
+    UIMove::Create(popup->GetPanel(), 0.0f, 1.0f, math::Vec2(0.0f, 0.0f), math::Vec2(0.5f, 0.0f));
+    popups.Update(0.0f);
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_EQ(popups.GetHideRequestCount(), 0u);
+}
+
+TEST_F(PopupManagerTest, DuringAScreenChangeOnlyPopupsMarkedForItAreShown)
+{
+    UIPopupManager::PopupRegistration marked;
+    marked.name = "other";
+    marked.flags = UIPopupManager::REG_SHOW_DURING_TRANSITION;
+    ASSERT_NE(popups.AddPopup(&marked), nullptr);
+
+    popuptest::ChangingState() = true;
+    EXPECT_EQ(popups.ShowPopup("options", 0, 0, true, false), nullptr);
+    EXPECT_FALSE(popups.IsShowPending("options"));
+    EXPECT_NE(popups.ShowPopup("other", 0, 0, true, false), nullptr);
+    EXPECT_TRUE(popups.IsShowPending("other"));
+
+    PopupTestAnswers answers;
+    EXPECT_EQ(popups.StartYesNoText("q", answers.YesCallback(), answers.NoCallback(), true, "y", "n", false, false),
+              nullptr);
+    EXPECT_EQ(popups.FindYesNoState(popups.GetPopup("Yesno", false, false)), nullptr);
+    EXPECT_EQ(popups.StartPromptNarrow("h", "t", "ok", answers.OkCallback(), true, false, false), nullptr);
+    EXPECT_FALSE(popups.GetPromptCallback().IsBound());
+
+    // Without the hold every popup is queued.
+    popups.HoldDuringTransitions = false;
+    EXPECT_NE(popups.ShowPopup("options", 0, 0, true, false), nullptr);
+    EXPECT_TRUE(popups.IsShowPending("options"));
+}
+
+TEST_F(PopupManagerTest, TheBackKey)
+{
+    struct Case {
+        const char* what;
+        bool open;         // "options" open
+        bool closeOnBack;  // its CloseOnBack
+        bool pending;      // a show request of "other" pending
+        bool busy;         // "third" hidden but running steps
+        bool queryOnly;
+        bool force;
+        bool captured;     // a widget holds the mouse capture
+        bool consumed;
+        bool targeted;     // "options" written as the target
+        bool hideQueued;   // a hide request of "options" results
+    };
+    const Case cases[] = {
+        {"nothing open", false, true, false, false, false, false, false, false, false, false},
+        {"nothing open, a show pending", false, true, true, false, false, false, false, true, false, false},
+        {"nothing open, a popup busy", false, true, false, true, false, false, false, true, false, false},
+        {"query with nothing open and a show pending", false, true, true, false, true, false, false, false, false,
+         false},
+        {"open: consumed, stays open", true, true, false, false, false, false, false, true, true, false},
+        {"open but not a back-key target", true, false, false, false, false, false, false, false, false, false},
+        {"query only", true, true, false, false, true, false, false, true, true, false},
+        {"forced: hidden", true, true, false, false, false, true, false, true, true, true},
+        {"capture held: no target", true, true, false, false, false, true, true, false, false, false},
+        {"query ignores the capture", true, true, false, false, true, false, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        popups.ResetForTests();
+        manager.ResetForTests();
+        popups.SetChangingStateQuery(&popuptest::AnswerChangingState);
+        UIPopup* options = popups.GetPopup("options", false, true);
+        UIPopup* third = popups.GetPopup("third", false, true);
+        options->CloseOnBack = c.closeOnBack;
+        if (c.open) Open("options");
+        if (c.pending) popups.ShowPopup("other", 0, 0, true, false);
+        if (c.busy) UIHide::Create(third->GetPanel());
+        if (c.captured) manager.SetCapture(options->GetWidget("first"));
+
+        UIPopup* target = reinterpret_cast<UIPopup*>(&target);
+        EXPECT_EQ(popups.HandleBackKey(c.queryOnly, &target, c.force), c.consumed);
+        EXPECT_EQ(target, c.targeted ? options : nullptr);
+        EXPECT_EQ(popups.IsHidePending("options"), c.hideQueued);
+        if (c.open) {
+            EXPECT_TRUE(options->IsShown());
+        }
+        manager.ReleaseCapture(nullptr);
+    }
+}
+
+TEST_F(PopupManagerTest, TheBackKeyFiresTheDefaultWidgetWhenForced)
+{
+    UIPopup* popup = Open("options");
+    struct Counter {
+        int fired = 0;
+        static void On(void* object, int32_t, UIWidget*) { ++static_cast<Counter*>(object)->fired; }
+    } counter;
+    popup->SetEvent("second", {&counter, &Counter::On}, UIWidget::EVENT_LMB_RELEASE);
+    popup->SetDefaultWidget(popup->GetWidget("second"), UIWidget::EVENT_LMB_RELEASE);
+
+    EXPECT_TRUE(popups.HandleBackKey(false, nullptr, false));
+    EXPECT_EQ(counter.fired, 0);
+    EXPECT_TRUE(popups.HandleBackKey(false, nullptr, true));
+    EXPECT_EQ(counter.fired, 1);
+    EXPECT_FALSE(popups.IsHidePending("options"));  // handled by the widget
+
+    // The modal option acts without force.
+    popups.ModalPopups = true;
+    EXPECT_TRUE(popups.HandleBackKey(false, nullptr, false));
+    EXPECT_EQ(counter.fired, 2);
+
+    // A tagged close button fires the default widget instead of closing.
+    EXPECT_TRUE(popup->GetWidget("x_btn")->FireEvent(UIWidget::EVENT_LMB_RELEASE));
+    EXPECT_EQ(counter.fired, 3);
+    EXPECT_TRUE(popup->IsShown());
+}
+
+TEST_F(PopupManagerTest, NavigateWrapsAndActsOnTheFirstOpenPopup)
+{
+    Open("other");  // no navigation list: it takes the call and does nothing
+    UIPopup* popup = Open("options");
+    for (const char* name : {"first", "second", "third"}) popup->AddNavWidget(name);
+    popup->AddNavWidget("missing");
+    ASSERT_EQ(popup->GetNavWidgets().size(), 3u);
+
+    struct Fired {
+        std::vector<std::string> events;
+        static void On(void* object, int32_t event, UIWidget* widget)
+        {
+            static_cast<Fired*>(object)->events.push_back(std::to_string(event) + ":" + widget->GetName());
+        }
+    } fired;
+    for (const char* name : {"first", "second", "third"}) {
+        for (int32_t event : {UIWidget::EVENT_LMB_RELEASE, UIWidget::EVENT_LEFT_KEY, UIWidget::EVENT_RIGHT_KEY}) {
+            popup->SetEvent(name, {&fired, &Fired::On}, event);
+        }
+    }
+
+    struct Step {
+        int32_t horizontal, vertical, action;
+        int32_t index;
+        const char* event;  // fired, or null
+    };
+    const Step steps[] = {
+        {0, -1, 0, 2, nullptr},  // up from the first: the last
+        {0, 1, 0, 0, nullptr},   // down from the last: the first
+        {0, 1, 1, 1, "14:second"},
+        {-1, 0, 0, 1, "28:second"},
+        {1, 0, 0, 1, "29:second"},
+    };
+    for (const Step& s : steps) {
+        fired.events.clear();
+        popup->Navigate(s.horizontal, s.vertical, s.action);
+        EXPECT_EQ(popup->GetNavIndex(), s.index);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(popup->GetNavWidgets()[static_cast<size_t>(i)]->GetMouseState(), i == s.index ? 1 : 0);
+        }
+        EXPECT_EQ(fired.events, s.event ? std::vector<std::string>{s.event} : std::vector<std::string>{});
+    }
+
+    // Showing again starts on the first entry.
+    popups.HidePopup("options", 0, 0, true);
+    popups.Update(0.0f);
+    Open("options");
+    EXPECT_EQ(popup->GetNavIndex(), 0);
+
+    // The manager passes it to the first open popup of its list.
+    popups.CloseAll(false, 0, 0);
+    Open("options");
+    popups.Navigate(0, 1, 0);
+    EXPECT_EQ(popup->GetNavIndex(), 1);
+}
+
+TEST_F(PopupManagerTest, CloseAllAnimatedLeavesBusyPopupsAndAtOnceHidesEverything)
+{
+    UIPopup* options = Open("options");
+    UIPopup* other = Open("other");
+    popups.ShowPopup("third", 0, 0, true, true);
+    popups.Update(0.0f);
+    UIPopup* third = popups.GetPopup("third", false, false);
+    ASSERT_EQ(popups.GetForcedTop(), third);
+    UIMove::Create(other->GetPanel(), 0.0f, 1.0f, math::Vec2(0.0f, 0.0f), math::Vec2(0.1f, 0.0f));
+
+    popups.CloseAll(true, 0, 0);
+    EXPECT_FALSE(options->IsShown());
+    EXPECT_TRUE(other->IsShown());  // busy
+    EXPECT_FALSE(third->IsShown());
+    EXPECT_EQ(popups.GetForcedTop(), nullptr);
+
+    Open("options");
+    popups.CloseAll(false, 0, 0);
+    EXPECT_FALSE(options->IsShown());
+    EXPECT_FALSE(other->IsShown());
+    EXPECT_EQ(popups.CountOpenPopups(false, nullptr), 0);
+}
+
+TEST_F(PopupManagerTest, TheTopPopupIsTheForcedOneElseTheHighestPanel)
+{
+    EXPECT_EQ(popups.GetTopPopup(), nullptr);
+    UIPopup* options = Open("options");
+    UIPopup* other = Open("other");
+    EXPECT_EQ(popups.GetTopPopup(), other);
+
+    popups.ShowPopup("third", 0, 0, true, true);
+    popups.Update(0.0f);
+    UIPopup* third = popups.GetPopup("third", false, false);
+    EXPECT_EQ(popups.GetTopPopup(), third);
+    // Something drawn above the forced popup is put below it again at the next update.
+    manager.MovePanelToTop(options->GetPanel());
+    popups.Update(0.0f);
+    EXPECT_EQ(manager.GetTopPanel(true), third->GetPanel());
+
+    popups.HidePopup("third", 0, 0, true);
+    EXPECT_EQ(popups.GetForcedTop(), nullptr);
+    popups.Update(0.0f);
+    EXPECT_EQ(popups.GetTopPopup(), options);
+
+    int32_t noBackground = -1;
+    EXPECT_EQ(popups.CountOpenPopups(true, &noBackground), 2);
+    EXPECT_EQ(noBackground, 0);
+    popups.ShowPopup("third", 0, 0, true, false);
+    EXPECT_EQ(popups.CountOpenPopups(true, nullptr), 3);
+    EXPECT_EQ(popups.CountOpenPopups(false, nullptr), 2);
+}
+
+TEST_F(PopupManagerTest, RegistrationBitsSetOptions)
+{
+    struct Case {
+        uint32_t flags;
+        bool showDuringTransition, holdsWarnings, keepPanel, noBackground;
+        int32_t priority, outranked;
+        bool defaultWidget;
+    };
+    const Case cases[] = {
+        {0, false, false, false, false, 0, 0, false},
+        {0x01 | 0x02, true, true, false, false, 0, 0, false},
+        {0x08 | 0x10, false, false, true, true, 0, 0, false},
+        {0x10000, false, false, false, false, 7, 0, false},
+        {0x20000, false, false, false, false, 0, 2, false},
+        {0x100000, false, false, false, false, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        popups.ResetForTests();
+        UIPopupManager::PopupRegistration reg;
+        reg.name = "ui/options.ui";
+        reg.closeButton = "closebutton";
+        reg.priority = 7;
+        reg.outrankedMode = 2;
+        reg.defaultWidget = "second";
+        reg.flags = c.flags;
+        UIPopup* popup = popups.AddPopup(&reg);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->ShowDuringTransition, c.showDuringTransition);
+        EXPECT_EQ(popup->HoldsWarnings, c.holdsWarnings);
+        EXPECT_EQ(popup->KeepPanel, c.keepPanel);
+        EXPECT_EQ(popup->NoBackground, c.noBackground);
+        EXPECT_EQ(popup->Priority, c.priority);
+        EXPECT_EQ(popup->OutrankedMode, c.outranked);
+        EXPECT_EQ(popup->GetDefaultWidget(), c.defaultWidget ? popup->GetWidget("second") : nullptr);
+    }
+    // An existing popup is returned unchanged unless the update bit is set.
+    UIPopupManager::PopupRegistration again;
+    again.name = "options";
+    again.flags = UIPopupManager::REG_HOLDS_WARNINGS;
+    UIPopup* popup = popups.AddPopup(&again);
+    EXPECT_FALSE(popup->HoldsWarnings);
+    again.flags |= UIPopupManager::REG_UPDATE_EXISTING;
+    EXPECT_EQ(popups.AddPopup(&again), popup);
+    EXPECT_TRUE(popup->HoldsWarnings);
+    EXPECT_EQ(popups.AddPopup(nullptr), nullptr);
+    Open("options");
+    EXPECT_EQ(popups.CountOpenFlagged(), 1);
+}
+
+TEST_F(PopupManagerTest, AWidgetOpensItsPopupOnce)
+{
+    UIWidget* button = manager.AddPanel("ui/third.ui");
+    ASSERT_NE(button, nullptr);
+    struct Clicks {
+        std::vector<int32_t> values;
+        void On(int32_t value) { values.push_back(value); }
+    } clicks;
+    popups.SetWidgetPopup(button, "options", {&clicks, &Clicks::On}, 0, 0);
+    {
+        ScopedLogCapture log;
+        popups.SetWidgetPopup(button, "other", {}, 0, 0);
+        EXPECT_TRUE(log.Contains("There's already a popup registered for Third"));
+    }
+    popups.SetWidgetPopup(nullptr, "other", {}, 0, 0);
+    EXPECT_TRUE(button->FireEvent(UIWidget::EVENT_LMB_RELEASE));
+    EXPECT_EQ(clicks.values, std::vector<int32_t>{0});
+    EXPECT_TRUE(popups.IsShowPending("options"));
+    EXPECT_FALSE(popups.IsShowPending("other"));
+}
+
+TEST_F(PopupManagerTest, APanelWidgetShowsByItselfAndKeepsItsPlace)
+{
+    Write("ui/framed.ui", "Panel = { Name = \"Framed\", Type = \"panel\", Pos = {0.3, 0.2} }");
+    StartApplication();
+    UIPopup* framed = Open("framed");
+    ASSERT_NE(framed, nullptr);
+    EXPECT_TRUE(framed->IsPanelWidget());
+    EXPECT_TRUE(framed->IsShown());
+    EXPECT_FLOAT_EQ(framed->GetPanel()->GetScreenPosition().x, 0.3f);
+
+    // A plain panel without animation is placed at the origin.
+    UIPopup* options = Open("options");
+    EXPECT_FLOAT_EQ(options->GetPanel()->GetScreenPosition().x, 0.0f);
+}
+
+TEST_F(PopupManagerTest, ClearedPopupsLeaveNoCallbacksOnTheirPanels)
+{
+    UIPopup* popup = Open("options");
+    UIWidget* close = popup->GetWidget("closebutton");
+    UIWidget* tagged = popup->GetWidget("x_btn");
+    popups.Clear();
+    EXPECT_TRUE(popups.GetPopups().empty());
+    EXPECT_EQ(popups.GetForcedTop(), nullptr);
+    // The panels stay in the UI manager; their buttons no longer reach the deleted popup.
+    EXPECT_FALSE(close->GetEventDelegate(UIWidget::EVENT_LMB_RELEASE).IsBound());
+    EXPECT_FALSE(tagged->GetEventDelegate(UIWidget::EVENT_LMB_RELEASE).IsBound());
+    // Registering again finds the loaded panel.
+    UIPopup* again = popups.GetPopup("options", false, true);
+    EXPECT_EQ(again->GetPanel(), close->GetParent());
+}
+
+TEST_F(PopupManagerTest, APopupWhosePanelWasDeletedHasNone)
+{
+    UIPopup* popup = Open("options");
+    manager.RemovePanel(popup->GetPanel(), true);
+    EXPECT_EQ(popup->GetPanel(), nullptr);
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_EQ(popup->GetWidget("first"), nullptr);
+    popup->Show(0, 0, true);
+    popup->Navigate(0, 1, 1);
+    popups.Update(0.0f);
+    EXPECT_EQ(popups.ShowPopup("options", 0, 0, true, false), nullptr);
+}
+
+TEST_F(PopupManagerTest, WidgetTextGoesToTheLabelChild)
+{
+    UIPopup* popup = popups.GetPopup("options", false, true);
+    popup->SetWidgetText("label", u"Hello", "_txt");
+    EXPECT_EQ(popup->GetWidget("label_txt")->GetText(), "Hello");
+    EXPECT_EQ(popup->GetWidget("label")->GetText(), "");
+    popup->SetWidgetText("first", u"Plain", "_txt");
+    EXPECT_EQ(popup->GetWidget("first")->GetText(), "Plain");
+    popup->SetWidgetText("label", u"Direct", "");
+    EXPECT_EQ(popup->GetWidget("label")->GetText(), "Direct");
+
+    popup->SetHeld("first", true, false);
+    popup->SetHeld("first", true, false);
+    popup->SetHeld("second", true, false);
+    EXPECT_EQ(popup->GetHeldWidgets().size(), 2u);
+    EXPECT_TRUE(popup->GetWidget("first")->IsHeld());
+    popup->SetHeld("second", false, false);
+    EXPECT_FALSE(popup->GetWidget("second")->IsHeld());
+    popup->SetHeld("", false, true);
+    EXPECT_TRUE(popup->GetHeldWidgets().empty());
+    EXPECT_FALSE(popup->GetWidget("first")->IsHeld());
+}
+
+// ---- Yes/no and notice boxes ----------------------------------------------------------------
+
+TEST_F(PopupManagerTest, AYesNoBoxFillsItsWidgetsAndAnswersOnce)
+{
+    PopupTestAnswers answers;
+    UIPopup* box = popups.StartYesNo(u"Quit?", u"Leaving", "", answers.YesCallback(), answers.NoCallback(), true,
+                                     u"Yes", u"No", false, true, "Yesno");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetWidget("YesNoText")->GetText(), "Quit?");
+    EXPECT_EQ(box->GetWidget("YesNoHeading")->GetText(), "Leaving");
+    EXPECT_EQ(box->GetWidget("YesWidget_txt")->GetText(), "Yes");
+    EXPECT_EQ(box->GetWidget("YesWidget")->GetText(), "");
+    EXPECT_EQ(box->GetWidget("NoWidget")->GetText(), "No");
+    EXPECT_TRUE(box->HoldsWarnings);
+    EXPECT_EQ(box->GetDefaultWidget(), box->GetWidget("NoWidget"));
+    ASSERT_EQ(box->GetNavWidgets().size(), 2u);
+    EXPECT_EQ(box->GetNavWidgets()[0], box->GetWidget("YesWidget"));
+    popups.Update(0.0f);
+    ASSERT_TRUE(box->IsShown());
+
+    struct Case {
+        const char* widget;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"YesWidget", "yes:14:YesWidget"},
+        {"NoWidget", "no:14:NoWidget"},
+        {"close_btn", "no:14:close_btn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widget);
+        answers.calls.clear();
+        if (!box->IsShown()) {
+            popups.ShowPopup("Yesno", 0, 0, true, false);
+            popups.Update(0.0f);
+        }
+        EXPECT_TRUE(box->GetWidget(c.widget)->FireEvent(UIWidget::EVENT_LMB_RELEASE));
+        EXPECT_EQ(answers.calls, std::vector<std::string>{c.call});
+        EXPECT_TRUE(popups.IsHidePending("Yesno"));
+        popups.Update(0.0f);
+        EXPECT_FALSE(box->IsShown());
+    }
+}
+
+TEST_F(PopupManagerTest, AYesNoBoxNeedsItsRequiredWidgets)
+{
+    Write("ui/broken.ui", "Panel = { Name = \"Broken\", Children = { { Name = \"YesWidget\" }, { Name = \"NoWidget\" } } }");
+    PopupTestAnswers answers;
+    {
+        ScopedLogCapture log;
+        EXPECT_EQ(popups.StartYesNoWide(u"q", answers.YesCallback(), answers.NoCallback(), true, u"y", u"n", false,
+                                        false, "broken"),
+                  nullptr);
+        EXPECT_TRUE(log.Contains("The Yes/No box is missing required widgets!"));
+        EXPECT_FALSE(popups.IsShowPending("broken"));
+    }
+    {
+        ScopedLogCapture log;
+        EXPECT_EQ(popups.StartYesNoWide(u"q", answers.YesCallback(), answers.NoCallback(), true, u"y", u"n", false,
+                                        false, "nowhere"),
+                  nullptr);
+        EXPECT_TRUE(log.Contains("No valid yes/no box created!"));
+    }
+    // Heading and image are optional.
+    EXPECT_NE(popups.StartYesNoWide(u"q", answers.YesCallback(), answers.NoCallback(), true, u"y", u"n", false, false,
+                                    "ask"),
+              nullptr);
+    EXPECT_TRUE(popups.IsShowPending("ask"));
+    // The narrow form always uses "Yesno".
+    UIPopup* narrow = popups.StartYesNoText("Sure?", {}, {}, true, "Y", "N", false, false);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(narrow, popups.GetPopup("Yesno", false, false));
+    EXPECT_EQ(narrow->GetWidget("YesNoText")->GetText(), "Sure?");
+    EXPECT_EQ(popups.GetYesNoPanelName(), "Yesno");
+}
+
+TEST_F(PopupManagerTest, ASecondBoxOnTheSamePanelReplacesTheCallbacks)
+{
+    PopupTestAnswers first;
+    first.tag = "first-";
+    PopupTestAnswers second;
+    second.tag = "second-";
+    UIPopup* box = popups.StartYesNoWide(u"one", first.YesCallback(), first.NoCallback(), true, u"y", u"n", false,
+                                         false, "Yesno");
+    popups.Update(0.0f);
+    EXPECT_EQ(popups.StartYesNoWide(u"two", second.YesCallback(), second.NoCallback(), true, u"y", u"n", false, false,
+                                    "Yesno"),
+              box);
+    EXPECT_EQ(popups.GetShowRequestCount(), 0u);  // already open
+    EXPECT_EQ(box->GetWidget("YesNoText")->GetText(), "two");
+    box->GetWidget("YesWidget")->FireEvent(UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_TRUE(first.calls.empty());
+    EXPECT_EQ(second.calls, std::vector<std::string>{"second-yes:14:YesWidget"});
+}
+
+TEST_F(PopupManagerTest, BoxesOnDifferentPanelsKeepTheirOwnCallbacks)
+{
+    PopupTestAnswers quit;
+    quit.tag = "quit-";
+    PopupTestAnswers ask;
+    ask.tag = "ask-";
+    UIPopup* quitBox = popups.StartYesNoWide(u"Quit?", quit.YesCallback(), quit.NoCallback(), true, u"y", u"n", false,
+                                             false, "Yesno");
+    UIPopup* askBox = popups.StartYesNoWide(u"Sure?", ask.YesCallback(), ask.NoCallback(), true, u"y", u"n", false,
+                                            false, "ask");
+    popups.Update(0.0f);
+    ASSERT_TRUE(quitBox->IsShown());
+    ASSERT_TRUE(askBox->IsShown());
+
+    // Answering the box opened first reaches its own callbacks and hides only its own panel.
+    quitBox->GetWidget("NoWidget")->FireEvent(UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_EQ(quit.calls, std::vector<std::string>{"quit-no:14:NoWidget"});
+    EXPECT_TRUE(ask.calls.empty());
+    popups.Update(0.0f);
+    EXPECT_FALSE(quitBox->IsShown());
+    EXPECT_TRUE(askBox->IsShown());
+
+    askBox->GetWidget("YesWidget")->FireEvent(UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_EQ(ask.calls, std::vector<std::string>{"ask-yes:14:YesWidget"});
+    EXPECT_EQ(quit.calls.size(), 1u);
+    popups.Update(0.0f);
+    EXPECT_FALSE(askBox->IsShown());
+}
+
+TEST_F(PopupManagerTest, TheBackKeyOnAYesNoBoxAnswersNoOnlyWhenForced)
+{
+    PopupTestAnswers answers;
+    UIPopup* box = popups.StartYesNoWide(u"q", answers.YesCallback(), answers.NoCallback(), true, u"y", u"n", false,
+                                         false, "Yesno");
+    popups.Update(0.0f);
+    // Escape is consumed by the open box and nothing else happens.
+    EXPECT_TRUE(popups.HandleBackKey(false, nullptr, false));
+    EXPECT_TRUE(answers.calls.empty());
+    EXPECT_TRUE(box->IsShown());
+    EXPECT_TRUE(popups.HandleBackKey(false, nullptr, true));
+    EXPECT_EQ(answers.calls, std::vector<std::string>{"no:14:NoWidget"});
+    popups.Update(0.0f);
+    EXPECT_FALSE(box->IsShown());
+}
+
+TEST_F(PopupManagerTest, ANoticeShowsOnceAndTakesTheNewestTextAndCallback)
+{
+    PopupTestAnswers first;
+    first.tag = "first-";
+    PopupTestAnswers second;
+    second.tag = "second-";
+    UIPopup* notice = popups.StartPrompt(u"Heading", u"Message", u"OK", first.OkCallback(), true, false, false);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetWidget("namebox")->GetText(), "Heading");
+    EXPECT_EQ(notice->GetWidget("messagebox")->GetText(), "Message");
+    EXPECT_EQ(notice->GetWidget("btn_ok_txt")->GetText(), "OK");
+    EXPECT_EQ(notice->GetWidget("btn_ok")->GetText(), "");
+    EXPECT_EQ(notice->GetDefaultWidget(), notice->GetWidget("btn_ok"));
+    popups.Update(0.0f);
+
+    EXPECT_EQ(popups.StartPromptNarrow("Again", "Second", "Fine", second.OkCallback(), true, false, false), notice);
+    EXPECT_EQ(popups.GetShowRequestCount(), 0u);
+    EXPECT_EQ(notice->GetWidget("messagebox")->GetText(), "Second");
+    notice->GetWidget("close_btn")->FireEvent(UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_TRUE(first.calls.empty());
+    EXPECT_EQ(second.calls, std::vector<std::string>{"second-ok:14:close_btn"});
+    popups.Update(0.0f);
+    EXPECT_FALSE(notice->IsShown());
+
+    popups.ResetForTests();
+    manager.ResetForTests();
+    ScopedLogCapture log;
+    testsupport::TempDir empty;
+    vfs::VFS::GetInstance().SetDataRoot(empty.Path());
+    EXPECT_EQ(popups.StartPromptNarrow("h", "t", "ok", {}, true, false, false), nullptr);
+    EXPECT_TRUE(log.Contains("No valid prompt box created!"));
+}
+
+} // namespace
