@@ -416,6 +416,17 @@ void AudioManager::SetMusicByName(const std::string& name, bool playNow)
     SetMusic(soundMap_->FindMusic(name), playNow);
 }
 
+void AudioManager::PlayMusicNowByName(const std::string& name)
+{
+    if (soundMap_ == nullptr) return;
+    const int32_t track = soundMap_->FindMusic(name);
+    if (track < 0) return;
+    playCount_ = 1;
+    musicActive_ = true;
+    stingPlaying_ = false;
+    PlayMusic(track, true);
+}
+
 void AudioManager::StartMusic(bool useDefault)
 {
     if (soundMap_ == nullptr || musicActive_) return;

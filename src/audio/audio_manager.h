@@ -100,6 +100,8 @@ public:
     void PlayMusic(int32_t track, bool immediate);
     void SetMusic(int32_t track, bool playNow);
     void SetMusicByName(const std::string& name, bool playNow);
+    // Starts the named track at once, without waiting for the current one to end.
+    void PlayMusicNowByName(const std::string& name);
     void StartMusic(bool useDefault);
     void RestartMusic(bool immediate);
     void EndMusic(bool immediate);

@@ -272,6 +272,27 @@ TEST_F(AudioManagerTest, LoadStartsTheStartupTrackAndSetMusicFollowsTheVolume)
     }
 }
 
+// A track asked for by name starts at once, whatever the volume, and becomes the current one;
+// an unknown name changes nothing.
+TEST_F(AudioManagerTest, PlayMusicNowByNameStartsTheTrackAtOnce)
+{
+    audio::AudioManager& m = Load();
+    audio->SetMusicVolume(0);
+    const size_t before = audio->Calls("music_faded").size();
+    m.PlayMusicNowByName("SECOND_THEME");
+    ASSERT_EQ(audio->Calls("music_faded").size(), before + 1);
+    EXPECT_EQ(Last("music_faded").name, "music/second_theme.ogg");
+    EXPECT_EQ(m.GetCurrentTrack(), 1);
+    EXPECT_EQ(m.GetPlayCount(), 1);
+    EXPECT_TRUE(m.IsMusicActive());
+
+    const uint32_t channel = m.GetMusicChannel();
+    m.PlayMusicNowByName("nothing");
+    EXPECT_EQ(audio->Calls("music_faded").size(), before + 1);
+    EXPECT_EQ(m.GetCurrentTrack(), 1);
+    EXPECT_EQ(m.GetMusicChannel(), channel);
+}
+
 TEST_F(AudioManagerTest, AnEndedTrackMovesOnAndAMissingOneIsRetriedEachSecond)
 {
     map->looped = false;

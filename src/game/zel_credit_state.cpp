@@ -1,0 +1,18 @@
+#include "game/zel_credit_state.h"
+
+#include "gameflow/game_flow_manager.h"
+#include "ui/ui_widget.h"
+
+ZELCreditState::ZELCreditState(camera::FbCamera* camera) : gameflow::CreditState(camera, kDataFile) {}
+
+bool ZELCreditState::OnEnter()
+{
+    if (!gameflow::CreditState::OnEnter()) return false;
+    if (ui::UIWidget* panel = GetFirstPanel()) panel->SetVisible(true);
+    return true;
+}
+
+void ZELCreditState::OnReturn()
+{
+    gameflow::GameFlowManager::Instance().GoToState(kReturnTransition, GetReturnStateName(), "", {});
+}
