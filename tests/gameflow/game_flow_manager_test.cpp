@@ -322,6 +322,92 @@ TEST_F(GameFlowManagerTest, PausedFrameGivesTheStateZeroAndEverythingElseTheReal
     EXPECT_EQ(CallLog(), (Log{"keys.Held", "a.Render", "audio.Update:0.015625"}));
 }
 
+TEST_F(GameFlowManagerTest, TransitionGivesTheStatesTransitionUpdatesAndHoldsInput)
+{
+    MakeApp();
+    FlowTestKeys keys;
+    gameflow::TransitionTime = 0.125f; // halves of 0.1 + 0.1 s
+    RecordingGameState* a = AddRecordingState("a");
+    RecordingGameState* b = AddRecordingState("b");
+    SkipFocusPause();
+    Flow().JumpToState("a");
+    input::Keyboard::GetInstance().OnKeyDown(input::vk::Space);
+    Flow().GoToState("fade", "b");
+    EXPECT_TRUE(Flow().IsChangingState());
+    CallLog().clear();
+    StepFrame(kFlowStep);
+    EXPECT_EQ(CallLog(), (Log{"a.TransitionUpdate:0.015625", "a.Render", "audio.Update:0.015625"}));
+    Flow().Navigate(0, 1, 0);
+    EXPECT_EQ(Filtered({"a.OnNavigate"}), Log{});
+
+    int frames = 1;
+    while (Flow().GetCurrentState() != b && frames < 100) {
+        StepFrame(kFlowStep);
+        ++frames;
+    }
+    ASSERT_EQ(Flow().GetCurrentState(), b);
+    EXPECT_FALSE(Flow().IsChangingState());
+    // The switch came in the pending step of the frame in which the outgoing half ended.
+    const Log switchFrame(CallLog().end() - 5, CallLog().end());
+    EXPECT_EQ(switchFrame, (Log{"a.Render", "a.OnExit", "b.Setup", "b.OnEnter", "audio.Update:0.015625"}));
+    while (Flow().GetTransitionManager().IsActive() && frames < 200) {
+        StepFrame(kFlowStep);
+        ++frames;
+    }
+    CallLog().clear();
+    StepFrame(kFlowStep);
+    EXPECT_EQ(CallLog(), (Log{"b.Update:0.015625", "keys.Held", "b.Render", "audio.Update:0.015625"}));
+    EXPECT_EQ(Filtered({"a.Update", "b.Update", "keys"}).size(), 2u);
+    (void)a;
+}
+
+TEST_F(GameFlowManagerTest, PausedFrameHoldsTheTransitionToo)
+{
+    MakeApp();
+    gameflow::TransitionTime = 0.125f;
+    AddRecordingState("a");
+    AddRecordingState("b");
+    SkipFocusPause();
+    Flow().JumpToState("a");
+    Flow().GoToState("fade", "b");
+    StepFrame(kFlowStep);
+    const gameflow::GameTransition* outgoing = Flow().GetTransitionManager().GetOutgoing();
+    ASSERT_NE(outgoing, nullptr);
+    const float progress = outgoing->GetProgress();
+    Flow().SetFocusGainTime(static_cast<float>(Now()));
+    CallLog().clear();
+    StepFrame(kFlowStep);
+    EXPECT_EQ(CallLog(), (Log{"a.TransitionUpdate:0", "a.Render", "audio.Update:0.015625"}));
+    EXPECT_EQ(outgoing->GetProgress(), progress);
+
+    Flow().SetUpdateWhilePaused(false);
+    CallLog().clear();
+    StepFrame(kFlowStep);
+    EXPECT_EQ(CallLog(), (Log{"a.TransitionUpdate:0", "a.Render", "audio.Update:0.015625"}));
+    EXPECT_EQ(outgoing->GetProgress(), progress);
+}
+
+TEST_F(GameFlowManagerTest, JumpDuringATransitionKeepsTheTransitionAndItsTarget)
+{
+    gameflow::TransitionTime = 0.125f;
+    AddRecordingState("a");
+    RecordingGameState* b = AddRecordingState("b");
+    RecordingGameState* c = AddRecordingState("c");
+    SkipFocusPause();
+    Flow().JumpToState("a");
+    Flow().GoToState("fade", "b");
+    StepFrame(kFlowStep);
+    Flow().JumpToState("c");
+    EXPECT_EQ(Flow().GetCurrentState(), c);
+    EXPECT_TRUE(Flow().GetTransitionManager().IsActive());
+    CallLog().clear();
+    StepFrame(kFlowStep);
+    EXPECT_EQ(CallLog().front(), "c.TransitionUpdate:0.015625");
+    for (int i = 0; i < 100 && Flow().GetCurrentState() != b; ++i) StepFrame(kFlowStep);
+    EXPECT_EQ(Flow().GetCurrentState(), b);
+    EXPECT_EQ(Flow().GetPreviousState(), c);
+}
+
 TEST_F(GameFlowManagerTest, NavigateReachesTheCurrentStateOnlyWithoutTransition)
 {
     Flow().Navigate(1, 0, 0); // no state: nothing
@@ -385,6 +471,23 @@ TEST_F(GameFlowManagerTest, ResetForgetsWithoutExitAndShutdownExitsFirst)
     EXPECT_EQ(Flow().GetPendingState(), nullptr);
     StepFrame(kFlowStep);
     EXPECT_EQ(Flow().GetCurrentState(), nullptr);
+}
+
+TEST_F(GameFlowManagerTest, GameStateBaseStampsEntryAndAsksForDelayedSwitches)
+{
+    RecordingGameState* a = AddRecordingState("a");
+    RecordingGameState* b = AddRecordingState("b");
+    EXPECT_EQ(a->GetTypeName(), "state");
+    gameflowenv::ClockCount() = 3 * 1048576;
+    a->OnEnter();
+    EXPECT_EQ(a->GetEnterTime(), 3.0f);
+    a->TransitionTo("", 1.0f, 7);
+    EXPECT_EQ(Flow().GetPendingState(), nullptr);
+    a->TransitionTo("b", 0.5f, 7);
+    EXPECT_EQ(Flow().GetPendingState(), b);
+    EXPECT_EQ(Flow().GetPendingDelay(), 0.5f);
+    RecordingGameState unregistered("u");
+    EXPECT_EQ(unregistered.GetName(), "Base State");
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/game_application.h"
+#include "gameflow/screen_scale.h"
 #include "gameflow/tools/screen_capture.h"
+#include "gameflow/transition_manager.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow_env.h"
 #include "platform/key_codes.h"
@@ -478,6 +480,106 @@ TEST_F(UIStateTest, RenderLayersHonoursItsFlags)
         state->RenderContent(c.withUI, c.withOverlay);
         EXPECT_EQ(CallLog(), c.calls);
     }
+}
+
+TEST_F(UIStateTest, ScaledRenderDrawsIntoTheSurfaceThenPresentsIt)
+{
+    RecordingUIState* state = AddMenuState("menu");
+    Flow().JumpToState("menu");
+    gameflow::ScreenScale& scale = gameflow::ScreenScale::Instance();
+    scale.Init(1024, 512, 512, 256);
+    ASSERT_TRUE(scale.IsActive());
+    auto* surface = static_cast<widgetenv::FakeTarget*>(scale.GetSurface());
+    ASSERT_NE(surface, nullptr);
+    graphics_->ClearCalls();
+    CallLog().clear();
+    ASSERT_TRUE(state->Render());
+    // No popups, console or cursor on this path.
+    EXPECT_EQ(CallLog(), (Log{"scene.Render", "menu.RenderBelowUI", "scene.RenderTop", "menu.RenderAboveUI",
+                              "text.RenderFontCache", "graphics.RenderDebugDraw"}));
+    EXPECT_EQ(surface->begins, 1);
+    EXPECT_EQ(surface->ends, 1);
+    EXPECT_EQ(graphics_->CountCalls("BeginScene"), 1u);
+    EXPECT_EQ(graphics_->CountCalls("Present"), 1u);
+    EXPECT_GE(graphics_->CountCalls("DrawVertex2D"), 1u);
+    EXPECT_EQ(state->GetFramesDrawn(), 1);
+
+    // The surface refuses: the frame is skipped, the old surface still shown.
+    surface->canRender = false;
+    CallLog().clear();
+    ASSERT_TRUE(state->Render());
+    EXPECT_TRUE(CallLog().empty());
+    EXPECT_EQ(graphics_->CountCalls("Present"), 2u);
+    EXPECT_EQ(state->GetFramesDrawn(), 2);
+}
+
+TEST_F(UIStateTest, RunningTransitionIsDrawnOverTheFrameUnlessTurnedOff)
+{
+    RecordingUIState* state = AddMenuState("menu");
+    AddMenuState("other");
+    Flow().JumpToState("menu");
+    Flow().GoToState("fade", "other");
+    ASSERT_TRUE(Flow().GetTransitionManager().IsActive());
+    for (bool draw : {true, false}) {
+        state->SetDrawTransitions(draw);
+        graphics_->ClearCalls();
+        ASSERT_TRUE(state->Render());
+        EXPECT_EQ(graphics_->CountCalls("ResetRenderStates"), draw ? 2u : 1u) << draw;
+    }
+}
+
+TEST_F(UIStateTest, BackActionGoesToTheNextStateBehindARandomTransition)
+{
+    RecordingUIState* state = AddMenuState("menu");
+    AddMenuState("other");
+    Flow().JumpToState("menu");
+    state->SetNextState("other");
+    state->GetFocusList().push_back(state->GetWidget("first"));
+    sounds_.played.clear();
+    state->OnNavigate(0, 1, -1);
+    EXPECT_TRUE(Flow().IsChangingState());
+    EXPECT_EQ(Flow().GetTransitionManager().GetTargetState(), "other");
+    EXPECT_EQ(state->GetFocusIndex(), 0); // the rest of the navigation is skipped
+    EXPECT_TRUE(sounds_.played.empty());
+}
+
+TEST_F(UIStateTest, BoundWidgetsStartTransitionsAndShowPopups)
+{
+    WritePanel("ui/pop.ui", "pop", {"closebutton"});
+    RecordingUIState* state = AddMenuState("menu");
+    AddMenuState("other");
+    Flow().JumpToState("menu");
+    ASSERT_TRUE(state->SetupTransition("first", "other"));
+    ASSERT_EQ(Flow().GetTransitionManager().GetBindings().size(), 1u);
+    EXPECT_EQ(Flow().GetTransitionManager().GetBindings()[0]->widget, state->GetWidget("first"));
+    ASSERT_TRUE(state->SetWidgetPopup("second", "pop"));
+
+    gameflow::UIPopupManager& popups = gameflow::UIPopupManager::Instance();
+    state->GetWidget("second")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    popups.Update(0.0f);
+    EXPECT_NE(popups.GetTopPopup(), nullptr);
+
+    state->GetWidget("first")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_TRUE(Flow().GetTransitionManager().IsActive());
+    EXPECT_EQ(Flow().GetTransitionManager().GetTargetState(), "other");
+}
+
+TEST_F(UIStateTest, SetupHighlightsTheFocusAndWarmsAndDrawsTheScene)
+{
+    RecordingUIState* state = AddMenuState("menu");
+    state->GetFocusList() = {state->GetWidget("first"), state->GetWidget("second")};
+    state->SetFocusIndex(1);
+    CallLog().clear();
+    sounds_.played.clear();
+    state->Setup();
+    EXPECT_EQ(ui::UIManager::Instance().GetNavigationWidget(), state->GetWidget("second"));
+    EXPECT_TRUE(sounds_.played.empty());
+    EXPECT_EQ(CallLog(), (Log{"scene.Tick:0.1", "scene.Render", "scene.RenderTop"}));
+
+    graphics_->answers.deviceBusy = true;
+    CallLog().clear();
+    state->Setup();
+    EXPECT_EQ(CallLog(), (Log{"scene.Tick:0.1"}));
 }
 
 TEST_F(UIStateTest, EscapeGoesToAnOpenPopupFirst)
