@@ -6,6 +6,7 @@
 #include "audio/audio_manager.h"
 #include "core/log.h"
 #include "core/string_utils.h"
+#include "gameflow/game_flow_manager.h"
 #include "gameflow/ui_popup_animations.h"
 #include "gameflow/ui_popup_manager.h"
 #include "ui/ui_manager.h"
@@ -365,9 +366,13 @@ void UIPopup::SetupTransition(const std::string& widgetName, const std::string& 
         LOG_MSG(MSG_ERROR) << "No ui Widget " << widgetName << " exists in the pupup " << name_;
         return;
     }
-    (void)stateName;
-    (void)secondName;
-    (void)callback;
+    // Found again by name when the widget is activated: the popup may be gone by then.
+    const std::string popupName = name_;
+    const TransitionCallback close(this, [popupName](GameTransition*) {
+        if (UIPopup* popup = UIPopupManager::Instance().GetPopup(popupName, false, false)) popup->Close();
+    });
+    GameFlowManager::Instance().GetTransitionManager().SetupTransitionDg(widget, stateName, secondName, close,
+                                                                         callback);
 }
 
 void UIPopup::SetShowAnimation(const std::string& animationName, bool add)

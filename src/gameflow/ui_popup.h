@@ -135,7 +135,6 @@ private:
     static void OnCloseEvent(void* object, int32_t event, ui::UIWidget* widget);
     void OnCloseButton(int32_t event, ui::UIWidget* widget);
     void ChooseInputBlocker();
-    void OnTransitionClose(int32_t value);
 
     // Widgets whose activate event this popup bound, unbound again when it is deleted.
     struct BoundWidget {

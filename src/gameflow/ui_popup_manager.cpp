@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "core/string_utils.h"
+#include "gameflow/game_flow_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_movers.h"
 #include "ui/ui_widget.h"
@@ -19,7 +20,7 @@ float UIPopupManagerAlphaOf(const ui::UIWidget* widget)
 
 bool UIPopupManagerDefaultChangingState()
 {
-    return false;
+    return GameFlowManager::Instance().IsChangingState();
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 // yes/no and notice boxes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/vfs.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_animations.h"
 #include "gameflow/ui_popup_manager.h"
@@ -14,6 +16,7 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_movers.h"
 #include "ui/ui_widget.h"
+#include "gameflow_env.h"
 #include "ui_popup_test_env.h"
 
 using gameflow::UIPopup;
@@ -782,6 +785,266 @@ TEST_F(PopupManagerTest, ANoticeShowsOnceAndTakesTheNewestTextAndCallback)
     vfs::VFS::GetInstance().SetDataRoot(empty.Path());
     EXPECT_EQ(popups.StartPromptNarrow("h", "t", "ok", {}, true, false, false), nullptr);
     EXPECT_TRUE(log.Contains("No valid prompt box created!"));
+}
+
+} // namespace
+
+// ---- With the game-flow manager -------------------------------------------------------------
+
+namespace {
+
+class PopupFlowTest : public gameflowenv::GameflowEnv {
+protected:
+    void SetUp() override
+    {
+        GameflowEnv::SetUp();
+        vfs::VFS::ResetForTests();
+        vfs::VFS::GetInstance().SetDataRoot(data.Path());
+        std::filesystem::create_directories(data.File("ui"));
+        testsupport::WriteText(data.File("ui/options.ui"), kPopupTestOptions);
+    }
+    void TearDown() override
+    {
+        GameflowEnv::TearDown();
+        vfs::VFS::ResetForTests();
+    }
+
+    testsupport::TempDir data;
+    UIPopupManager& popups = UIPopupManager::Instance();
+};
+
+TEST_F(PopupFlowTest, PopupsWaitWhileTheGameFlowChangesState)
+{
+    SkipFocusPause();
+    AddRecordingState("menu");
+    Flow().JumpToState("menu");
+    Flow().TransitionToState("menu", 0.25f);
+    ASSERT_TRUE(Flow().IsChangingState());
+    EXPECT_EQ(popups.ShowPopup("options", 0, 0, true, false), nullptr);
+    EXPECT_FALSE(popups.IsShowPending("options"));
+
+    for (int i = 0; i < 4 && Flow().IsChangingState(); ++i) StepFrame(0.125f);
+    ASSERT_FALSE(Flow().IsChangingState());
+    UIPopup* popup = popups.ShowPopup("options", 0, 0, true, false);
+    ASSERT_NE(popup, nullptr);
+    StepFrame(0.125f);  // the manager's frame carries the request out
+    EXPECT_TRUE(popup->IsShown());
+}
+
+TEST_F(PopupFlowTest, AnUnknownWidgetGetsNoTransition)
+{
+    UIPopup* popup = popups.GetPopup("options", false, true);
+    ASSERT_NE(popup, nullptr);
+    testsupport::ScopedLogCapture log;
+    popup->SetupTransition("nothing", "menu", "", {});
+    EXPECT_TRUE(log.Contains("No ui Widget nothing exists in the pupup Options"));
+    EXPECT_TRUE(Flow().GetTransitionManager().GetBindings().empty());
+}
+
+TEST_F(PopupFlowTest, ABoundWidgetClosesItsPopupAndChangesState)
+{
+    AddRecordingState("menu");
+    UIPopup* popup = popups.ShowPopup("options", 0, 0, true, false);
+    ASSERT_NE(popup, nullptr);
+    popups.Update(0.0f);
+    ASSERT_TRUE(popup->IsShown());
+    popup->SetupTransition("first", "menu", "", {});
+    ASSERT_EQ(Flow().GetTransitionManager().GetBindings().size(), 1u);
+
+    EXPECT_TRUE(popup->GetWidget("first")->FireEvent(UIWidget::EVENT_LMB_RELEASE));
+    EXPECT_FALSE(popup->IsShown());
+    ASSERT_NE(Flow().GetCurrentState(), nullptr);  // no state before: the switch is at once
+    EXPECT_EQ(Flow().GetCurrentState()->GetName(), "menu");
+
+    // The binding outlives the popup without reaching it.
+    popups.Clear();
+    Flow().GetTransitionManager().OnWidgetActivated(Flow().GetTransitionManager().GetBindings()[0]->widget, 0);
+}
+
+} // namespace
+
+// ---- Options a game may turn on -------------------------------------------------------------
+
+namespace {
+
+TEST_F(PopupManagerTest, TheSharedBackgroundFadesInBelowTheTopPopupAndOutAfterTheLast)
+{
+    Write("ui/dim.ui", "Panel = { Name = \"Dim\" }");
+    UIWidget* dim = manager.AddPanel("ui/dim.ui");
+    ASSERT_NE(dim, nullptr);
+    dim->SetVisible(false);
+    popups.SetBackground(dim);
+    popups.SetBackgroundColor(math::Vec4(0.0f, 0.0f, 0.0f, 0.5f));
+
+    UIPopup* options = popups.ShowPopup("options", 0, 0, false, false);
+    popups.Update(0.0f);
+    ASSERT_TRUE(dim->IsVisible());
+    ASSERT_EQ(dim->GetMovers().size(), 1u);
+    auto* fadeIn = dynamic_cast<UIXFade*>(dim->GetMovers().front());
+    ASSERT_NE(fadeIn, nullptr);
+    EXPECT_FLOAT_EQ(fadeIn->GetStartColor().w, 0.0f);
+    EXPECT_FLOAT_EQ(fadeIn->GetEndColor().w, 0.5f);
+    EXPECT_EQ(manager.GetPanelIndex(dim) + 1, manager.GetPanelIndex(options->GetPanel()));
+
+    // A second popup takes the background up with it; one without background leaves it.
+    UIPopup* other = Open("other");
+    EXPECT_EQ(manager.GetPanelIndex(dim) + 1, manager.GetPanelIndex(other->GetPanel()));
+    UIPopupManager::PopupRegistration plain;
+    plain.name = "third";
+    plain.flags = UIPopupManager::REG_NO_BACKGROUND;
+    popups.AddPopup(&plain);
+    UIPopup* third = Open("third");
+    EXPECT_EQ(manager.GetPanelIndex(dim) + 1, manager.GetPanelIndex(other->GetPanel()));
+    EXPECT_GT(manager.GetPanelIndex(third->GetPanel()), manager.GetPanelIndex(other->GetPanel()));
+
+    // With a background, a close button goes through the request queue.
+    options->GetWidget("closebutton")->FireEvent(UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_TRUE(popups.IsHidePending("Options"));
+    EXPECT_TRUE(options->IsShown());
+
+    popups.CloseAll(true, 0, 0);
+    EXPECT_EQ(popups.CountOpenPopups(false, nullptr), 0);
+    popups.Update(0.0f);
+    for (int i = 0; i < 10; ++i) dim->Update(0.1f);
+    EXPECT_FALSE(dim->IsVisible());
+
+    // Hidden outright with the option set.
+    Open("other");
+    ASSERT_TRUE(dim->IsVisible());
+    popups.HideBackground = true;
+    popups.Update(0.0f);
+    EXPECT_FALSE(dim->IsVisible());
+
+    // A deleted background is forgotten.
+    manager.RemovePanel(dim, true);
+    popups.HideBackground = false;
+    Open("options");
+    EXPECT_EQ(popups.CountOpenPopups(false, nullptr), 2);
+}
+
+TEST_F(PopupManagerTest, PriorityQueueingHoldsOrDropsOutrankedShows)
+{
+    UIPopupManager::PriorityQueueing = true;
+    auto registerPopup = [this](const char* name, int32_t priority, int32_t mode) {
+        UIPopupManager::PopupRegistration reg;
+        reg.name = name;
+        reg.priority = priority;
+        reg.outrankedMode = mode;
+        reg.flags = UIPopupManager::REG_PRIORITY | UIPopupManager::REG_OUTRANKED_MODE;
+        return popups.AddPopup(&reg);
+    };
+    registerPopup("options", 2, 0);
+    UIPopup* other = registerPopup("other", 1, 0);
+    UIPopup* third = registerPopup("third", 1, 1);
+    UIPopup* ask = registerPopup("ask", 0, 2);
+    Open("options");
+
+    PopupTestEvents events;
+    events.Listen(popups);
+    popups.ShowPopup("other", 0, 0, true, false);
+    popups.ShowPopup("third", 0, 0, true, false);
+    popups.ShowPopup("ask", 0, 0, true, false);
+    events.seen.clear();
+    popups.Update(0.0f);
+    EXPECT_FALSE(other->IsShown());
+    EXPECT_TRUE(popups.IsShowPending("other"));  // kept for a later frame
+    EXPECT_FALSE(third->IsShown());
+    EXPECT_FALSE(popups.IsShowPending("third"));  // dropped, reported hidden
+    EXPECT_TRUE(ask->IsShown());                  // never outranked
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"1:Third", "0:Ask"}));
+
+    popups.HidePopup("options", 0, 0, true);
+    popups.Update(0.0f);
+    EXPECT_TRUE(popups.IsShowPending("other"));  // the hide runs after the shows
+    popups.Update(0.0f);
+    EXPECT_TRUE(other->IsShown());
+}
+
+// An animation object that ends after a number of updates.
+class PopupTestAnimation : public gameflow::UIPopupAnimation {
+public:
+    explicit PopupTestAnimation(bool visible) { visibleAtEnd = visible; }
+    void Update(float, UIPopup*) override { ++updates; }
+    void Draw(UIPopup*) override { ++draws; }
+    bool IsFinished() override { return updates >= 2; }
+    static int draws;
+    int updates = 0;
+};
+int PopupTestAnimation::draws = 0;
+
+gameflow::UIPopupAnimation* PopupTestShowAnimation(UIPopup*) { return new PopupTestAnimation(true); }
+gameflow::UIPopupAnimation* PopupTestHideAnimation(UIPopup*) { return new PopupTestAnimation(false); }
+bool PopupTestHook(UIPopup*, uint32_t user) { return user != 0; }
+
+TEST_F(PopupManagerTest, AnimationObjectsFromTheFactoriesRunUntilTheyEnd)
+{
+    StartApplication();
+    popups.SetAnimationFactories(&PopupTestShowAnimation, &PopupTestHideAnimation);
+    PopupTestAnimation::draws = 0;
+    PopupTestEvents events;
+    events.Listen(popups);
+
+    UIPopup* popup = popups.ShowPopup("options", 0, 0, false, false);
+    popups.Update(0.0f);  // shown, one animation update
+    ASSERT_NE(popup->GetAnimation(), nullptr);
+    EXPECT_TRUE(popup->IsBusy());
+    popups.DrawAnimations();
+    EXPECT_EQ(PopupTestAnimation::draws, 1);
+    popups.Update(0.0f);
+    EXPECT_EQ(popup->GetAnimation(), nullptr);
+    EXPECT_TRUE(popup->GetPanel()->IsVisible());
+
+    popups.HidePopup("options", 0, 0, false);
+    popups.Update(0.0f);
+    EXPECT_TRUE(popup->IsShown());  // the animation object runs
+    popups.Update(0.0f);
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"2:Options", "0:Options", "3:Options", "1:Options",
+                                                     "1:Options"}));
+
+    // A hook that takes over keeps the panel where it is when no animation starts.
+    popups.SetAnimationFactories(nullptr, nullptr);
+    popup->GetPanel()->SetPosition(math::Vec2(0.4f, 0.4f));
+    popup->SetShowHook(&PopupTestHook, 1);
+    popups.ShowPopup("options", 0, 0, false, false);
+    popups.Update(0.0f);
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_FLOAT_EQ(popup->GetPanel()->GetScreenPosition().x, 0.4f);
+    popups.CloseAll(false, 0, 0);
+    popup->SetShowHook(&PopupTestHook, 0);
+    popups.ShowPopup("options", 0, 0, false, false);
+    popups.Update(0.0f);
+    EXPECT_FLOAT_EQ(popup->GetPanel()->GetScreenPosition().x, 0.0f);
+}
+
+TEST_F(PopupManagerTest, ModalPopupsChooseTheirInputBlockerOnce)
+{
+    Write("ui/tagged.ui",
+          "Panel = { Name = \"Tagged\", Children = { { Name = \"a\", Tags = \"background\" }, { Name = \"b\" } } }");
+    Write("ui/named.ui", "Panel = { Name = \"Named\", Children = { { Name = \"x\" }, { Name = \"Named_bg\" } } }");
+    Write("ui/single.ui", "Panel = { Name = \"Single\", Children = { { Name = \"Singlebg\" } } }");
+    Write("ui/dim.ui", "Panel = { Name = \"Dim\", Visible = 0 }");
+
+    // Without the option the panel itself blocks.
+    UIPopup* plain = Open("tagged");
+    EXPECT_TRUE(plain->GetPanel()->GetBlockAll());
+    popups.CloseAll(false, 0, 0);
+
+    popups.ModalPopups = true;
+    popups.SetBackground(manager.AddPanel("ui/dim.ui"));
+    struct Case {
+        const char* popup;
+        const char* blocker;
+    };
+    const Case cases[] = {{"tagged", "a"}, {"named", "Named_bg"}, {"single", "Singlebg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        UIPopup* popup = Open(c.popup);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_FALSE(popup->GetPanel()->GetBlockAll());
+        EXPECT_TRUE(popup->GetWidget(c.blocker)->GetBlockAll());
+        EXPECT_FALSE(popup->BlockInput);
+    }
 }
 
 } // namespace
