@@ -163,9 +163,16 @@ protected:
     void FinishLoaderThread();
     // The logger, the mouse and the keyboard guard their state while assets load.
     void SetDevicesThreadSafe(bool on);
-    // Whether a kind may load on the loader thread: kinds that make images, skins or masks
-    // (GL objects and structures the frame reads) load on the main thread.
+    // Whether a kind may load on the loader thread. Sprite sets, skins, sprite caches, hit
+    // masks and script states fill GL objects or structures the frames read, so they load on
+    // the main thread; the worker takes the animation packs, particles and soft-body caches.
     static bool LoadsOffMainThread(int32_t kind);
+    // The remembered count of a units file (save data, run sandboxed; a damaged file is
+    // ignored): above 0, or -1.
+    static int32_t ReadUnitsFile(const std::string& path);
+    static bool WriteUnitsFile(const std::string& path, int32_t units);
+    // The units file in the save folder; empty while there is no save store.
+    static std::string GetUnitsFilePath();
 
     int32_t phase_ = PHASE_NONE;
     std::vector<AssetRecord> assets_;

@@ -1,0 +1,3 @@
+Masks = {}
+Bipeds = 1
+Sprites = "x"

@@ -1,0 +1,67 @@
+// Feeds arbitrary bytes to the asset-list reader: first as an asset-list file run into a data
+// state and read into records, then as one "Scripts" entry. Every entry that parses names a
+// folder and an extension that stay inside the data folder.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/scripthelper.h"
+#include "core/vfs.h"
+#include "fuzz_setup.h"
+#include "gameflow/loading_assets.h"
+
+namespace {
+
+bool FuzzAssetListHasParentPart(const std::string& path)
+{
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+            if (part == "..") return true;
+            part.clear();
+        } else {
+            part += path[i];
+        }
+    }
+    return false;
+}
+
+void FuzzAssetListCheckEntry(const std::string& entry)
+{
+    std::string folder;
+    std::string extension;
+    if (!gameflow::ParseScriptsEntry(entry, folder, extension)) {
+        if (!folder.empty() || !extension.empty()) std::abort();
+        return;
+    }
+    if (folder.empty() || extension.empty()) std::abort();
+    if (folder[0] == '/' || folder[0] == '\\' || (folder.size() >= 2 && folder[1] == ':')) std::abort();
+    if (FuzzAssetListHasParentPart(folder)) std::abort();
+    if (extension.find_first_of("/\\") != std::string::npos) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetUpLuaFuzzingOnce();
+    if (size > 64 * 1024) return 0;
+
+    lua_State* L = script::ScriptHelper::NewState(true);
+    if (!L) return 0;
+    vfs::FileData file;
+    file.name = "spritelist.lua";
+    file.Assign(data, static_cast<uint32_t>(size));
+    gameflow::LoadingAssetList list;
+    if (script::ScriptHelper::DoBlock(L, file)) {
+        gameflow::ReadAssetListTables(L, list, nullptr, nullptr, true);
+    }
+    script::ScriptHelper::DestroyState(L);
+    for (const gameflow::LoadingAssetRecord& record : list) {
+        if (record.kind < 0 || record.kind >= gameflow::LoadingAssetRecord::KIND_COUNT) std::abort();
+        if (record.kind == gameflow::LoadingAssetRecord::KIND_SCRIPTS) FuzzAssetListCheckEntry(record.name);
+    }
+
+    FuzzAssetListCheckEntry(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
