@@ -3,6 +3,8 @@
 SoundBank = {
 	{ Name = "button_press", Filename = "sounds/button_press.wav", SoundBias = 0.8 },
 	{ Name = "button_over", Filename = "sounds/button_over.wav", SoundBias = 0.5 },
+	{ Name = "button_rollover", Filename = "sounds/button_rollover.wav", SoundBias = 0.5 },
+	{ Name = "screen_transition", Filename = "sounds/screen_transition.wav", SoundBias = 0.6 },
 	{ Name = "textbox_new_text", Filename = "sounds/textbox_new_text.wav", SoundBias = 0.6 },
 
 	{ Name = "pop", Filename = "sounds/pop_1.wav", PitchRand = 0.05 },

@@ -1,0 +1,49 @@
+-- What the loading screen loads before the main menu, one asset per frame. Each entry counts
+-- one step of the progress bar; a "Scripts" entry counts one step per script of its folder.
+Config =
+{
+	-- Sprite files are named below; no search for sprites.lua files in folders.
+	FindSprites = false,
+}
+
+-- Sprite-set files.
+Sprites =
+{
+	"ui_img/loadingsprites.lua",
+	"cursors/sprites.lua",
+}
+
+-- UI themes.
+Skins =
+{
+	"ui/theme.lua",
+}
+
+-- Binary sprite records, written by tools/spritecache.
+SpriteBin =
+{
+	"ui_img/sprites.bin",
+}
+
+-- Folders of data scripts to keep ready: a folder with the extension in square brackets.
+Scripts =
+{
+	"scripts[*.lua]",
+}
+
+-- The animation packs: the demo has none.
+Bipeds =
+{
+	LoadMegaPak = false,
+}
+
+-- Hit masks and soft-body caches: only those named (none here).
+Masks =
+{
+	LoadAll = false,
+}
+
+SoftbodyCache =
+{
+	LoadAll = false,
+}
