@@ -216,7 +216,10 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
         const float stayLeft = page->GetStay().remaining + page->GetFadeOut().duration;
         if (auto* video = dynamic_cast<gameflow::BootLoaderTheora*>(page)) {
             ASSERT_NE(video->GetSkipPanel(), nullptr);
+            // Only the button may end this page: the sequence's own click skip is held back.
+            boot->input::MouseListener::SetEnabled(false);
             Click(video->GetSkipPanel()->FindChild(gameflow::kBootSkipButton));
+            EXPECT_FALSE(boot->IsSkipRequested());
             ++skippedByButton;
         } else {
             PushKey(SDLK_SPACE, SDL_SCANCODE_SPACE);
@@ -258,6 +261,8 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     for (size_t i = 0; i < kinds.size(); ++i) {
         const std::string target = i % 2 == 0 ? "credits" : "MainMenu";
         Flow().GoToState(kinds[i], target);
+        // The cross-fade's outgoing half ends within its first frame: look before it runs.
+        Observe();
         ASSERT_TRUE(RunUntil([&] { return Settled(target); })) << kinds[i];
     }
     EXPECT_EQ(std::vector<std::string>(transitions.begin() + static_cast<std::ptrdiff_t>(transitionsBefore),
