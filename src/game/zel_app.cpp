@@ -17,6 +17,7 @@
 #include "gameflow/screen_scale.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
+#include "graphics/graphics.h"
 #include "ui/font_custom_sprite.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_text_field.h"
@@ -283,11 +284,18 @@ void ZELApp::StartGame()
     if (sound.Load(new ZELAudioData, true, false)) sound.StartMusic(true);
     if (IsQuitting()) return;
     ui::RegisterInlineSpriteKinds();
-    // A "Scale" item draws the frame at the layout size and stretches it over the window.
-    if (layoutWidth_ != windowWidth_ || layoutHeight_ != windowHeight_) {
-        gameflow::ScreenScale::Instance().Init(static_cast<int32_t>(windowWidth_), static_cast<int32_t>(windowHeight_),
+    // A "Scale" item draws the frame at the layout size and stretches it over the window (the
+    // window as it came out: a forced full screen has the desktop's size).
+    WindowHandler* window = GetWindow();
+    const uint32_t outputWidth = window ? window->GetCurrentWidth() : windowWidth_;
+    const uint32_t outputHeight = window ? window->GetCurrentHeight() : windowHeight_;
+    if (windowWidth_ != layoutWidth_ || windowHeight_ != layoutHeight_) {
+        gameflow::ScreenScale::Instance().Init(static_cast<int32_t>(outputWidth), static_cast<int32_t>(outputHeight),
                                                static_cast<int32_t>(layoutWidth_),
                                                static_cast<int32_t>(layoutHeight_));
+        // The surface does the stretching: the device must not scale the 2D output as well.
+        if (Graphics* graphics = Graphics::GetInstance()) graphics->SetDisplayScale(1.0f);
+        app::GetGraphics().Set2DGlobalScale(1.0f);
     }
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     flow.AddTransitionState(kLoadingState, new ZELLoadingState(gameflow::GameFlowLayerService::CameraOf(*this)));

@@ -12,6 +12,9 @@ public:
     explicit ZELLoadingState(camera::FbCamera* camera);
 
     bool UsesLoaderThread() override { return false; }
+    // With the screen-scale surface the splash pages still fill the window: they draw straight
+    // to it, at its size.
+    void RenderBootSplash() override;
     // Builds the main menu through the application and leaves for it.
     void OnLoadingFinished() override;
 };
