@@ -5,7 +5,10 @@
 // from just before it is spawned; the children print their marks on a monotonic clock.
 //
 //   bench_gameflow [runs]       runs of each kind (5 by default), then the medians
+//
+// It runs under the video driver the environment picks (SDL_VIDEODRIVER=offscreen headless).
 #include <SDL.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,6 +142,8 @@ bool RunChild(const char* mode, const std::string& home, std::map<std::string, d
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    // The game's log lines would bury the table.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<char*> argv = {self.data(), const_cast<char*>(mode), const_cast<char*>(home.c_str()), nullptr};
     pid_t pid = 0;
