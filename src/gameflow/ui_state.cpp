@@ -4,9 +4,9 @@
 
 #include "app/app_services.h"
 #include "app/console.h"
+#include "app/game_application.h"
 #include "audio/audio_manager.h"
 #include "audio/base_audio.h"
-#include "app/game_application.h"
 #include "core/file_io.h"
 #include "core/log.h"
 #include "core/profiler.h"
@@ -15,8 +15,8 @@
 #include "core/vfs.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screen_scale.h"
-#include "gameflow/ui_popup_manager.h"
 #include "gameflow/tools/screen_capture.h"
+#include "gameflow/ui_popup_manager.h"
 #include "graphics/abstract_camera.h"
 #include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
@@ -66,6 +66,12 @@ UIState::UIState(camera::FbCamera* camera, const std::string& panelFile, const s
 
 UIState::~UIState()
 {
+    for (const BoundEvent& bound : boundEvents_) {
+        // Only a slot that still holds this state's binding.
+        if (bound.alive && *bound.alive && bound.widget->GetEventDelegate(bound.event).object == &bound) {
+            bound.widget->SetEvent(bound.event, ui::UIWidget::EventDelegate{});
+        }
+    }
     CloseCapture();
     fadeSprite_.Release();
     scene_.reset();
@@ -252,15 +258,19 @@ ui::UIWidget* UIState::GetWidget(const std::string& name)
 
 void UIState::CallWidgetCallback(void* object, int32_t event, ui::UIWidget* widget)
 {
-    (*static_cast<const WidgetCallback*>(object))(event, widget);
+    static_cast<const BoundEvent*>(object)->callback(event, widget);
 }
 
 bool UIState::SetWidgetEvent(const std::string& widgetName, int32_t event, const WidgetCallback& callback)
 {
     ui::UIWidget* widget = GetWidget(widgetName);
     if (!widget) return false;
-    widgetCallbacks_.push_back(callback);
-    return widget->SetEvent(event, ui::UIWidget::EventDelegate{&widgetCallbacks_.back(), &UIState::CallWidgetCallback});
+    boundEvents_.push_back(BoundEvent{callback, widget, event, widget->GetAliveFlag()});
+    if (widget->SetEvent(event, ui::UIWidget::EventDelegate{&boundEvents_.back(), &UIState::CallWidgetCallback})) {
+        return true;
+    }
+    boundEvents_.pop_back();
+    return false;
 }
 
 bool UIState::SetWidgetPopup(const std::string& widgetName, const std::string& popupName,

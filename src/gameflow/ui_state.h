@@ -171,8 +171,15 @@ protected:
     float uiEnterTime_ = 0.0f;
     bool firstUpdateDone_ = false;
     std::unique_ptr<ScreenCapTool> capture_;
-    // Callbacks bound to widget events; a list keeps their addresses fixed.
-    std::list<WidgetCallback> widgetCallbacks_;
+    // Callbacks bound to widget events; a list keeps their addresses fixed. The panels outlive
+    // the state (the UI manager owns them), so the state unbinds what it bound when it goes.
+    struct BoundEvent {
+        WidgetCallback callback;
+        ui::UIWidget* widget = nullptr;
+        int32_t event = 0;
+        std::shared_ptr<const bool> alive;
+    };
+    std::list<BoundEvent> boundEvents_;
 };
 
 } // namespace gameflow

@@ -19,12 +19,6 @@ namespace {
 using gameflow::GameTransition;
 using gameflow::TransitionManager;
 
-// A transition left running by any test of this program must not outlive the render-target
-// pool its captures came from.
-const bool transManagerResetRegistered = gameflowenv::AddResetHook([] {
-    gameflow::GameFlowManager::Instance().GetTransitionManager().ClearRunning();
-});
-
 std::unique_ptr<GameTransition> TransManagerMakeMarked(const std::string& kindName)
 {
     auto half = std::make_unique<gameflow::GameTransitionFade>(kindName);

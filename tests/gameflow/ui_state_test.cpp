@@ -409,6 +409,21 @@ TEST_F(UIStateTest, NavigationActionsFireTheWidgetEvents)
     EXPECT_EQ(ui::UIManager::Instance().GetNavigationWidget(), first);
 }
 
+TEST_F(UIStateTest, DeletedStateLeavesNoCallbackInItsPanels)
+{
+    auto state = std::make_unique<RecordingUIState>("gone", &camera_, "ui/menu.ui");
+    UIStateTestHandler handler;
+    ASSERT_TRUE(state->SetWidgetEvent("first", 14, gameflow::UIState::WidgetCallback(&handler, &UIStateTestHandler::OnEvent)));
+    EXPECT_FALSE(state->SetWidgetEvent("first", 99, gameflow::UIState::WidgetCallback(&handler, &UIStateTestHandler::OnEvent)));
+    ui::UIWidget* first = state->GetWidget("first");
+    first->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_EQ(Filtered("handler"), (Log{"handler:14:first"}));
+    state.reset();
+    CallLog().clear();
+    first->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_TRUE(CallLog().empty());
+}
+
 TEST_F(UIStateTest, BackActionWithoutNextStateChangesNothing)
 {
     RecordingUIState* state = AddMenuState("menu");
@@ -646,6 +661,22 @@ TEST_F(UIStateTest, CaptureToolOpensOnlyWithCheatsAndReplacesTheUpdate)
     EXPECT_TRUE(state->StartScreenCapture());
     state->OnExit();
     EXPECT_FALSE(state->IsCapturing());
+}
+
+TEST_F(UIStateTest, FivePointersDownOpenTheCaptureToolFromAKey)
+{
+    MakeApp();
+    RecordingUIState* state = AddMenuState("menu");
+    Flow().JumpToState("menu");
+    input::KeyState key;
+    key.code = input::vk::Space;
+    input::Mouse& mouse = input::Mouse::GetInstance();
+    for (int32_t id = 0; id < 4; ++id) mouse.GetState(id)->buttons[0].down = true;
+    state->OnKeyDown(key);
+    EXPECT_FALSE(state->IsCapturing());
+    mouse.GetState(4)->buttons[0].down = true;
+    state->OnKeyDown(key);
+    EXPECT_TRUE(state->IsCapturing());
 }
 
 TEST_F(UIStateTest, CaptureToolSizesItsImagesByPowersOfTwo)
