@@ -416,4 +416,63 @@ TEST_F(BootLoaderTest, AQuitRequestFinishesTheSplash)
     EXPECT_TRUE(loader->IsFinished());
 }
 
+TEST_F(BootLoaderTest, AFrameIsClearedToBlackAndThePictureFadesFromBlack)
+{
+    struct Drawn {
+        bool called = false;
+    } drawn;
+    auto loader = Make("{ Image = 'splash/logo.png', FadeIn = 0.5 }");
+    loader->SetDrawCallback([](void* user) { static_cast<Drawn*>(user)->called = true; }, &drawn);
+    Frames(*loader, 4);  // visibility 0.5
+    graphics_->SetFilteringCache(false);
+    graphics_->ClearCalls();
+    loader->Render();
+    std::vector<std::string> frame;
+    uint32_t colour = 0;
+    for (const auto& call : graphics_->GetCalls()) {
+        if (call.name == "Clear" || call.name == "BeginScene" || call.name == "EndScene" || call.name == "Present") {
+            frame.push_back(call.name);
+        }
+        if (call.name == "DrawVertex2D" && !call.vertices.empty()) colour = call.vertices.front().color;
+    }
+    EXPECT_EQ(frame, (std::vector<std::string>{"Clear", "BeginScene", "EndScene", "Present"}));
+    EXPECT_TRUE(drawn.called);
+    EXPECT_EQ(colour, 0xFF808080u);
+    // The frame's linear filtering is given back.
+    EXPECT_FALSE(graphics_->GetFiltering());
+
+    // Nothing is drawn once the splash is over.
+    Frames(*loader, 40);
+    ASSERT_TRUE(loader->IsFinished());
+    graphics_->ClearCalls();
+    loader->Render();
+    EXPECT_TRUE(graphics_->GetCalls().empty());
+}
+
+TEST_F(BootLoaderTest, AnExtraImageOfExactlyTheWindowSizeReplacesTheImageFullscreen)
+{
+    apptest::FakeWindow window(data_.Path());
+    window.SetSize(1280, 720);
+    graphics_->Add("splash/sd.png", 800, 600);
+    graphics_->Add("splash/hd.png", 1280, 720);
+    Touch("splash/sd.png");
+    Touch("splash/hd.png");
+    WriteSprites("extra_sprites.lua", R"(
+        { Name = "logo_sd", ImageFile = "splash/sd.png", SpriteC = 1 },
+        { Name = "logo_hd", ImageFile = "splash/hd.png", SpriteC = 1 },)");
+    ui::SpriteSet::Instance().AddSet("extra_sprites.lua", true);
+    ASSERT_NE(ui::SpriteSet::Instance().Find("logo_hd"), nullptr);
+    ASSERT_EQ(ui::SpriteSet::Instance().Find("logo_hd")->width, 1280);
+
+    auto loader = Make(R"(
+        { Image = "splash/logo.png", ExtraImages = { "no_such_set", 5, "logo_sd", "logo_hd" } },
+        { Image = "splash/logo.png", ExtraImages = { "logo_sd" } },
+    )");
+    ASSERT_EQ(loader->GetPageCount(), 2u);
+    EXPECT_EQ(loader->GetPageInfo(0)->image, "logo_hd");
+    EXPECT_TRUE(loader->GetPageInfo(0)->fullscreen);
+    EXPECT_EQ(loader->GetPageInfo(1)->image, "splash/logo.png");
+    EXPECT_FALSE(loader->GetPageInfo(1)->fullscreen);
+}
+
 } // namespace
