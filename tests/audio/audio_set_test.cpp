@@ -276,7 +276,8 @@ TEST_F(AudioSetLanguageTest, TheDemoBankNamesOnlyDemoFiles)
         "sounds/pop_1.wav",        "sounds/pop_2.ogg",       "sounds/pop_3.wav",
         "sounds/chime_low.wav",    "sounds/chime_mid.wav",   "sounds/chime_high.wav",
         "sounds/tick_1.wav",       "sounds/tick_2.wav",      "sounds/hum_loop.ogg",
-        "english/greeting.ogg",   "german/greeting.ogg"};
+        "english/greeting.ogg",   "german/greeting.ogg",     "sounds/button_rollover.wav",
+        "sounds/screen_transition.wav"};
     audio->Init("sounds/soundbank.lua", false);
     EXPECT_FALSE(LogCapture::Contains("Unable to load")) << LogCapture::Text();
     audio::AudioSet& bank = Bank();

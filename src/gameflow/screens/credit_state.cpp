@@ -14,7 +14,7 @@ namespace gameflow {
 
 namespace {
 
-using SH = script::ScriptHelper;
+using CreditStateSH = script::ScriptHelper;
 
 // The activate event of a button ("lmb_release").
 constexpr int32_t kCreditStateActivateEvent = 14;
@@ -45,11 +45,6 @@ bool CreditTagManager::AddTag(const std::string& name, TagFunction function, voi
         return false;
     }
     return true;
-}
-
-void CreditTagManager::RemoveTag(const std::string& name)
-{
-    tags_.Remove(name);
 }
 
 void CreditTagManager::Clear()
@@ -166,18 +161,18 @@ bool CreditState::LoadData()
     lines_.clear();
     script::ScopedState state;
     lua_State* L = state.Get();
-    if (L == nullptr || !SH::DoFile(L, dataFile_)) {
+    if (L == nullptr || !CreditStateSH::DoFile(L, dataFile_)) {
         LOG_MSG(MSG_ERROR) << "Unable to load Credits !";
         return false;
     }
 
-    const script::LuaObject credits = SH::GetGlobal(L, "CREDITS");
+    const script::LuaObject credits = CreditStateSH::GetGlobal(L, "CREDITS");
     for (const script::LuaObject& entry : script::ListEntries(credits, script::kMaxListEntries, "CREDITS")) {
         CreditLine line;
-        if (ParseLine(SH::ToStringOr(entry, ""), line)) lines_.push_back(std::move(line));
+        if (ParseLine(CreditStateSH::ToStringOr(entry, ""), line)) lines_.push_back(std::move(line));
     }
 
-    const script::LuaObject fonts = SH::GetGlobal(L, "FONTS");
+    const script::LuaObject fonts = CreditStateSH::GetGlobal(L, "FONTS");
     if (fonts.IsTable()) {
         static const struct {
             const char* key;
@@ -187,16 +182,16 @@ bool CreditState::LoadData()
             const script::LuaObject table = fonts.GetByName(key.key);
             if (!table.IsTable()) continue;
             TextStyle& style = styles_[static_cast<size_t>(key.kind)];
-            style.font = SH::GetTableString(table, "Font", "");
-            style.scale = SH::GetTableFloat(table, "Scale", 1.0f);
-            style.colour = SH::GetTableVec4(table, "Color", math::Vec4(1.0f, 1.0f, 1.0f, 1.0f));
+            style.font = CreditStateSH::GetTableString(table, "Font", "");
+            style.scale = CreditStateSH::GetTableFloat(table, "Scale", 1.0f);
+            style.colour = CreditStateSH::GetTableVec4(table, "Color", math::Vec4(1.0f, 1.0f, 1.0f, 1.0f));
         }
     }
 
-    const script::LuaObject audio = SH::GetGlobal(L, "AUDIO");
+    const script::LuaObject audio = CreditStateSH::GetGlobal(L, "AUDIO");
     if (audio.IsTable()) {
-        sting_ = SH::GetTableString(audio, "Sting", "");
-        creditMusic_ = SH::GetTableString(audio, "Music", "");
+        sting_ = CreditStateSH::GetTableString(audio, "Sting", "");
+        creditMusic_ = CreditStateSH::GetTableString(audio, "Music", "");
     }
     return true;
 }

@@ -41,7 +41,7 @@ public:
 
     // False (the first stays) when the name is taken or the function is null.
     bool AddTag(const std::string& name, TagFunction function, void* user);
-    void RemoveTag(const std::string& name);
+    // Tests: forget every tag.
     void Clear();
     // The generated text of a line; empty when its name has no tag.
     std::u16string Translate(const std::string& line) const;
