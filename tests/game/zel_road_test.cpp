@@ -202,6 +202,8 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     }));
     auto* loading = dynamic_cast<ZELLoadingState*>(Flow().GetCurrentState());
     ASSERT_NE(loading, nullptr);
+    // The window took the focus on its first frame: the manager knows when.
+    EXPECT_GT(Flow().GetFocusGainTime(), 0.0f);
     int skippedByKey = 0, skippedByButton = 0;
     while (gameflow::BootLoader* boot = loading->GetBootSplash()) {
         gameflow::BootLoaderState* page = boot->GetCurrentState();
