@@ -272,7 +272,11 @@ void GameTransitionSwirl::Prepare()
     grid_->SetSize(kGridCells, kGridCells);
     grid_->maxAngle = kMaxAngle;
     grid_->SetSwirl(main_.duration, reverse_, true);
-    if (!TransitionCaptureState(allLayers_, allLayers_, reverse_, image_, captureExtent_)) Cut();
+    if (!TransitionCaptureState(allLayers_, allLayers_, reverse_, image_, captureExtent_)) {
+        Cut();
+        // The screen still changes behind it, so the work due when it is covered still runs.
+        if (!reverse_) RunCovered();
+    }
 }
 
 void GameTransitionSwirl::Update(float dt)

@@ -390,6 +390,21 @@ TEST_F(GameTransitionTest, CapturingKindsWithoutARenderTargetEndAtOnce)
     Make("swirl");
     in_->Update(0.01f);
     EXPECT_TRUE(in_->IsFinished());
+
+    // An outgoing half cut short this way still runs its command and callback once.
+    for (const char* kind : {"swirl", "xfade"}) {
+        SCOPED_TRACE(kind);
+        console_.commands.clear();
+        Make(kind);
+        int calls = 0;
+        out_->SetCommand("covered()");
+        out_->SetCallback(gameflow::TransitionCallback(this, [&](GameTransition*) { ++calls; }));
+        out_->Update(0.01f);
+        out_->Update(0.01f);
+        EXPECT_TRUE(out_->IsFinished());
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(console_.commands, (std::vector<std::string>{"covered()"}));
+    }
 }
 
 TEST_F(GameTransitionTest, WithoutAStateTheCapturingKindsCaptureNothingAndStillPlay)
