@@ -4,6 +4,6 @@
 UILocalization =
 {
 	-- "Spielerprofile" is longer than the button.
-	{ Name = "Profiles", Language = "german", Scale = 0.85 },
+	{ Name = "CHANGE_USER", Language = "german", Scale = 0.85 },
 	{ Name = "Version", Language = "german", Font = "Default", Scale = 0.7 },
 }

@@ -210,6 +210,12 @@ public:
     virtual std::unique_ptr<Achievements> CreateAchievements() { return nullptr; }
     // The standard main menu and credits states with their widget actions.
     virtual void BuildStandardMainMenu(GameApp& application) {}
+    // The window's focus: the audio pauses (resumes) when the current screen agrees, then the
+    // screen hears of it.
+    virtual bool PausesAudioOnFocusLoss(bool fullscreen) { return true; }
+    virtual bool ResumesAudioOnFocus() { return true; }
+    virtual void OnFocusLost() {}
+    virtual void OnFocusGained() {}
 };
 
 class ConsoleService {

@@ -264,8 +264,18 @@ private:
         float GetOffsetScale() override;
         bool ReapplyFullscreen() override;
         void SetVertexAnimationScale(float x, float y) override;
-        void OnGainFocus() override { app::GetAudio().OnFocusGained(); }
-        void OnLoseFocus(bool) override { app::GetAudio().OnFocusLost(); }
+        void OnGainFocus() override
+        {
+            app::GameFlowService& flow = app::GetGameFlow();
+            if (flow.ResumesAudioOnFocus()) app::GetAudio().OnFocusGained();
+            flow.OnFocusGained();
+        }
+        void OnLoseFocus(bool fullscreen) override
+        {
+            app::GameFlowService& flow = app::GetGameFlow();
+            if (flow.PausesAudioOnFocusLoss(fullscreen)) app::GetAudio().OnFocusLost();
+            flow.OnFocusLost();
+        }
         void OnSizeMoveStart(bool) override { app::GetAudio().OnFocusLost(); }
         void OnAudioDeviceChanged(const std::string& deviceId) override { app::GetAudio().OnDefaultDeviceChanged(deviceId); }
 

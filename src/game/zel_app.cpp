@@ -8,7 +8,20 @@
 #include "audio/audio_manager.h"
 #include "audio/openal_audio.h"
 #include "game/zel_audio_data.h"
+#include "game/zel_credit_state.h"
 #include "game/zel_gallery.h"
+#include "game/zel_keys.h"
+#include "game/zel_loading_state.h"
+#include "gameflow/game_flow_manager.h"
+#include "gameflow/game_transition.h"
+#include "gameflow/screen_scale.h"
+#include "gameflow/ui_popup_manager.h"
+#include "gameflow/ui_state.h"
+#include "graphics/graphics.h"
+#include "ui/font_custom_sprite.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_text_field.h"
+#include "ui/ui_widget.h"
 #include "core/file_list.h"
 #include "core/hashed_name.h"
 #include "core/log.h"
@@ -42,7 +55,7 @@ public:
     explicit LanguageKey(ZELApp& application) : application_(application) {}
     void OnKeyDown(const input::KeyState& key) override
     {
-        if (key.code == input::vk::LetterA + ('L' - 'A') && !ZELStartupFrame::IsTyping()) application_.SwitchLanguage();
+        if (key.code == input::vk::LetterA + ('L' - 'A') && !zel::IsTyping()) application_.SwitchLanguage();
     }
 
 private:
@@ -59,8 +72,7 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
     app::SetText(&text_);
     GameScript::SetHost(&textHost_);
     fontlist::SetFontTarget(&FontManager::GetInstance());
-    // Until the game flow draws its states the start-up frame stands in for it.
-    app::SetGameFlow(&frame_);
+    app::SetGameFlow(&flow_);
     console::Console& console = console::Console::GetInstance();
     console.SetPainter(&consolePainter_);
     ui::RegisterConsoleCommands(console);
@@ -74,10 +86,12 @@ ZELApp::~ZELApp()
 {
     languageKey_.reset();
     soundKeys_.reset();
+    menuKeys_.reset();
+    gallery_.reset();
     if (&audio::Audio::Get() == &audio::OpenALAudio::GetInstance()) audio::Audio::Install(nullptr);
     if (&app::GetAudio() == &audio_) app::SetAudio(nullptr);
     if (&app::GetUI() == &ui_) app::SetUI(nullptr);
-    if (&app::GetGameFlow() == &frame_) app::SetGameFlow(nullptr);
+    if (&app::GetGameFlow() == &flow_) app::SetGameFlow(nullptr);
     console::Console& console = console::Console::GetInstance();
     console.SetPainter(nullptr);
     if (&app::GetConsole() == &console) app::SetConsole(nullptr);
@@ -87,8 +101,8 @@ ZELApp::~ZELApp()
     if (&app::GetGraphics() == &graphics_) app::SetGraphics(nullptr);
 }
 
-int ZELApp::CrossPlatformMain(WindowHandler* window, const std::string& title, const std::string& logPath,
-                              uint32_t defaultWidth, uint32_t defaultHeight, const std::string& commandLine)
+ZELApp* ZELApp::Launch(WindowHandler* window, const std::string& title, uint32_t defaultWidth,
+                       uint32_t defaultHeight, const std::string& commandLine, const std::string& logPath)
 {
     auto* application = new ZELApp(window, logPath);
     const std::string caption = lang::StrMan::GetTextA(application->GetTitleKey(), title);
@@ -113,6 +127,12 @@ int ZELApp::CrossPlatformMain(WindowHandler* window, const std::string& title, c
                 explicitSize = true;
             } else if (item.name == autoKey) {
                 application->autoPlayScale_ = true;
+            } else if (const gameflow::ScreenResolutionInfo* entry =
+                           gameflow::ScreenResolutionData::Instance().Find(item.name)) {
+                // An entry of the resolutions table asks for its size.
+                argWidth = entry->width;
+                argHeight = entry->height;
+                explicitSize = true;
             }
         }
     }
@@ -121,7 +141,7 @@ int ZELApp::CrossPlatformMain(WindowHandler* window, const std::string& title, c
     window->GetDesktopSize(desktopWidth, desktopHeight, desktopBits);
     application->smallScreen_ = desktopWidth <= defaultWidth || desktopHeight <= defaultHeight;
 
-    // The logical size first, then the window's real size with the scale.
+    // The layout size first, then the window's real size with the scale.
     display::StartupSizeRequest request;
     request.desktopWidth = desktopWidth;
     request.desktopHeight = desktopHeight;
@@ -133,39 +153,60 @@ int ZELApp::CrossPlatformMain(WindowHandler* window, const std::string& title, c
     }
     uint32_t width = 0, height = 0;
     display::ComputeStartupWindowSize(request, width, height);
-    application->windowWidth_ = width;
-    application->windowHeight_ = height;
+    application->layoutWidth_ = width;
+    application->layoutHeight_ = height;
     app::GetGraphics().SetScreenSize(width, height);
     request.scale = scale;
     display::ComputeStartupWindowSize(request, width, height);
+    application->windowWidth_ = width;
+    application->windowHeight_ = height;
     LOG_MSG(MSG_INIT) << "Window size " << width << " x " << height << " on a " << desktopWidth << " x "
                       << desktopHeight << " desktop";
 
     if (!window->InitWindow(caption, caption, 0, 0, width, height)) {
         delete application;
-        return -1;
+        return nullptr;
     }
-    if (!application->Init()) {
+    return application;
+}
+
+bool ZELApp::Start(const std::string& title)
+{
+    if (!Init()) {
         LOG_MSG(MSG_ERROR) << "The game could not start";
-        application->Shutdown();
-        delete application;
-        return -1;
+        return false;
     }
-    window->SetTitle(lang::StrMan::GetTextOrDefault(application->GetTitleKey(), title));
+    if (WindowHandler* window = GetWindow()) window->SetTitle(lang::StrMan::GetTextOrDefault(GetTitleKey(), title));
+    return true;
+}
 
-    while (application->Tick()) {
-    }
-
+int ZELApp::Finish(ZELApp* application, bool started)
+{
+    if (!application) return -1;
     application->Shutdown();
-    vfs::VFS::GetInstance().UnmountAll();
+    if (started) vfs::VFS::GetInstance().UnmountAll();
     delete application;
-    return 0;
+    return started ? 0 : -1;
+}
+
+int ZELApp::CrossPlatformMain(WindowHandler* window, const std::string& title, const std::string& logPath,
+                              uint32_t defaultWidth, uint32_t defaultHeight, const std::string& commandLine)
+{
+    ZELApp* application = Launch(window, title, defaultWidth, defaultHeight, commandLine, logPath);
+    if (!application) return -1;
+    const bool started = application->Start(title);
+    if (started) {
+        while (application->Tick()) {
+        }
+    }
+    return Finish(application, started);
 }
 
 bool ZELApp::Tick()
 {
-    // The game's per-frame work joins here once levels run.
-    return GameApp::Tick();
+    const bool running = GameApp::Tick();
+    if (gallery_) gallery_->Update(util::Timer::GetInstance().GetFrameTime());
+    return running;
 }
 
 void ZELApp::OnInitFonts()
@@ -213,6 +254,7 @@ void ZELApp::OnInitInput()
 {
     if (!languageKey_) languageKey_ = std::make_unique<LanguageKey>(*this);
     if (!soundKeys_) soundKeys_ = std::make_unique<ZELSoundKeys>();
+    if (!menuKeys_) menuKeys_ = std::make_unique<ZELMenuKeys>();
 }
 
 void ZELApp::SwitchLanguage()
@@ -241,9 +283,80 @@ void ZELApp::StartGame()
     audio::AudioManager& sound = audio::AudioManager::GetInstance();
     if (sound.Load(new ZELAudioData, true, false)) sound.StartMusic(true);
     if (IsQuitting()) return;
-    frame_.LoadMenu();
+    ui::RegisterInlineSpriteKinds();
+    // A "Scale" item draws the frame at the layout size and stretches it over the window (the
+    // window as it came out: a forced full screen has the desktop's size).
+    WindowHandler* window = GetWindow();
+    const uint32_t outputWidth = window ? window->GetCurrentWidth() : windowWidth_;
+    const uint32_t outputHeight = window ? window->GetCurrentHeight() : windowHeight_;
+    if (windowWidth_ != layoutWidth_ || windowHeight_ != layoutHeight_) {
+        gameflow::ScreenScale::Instance().Init(static_cast<int32_t>(outputWidth), static_cast<int32_t>(outputHeight),
+                                               static_cast<int32_t>(layoutWidth_),
+                                               static_cast<int32_t>(layoutHeight_));
+        // The surface does the stretching: the device must not scale the 2D output as well.
+        if (Graphics* graphics = Graphics::GetInstance()) graphics->SetDisplayScale(1.0f);
+        app::GetGraphics().Set2DGlobalScale(1.0f);
+    }
+    gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+    flow.AddTransitionState(kLoadingState, new ZELLoadingState(gameflow::GameFlowLayerService::CameraOf(*this)));
+    flow.TransitionToState(kLoadingState, 0.0f);
     gameStarted_ = true;
 }
+
+void ZELApp::SetupMainMenu()
+{
+    ui::UIManager::Instance().AddPanel(kTipsPanel);
+    // The game's credits stand in for the standard ones.
+    gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+    if (!flow.Find(ZELCreditState::kStateName)) {
+        flow.AddTransitionState(ZELCreditState::kStateName,
+                                new ZELCreditState(gameflow::GameFlowLayerService::CameraOf(*this)));
+    }
+    GameApp::SetupMainMenu();
+    SetupMenuWidgets();
+    gameflow::TransitionTime = kMenuTransitionTime;
+}
+
+void ZELApp::SetupMenuWidgets()
+{
+    auto* menu = dynamic_cast<gameflow::UIState*>(
+        gameflow::GameFlowManager::Instance().Find(gameflow::GameFlowLayerService::kMainMenuState));
+    if (!menu) return;
+    ui::UIWidget* panel = ui::UIManager::Instance().FindPanel(kMenuPanelName);
+    if (!panel) return;
+    std::vector<ui::UIWidget*> named;
+    panel->CollectByTag(named, kNameFilterTag, "", true);
+    for (ui::UIWidget* widget : named) widget->GetTextField().SetCharFilter(&ui::AcceptNameCharacter);
+    if (!gallery_) gallery_ = std::make_unique<ZELGallery>();
+    if (gallery_->Load()) gallery_->BindOpenButton(panel->FindChild(kGalleryButton));
+    menu->SetupTransition(kCreditsButton, gameflow::GameFlowLayerService::kCreditsState, "", {}, {});
+    if (!GetSettings()) {
+        if (ui::UIWidget* button = panel->FindChild(kNoticeButton)) {
+            button->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this, &ZELApp::OnNoticeButton);
+        }
+    }
+}
+
+void ZELApp::OnNoticeButton(void*, int32_t, ui::UIWidget*)
+{
+    app::GetGameFlow().StartPrompt(kNoticeHeadingKey, kNoticeTextKey, kNoticeButtonKey);
+}
+
+bool ZELApp::OnQuitRequest(int32_t, int32_t)
+{
+    const std::u16string question = lang::StrMan::GetTextOrDefault("QUIT_YES_NO");
+    gameflow::UIPopupManager::Instance().StartYesNoWide(
+        question, {this, &ZELApp::OnQuitYes}, {this, &ZELApp::OnQuitNo}, false,
+        lang::StrMan::GetTextOrDefault("YES_TXT"), lang::StrMan::GetTextOrDefault("NO_TXT"), true, false, kQuitPanel);
+    return true;
+}
+
+void ZELApp::OnQuitYes(int32_t, ui::UIWidget*)
+{
+    CloseWindow();
+}
+
+void ZELApp::OnQuitNo(int32_t, ui::UIWidget*) {}
 
 std::string ZELApp::GetSaveFileName()
 {

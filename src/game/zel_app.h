@@ -9,11 +9,19 @@
 #include "app/game_application.h"
 #include "app/gl_graphics_service.h"
 #include "audio/audio_service.h"
-#include "game/zel_frame.h"
+#include "gameflow/gameflow_service.h"
 #include "platform/window_handler_sdl.h"
 #include "text/console_painter.h"
 #include "text/text_service.h"
 #include "ui/ui_service.h"
+
+class ZELGallery;
+class ZELMenuKeys;
+class ZELSoundKeys;
+
+namespace ui {
+class UIWidget;
+}
 
 // The game's window: its save folder is always "zel" under the maker's folder.
 class ZELAppHandler : public WindowHandlerSDL {
@@ -28,6 +36,23 @@ public:
     // The face of the font made before the font list ("Default" until then) and its file.
     static constexpr const char* kDebugFace = "consola";
     static constexpr const char* kDebugFaceFile = "dejavusansmono";
+    // The game's first screen.
+    static constexpr const char* kLoadingState = "loading";
+    // Seconds of a screen transition once the main menu stands.
+    static constexpr float kMenuTransitionTime = 0.75f;
+    // Panels and widgets of the menu the game adds to the standard one.
+    static constexpr const char* kTipsPanel = "ui/tips.ui";
+    static constexpr const char* kMenuPanelName = "main_menu";
+    // Widgets tagged so take player names: the name filter guards what they accept.
+    static constexpr const char* kNameFilterTag = "NameFilter";
+    static constexpr const char* kGalleryButton = "Play";
+    static constexpr const char* kCreditsButton = "Credits";
+    // Until the settings screen exists its button tells so in a notice.
+    static constexpr const char* kNoticeButton = "SETTINGS";
+    static constexpr const char* kNoticeHeadingKey = "MENU_SETTINGS";
+    static constexpr const char* kNoticeTextKey = "SETTINGS_LATER_TXT";
+    static constexpr const char* kNoticeButtonKey = "OK_TXT";
+    static constexpr const char* kQuitPanel = "Yesno";
 
     ZELApp(WindowHandler* window, const std::string& logPath);
     ~ZELApp() override;
@@ -37,6 +62,14 @@ public:
     // The command line is a list of items "name[value]" separated by "," or "|".
     static int CrossPlatformMain(WindowHandler* window, const std::string& title, const std::string& logPath,
                                  uint32_t defaultWidth, uint32_t defaultHeight, const std::string& commandLine);
+    // The steps of CrossPlatformMain, for drivers that run the frames themselves. Launch makes
+    // the application and opens its window (null when the window did not open); Start runs
+    // Init (false: the game could not start); Finish shuts down and deletes the application and
+    // gives the program's result.
+    static ZELApp* Launch(WindowHandler* window, const std::string& title, uint32_t defaultWidth,
+                          uint32_t defaultHeight, const std::string& commandLine, const std::string& logPath);
+    bool Start(const std::string& title);
+    static int Finish(ZELApp* application, bool started);
 
     bool Tick() override;
     void OnInitFonts() override;
@@ -48,19 +81,28 @@ public:
     std::string GetSaveFileName() override;
     void MountArchives() override;
     GameRMS* CreateGameRMS() override;
+    // The standard menu with the game's buttons on it; transitions get shorter from here on.
+    void SetupMainMenu() override;
+    // The menu's Quit asks first.
+    bool OnQuitRequest(int32_t a, int32_t b) override;
 
     bool IsSmallScreen() override { return smallScreen_; }
     // The idle sleep stays short also without focus.
     bool SleepsWhenInactive() override { return false; }
     bool AreCheatsEnabled() override { return false; }
-    bool BuildsStandardMainMenu() override { return false; }
+    // The game's own menu is not there yet.
+    bool BuildsStandardMainMenu() override { return true; }
     bool LocalisesPaths() override { return false; }
     bool AppliesEditionReplacements() override { return false; }
 
     bool IsStartingUp() const { return !gameStarted_; }
     uint32_t GetWindowWidth() const { return windowWidth_; }
     uint32_t GetWindowHeight() const { return windowHeight_; }
+    // The size the frame is laid out at; differs from the window's with a "Scale" item.
+    uint32_t GetLayoutWidth() const { return layoutWidth_; }
+    uint32_t GetLayoutHeight() const { return layoutHeight_; }
     bool HasNoArchives() const { return noArchives_; }
+    ZELGallery* GetGallery() const { return gallery_.get(); }
 
     // L: the next installed language, its texts and fonts.
     void SwitchLanguage();
@@ -68,20 +110,29 @@ public:
 private:
     class LanguageKey;
 
+    void OnQuitYes(int32_t event, ui::UIWidget* widget);
+    void OnQuitNo(int32_t event, ui::UIWidget* widget);
+    static void OnNoticeButton(void* object, int32_t event, ui::UIWidget* widget);
+    void SetupMenuWidgets();
+
     app::GLGraphicsService graphics_;
     audio::AudioLayerService audio_;
     ui::UIService ui_;
     lang::TextLayerService text_;
     ui::UILayerHost textHost_;
     lang::ConsolePainter consolePainter_;
-    ZELStartupFrame frame_;
+    gameflow::GameFlowLayerService flow_;
     bool autoPlayScale_ = false;
     uint32_t windowWidth_ = kDefaultWidth;
     uint32_t windowHeight_ = kDefaultHeight;
+    uint32_t layoutWidth_ = kDefaultWidth;
+    uint32_t layoutHeight_ = kDefaultHeight;
     bool gameStarted_ = false;
     bool noArchives_ = true;
     bool forceVSync_ = true;
     bool smallScreen_ = false;
     std::unique_ptr<LanguageKey> languageKey_;
     std::unique_ptr<ZELSoundKeys> soundKeys_;
+    std::unique_ptr<ZELMenuKeys> menuKeys_;
+    std::unique_ptr<ZELGallery> gallery_;
 };

@@ -9,7 +9,7 @@
 #include "audio/openal_audio.h"
 #include "core/vfs.h"
 #include "game/zel_audio_data.h"
-#include "game/zel_frame.h"
+#include "game/zel_keys.h"
 #include "platform/key_codes.h"
 #include "support/test_support.h"
 

@@ -258,7 +258,7 @@ TEST_F(UIDemoDataTest, NamesAcrossTheFilesResolve)
     std::map<std::string, std::string> nextOf;
     Walk(panel, [&](const LuaObject& widget) { nextOf[String(widget, "Name")] = String(widget, "Next"); });
     for (std::string at = "Play"; !at.empty() && chain.size() < 10; at = nextOf[at]) chain.push_back(at);
-    EXPECT_EQ(chain, (std::vector<std::string>{"Play", "Settings", "Profiles", "Language", "Credits", "Quit"}));
+    EXPECT_EQ(chain, (std::vector<std::string>{"Play", "SETTINGS", "CHANGE_USER", "Language", "Credits", "QUIT_GAME"}));
 
     script::ScopedState layers;
     Run(layers, "infos/ui_layer.lua");
@@ -335,9 +335,9 @@ TEST_F(UIDemoDataTest, EventStringsRunInTheConsole)
         return g_calls;
     };
     using Calls = std::vector<std::string>;
-    for (const char* button : {"Play", "Settings", "Profiles", "Credits"})
+    for (const char* button : {"Play", "SETTINGS", "CHANGE_USER", "Credits"})
         EXPECT_EQ(run(button), Calls{std::string("LOG(") + button + ")"});
-    EXPECT_EQ(run("Quit"), Calls{"Quit()"});
+    EXPECT_EQ(run("QUIT_GAME"), Calls{"Quit()"});
     EXPECT_EQ(run("Language"), Calls{"SetupLanguage(german)"});
     EXPECT_EQ(run("Language"), Calls{"SetupLanguage(english)"});
     EXPECT_EQ(run("Language"), Calls{"SetupLanguage(german)"});

@@ -1,4 +1,4 @@
-// The start-up frame's stand-in for the game flow's keyboard walk over the menu, and the letter
+// The keyboard walk over the menu along its Next links, and the letter
 // keys that keep quiet while the player types.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "app/console.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
-#include "game/zel_frame.h"
+#include "game/zel_keys.h"
 #include "graphics/draw2d.h"
 #include "platform/key_codes.h"
 #include "support/test_support.h"
@@ -20,7 +20,7 @@ namespace {
 
 using ui::UIWidget;
 
-class ZELFrameMenuTest : public PanelDataTest {
+class ZELMenuKeysTest : public PanelDataTest {
 protected:
     void SetUp() override
     {
@@ -50,7 +50,7 @@ Panel = {
     ui::UIWidget* menu = nullptr;
 };
 
-TEST_F(ZELFrameMenuTest, ArrowsAndTabWalkTheNextChainAndMoveTheHighlight)
+TEST_F(ZELMenuKeysTest, ArrowsAndTabWalkTheNextChainAndMoveTheHighlight)
 {
     manager.SetNavigationWidget(Child("Play"));
     struct Step {
@@ -62,7 +62,7 @@ TEST_F(ZELFrameMenuTest, ArrowsAndTabWalkTheNextChainAndMoveTheHighlight)
         {input::vk::Left, "Help"},  {input::vk::Left, "Play"}, {input::vk::Left, "Play"},  // its start
     };
     for (const Step& step : steps) {
-        ZELStartupFrame::Navigate(step.key);
+        ZELMenuKeys::Navigate(step.key);
         ASSERT_EQ(manager.GetNavigationWidget(), Child(step.lands)) << step.key;
         for (const char* name : {"Play", "Help", "Quit"}) {
             if (std::string(name) == step.lands) {
@@ -73,27 +73,27 @@ TEST_F(ZELFrameMenuTest, ArrowsAndTabWalkTheNextChainAndMoveTheHighlight)
         }
     }
     // Other keys walk nowhere.
-    EXPECT_FALSE(ZELStartupFrame::Navigate(input::vk::Up));
+    EXPECT_FALSE(ZELMenuKeys::Navigate(input::vk::Up));
     EXPECT_EQ(manager.GetNavigationWidget(), Child("Play"));
 }
 
-TEST_F(ZELFrameMenuTest, TypingIntoAFieldOrTheConsoleKeepsTheWalkAndLetterKeysQuiet)
+TEST_F(ZELMenuKeysTest, TypingIntoAFieldOrTheConsoleKeepsTheWalkAndLetterKeysQuiet)
 {
     manager.SetNavigationWidget(Child("Play"));
-    EXPECT_FALSE(ZELStartupFrame::IsTyping());
+    EXPECT_FALSE(zel::IsTyping());
 
     manager.SetTextFocus(Child("Name"));
     ASSERT_TRUE(manager.HasTextFocus());
-    EXPECT_TRUE(ZELStartupFrame::IsTyping());
-    EXPECT_FALSE(ZELStartupFrame::Navigate(input::vk::Right));
+    EXPECT_TRUE(zel::IsTyping());
+    EXPECT_FALSE(ZELMenuKeys::Navigate(input::vk::Right));
     EXPECT_EQ(manager.GetNavigationWidget(), Child("Play"));
 
     manager.SetTextFocus(nullptr);
     console::Console::GetInstance().SetOpen(true);
-    EXPECT_TRUE(ZELStartupFrame::IsTyping());
-    EXPECT_FALSE(ZELStartupFrame::Navigate(input::vk::Right));
+    EXPECT_TRUE(zel::IsTyping());
+    EXPECT_FALSE(ZELMenuKeys::Navigate(input::vk::Right));
     console::Console::GetInstance().SetOpen(false);
-    EXPECT_TRUE(ZELStartupFrame::Navigate(input::vk::Right));
+    EXPECT_TRUE(ZELMenuKeys::Navigate(input::vk::Right));
     EXPECT_EQ(manager.GetNavigationWidget(), Child("Help"));
 }
 

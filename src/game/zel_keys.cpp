@@ -1,0 +1,60 @@
+#include "game/zel_keys.h"
+
+#include "app/console.h"
+#include "audio/audio_manager.h"
+#include "platform/key_codes.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
+
+namespace zel {
+
+bool IsTyping()
+{
+    if (console::Console::GetInstance().IsOpen()) return true;
+    const ui::UIManager* ui = ui::UIManager::Existing();
+    return ui && ui->HasTextFocus();
+}
+
+} // namespace zel
+
+bool ZELMenuKeys::Navigate(int32_t key)
+{
+    int32_t event = -1;
+    if (key == input::vk::Left) {
+        event = ui::UIWidget::EVENT_LEFT_KEY;
+    } else if (key == input::vk::Right) {
+        event = ui::UIWidget::EVENT_RIGHT_KEY;
+    } else if (key == input::vk::Tab) {
+        event = ui::UIWidget::EVENT_TAB_KEY;
+    }
+    // A text field takes the arrows for its caret, and the manager sends Tab on from it.
+    if (event < 0 || zel::IsTyping()) return false;
+    ui::UIManager* ui = ui::UIManager::Existing();
+    if (!ui || !ui->IsEnabled()) return false;
+    ui::UIWidget* from = ui->GetNavigationWidget();
+    if (!from) return false;
+    const auto fromAlive = from->GetAliveFlag();
+    const bool handled = from->FireEvent(event);
+    // The widget stepped onto shows its mouse-over look, the one left its normal look.
+    ui::UIWidget* to = ui->GetNavigationWidget();
+    if (to && to != from) {
+        if (*fromAlive) from->SetMouseState(0);
+        to->SetMouseState(1);
+    }
+    return handled;
+}
+
+void ZELSoundKeys::OnKeyDown(const input::KeyState& key)
+{
+    if (key.code == input::vk::Space && audio::AudioManager::Exists() && !zel::IsTyping()) {
+        audio::AudioManager::GetInstance().PlaySound(kSpaceSound, false);
+    }
+}
+
+void ZELSoundKeys::OnMousePress(const input::GestureEvent& button, const input::MouseState& state)
+{
+    if (button.code != 0 || !audio::AudioManager::Exists()) return;
+    const ui::UIManager* ui = ui::UIManager::Existing();
+    if (ui && ui->IsMouseOverUI(state.position)) return;
+    audio::AudioManager::GetInstance().PlaySound(kClickSound, false);
+}

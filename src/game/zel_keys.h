@@ -1,0 +1,36 @@
+// The game's own keys beside the screens' input: the keyboard walk along the menu's Next links,
+// the sound keys, and whether the player is typing (then letter keys keep quiet).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+
+// A left click away from the panels plays the bank's button sound (buttons play their own),
+// Space its pop sound, through the audio manager.
+class ZELSoundKeys : public input::KeyboardListener, public input::MouseListener {
+public:
+    static constexpr const char* kClickSound = "button_press";
+    static constexpr const char* kSpaceSound = "pop";
+
+    void OnKeyDown(const input::KeyState& key) override;
+    void OnMousePress(const input::GestureEvent& button, const input::MouseState& state) override;
+};
+
+// Left, Right and Tab move along the Next links from the navigation widget; nothing while a text
+// field edits or the console is open.
+class ZELMenuKeys : public input::KeyboardListener {
+public:
+    void OnKeyDown(const input::KeyState& key) override { Navigate(key.code); }
+
+    // True when the key moved along a link (or the widget took the key).
+    static bool Navigate(int32_t key);
+};
+
+namespace zel {
+
+// The keyboard types into the console or a text field.
+bool IsTyping();
+
+} // namespace zel

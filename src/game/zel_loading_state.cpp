@@ -1,0 +1,33 @@
+#include "game/zel_loading_state.h"
+
+#include <algorithm>
+
+#include "app/game_application.h"
+#include "gameflow/game_flow_manager.h"
+#include "gameflow/screen_scale.h"
+#include "graphics/graphics.h"
+
+ZELLoadingState::ZELLoadingState(camera::FbCamera* camera) : gameflow::LoadingState(camera) {}
+
+void ZELLoadingState::OnLoadingFinished()
+{
+    gameflow::LoadingState::OnLoadingFinished();
+    if (GameApp* application = GameApp::GetInstance()) application->SetupMainMenu();
+    gameflow::GameFlowManager::Instance().GoToState("", kNextState);
+}
+
+void ZELLoadingState::RenderBootSplash()
+{
+    gameflow::ScreenScale& scale = gameflow::ScreenScale::Instance();
+    Graphics* graphics = Graphics::GetInstance();
+    if (!scale.IsActive() || !graphics) {
+        gameflow::LoadingState::RenderBootSplash();
+        return;
+    }
+    const auto width = static_cast<uint32_t>(std::max(scale.GetWindowWidth(), 1));
+    const auto height = static_cast<uint32_t>(std::max(scale.GetWindowHeight(), 1));
+    graphics->SetScreenSize(width, height);
+    gameflow::LoadingState::RenderBootSplash();
+    graphics->SetScreenSize(static_cast<uint32_t>(std::max(scale.GetLayoutWidth(), 1)),
+                            static_cast<uint32_t>(std::max(scale.GetLayoutHeight(), 1)));
+}

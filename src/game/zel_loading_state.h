@@ -1,0 +1,20 @@
+// The game's loading screen: the boot splash, then the assets of "infos/spritelist.lua" (the
+// sprite cache and the theme among them) on the main thread, the progress callback keeping the
+// screen drawn, then the main menu behind a transition.
+#pragma once
+
+#include "gameflow/loading_state.h"
+
+class ZELLoadingState : public gameflow::LoadingState {
+public:
+    static constexpr const char* kNextState = "MainMenu";
+
+    explicit ZELLoadingState(camera::FbCamera* camera);
+
+    bool UsesLoaderThread() override { return false; }
+    // With the screen-scale surface the splash pages still fill the window: they draw straight
+    // to it, at its size.
+    void RenderBootSplash() override;
+    // Builds the main menu through the application and leaves for it.
+    void OnLoadingFinished() override;
+};

@@ -1,0 +1,300 @@
+// The whole road through the game on the demo data, over SDL's offscreen window and the GL
+// device, driven only by pushed SDL events and an injected clock: the splash pages skipped by a
+// key and by the video page's skip button, the loading screen, the main menu, a notice, the
+// credits and back, each transition kind by name, and Quit answered no, then yes.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/timer.h"
+#include "core/vfs.h"
+#include "game/zel_app.h"
+#include "game/zel_loading_state.h"
+#include "gameflow/boot_loader.h"
+#include "gameflow/game_flow_manager.h"
+#include "gameflow/game_transition.h"
+#include "gameflow/ui_popup.h"
+#include "gameflow/ui_popup_manager.h"
+#include "gameflow/ui_state.h"
+#include "support/test_support.h"
+#include "ui/ui_widget.h"
+
+// Mesa's software renderer leaks small blocks from its shader JIT that no suppression can name;
+// this program runs a real GL device, so leak checking is off here.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+namespace {
+
+// The window of the road: the frame pacer's sleep would only slow the test down.
+class ZELRoadWindow : public ZELAppHandler {
+public:
+    bool IdleSleep() override { return true; }
+};
+
+uint64_t g_roadClockMicros = 0;
+
+class ZELRoadTest : public ::testing::Test {
+protected:
+    static constexpr uint64_t kFrameMicros = 1000000 / 30;
+    static constexpr int kMaxFrames = 3000;
+
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", dir.File("share").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        vfs::VFS::ResetForTests();
+        vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+        g_roadClockMicros = 0;
+        util::Timer::SetClockForTests([] { return g_roadClockMicros; }, 1e-6);
+        util::Timer::GetInstance().ResetForTests();
+    }
+    void TearDown() override
+    {
+        if (application) ZELApp::Finish(application, started);
+        application = nullptr;
+        util::Timer::SetClockForTests(nullptr, 0.0);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        vfs::VFS::ResetForTests();
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    void Launch()
+    {
+        window = new ZELRoadWindow();
+        application = ZELApp::Launch(window, "Zel", ZELApp::kDefaultWidth, ZELApp::kDefaultHeight, "w[960],h[540]",
+                                     dir.File("zel.log"));
+        ASSERT_NE(application, nullptr);
+        started = application->Start("Zel");
+        ASSERT_TRUE(started);
+    }
+
+    gameflow::GameFlowManager& Flow() { return gameflow::GameFlowManager::Instance(); }
+    std::string CurrentName()
+    {
+        const gameflow::GameState* current = Flow().GetCurrentState();
+        return current ? current->GetName() : std::string();
+    }
+    bool Settled(const std::string& state)
+    {
+        return CurrentName() == state && !Flow().GetTransitionManager().IsActive() && !Flow().IsChangingState();
+    }
+
+    // One frame on the injected clock; what it reached is written down.
+    bool Frame()
+    {
+        g_roadClockMicros += kFrameMicros;
+        running = application->Tick();
+        ++frames;
+        Observe();
+        return running;
+    }
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = kMaxFrames)
+    {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            if (!Frame()) return done();
+        }
+        return done();
+    }
+    void Observe()
+    {
+        const std::string name = CurrentName();
+        if (!name.empty() && (states.empty() || states.back() != name)) states.push_back(name);
+        std::set<std::string> open;
+        for (gameflow::UIPopup* popup : gameflow::UIPopupManager::Instance().GetPopups()) {
+            if (!popup->IsShown()) continue;
+            open.insert(popup->GetName());
+            if (!openPopups.count(popup->GetName())) popups.push_back(popup->GetName());
+        }
+        openPopups = open;
+        const gameflow::GameTransition* outgoing = Flow().GetTransitionManager().GetOutgoing();
+        if (outgoing && outgoing != lastOutgoing) transitions.push_back(outgoing->GetKindName());
+        lastOutgoing = outgoing;
+    }
+    bool PopupOpen(const std::string& name) { return openPopups.count(name) > 0; }
+
+    // ---- Pushed input ----
+    void PushKey(SDL_Keycode key, SDL_Scancode scancode)
+    {
+        for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.windowID = window->GetWindowId();
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = key;
+            e.key.keysym.scancode = scancode;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        }
+    }
+    void PushMouse(uint32_t type, int32_t x, int32_t y)
+    {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = window->GetWindowId();
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = window->GetWindowId();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    // Moves onto the widget's middle, presses and releases, a frame for each.
+    void Click(const ui::UIWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        const math::Vec2 middle = widget->GetScreenPosition() + widget->GetSize() * 0.5f;
+        const auto x = static_cast<int32_t>(middle.x * static_cast<float>(window->GetCurrentWidth()));
+        const auto y = static_cast<int32_t>(middle.y * static_cast<float>(window->GetCurrentHeight()));
+        PushMouse(SDL_MOUSEMOTION, x, y);
+        Frame();
+        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+        Frame();
+        PushMouse(SDL_MOUSEBUTTONUP, x, y);
+        Frame();
+    }
+    ui::UIWidget* StateWidget(const std::string& name)
+    {
+        auto* state = dynamic_cast<gameflow::UIState*>(Flow().GetCurrentState());
+        return state ? state->GetWidget(name) : nullptr;
+    }
+    ui::UIWidget* PopupWidget(const std::string& popup, const std::string& name)
+    {
+        gameflow::UIPopup* found = gameflow::UIPopupManager::Instance().GetPopup(popup, false, false);
+        return found ? found->GetWidget(name) : nullptr;
+    }
+
+    testsupport::TempDir dir;
+    ZELRoadWindow* window = nullptr;
+    ZELApp* application = nullptr;
+    bool started = false;
+    bool running = true;
+    int frames = 0;
+    std::vector<std::string> states;
+    std::vector<std::string> popups;
+    std::vector<std::string> transitions;
+    std::set<std::string> openPopups;
+    const gameflow::GameTransition* lastOutgoing = nullptr;
+};
+
+TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQuit)
+{
+    Launch();
+
+    // ---- The splash pages: picture pages skipped by a key, the video page by its button ----
+    ASSERT_TRUE(RunUntil([&] {
+        auto* loading = dynamic_cast<ZELLoadingState*>(Flow().GetCurrentState());
+        return loading && loading->GetBootSplash() && loading->GetBootSplash()->GetCurrentState();
+    }));
+    auto* loading = dynamic_cast<ZELLoadingState*>(Flow().GetCurrentState());
+    ASSERT_NE(loading, nullptr);
+    // The window took the focus on its first frame: the manager knows when.
+    EXPECT_GT(Flow().GetFocusGainTime(), 0.0f);
+    int skippedByKey = 0, skippedByButton = 0;
+    while (gameflow::BootLoader* boot = loading->GetBootSplash()) {
+        gameflow::BootLoaderState* page = boot->GetCurrentState();
+        if (!page) {
+            ASSERT_TRUE(Frame());
+            continue;
+        }
+        const int32_t index = boot->GetCurrentIndex();
+        // The page is on screen, and its stay is not over when the skip comes.
+        ASSERT_TRUE(RunUntil([&] { return !loading->GetBootSplash() || page->GetVisibility() > 0.5f; }));
+        if (!loading->GetBootSplash()) break;
+        const float stayLeft = page->GetStay().remaining + page->GetFadeOut().duration;
+        if (auto* video = dynamic_cast<gameflow::BootLoaderTheora*>(page)) {
+            ASSERT_NE(video->GetSkipPanel(), nullptr);
+            // Only the button may end this page: the sequence's own click skip is held back.
+            boot->input::MouseListener::SetEnabled(false);
+            Click(video->GetSkipPanel()->FindChild(gameflow::kBootSkipButton));
+            EXPECT_FALSE(boot->IsSkipRequested());
+            ++skippedByButton;
+        } else {
+            PushKey(SDLK_SPACE, SDL_SCANCODE_SPACE);
+            ++skippedByKey;
+        }
+        const int before = frames;
+        ASSERT_TRUE(RunUntil([&] { return !loading->GetBootSplash() || boot->GetCurrentIndex() != index; }));
+        // Sooner than the page would have ended by itself.
+        EXPECT_LT(static_cast<float>(frames - before) * (static_cast<float>(kFrameMicros) * 1e-6f), stayLeft)
+            << "page " << index;
+    }
+    EXPECT_GE(skippedByKey, 1);
+    EXPECT_GE(skippedByButton, 1);
+
+    // ---- Loading, then the main menu behind a transition ----
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    EXPECT_EQ(loading->GetPhase(), gameflow::LoadingState::PHASE_DONE);
+    EXPECT_GT(loading->GetUnitsDone(), 0);
+    EXPECT_FLOAT_EQ(gameflow::TransitionTime, ZELApp::kMenuTransitionTime);
+
+    // ---- A notice from the menu ----
+    Click(StateWidget(ZELApp::kNoticeButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Prompt", false, false)->IsBusy(); }));
+    Click(PopupWidget(gameflow::popup_widgets::kPromptPanel, gameflow::popup_widgets::kPromptButton));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
+
+    // ---- The credits roll and return ----
+    Click(StateWidget(ZELApp::kCreditsButton));
+    ASSERT_TRUE(RunUntil([&] { return Settled("credits"); }));
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
+    Click(StateWidget("ReturnWidget"));
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+
+    // ---- Every transition kind, between the menu and the credits ----
+    const std::vector<std::string> kinds = {"xwipe", "circle", "grid", "roll", "iris",
+                                            "fade", "fadewhite", "swirl", "swirl_all", "xfade"};
+    const size_t transitionsBefore = transitions.size();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const std::string target = i % 2 == 0 ? "credits" : "MainMenu";
+        Flow().GoToState(kinds[i], target);
+        // The cross-fade's outgoing half ends within its first frame: look before it runs.
+        Observe();
+        ASSERT_TRUE(RunUntil([&] { return Settled(target); })) << kinds[i];
+    }
+    EXPECT_EQ(std::vector<std::string>(transitions.begin() + static_cast<std::ptrdiff_t>(transitionsBefore),
+                                       transitions.end()),
+              kinds);
+
+    // ---- Quit: no keeps the game, yes ends it ----
+    ASSERT_TRUE(Settled("MainMenu"));
+    Click(StateWidget(gameflow::GameFlowLayerService::kQuitButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->IsBusy(); }));
+    Click(PopupWidget(gameflow::popup_widgets::kYesNoPanel, gameflow::popup_widgets::kNoWidget));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
+    EXPECT_TRUE(running);
+
+    Click(StateWidget(gameflow::GameFlowLayerService::kQuitButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->IsBusy(); }));
+    Click(PopupWidget(gameflow::popup_widgets::kYesNoPanel, gameflow::popup_widgets::kYesWidget));
+    ASSERT_TRUE(RunUntil([&] { return !running; }, 60));
+
+    // ---- What was reached, in order, and a clean end ----
+    std::vector<std::string> expectedStates = {"loading", "MainMenu", "credits", "MainMenu"};
+    for (size_t i = 0; i < kinds.size(); ++i) expectedStates.push_back(i % 2 == 0 ? "credits" : "MainMenu");
+    EXPECT_EQ(states, expectedStates);
+    EXPECT_EQ(popups, (std::vector<std::string>{"Prompt", "Yesno", "Yesno"}));
+    EXPECT_EQ(ZELApp::Finish(application, started), 0);
+    application = nullptr;
+    EXPECT_EQ(GameApp::GetInstance(), nullptr);
+}
+
+} // namespace
