@@ -11,7 +11,11 @@ public:
 
     explicit ZELLoadingState(camera::FbCamera* camera);
 
+    // About what the demo's asset list and its data tables report, so the bar fills evenly.
+    static constexpr int32_t kDemoUnitCount = 15;
+
     bool UsesLoaderThread() override { return false; }
+    int32_t GetDefaultUnitCount() override { return kDemoUnitCount; }
     // With the screen-scale surface the splash pages still fill the window: they draw straight
     // to it, at its size.
     void RenderBootSplash() override;
