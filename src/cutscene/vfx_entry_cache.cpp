@@ -29,24 +29,7 @@ bool UICutscene::HasEnded() const
     return std::ceil(time_ / frameLength_) >= static_cast<float>(frameCount_);
 }
 
-namespace {
-
-VFXEntryCache* gInstalledEntryCache = nullptr;
-
-} // namespace
-
 VFXEntryCache::~VFXEntryCache() = default;
-
-VFXEntryCache& VFXEntryCache::Instance()
-{
-    static VFXEntryCache nullCache;
-    return gInstalledEntryCache ? *gInstalledEntryCache : nullCache;
-}
-
-void VFXEntryCache::Install(VFXEntryCache* cache)
-{
-    gInstalledEntryCache = cache;
-}
 
 VFXEntry* VFXEntryCache::GetEntry(const std::string& kind, const std::string& name)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/installable.h"
 #include "core/math_vector.h"
 
 namespace cutscene {
@@ -52,14 +53,9 @@ protected:
 };
 
 // The process-wide lender of cutscene entries.
-class VFXEntryCache {
+class VFXEntryCache : public num::Installable<VFXEntryCache> {
 public:
     virtual ~VFXEntryCache();
-
-    // The installed cache; the null cache until one is installed.
-    static VFXEntryCache& Instance();
-    // Installs a cache (not owned; it must outlive its use); null puts the null cache back.
-    static void Install(VFXEntryCache* cache);
 
     // The entry of that kind and name, loaded on first use and shared; null for an empty or
     // unknown name. The null cache gives none.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/installable.h"
 #include "core/math_vector.h"
 
 namespace cutscene {
@@ -45,14 +46,9 @@ protected:
 };
 
 // The process-wide lender of video cutscenes.
-class VideoCache {
+class VideoCache : public num::Installable<VideoCache> {
 public:
     virtual ~VideoCache();
-
-    // The installed cache; the null cache until one is installed.
-    static VideoCache& Instance();
-    // Installs a cache (not owned; it must outlive its use); null puts the null cache back.
-    static void Install(VideoCache* cache);
 
     // The video of that name, loaded on first use; null when there is none. The null cache
     // has none.

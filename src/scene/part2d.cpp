@@ -60,24 +60,7 @@ void Part2D::Reset()
     for (auto& group : groups_) group->KillAll();
 }
 
-namespace {
-
-Part2DCache* gInstalledPart2DCache = nullptr;
-
-} // namespace
-
 Part2DCache::~Part2DCache() = default;
-
-Part2DCache& Part2DCache::Instance()
-{
-    static Part2DCache nullCache;
-    return gInstalledPart2DCache ? *gInstalledPart2DCache : nullCache;
-}
-
-void Part2DCache::Install(Part2DCache* cache)
-{
-    gInstalledPart2DCache = cache;
-}
 
 Part2D* Part2DCache::Acquire(const std::string& fileName)
 {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/installable.h"
 #include "core/math_vector.h"
 
 namespace part2d {
@@ -64,14 +65,9 @@ protected:
 };
 
 // The process-wide lender of particle systems, one pool per file.
-class Part2DCache {
+class Part2DCache : public num::Installable<Part2DCache> {
 public:
     virtual ~Part2DCache();
-
-    // The installed cache; the null cache until one is installed.
-    static Part2DCache& Instance();
-    // Installs a cache (not owned; it must outlive its use); null puts the null cache back.
-    static void Install(Part2DCache* cache);
 
     // An instance of the particle system of that file, or null. The null cache gives none.
     virtual Part2D* Acquire(const std::string& fileName);

@@ -2,24 +2,7 @@
 
 namespace bones {
 
-namespace {
-
-BipedAnimationSet* g_installedBipedSet = nullptr;
-
-} // namespace
-
 BipedAnimationSet::~BipedAnimationSet() = default;
-
-BipedAnimationSet& BipedAnimationSet::Instance()
-{
-    static BipedAnimationSet nullSet;
-    return g_installedBipedSet ? *g_installedBipedSet : nullSet;
-}
-
-void BipedAnimationSet::Install(BipedAnimationSet* set)
-{
-    g_installedBipedSet = set;
-}
 
 bool BipedAnimationSet::IsLoaded() const
 {

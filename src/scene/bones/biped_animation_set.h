@@ -5,18 +5,15 @@
 
 #include <string>
 
+#include "core/installable.h"
+
 namespace bones {
 
-class BipedAnimationSet {
+class BipedAnimationSet : public num::Installable<BipedAnimationSet> {
 public:
     static constexpr const char* kPackFile = "anim/mega.pak";
 
     virtual ~BipedAnimationSet();
-
-    // The installed set; the null set until one is installed.
-    static BipedAnimationSet& Instance();
-    // Installs a set (not owned; it must outlive its use); null puts the null set back.
-    static void Install(BipedAnimationSet* set);
 
     // Whether the pack is in; never, for the null set.
     virtual bool IsLoaded() const;

@@ -5,18 +5,15 @@
 
 #include <string>
 
+#include "core/installable.h"
+
 namespace bones {
 
-class VAnimCache {
+class VAnimCache : public num::Installable<VAnimCache> {
 public:
     static constexpr const char* kPackFile = "vanim/mega.p2k";
 
     virtual ~VAnimCache();
-
-    // The installed cache; the null cache until one is installed.
-    static VAnimCache& Instance();
-    // Installs a cache (not owned; it must outlive its use); null puts the null cache back.
-    static void Install(VAnimCache* cache);
 
     // Whether the pack is in; never, for the null cache.
     virtual bool IsLoaded() const;
