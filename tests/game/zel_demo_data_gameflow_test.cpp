@@ -25,6 +25,7 @@
 #include "gameflow/ui_popup_animations.h"
 #include "gameflow/ui_popup_manager.h"
 #include "graphics/draw2d.h"
+#include "support/lua_rows.h"
 #include "support/test_support.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
@@ -33,6 +34,8 @@ namespace {
 
 using script::LuaObject;
 using script::ScriptHelper;
+using testsupport::LuaRows;
+using testsupport::LuaString;
 namespace pw = gameflow::popup_widgets;
 
 std::string GameflowDataPath(const std::string& name)
@@ -52,27 +55,10 @@ bool GameflowIsPng(const std::string& name)
     return in.read(header, sizeof(header)) && std::string(header + 1, 3) == "PNG";
 }
 
-std::string GameflowString(const LuaObject& table, const char* key)
-{
-    const LuaObject value = table.GetByName(key);
-    return value.IsString() ? value.GetString() : std::string();
-}
-
-std::vector<LuaObject> GameflowRows(const LuaObject& array)
-{
-    std::vector<LuaObject> rows;
-    for (int i = 1;; ++i) {
-        LuaObject row = array.GetByIndex(i);
-        if (row.IsNil()) break;
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 std::vector<std::string> GameflowStrings(const LuaObject& array)
 {
     std::vector<std::string> out;
-    for (const LuaObject& row : GameflowRows(array)) out.push_back(row.IsString() ? row.GetString() : std::string());
+    for (const LuaObject& row : LuaRows(array)) out.push_back(row.IsString() ? row.GetString() : std::string());
     return out;
 }
 
@@ -102,9 +88,9 @@ protected:
         std::set<std::string> names;
         script::ScopedState state;
         Run(state, file);
-        for (const LuaObject& sprite : GameflowRows(ScriptHelper::GetGlobal(state.Get(), "Sprites"))) {
-            names.insert(GameflowString(sprite, "Name"));
-            std::string image = GameflowString(sprite, "ImageFile");
+        for (const LuaObject& sprite : LuaRows(ScriptHelper::GetGlobal(state.Get(), "Sprites"))) {
+            names.insert(LuaString(sprite, "Name"));
+            std::string image = LuaString(sprite, "ImageFile");
             // A localised sprite's picture lives in each language's folder.
             if (ScriptHelper::GetTableBool(sprite, "Localized", false)) {
                 image = "english/" + std::filesystem::path(image).filename().string();
@@ -120,8 +106,8 @@ protected:
         std::set<std::string> names;
         script::ScopedState state;
         Run(state, "sounds/soundbank.lua");
-        for (const LuaObject& row : GameflowRows(ScriptHelper::GetGlobal(state.Get(), "SoundBank"))) {
-            names.insert(GameflowString(row, "Name"));
+        for (const LuaObject& row : LuaRows(ScriptHelper::GetGlobal(state.Get(), "SoundBank"))) {
+            names.insert(LuaString(row, "Name"));
         }
         return names;
     }
@@ -251,12 +237,12 @@ TEST_F(ZELDemoDataGameflowTest, PanelPicturesExist)
         Run(state, file);
         std::function<void(const LuaObject&)> walk = [&](const LuaObject& widget) {
             for (const char* key : {"MouseOff", "MouseOver", "MouseClick", "ProgressEmpty", "ProgressFull"}) {
-                const std::string image = GameflowString(widget, key);
+                const std::string image = LuaString(widget, key);
                 if (!image.empty()) {
                     EXPECT_TRUE(GameflowIsPng(image)) << file << " " << key << " " << image;
                 }
             }
-            for (const LuaObject& child : GameflowRows(widget.GetByName("Children"))) walk(child);
+            for (const LuaObject& child : LuaRows(widget.GetByName("Children"))) walk(child);
         };
         walk(ScriptHelper::GetGlobal(state.Get(), "Panel"));
     }
@@ -270,7 +256,7 @@ TEST_F(ZELDemoDataGameflowTest, ResolutionEntriesLoadAndAreNamedForTheirSizes)
     script::ScopedState state;
     Run(state, gameflow::ScreenResolutionData::kFileName);
     const std::vector<LuaObject> rows =
-        GameflowRows(ScriptHelper::GetGlobal(state.Get(), gameflow::ScreenResolutionData::kTableName));
+        LuaRows(ScriptHelper::GetGlobal(state.Get(), gameflow::ScreenResolutionData::kTableName));
     gameflow::ScreenResolutionData table;
     ASSERT_TRUE(table.LoadFile(gameflow::ScreenResolutionData::kFileName));
     ASSERT_FALSE(rows.empty());
@@ -362,12 +348,12 @@ TEST_F(ZELDemoDataGameflowTest, PopupAnimationKeysResolveToSteps)
         const std::vector<std::string> names = GameflowStrings(ScriptHelper::GetGlobal(L, key));
         EXPECT_FALSE(names.empty()) << key;
         for (const std::string& name : names) {
-            const std::vector<LuaObject> steps = GameflowRows(ScriptHelper::GetGlobal(L, name));
+            const std::vector<LuaObject> steps = LuaRows(ScriptHelper::GetGlobal(L, name));
             EXPECT_FALSE(steps.empty()) << name;
             for (const LuaObject& step : steps) {
                 ASSERT_TRUE(step.IsTable()) << name;
                 EXPECT_GT(ScriptHelper::GetTableFloat(step, "Duration", 1.0f), 0.0f) << name;
-                const std::string sound = GameflowString(step, "Audio");
+                const std::string sound = LuaString(step, "Audio");
                 if (!sound.empty()) {
                     EXPECT_EQ(bank.count(sound), 1u) << name << " " << sound;
                 }
@@ -397,15 +383,15 @@ TEST_F(ZELDemoDataGameflowTest, CreditsCarryHeadersTagsStylesAndMusic)
     Run(fontFile, "fonts/fonts.lua");
     std::set<std::string> fonts;
     const LuaObject english = ScriptHelper::GetGlobal(fontFile.Get(), "FONTS").GetByName("english");
-    for (const LuaObject& font : GameflowRows(english)) fonts.insert(GameflowString(font, "Name"));
+    for (const LuaObject& font : LuaRows(english)) fonts.insert(LuaString(font, "Name"));
     const LuaObject styles = ScriptHelper::GetGlobal(L, "FONTS");
     for (const char* style : {"BigHeader", "SmallHeader", "Default"}) {
         const LuaObject table = styles.GetByName(style);
         ASSERT_TRUE(table.IsTable()) << style;
-        EXPECT_EQ(fonts.count(GameflowString(table, "Font")), 1u) << style;
+        EXPECT_EQ(fonts.count(LuaString(table, "Font")), 1u) << style;
     }
 
-    const std::string music = GameflowString(ScriptHelper::GetGlobal(L, "AUDIO"), "Music");
+    const std::string music = LuaString(ScriptHelper::GetGlobal(L, "AUDIO"), "Music");
     ZELAudioData map;
     EXPECT_GE(map.FindMusic(music), 0) << music;
     EXPECT_TRUE(GameflowDataExists("music/" + music + ".ogg"));
@@ -418,10 +404,10 @@ TEST_F(ZELDemoDataGameflowTest, ScreenSoundsAreInTheBank)
     Run(state, "sounds/soundbank.lua");
     for (const char* sound : {"screen_transition", "button_rollover"}) {
         bool found = false;
-        for (const LuaObject& row : GameflowRows(ScriptHelper::GetGlobal(state.Get(), "SoundBank"))) {
-            if (GameflowString(row, "Name") != sound) continue;
+        for (const LuaObject& row : LuaRows(ScriptHelper::GetGlobal(state.Get(), "SoundBank"))) {
+            if (LuaString(row, "Name") != sound) continue;
             found = true;
-            EXPECT_TRUE(GameflowDataExists(GameflowString(row, "Filename"))) << sound;
+            EXPECT_TRUE(GameflowDataExists(LuaString(row, "Filename"))) << sound;
         }
         EXPECT_TRUE(found) << sound;
     }

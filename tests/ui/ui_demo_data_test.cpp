@@ -15,12 +15,15 @@
 #include "core/scripthelper.h"
 #include "core/str_man.h"
 #include "core/vfs.h"
+#include "support/lua_rows.h"
 #include "support/test_support.h"
 
 namespace {
 
 using script::LuaObject;
 using script::ScriptHelper;
+using testsupport::LuaRows;
+using testsupport::LuaString;
 
 const char* const kMenuFile = "ui/main_menu.ui";
 const char* const kTipsFile = "ui/tips.ui";
@@ -51,28 +54,10 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& name)
     return {word(16), word(20)};
 }
 
-std::string String(const LuaObject& table, const char* key)
-{
-    const LuaObject value = table.GetByName(key);
-    return value.IsString() ? value.GetString() : std::string();
-}
-
 std::string BaseName(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The rows of an array table, in order.
-std::vector<LuaObject> Rows(const LuaObject& array)
-{
-    std::vector<LuaObject> rows;
-    for (int i = 1;; ++i) {
-        LuaObject row = array.GetByIndex(i);
-        if (row.IsNil()) break;
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 class UIDemoDataTest : public ::testing::Test {
@@ -97,14 +82,14 @@ protected:
         visit(widget);
         const LuaObject children = widget.GetByName("Children");
         if (children.IsTable()) {
-            for (const LuaObject& child : Rows(children)) Walk(child, visit);
+            for (const LuaObject& child : LuaRows(children)) Walk(child, visit);
         }
     }
 
     static std::set<std::string> WidgetNames(const LuaObject& panel)
     {
         std::set<std::string> names;
-        Walk(panel, [&](const LuaObject& widget) { names.insert(String(widget, "Name")); });
+        Walk(panel, [&](const LuaObject& widget) { names.insert(LuaString(widget, "Name")); });
         return names;
     }
 
@@ -122,9 +107,9 @@ protected:
             Run(*sprites_, kSpritesFile);
         }
         const LuaObject all = ScriptHelper::GetGlobal(sprites_->Get(), "Sprites");
-        for (const LuaObject& sprite : Rows(all)) {
-            if (String(sprite, "Name") != name) continue;
-            const std::string image = String(sprite, "ImageFile");
+        for (const LuaObject& sprite : LuaRows(all)) {
+            if (LuaString(sprite, "Name") != name) continue;
+            const std::string image = LuaString(sprite, "ImageFile");
             if (sprite.GetByName("Localized").GetBoolean()) {
                 for (const char* language : kLanguages)
                     EXPECT_TRUE(DataFileExists(std::string(language) + "/" + BaseName(image))) << language;
@@ -164,31 +149,31 @@ TEST_F(UIDemoDataTest, EveryNamedPictureExists)
         Run(state, file);
         Walk(ScriptHelper::GetGlobal(state.Get(), "Panel"), [&](const LuaObject& widget) {
             for (const char* key : {"MouseOff", "MouseOver", "MouseClick", "DisabledImg"}) {
-                const std::string name = String(widget, key);
-                if (!name.empty()) ExpectPicture(name, std::string(file) + " " + String(widget, "Name") + " " + key);
+                const std::string name = LuaString(widget, key);
+                if (!name.empty()) ExpectPicture(name, std::string(file) + " " + LuaString(widget, "Name") + " " + key);
             }
         });
     }
 
     script::ScopedState theme;
     Run(theme, "ui/theme.lua");
-    for (const LuaObject& skin : Rows(ScriptHelper::GetGlobal(theme.Get(), "Skin"))) {
+    for (const LuaObject& skin : LuaRows(ScriptHelper::GetGlobal(theme.Get(), "Skin"))) {
         for (const char* state : {"MouseOff", "MouseOver", "MouseClick"}) {
             const LuaObject value = skin.GetByName(state);
-            const std::string where = "skin " + String(skin, "Name") + " " + state;
+            const std::string where = "skin " + LuaString(skin, "Name") + " " + state;
             if (value.IsString()) ExpectPicture(value.GetString(), where);
             if (!value.IsTable()) continue;
             for (const char* slice : {"TL", "TC", "TR", "CL", "CC", "CR", "BL", "BC", "BR"})
-                ExpectPicture(String(value, slice), where + " " + slice);
+                ExpectPicture(LuaString(value, slice), where + " " + slice);
         }
     }
 
     script::ScopedState versions;
     Run(versions, "infos/ui_version.lua");
-    for (const LuaObject& row : Rows(ScriptHelper::GetGlobal(versions.Get(), "UIVersion"))) {
+    for (const LuaObject& row : LuaRows(ScriptHelper::GetGlobal(versions.Get(), "UIVersion"))) {
         for (const char* key : {"ImageOff", "ImageOver"}) {
-            const std::string name = String(row, key);
-            if (!name.empty()) ExpectPicture(name, std::string("ui_version ") + String(row, "Widget") + " " + key);
+            const std::string name = LuaString(row, key);
+            if (!name.empty()) ExpectPicture(name, std::string("ui_version ") + LuaString(row, "Widget") + " " + key);
         }
     }
 }
@@ -229,26 +214,26 @@ TEST_F(UIDemoDataTest, NamesAcrossTheFilesResolve)
     script::ScopedState tips;
     Run(tips, kTipsFile);
     const LuaObject tipsPanel = ScriptHelper::GetGlobal(tips.Get(), "Panel");
-    EXPECT_EQ(String(tipsPanel, "Name"), "_TipsPanel");
+    EXPECT_EQ(LuaString(tipsPanel, "Name"), "_TipsPanel");
     script::ScopedState theme;
     Run(theme, "ui/theme.lua");
     std::set<std::string> skins;
-    for (const LuaObject& skin : Rows(ScriptHelper::GetGlobal(theme.Get(), "Skin"))) skins.insert(String(skin, "Name"));
+    for (const LuaObject& skin : LuaRows(ScriptHelper::GetGlobal(theme.Get(), "Skin"))) skins.insert(LuaString(skin, "Name"));
 
     const std::set<std::string> menuWidgets = WidgetNames(panel);
     const std::set<std::string> tipNames = WidgetNames(tipsPanel);
     std::set<std::string> textKeys;
     auto collect = [&](const LuaObject& widget) {
-        const std::string name = String(widget, "Name");
-        const std::string skin = String(widget, "SkinElement");
+        const std::string name = LuaString(widget, "Name");
+        const std::string skin = LuaString(widget, "SkinElement");
         if (!skin.empty()) { EXPECT_EQ(skins.count(skin), 1u) << name << " " << skin; }
-        const std::string tip = String(widget, "Tip");
+        const std::string tip = LuaString(widget, "Tip");
         if (!tip.empty()) { EXPECT_EQ(tipNames.count(tip), 1u) << name << " " << tip; }
-        const std::string next = String(widget, "Next");
+        const std::string next = LuaString(widget, "Next");
         if (!next.empty()) { EXPECT_EQ(menuWidgets.count(next), 1u) << name << " " << next; }
         const LuaObject localize = widget.GetByName("Localize");
         const bool localized = localize.IsNil() || localize.GetBoolean() || localize.GetInteger() != 0;
-        if (localized && !String(widget, "Text").empty()) textKeys.insert(String(widget, "Text"));
+        if (localized && !LuaString(widget, "Text").empty()) textKeys.insert(LuaString(widget, "Text"));
     };
     Walk(panel, collect);
     Walk(tipsPanel, collect);
@@ -256,31 +241,31 @@ TEST_F(UIDemoDataTest, NamesAcrossTheFilesResolve)
     // The six buttons form one chain from Play to Quit.
     std::vector<std::string> chain;
     std::map<std::string, std::string> nextOf;
-    Walk(panel, [&](const LuaObject& widget) { nextOf[String(widget, "Name")] = String(widget, "Next"); });
+    Walk(panel, [&](const LuaObject& widget) { nextOf[LuaString(widget, "Name")] = LuaString(widget, "Next"); });
     for (std::string at = "Play"; !at.empty() && chain.size() < 10; at = nextOf[at]) chain.push_back(at);
     EXPECT_EQ(chain, (std::vector<std::string>{"Play", "SETTINGS", "CHANGE_USER", "Language", "Credits", "QUIT_GAME"}));
 
     script::ScopedState layers;
     Run(layers, "infos/ui_layer.lua");
     const std::set<std::string> layerNames = {"room", "game_ui", "game_overlay", "game_message", "menu", "menu_message", "system"};
-    for (const LuaObject& row : Rows(ScriptHelper::GetGlobal(layers.Get(), "UILayer"))) {
-        EXPECT_EQ(String(row, "Panel"), String(panel, "Name"));
-        EXPECT_EQ(layerNames.count(String(row, "Layer")), 1u) << String(row, "Layer");
+    for (const LuaObject& row : LuaRows(ScriptHelper::GetGlobal(layers.Get(), "UILayer"))) {
+        EXPECT_EQ(LuaString(row, "Panel"), LuaString(panel, "Name"));
+        EXPECT_EQ(layerNames.count(LuaString(row, "Layer")), 1u) << LuaString(row, "Layer");
     }
 
     script::ScopedState localization;
     Run(localization, "fonts/ui_localization.lua");
-    for (const LuaObject& row : Rows(ScriptHelper::GetGlobal(localization.Get(), "UILocalization"))) {
-        EXPECT_EQ(menuWidgets.count(String(row, "Name")), 1u) << String(row, "Name");
-        EXPECT_FALSE(String(row, "Language").empty());
+    for (const LuaObject& row : LuaRows(ScriptHelper::GetGlobal(localization.Get(), "UILocalization"))) {
+        EXPECT_EQ(menuWidgets.count(LuaString(row, "Name")), 1u) << LuaString(row, "Name");
+        EXPECT_FALSE(LuaString(row, "Language").empty());
     }
 
     script::ScopedState versions;
     Run(versions, "infos/ui_version.lua");
-    for (const LuaObject& row : Rows(ScriptHelper::GetGlobal(versions.Get(), "UIVersion"))) {
-        EXPECT_EQ(String(row, "UIPanel"), String(panel, "Name"));
-        EXPECT_EQ(menuWidgets.count(String(row, "Widget")), 1u) << String(row, "Widget");
-        if (!String(row, "Text").empty()) textKeys.insert(String(row, "Text"));
+    for (const LuaObject& row : LuaRows(ScriptHelper::GetGlobal(versions.Get(), "UIVersion"))) {
+        EXPECT_EQ(LuaString(row, "UIPanel"), LuaString(panel, "Name"));
+        EXPECT_EQ(menuWidgets.count(LuaString(row, "Widget")), 1u) << LuaString(row, "Widget");
+        if (!LuaString(row, "Text").empty()) textKeys.insert(LuaString(row, "Text"));
     }
 
     EXPECT_GE(textKeys.size(), 8u);
@@ -311,8 +296,8 @@ TEST_F(UIDemoDataTest, EventStringsRunInTheConsole)
     Run(menu, kMenuFile);
     std::map<std::string, std::string> events;
     Walk(ScriptHelper::GetGlobal(menu.Get(), "Panel"), [&](const LuaObject& widget) {
-        const std::string event = String(widget, "lmb_release");
-        if (!event.empty()) events[String(widget, "Name")] = event;
+        const std::string event = LuaString(widget, "lmb_release");
+        if (!event.empty()) events[LuaString(widget, "Name")] = event;
     });
     ASSERT_EQ(events.size(), 6u);
 
