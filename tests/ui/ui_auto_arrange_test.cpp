@@ -28,8 +28,7 @@ protected:
     void SetUp() override
     {
         WidgetEnv::SetUp();
-        panel_ = Manager().AddEmptyPanel("panel");
-        panel_->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        panel_ = AddScreenPanel();
     }
 
     // Three children 40 units long at 0, 50 and 130 along the axis, the row at (0.25, 0.125).

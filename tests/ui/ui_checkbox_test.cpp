@@ -38,8 +38,7 @@ protected:
         graphics_->Add("on.png", 64, 64);
         graphics_->Add("off.png", 64, 64);
         graphics_->Add("grey.png", 64, 64);
-        panel_ = Manager().AddEmptyPanel("panel");
-        panel_->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        panel_ = AddScreenPanel();
     }
 
     UICheckBox* AddBox(const std::string& name)

@@ -49,8 +49,7 @@ protected:
         WidgetEnv::SetUp();
         util::Timer::SetClockForTests([] { return g_coverClockMs; }, 0.001);
         util::Timer::GetInstance().ResetForTests();
-        panel_ = Manager().AddEmptyPanel("panel");
-        panel_->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        panel_ = AddScreenPanel();
     }
     void TearDown() override
     {

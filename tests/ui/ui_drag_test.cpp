@@ -33,8 +33,7 @@ protected:
         SetButton(false);
         // Two panels; the window of the lower one carries a title-bar handle, and a second
         // handle lies directly in that panel.
-        panel_ = Manager().AddEmptyPanel("panel");
-        panel_->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        panel_ = AddScreenPanel();
         window_ = AddChild(*panel_, "window", {0.2f, 0.2f}, {0.4f, 0.3f});
         bar_ = new UIDragWidget(window_, "bar");
         bar_->Create("bar", {0.0f, 0.0f}, {0.4f, 0.05f});

@@ -37,8 +37,7 @@ protected:
         WidgetEnv::SetUp();
         graphics_->Add("arrow.png", 64, 64);
         graphics_->Add("listbg.png", 64, 64);
-        panel_ = Manager().AddEmptyPanel("panel");
-        panel_->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        panel_ = AddScreenPanel();
     }
 
     UIDropDown* AddDropDown(const std::string& name, const Vec2& pos, const Vec2& size,

@@ -80,8 +80,7 @@ protected:
     void SetUp() override
     {
         WidgetEnv::SetUp();
-        panel_ = Manager().AddEmptyPanel("panel");
-        panel_->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        panel_ = AddScreenPanel();
         widget_ = AddChild(*panel_, "w", {0.25f, 0.25f}, {0.25f, 0.25f});
         widget_->SetEvent(UIWidget::EVENT_MOVERS_FINISHED, &events_, &EventLog::Record);
     }

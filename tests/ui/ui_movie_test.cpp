@@ -121,8 +121,7 @@ protected:
         graphics_ = video_;
         graphics_->SetImageCachePool(std::make_unique<widgetenv::FakeTargetPool>());
         g_movieLiveStreams = &live_;
-        panel_ = Manager().AddEmptyPanel("panel");
-        panel_->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        panel_ = AddScreenPanel();
     }
     void TearDown() override
     {

@@ -36,8 +36,7 @@ protected:
         WidgetEnv::SetUp();
         lang::StrMan::ResetForTests();
         FontManager::GetInstance().SetDefaultFont(&font_);
-        panel_ = Manager().AddEmptyPanel("panel");
-        panel_->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        panel_ = AddScreenPanel();
     }
     void TearDown() override
     {

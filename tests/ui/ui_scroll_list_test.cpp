@@ -80,8 +80,7 @@ protected:
     {
         WidgetEnv::SetUp();
         graphics_->Add("cell.png", 64, 64);
-        panel_ = Manager().AddEmptyPanel("panel");
-        panel_->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        panel_ = AddScreenPanel();
         ScrollFreed().clear();
         SDL_SetModState(KMOD_NONE);
     }

@@ -41,8 +41,7 @@ protected:
         WidgetEnv::SetUp();
         graphics_->Add("track.png", 64, 16);
         graphics_->Add("knob.png", 64, 64);
-        panel_ = Manager().AddEmptyPanel("panel");
-        panel_->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        panel_ = AddScreenPanel();
     }
 
     UISlider* AddSlider(const std::string& name, const Vec2& pos = kTrackPos, const Vec2& size = kTrackSize)

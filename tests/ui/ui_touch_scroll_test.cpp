@@ -41,8 +41,7 @@ public:
         WidgetEnv::SetUp();
         util::Timer::SetClockForTests([] { return g_touchClockMs; }, 0.001);
         util::Timer::GetInstance().ResetForTests();
-        panel_ = Manager().AddEmptyPanel("panel");
-        panel_->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        panel_ = AddScreenPanel();
     }
     void TearDown() override
     {

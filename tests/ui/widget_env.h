@@ -130,6 +130,13 @@ protected:
 
     static void MoveMouse(const math::Vec2& where) { input::Mouse::GetInstance().GetState(0)->position = where; }
     static ui::UIManager& Manager() { return ui::UIManager::Instance(); }
+    // An empty panel named "panel" over the whole screen.
+    static ui::UIWidget* AddScreenPanel()
+    {
+        ui::UIWidget* panel = Manager().AddEmptyPanel("panel");
+        panel->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        return panel;
+    }
 
     // A widget built in code, without parent.
     static std::unique_ptr<ui::UIWidget> MakeWidget(const std::string& name, const math::Vec2& position,
