@@ -15,6 +15,7 @@
 #include "ui/ui_movie.h"
 #include "ui/ui_multiline.h"
 #include "ui/ui_panel_widget.h"
+#include "ui/ui_part2dwidget.h"
 #include "ui/ui_polyline.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
@@ -66,6 +67,7 @@ const WidgetClass kWidgetClasses[] = {
     {"stream", &Make<UIStreamWidget>},
     {"biped", &Make<UIBipedWidget>},
     {"vanim", &Make<UIVAnimWidget>},
+    {"part2d", &Make<UIPart2DWidget>},
 };
 
 } // namespace
