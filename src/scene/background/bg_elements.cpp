@@ -10,6 +10,7 @@
 #include "core/write_lua.h"
 #include "scene/background/bg_scene.h"
 #include "scene/bones/biped_instance.h"
+#include "scene/part2d.h"
 
 namespace background {
 
@@ -38,6 +39,22 @@ float BGElementsWrapOffset(float value)
     if (value < -3.0f) return value + 3.0f * std::floor(-value / 3.0f);
     return value;
 }
+
+// The particle system's calls the particle element makes, in one place.
+void BGPartSysStep(part2d::Part2D& system, float dt, const math::Vec2& centre, const math::Vec2& from,
+                   const math::Vec2& span)
+{
+    system.Tick(dt);
+    (void)centre;
+    system.Generate(dt, from, span, true);
+}
+
+void BGPartSysDraw(part2d::Part2D& system, const math::Vec2& centre, const math::Vec2& scroll, float zoom)
+{
+    system.Render(scroll, zoom, centre, 1.0f);
+}
+
+void BGPartSysKill(part2d::Part2D& system) { system.Reset(); }
 
 } // namespace
 
@@ -253,24 +270,79 @@ bool BGSoftbody::SetResource(const std::string& name)
 // ---- Vertex animation ----
 
 BGVAnim::BGVAnim(BGScene* scene) : BGElement(scene, kVAnim) { size_ = {0.1f, 0.1f}; }
+
 BGVAnim::~BGVAnim() = default;
-void BGVAnim::Render(const math::Vec2&, float) {}
-void BGVAnim::Tick(float) {}
-void BGVAnim::Load(const script::LuaObject& table) { BGElement::Load(table); }
-void BGVAnim::Save(script::WriteLua& writer) { BGElement::Save(writer); }
+
+void BGVAnim::Render(const math::Vec2& scroll, float zoom)
+{
+    instance_.scale = scale_;
+    math::Vec2 lo{0.0f, 0.0f};
+    math::Vec2 hi{0.0f, 0.0f};
+    instance_.GetBounds(lo, hi);
+    // The animation's bounding box starts at the element's position.
+    instance_.position = {position_.x - lo.x * scale_.x, position_.y - lo.y * scale_.y};
+    instance_.SetRotation(rotation_);
+    instance_.SetPartColor(BGElementsWhiteWithAlpha(alpha_));
+    instance_.Render(scroll, zoom);
+}
+
+void BGVAnim::Tick(float dt) { instance_.Update(dt); }
+
+void BGVAnim::Load(const script::LuaObject& table)
+{
+    const std::string name = BGElementsSH::GetTableString(table, "AnimName", "");
+    scale_ = BGElementsSH::GetTableVec2(table, "Scale", {1.0f, 1.0f});
+    alpha_ = BGElementsSH::GetTableFloat(table, "Alpha", 1.0f);
+    instance_.flipped = BGElementsSH::GetTableBool(table, "Flipped", false);
+    SetResource(name);
+    BGElement::Load(table);
+}
+
+void BGVAnim::Save(script::WriteLua& writer)
+{
+    BGElement::Save(writer);
+    writer.WriteString("AnimName", name_);
+    writer.WriteVec2("Scale", scale_);
+    writer.WriteFloat("Alpha", alpha_);
+    writer.WriteInt("Flipped", instance_.flipped ? 1 : 0);
+}
+
 void BGVAnim::UpdateExtent() { halfExtents_ = size_ * 0.5f; }
-void BGVAnim::ReloadImages() {}
-void BGVAnim::OnReset() {}
-void BGVAnim::SetScale(const math::Vec2& scale) { scale_ = scale; }
+
+void BGVAnim::ReloadImages() { instance_.LoadTextures(); }
+
+void BGVAnim::OnReset() { instance_.time = 0.0f; }
+
+void BGVAnim::SetScale(const math::Vec2& scale)
+{
+    constexpr float kSmallest = 0.00001f;
+    if (std::fabs(scale.x) <= kSmallest || std::fabs(scale.y) <= kSmallest) return;
+    scale_ = scale;
+    math::Vec2 lo{0.0f, 0.0f};
+    math::Vec2 hi{0.0f, 0.0f};
+    instance_.GetBounds(lo, hi);
+    size_ = {(hi.x - lo.x) * scale.x, (hi.y - lo.y) * scale.y};
+    UpdateExtent();
+}
+
 void BGVAnim::CopyFrom(const BGElement& other)
 {
     BGElement::CopyFrom(other);
     name_ = other.GetResourceName();
 }
+
 bool BGVAnim::SetResource(const std::string& name)
 {
     name_ = name;
-    return false;
+    if (name.empty()) return true;
+    if (!BGElementsAcceptName(name, "animation")) return false;
+    const bool found = instance_.SetAnimation(name);
+    math::Vec2 lo{0.0f, 0.0f};
+    math::Vec2 hi{0.0f, 0.0f};
+    instance_.GetBounds(lo, hi);
+    size_ = {(hi.x - lo.x) * scale_.x, (hi.y - lo.y) * scale_.y};
+    UpdateExtent();
+    return found;
 }
 
 // ---- Biped ----
@@ -344,22 +416,78 @@ bool BGBiped::SetResource(const std::string& name)
 // ---- Particle system ----
 
 BGPartSys::BGPartSys(BGScene* scene) : BGElement(scene, kPartSys) { size_ = {0.1f, 0.1f}; }
+
 BGPartSys::~BGPartSys() { GiveBackSystem(); }
-void BGPartSys::GiveBackSystem() { system_ = nullptr; }
-void BGPartSys::Render(const math::Vec2&, float) {}
-void BGPartSys::Tick(float) {}
-void BGPartSys::Load(const script::LuaObject& table) { BGElement::Load(table); }
-void BGPartSys::Save(script::WriteLua& writer) { BGElement::Save(writer); }
-void BGPartSys::OnReset() {}
+
+void BGPartSys::GiveBackSystem()
+{
+    if (system_) part2d::Part2DCache::Instance().Release(system_);
+    system_ = nullptr;
+}
+
+void BGPartSys::Render(const math::Vec2& scroll, float zoom)
+{
+    if (!system_) return;
+    BGPartSysDraw(*system_, ScreenPos(scroll, zoom), scroll, zoom);
+}
+
+void BGPartSys::Tick(float dt)
+{
+    if (preRunPending_ && dt > 0.0f) {
+        preRunPending_ = false;
+        if (startTime_ > 0.0f) {
+            // Runs the system forward by about the start time before its first visible frame,
+            // summing the steps in single precision. A float sum of 0.01 steps stops growing
+            // near 262144, so the steps are also counted against a cap.
+            constexpr float kStep = 0.01f;
+            float accumulated = 0.0f;
+            for (int32_t steps = 0; accumulated < startTime_ && steps < kMaxPreRunSteps; ++steps) {
+                Tick(kStep);
+                accumulated += kStep;
+            }
+        }
+    }
+    if (!system_) return;
+    const math::Vec2 centre = scene_ ? ScreenPos(scene_->GetScroll(), scene_->GetZoom()) : position_;
+    BGPartSysStep(*system_, dt, centre, position_, size_);
+    halfExtents_ = size_;
+}
+
+void BGPartSys::Load(const script::LuaObject& table)
+{
+    const std::string name = BGElementsSH::GetTableString(table, "PartSys", "");
+    startTime_ = BGElementsSH::GetTableFloat(table, "StartTime", -1.0f);
+    preRunPending_ = startTime_ > 0.0f;
+    SetResource(name);
+    BGElement::Load(table);
+}
+
+void BGPartSys::Save(script::WriteLua& writer)
+{
+    BGElement::Save(writer);
+    writer.WriteString("PartSys", name_);
+    writer.WriteFloat("StartTime", startTime_);
+}
+
+void BGPartSys::OnReset()
+{
+    if (system_) BGPartSysKill(*system_);
+    preRunPending_ = startTime_ > 0.0f;
+}
+
 void BGPartSys::CopyFrom(const BGElement& other)
 {
     BGElement::CopyFrom(other);
     name_ = other.GetResourceName();
 }
+
 bool BGPartSys::SetResource(const std::string& name)
 {
     name_ = name;
-    return false;
+    GiveBackSystem();
+    if (name.empty() || !BGElementsAcceptName(name, "particle")) return false;
+    system_ = part2d::Part2DCache::Instance().Acquire(name);
+    return system_ != nullptr;
 }
 
 } // namespace background

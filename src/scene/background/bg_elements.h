@@ -7,10 +7,10 @@
 #include <string>
 
 #include "scene/background/bg_element.h"
+#include "scene/bones/vanim_instance.h"
 #include "ui/ui_sprite.h"
 
 namespace bones {
-class VAnimInstance;
 class BipedInstance;
 } // namespace bones
 
@@ -151,10 +151,10 @@ public:
     void CopyFrom(const BGElement& other) override;
     bool SetResource(const std::string& name) override;
 
-    bones::VAnimInstance* GetInstance() const { return instance_.get(); }
+    bones::VAnimInstance& GetInstance() { return instance_; }
 
 private:
-    std::shared_ptr<bones::VAnimInstance> instance_;
+    bones::VAnimInstance instance_;
     std::string name_;
     float alpha_ = 1.0f;
 };
@@ -186,6 +186,9 @@ private:
 // A particle system borrowed from the particle cache, emitting over the element's rectangle.
 class BGPartSys : public BGElement {
 public:
+    // The pre-run before the first frame covers at most this many 0.01 s steps (a minute).
+    static constexpr int32_t kMaxPreRunSteps = 6000;
+
     explicit BGPartSys(BGScene* scene);
     ~BGPartSys() override;
 
