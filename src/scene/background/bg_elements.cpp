@@ -10,7 +10,7 @@
 #include "core/write_lua.h"
 #include "scene/background/bg_scene.h"
 #include "scene/bones/biped_instance.h"
-#include "scene/part2d.h"
+#include "scene/part2d/part2d.h"
 
 namespace background {
 
@@ -45,16 +45,17 @@ void BGPartSysStep(part2d::Part2D& system, float dt, const math::Vec2& centre, c
                    const math::Vec2& span)
 {
     system.Tick(dt);
-    (void)centre;
+    system.position = centre;
     system.Generate(dt, from, span, true);
 }
 
 void BGPartSysDraw(part2d::Part2D& system, const math::Vec2& centre, const math::Vec2& scroll, float zoom)
 {
-    system.Render(scroll, zoom, centre, 1.0f);
+    system.position = centre;
+    system.Render(scroll, zoom);
 }
 
-void BGPartSysKill(part2d::Part2D& system) { system.Reset(); }
+void BGPartSysKill(part2d::Part2D& system) { system.KillParticles(); }
 
 } // namespace
 
