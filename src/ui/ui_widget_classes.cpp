@@ -2,6 +2,7 @@
 
 #include "core/string_utils.h"
 #include "ui/ui_auto_arrange.h"
+#include "ui/ui_bipedwidget.h"
 #include "ui/ui_calendar.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_coverflow.h"
@@ -64,6 +65,7 @@ const WidgetClass kWidgetClasses[] = {
     {"dial", &Make<UIDialWidget>},
     {"autoarrange", &Make<UIAutoarrangeWidget>},
     {"stream", &Make<UIStreamWidget>},
+    {"biped", &Make<UIBipedWidget>},
     {"vanim", &Make<UIVAnimWidget>},
     {"part2d", &Make<UIPart2DWidget>},
 };

@@ -31,7 +31,7 @@ public:
 
     struct Bone {
         int32_t hash = 0;
-        std::string name;         // empty for bones read from the binary form
+        std::string name; // binary bones keep theirs too, so a pack written again keeps the hashes
         std::string defaultImage; // empty: no image
         float height = 0.0f;
         int16_t sortLeft = 0;
@@ -102,8 +102,8 @@ public:
     // One binary animation from bytes, added under the base name of name. False when nothing
     // was added.
     bool AddAnimationBin(const std::string& name, const uint8_t* data, size_t size);
-    // Every "bpp" then every "sbp" file of "anim" and "bganim". False when a listed file could
-    // not be read (the rest is not done).
+    // Every "bpp" then every "sbp" file of "anim" and "bganim". An unreadable file is skipped
+    // and loading goes on; false when any file failed (so no pack should be written).
     bool AddAll();
     // Reads a pack from disk (a plain file path) or from the virtual file system.
     bool LoadPAK(const std::string& path);
@@ -119,9 +119,13 @@ public:
     // The pack image of the whole set, animations in name order so builds are repeatable.
     bool WritePAK(std::vector<uint8_t>& out) const;
 
+    // The pack cache path under the save folder; empty without a save folder.
+    static std::string GetCachePackPath();
+
 private:
     void LoadAtStart();
     int32_t binaryCount_ = 0;
+    bool luaFailed_ = false;
 };
 
 } // namespace bones

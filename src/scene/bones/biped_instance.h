@@ -93,7 +93,8 @@ public:
     const BipedAnimation* currentAnim = nullptr;
     const BipedAnimation* nextAnim = nullptr; // owners queue it together with nextName
     int32_t frameIndex = 0;
-    float time = 0.0f;      // frames
+    float time = 0.0f;      // frames, wrapped with the animation's length
+    int32_t cycles = 0;     // cycles completed since the animation (or its time) was set
     float blendTime = 0.0f; // frames since the next animation was queued
     std::string currentName;
     std::string nextName;
@@ -119,6 +120,7 @@ private:
     void DeleteSlots();
 
     std::vector<BoneData*> slots_; // owned; empty slots allowed
+    bool rendering_ = false;       // an attachment loop draws each biped once
 };
 
 } // namespace bones
