@@ -21,6 +21,7 @@
 #include "ui/ui_slider.h"
 #include "ui/ui_stream.h"
 #include "ui/ui_touch_scroll.h"
+#include "ui/ui_vanimwidget.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -62,6 +63,7 @@ const WidgetClass kWidgetClasses[] = {
     {"dial", &Make<UIDialWidget>},
     {"autoarrange", &Make<UIAutoarrangeWidget>},
     {"stream", &Make<UIStreamWidget>},
+    {"vanim", &Make<UIVAnimWidget>},
 };
 
 } // namespace
