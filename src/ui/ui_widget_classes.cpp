@@ -14,6 +14,7 @@
 #include "ui/ui_movie.h"
 #include "ui/ui_multiline.h"
 #include "ui/ui_panel_widget.h"
+#include "ui/ui_part2dwidget.h"
 #include "ui/ui_polyline.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
@@ -64,6 +65,7 @@ const WidgetClass kWidgetClasses[] = {
     {"autoarrange", &Make<UIAutoarrangeWidget>},
     {"stream", &Make<UIStreamWidget>},
     {"vanim", &Make<UIVAnimWidget>},
+    {"part2d", &Make<UIPart2DWidget>},
 };
 
 } // namespace
