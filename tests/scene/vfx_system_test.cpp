@@ -153,7 +153,7 @@ TEST_F(VFXSystemTest, TableRowsReadEveryKeyWithItsDefault)
     EXPECT_EQ(full->target.value, "a, b|c");
     EXPECT_EQ(full->layer, num::HashedName("UI"));
     EXPECT_TRUE(full->ignoreScale);
-    EXPECT_EQ(data.GetCount(), 21u);
+    EXPECT_EQ(data.GetCount(), 20u);
 
     for (const char* name : {"Defaults", "WrongTypes"}) {
         SCOPED_TRACE(name);
@@ -256,9 +256,8 @@ TEST_F(VFXSystemTest, AtMostOneFinishedPartLeavesPerTickAndThePartsBehindItWait)
     system->Tick(0.1f);
     EXPECT_EQ(Events(), std::vector<std::string>{"finish:one"});
     Events().clear();
-    system->Tick(0.1f);
-    system->Tick(0.1f);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"update:three", "finish:three"}));
+    for (int i = 0; i < 3; ++i) system->Tick(0.1f);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"update:three", "update:three", "finish:three"}));
     EXPECT_EQ(system->GetActiveCount(), 0u);
 }
 
@@ -454,8 +453,8 @@ TEST_F(VFXSystemTest, SpritePartsHandTheirPictureToThePoolWhichShowsItUntilItHas
 {
     graphics_->Add("fx/flash.png", 64, 64);
     graphics_->Add("fx/spin_grid.png", 128, 64);
-    WriteSprites("fx/sprites.lua", R"(
-    { Name = "spin", ImageFile = "fx/spin_grid.png", SpriteC = 4, FrameTime = 10, GridU = 2, GridV = 2 },)");
+    Write("fx/sprites.lua", R"(Sprites = {
+    { Name = "spin", ImageFile = "fx/spin_grid.png", SpriteC = 4, FrameTime = 10, GridU = 2, GridV = 2 } })");
     ui::SpriteSet::Instance().AddSet("fx/sprites.lua", true);
 
     const vfx::SFXHandle flash = system->Play("flash", 0.5f, {0.5f, 0.25f}, 0.0f, true);
