@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/file_io.h"
 #include "core/named_set.h"
 #include "core/string_utils.h"
 #include "graphics/draw2d.h"
