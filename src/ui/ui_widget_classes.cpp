@@ -2,6 +2,7 @@
 
 #include "core/string_utils.h"
 #include "ui/ui_auto_arrange.h"
+#include "ui/ui_bannerwidget.h"
 #include "ui/ui_calendar.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_coverflow.h"
@@ -62,6 +63,7 @@ const WidgetClass kWidgetClasses[] = {
     {"dial", &Make<UIDialWidget>},
     {"autoarrange", &Make<UIAutoarrangeWidget>},
     {"stream", &Make<UIStreamWidget>},
+    {"banner", &Make<UIBannerWidget>},
 };
 
 } // namespace
