@@ -22,6 +22,7 @@
 #include "ui/ui_slider.h"
 #include "ui/ui_stream.h"
 #include "ui/ui_touch_scroll.h"
+#include "ui/ui_vanimwidget.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -64,6 +65,7 @@ const WidgetClass kWidgetClasses[] = {
     {"autoarrange", &Make<UIAutoarrangeWidget>},
     {"stream", &Make<UIStreamWidget>},
     {"banner", &Make<UIBannerWidget>},
+    {"vanim", &Make<UIVAnimWidget>},
 };
 
 } // namespace
