@@ -3,6 +3,7 @@
 #include "core/string_utils.h"
 #include "ui/ui_auto_arrange.h"
 #include "ui/ui_bannerwidget.h"
+#include "ui/ui_bipedwidget.h"
 #include "ui/ui_calendar.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_coverflow.h"
@@ -66,6 +67,7 @@ const WidgetClass kWidgetClasses[] = {
     {"stream", &Make<UIStreamWidget>},
     {"banner", &Make<UIBannerWidget>},
     {"vanim", &Make<UIVAnimWidget>},
+    {"biped", &Make<UIBipedWidget>},
 };
 
 } // namespace
