@@ -16,6 +16,7 @@
 #include "ui/ui_movie.h"
 #include "ui/ui_multiline.h"
 #include "ui/ui_panel_widget.h"
+#include "ui/ui_part2dwidget.h"
 #include "ui/ui_polyline.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
@@ -68,6 +69,7 @@ const WidgetClass kWidgetClasses[] = {
     {"banner", &Make<UIBannerWidget>},
     {"vanim", &Make<UIVAnimWidget>},
     {"biped", &Make<UIBipedWidget>},
+    {"part2d", &Make<UIPart2DWidget>},
 };
 
 } // namespace
