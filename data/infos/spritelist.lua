@@ -11,6 +11,7 @@ Sprites =
 {
 	"ui_img/loadingsprites.lua",
 	"cursors/sprites.lua",
+	"effects/sprites.lua",
 }
 
 -- UI themes.

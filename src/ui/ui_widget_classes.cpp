@@ -69,6 +69,7 @@ const WidgetClass kWidgetClasses[] = {
     {"banner", &Make<UIBannerWidget>},
     {"vanim", &Make<UIVAnimWidget>},
     {"biped", &Make<UIBipedWidget>},
+    {"vanim", &Make<UIVAnimWidget>},
     {"part2d", &Make<UIPart2DWidget>},
 };
 
