@@ -10,7 +10,7 @@
 #include "scene/background/bg_element.h"
 #include "scene/background/bg_elements.h"
 #include "scene/background/bg_scene.h"
-#include "scene/part2d.h"
+#include "scene/part2d/part2d.h"
 
 namespace {
 

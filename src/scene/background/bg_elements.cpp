@@ -10,7 +10,7 @@
 #include "core/write_lua.h"
 #include "scene/background/bg_scene.h"
 #include "scene/bones/biped_instance.h"
-#include "scene/part2d.h"
+#include "scene/part2d/part2d.h"
 
 namespace background {
 
@@ -54,7 +54,7 @@ void BGPartSysDraw(part2d::Part2D& system, const math::Vec2& centre, const math:
     system.Render(scroll, zoom, centre, 1.0f);
 }
 
-void BGPartSysKill(part2d::Part2D& system) { system.Reset(); }
+void BGPartSysKill(part2d::Part2D& system) { system.KillParticles(); }
 
 } // namespace
 
