@@ -534,3 +534,39 @@ TEST_F(VAnimDataTest, MissingPackIsBuiltFromTheFolderWithoutWritingIntoData)
 }
 
 } // namespace
+
+namespace {
+
+// The demo fountain that the main menu's scene names: it reads, keeps its additive spray and
+// survives the pack round trip.
+TEST(VAnimDemoDataTest, FountainSourceReadsAndPacks)
+{
+    vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+    VAnimFile built;
+    ASSERT_TRUE(built.AddLua("vanim/menu_fountain.va1"));
+    ASSERT_EQ(built.GetBuildList().size(), 1u);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(built.Write(bytes));
+    VAnimFile loaded;
+    ASSERT_TRUE(loaded.LoadFromMemory(bytes.data(), bytes.size(), "mega.p2k"));
+    std::unique_ptr<VAnimData> data(loaded.GetAnimation(num::HashedName("menu_fountain")));
+    vfs::VFS::ResetForTests();
+    ASSERT_NE(data, nullptr);
+    EXPECT_GE(data->frameCount, 2);
+    EXPECT_GE(data->objects.size(), 3u);
+    bool additive = false;
+    for (const VAnimObject& object : data->objects) {
+        EXPECT_GT(object.indexCount, 0) << object.name.GetName();
+        EXPECT_EQ(object.frameCount, data->frameCount) << object.name.GetName();
+        if (object.name.GetName().rfind('_', 0) == 0) additive = true;
+        for (const bones::VAnimFrame& frame : object.frames) {
+            EXPECT_EQ(frame.texture.rfind("vanim/", 0), 0u) << frame.texture;
+            EXPECT_TRUE(std::filesystem::exists(testsupport::SourceDir() + "/tools/uiart/data/" +
+                                                frame.texture.substr(0, frame.texture.size() - 4) + ".svg"))
+                << frame.texture;
+        }
+    }
+    EXPECT_TRUE(additive);
+}
+
+} // namespace

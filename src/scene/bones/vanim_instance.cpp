@@ -264,6 +264,8 @@ void VAnimInstance::Render(const math::Vec2& offset, float zoom)
         } else if ((!part.imageOverride.empty() || part.currentImage == num::HashedName(textureName)) &&
                    part.sprite.HasImage()) {
             part.sprite.Load(lastStep);
+        } else if (part.imageOverride.empty() && part.currentImage == num::HashedName(textureName)) {
+            // Tried before and not found: set up again only when the name changes.
         } else {
             part.currentImage = num::HashedName(textureName);
             part.sprite.Setup(textureName, {0.0f, 0.0f}, {1.0f, 1.0f});
