@@ -70,6 +70,8 @@ const WidgetClass kWidgetClasses[] = {
     {"vanim", &Make<UIVAnimWidget>},
     {"biped", &Make<UIBipedWidget>},
     {"part2d", &Make<UIPart2DWidget>},
+    {"biped", &Make<UIBipedWidget>},
+    {"vanim", &Make<UIVAnimWidget>},
 };
 
 } // namespace

@@ -400,4 +400,27 @@ TEST_F(BipedSetTest, FrameLookupAndSampling)
     EXPECT_FALSE(empty.Sample(1.0f, p, d, true));
 }
 
+TEST_F(BipedSetTest, DemoWaverReadsAndItsPicturesHaveSources)
+{
+    // The menu's figure, read as the pack tool reads it; every bone picture is drawn from an
+    // SVG of the same name under tools/uiart/data/.
+    vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+    BipedAnimationSet set{BipedAnimationSet::EmptyTag{}};
+    log_.Clear();
+    set.AddAnimationLua("anim/menu_waver.sbp");
+    const BipedAnimation* anim = set.Find("menu_waver");
+    ASSERT_NE(anim, nullptr) << log_.Text();
+    EXPECT_GE(anim->boneCount, 5);
+    EXPECT_LE(anim->boneCount, 8);
+    EXPECT_GE(anim->frameCount, 20);
+    EXPECT_LE(anim->frameCount, 40);
+    for (const BipedAnimation::Bone& bone : anim->bones) {
+        EXPECT_EQ(bone.frameCount, anim->frameCount) << bone.name;
+        ASSERT_GT(bone.defaultImage.size(), 4u) << bone.name;
+        const std::string svg = bone.defaultImage.substr(0, bone.defaultImage.size() - 4) + ".svg";
+        EXPECT_TRUE(std::filesystem::exists(testsupport::SourceDir() + "/tools/uiart/data/" + svg)) << svg;
+    }
+    EXPECT_FALSE(log_.Contains("has no animations"));
+}
+
 } // namespace

@@ -199,7 +199,7 @@ void BipedAnimationSet::LoadAtStart()
 void BipedAnimationSet::AddAnimationLua(const std::string& path)
 {
     const std::string name = util::GetBaseName(path);
-    if (Contains(name)) return;
+    if (name.empty() || Contains(name)) return;
     if (!vfs::IsDataRelative(path)) {
         LOG_MSG(MSG_ERROR) << "Refused biped data name " << path;
         luaFailed_ = true;
@@ -269,6 +269,10 @@ void BipedAnimationSet::AddAnimationLua(const std::string& path)
 bool BipedAnimationSet::AddAnimationBin(const std::string& entryName, const uint8_t* data, size_t size)
 {
     const std::string name = util::GetBaseName(entryName);
+    if (name.empty()) {
+        LOG_MSG(MSG_ERROR) << "+Animation " << entryName << " has no name";
+        return false;
+    }
     if (const BipedAnimation* existing = Find(name)) {
         LOG_MSG(MSG_ERROR) << "+Animation " << entryName << " already exists as " << existing->name;
         return false;
