@@ -438,3 +438,35 @@ TEST(Part2DTest, InstalledCacheStandsInForTheProcessWideOne)
 }
 
 } // namespace
+
+namespace {
+
+// The demo systems others name ("particles/sparkle.p2d", "particles/smoke.p2d") read from the
+// repository's data folder, each picture drawn from an SVG of the same name.
+TEST(Part2DDemoDataTest, DemoSystemsLoadAndNameTheirPictures)
+{
+    const std::string source = testsupport::SourceDir();
+    vfs::VFS::GetInstance().SetDataRoot(source + "/data");
+    gfx::SetScreenSize(1024, 768);
+    for (const char* name : {"particles/sparkle.p2d", "particles/smoke.p2d"}) {
+        part2d::Part2D system;
+        ASSERT_TRUE(system.Load(name)) << name;
+        ASSERT_GT(system.GetGroupCount(), 0) << name;
+        EXPECT_EQ(system.srcWidth, 1024) << name;
+        for (int32_t g = 0; g < system.GetGroupCount(); ++g) {
+            const part2d::Part2DGroup& group = *system.GetGroup(g);
+            EXPECT_GT(group.GetCapacity(), 0) << name;
+            const std::string image = group.GetImageName();
+            ASSERT_EQ(image.rfind("particles/", 0), 0u) << name << " " << image;
+            const std::string svg = source + "/tools/uiart/data/" + image.substr(0, image.size() - 4) + ".svg";
+            EXPECT_TRUE(std::filesystem::exists(svg)) << svg;
+            if (const part2d::PartDie* rule = group.GetDieRule()) {
+                EXPECT_NE(system.GetGroup(rule->group), nullptr) << name;
+            }
+        }
+    }
+    vfs::VFS::ResetForTests();
+    gfx::ResetForTests();
+}
+
+} // namespace

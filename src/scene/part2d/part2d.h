@@ -24,7 +24,7 @@ namespace part2d {
 class Part2D {
 public:
     // Groups read from one file, at most; the rest are dropped with a log line.
-    static constexpr int32_t kMaxFileGroups = 64;
+    static constexpr int32_t kMaxFileGroups = 16;
 
     Part2D();
     virtual ~Part2D();

@@ -368,7 +368,11 @@ bool Part2DGroup::Render(const math::Vec2& renderOffset, float scale, float syst
         const math::Vec2 centre = (p.position * systemScale - renderOffset) * scale;
         const float halfLength = (stretchSpeed * p.speed + size.y) * 0.5f;
         const math::Vec2 axis = p.direction * halfLength;
-        const int32_t index = std::clamp(static_cast<int32_t>(t * static_cast<float>(kRampSize)), 0, kRampSize - 1);
+        // Compared as a float first: a life read as NaN must not reach the integer conversion.
+        const float rampAt = t * static_cast<float>(kRampSize);
+        const int32_t index = rampAt > 0.0f ? (rampAt < static_cast<float>(kRampSize) ? static_cast<int32_t>(rampAt)
+                                                                                      : kRampSize - 1)
+                                            : 0;
         math::Vec2 uv0(0.01f, 0.01f);
         math::Vec2 uv1(0.99f, 0.99f);
         if (animation) animation->GetUVAtTime(p.animationTime, uv0, uv1);

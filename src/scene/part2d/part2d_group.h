@@ -49,7 +49,7 @@ public:
     // Particles per drawing batch: the next quad must fit in the 20,000-vertex scratch array.
     static constexpr uint32_t kBatchFlushVertices = 19994;
     // What a file may ask for: a bigger "MaxC" is cut to this (with a log line).
-    static constexpr int32_t kMaxCapacity = 65536;
+    static constexpr int32_t kMaxCapacity = 20000;
     // Entries of "Forces" and "Color" read from a file, at most.
     static constexpr int32_t kMaxFileForces = 64;
     static constexpr int32_t kMaxFileColors = kRampSize;
