@@ -486,4 +486,27 @@ TEST_F(BGSceneTest, ResetPutsElementsBackAndRegionsCopyWhatOverlaps)
     EXPECT_EQ(scene.FindElement("b"), nullptr);
 }
 
+TEST_F(BGSceneTest, MainMenuSceneLoadsEveryPiece)
+{
+    vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+    BGScene scene;
+    ASSERT_TRUE(scene.Load("ui/main_menu.lua"));
+    EXPECT_EQ(scene.GetWidth(), 2);
+    EXPECT_EQ(scene.GetHeight(), 2);
+    EXPECT_EQ(scene.GetTile(1, 1)->imageName, "scenes/menu_floor.png");
+    std::vector<int32_t> kinds;
+    for (const auto* list : {&scene.GetLowerElements(), &scene.GetUpperElements()}) {
+        for (const auto& element : *list) kinds.push_back(element->GetKind());
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<int32_t>{BGElement::kPartSys, BGElement::kDecal, BGElement::kUVDecal,
+                                           BGElement::kBobDecal, BGElement::kRotDecal, BGElement::kGlowDecal,
+                                           BGElement::kPanDecal, BGElement::kBiped, BGElement::kVAnim}));
+    EXPECT_EQ(scene.FindElement("fountain")->GetResourceName(), "menu_fountain");
+    EXPECT_EQ(scene.FindElement("waver")->GetResourceName(), "menu_waver");
+    EXPECT_EQ(scene.FindElement("steam")->GetResourceName(), "particles/smoke.p2d");
+    EXPECT_EQ(scene.GetPaths().size(), 1u);
+    EXPECT_EQ(scene.GetWaypoints().size(), 3u);
+}
+
 } // namespace

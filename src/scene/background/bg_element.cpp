@@ -80,6 +80,8 @@ void BGElement::Load(const script::LuaObject& table)
     position_ = scene_ ? scene_->AdjustPosition(filePos, fileSizeDesign, size_) : filePos;
     direction_ = BGScene::ToSceneUnits(SH::GetTableVec2(table, "Dir", {0.0f, 0.0f}));
     sort_ = SH::GetTableFloat(table, "Sort", 0.0f);
+    // The lists are sorted by this: a value that does not compare takes the default.
+    if (!std::isfinite(sort_)) sort_ = 0.0f;
     rotation_ = SH::GetTableFloat(table, "Rotation", 0.0f);
     id_ = SH::GetTableString(table, "ID", "");
     anchor_ = position_;

@@ -56,6 +56,14 @@ bool BGSceneAcceptName(const std::string& name, const char* what)
     return false;
 }
 
+// "%f", except that values that are not finite are written so that Lua reads them back.
+std::string BGSceneNodeNumber(float value)
+{
+    if (std::isnan(value)) return "0/0";
+    if (std::isinf(value)) return value > 0.0f ? "1e999" : "-1e999";
+    return num::FormatString("%f", static_cast<double>(value));
+}
+
 bool BGSceneGridSizeAccepted(int32_t width, int32_t height)
 {
     if (width > kBGSceneMaxGridSide || height > kBGSceneMaxGridSide ||
@@ -338,7 +346,7 @@ void BGScene::Save(script::WriteLua& writer)
         const math::SplineCache2D& spline = path->GetSpline();
         for (int i = 0; i < spline.GetCount(); ++i) {
             const math::Vec2 p = ToDesignUnits(spline.GetPoint(i)->position);
-            writer.PrintfIndented("{ %f, %f }, \n", static_cast<double>(p.x), static_cast<double>(p.y));
+            writer.PrintfIndented("{ %s, %s }, \n", BGSceneNodeNumber(p.x).c_str(), BGSceneNodeNumber(p.y).c_str());
         }
         writer.EndTable();
         writer.EndTable();
