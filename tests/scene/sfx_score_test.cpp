@@ -2,6 +2,7 @@
 // fade, waiting behind overlapping texts).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -2,6 +2,7 @@
 // cache, and the particle kind and particle set over real particle files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/random.h"
 #include "cutscene/video_cache.h"
 #include "scene/part2d/part2d.h"
+#include "scene/part2d/part2d_group.h"
 #include "scene/vfx/sfx_types.h"
 #include "scene/vfx/vfx_system.h"
 #include "support/test_support.h"
@@ -219,6 +221,104 @@ TEST_F(SFXTypesTest, AVideoPartClearedBeforeItFinishedStillGivesItsVideoBack)
     }
     EXPECT_EQ(cache.released.size(), 1u);
     EXPECT_FLOAT_EQ(cache.video.GetColor().x, 0.5f);
+}
+
+// One group of at most 4 particles living half a second, moving right at 0.1 a second.
+constexpr const char* kSFXTypesBurst = R"(
+Part2D = {
+    { Image = "fx/dot.png", MaxC = 4, Lifespan = { 0.5, 0.5 }, MinSpeed = { 0.1, 0 }, MaxSpeed = { 0.1, 0 },
+      SizeFromMin = { 0.02, 0.02 }, SizeFromMax = { 0.02, 0.02 }, SizeToMin = { 0.02, 0.02 },
+      SizeToMax = { 0.02, 0.02 }, Color = { { 1, 1, 1, 1 } } },
+}
+System = { SrcWidth = 1024, SrcHeight = 512 }
+)";
+
+TEST_F(SFXTypesTest, AParticlePartBurstsAtItsPlaceAndEndsWhenTheLastParticleDies)
+{
+    graphics_->Add("fx/dot.png", 16, 16);
+    Write("fx/burst.p2d", kSFXTypesBurst);
+    struct Case {
+        int32_t count;
+        bool flip;
+        int32_t live;
+    };
+    // More than the pool holds fills it; the rest changes nothing.
+    const Case cases[] = {{1, false, 1}, {3, true, 3}, {4, false, 4}, {5, false, 4}, {2147483647, true, 4}, {0, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        info.file = "fx/burst.p2d";
+        info.particleCount = c.count;
+        vfx::SFXP2D part(&info, 2.0f);
+        part.SetSystem(system.get());
+        part.SetFlip(c.flip);
+        part.SetPositions({0.25f, 0.5f}, {0.0f, 0.0f});
+        part.Start();
+        ASSERT_NE(part.GetSet(), nullptr);
+        const part2d::Part2D* particles = part.GetSet()->GetParticles();
+        ASSERT_NE(particles, nullptr);
+        const part2d::Part2DGroup* group = particles->GetGroup(0);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetLiveCount(), c.live);
+        for (int32_t i = 0; i < group->GetCapacity(); ++i) {
+            const part2d::Particle& p = group->GetParticles()[i];
+            if (!p.alive) continue;
+            EXPECT_FLOAT_EQ(p.position.x, 0.25f);
+            EXPECT_FLOAT_EQ(p.position.y, 0.5f);
+            EXPECT_FLOAT_EQ(p.direction.x, c.flip ? -1.0f : 1.0f);
+        }
+        part.Render({0.0f, 0.0f}, 1.0f);
+        EXPECT_FLOAT_EQ(particles->scale, 2.0f);
+
+        part.Update(0.25f);
+        EXPECT_EQ(part.IsDone(), c.live == 0);
+        part.Update(0.3f);
+        EXPECT_TRUE(part.IsDone());
+    }
+}
+
+TEST_F(SFXTypesTest, AParticlePartWithoutItsFileEndsAtItsFirstUpdate)
+{
+    for (const char* file : {"fx/nosuch.p2d", "", "../fx/burst.p2d"}) {
+        SCOPED_TRACE(file);
+        Write("fx/burst.p2d", kSFXTypesBurst);
+        info.file = file;
+        info.particleCount = 3;
+        vfx::SFXP2D part(&info, 1.0f);
+        part.SetSystem(system.get());
+        part.Start();
+        EXPECT_FALSE(part.IsDone());
+        part.Update(0.01f);
+        EXPECT_TRUE(part.IsDone());
+        part.Render({0.0f, 0.0f}, 1.0f);
+    }
+}
+
+TEST_F(SFXTypesTest, SpreadEmissionsLieInTheBoxFromThePointToThePointPlusTheRange)
+{
+    Write("fx/burst.p2d", kSFXTypesBurst);
+    num::ResetRandomForTests(7);
+    vfx::Part2DSFXSet set(system.get());
+    // Nothing to emit into before loading.
+    set.Emit(3, {0.5f, 0.5f});
+    set.EmitSpread(3, {0.5f, 0.5f}, {0.1f, 0.2f});
+    ASSERT_TRUE(set.Load("fx/burst.p2d"));
+    set.EmitSpread(4, {0.5f, 0.5f}, {0.1f, 0.2f});
+    const part2d::Part2DGroup* group = set.GetParticles()->GetGroup(0);
+    ASSERT_EQ(group->GetLiveCount(), 4);
+    float xMax = 0.0f;
+    for (int32_t i = 0; i < 4; ++i) {
+        const math::Vec2& p = group->GetParticles()[i].position;
+        EXPECT_GE(p.x, 0.5f);
+        EXPECT_LE(p.x, 0.6f);
+        EXPECT_GE(p.y, 0.5f);
+        EXPECT_LE(p.y, 0.7f);
+        xMax = std::max(xMax, p.x);
+    }
+    EXPECT_GT(xMax, 0.5f);
+    // A failed load still leaves an empty system.
+    EXPECT_FALSE(set.Load("fx/nosuch.p2d"));
+    ASSERT_NE(set.GetParticles(), nullptr);
+    EXPECT_FALSE(set.GetParticles()->HasParticles());
 }
 
 } // namespace

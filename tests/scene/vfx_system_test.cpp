@@ -10,6 +10,8 @@
 #include "audio/audio_manager.h"
 #include "audio/base_audio.h"
 #include "core/random.h"
+#include "scene/bones/vanim_data.h"
+#include "scene/bones/vanim_instance.h"
 #include "scene/vfx/sfx_score.h"
 #include "scene/vfx/sfx_types.h"
 #include "scene/vfx/vfx_system.h"
@@ -103,6 +105,10 @@ SpecialFX = {
     { Name = "flash", Type = "SPRITE", File = "fx/flash.png", SpriteScale = 2, SpriteAdditive = true },
     { Name = "spin", Type = "SPRITE", File = "fx/spin.png" },
     { Name = "outside", Type = "SPRITE", File = "../flash.png" },
+    { Name = "onbones", Type = "TESTPART", P2DCount = 100, Target = "Bone[hand| hat, tail]" },
+    { Name = "onbonesflat", Type = "TESTPART", P2DCount = 100, Target = "BONE[hand]", IgnoreScale = true },
+    { Name = "nobones", Type = "TESTPART", P2DCount = 100, Target = "BONE[ , ]" },
+    { Name = "elsewhere", Type = "TESTPART", P2DCount = 100, Target = "HEAD[hand]" },
 }
 )";
 
@@ -153,7 +159,7 @@ TEST_F(VFXSystemTest, TableRowsReadEveryKeyWithItsDefault)
     EXPECT_EQ(full->target.value, "a, b|c");
     EXPECT_EQ(full->layer, num::HashedName("UI"));
     EXPECT_TRUE(full->ignoreScale);
-    EXPECT_EQ(data.GetCount(), 21u);
+    EXPECT_EQ(data.GetCount(), 24u);
 
     for (const char* name : {"Defaults", "WrongTypes"}) {
         SCOPED_TRACE(name);
@@ -256,9 +262,8 @@ TEST_F(VFXSystemTest, AtMostOneFinishedPartLeavesPerTickAndThePartsBehindItWait)
     system->Tick(0.1f);
     EXPECT_EQ(Events(), std::vector<std::string>{"finish:one"});
     Events().clear();
-    system->Tick(0.1f);
-    system->Tick(0.1f);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"update:three", "finish:three"}));
+    for (int i = 0; i < 3; ++i) system->Tick(0.1f);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"update:three", "update:three", "finish:three"}));
     EXPECT_EQ(system->GetActiveCount(), 0u);
 }
 
@@ -454,8 +459,8 @@ TEST_F(VFXSystemTest, SpritePartsHandTheirPictureToThePoolWhichShowsItUntilItHas
 {
     graphics_->Add("fx/flash.png", 64, 64);
     graphics_->Add("fx/spin_grid.png", 128, 64);
-    WriteSprites("fx/sprites.lua", R"(
-    { Name = "spin", ImageFile = "fx/spin_grid.png", SpriteC = 4, FrameTime = 10, GridU = 2, GridV = 2 },)");
+    Write("fx/sprites.lua", R"(Sprites = {
+    { Name = "spin", ImageFile = "fx/spin_grid.png", SpriteC = 4, FrameTime = 10, GridU = 2, GridV = 2 } })");
     ui::SpriteSet::Instance().AddSet("fx/sprites.lua", true);
 
     const vfx::SFXHandle flash = system->Play("flash", 0.5f, {0.5f, 0.25f}, 0.0f, true);
@@ -500,6 +505,150 @@ TEST_F(VFXSystemTest, SpritePartsHandTheirPictureToThePoolWhichShowsItUntilItHas
     system->PlayScale1("outside", {0.5f, 0.5f}, 0.0f, false);
     ASSERT_EQ(pool.GetActiveCount(), 1u);
     EXPECT_FALSE(pool.GetActive(0)->sprite.HasImage());
+}
+
+// An instance of a made-up animation with the parts "hand" (drawn), "hat" (not drawn) and
+// "body"; the data is the test's, never the cache's.
+class VFXSystemBoneTest : public VFXSystemTest {
+protected:
+    void SetUp() override
+    {
+        VFXSystemTest::SetUp();
+        for (const char* name : {"hand", "hat", "body"}) {
+            bones::VAnimObject object;
+            object.name.Assign(name);
+            anim.objects.push_back(object);
+        }
+        instance.data = &anim;
+        for (const bones::VAnimObject& object : anim.objects) {
+            auto part = std::make_unique<bones::VAnimInstance::PartData>();
+            part->object = &object;
+            instance.parts.push_back(std::move(part));
+        }
+        instance.position = {0.5f, 0.5f};
+        bones::VAnimInstance::PartData* hand = instance.parts[0].get();
+        hand->drawn = true;
+        const float bounds[4] = {0.6f, 0.3f, 0.8f, 0.5f};  // centre (0.7, 0.4)
+        std::copy(std::begin(bounds), std::end(bounds), hand->drawnBounds);
+    }
+    void TearDown() override
+    {
+        instance.parts.clear();
+        instance.data = nullptr;
+        VFXSystemTest::TearDown();
+    }
+    math::Vec2 PositionOf(vfx::SFXHandle handle) const
+    {
+        const vfx::SFXType* part = system->Find(handle);
+        return part ? part->GetPosition() : math::Vec2(-1.0f, -1.0f);
+    }
+
+    bones::VAnimData anim;
+    bones::VAnimInstance instance;
+};
+
+TEST_F(VFXSystemBoneTest, BonePositionsGrowWithThePlayScaleAndFallBackToTheInstance)
+{
+    struct Case {
+        const char* part;
+        float scale;
+        math::Vec2 expected;
+    };
+    const Case cases[] = {
+        {"hand", 1.0f, {0.7f, 0.4f}}, {"HAND", 2.0f, {0.9f, 0.3f}}, {"hand", 0.0f, {0.5f, 0.5f}},
+        {"hat", 1.0f, {0.5f, 0.5f}},  // not drawn
+        {"tail", 1.0f, {0.5f, 0.5f}}, // no such part
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " x " + std::to_string(c.scale));
+        const math::Vec2 p = system->GetBonePosition(&instance, num::HashedName(c.part), c.scale);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-6f);
+        EXPECT_NEAR(p.y, c.expected.y, 1e-6f);
+    }
+    instance.data = nullptr;  // without animation data no part is found
+    const math::Vec2 p = system->GetBonePosition(&instance, num::HashedName("hand"), 1.0f);
+    EXPECT_FLOAT_EQ(p.x, 0.5f);
+}
+
+TEST_F(VFXSystemBoneTest, PlayOnBoneStartsOnePartPerNamedBone)
+{
+    EXPECT_FALSE(system->PlayOnBoneScale1("onbones", nullptr, 0.0f, false));
+    EXPECT_FALSE(system->PlayOnBoneScale1("nosuch", &instance, 0.0f, false));
+
+    const vfx::SFXHandle last = system->PlayOnBone("onbones", 2.0f, &instance, 0.0f, false);
+    ASSERT_EQ(system->GetActiveCount(), 3u);
+    EXPECT_NEAR(system->GetActive(0)->GetPosition().x, 0.9f, 1e-6f);  // hand, offset doubled
+    EXPECT_FLOAT_EQ(system->GetActive(1)->GetPosition().x, 0.5f);      // hat was not drawn
+    EXPECT_FLOAT_EQ(PositionOf(last).x, 0.5f);                          // tail is missing
+    EXPECT_EQ(last.id, system->GetActive(2)->GetId());
+
+    // "IgnoreScale" plays at 1 but places with the caller's scale.
+    const vfx::SFXHandle flat = system->PlayOnBone("onbonesflat", 2.0f, &instance, 0.0f, false);
+    EXPECT_NEAR(PositionOf(flat).x, 0.9f, 1e-6f);
+    EXPECT_FLOAT_EQ(system->Find(flat)->GetScale(), 1.0f);
+
+    // An empty bone list starts nothing; any other target plays at the instance.
+    EXPECT_FALSE(system->PlayOnBoneScale1("nobones", &instance, 0.0f, false));
+    EXPECT_FLOAT_EQ(PositionOf(system->PlayOnBoneScale1("elsewhere", &instance, 0.0f, false)).x, 0.5f);
+    EXPECT_FLOAT_EQ(PositionOf(system->PlayOnBoneScale1("main", &instance, 0.0f, false)).x, 0.5f);
+
+    // Lists play each name in turn, delays included.
+    num::HashedNameList list;
+    num::SplitNames("onbonesflat, main", list);
+    const size_t before = system->GetActiveCount();
+    system->PlayListOnBoneScale1(list, &instance, 0.5f, false);
+    EXPECT_EQ(system->GetActiveCount(), before);
+    EXPECT_EQ(system->GetDelayedCount(), 2u);
+}
+
+// The demo's effect table: the main menu's click effect as the game binds it, every kind and
+// layer, files that exist, and the score digits.
+TEST_F(VFXSystemTest, TheDemoEffectsLoadAndNameFilesThatExist)
+{
+    testsupport::ScopedLogCapture log;
+    const std::string root = testsupport::SourceDir() + "/data";
+    vfs::VFS::GetInstance().SetDataRoot(root);
+    vfx::VFXSystemData demo;
+    ASSERT_TRUE(demo.LoadData());
+    const vfx::VFXSystemInfo* click = demo.Find("sparkle_click");
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->type, num::HashedName("P2D"));
+    EXPECT_EQ(click->file, "particles/sparkle.p2d");
+    EXPECT_EQ(click->sound, "sparkle");
+    const vfx::VFXSystemInfo* flash = demo.Find("sparkle_click_flash");
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->type, num::HashedName("SPRITE"));
+
+    num::HashedNameList kinds;
+    num::HashedNameList layers;
+    for (const auto& [key, info] : demo.GetRecords()) {
+        SCOPED_TRACE(info->name.GetName());
+        kinds.push_back(info->type);
+        layers.push_back(info->layer);
+        EXPECT_NE(vfx::VFXSystemFactory::Instance().GetRegistry().Find(info->type.GetName()), nullptr);
+        if (info->type == num::HashedName("P2D")) {
+            EXPECT_TRUE(std::filesystem::exists(root + "/" + info->file));
+        }
+        if (info->type == num::HashedName("SPRITE")) {
+            EXPECT_TRUE(std::filesystem::exists(testsupport::SourceDir() + "/tools/uiart/data/effects/sparkle_flash.svg"));
+            EXPECT_EQ(info->file, "effects/sparkle_flash.png");
+        }
+    }
+    for (const char* kind : {"P2D", "VIDEO", "SPRITE", "SOUND"}) EXPECT_TRUE(kinds.Contains(kind)) << kind;
+    for (const char* layer : {"", "BG", "BACK", "UI", "CUSTOM", "CUSTOM_ABOVE", "CUSTOM_BELOW"}) {
+        EXPECT_TRUE(std::string(layer).empty() ? layers.ContainsHash(-1) : layers.Contains(layer)) << layer;
+    }
+
+    // The flash is a sprite of the sprite list, animated so that the pool shows it a while.
+    const std::string sprites = testsupport::ReadText(root + "/effects/sprites.lua");
+    EXPECT_NE(sprites.find("Name = \"sparkle_flash\""), std::string::npos);
+    EXPECT_NE(testsupport::ReadText(root + "/infos/spritelist.lua").find("\"effects/sprites.lua\""), std::string::npos);
+
+    graphics_->Add("effects/score_digits.png", 512, 32);
+    ui::UINumber style;
+    ASSERT_TRUE(style.Load(vfx::VFXSystem::kNumberStyleFile));
+    EXPECT_EQ(style.CountDigits(1250, true), 5);
+    EXPECT_FALSE(log.Contains("ERROR")) << log.Text();
 }
 
 } // namespace

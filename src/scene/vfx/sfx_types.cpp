@@ -1,5 +1,6 @@
 #include "scene/vfx/sfx_types.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/audio_manager.h"
@@ -8,6 +9,7 @@
 #include "core/vfs.h"
 #include "cutscene/video_cache.h"
 #include "scene/part2d/part2d.h"
+#include "scene/part2d/part2d_group.h"
 #include "scene/vfx/vfx_system.h"
 
 namespace vfx {
@@ -119,8 +121,8 @@ Part2DSFXSet::~Part2DSFXSet() = default;
 
 bool Part2DSFXSet::Load(const std::string& path)
 {
+    // The system refuses names outside the data itself.
     particles_ = std::make_unique<part2d::Part2D>();
-    if (!SFXTypeIsSafeName(path, "particle file")) return false;
     return particles_->Load(path);
 }
 
@@ -134,10 +136,23 @@ void Part2DSFXSet::Render(const math::Vec2& offset, float scale)
     if (particles_) particles_->Render(offset, scale);
 }
 
+// Each emission spawns at most one particle per group and a full pool takes none, so more
+// emissions than the largest pool holds change nothing; a huge count from the data would
+// otherwise spin here.
+int32_t Part2DSFXSet::CapEmitCount(int32_t count) const
+{
+    int32_t largest = 0;
+    for (int32_t i = 0; i < particles_->GetGroupCount(); ++i) {
+        if (const part2d::Part2DGroup* group = particles_->GetGroup(i)) largest = std::max(largest, group->GetCapacity());
+    }
+    return std::min(count, largest);
+}
+
 void Part2DSFXSet::Emit(int32_t count, const math::Vec2& point)
 {
     if (!particles_) return;
     particles_->flip = flip;
+    count = CapEmitCount(count);
     for (int32_t i = 0; i < count; ++i) particles_->EmitAt(point);
 }
 
@@ -145,6 +160,7 @@ void Part2DSFXSet::EmitSpread(int32_t count, const math::Vec2& point, const math
 {
     if (!particles_) return;
     particles_->flip = flip;
+    count = CapEmitCount(count);
     for (int32_t i = 0; i < count; ++i) {
         const math::Vec2 r = num::GetRandom().RangeVec2({0.0f, 0.0f}, range);
         particles_->EmitAt({point.x + r.x, point.y + r.y});

@@ -129,6 +129,8 @@ public:
     bool flip = false;
 
 protected:
+    int32_t CapEmitCount(int32_t count) const;
+
     VFXSystem* system_;
     std::unique_ptr<part2d::Part2D> particles_;
 };

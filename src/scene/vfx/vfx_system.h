@@ -13,6 +13,7 @@
 #include "core/hashed_name.h"
 #include "core/math_vector.h"
 #include "core/state_holder.h"
+#include "scene/vfx/sfx_types.h"
 #include "ui/ui_sprite.h"
 
 namespace bones {
@@ -21,11 +22,8 @@ class VAnimInstance;
 
 namespace vfx {
 
-class SFXSet;
-class SFXType;
 class NumberFXSet;
 class SimpleTextSFX;
-class Part2DSFXSet;
 
 // One effect definition, a row of "SpecialFX".
 struct VFXSystemInfo {
