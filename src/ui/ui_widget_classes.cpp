@@ -70,8 +70,6 @@ const WidgetClass kWidgetClasses[] = {
     {"vanim", &Make<UIVAnimWidget>},
     {"biped", &Make<UIBipedWidget>},
     {"part2d", &Make<UIPart2DWidget>},
-    {"biped", &Make<UIBipedWidget>},
-    {"vanim", &Make<UIVAnimWidget>},
 };
 
 } // namespace
