@@ -12,8 +12,6 @@ namespace ui {
 
 namespace {
 
-using SH = script::ScriptHelper;
-
 const char* const kVAnimStateKeys[3] = {"VAnimMouseOff", "VAnimMouseOver", "VAnimMouseClick"};
 
 const num::HashedNameList& VAnimEmptyList()
@@ -60,10 +58,10 @@ bool UIVAnimWidget::Load(const script::LuaObject& table)
     const auto alive = GetAliveFlag();
     UIWidget::Load(table);
     if (!*alive) return false;
-    for (int32_t state = 0; state < 3; ++state) SetStateList(state, SH::GetTableString(table, kVAnimStateKeys[state], ""));
-    looping_ = SH::GetTableBool(table, "Looping", true);
-    videoScale_ = SH::GetTableFloat(table, "VideoScale", 1.0f);
-    renderType_ = ParseRenderType(SH::GetTableString(table, "RenderType", ""));
+    for (int32_t state = 0; state < 3; ++state) SetStateList(state, script::ScriptHelper::GetTableString(table, kVAnimStateKeys[state], ""));
+    looping_ = script::ScriptHelper::GetTableBool(table, "Looping", true);
+    videoScale_ = script::ScriptHelper::GetTableFloat(table, "VideoScale", 1.0f);
+    renderType_ = ParseRenderType(script::ScriptHelper::GetTableString(table, "RenderType", ""));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_rms.h"
 #include "core/vfs.h"
 #include "graphics/draw2d.h"
 #include "scene/bones/vanim_cache.h"
@@ -522,6 +523,21 @@ TEST_F(VAnimDataTest, MissingPackIsBuiltFromTheFolderWithoutWritingIntoData)
     EXPECT_NE(cache.Get("walker"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(data_.File("vanim/mega.p2k")));
     EXPECT_FALSE(cache.LoadMegaPak("/etc/mega.p2k", true));
+    {
+        // With a save store, a copy goes into its cache folder (written beside, then renamed).
+        testsupport::TempDir save;
+        GameRMS store(save.Path() + "/", "save.dat");
+        bones::VAnimCache saving{bones::VAnimCache::NoPack{}};
+        EXPECT_TRUE(saving.LoadMegaPak("vanim/mega.p2k", true));
+        const std::string copy = save.Path() + "/cache/vanim/mega.p2k";
+        ASSERT_TRUE(std::filesystem::is_regular_file(copy));
+        EXPECT_FALSE(std::filesystem::exists(copy + ".tmp"));
+        VAnimFile cached;
+        const std::string bytes = testsupport::ReadText(copy);
+        ASSERT_TRUE(cached.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), copy));
+        ASSERT_EQ(cached.GetHeaders().size(), 1u);
+        EXPECT_STREQ(cached.GetHeaders()[0].name, "walker");
+    }
     EXPECT_FALSE(cache.LoadMegaPak("../mega.p2k", true));
 
     // A pack that is there is loaded as it is.

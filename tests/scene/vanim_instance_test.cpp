@@ -182,6 +182,31 @@ TEST_F(VAnimInstanceTest, HoldersCountTheirReference)
     EXPECT_EQ(cache_.GetCachedCount(), 0u);
 }
 
+TEST_F(VAnimInstanceTest, HeldAnimationOutlivesItsCache)
+{
+    auto cache = std::make_unique<bones::VAnimCache>(bones::VAnimCache::NoPack{});
+    bones::VAnimFile built;
+    built.AddAnimation(VAnimInstDance());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(built.Write(bytes));
+    auto* file = new bones::VAnimFile();
+    ASSERT_TRUE(file->LoadFromMemory(bytes.data(), bytes.size(), "memory.p2k"));
+    cache->AddFile(file);
+    bones::VAnimCache::Install(cache.get());
+    VAnimInstance held;
+    ASSERT_TRUE(held.SetAnimation("dance"));
+    VAnimInstance second;
+    ASSERT_TRUE(second.SetAnimation("dance"));
+    bones::VAnimCache::Install(&cache_);
+    cache.reset();
+    // The data stays with its holders; the last one to let go deletes it.
+    EXPECT_FLOAT_EQ(held.GetDuration(), 1.0f);
+    EXPECT_TRUE(held.Update(0.25f));
+    second.SetAnimation("");
+    EXPECT_EQ(held.data->refCount, 1);
+    EXPECT_EQ(held.FindPart(num::HashedName("body"))->object->frameCount, 2);
+}
+
 TEST_F(VAnimInstanceTest, PartsFollowTheirFrameSortOrder)
 {
     VAnimInstance instance;

@@ -1,6 +1,7 @@
 #include "scene/bones/vanim_cache.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/game_rms.h"
 #include "core/file_io.h"
@@ -20,6 +21,18 @@ VAnimCache::VAnimCache(NoPack) {}
 
 VAnimCache::~VAnimCache()
 {
+    // Held animations go to their holders (the process-wide cache may end before the UI that
+    // plays them); the last holder deletes them.
+    animations_.SetOwnsEntries(false);
+    for (auto& entry : animations_) {
+        VAnimData* data = entry.second;
+        if (!data) continue;
+        if (data->refCount > 0) {
+            data->orphaned = true;
+        } else {
+            delete data;
+        }
+    }
     animations_.Clear();
     for (VAnimFile* file : files_) delete file;
 }
@@ -67,7 +80,7 @@ bool VAnimCache::LoadMegaPak(const std::string& path, bool build)
     const std::string cacheFolder = GetCacheFolder();
     if (!cacheFolder.empty()) {
         const std::string target = cacheFolder + path;
-        util::MakePath(target);
+        util::MakePath(std::filesystem::path(target).parent_path().string());
         if (!builder.Save(target)) LOG_MSG(MSG_WARNING) << "Vertex animation pack not cached at " << target;
     }
     builder.Clear();

@@ -67,6 +67,8 @@ struct VAnimData {
     int32_t objectCount = 0;
     std::vector<VAnimObject> objects;
     uint16_t refCount = 0;  // holders; the cache sets 1 when it creates the data
+    // Set when the cache went away while holders still had the data: the last holder deletes it.
+    bool orphaned = false;
 
     // Reads one ".va1" source (a global array "VA1Objects") through the sandboxed Lua layer.
     // Null when the file cannot be run; an animation without objects when it has none.

@@ -56,6 +56,7 @@ VAnimInstance& VAnimInstance::operator=(VAnimInstance&& other) noexcept
 void VAnimInstance::ReleaseData()
 {
     if (data && data->refCount > 0) --data->refCount;
+    if (data && data->orphaned && data->refCount == 0) delete data;
     data = nullptr;
 }
 
