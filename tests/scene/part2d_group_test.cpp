@@ -204,6 +204,25 @@ TEST_F(Part2DGroupTest, ParticleDiesInTheTickItsLifeEndsAfterMoving)
     }
 }
 
+TEST_F(Part2DGroupTest, TriggerPassesOnTheDeadParticleEvenWhenItsSlotIsReborn)
+{
+    Part2DGroup* group = MakeGroup(1);
+    Part2DGroup* receiver = MakeGroup(1);
+    group->SetInitialForce({1.0f, 0.0f}, {1.0f, 0.0f}, -1.0f);
+    group->lifespan = {0.5f, 0.5f};
+    group->SpawnParticle({0.0f, 0.0f});
+    // Reborn in its own group, into the one slot just freed, moving down.
+    group->SetInitialForce({0.0f, 1.0f}, {0.0f, 1.0f}, -1.0f);
+    group->SetDieRule(new part2d::PartDie(system_.get(), 0, 100));
+    group->triggerIndex = 1;
+    group->Tick(0.6f);
+    ASSERT_EQ(group->GetLiveCount(), 1);
+    EXPECT_FLOAT_EQ(group->GetParticles()[0].direction.y, 1.0f);
+    ASSERT_EQ(receiver->GetLiveCount(), 1);
+    EXPECT_FLOAT_EQ(receiver->GetParticles()[0].direction.x, 1.0f) << "the dead particle's own direction";
+    EXPECT_FLOAT_EQ(receiver->GetParticles()[0].position.x, 0.6f);
+}
+
 TEST_F(Part2DGroupTest, ColourRampsOfOneTwoAndThreeKeys)
 {
     const math::Vec4 red(1.0f, 0.0f, 0.0f, 1.0f);

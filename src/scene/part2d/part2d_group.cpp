@@ -337,7 +337,9 @@ bool Part2DGroup::Tick(float dt)
             p.alive = false;
             p.dying = false;
             --liveCount_;
-            PassOn(p);
+            // A copy: a rule feeding this group may reuse the freed slot before the trigger reads it.
+            const Particle dead = p;
+            PassOn(dead);
         }
     }
     return true;
