@@ -20,23 +20,32 @@ using background::BGScene;
 // A particle system that counts what the element asks of it.
 class BGElementsCountingSystem : public part2d::Part2D {
 public:
-    void Tick(float dt) override
+    bool Tick(float dt) override
     {
         ++ticks;
         lastTick = dt;
+        return true;
     }
-    void Generate(float dt, const math::Vec2& position, const math::Vec2& size, bool all) override
+    bool Generate(float dt, const math::Vec2& position, const math::Vec2& size, bool all) override
     {
         ++generates;
         from = position;
         span = size;
         generatedAll = all;
         (void)dt;
+        return true;
     }
-    void Reset() override { ++kills; }
+    void Render(const math::Vec2& offset, float zoom, const math::Vec2&, float) override
+    {
+        ++renders;
+        drawnAt = position;
+        (void)offset;
+        (void)zoom;
+    }
     int ticks = 0;
     int generates = 0;
-    int kills = 0;
+    int renders = 0;
+    math::Vec2 drawnAt;
     float lastTick = 0.0f;
     math::Vec2 from;
     math::Vec2 span;
@@ -45,7 +54,7 @@ public:
 
 class BGElementsCountingCache : public part2d::Part2DCache {
 public:
-    part2d::Part2D* Acquire(const std::string& fileName) override
+    part2d::Part2D* Acquire(const std::string& fileName, uint32_t, bool) override
     {
         acquired.push_back(fileName);
         auto* system = new BGElementsCountingSystem;
@@ -323,13 +332,19 @@ TEST_F(BGElementsTest, ParticleElementsPreRunTheirStartTimeOnTheFirstRealTick)
     EXPECT_EQ(cache_.acquired.back(), "particles/smoke.p2d");
 
     // A reset kills the particles and asks for the pre-run again; the scene gives systems back.
-    BGElement* element = LoadOne("{ Type = 'partsys', ID = 'ps', PartSys = 'particles/smoke.p2d', StartTime = 0.5 }", "ps");
+    BGElement* element = LoadOne("{ Type = 'partsys', ID = 'ps', PartSys = 'particles/smoke.p2d', StartTime = 0.5, "
+                                 "Pos = { 0.1, 0.1 } }",
+                                 "ps");
     auto* partsys = static_cast<background::BGPartSys*>(element);
     element->Tick(0.1f);
     EXPECT_FALSE(partsys->IsPreRunPending());
     element->ResetToHome();
     EXPECT_TRUE(partsys->IsPreRunPending());
-    EXPECT_EQ(static_cast<BGElementsCountingSystem*>(partsys->GetSystem())->kills, 1);
+    // The system is drawn at the element's centre on the screen: (0.1, 0.1) + half of (0.1, 0.1).
+    element->Render({0.0f, 0.0f}, 1.0f);
+    auto* system = static_cast<BGElementsCountingSystem*>(partsys->GetSystem());
+    EXPECT_EQ(system->renders, 1);
+    EXPECT_NEAR(system->drawnAt.x, 0.15f, 1e-6f);
     const int releasedBefore = cache_.released;
     scene_.reset();
     EXPECT_EQ(cache_.released, releasedBefore + 1);

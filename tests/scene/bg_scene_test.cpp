@@ -176,7 +176,7 @@ TEST_F(BGSceneTest, AnUnreadableFileIsLoggedAndLeavesTheSceneAsItWas)
     BGScene scene;
     ASSERT_TRUE(scene.Load(WriteScene("Waypoints = { { Pos = { 0.5, 0.5 } } },")));
     testsupport::ScopedLogCapture log;
-    for (const std::string name : {std::string("missing.lua"), WriteScene("BGScene = {", "broken.lua")}) {
+    for (const std::string& name : {std::string("missing.lua"), WriteScene("BGScene = {", "broken.lua")}) {
         EXPECT_FALSE(scene.Load(name)) << name;
         EXPECT_TRUE(log.Contains("Unable to load Background " + name + "!")) << name;
         EXPECT_EQ(scene.GetWaypoints().size(), 1u) << name;

@@ -45,13 +45,14 @@ void BGPartSysStep(part2d::Part2D& system, float dt, const math::Vec2& centre, c
                    const math::Vec2& span)
 {
     system.Tick(dt);
-    (void)centre;
+    system.position = centre;
     system.Generate(dt, from, span, true);
 }
 
 void BGPartSysDraw(part2d::Part2D& system, const math::Vec2& centre, const math::Vec2& scroll, float zoom)
 {
-    system.Render(scroll, zoom, centre, 1.0f);
+    system.position = centre;
+    system.Render(scroll, zoom);
 }
 
 void BGPartSysKill(part2d::Part2D& system) { system.KillParticles(); }
