@@ -69,8 +69,6 @@ const WidgetClass kWidgetClasses[] = {
     {"banner", &Make<UIBannerWidget>},
     {"vanim", &Make<UIVAnimWidget>},
     {"biped", &Make<UIBipedWidget>},
-    {"biped", &Make<UIBipedWidget>},
-    {"vanim", &Make<UIVAnimWidget>},
     {"part2d", &Make<UIPart2DWidget>},
 };
 
