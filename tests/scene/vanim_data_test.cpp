@@ -461,6 +461,7 @@ TEST_F(VAnimDataTest, CacheCountsHoldersAndFreesUnused)
     VAnimData* again = cache.Get("walk");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->refCount, 1);
+    again->refCount = 0;  // given back, as holders do
 }
 
 TEST_F(VAnimDataTest, LastLoadedPackWinsAndNamesListItFirst)
@@ -471,10 +472,13 @@ TEST_F(VAnimDataTest, LastLoadedPackWinsAndNamesListItFirst)
     VAnimData* walk = cache.Get("walk");
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(walk->objects[0].frames[0].vertices[0].x, 20);
-    EXPECT_NE(cache.Get("idle"), nullptr);
+    VAnimData* idle = cache.Get("idle");
+    ASSERT_NE(idle, nullptr);
     std::vector<std::string> names;
     cache.GetNames(names);
     EXPECT_EQ(names, (std::vector<std::string>{"walk", "walk", "idle"}));
+    walk->refCount = 0;
+    idle->refCount = 0;
 }
 
 TEST_F(VAnimDataTest, BoundsStayInPixelsAndFollowTheScreen)
@@ -501,6 +505,7 @@ TEST_F(VAnimDataTest, BoundsStayInPixelsAndFollowTheScreen)
     EXPECT_FLOAT_EQ(lo.x, 0.01f);
     EXPECT_FLOAT_EQ(hi.x, 0.11f);
     EXPECT_FLOAT_EQ(lo.y, -0.05f);
+    walk->refCount = 0;
 }
 
 TEST_F(VAnimDataTest, MissingPackIsBuiltFromTheFolderWithoutWritingIntoData)
@@ -520,7 +525,9 @@ TEST_F(VAnimDataTest, MissingPackIsBuiltFromTheFolderWithoutWritingIntoData)
     EXPECT_FALSE(cache.LoadMegaPak("vanim/mega.p2k", false));
     EXPECT_TRUE(cache.LoadMegaPak("vanim/mega.p2k", true));
     EXPECT_TRUE(testsupport::LogCapture::Contains("Finished building Vertex Anim MegaPak vanim/mega.p2k"));
-    EXPECT_NE(cache.Get("walker"), nullptr);
+    VAnimData* walker = cache.Get("walker");
+    ASSERT_NE(walker, nullptr);
+    walker->refCount = 0;
     EXPECT_FALSE(std::filesystem::exists(data_.File("vanim/mega.p2k")));
     EXPECT_FALSE(cache.LoadMegaPak("/etc/mega.p2k", true));
     {
