@@ -1,6 +1,8 @@
 -- Digit style of the score numbers that effects raise: the strip effects/score_digits.png
--- (drawn from tools/uiart/data/effects/score_digits.svg) holds thirteen cells of 32 x 32 pixels
--- on a strip of 512: the digits 0 to 9, the thousands separator, the colon and the minus sign.
+-- (drawn from tools/uiart/data/effects/score_digits.svg) holds the digits 0 to 9 in cells of
+-- 20 x 32 pixels, then the thousands separator and the colon (10 pixels each) and the minus
+-- sign (20 pixels), on a strip of 512. A digit's quad is as wide as its cell, so the cells are
+-- as narrow as the digits: wider cells would space the digits apart.
 -- Sizes are for a 1024 x 768 screen.
 System =
 {
@@ -11,8 +13,9 @@ System =
 Number =
 {
 	Image = "effects/score_digits.png",
-	-- One glyph: 32 x 32 pixels of the base screen.
-	Size = { 0.03125, 0.04167 },
-	-- Glyph i spans from boundary i to boundary i + 1: cell i of sixteen.
-	Coords = { 0, 0.0625, 0.125, 0.1875, 0.25, 0.3125, 0.375, 0.4375, 0.5, 0.5625, 0.625, 0.6875, 0.75, 0.8125 },
+	-- One glyph: 20 x 32 pixels of the base screen, the size of a digit's cell.
+	Size = { 0.01953125, 0.04166667 },
+	-- Glyph i spans from boundary i to boundary i + 1 (cell edges in pixels / 512).
+	Coords = { 0, 0.0390625, 0.078125, 0.1171875, 0.15625, 0.1953125, 0.234375, 0.2734375, 0.3125,
+	           0.3515625, 0.390625, 0.41015625, 0.4296875, 0.46875 },
 }

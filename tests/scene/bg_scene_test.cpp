@@ -373,6 +373,43 @@ TEST_F(BGSceneTest, TilesDrawWithoutBlendingInsetByOneTexel)
     EXPECT_EQ(blending, (std::vector<int64_t>{0, 1}));
 }
 
+TEST_F(BGSceneTest, TilePicturesInPaddedTexturesDrawOnlyThePicture)
+{
+    // A 512 x 384 picture is padded to a 512 x 512 texture: drawing the whole texture would
+    // leave a quarter of every tile empty (black bands across the screen).
+    struct Case {
+        uint32_t texW, texH, picW, picH;
+        float u1, v1;
+    };
+    const Case cases[] = {
+        {512, 512, 512, 384, 511.0f / 512.0f, 383.0f / 512.0f},
+        {64, 64, 48, 64, 47.0f / 64.0f, 63.0f / 64.0f},
+        {64, 64, 0, 0, 63.0f / 64.0f, 63.0f / 64.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picW << " x " << c.picH << " in " << c.texW << " x " << c.texH);
+        graphics_->Add("scenes/padded.png", c.texW, c.texH, c.picW, c.picH);
+        BGScene scene;
+        scene.ResizeTiles(1, 1, {0.5f, 0.5f});
+        scene.SetTile(0, 0, "scenes/padded.png", 0, true);
+        graphics_->ClearCalls();
+        scene.Render(1.0f);
+        const auto draws = graphics_->FindAll("DrawVertex2D");
+        ASSERT_EQ(draws.size(), 1u);
+        float u0 = 1e9f, u1 = -1e9f, v0 = 1e9f, v1 = -1e9f;
+        for (const Vertex2D& v : draws[0]->vertices) {
+            u0 = std::min(u0, v.u);
+            u1 = std::max(u1, v.u);
+            v0 = std::min(v0, v.v);
+            v1 = std::max(v1, v.v);
+        }
+        EXPECT_NEAR(u0, 1.0f / static_cast<float>(c.texW), 1e-6f);
+        EXPECT_NEAR(v0, 1.0f / static_cast<float>(c.texH), 1e-6f);
+        EXPECT_NEAR(u1, c.u1, 1e-6f);
+        EXPECT_NEAR(v1, c.v1, 1e-6f);
+    }
+}
+
 TEST_F(BGSceneTest, OnlyActiveElementsOnScreenAreTickedAndDrawn)
 {
     ASSERT_TRUE(background::CustomComponentFactory::Instance().Register(

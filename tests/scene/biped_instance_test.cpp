@@ -335,6 +335,29 @@ TEST_F(BipedInstanceTest, RenderHangsEachBoneFromItsJointInSortOrder)
     EXPECT_NEAR(BipedInstanceTestBoxOf(*graphics_->FindLast("DrawVertex2D")).x0, 368.0f, 0.5f);
 }
 
+TEST_F(BipedInstanceTest, PicturesInPaddedTexturesHangFromTheJointAtTheirOwnSize)
+{
+    // A 40 x 100 picture padded to 64 x 128: only the picture is drawn, at its own size, so
+    // the bone still reaches from its joint to its far end (an arm meets its hand).
+    graphics_->Add("odd.png", 64, 128, 40, 100);
+    set_.Add("odd", BipedInstanceTestAnim("odd", {{"limb", "odd.png", 0, 0, BipedInstanceTestWalk(2)}}));
+    BipedInstance biped;
+    ASSERT_TRUE(biped.SetAnimation("odd", false));
+    ASSERT_TRUE(biped.LoadBoneSprites());
+    graphics_->ClearCalls();
+    biped.Render({0.0f, 0.0f});
+    const auto draws = graphics_->FindAll("DrawVertex2D");
+    ASSERT_EQ(draws.size(), 1u);
+    const BipedInstanceTestBox box = BipedInstanceTestBoxOf(*draws[0]);
+    EXPECT_NEAR(box.x1 - box.x0, 40.0f, 0.5f);
+    EXPECT_NEAR(box.y0, 450.0f - 100.0f, 0.5f);
+    EXPECT_NEAR(box.y1, 450.0f, 0.5f);
+    EXPECT_LT(box.u1, 40.0f / 64.0f + 1e-4f);
+    EXPECT_GT(box.u1, 39.0f / 64.0f);
+    EXPECT_LT(box.v1, 100.0f / 128.0f + 1e-4f);
+    EXPECT_GT(box.v1, 99.0f / 128.0f);
+}
+
 TEST_F(BipedInstanceTest, TexelInsetGrowsAtSmallScalesAndColoursMultiply)
 {
     BipedInstance biped;

@@ -648,6 +648,17 @@ TEST_F(VFXSystemTest, TheDemoEffectsLoadAndNameFilesThatExist)
     ui::UINumber style;
     ASSERT_TRUE(style.Load(vfx::VFXSystem::kNumberStyleFile));
     EXPECT_EQ(style.CountDigits(1250, true), 5);
+    // A digit's quad is one glyph size wide and shows its whole cell of the 512 x 32 strip:
+    // cells wider than the quad's pixels squeeze the digits, narrower ones stretch them, and
+    // cells much wider than the digits space a number apart.
+    const math::Vec2 glyphPixels{style.GetGlyphSize().x * static_cast<float>(gfx::GetScreenWidth()),
+                                 style.GetGlyphSize().y * static_cast<float>(gfx::GetScreenHeight())};
+    EXPECT_NEAR(glyphPixels.y, 32.0f, 0.5f);
+    for (int32_t digit = 0; digit <= 9; ++digit) {
+        const float cell = (style.GetBoundary(digit + 1) - style.GetBoundary(digit)) * 512.0f;
+        EXPECT_NEAR(cell, glyphPixels.x, 0.5f) << "digit " << digit;
+        EXPECT_LE(cell, 0.75f * glyphPixels.y) << "digit " << digit;
+    }
     EXPECT_FALSE(log.Contains("ERROR")) << log.Text();
 }
 

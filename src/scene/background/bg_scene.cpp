@@ -13,6 +13,7 @@
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "graphics/image.h"
+#include "graphics/surface.h"
 #include "scene/background/bg_element.h"
 #include "scene/background/bg_elements.h"
 #include "ui/sprite_set.h"
@@ -445,11 +446,19 @@ void BGScene::Render(float zoom)
                 tile.sprite.size = tileSize_ * zoom;
                 // A sprite-set frame keeps its own rectangle in the atlas.
                 if (!tile.sprite.GetInstance() && image->GetWidth() > 0 && image->GetHeight() > 0) {
-                    const float iu = 1.0f / static_cast<float>(image->GetWidth());
-                    const float iv = 1.0f / static_cast<float>(image->GetHeight());
+                    const float w = static_cast<float>(image->GetWidth());
+                    const float h = static_cast<float>(image->GetHeight());
+                    // A picture of odd size sits in the corner of a padded power-of-two texture:
+                    // the far edge is the picture's, not the texture's.
+                    uint32_t padX = 0, padY = 0;
+                    if (image->GetSurface()) image->GetSurface()->GetPaddingExtra(padX, padY);
+                    const float uEnd = padX < image->GetWidth() ? (w - static_cast<float>(padX)) / w : 1.0f;
+                    const float vEnd = padY < image->GetHeight() ? (h - static_cast<float>(padY)) / h : 1.0f;
+                    const float iu = 1.0f / w;
+                    const float iv = 1.0f / h;
                     tile.sprite.inset = false;
                     tile.sprite.uv1 = {iu, iv};
-                    tile.sprite.uv2 = {1.0f - iu, 1.0f - iv};
+                    tile.sprite.uv2 = {uEnd - iu, vEnd - iv};
                 }
                 tile.sprite.Render();
             }

@@ -8,6 +8,8 @@
 #include "core/string_utils.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
+#include "graphics/image.h"
+#include "graphics/surface.h"
 
 namespace bones {
 
@@ -57,6 +59,18 @@ void BipedInstance::BoneData::AddSprite(const std::string& imageName, bool build
         return;
     }
     sprite.Setup(imageName, {0.0f, 0.0f}, {1.0f, 1.0f});
+    // A picture of odd size sits in the corner of a padded power-of-two texture: the full
+    // rectangle is the picture's, or the bone would be drawn long and off its joint.
+    Image* image = sprite.GetInstance() ? nullptr : sprite.GetImage();
+    if (image && image->GetSurface() && image->GetWidth() > 0 && image->GetHeight() > 0) {
+        uint32_t padX = 0, padY = 0;
+        image->GetSurface()->GetPaddingExtra(padX, padY);
+        const float w = static_cast<float>(image->GetWidth());
+        const float h = static_cast<float>(image->GetHeight());
+        sprite.uv2 = {padX < image->GetWidth() ? (w - static_cast<float>(padX)) / w : 1.0f,
+                      padY < image->GetHeight() ? (h - static_cast<float>(padY)) / h : 1.0f};
+        sprite.GetSize(sprite.size, 1.0f);
+    }
     if (buildMask && sprite.HasImage()) sprite.BuildHitMask();
 }
 
