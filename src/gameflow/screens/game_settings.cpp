@@ -328,7 +328,8 @@ void GameSettings::OnVoiceVolumeChanged(int32_t, ui::UIWidget* widget)
     if (sounds.IsSoundPlaying(kVoiceTest)) {
         sounds.SetSoundVolumeByName(kVoiceTest, 1.0f);
     } else {
-        sounds.PlaySound(kVoiceTest, false);
+        // At once: a queued sound would start at the next frame's sound volume.
+        sounds.PlaySound(kVoiceTest, true);
     }
     backEnd.SetSoundVolume(soundVolume);
 }
@@ -340,7 +341,7 @@ void GameSettings::OnVoiceSliderReleased(int32_t, ui::UIWidget*)
     audio::Audio& backEnd = audio::Audio::Get();
     const int32_t soundVolume = static_cast<int32_t>(backEnd.GetSoundVolume());
     backEnd.SetSoundVolume(static_cast<int32_t>(backEnd.GetVoiceVolume()));
-    sounds.PlaySound(kVoiceTest, false);
+    sounds.PlaySound(kVoiceTest, true);
     backEnd.SetSoundVolume(soundVolume);
 }
 
