@@ -15,6 +15,7 @@
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
 #include "gameflow/screen_scale.h"
+#include "gameflow/screens/game_settings.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
 #include "graphics/graphics.h"
@@ -265,7 +266,14 @@ void ZELApp::SwitchLanguage()
     if (next.empty() || next == current) return;
     LOG_MSG(MSG_COMMENT) << "Switching the language to " << next;
     GameScript::SetupLanguage(next, "");
+    gameflow::GameFlowManager::Instance().ApplyLanguage();
     UpdateWindowTitle("");
+    // An open language screen follows.
+    if (auto* settings = dynamic_cast<gameflow::GameSettings*>(GetSettings())) {
+        settings->SetupLanguageUI(
+            gameflow::UIPopupManager::Instance().GetPopup(gameflow::GameSettings::kLanguagePopup, false, false), false,
+            false);
+    }
 }
 
 void ZELApp::InitConsole()
@@ -330,20 +338,21 @@ void ZELApp::SetupMenuWidgets()
     if (!gallery_) gallery_ = std::make_unique<ZELGallery>();
     if (gallery_->Load()) gallery_->BindOpenButton(panel->FindChild(kGalleryButton));
     menu->SetupTransition(kCreditsButton, gameflow::GameFlowLayerService::kCreditsState, "", {}, {});
-    if (!GetSettings()) {
-        if (ui::UIWidget* button = panel->FindChild(kNoticeButton)) {
-            button->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this, &ZELApp::OnNoticeButton);
+    // Without the settings the button keeps its panel script (the next language).
+    if (auto* settings = dynamic_cast<gameflow::GameSettings*>(GetSettings())) {
+        if (panel->FindChild(kLanguageButton)) {
+            menu->SetWidgetEvent(kLanguageButton, ui::UIWidget::EVENT_LMB_RELEASE,
+                                 {settings, &gameflow::GameSettings::ShowLanguageScreen});
         }
     }
 }
 
-void ZELApp::OnNoticeButton(void*, int32_t, ui::UIWidget*)
-{
-    app::GetGameFlow().StartPrompt(kNoticeHeadingKey, kNoticeTextKey, kNoticeButtonKey);
-}
-
 bool ZELApp::OnQuitRequest(int32_t, int32_t)
 {
+    if (auto* settings = dynamic_cast<gameflow::GameSettings*>(GetSettings())) {
+        settings->StartYesNoPrompt();
+        return true;
+    }
     const std::u16string question = lang::StrMan::GetTextOrDefault("QUIT_YES_NO");
     gameflow::UIPopupManager::Instance().StartYesNoWide(
         question, {this, &ZELApp::OnQuitYes}, {this, &ZELApp::OnQuitNo}, false,

@@ -1,7 +1,8 @@
 // The whole road through the game on the demo data, over SDL's offscreen window and the GL
 // device, driven only by pushed SDL events and an injected clock: the splash pages skipped by a
-// key and by the video page's skip button, the loading screen, the main menu, a notice, the
-// credits and back, each transition kind by name, and Quit answered no, then yes.
+// key and by the video page's skip button, the loading screen, the main menu, the settings, the
+// language screen switching to German and back, the credits and back, each transition kind by
+// name, and Quit answered no, then yes.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -242,12 +243,31 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     EXPECT_GT(loading->GetUnitsDone(), 0);
     EXPECT_FLOAT_EQ(gameflow::TransitionTime, ZELApp::kMenuTransitionTime);
 
-    // ---- A notice from the menu ----
-    Click(StateWidget(ZELApp::kNoticeButton));
-    ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
-    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Prompt", false, false)->IsBusy(); }));
-    Click(PopupWidget(gameflow::popup_widgets::kPromptPanel, gameflow::popup_widgets::kPromptButton));
-    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
+    // ---- Settings from the menu, closed by their Resume button ----
+    Click(StateWidget(gameflow::GameFlowLayerService::kSettingsButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("Settings"); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Settings", false, false)->IsBusy(); }));
+    Click(PopupWidget("Settings", "Resume"));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("Settings"); }));
+
+    // ---- The menu's Language button: German by its flag, English by its name, the menu up ----
+    Click(StateWidget(ZELApp::kLanguageButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("language"); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("language", false, false)->IsBusy(); }));
+    EXPECT_EQ(PopupWidget("language", "language_1")->GetText(), "English");
+    EXPECT_EQ(PopupWidget("language", "language_2")->GetText(), "Deutsch");
+    const std::string englishTitle = window->GetTitle();
+    Click(PopupWidget("language", "flag_2"));
+    EXPECT_EQ(std::string(application->GetGameRMS()->GetLanguage()), "german");
+    EXPECT_NE(window->GetTitle(), englishTitle);
+    EXPECT_EQ(StateWidget(ZELApp::kLanguageButton)->GetText(), "Sprache");
+    EXPECT_EQ(PopupWidget("language", "language_2")->GetTextField().GetColor(), 0xFFFFFFFFu);
+    Click(PopupWidget("language", "language_1"));
+    EXPECT_EQ(std::string(application->GetGameRMS()->GetLanguage()), "english");
+    EXPECT_EQ(window->GetTitle(), englishTitle);
+    EXPECT_TRUE(Settled("MainMenu"));
+    Click(PopupWidget("language", "OkBtn"));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("language"); }));
 
     // ---- The credits roll and return ----
     Click(StateWidget(ZELApp::kCreditsButton));
@@ -291,7 +311,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     std::vector<std::string> expectedStates = {"loading", "MainMenu", "credits", "MainMenu"};
     for (size_t i = 0; i < kinds.size(); ++i) expectedStates.push_back(i % 2 == 0 ? "credits" : "MainMenu");
     EXPECT_EQ(states, expectedStates);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Prompt", "Yesno", "Yesno"}));
+    EXPECT_EQ(popups, (std::vector<std::string>{"Settings", "language", "Yesno", "Yesno"}));
     EXPECT_EQ(ZELApp::Finish(application, started), 0);
     application = nullptr;
     EXPECT_EQ(GameApp::GetInstance(), nullptr);
