@@ -157,7 +157,9 @@ TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
             if (!text.empty()) used.insert(text);
             for (const char* key : {"MouseOff", "MouseOver", "MouseClick"}) {
                 const std::string image = LuaString(widget, key);
-                if (!image.empty()) EXPECT_TRUE(ScreensIsPng(image)) << file << " " << image;
+                if (!image.empty()) {
+                    EXPECT_TRUE(ScreensIsPng(image)) << file << " " << image;
+                }
             }
         });
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_rms.h"
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/vfs.h"
