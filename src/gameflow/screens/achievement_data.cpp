@@ -2,12 +2,21 @@
 
 #include <memory>
 
+#include "core/log.h"
 #include "core/named_set.h"
 #include "core/scripthelper.h"
 
 namespace gameflow {
 
 namespace {
+
+// A file that runs but lacks its table is as empty as a missing one; say so.
+void AchievementDataCheckTable(const script::StateHolder& holder, const char* table, const std::string& path)
+{
+    if (holder.HasState() && !holder.GetTable(table).IsTable()) {
+        LOG_MSG(MSG_WARNING) << "Unable to find Object " << table << " in " << path;
+    }
+}
 
 int32_t AchievementDataHashOf(const std::string& text)
 {
@@ -38,6 +47,7 @@ bool AchievementData::LoadFile(const std::string& path)
     ordered_.clear();
     loadCounter_ = 0;
     const bool read = LoadTable(path, kTableName, true);
+    AchievementDataCheckTable(*this, kTableName, path);
     CloseState();
     return read;
 }
@@ -97,6 +107,7 @@ bool AchievementTriggerData::LoadFile(const std::string& path)
     ordered_.clear();
     loadCounter_ = 0;
     const bool read = LoadTable(path, kTableName, true);
+    AchievementDataCheckTable(*this, kTableName, path);
     CloseState();
     return read;
 }
