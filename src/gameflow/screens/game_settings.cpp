@@ -158,19 +158,18 @@ void GameSettings::SetupSettingsPanel(UIPopup* popup, bool first)
         const char* box;
         const char* slider;
         float stored;
-        void (GameSettings::*changed)(int32_t, ui::UIWidget*);
         ui::UIWidget::EventDelegate changedDelegate;
         ui::UIWidget::EventDelegate releasedDelegate;
         const char* testSound;
         bool* testAvailable;
     };
     const VolumeControl volumes[] = {
-        {"Music_volume1", "Music_volume2", store ? store->GetHeader().musicVolume : 0.0f, nullptr,
+        {"Music_volume1", "Music_volume2", store ? store->GetHeader().musicVolume : 0.0f,
          Bind<&GameSettings::OnMusicVolumeChanged>(), Bind<&GameSettings::OnMusicSliderReleased>(), nullptr, nullptr},
-        {"Sound_volume1", "Sound_volume2", store ? store->GetHeader().soundVolume : 0.0f, nullptr,
+        {"Sound_volume1", "Sound_volume2", store ? store->GetHeader().soundVolume : 0.0f,
          Bind<&GameSettings::OnSoundVolumeChanged>(), Bind<&GameSettings::OnSoundSliderReleased>(), kSoundTest,
          &soundTestAvailable_},
-        {"vo_volume1", "vo_volume2", store ? store->GetHeader().voiceVolume : 0.0f, nullptr,
+        {"vo_volume1", "vo_volume2", store ? store->GetHeader().voiceVolume : 0.0f,
          Bind<&GameSettings::OnVoiceVolumeChanged>(), Bind<&GameSettings::OnVoiceSliderReleased>(), kVoiceTest,
          &voiceTestAvailable_},
     };
