@@ -276,3 +276,5 @@ void Achievements::OutputLog()
 }
 
 } // namespace gameflow
+
+#undef ACHIEVEMENT_SAVE_LOG
