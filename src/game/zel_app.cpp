@@ -15,6 +15,7 @@
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
 #include "gameflow/screen_scale.h"
+#include "gameflow/screens/achievements.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
 #include "graphics/graphics.h"
@@ -206,6 +207,10 @@ bool ZELApp::Tick()
 {
     const bool running = GameApp::Tick();
     if (gallery_) gallery_->Update(util::Timer::GetInstance().GetFrameTime());
+    // Shows pending award popups and runs the achievement timers.
+    if (auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements())) {
+        achievements->Update(util::Timer::GetInstance().GetFrameTime());
+    }
     return running;
 }
 
@@ -330,11 +335,20 @@ void ZELApp::SetupMenuWidgets()
     if (!gallery_) gallery_ = std::make_unique<ZELGallery>();
     if (gallery_->Load()) gallery_->BindOpenButton(panel->FindChild(kGalleryButton));
     menu->SetupTransition(kCreditsButton, gameflow::GameFlowLayerService::kCreditsState, "", {}, {});
+    auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements());
+    if (ui::UIWidget* button = panel->FindChild(kAchievementsButton); button && achievements) {
+        button->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, achievements, &ZELApp::OnAchievementsButton);
+    }
     if (!GetSettings()) {
         if (ui::UIWidget* button = panel->FindChild(kNoticeButton)) {
             button->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this, &ZELApp::OnNoticeButton);
         }
     }
+}
+
+void ZELApp::OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget)
+{
+    static_cast<gameflow::Achievements*>(achievements)->ShowAchievementList(event, widget);
 }
 
 void ZELApp::OnNoticeButton(void*, int32_t, ui::UIWidget*)

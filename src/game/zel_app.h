@@ -47,6 +47,7 @@ public:
     static constexpr const char* kNameFilterTag = "NameFilter";
     static constexpr const char* kGalleryButton = "Play";
     static constexpr const char* kCreditsButton = "Credits";
+    static constexpr const char* kAchievementsButton = "ACHIEVEMENTS";
     // Until the settings screen exists its button tells so in a notice.
     static constexpr const char* kNoticeButton = "SETTINGS";
     static constexpr const char* kNoticeHeadingKey = "MENU_SETTINGS";
@@ -113,6 +114,7 @@ private:
     void OnQuitYes(int32_t event, ui::UIWidget* widget);
     void OnQuitNo(int32_t event, ui::UIWidget* widget);
     static void OnNoticeButton(void* object, int32_t event, ui::UIWidget* widget);
+    static void OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget);
     void SetupMenuWidgets();
 
     app::GLGraphicsService graphics_;
