@@ -16,6 +16,7 @@
 #include "gameflow/game_transition.h"
 #include "gameflow/screen_scale.h"
 #include "gameflow/screens/game_settings.h"
+#include "gameflow/screens/achievements.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
 #include "graphics/graphics.h"
@@ -207,6 +208,10 @@ bool ZELApp::Tick()
 {
     const bool running = GameApp::Tick();
     if (gallery_) gallery_->Update(util::Timer::GetInstance().GetFrameTime());
+    // Shows pending award popups and runs the achievement timers.
+    if (auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements())) {
+        achievements->Update(util::Timer::GetInstance().GetFrameTime());
+    }
     return running;
 }
 
@@ -338,6 +343,10 @@ void ZELApp::SetupMenuWidgets()
     if (!gallery_) gallery_ = std::make_unique<ZELGallery>();
     if (gallery_->Load()) gallery_->BindOpenButton(panel->FindChild(kGalleryButton));
     menu->SetupTransition(kCreditsButton, gameflow::GameFlowLayerService::kCreditsState, "", {}, {});
+    auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements());
+    if (ui::UIWidget* button = panel->FindChild(kAchievementsButton); button && achievements) {
+        button->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, achievements, &ZELApp::OnAchievementsButton);
+    }
     // Without the settings the button keeps its panel script (the next language).
     if (auto* settings = dynamic_cast<gameflow::GameSettings*>(GetSettings())) {
         if (panel->FindChild(kLanguageButton)) {
@@ -345,6 +354,11 @@ void ZELApp::SetupMenuWidgets()
                                  {settings, &gameflow::GameSettings::ShowLanguageScreen});
         }
     }
+}
+
+void ZELApp::OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget)
+{
+    static_cast<gameflow::Achievements*>(achievements)->ShowAchievementList(event, widget);
 }
 
 bool ZELApp::OnQuitRequest(int32_t, int32_t)

@@ -49,6 +49,7 @@ public:
     static constexpr const char* kCreditsButton = "Credits";
     // The menu's button of the language screen (a settings screen, so bound with the settings).
     static constexpr const char* kLanguageButton = "Language";
+    static constexpr const char* kAchievementsButton = "ACHIEVEMENTS";
     static constexpr const char* kQuitPanel = "Yesno";
 
     ZELApp(WindowHandler* window, const std::string& logPath);
@@ -109,6 +110,7 @@ private:
 
     void OnQuitYes(int32_t event, ui::UIWidget* widget);
     void OnQuitNo(int32_t event, ui::UIWidget* widget);
+    static void OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget);
     void SetupMenuWidgets();
 
     app::GLGraphicsService graphics_;

@@ -8,6 +8,7 @@
 #include "core/timer.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screen_scale.h"
+#include "gameflow/screens/achievements.h"
 #include "gameflow/screens/credit_state.h"
 #include "gameflow/screens/game_settings.h"
 #include "gameflow/ui_popup_manager.h"
@@ -145,6 +146,8 @@ std::unique_ptr<app::GameSettings> GameFlowLayerService::CreateGameSettings()
 {
     return std::make_unique<GameSettings>();
 }
+
+std::unique_ptr<app::Achievements> GameFlowLayerService::CreateAchievements() { return std::make_unique<Achievements>(); }
 
 void GameFlowLayerService::BuildStandardMainMenu(GameApp& application)
 {
