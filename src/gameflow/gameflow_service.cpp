@@ -9,6 +9,7 @@
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screen_scale.h"
 #include "gameflow/screens/credit_state.h"
+#include "gameflow/screens/game_settings.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
 #include "ui/ui_widget.h"
@@ -138,6 +139,11 @@ void GameFlowLayerService::ShowPopup(const std::string& name)
 void GameFlowLayerService::ReleaseScreenScale()
 {
     ScreenScale::Instance().Release();
+}
+
+std::unique_ptr<app::GameSettings> GameFlowLayerService::CreateGameSettings()
+{
+    return std::make_unique<GameSettings>();
 }
 
 void GameFlowLayerService::BuildStandardMainMenu(GameApp& application)
