@@ -12,6 +12,7 @@
 #include "game/zel_gallery.h"
 #include "game/zel_keys.h"
 #include "game/zel_loading_state.h"
+#include "gameflow/screens/game_flow_rms.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
 #include "gameflow/screen_scale.h"
@@ -411,4 +412,9 @@ GameRMS* ZELApp::CreateGameRMS()
     forceVSync_ = GetConfigBool("ForceVSync", forceVSync_);
     if (GetConfigString("SaveFile", "").empty()) SetSaveFile("qvp");
     return GameApp::CreateGameRMS();
+}
+
+GameRMS* ZELApp::NewGameRMS(const std::string& saveFolder, const std::string& saveFileName)
+{
+    return new gameflow::GameFlowRMS(saveFolder, saveFileName);
 }

@@ -79,6 +79,7 @@ public:
     std::string GetSaveFileName() override;
     void MountArchives() override;
     GameRMS* CreateGameRMS() override;
+    GameRMS* NewGameRMS(const std::string& saveFolder, const std::string& saveFileName) override;
     // The standard menu with the game's buttons on it; transitions get shorter from here on.
     void SetupMainMenu() override;
     // The menu's Quit asks first: the settings' quit question.

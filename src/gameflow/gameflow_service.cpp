@@ -61,6 +61,10 @@ public:
     void OnSettings(int32_t, ui::UIWidget*) { application_->OpenSettings(); }
     void OnChangeUser(int32_t, ui::UIWidget*)
     {
+        if (auto* settings = dynamic_cast<GameSettings*>(application_->GetSettings())) {
+            settings->ShowProfiles();
+            return;
+        }
         const GameRMS* store = application_->GetGameRMS();
         const bool noProfile = !store || store->GetProfileCount() == 0;
         UIPopupManager::Instance().ShowPopup(noProfile ? "CreateProfile" : "Profile", 0, 0, false, false);
