@@ -12,6 +12,7 @@ Sprites =
 	"ui_img/loadingsprites.lua",
 	"ui_img/achievementsprites.lua",
 	"cursors/sprites.lua",
+	"effects/sprites.lua",
 }
 
 -- UI themes.

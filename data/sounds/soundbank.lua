@@ -6,6 +6,7 @@ SoundBank = {
 	{ Name = "button_rollover", Filename = "sounds/button_rollover.wav", SoundBias = 0.5 },
 	{ Name = "screen_transition", Filename = "sounds/screen_transition.wav", SoundBias = 0.6 },
 	{ Name = "textbox_new_text", Filename = "sounds/textbox_new_text.wav", SoundBias = 0.6 },
+	{ Name = "sparkle", Filename = "sounds/sparkle.wav", SoundBias = 0.6 },
 
 	{ Name = "pop", Filename = "sounds/pop_1.wav", PitchRand = 0.05 },
 	{ Name = "pop", Filename = "sounds/pop_2.ogg", PitchRand = 0.05 },

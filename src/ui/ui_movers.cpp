@@ -2,7 +2,7 @@
 
 #include "core/random.h"
 #include "graphics/draw2d.h"
-#include "scene/part2d.h"
+#include "scene/part2d/part2d.h"
 #include "ui/ui_widget.h"
 
 namespace {

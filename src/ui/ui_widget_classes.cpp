@@ -2,6 +2,7 @@
 
 #include "core/string_utils.h"
 #include "ui/ui_auto_arrange.h"
+#include "ui/ui_bipedwidget.h"
 #include "ui/ui_calendar.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_coverflow.h"
@@ -14,6 +15,7 @@
 #include "ui/ui_movie.h"
 #include "ui/ui_multiline.h"
 #include "ui/ui_panel_widget.h"
+#include "ui/ui_part2dwidget.h"
 #include "ui/ui_polyline.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_roller.h"
@@ -21,6 +23,7 @@
 #include "ui/ui_slider.h"
 #include "ui/ui_stream.h"
 #include "ui/ui_touch_scroll.h"
+#include "ui/ui_vanimwidget.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -62,6 +65,9 @@ const WidgetClass kWidgetClasses[] = {
     {"dial", &Make<UIDialWidget>},
     {"autoarrange", &Make<UIAutoarrangeWidget>},
     {"stream", &Make<UIStreamWidget>},
+    {"biped", &Make<UIBipedWidget>},
+    {"vanim", &Make<UIVAnimWidget>},
+    {"part2d", &Make<UIPart2DWidget>},
 };
 
 } // namespace

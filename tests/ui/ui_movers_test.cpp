@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/part2d.h"
+#include "scene/part2d/part2d.h"
 #include "ui/ui_movers.h"
 #include "widget_env.h"
 #include "widget_script.h"
@@ -23,10 +23,11 @@ using widgetscript::EventLog;
 // A particle system whose groups can be told to die out, and which counts its ticks.
 class MoverFakeSystem : public part2d::Part2D {
 public:
-    void Tick(float dt) override
+    bool Tick(float dt) override
     {
         (void)dt;
         ++ticks;
+        return true;
     }
     void Render(const Vec2&, float, const Vec2&, float) override { ++renders; }
     int ticks = 0;
@@ -35,11 +36,11 @@ public:
 
 class MoverFakeGroup : public part2d::Part2DGroup {
 public:
-    explicit MoverFakeGroup(int32_t capacity) : Part2DGroup(capacity) {}
-    void SpawnParticle(const Vec2& position) override
+    explicit MoverFakeGroup(int32_t capacity) : Part2DGroup(nullptr) { SetCapacity(capacity); }
+    part2d::Particle* SpawnParticle(const Vec2& position) override
     {
-        Part2DGroup::SpawnParticle(position);
         spawned.push_back(position);
+        return Part2DGroup::SpawnParticle(position);
     }
     std::vector<Vec2> spawned;
 };
@@ -47,7 +48,7 @@ public:
 // Lends one system per Acquire and records what comes back.
 class MoverFakeCache : public part2d::Part2DCache {
 public:
-    part2d::Part2D* Acquire(const std::string& fileName) override
+    part2d::Part2D* Acquire(const std::string& fileName, uint32_t, bool) override
     {
         acquired.push_back(fileName);
         if (fileName != "sparkle.p2d") return nullptr;
@@ -337,7 +338,7 @@ TEST_F(MoversTest, ParticleStepRunsOnWhileItsParticlesLive)
     panel_->Render(false);
     EXPECT_EQ(system->renders, 1) << "drawn after the widget";
 
-    cache.lastGroup->KillAll();
+    cache.lastGroup->KillParticles();
     Run(1);
     EXPECT_EQ(console_.commands, std::vector<std::string>{"over"});
     Run(2);

@@ -1,0 +1,30 @@
+-- The named visual effects. Each row is one effect: "Type" picks the part kind (P2D particles,
+-- VIDEO, SPRITE, SOUND), "Layer" the drawing pass (BG and BACK behind the objects, none in the
+-- main pass, UI over the interface, CUSTOM, CUSTOM_ABOVE and CUSTOM_BELOW drawn by the object
+-- that keeps the part). Every kind plays its "Sound" when it starts.
+SpecialFX = {
+	-- The main menu's click: a burst of sparkles with its sound, and a flash that opens over it.
+	{ Name = "sparkle_click", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 24, Sound = "sparkle" },
+	{ Name = "sparkle_click_flash", Type = "SPRITE", File = "effects/sparkle_flash.png", SpriteScale = 1.5,
+	  SpriteAdditive = true },
+
+	-- Particles in each pass.
+	{ Name = "smoke_puff_bg", Type = "P2D", File = "particles/smoke.p2d", P2DCount = 6, Layer = "BG" },
+	{ Name = "smoke_puff_back", Type = "P2D", File = "particles/smoke.p2d", P2DCount = 6, Layer = "BACK" },
+	{ Name = "sparkle_ui", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 12, Layer = "UI",
+	  IgnoreScale = true },
+
+	-- Flashes kept and drawn by their owner, below or above it.
+	{ Name = "flash_below", Type = "SPRITE", File = "effects/sparkle_flash.png", SpriteScale = 2.0, Layer = "CUSTOM_BELOW" },
+	{ Name = "flash_above", Type = "SPRITE", File = "effects/sparkle_flash.png", Layer = "CUSTOM_ABOVE",
+	  SpriteAdditive = true },
+	-- Sparkles on named parts of a vertex animation; an animation without them gets one at its origin.
+	{ Name = "fountain_glint", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 8, Layer = "CUSTOM",
+	  Target = "BONE[water, basin]" },
+
+	-- A sound alone.
+	{ Name = "sparkle_chime", Type = "SOUND", Sound = "sparkle" },
+
+	-- A video entry of the cutscene cache, with a delay the caller may use.
+	{ Name = "intro_flourish", Type = "VIDEO", File = "intro_flourish", Delay = 0.5 },
+}

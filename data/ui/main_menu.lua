@@ -1,0 +1,72 @@
+-- The main menu's background scene, loaded beside ui/main_menu.ui. Positions and sizes are
+-- fractions of the 1024 x 768 screen it was laid out for; the menu card covers the middle
+-- (x 0.21 .. 0.79, y 0.09 .. 0.91), so the moving pieces live in the strips around it.
+-- Elements with a negative Sort are drawn behind the menu, the others in front of it.
+BGScene =
+{
+	Info =
+	{
+		BackgroundImg = "",
+		Min = { 0, 0 },
+		Max = { 1, 1 },
+		-- Two rows of two tiles: wallpaper above, the salon floor below.
+		Width = 2,
+		Height = 2,
+		TileSize = { 0.5, 0.5 },
+		OrigWidth = 1024,
+		OrigHeight = 768,
+	},
+
+	BackgroundTiles =
+	{
+		{ Img = "scenes/menu_wall.png", x = 0, y = 0, Rot = 0 },
+		{ Img = "scenes/menu_wall.png", x = 1, y = 0, Rot = 1 },
+		{ Img = "scenes/menu_floor.png", x = 0, y = 1, Rot = 0 },
+		{ Img = "scenes/menu_floor.png", x = 1, y = 1, Rot = 1 },
+	},
+
+	Background =
+	{
+		-- The salon window: a plain decal.
+		{ Type = "decal", ID = "window", Pos = { 0.02, 0.12 }, Size = { 0.15625, 0.26042 }, Sort = -10,
+		  SpriteImg = "scenes/window.png", Alpha = 1 },
+		-- A cloud drifting right past the window, back in from the left once it is out.
+		{ Type = "pandecal", ID = "cloud", Pos = { 0.0, 0.14 }, Size = { 0.15625, 0.10417 }, Dir = { 0.03, 0 },
+		  Sort = -9, SpriteImg = "scenes/cloud.png", Alpha = 0.9 },
+		-- The wall lamp's glow, pulsing.
+		{ Type = "glowdecal", ID = "lamp", Pos = { 0.03, 0.42 }, Size = { 0.125, 0.16667 }, Sort = -8,
+		  SpriteImg = "scenes/lamp_glow.png", Additive = 1 },
+		-- A balloon bobbing on the right.
+		{ Type = "bobdecal", ID = "balloon", Pos = { 0.85, 0.12 }, Size = { 0.07813, 0.18229 }, Dir = { 0.05, 0.3 },
+		  Sort = -7, SpriteImg = "scenes/balloon.png" },
+		-- The ceiling fan turning.
+		{ Type = "rotdecal", ID = "fan", Pos = { 0.85, 0.36 }, Size = { 0.125, 0.16667 }, Dir = { 0.15, 0 },
+		  Sort = -6, SpriteImg = "scenes/fan.png" },
+		-- The shop sign's light stripes along the bottom edge, in front of the menu.
+		{ Type = "uvdecal", ID = "sign", Pos = { 0.0, 0.94 }, Size = { 1.0, 0.04167 }, Dir = { 0.25, 0 },
+		  Sort = 1, SpriteImg = "scenes/shimmer.png" },
+		-- The fountain in the corner: a vertex animation (its size comes from the animation).
+		{ Type = "vanim", ID = "fountain", Pos = { 0.02, 0.6 }, Sort = -5,
+		  AnimName = "menu_fountain", Scale = { 1, 1 }, Alpha = 1, Flipped = 0 },
+		-- A stylist waving from the right: a bone animation.
+		{ Type = "biped", ID = "waver", Pos = { 0.83, 0.58 }, Sort = -4,
+		  Biped = "menu_waver", Flipped = 1 },
+		-- Steam rising from the fountain's basin, run a second ahead so it is there at once.
+		{ Type = "partsys", ID = "steam", Pos = { 0.04, 0.8 }, Size = { 0.1, 0.02 }, Sort = -3,
+		  PartSys = "particles/smoke.p2d", StartTime = 1.0 },
+	},
+
+	-- The cloud's way round the room, for the game code that follows a path.
+	Paths =
+	{
+		{ ID = 1, Nodes = { { 0.05, 0.1 }, { 0.5, 0.04 }, { 0.95, 0.1 }, { 0.9, 0.5 }, { 0.5, 0.95 }, { 0.1, 0.5 } } },
+	},
+
+	-- Places a visitor may stop at, left of, below and right of the menu.
+	Waypoints =
+	{
+		{ Pos = { 0.1, 0.5 }, ID = 1 },
+		{ Pos = { 0.5, 0.96 }, ID = 2 },
+		{ Pos = { 0.9, 0.5 }, ID = 3 },
+	},
+}

@@ -1,0 +1,1 @@
+BGScene = "not a table"

@@ -1,0 +1,1 @@
+SpecialFX = { { Name = "e"

@@ -1,0 +1,76 @@
+// Feeds arbitrary bytes to the background scene reader: the input is written as a scene file
+// into a data folder of its own and loaded through the sandboxed Lua layer; the scene is then
+// ticked, drawn through a recording Graphics, written out and read back.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "fuzz_setup.h"
+#include "graphics/draw2d.h"
+#include "graphics/recording_graphics.h"
+#include "scene/background/bg_element.h"
+#include "scene/background/bg_scene.h"
+
+namespace {
+
+const std::string& FuzzBGSceneRoot()
+{
+    static const std::string root = [] {
+        char pattern[] = "/tmp/zel-fuzz-bgscene-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (!made) std::abort();
+        return std::string(made);
+    }();
+    return root;
+}
+
+bool WriteFuzzBGSceneFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetUpLuaFuzzingOnce();
+    static const bool ready = [] {
+        gfx::SetScreenSize(800, 600);
+        Graphics::Create(std::make_unique<RecordingGraphics>());
+        return true;
+    }();
+    (void)ready;
+    vfs::VFS::GetInstance().SetDataRoot(FuzzBGSceneRoot());
+    if (!WriteFuzzBGSceneFile(FuzzBGSceneRoot() + "/scene.lua", data, size)) std::abort();
+
+    background::BGScene scene;
+    if (!scene.Load("scene.lua")) return 0;
+    for (int i = 0; i < 3; ++i) {
+        scene.Tick(0.05f);
+        scene.Render(1.0f);
+        scene.RenderTop(1.0f);
+        if (auto* graphics = static_cast<RecordingGraphics*>(Graphics::GetInstance())) graphics->ClearCalls();
+    }
+    scene.SetScroll({0.5f, 0.5f});
+    scene.EdgeScroll({0.0f, 1.0f}, 0.1f);
+    scene.Reset();
+
+    // What was read is written and must read back with the same content.
+    const size_t lower = scene.GetLowerElements().size();
+    const size_t upper = scene.GetUpperElements().size();
+    const size_t paths = scene.GetPaths().size();
+    const size_t waypoints = scene.GetWaypoints().size();
+    if (!scene.SaveFile(FuzzBGSceneRoot() + "/saved.lua")) std::abort();
+    background::BGScene again;
+    if (!again.Load("saved.lua")) std::abort();
+    if (again.GetPaths().size() != paths || again.GetWaypoints().size() != waypoints) std::abort();
+    if (again.GetLowerElements().size() + again.GetUpperElements().size() != lower + upper) std::abort();
+    return 0;
+}
