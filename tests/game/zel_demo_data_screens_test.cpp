@@ -12,6 +12,10 @@
 
 #include "core/scripthelper.h"
 #include "core/vfs.h"
+#include "game/zel_keys.h"
+#include "gameflow/screens/achievement_data.h"
+#include "gameflow/screens/achievement_list.h"
+#include "gameflow/screens/achievement_popup.h"
 #include "gameflow/screens/game_settings.h"
 #include "graphics/draw2d.h"
 #include "support/lua_rows.h"
@@ -26,6 +30,7 @@ using script::ScriptHelper;
 using testsupport::LuaRows;
 using testsupport::LuaString;
 using gameflow::GameSettings;
+namespace aw = gameflow::achievement_widgets;
 
 std::string ScreensDataPath(const std::string& name)
 {
@@ -110,6 +115,15 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
           "Music_volume2", "Sound_volume1", "Sound_volume2", "vo_volume1", "vo_volume2", "gamma_level", "Credits",
           "Language", "Resume"}},
         {GameSettings::kLanguageFile, GameSettings::kLanguagePopup, {"OkBtn", "arrowup", "arrowdown"}},
+        {GameSettings::kProfileFile,
+         GameSettings::kProfilePopup,
+         {"ProfileEntry1", "NewProfile", "DeleteProfile", "OkBtn", "arrowup", "arrowdown"}},
+        {GameSettings::kCreateProfileFile, GameSettings::kCreateProfilePopup, {"NAME", "OKWidget", "CancelButton"}},
+        {aw::kAwardPopupFile, "Achievement", {aw::kAwardHeader, aw::kAwardBody, aw::kAwardIcon, aw::kClose}},
+        {"ui/show_achievement.ui",
+         "ShowAchievement",
+         {"achievement_header01", "achievement_body01", "achievement_progress01", "achievement_icon01", aw::kScrollUp,
+          aw::kScrollDown, aw::kClose}},
     };
     for (const PanelCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -151,13 +165,15 @@ TEST_F(ZELDemoScreensTest, LanguageScreenHasARowAndAFlagForEveryInstalledLanguag
 TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
 {
     std::set<std::string> used;
-    for (const char* file : {"ui/settings.ui", GameSettings::kLanguageFile}) {
+    for (const char* file : {"ui/settings.ui", GameSettings::kLanguageFile, GameSettings::kProfileFile,
+                             GameSettings::kCreateProfileFile, aw::kAwardPopupFile, "ui/show_achievement.ui"}) {
         Walk(file, [&](const LuaObject& widget) {
             const std::string text = LuaString(widget, "Text");
             if (!text.empty()) used.insert(text);
             for (const char* key : {"MouseOff", "MouseOver", "MouseClick"}) {
                 const std::string image = LuaString(widget, key);
-                if (!image.empty()) {
+                // Bare names are sprites or icons the code resolves.
+                if (image.size() > 4 && image.compare(image.size() - 4, 4, ".png") == 0) {
                     EXPECT_TRUE(ScreensIsPng(image)) << file << " " << image;
                 }
             }
@@ -168,6 +184,53 @@ TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
     for (const std::string& language : languages) {
         const std::set<std::string> keys = ScreensTextKeys(language);
         for (const std::string& key : used) EXPECT_EQ(keys.count(key), 1u) << language << " lacks " << key;
+    }
+}
+
+// The achievement tables read whole; every trigger awards a listed achievement at one of its
+// levels, the menu's click counter drives one, and each level's texts are keys of every
+// language ("_<level>" after the key above level 1).
+TEST_F(ZELDemoScreensTest, AchievementTablesLoadAndTheirTriggersAndTextsResolve)
+{
+    gameflow::AchievementData achievements;
+    ASSERT_TRUE(achievements.LoadFile(gameflow::AchievementData::kFileName)) << testsupport::LogCapture::Text();
+    gameflow::AchievementTriggerData triggers;
+    ASSERT_TRUE(triggers.LoadFile(gameflow::AchievementTriggerData::kFileName)) << testsupport::LogCapture::Text();
+    ASSERT_FALSE(achievements.GetRows().empty());
+    ASSERT_FALSE(triggers.GetTriggers().empty());
+    EXPECT_FALSE(testsupport::LogCapture::Contains("rror")) << testsupport::LogCapture::Text();
+
+    bool hidden = false, levelled = false, clicks = false, timer = false;
+    for (const gameflow::AchievementInfo* row : achievements.GetRows()) {
+        hidden = hidden || row->hidden;
+        levelled = levelled || row->levels > 1;
+    }
+    for (const gameflow::AchievementTriggerInfo* trigger : triggers.GetTriggers()) {
+        const std::string name = trigger->name.name.GetName();
+        const gameflow::AchievementInfo* target = nullptr;
+        for (const gameflow::AchievementInfo* row : achievements.GetRows()) {
+            if (row->name == name) target = row;
+        }
+        ASSERT_NE(target, nullptr) << name;
+        EXPECT_GE(trigger->name.index, 1) << name;
+        EXPECT_LE(trigger->name.index, target->levels) << name;
+        for (const num::IndexedName& counter : trigger->counterAbove) {
+            clicks = clicks || counter.name.GetName() == zel::kMenuClickCounter;
+        }
+        timer = timer || !trigger->timerAbove.empty() || !trigger->timerBelow.empty();
+    }
+    EXPECT_TRUE(hidden && levelled && clicks && timer);
+
+    for (const std::string& language : ScreensLanguages()) {
+        const std::set<std::string> keys = ScreensTextKeys(language);
+        for (const gameflow::AchievementInfo* row : achievements.GetRows()) {
+            for (int32_t level = 1; level <= row->levels; ++level) {
+                const std::string suffix = level > 1 ? "_" + std::to_string(level) : std::string();
+                for (const std::string& key : {row->header + suffix, row->body + suffix}) {
+                    EXPECT_EQ(keys.count(key), 1u) << language << " lacks " << key;
+                }
+            }
+        }
     }
 }
 
