@@ -12,6 +12,7 @@
 #include "game/zel_gallery.h"
 #include "game/zel_keys.h"
 #include "game/zel_loading_state.h"
+#include "game/zel_menu_state.h"
 #include "gameflow/screens/game_flow_rms.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
@@ -76,6 +77,7 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
     GameScript::SetHost(&textHost_);
     fontlist::SetFontTarget(&FontManager::GetInstance());
     app::SetGameFlow(&flow_);
+    app::SetScene(&scene_);
     console::Console& console = console::Console::GetInstance();
     console.SetPainter(&consolePainter_);
     ui::RegisterConsoleCommands(console);
@@ -95,6 +97,7 @@ ZELApp::~ZELApp()
     if (&app::GetAudio() == &audio_) app::SetAudio(nullptr);
     if (&app::GetUI() == &ui_) app::SetUI(nullptr);
     if (&app::GetGameFlow() == &flow_) app::SetGameFlow(nullptr);
+    if (&app::GetScene() == &scene_) app::SetScene(nullptr);
     console::Console& console = console::Console::GetInstance();
     console.SetPainter(nullptr);
     if (&app::GetConsole() == &console) app::SetConsole(nullptr);
@@ -325,6 +328,13 @@ void ZELApp::SetupMainMenu()
     if (!flow.Find(ZELCreditState::kStateName)) {
         flow.AddTransitionState(ZELCreditState::kStateName,
                                 new ZELCreditState(gameflow::GameFlowLayerService::CameraOf(*this)));
+    }
+    // The game's menu state stands in for the standard one; the standard set-up binds its
+    // buttons all the same.
+    if (!flow.Find(gameflow::GameFlowLayerService::kMainMenuState)) {
+        flow.AddTransitionState(gameflow::GameFlowLayerService::kMainMenuState,
+                                new ZELMenuState(gameflow::GameFlowLayerService::CameraOf(*this),
+                                                 gameflow::GameFlowLayerService::kMainMenuPanel));
     }
     GameApp::SetupMainMenu();
     SetupMenuWidgets();

@@ -11,6 +11,7 @@
 #include "audio/audio_service.h"
 #include "gameflow/gameflow_service.h"
 #include "platform/window_handler_sdl.h"
+#include "scene/scene_service.h"
 #include "text/console_painter.h"
 #include "text/text_service.h"
 #include "ui/ui_service.h"
@@ -121,6 +122,7 @@ private:
     ui::UILayerHost textHost_;
     lang::ConsolePainter consolePainter_;
     gameflow::GameFlowLayerService flow_;
+    scene::SceneLayerService scene_;
     bool autoPlayScale_ = false;
     uint32_t windowWidth_ = kDefaultWidth;
     uint32_t windowHeight_ = kDefaultHeight;

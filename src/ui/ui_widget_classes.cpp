@@ -2,6 +2,7 @@
 
 #include "core/string_utils.h"
 #include "ui/ui_auto_arrange.h"
+#include "ui/ui_bannerwidget.h"
 #include "ui/ui_bipedwidget.h"
 #include "ui/ui_calendar.h"
 #include "ui/ui_checkbox.h"
@@ -65,8 +66,9 @@ const WidgetClass kWidgetClasses[] = {
     {"dial", &Make<UIDialWidget>},
     {"autoarrange", &Make<UIAutoarrangeWidget>},
     {"stream", &Make<UIStreamWidget>},
-    {"biped", &Make<UIBipedWidget>},
+    {"banner", &Make<UIBannerWidget>},
     {"vanim", &Make<UIVAnimWidget>},
+    {"biped", &Make<UIBipedWidget>},
     {"part2d", &Make<UIPart2DWidget>},
 };
 

@@ -18,12 +18,15 @@
 #include "core/vfs.h"
 #include "game/zel_app.h"
 #include "game/zel_loading_state.h"
+#include "game/zel_menu_state.h"
 #include "gameflow/boot_loader.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
+#include "scene/vfx/sfx_score.h"
+#include "scene/vfx/vfx_system.h"
 #include "support/test_support.h"
 #include "ui/ui_widget.h"
 
@@ -243,6 +246,38 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     EXPECT_EQ(loading->GetPhase(), gameflow::LoadingState::PHASE_DONE);
     EXPECT_GT(loading->GetUnitsDone(), 0);
     EXPECT_FLOAT_EQ(gameflow::TransitionTime, ZELApp::kMenuTransitionTime);
+
+    // ---- The menu over its scene: the scene widgets, and a click on the scene ----
+    auto* menu = dynamic_cast<ZELMenuState*>(Flow().GetCurrentState());
+    ASSERT_NE(menu, nullptr);
+    const std::pair<const char*, int32_t> sceneWidgets[] = {
+        {"Banner", ui::UIWidget::KIND_BANNER},
+        {"PlaySparkles", ui::UIWidget::KIND_PART2D},
+        {"Fountain", ui::UIWidget::KIND_VANIM},
+        {"Waver", ui::UIWidget::KIND_BIPED},
+    };
+    for (const auto& [name, kind] : sceneWidgets) {
+        const ui::UIWidget* widget = StateWidget(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_EQ(widget->GetKind(), kind) << name;
+    }
+    EXPECT_EQ(menu->GetScore(), 0);
+    // Beside the menu card, on the scene.
+    const auto sceneX = static_cast<int32_t>(0.05f * static_cast<float>(window->GetCurrentWidth()));
+    const auto sceneY = static_cast<int32_t>(0.5f * static_cast<float>(window->GetCurrentHeight()));
+    PushMouse(SDL_MOUSEMOTION, sceneX, sceneY);
+    Frame();
+    PushMouse(SDL_MOUSEBUTTONDOWN, sceneX, sceneY);
+    Frame();
+    PushMouse(SDL_MOUSEBUTTONUP, sceneX, sceneY);
+    Frame();
+    EXPECT_EQ(menu->GetScore(), ZELMenuState::kClickPoints);
+    EXPECT_TRUE(menu->GetEffects().IsPlaying(num::HashedName(ZELMenuState::kClickEffect)));
+    ASSERT_NE(menu->GetEffects().GetNumberSet(), nullptr);
+    EXPECT_EQ(menu->GetEffects().GetNumberSet()->GetActiveCount(), 1);
+    // A click on the card plays nothing.
+    Click(StateWidget("Version"));
+    EXPECT_EQ(menu->GetScore(), ZELMenuState::kClickPoints);
 
     // ---- Settings from the menu, closed by their Resume button ----
     Click(StateWidget(gameflow::GameFlowLayerService::kSettingsButton));

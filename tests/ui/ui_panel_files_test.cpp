@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,7 +212,7 @@ TEST_F(PanelFilesTest, TheTipsPanelStaysOutOfTheList)
 
 TEST_F(PanelFilesTest, EveryTypeWordGivesAWidgetForNow)
 {
-    for (const char* word : {"Widget", "Banner", "flash", "partsys", "sliderr", ""}) {
+    for (const char* word : {"Widget", "flash", "partsys", "sliderr", ""}) {
         SCOPED_TRACE(word);
         UIWidget parent(nullptr, "parent");
         UIWidget* widget = manager.CreateWidgetOfType(&parent, word);
@@ -221,6 +222,11 @@ TEST_F(PanelFilesTest, EveryTypeWordGivesAWidgetForNow)
         delete widget;
     }
     EXPECT_EQ(manager.CreateWidgetFromTable(nullptr, script::LuaObject()), nullptr);
+    // A registered word in any case gives its class.
+    UIWidget parent(nullptr, "parent");
+    std::unique_ptr<UIWidget> banner(manager.CreateWidgetOfType(&parent, "Banner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->GetKind(), UIWidget::KIND_BANNER);
 }
 
 TEST_F(PanelFilesTest, ACreatorIsAskedBeforeTheFactory)

@@ -1,0 +1,45 @@
+// The game's main menu: the standard menu panel over its background scene, plus the effect
+// system. A click on the scene itself (not on the panel or another widget) plays the click
+// sparkle there with a score number rising from it; the menu ticks the effects and draws their
+// layers around the UI.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/math_vector.h"
+#include "gameflow/ui_state.h"
+
+namespace vfx {
+class VFXSystem;
+}
+
+class ZELMenuState : public gameflow::UIState {
+public:
+    // The click's sparkles with their sound, and the flash that opens over them.
+    static constexpr const char* kClickEffect = "sparkle_click";
+    static constexpr const char* kClickFlash = "sparkle_click_flash";
+    // Points shown per click, and how far (screen heights) the number rises.
+    static constexpr int32_t kClickPoints = 10;
+    static constexpr float kScoreRise = 0.12f;
+
+    // effects null: the process-wide effect system.
+    ZELMenuState(camera::FbCamera* camera, const std::string& panelFile, vfx::VFXSystem* effects = nullptr);
+
+    bool Update(float dt) override;
+    bool OnExit() override;
+    // Parts on the background layers.
+    bool RenderBelowUI() override;
+    // Parts on no layer and the numbers, then the UI layer.
+    bool RenderAboveUI() override;
+    void OnMouseRelease(const input::GestureEvent& button, const input::MouseState& state) override;
+
+    // The sparkle and the next score at the point; false (nothing played) over the UI.
+    bool ClickScene(const math::Vec2& point);
+    int32_t GetScore() const { return score_; }
+    vfx::VFXSystem& GetEffects() const;
+
+private:
+    vfx::VFXSystem* effects_;
+    int32_t score_ = 0;
+};
