@@ -16,12 +16,14 @@
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/vfs.h"
+#include "app/game_rms.h"
 #include "game/zel_app.h"
 #include "game/zel_loading_state.h"
 #include "game/zel_menu_state.h"
 #include "gameflow/boot_loader.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
+#include "gameflow/screens/achievements.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
@@ -162,9 +164,13 @@ protected:
     void Click(const ui::UIWidget* widget)
     {
         ASSERT_NE(widget, nullptr);
-        const math::Vec2 middle = widget->GetScreenPosition() + widget->GetSize() * 0.5f;
-        const auto x = static_cast<int32_t>(middle.x * static_cast<float>(window->GetCurrentWidth()));
-        const auto y = static_cast<int32_t>(middle.y * static_cast<float>(window->GetCurrentHeight()));
+        ClickAt(widget->GetScreenPosition() + widget->GetSize() * 0.5f);
+    }
+    // The same at a point in screen fractions.
+    void ClickAt(const math::Vec2& point)
+    {
+        const auto x = static_cast<int32_t>(point.x * static_cast<float>(window->GetCurrentWidth()));
+        const auto y = static_cast<int32_t>(point.y * static_cast<float>(window->GetCurrentHeight()));
         PushMouse(SDL_MOUSEMOTION, x, y);
         Frame();
         PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
@@ -304,6 +310,28 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     EXPECT_TRUE(Settled("MainMenu"));
     Click(PopupWidget("language", "OkBtn"));
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen("language"); }));
+
+    // ---- Clicks on the menu scene count towards an achievement, whose award popup shows; the
+    // menu's Achievements button lists it ----
+    auto* achievements = dynamic_cast<gameflow::Achievements*>(application->GetAchievements());
+    ASSERT_NE(achievements, nullptr);
+    // The counters are the player's: a profile first.
+    ASSERT_NE(application->GetGameRMS(), nullptr);
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Road", "", ""));
+    for (int i = 0; i < 3; ++i) ClickAt({0.05f, 0.5f});
+    EXPECT_EQ(achievements->GetCounter("menu_clicks"), 3);
+    EXPECT_TRUE(achievements->HasAchievement("menu_clicker", 1));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("Achievement"); }));
+    EXPECT_EQ(PopupWidget("Achievement", "achievement_header")->GetSourceText(), "ACH_MENU_CLICKER");
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Achievement", false, false)->IsBusy(); }));
+    Click(PopupWidget("Achievement", "achievement_close"));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("Achievement"); }));
+    Click(StateWidget(ZELApp::kAchievementsButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("ShowAchievement"); }));
+    EXPECT_EQ(PopupWidget("ShowAchievement", "achievement_header01")->GetSourceText(), "ACH_MENU_CLICKER");
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("ShowAchievement", false, false)->IsBusy(); }));
+    Click(PopupWidget("ShowAchievement", "achievement_close"));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("ShowAchievement"); }));
 
     // ---- The credits roll and return ----
     Click(StateWidget(ZELApp::kCreditsButton));

@@ -62,7 +62,10 @@ TEST_F(AchievementPopupTest, TwoAwardsInOneFrameShowByPriorityEachAfterThePrevio
     a->Award(data.Find("low"), 1);
     a->Award(data.Find("high"), 1);
 
-    PopupFrame(*a);
+    // A second update before the manager's turn finds the show still pending.
+    a->Update(0.0f);
+    a->Update(0.0f);
+    popups.Update(0.0f);
     ASSERT_NE(a->GetAwardPopup(), nullptr);
     EXPECT_TRUE(a->GetAwardPopup()->IsShown());
     EXPECT_EQ(Header(*a), "HIGH");

@@ -49,7 +49,13 @@ AchievementInfo* Achievements::ShowNextPopup()
 {
     std::vector<AchievementInfo*>& pending = pendingPopups_;
     if (pending.empty() || !awardPopup_) return nullptr;
-    if (awardPopup_->GetPanel() && (awardPopup_->IsShown() || awardPopup_->IsBusy())) return nullptr;
+    if (awardPopup_->GetPanel()) {
+        const UIPopupManager& popups = UIPopupManager::Instance();
+        const std::string& name = awardPopup_->GetName();
+        if (awardPopup_->IsShown() || awardPopup_->IsBusy() || popups.IsShowPending(name) || popups.IsHidePending(name)) {
+            return nullptr;
+        }
+    }
     AchievementInfo* row = pending.back();
     pending.pop_back();
     if (!row) return nullptr;

@@ -216,11 +216,20 @@ void GameSettings::ConfirmDeleteProfile(int32_t, ui::UIWidget*)
     if (!store) return;
     GameApp* application = GetApplication();
     if (application && application->AreCheatsEnabled() && input::IsCtrlDown()) {
-        while (store->GetProfileCount() > 0) store->DeleteProfile(0);
-        UIPopup* create = nullptr;
-        ProfilesShow(kCreateProfilePopup, &create);
-        if (create) SetupCreateProfile(create, false);
-        ProfilesHide(kProfilePopup);
+        // Every profile at once is asked about first like a single one.
+        auto deleteAll = [this](int32_t, ui::UIWidget*) {
+            GameRMS* current = GetStore();
+            if (!current) return;
+            while (current->GetProfileCount() > 0) current->DeleteProfile(0);
+            UIPopup* create = nullptr;
+            ProfilesShow(kCreateProfilePopup, &create);
+            if (create) SetupCreateProfile(create, false);
+            ProfilesHide(kProfilePopup);
+        };
+        UIPopupManager::Instance().StartYesNoWide(
+            lang::StrMan::GetTextOrDefault("CONFIRM_DELETE_PROFILE"), UIPopupManager::AnswerCallback{this, deleteAll},
+            {}, false, lang::StrMan::GetTextOrDefault("YES_TXT"), lang::StrMan::GetTextOrDefault("NO_TXT"), true, true,
+            kYesNoPopup);
         return;
     }
     const int32_t current = store->GetCurrentProfileIndex();
