@@ -10,6 +10,7 @@ Config =
 Sprites =
 {
 	"ui_img/loadingsprites.lua",
+	"ui_img/achievementsprites.lua",
 	"cursors/sprites.lua",
 	"effects/sprites.lua",
 }

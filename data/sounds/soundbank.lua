@@ -22,4 +22,8 @@ SoundBank = {
 	{ Name = "hum", Filename = "sounds/hum_loop.ogg", SoundBias = 0.4, ForceCache = 1 },
 
 	{ Name = "greeting", Filename = "sounds/greeting.ogg", Localized = true },
+
+	-- The settings panel's volume tests.
+	{ Name = "sound_test", Filename = "sounds/sound_test.wav" },
+	{ Name = "vo_test", Filename = "sounds/vo_test.wav" },
 }

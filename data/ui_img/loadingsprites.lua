@@ -6,4 +6,7 @@ Sprites = {
     { Name = "anim_spinner", ImageFile = "ui_img/spinner_grid.png", SpriteC = 8, FrameTime = 8, GridU = 4, GridV = 2 },
     -- One picture per language: <language>/menu_badge.png, english/ when the language has none.
     { Name = "badge_language", ImageFile = "ui_img/menu_badge.png", SpriteC = 1, Localized = true },
+    -- The language screen's flags, "flag_" and the language's name.
+    { Name = "flag_english", ImageFile = "ui_img/flag_english.png", SpriteC = 1 },
+    { Name = "flag_german", ImageFile = "ui_img/flag_german.png", SpriteC = 1 },
 }

@@ -47,6 +47,8 @@ public:
 class Achievements {
 public:
     virtual ~Achievements() = default;
+    // Whether award popups show (the settings panel's notifications box).
+    virtual void SetPopupsEnabled(bool /*enabled*/) {}
 };
 
 // The settings object of the game flow.

@@ -201,7 +201,8 @@ void GameApp::CreateAppData()
 
 GameRMS* GameApp::CreateGameRMS()
 {
-    auto* store = new GameRMS(window_ ? window_->GetSaveFolder() : std::string(), GetSaveFileName());
+    GameRMS* store = NewGameRMS(window_ ? window_->GetSaveFolder() : std::string(), GetSaveFileName());
+    if (!store) return nullptr;
     // Profiles become debug profiles by name only where cheats are on.
     if (AreCheatsEnabled()) store->SetDebugAccessText(GetCheatCode());
     if (WindowHandler* window = window_.get()) {
@@ -210,6 +211,11 @@ GameRMS* GameApp::CreateGameRMS()
         });
     }
     return store;
+}
+
+GameRMS* GameApp::NewGameRMS(const std::string& saveFolder, const std::string& saveFileName)
+{
+    return new GameRMS(saveFolder, saveFileName);
 }
 
 app::Achievements* GameApp::CreateAchievements()

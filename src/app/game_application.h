@@ -128,6 +128,8 @@ public:
     virtual bool InitGraphics();
     virtual void CreateAppData();
     virtual GameRMS* CreateGameRMS();
+    // The store object CreateGameRMS configures; a game replaces it with its own kind.
+    virtual GameRMS* NewGameRMS(const std::string& saveFolder, const std::string& saveFileName);
     virtual app::Achievements* CreateAchievements();
     virtual app::GameSettings* CreateGameSettings();
     virtual app::Editor* CreateEditor(int32_t kind) { return nullptr; }

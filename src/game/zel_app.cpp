@@ -13,9 +13,12 @@
 #include "game/zel_keys.h"
 #include "game/zel_loading_state.h"
 #include "game/zel_menu_state.h"
+#include "gameflow/screens/game_flow_rms.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
 #include "gameflow/screen_scale.h"
+#include "gameflow/screens/game_settings.h"
+#include "gameflow/screens/achievements.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
 #include "graphics/graphics.h"
@@ -209,6 +212,10 @@ bool ZELApp::Tick()
 {
     const bool running = GameApp::Tick();
     if (gallery_) gallery_->Update(util::Timer::GetInstance().GetFrameTime());
+    // Shows pending award popups and runs the achievement timers.
+    if (auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements())) {
+        achievements->Update(util::Timer::GetInstance().GetFrameTime());
+    }
     return running;
 }
 
@@ -268,7 +275,14 @@ void ZELApp::SwitchLanguage()
     if (next.empty() || next == current) return;
     LOG_MSG(MSG_COMMENT) << "Switching the language to " << next;
     GameScript::SetupLanguage(next, "");
+    gameflow::GameFlowManager::Instance().ApplyLanguage();
     UpdateWindowTitle("");
+    // An open language screen follows.
+    if (auto* settings = dynamic_cast<gameflow::GameSettings*>(GetSettings())) {
+        settings->SetupLanguageUI(
+            gameflow::UIPopupManager::Instance().GetPopup(gameflow::GameSettings::kLanguagePopup, false, false), false,
+            false);
+    }
 }
 
 void ZELApp::InitConsole()
@@ -340,20 +354,30 @@ void ZELApp::SetupMenuWidgets()
     if (!gallery_) gallery_ = std::make_unique<ZELGallery>();
     if (gallery_->Load()) gallery_->BindOpenButton(panel->FindChild(kGalleryButton));
     menu->SetupTransition(kCreditsButton, gameflow::GameFlowLayerService::kCreditsState, "", {}, {});
-    if (!GetSettings()) {
-        if (ui::UIWidget* button = panel->FindChild(kNoticeButton)) {
-            button->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this, &ZELApp::OnNoticeButton);
+    auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements());
+    if (ui::UIWidget* button = panel->FindChild(kAchievementsButton); button && achievements) {
+        button->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, achievements, &ZELApp::OnAchievementsButton);
+    }
+    // Without the settings the button keeps its panel script (the next language).
+    if (auto* settings = dynamic_cast<gameflow::GameSettings*>(GetSettings())) {
+        if (panel->FindChild(kLanguageButton)) {
+            menu->SetWidgetEvent(kLanguageButton, ui::UIWidget::EVENT_LMB_RELEASE,
+                                 {settings, &gameflow::GameSettings::ShowLanguageScreen});
         }
     }
 }
 
-void ZELApp::OnNoticeButton(void*, int32_t, ui::UIWidget*)
+void ZELApp::OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget)
 {
-    app::GetGameFlow().StartPrompt(kNoticeHeadingKey, kNoticeTextKey, kNoticeButtonKey);
+    static_cast<gameflow::Achievements*>(achievements)->ShowAchievementList(event, widget);
 }
 
 bool ZELApp::OnQuitRequest(int32_t, int32_t)
 {
+    if (auto* settings = dynamic_cast<gameflow::GameSettings*>(GetSettings())) {
+        settings->StartYesNoPrompt();
+        return true;
+    }
     const std::u16string question = lang::StrMan::GetTextOrDefault("QUIT_YES_NO");
     gameflow::UIPopupManager::Instance().StartYesNoWide(
         question, {this, &ZELApp::OnQuitYes}, {this, &ZELApp::OnQuitNo}, false,
@@ -398,4 +422,9 @@ GameRMS* ZELApp::CreateGameRMS()
     forceVSync_ = GetConfigBool("ForceVSync", forceVSync_);
     if (GetConfigString("SaveFile", "").empty()) SetSaveFile("qvp");
     return GameApp::CreateGameRMS();
+}
+
+GameRMS* ZELApp::NewGameRMS(const std::string& saveFolder, const std::string& saveFileName)
+{
+    return new gameflow::GameFlowRMS(saveFolder, saveFileName);
 }

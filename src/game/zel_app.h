@@ -48,11 +48,9 @@ public:
     static constexpr const char* kNameFilterTag = "NameFilter";
     static constexpr const char* kGalleryButton = "Play";
     static constexpr const char* kCreditsButton = "Credits";
-    // Until the settings screen exists its button tells so in a notice.
-    static constexpr const char* kNoticeButton = "SETTINGS";
-    static constexpr const char* kNoticeHeadingKey = "MENU_SETTINGS";
-    static constexpr const char* kNoticeTextKey = "SETTINGS_LATER_TXT";
-    static constexpr const char* kNoticeButtonKey = "OK_TXT";
+    // The menu's button of the language screen (a settings screen, so bound with the settings).
+    static constexpr const char* kLanguageButton = "Language";
+    static constexpr const char* kAchievementsButton = "ACHIEVEMENTS";
     static constexpr const char* kQuitPanel = "Yesno";
 
     ZELApp(WindowHandler* window, const std::string& logPath);
@@ -74,7 +72,7 @@ public:
 
     bool Tick() override;
     void OnInitFonts() override;
-    // Alt+Enter: through the settings once they exist, straight to the window until then.
+    // Alt+Enter: through the settings' checks; straight to the window only without settings.
     void ToggleFullscreen() override;
     void OnInitInput() override;
     void InitConsole() override;
@@ -82,9 +80,10 @@ public:
     std::string GetSaveFileName() override;
     void MountArchives() override;
     GameRMS* CreateGameRMS() override;
+    GameRMS* NewGameRMS(const std::string& saveFolder, const std::string& saveFileName) override;
     // The standard menu with the game's buttons on it; transitions get shorter from here on.
     void SetupMainMenu() override;
-    // The menu's Quit asks first.
+    // The menu's Quit asks first: the settings' quit question.
     bool OnQuitRequest(int32_t a, int32_t b) override;
 
     bool IsSmallScreen() override { return smallScreen_; }
@@ -113,7 +112,7 @@ private:
 
     void OnQuitYes(int32_t event, ui::UIWidget* widget);
     void OnQuitNo(int32_t event, ui::UIWidget* widget);
-    static void OnNoticeButton(void* object, int32_t event, ui::UIWidget* widget);
+    static void OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget);
     void SetupMenuWidgets();
 
     app::GLGraphicsService graphics_;

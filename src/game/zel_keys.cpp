@@ -1,7 +1,11 @@
 #include "game/zel_keys.h"
 
 #include "app/console.h"
+#include "app/game_application.h"
 #include "audio/audio_manager.h"
+#include "gameflow/game_flow_manager.h"
+#include "gameflow/gameflow_service.h"
+#include "gameflow/screens/achievements.h"
 #include "platform/key_codes.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
@@ -53,8 +57,22 @@ void ZELSoundKeys::OnKeyDown(const input::KeyState& key)
 
 void ZELSoundKeys::OnMousePress(const input::GestureEvent& button, const input::MouseState& state)
 {
-    if (button.code != 0 || !audio::AudioManager::Exists()) return;
+    if (button.code != 0) return;
     const ui::UIManager* ui = ui::UIManager::Existing();
     if (ui && ui->IsMouseOverUI(state.position)) return;
-    audio::AudioManager::GetInstance().PlaySound(kClickSound, false);
+    zel::CountMenuSceneClick();
+    if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound(kClickSound, false);
 }
+
+namespace zel {
+
+void CountMenuSceneClick()
+{
+    const gameflow::GameState* current = gameflow::GameFlowManager::Instance().GetCurrentState();
+    if (!current || current->GetName() != gameflow::GameFlowLayerService::kMainMenuState) return;
+    GameApp* application = GameApp::GetInstance();
+    auto* achievements = application ? dynamic_cast<gameflow::Achievements*>(application->GetAchievements()) : nullptr;
+    if (achievements) achievements->IncCounter(kMenuClickCounter);
+}
+
+} // namespace zel

@@ -8,7 +8,9 @@
 #include "core/timer.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screen_scale.h"
+#include "gameflow/screens/achievements.h"
 #include "gameflow/screens/credit_state.h"
+#include "gameflow/screens/game_settings.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
 #include "ui/ui_widget.h"
@@ -59,6 +61,10 @@ public:
     void OnSettings(int32_t, ui::UIWidget*) { application_->OpenSettings(); }
     void OnChangeUser(int32_t, ui::UIWidget*)
     {
+        if (auto* settings = dynamic_cast<GameSettings*>(application_->GetSettings())) {
+            settings->ShowProfiles();
+            return;
+        }
         const GameRMS* store = application_->GetGameRMS();
         const bool noProfile = !store || store->GetProfileCount() == 0;
         UIPopupManager::Instance().ShowPopup(noProfile ? "CreateProfile" : "Profile", 0, 0, false, false);
@@ -139,6 +145,13 @@ void GameFlowLayerService::ReleaseScreenScale()
 {
     ScreenScale::Instance().Release();
 }
+
+std::unique_ptr<app::GameSettings> GameFlowLayerService::CreateGameSettings()
+{
+    return std::make_unique<GameSettings>();
+}
+
+std::unique_ptr<app::Achievements> GameFlowLayerService::CreateAchievements() { return std::make_unique<Achievements>(); }
 
 void GameFlowLayerService::BuildStandardMainMenu(GameApp& application)
 {

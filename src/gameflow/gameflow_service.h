@@ -52,6 +52,8 @@ public:
     void StartPrompt(const std::string& titleKey, const std::string& textKey, const std::string& buttonKey) override;
     void ShowPopup(const std::string& name) override;
     void ReleaseScreenScale() override;
+    std::unique_ptr<app::GameSettings> CreateGameSettings() override;
+    std::unique_ptr<app::Achievements> CreateAchievements() override;
     // "MainMenu" on the menu panel (made once) and "credits"; the buttons that need the
     // settings object stay unbound while the application has none.
     void BuildStandardMainMenu(GameApp& application) override;

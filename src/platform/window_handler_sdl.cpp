@@ -275,6 +275,8 @@ bool WindowHandlerSDL::Tick(float frameSeconds)
         App().OnAudioDeviceChanged(id);
     }
 
+    // A mode request whose window event never comes stops holding the handler busy.
+    if (modeRequestFrames_ > 0) --modeRequestFrames_;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         HandleEvent(event);
@@ -347,9 +349,13 @@ double WindowHandlerSDL::GetDisplayRefreshRate() const
     return FramePacer::kDefaultRefreshRate;
 }
 
+// The window manager answers a mode request within a few frames; a missing answer must not
+// block further switches for good.
+constexpr int32_t kModeRequestFrames = 30;
+
 bool WindowHandlerSDL::IsIdle()
 {
-    if (orientationChanged_ || inSizeMove_ || modeSwitch_ || restoreRetry_) return false;
+    if (orientationChanged_ || inSizeMove_ || modeSwitch_ || restoreRetry_ || modeRequestFrames_ > 0) return false;
     return WindowHandler::IsIdle();
 }
 
@@ -396,6 +402,7 @@ void WindowHandlerSDL::HandleEvent(const SDL_Event& event)
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED: minimized_ = false; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            modeRequestFrames_ = 0;
             UpdateWindowRect(event.window.data1, event.window.data2);
             if (event.window.data1 > 0 && event.window.data2 > 0) {
                 App().SetWindowSize(static_cast<uint32_t>(event.window.data1),
@@ -742,6 +749,7 @@ void WindowHandlerSDL::SetFullscreen(uint32_t width, uint32_t height)
     const bool previous = modeSwitch_;
     modeSwitch_ = true;
     ApplyOutputMode();
+    if (window_) modeRequestFrames_ = kModeRequestFrames;
     ReleaseDeviceObjects();
     modeSwitch_ = previous;
 }
@@ -760,6 +768,7 @@ void WindowHandlerSDL::SetWindowed(uint32_t width, uint32_t height)
     const bool previous = modeSwitch_;
     modeSwitch_ = true;
     ApplyOutputMode();
+    if (window_) modeRequestFrames_ = kModeRequestFrames;
     ReleaseDeviceObjects();
     modeSwitch_ = previous;
 }

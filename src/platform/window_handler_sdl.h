@@ -138,6 +138,8 @@ public:
     bool IsOrientationChanged() const { return orientationChanged_; }
     bool IsInSizeMove() const { return inSizeMove_; }
     bool IsModeSwitchInProgress() const { return modeSwitch_; }
+    // A full-screen or window request waits for its window event (at most a few frames).
+    bool IsModeRequestPending() const { return modeRequestFrames_ > 0; }
     bool IsRestoreRetryActive() const { return restoreRetry_; }
     int32_t GetRestoreAttempts() const { return restoreAttempts_; }
     bool GetLastRestoreResult() const { return lastRestoreResult_; }
@@ -176,6 +178,8 @@ protected:
     bool regainFocusOnInput_ = false;
     num::NamedSet<CursorData*> cursors_;
     bool modeSwitch_ = false;
+    // Frames left to wait for the window event of the last mode request; 0 when none waits.
+    int32_t modeRequestFrames_ = 0;
     bool restorePendingAfterUnlock_ = false;
     bool restoreRetry_ = false;
     bool lastRestoreResult_ = true;

@@ -277,7 +277,7 @@ TEST_F(AudioSetLanguageTest, TheDemoBankNamesOnlyDemoFiles)
         "sounds/chime_low.wav",    "sounds/chime_mid.wav",   "sounds/chime_high.wav",
         "sounds/tick_1.wav",       "sounds/tick_2.wav",      "sounds/hum_loop.ogg",
         "english/greeting.ogg",   "german/greeting.ogg",     "sounds/button_rollover.wav",
-        "sounds/screen_transition.wav", "sounds/sparkle.wav"};
+        "sounds/screen_transition.wav", "sounds/sparkle.wav", "sounds/sound_test.wav", "sounds/vo_test.wav"};
     audio->Init("sounds/soundbank.lua", false);
     EXPECT_FALSE(LogCapture::Contains("Unable to load")) << LogCapture::Text();
     audio::AudioSet& bank = Bank();

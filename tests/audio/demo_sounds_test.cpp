@@ -22,7 +22,7 @@ TEST(DemoSoundsTest, EverySampleAndTrackDecodes)
         "sounds/pop_2.ogg",        "sounds/pop_3.wav",       "sounds/chime_low.wav",        "sounds/chime_mid.wav",
         "sounds/chime_high.wav",   "sounds/tick_1.wav",      "sounds/tick_2.wav",           "sounds/hum_loop.ogg",
         "english/greeting.ogg", "german/greeting.ogg", "music/main_theme.ogg", "music/second_theme.ogg",
-        "music/sting_win.ogg",     "vo/hello.ogg",
+        "music/sting_win.ogg",     "vo/hello.ogg",           "sounds/sound_test.wav",       "sounds/vo_test.wav",
     };
     for (const char* name : names) {
         SCOPED_TRACE(name);

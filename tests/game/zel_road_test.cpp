@@ -1,7 +1,8 @@
 // The whole road through the game on the demo data, over SDL's offscreen window and the GL
 // device, driven only by pushed SDL events and an injected clock: the splash pages skipped by a
-// key and by the video page's skip button, the loading screen, the main menu, a notice, the
-// credits and back, each transition kind by name, and Quit answered no, then yes.
+// key and by the video page's skip button, the loading screen, the main menu, the settings, the
+// language screen switching to German and back, the credits and back, each transition kind by
+// name, and Quit answered no, then yes.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,15 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "app/game_rms.h"
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/vfs.h"
+#include "app/game_rms.h"
 #include "game/zel_app.h"
 #include "game/zel_loading_state.h"
 #include "game/zel_menu_state.h"
 #include "gameflow/boot_loader.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
+#include "gameflow/screens/achievements.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
@@ -160,9 +164,13 @@ protected:
     void Click(const ui::UIWidget* widget)
     {
         ASSERT_NE(widget, nullptr);
-        const math::Vec2 middle = widget->GetScreenPosition() + widget->GetSize() * 0.5f;
-        const auto x = static_cast<int32_t>(middle.x * static_cast<float>(window->GetCurrentWidth()));
-        const auto y = static_cast<int32_t>(middle.y * static_cast<float>(window->GetCurrentHeight()));
+        ClickAt(widget->GetScreenPosition() + widget->GetSize() * 0.5f);
+    }
+    // The same at a point in screen fractions.
+    void ClickAt(const math::Vec2& point)
+    {
+        const auto x = static_cast<int32_t>(point.x * static_cast<float>(window->GetCurrentWidth()));
+        const auto y = static_cast<int32_t>(point.y * static_cast<float>(window->GetCurrentHeight()));
         PushMouse(SDL_MOUSEMOTION, x, y);
         Frame();
         PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
@@ -277,12 +285,53 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     Click(StateWidget("Version"));
     EXPECT_EQ(menu->GetScore(), ZELMenuState::kClickPoints);
 
-    // ---- A notice from the menu ----
-    Click(StateWidget(ZELApp::kNoticeButton));
-    ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
-    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Prompt", false, false)->IsBusy(); }));
-    Click(PopupWidget(gameflow::popup_widgets::kPromptPanel, gameflow::popup_widgets::kPromptButton));
-    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
+    // ---- Settings from the menu, closed by their Resume button ----
+    Click(StateWidget(gameflow::GameFlowLayerService::kSettingsButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("Settings"); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Settings", false, false)->IsBusy(); }));
+    Click(PopupWidget("Settings", "Resume"));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("Settings"); }));
+
+    // ---- The menu's Language button: German by its flag, English by its name, the menu up ----
+    Click(StateWidget(ZELApp::kLanguageButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("language"); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("language", false, false)->IsBusy(); }));
+    EXPECT_EQ(PopupWidget("language", "language_1")->GetText(), "English");
+    EXPECT_EQ(PopupWidget("language", "language_2")->GetText(), "Deutsch");
+    const std::string englishTitle = window->GetTitle();
+    Click(PopupWidget("language", "flag_2"));
+    EXPECT_EQ(std::string(application->GetGameRMS()->GetLanguage()), "german");
+    EXPECT_NE(window->GetTitle(), englishTitle);
+    EXPECT_EQ(StateWidget(ZELApp::kLanguageButton)->GetText(), "Sprache");
+    EXPECT_EQ(PopupWidget("language", "language_2")->GetTextField().GetColor(), 0xFFFFFFFFu);
+    Click(PopupWidget("language", "language_1"));
+    EXPECT_EQ(std::string(application->GetGameRMS()->GetLanguage()), "english");
+    EXPECT_EQ(window->GetTitle(), englishTitle);
+    EXPECT_TRUE(Settled("MainMenu"));
+    Click(PopupWidget("language", "OkBtn"));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("language"); }));
+
+    // ---- Clicks on the menu scene count towards an achievement, whose award popup shows; the
+    // menu's Achievements button lists it ----
+    auto* achievements = dynamic_cast<gameflow::Achievements*>(application->GetAchievements());
+    ASSERT_NE(achievements, nullptr);
+    // The counters are the player's: a profile first.
+    ASSERT_NE(application->GetGameRMS(), nullptr);
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Road", "", ""));
+    for (int i = 0; i < 3; ++i) ClickAt({0.05f, 0.5f});
+    EXPECT_EQ(achievements->GetCounter("menu_clicks"), 3);
+    EXPECT_TRUE(achievements->HasAchievement("menu_clicker", 1));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("Achievement"); }));
+    EXPECT_EQ(PopupWidget("Achievement", "achievement_header")->GetSourceText(), "ACH_MENU_CLICKER");
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Achievement", false, false)->IsBusy(); }));
+    Click(PopupWidget("Achievement", "achievement_close"));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("Achievement"); }));
+    Click(StateWidget(ZELApp::kAchievementsButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("ShowAchievement"); }));
+    EXPECT_EQ(PopupWidget("ShowAchievement", "achievement_header01")->GetSourceText(), "ACH_MENU_CLICKER");
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("ShowAchievement", false, false)->IsBusy(); }));
+    Click(PopupWidget("ShowAchievement", "achievement_close"));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("ShowAchievement"); }));
 
     // ---- The credits roll and return ----
     Click(StateWidget(ZELApp::kCreditsButton));
@@ -326,7 +375,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     std::vector<std::string> expectedStates = {"loading", "MainMenu", "credits", "MainMenu"};
     for (size_t i = 0; i < kinds.size(); ++i) expectedStates.push_back(i % 2 == 0 ? "credits" : "MainMenu");
     EXPECT_EQ(states, expectedStates);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Prompt", "Yesno", "Yesno"}));
+    EXPECT_EQ(popups, (std::vector<std::string>{"Settings", "language", "Yesno", "Yesno"}));
     EXPECT_EQ(ZELApp::Finish(application, started), 0);
     application = nullptr;
     EXPECT_EQ(GameApp::GetInstance(), nullptr);

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "app/game_application.h"
+#include "app/game_rms.h"
 #include "core/str_man.h"
 #include "gameflow/gameflow_service.h"
+#include "gameflow/screens/game_settings.h"
+#include "gameflow/ui_popup.h"
 #include "gameflow_env.h"
 #include "support/test_support.h"
 #include "ui/ui_widget.h"
@@ -38,6 +41,12 @@ public:
         return quitAnswer;
     }
     void GiveSettings() { settings_ = std::make_unique<app::GameSettings>(); }
+    // The game flow's own settings object over a save store in the folder.
+    void GiveProfileScreens(const std::string& folder)
+    {
+        gameRms_ = std::make_unique<GameRMS>(folder, "test.rms");
+        settings_ = std::make_unique<gameflow::GameSettings>(this);
+    }
 
     int quitRequests = 0;
     bool quitAnswer = true;
@@ -158,6 +167,25 @@ TEST_F(GameFlowServiceTest, WithSettingsTheSettingsButtonsOpenTheirPopupsAndADec
     EXPECT_TRUE(MenuButton("QUIT_GAME")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE));
     EXPECT_EQ(application->quitRequests, 1);
     EXPECT_TRUE(popups.IsShowPending(gameflow::popup_widgets::kYesNoPanel));
+}
+
+TEST_F(GameFlowServiceTest, ChangeUserOpensTheProfileListScrolledToTheCurrentProfile)
+{
+    WriteMenu(Button("CHANGE_USER"));
+    Write("ui/profile.ui", "Panel = { Name = \"Profile\", Children = { { Name = \"ProfileEntry1\" } } }\n");
+    application->GiveProfileScreens(logDir.Path());
+    GameRMS* store = application->GetGameRMS();
+    for (const char* name : {"Ann", "Bob"}) ASSERT_TRUE(store->AddProfile(name, "english", ""));
+    application->GetSettings()->Init();
+    service.BuildStandardMainMenu(*application);
+    ASSERT_NE(Menu(), nullptr);
+
+    EXPECT_TRUE(MenuButton("CHANGE_USER")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE));
+    gameflow::UIPopup* list = gameflow::UIPopupManager::Instance().GetPopup("Profile", false, false);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(gameflow::UIPopupManager::Instance().IsShowPending("Profile"));
+    // One row and the second profile current: the list scrolled down to it.
+    EXPECT_EQ(list->GetPanel()->FindChild("ProfileEntry1")->GetText(), "Bob");
 }
 
 TEST_F(GameFlowServiceTest, AMenuWithoutTheOptionalButtonsBuildsWithoutErrors)

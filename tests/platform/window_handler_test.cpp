@@ -714,6 +714,27 @@ TEST_F(WindowHandlerTest, PortraitDesktopAndOrientationChange)
     EXPECT_EQ(app.resets, (std::vector<std::string>{"800x600 window"}));
 }
 
+TEST_F(WindowHandlerTest, ModeRequestKeepsTheHandlerBusyUntilItsWindowEvent)
+{
+    Start();
+    ASSERT_TRUE(handler->IsIdle());
+    handler->SetWindowed(1024, 576);
+    EXPECT_FALSE(handler->IsIdle());
+    PushWindow(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 576);
+    Pump();
+    EXPECT_TRUE(handler->IsIdle());
+
+    // An answer that never comes holds the handler busy for a bounded number of frames.
+    handler->SetFullscreen(1366, 768);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int frame = 1; frame < 30; ++frame) {
+        Pump();
+        ASSERT_FALSE(handler->IsIdle()) << frame;
+    }
+    Pump();
+    EXPECT_TRUE(handler->IsIdle());
+}
+
 TEST_F(WindowHandlerTest, OutputModesResetTheDevice)
 {
     Start();

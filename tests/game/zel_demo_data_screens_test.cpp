@@ -1,0 +1,237 @@
+// The player's screens on the demo data in data/: their panels load through the panel loader
+// under the names the settings controller finds them by, carry the widgets it binds, show
+// pictures and sprites that exist after a build, and use text keys every language has.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/scripthelper.h"
+#include "core/vfs.h"
+#include "game/zel_keys.h"
+#include "gameflow/screens/achievement_data.h"
+#include "gameflow/screens/achievement_list.h"
+#include "gameflow/screens/achievement_popup.h"
+#include "gameflow/screens/game_settings.h"
+#include "graphics/draw2d.h"
+#include "support/lua_rows.h"
+#include "support/test_support.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
+
+namespace {
+
+using script::LuaObject;
+using script::ScriptHelper;
+using testsupport::LuaRows;
+using testsupport::LuaString;
+using gameflow::GameSettings;
+namespace aw = gameflow::achievement_widgets;
+
+std::string ScreensDataPath(const std::string& name)
+{
+    return testsupport::SourceDir() + "/data/" + name;
+}
+
+bool ScreensIsPng(const std::string& name)
+{
+    std::ifstream in(ScreensDataPath(name), std::ios::binary);
+    char header[8] = {};
+    return in.read(header, sizeof(header)) && std::string(header + 1, 3) == "PNG";
+}
+
+// The installed languages are the text files of tools/lang, each built into localization/.
+std::vector<std::string> ScreensLanguages()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::SourceDir() + "/tools/lang")) {
+        if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
+    }
+    return names;
+}
+
+// The keys of a language's text file: "KEY<tab>text" lines, "#" starting a comment.
+std::set<std::string> ScreensTextKeys(const std::string& language)
+{
+    std::set<std::string> keys;
+    std::ifstream in(testsupport::SourceDir() + "/tools/lang/" + language + ".txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos) keys.insert(line.substr(0, tab));
+    }
+    return keys;
+}
+
+class ZELDemoScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vfs::VFS::ResetForTests();
+        vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+        script::ScriptHelper::ResetForTests();
+        gfx::ResetForTests();
+        ui::UIManager::Instance().ResetForTests();
+    }
+    void TearDown() override
+    {
+        ui::UIManager::Instance().ResetForTests();
+        script::ScriptHelper::ResetForTests();
+        vfs::VFS::ResetForTests();
+    }
+
+    // The panel's widget tables, depth first.
+    static void Walk(const std::string& file, const std::function<void(const LuaObject&)>& visit)
+    {
+        script::ScopedState state;
+        ASSERT_NE(state.Get(), nullptr);
+        ASSERT_TRUE(ScriptHelper::DoFile(state.Get(), file)) << file << "\n" << testsupport::LogCapture::Text();
+        std::function<void(const LuaObject&)> walk = [&](const LuaObject& widget) {
+            visit(widget);
+            for (const LuaObject& child : LuaRows(widget.GetByName("Children"))) walk(child);
+        };
+        walk(ScriptHelper::GetGlobal(state.Get(), "Panel"));
+    }
+
+    testsupport::ScopedLogCapture log_;
+};
+
+TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheControllerBinds)
+{
+    struct PanelCase {
+        std::string file;
+        std::string popup;
+        std::vector<std::string> widgets;
+    };
+    const PanelCase cases[] = {
+        {"ui/settings.ui",
+         GameSettings::kSettingsPopup,
+         {"HintsOn", "FULLSCREEN_ON", "borderless_window", "SYSTEMCURSOR_ON", "NOTIFICATION_ON", "Music_volume1",
+          "Music_volume2", "Sound_volume1", "Sound_volume2", "vo_volume1", "vo_volume2", "gamma_level", "Credits",
+          "Language", "Resume"}},
+        {GameSettings::kLanguageFile, GameSettings::kLanguagePopup, {"OkBtn", "arrowup", "arrowdown"}},
+        {GameSettings::kProfileFile,
+         GameSettings::kProfilePopup,
+         {"ProfileEntry1", "NewProfile", "DeleteProfile", "OkBtn", "arrowup", "arrowdown"}},
+        {GameSettings::kCreateProfileFile, GameSettings::kCreateProfilePopup, {"NAME", "OKWidget", "CancelButton"}},
+        {aw::kAwardPopupFile, "Achievement", {aw::kAwardHeader, aw::kAwardBody, aw::kAwardIcon, aw::kClose}},
+        {"ui/show_achievement.ui",
+         "ShowAchievement",
+         {"achievement_header01", "achievement_body01", "achievement_progress01", "achievement_icon01", aw::kScrollUp,
+          aw::kScrollDown, aw::kClose}},
+    };
+    for (const PanelCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        ui::UIWidget* panel = ui::UIManager::Instance().AddPanel(c.file);
+        ASSERT_NE(panel, nullptr) << testsupport::LogCapture::Text();
+        EXPECT_EQ(panel->GetName(), c.popup);
+        for (const std::string& name : c.widgets) EXPECT_NE(panel->FindChild(name), nullptr) << name;
+    }
+    EXPECT_FALSE(testsupport::LogCapture::Contains("rror")) << testsupport::LogCapture::Text();
+}
+
+// Every installed language gets a row of its own (a name button beside a flag), numbered from
+// 1 without a gap, and a flag sprite "flag_<language>" whose picture was drawn.
+TEST_F(ZELDemoScreensTest, LanguageScreenHasARowAndAFlagForEveryInstalledLanguage)
+{
+    ui::UIWidget* panel = ui::UIManager::Instance().AddPanel(GameSettings::kLanguageFile);
+    ASSERT_NE(panel, nullptr);
+    int32_t rows = 0;
+    while (panel->FindChildFormat("language_%i", rows + 1) && panel->FindChildFormat("flag_%i", rows + 1)) ++rows;
+    EXPECT_FALSE(panel->FindChildFormat("language_%i", rows + 1) || panel->FindChildFormat("flag_%i", rows + 1));
+    const std::vector<std::string> languages = ScreensLanguages();
+    ASSERT_GE(languages.size(), 2u);
+    EXPECT_GE(rows, static_cast<int32_t>(languages.size()));
+
+    std::set<std::string> flags;
+    script::ScopedState state;
+    ASSERT_TRUE(ScriptHelper::DoFile(state.Get(), "ui_img/loadingsprites.lua"));
+    for (const LuaObject& sprite : LuaRows(ScriptHelper::GetGlobal(state.Get(), "Sprites"))) {
+        const std::string name = LuaString(sprite, "Name");
+        if (name.rfind("flag_", 0) != 0) continue;
+        flags.insert(name);
+        EXPECT_TRUE(ScreensIsPng(LuaString(sprite, "ImageFile"))) << name;
+    }
+    for (const std::string& language : languages) EXPECT_EQ(flags.count("flag_" + language), 1u) << language;
+}
+
+// Texts of the panels are keys of every language's table (a "-" or empty text aside), and the
+// languages' own names, which the rows show, are keys too.
+TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
+{
+    std::set<std::string> used;
+    for (const char* file : {"ui/settings.ui", GameSettings::kLanguageFile, GameSettings::kProfileFile,
+                             GameSettings::kCreateProfileFile, aw::kAwardPopupFile, "ui/show_achievement.ui"}) {
+        Walk(file, [&](const LuaObject& widget) {
+            const std::string text = LuaString(widget, "Text");
+            if (!text.empty()) used.insert(text);
+            for (const char* key : {"MouseOff", "MouseOver", "MouseClick"}) {
+                const std::string image = LuaString(widget, key);
+                // Bare names are sprites or icons the code resolves.
+                if (image.size() > 4 && image.compare(image.size() - 4, 4, ".png") == 0) {
+                    EXPECT_TRUE(ScreensIsPng(image)) << file << " " << image;
+                }
+            }
+        });
+    }
+    const std::vector<std::string> languages = ScreensLanguages();
+    for (const std::string& language : languages) used.insert(language);
+    for (const std::string& language : languages) {
+        const std::set<std::string> keys = ScreensTextKeys(language);
+        for (const std::string& key : used) EXPECT_EQ(keys.count(key), 1u) << language << " lacks " << key;
+    }
+}
+
+// The achievement tables read whole; every trigger awards a listed achievement at one of its
+// levels, the menu's click counter drives one, and each level's texts are keys of every
+// language ("_<level>" after the key above level 1).
+TEST_F(ZELDemoScreensTest, AchievementTablesLoadAndTheirTriggersAndTextsResolve)
+{
+    gameflow::AchievementData achievements;
+    ASSERT_TRUE(achievements.LoadFile(gameflow::AchievementData::kFileName)) << testsupport::LogCapture::Text();
+    gameflow::AchievementTriggerData triggers;
+    ASSERT_TRUE(triggers.LoadFile(gameflow::AchievementTriggerData::kFileName)) << testsupport::LogCapture::Text();
+    ASSERT_FALSE(achievements.GetRows().empty());
+    ASSERT_FALSE(triggers.GetTriggers().empty());
+    EXPECT_FALSE(testsupport::LogCapture::Contains("rror")) << testsupport::LogCapture::Text();
+
+    bool hidden = false, levelled = false, clicks = false, timer = false;
+    for (const gameflow::AchievementInfo* row : achievements.GetRows()) {
+        hidden = hidden || row->hidden;
+        levelled = levelled || row->levels > 1;
+    }
+    for (const gameflow::AchievementTriggerInfo* trigger : triggers.GetTriggers()) {
+        const std::string name = trigger->name.name.GetName();
+        const gameflow::AchievementInfo* target = nullptr;
+        for (const gameflow::AchievementInfo* row : achievements.GetRows()) {
+            if (row->name == name) target = row;
+        }
+        ASSERT_NE(target, nullptr) << name;
+        EXPECT_GE(trigger->name.index, 1) << name;
+        EXPECT_LE(trigger->name.index, target->levels) << name;
+        for (const num::IndexedName& counter : trigger->counterAbove) {
+            clicks = clicks || counter.name.GetName() == zel::kMenuClickCounter;
+        }
+        timer = timer || !trigger->timerAbove.empty() || !trigger->timerBelow.empty();
+    }
+    EXPECT_TRUE(hidden && levelled && clicks && timer);
+
+    for (const std::string& language : ScreensLanguages()) {
+        const std::set<std::string> keys = ScreensTextKeys(language);
+        for (const gameflow::AchievementInfo* row : achievements.GetRows()) {
+            for (int32_t level = 1; level <= row->levels; ++level) {
+                const std::string suffix = level > 1 ? "_" + std::to_string(level) : std::string();
+                for (const std::string& key : {row->header + suffix, row->body + suffix}) {
+                    EXPECT_EQ(keys.count(key), 1u) << language << " lacks " << key;
+                }
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// The settings panel: check boxes from the save store and the live subsystems, volume sliders
+// with their test sounds, gamma, the toggles, and what Init leaves behind.
+#include "game_settings_env.h"
+
+#include "ui/ui_manager.h"
+
+namespace {
+
+using settingsenv::SettingsEnv;
+
+class GameSettingsPanelTest : public SettingsEnv {};
+
+TEST_F(GameSettingsPanelTest, VolumeBoxesCountFiveAsSilentAndSlidersShowTheStoredVolume)
+{
+    struct Case {
+        float stored;
+        bool checked;
+    };
+    for (const Case& c : {Case{5.0f, false}, Case{5.1f, true}, Case{0.0f, false}, Case{100.0f, true}}) {
+        store->GetHeader().musicVolume = c.stored;
+        store->GetHeader().soundVolume = c.stored;
+        store->GetHeader().voiceVolume = c.stored;
+        Start();
+        for (const char* box : {"Music_volume1", "Sound_volume1", "vo_volume1"}) {
+            ASSERT_NE(Box(box), nullptr) << box;
+            EXPECT_EQ(Box(box)->IsChecked(), c.checked) << box << " at " << c.stored;
+            EXPECT_TRUE(Box(box)->IsActive()) << box;
+        }
+        EXPECT_NEAR(Slider("Music_volume2")->GetValue(true), c.stored * 0.01f, 1e-6f);
+        settings.reset();
+        gameflow::UIPopupManager::Instance().ResetForTests();
+        ui::UIManager::Instance().ResetForTests();
+    }
+}
+
+TEST_F(GameSettingsPanelTest, WithoutAudioTheVolumeControlsAreInactiveAtZero)
+{
+    store->GetHeader().soundVolume = 80.0f;
+    Start();
+    backEnd.SetInitialisedForTests(false);
+    settings->FillSettingsPopup();
+    EXPECT_FALSE(Slider("Sound_volume2")->IsActive());
+    EXPECT_EQ(Slider("Sound_volume2")->GetValue(true), 0.0f);
+    EXPECT_FALSE(Box("Sound_volume1")->IsActive());
+    EXPECT_TRUE(Box("Sound_volume1")->IsVisible());
+    EXPECT_FALSE(Box("Sound_volume1")->IsChecked());
+    // A moved slider changes nothing while audio is off.
+    Drag("Sound_volume2", 0.3f);
+    EXPECT_EQ(store->GetHeader().soundVolume, 80.0f);
+}
+
+TEST_F(GameSettingsPanelTest, DisabledBoxesHideOrStayAsTheyAreNamed)
+{
+    // No achievement system; a windowed game of fixed window size cannot change mode.
+    window->SetFixedWindowSize(800, 600);
+    application->SetFullscreen(false);
+    Start();
+    EXPECT_FALSE(Box("NOTIFICATION_ON")->IsVisible());
+    EXPECT_FALSE(Box("NOTIFICATION_ON")->IsChecked());
+    EXPECT_TRUE(Box("FULLSCREEN_ON")->IsVisible());
+    EXPECT_FALSE(Box("FULLSCREEN_ON")->IsActive());
+
+    for (const char* name : {"HintsOn", "borderless_window", "SYSTEMCURSOR_ON", "NOTIFICATION_ON"}) {
+        ui::UICheckBox* box = Box(name);
+        box->SetChecked(true);
+        settings->SetCheckBox(box, false, true);
+        const bool kept = std::string(name) != "borderless_window" && std::string(name) != "NOTIFICATION_ON";
+        EXPECT_EQ(box->IsVisible(), kept) << name;
+        EXPECT_FALSE(box->IsActive()) << name;
+        EXPECT_FALSE(box->IsChecked()) << name;
+        settings->SetCheckBox(box, true, true);
+        EXPECT_TRUE(box->IsVisible() && box->IsActive() && box->IsChecked()) << name;
+    }
+}
+
+TEST_F(GameSettingsPanelTest, NotificationsFollowTheStoreIntoTheAchievementSystem)
+{
+    auto system = std::make_unique<settingsenv::SettingsAchievements>();
+    settingsenv::SettingsAchievements* achievements = system.get();
+    application->SetAchievements(std::move(system));
+    store->SetNotifications(true);
+    Start();
+    EXPECT_TRUE(Box("NOTIFICATION_ON")->IsVisible());
+    EXPECT_TRUE(Box("NOTIFICATION_ON")->IsChecked());
+    EXPECT_TRUE(achievements->popups);
+
+    settings->OnNotificationsToggled(ui::UIWidget::EVENT_LMB_RELEASE, Box("NOTIFICATION_ON"));
+    EXPECT_FALSE(store->GetNotifications());
+    EXPECT_FALSE(achievements->popups);
+}
+
+TEST_F(GameSettingsPanelTest, SoundSliderAtTheSameIntegerDoesNothing)
+{
+    store->GetHeader().soundVolume = 40.0f;
+    Start();
+    ASSERT_TRUE(settings->IsSoundTestAvailable());
+    EXPECT_TRUE(Slider("Sound_volume2")->GetDisableClickSound());
+    Drag("Sound_volume2", 0.405f);
+    Flush();
+    EXPECT_EQ(SoundPlays("sound_test"), 0u);
+    EXPECT_EQ(backEnd.GetSoundVolume(), 40.0f);
+
+    Drag("Sound_volume2", 0.62f);
+    Flush();
+    EXPECT_EQ(backEnd.GetSoundVolume(), 62.0f);
+    EXPECT_EQ(store->GetHeader().soundVolume, 62.0f);
+    EXPECT_EQ(SoundPlays("sound_test"), 1u);
+    // Still playing: a further step does not start it again.
+    Drag("Sound_volume2", 0.7f);
+    Flush();
+    EXPECT_EQ(SoundPlays("sound_test"), 1u);
+}
+
+TEST_F(GameSettingsPanelTest, VoiceSliderPlaysItsTestAndLeavesTheSoundVolumeAsItWas)
+{
+    store->GetHeader().voiceVolume = 50.0f;
+    store->GetHeader().soundVolume = 90.0f;
+    Start();
+    ASSERT_TRUE(settings->IsVoiceTestAvailable());
+    Drag("vo_volume2", 0.25f);
+    EXPECT_EQ(backEnd.GetVoiceVolume(), 25.0f);
+    EXPECT_EQ(store->GetHeader().voiceVolume, 25.0f);
+    EXPECT_EQ(backEnd.GetSoundVolume(), 90.0f);
+    EXPECT_EQ(SoundPlays("vo_test"), 1u);
+    EXPECT_EQ(SoundPlays("sound_test"), 0u);
+    // Released while the test still plays: not started twice.
+    Slider("vo_volume2")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_EQ(SoundPlays("vo_test"), 1u);
+}
+
+TEST_F(GameSettingsPanelTest, TestSoundsNeedTheSoundMap)
+{
+    Start(false);
+    EXPECT_FALSE(settings->IsSoundTestAvailable());
+    EXPECT_FALSE(settings->IsVoiceTestAvailable());
+    EXPECT_FALSE(Slider("Sound_volume2")->GetDisableClickSound());
+    Drag("Sound_volume2", 0.2f);
+    Flush();
+    EXPECT_EQ(SoundPlays("sound_test"), 0u);
+    EXPECT_EQ(store->GetHeader().soundVolume, 20.0f);
+}
+
+TEST_F(GameSettingsPanelTest, MusicSliderStoresTheVolumeInRange)
+{
+    Start();
+    Drag("Music_volume2", 1.0f);
+    EXPECT_EQ(store->GetHeader().musicVolume, 100.0f);
+    EXPECT_EQ(backEnd.GetMusicVolume(), 100.0f);
+    Drag("Music_volume2", 0.0f);
+    EXPECT_EQ(store->GetHeader().musicVolume, 0.0f);
+}
+
+TEST_F(GameSettingsPanelTest, GammaSliderSetsAllThreeChannels)
+{
+    Start();
+    Drag("gamma_level", 0.8f);
+    Graphics* graphics = Graphics::GetInstance();
+    EXPECT_FLOAT_EQ(graphics->GetGammaRed(), 0.8f);
+    EXPECT_FLOAT_EQ(graphics->GetGammaGreen(), 0.8f);
+    EXPECT_FLOAT_EQ(graphics->GetGammaBlue(), 0.8f);
+    // The panel shows the graphics object's value when it is refreshed.
+    Slider("gamma_level")->SetValue(0.1f);
+    settings->FillSettingsPopup();
+    EXPECT_FLOAT_EQ(Slider("gamma_level")->GetValue(true), 0.8f);
+}
+
+TEST_F(GameSettingsPanelTest, TogglesFlipTheStoredFlags)
+{
+    Start();
+    const bool hints = store->GetHints();
+    Box("HintsOn")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_EQ(store->GetHints(), !hints);
+
+    store->SetSystemCursor(false);
+    Box("SYSTEMCURSOR_ON")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_TRUE(store->GetSystemCursor());
+    EXPECT_FALSE(WindowCursor::GetInstance().GetCustomCursors());
+}
+
+TEST_F(GameSettingsPanelTest, InitLeavesTheGameUiLoadedButHidden)
+{
+    Start();
+    ui::UIWidget* gameUi = ui::UIManager::Instance().FindPanel("gameui");
+    ASSERT_NE(gameUi, nullptr);
+    EXPECT_FALSE(gameUi->IsVisible());
+    EXPECT_EQ(settings->GetSettingsPanel(), SettingsPopup()->GetPanel());
+    EXPECT_TRUE(SettingsPopup()->HoldsWarnings);
+}
+
+TEST_F(GameSettingsPanelTest, QuitPromptYesClosesTheWindow)
+{
+    Start();
+    settings->StartYesNoPrompt();
+    EXPECT_TRUE(gameflow::UIPopupManager::Instance().IsShowPending("Yesno"));
+    settings->OnQuitConfirmed(0, nullptr);
+    EXPECT_TRUE(window->IsClosing());
+}
+
+} // namespace
