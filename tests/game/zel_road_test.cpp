@@ -375,7 +375,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     std::vector<std::string> expectedStates = {"loading", "MainMenu", "credits", "MainMenu"};
     for (size_t i = 0; i < kinds.size(); ++i) expectedStates.push_back(i % 2 == 0 ? "credits" : "MainMenu");
     EXPECT_EQ(states, expectedStates);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Settings", "language", "Yesno", "Yesno"}));
+    EXPECT_EQ(popups, (std::vector<std::string>{"Settings", "language", "Achievement", "ShowAchievement", "Yesno", "Yesno"}));
     EXPECT_EQ(ZELApp::Finish(application, started), 0);
     application = nullptr;
     EXPECT_EQ(GameApp::GetInstance(), nullptr);

@@ -69,8 +69,8 @@ std::set<std::string> KeysInTheCode()
 TEST(LanguageData, EveryKeyOfTheCodeHasATextInEachLanguage)
 {
     const std::set<std::string> keys = KeysInTheCode();
-    // The scan finds the application's keys and the game's own notice.
-    for (const char* key : {"GAME_TITLE", "QUIT_YES_NO", "CORRUPT_SAVE_MSG", "SETTINGS_LATER_TXT"})
+    // The scan finds the application's keys and the game's own (the quit question's buttons).
+    for (const char* key : {"GAME_TITLE", "QUIT_YES_NO", "CORRUPT_SAVE_MSG", "YES_TXT"})
         EXPECT_EQ(keys.count(key), 1u) << key;
 
     vfs::VFS::ResetForTests();
