@@ -19,21 +19,8 @@ namespace {
 
 const std::string& FuzzBGSceneRoot()
 {
-    static const std::string root = [] {
-        char pattern[] = "/tmp/zel-fuzz-bgscene-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        return std::string(made);
-    }();
+    static const std::string root = MakeFuzzDataRoot("bgscene");
     return root;
-}
-
-bool WriteFuzzBGSceneFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
 }
 
 } // namespace
@@ -48,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)ready;
     vfs::VFS::GetInstance().SetDataRoot(FuzzBGSceneRoot());
-    if (!WriteFuzzBGSceneFile(FuzzBGSceneRoot() + "/scene.lua", data, size)) std::abort();
+    if (!WriteFuzzInput(FuzzBGSceneRoot() + "/scene.lua", data, size)) std::abort();
 
     background::BGScene scene;
     if (!scene.Load("scene.lua")) return 0;

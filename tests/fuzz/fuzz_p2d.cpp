@@ -18,21 +18,8 @@ namespace {
 
 const std::string& FuzzP2DRoot()
 {
-    static const std::string root = [] {
-        char pattern[] = "/tmp/zel-fuzz-p2d-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        return std::string(made);
-    }();
+    static const std::string root = MakeFuzzDataRoot("p2d");
     return root;
-}
-
-bool WriteFuzzP2D(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
 }
 
 } // namespace
@@ -41,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpLuaFuzzingOnce();
     vfs::VFS::GetInstance().SetDataRoot(FuzzP2DRoot());
-    if (!WriteFuzzP2D(FuzzP2DRoot() + "/fuzz.p2d", data, size)) std::abort();
+    if (!WriteFuzzInput(FuzzP2DRoot() + "/fuzz.p2d", data, size)) std::abort();
 
     part2d::Part2D system;
     if (!system.Load("fuzz.p2d")) return 0;

@@ -1,6 +1,12 @@
 // Set-up shared by the fuzz targets.
 #pragma once
 
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 #include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
@@ -29,4 +35,22 @@ inline void SetUpLuaFuzzingOnce()
         return true;
     }();
     (void)ready;
+}
+
+// A fresh folder under /tmp for the inputs of one target ("/tmp/zel-fuzz-<tag>-XXXXXX").
+inline std::string MakeFuzzDataRoot(const char* tag)
+{
+    std::string pattern = std::string("/tmp/zel-fuzz-") + tag + "-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
+    if (!made) std::abort();
+    return std::string(made);
+}
+
+// Writes the input whole as a file; false when it could not be.
+inline bool WriteFuzzInput(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
 }

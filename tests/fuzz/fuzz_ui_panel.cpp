@@ -18,21 +18,8 @@ namespace {
 
 const std::string& FuzzDataRoot()
 {
-    static const std::string root = [] {
-        char pattern[] = "/tmp/zel-fuzz-ui-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        return std::string(made);
-    }();
+    static const std::string root = MakeFuzzDataRoot("ui");
     return root;
-}
-
-bool WriteFuzzFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
 }
 
 } // namespace
@@ -41,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpLuaFuzzingOnce();
     vfs::VFS::GetInstance().SetDataRoot(FuzzDataRoot());
-    if (!WriteFuzzFile(FuzzDataRoot() + "/fuzz.ui", data, size)) std::abort();
+    if (!WriteFuzzInput(FuzzDataRoot() + "/fuzz.ui", data, size)) std::abort();
 
     ui::UIManager& manager = ui::UIManager::Instance();
     manager.ResetForTests();
