@@ -11,6 +11,7 @@
 #include "scene/background/bg_scene.h"
 #include "scene/bones/biped_instance.h"
 #include "scene/part2d/part2d.h"
+#include "scene/vfx/sfx_softbody.h"
 
 namespace background {
 
@@ -223,13 +224,17 @@ void BGUVDecal::Render(const math::Vec2& scroll, float zoom)
 
 void BGUVDecal::CopyFrom(const BGElement& other) { BGDecal::CopyFrom(other); }
 
-// ---- Soft body (not in this build: keys only) ----
+// ---- Soft body ----
 
 BGSoftbody::BGSoftbody(BGScene* scene) : BGElement(scene, kSoftbody) { size_ = {0.1f, 0.1f}; }
 
 BGSoftbody::~BGSoftbody() = default;
 
 void BGSoftbody::Render(const math::Vec2&, float) {}
+
+void BGSoftbody::DrawEditor(const math::Vec2& scroll, float zoom) { BGElement::DrawEditor(scroll, zoom); }
+
+void BGSoftbody::Tick(float) {}
 
 void BGSoftbody::Load(const script::LuaObject& table)
 {
@@ -250,11 +255,15 @@ void BGSoftbody::Save(script::WriteLua& writer)
     writer.WriteInt("Additive", additive_ ? 1 : 0);
 }
 
+void BGSoftbody::ReloadImages() {}
+
 void BGSoftbody::OnReset()
 {
     alpha_ = homeAlpha_;
     additive_ = homeAdditive_;
 }
+
+void BGSoftbody::ElementHook() {}
 
 void BGSoftbody::CopyFrom(const BGElement& other)
 {
