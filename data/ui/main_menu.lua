@@ -58,7 +58,8 @@ BGScene =
 		-- jumps when clicked.
 		{ Type = "decal", ID = "flag_pole", Pos = { 0.8, 0.02 }, Size = { 0.01172, 0.28646 }, Sort = -2,
 		  SpriteImg = "softbody/flag_pole.png" },
-		{ Type = "softbody", ID = "flag", Pos = { 0.8105, 0.035 }, Sort = -1, Softbody = "softbody/flag.lua" },
+		{ Type = "softbody", ID = "flag", Pos = { 0.7904, 0.035 }, Size = { 0.125, 0.10417 }, Sort = -1,
+		  Softbody = "softbody/flag.lua" },
 	},
 
 	-- The cloud's way round the room, for the game code that follows a path.

@@ -395,6 +395,23 @@ TEST_F(SoftbodyBodyTest, MeshCoversTheGridWithTextureCoordinatesAndKeepsFoldsVis
     }
 }
 
+TEST_F(SoftbodyBodyTest, PaddedPicturesSpanOnlyThePicture)
+{
+    // 128 x 80 pixels in a 128 x 128 texture: the sheet is 80 pixels high and its texture
+    // stops where the padding starts.
+    graphics_->Add("padded.png", 128, 128, 128, 80);
+    SFXSoftbody body(true);
+    body.Build("padded.png", 2, 3, 3, 1.0f, 3.0f);
+    ASSERT_TRUE(body.IsBuilt());
+    EXPECT_NEAR(body.imageSize.y, 80.0f / 500.0f, 1e-6f);
+    body.Render({0.0f, 0.0f}, 1.0f);
+    const RecordingGraphics::Call* draw = graphics_->FindLast("DrawIndexVertex2D");
+    ASSERT_NE(draw, nullptr);
+    EXPECT_NEAR(draw->vertices[5].y, 80.0f, 1e-3f);
+    EXPECT_NEAR(draw->vertices[5].v, 80.0f / 128.0f, 0.01f);
+    EXPECT_NEAR(draw->vertices[5].u, 1.0f, 0.01f);
+}
+
 TEST_F(SoftbodyBodyTest, AdditiveBodiesSwitchBlendingAroundTheirDraw)
 {
     SFXSoftbody body(true);

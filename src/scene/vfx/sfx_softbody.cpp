@@ -323,7 +323,9 @@ void SFXSoftbody::Build(const std::string& image, int32_t newColumns, int32_t ne
 {
     Clear();
     imageName = image;
-    sprite.Setup(image, {0.0f, 0.0f}, {1.0f, 1.0f});
+    // The picture's own rectangle: textures are padded to powers of two here, and a full
+    // (0, 0)-(1, 1) would stretch the padding over the sheet.
+    sprite.Setup(image);
     if (!sprite.HasImage()) return;
     if (newColumns < 1 || newRows < 1 || static_cast<int64_t>(newColumns) * newRows > kMaxPoints) {
         LOG_MSG(MSG_ERROR) << "Soft body " << image << ": grid " << newColumns << " x " << newRows << " refused";
