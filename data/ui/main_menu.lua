@@ -54,6 +54,12 @@ BGScene =
 		-- Steam rising from the fountain's basin, run a second ahead so it is there at once.
 		{ Type = "partsys", ID = "steam", Pos = { 0.04, 0.8 }, Size = { 0.1, 0.02 }, Sort = -3,
 		  PartSys = "particles/smoke.p2d", StartTime = 1.0 },
+		-- The salon's flag on its pole right of the menu: a soft body that waves in gusts and
+		-- jumps when clicked.
+		{ Type = "decal", ID = "flag_pole", Pos = { 0.8, 0.02 }, Size = { 0.01172, 0.28646 }, Sort = -2,
+		  SpriteImg = "softbody/flag_pole.png" },
+		{ Type = "softbody", ID = "flag", Pos = { 0.7904, 0.035 }, Size = { 0.125, 0.10417 }, Sort = -1,
+		  Softbody = "softbody/flag.lua" },
 	},
 
 	-- The cloud's way round the room, for the game code that follows a path.

@@ -1,5 +1,9 @@
 #include "game/zel_menu_state.h"
 
+#include <vector>
+
+#include "scene/background/bg_element.h"
+#include "scene/background/bg_scene.h"
 #include "scene/vfx/sfx_score.h"
 #include "scene/vfx/vfx_system.h"
 #include "ui/ui_manager.h"
@@ -55,6 +59,15 @@ void ZELMenuState::OnMouseRelease(const input::GestureEvent& button, const input
 bool ZELMenuState::ClickScene(const math::Vec2& point)
 {
     if (ui::UIManager::Instance().IsOverDrawableUI(point)) return false;
+    // A soft body under the click (the flag) jumps.
+    background::BGScene& scene = GetScene();
+    if (scene.GetZoom() > 0.0f) {
+        std::vector<background::BGElement*> picked;
+        scene.PickElements(point * (1.0f / scene.GetZoom()) + scene.GetScroll(), picked, true);
+        for (background::BGElement* element : picked) {
+            if (element->GetKind() == background::BGElement::kSoftbody) element->ElementHook();
+        }
+    }
     vfx::VFXSystem& effects = GetEffects();
     effects.PlayScale1(kClickEffect, point, 0.0f, false);
     effects.PlayScale1(kClickFlash, point, 0.0f, false);

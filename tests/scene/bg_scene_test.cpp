@@ -536,9 +536,10 @@ TEST_F(BGSceneTest, MainMenuSceneLoadsEveryPiece)
         for (const auto& element : *list) kinds.push_back(element->GetKind());
     }
     std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ(kinds, (std::vector<int32_t>{BGElement::kPartSys, BGElement::kDecal, BGElement::kUVDecal,
-                                           BGElement::kBobDecal, BGElement::kRotDecal, BGElement::kGlowDecal,
-                                           BGElement::kPanDecal, BGElement::kBiped, BGElement::kVAnim}));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{BGElement::kPartSys, BGElement::kDecal, BGElement::kDecal,
+                                           BGElement::kUVDecal, BGElement::kBobDecal, BGElement::kRotDecal,
+                                           BGElement::kGlowDecal, BGElement::kPanDecal, BGElement::kBiped,
+                                           BGElement::kVAnim, BGElement::kSoftbody}));
     EXPECT_EQ(scene.FindElement("fountain")->GetResourceName(), "menu_fountain");
     EXPECT_EQ(scene.FindElement("waver")->GetResourceName(), "menu_waver");
     EXPECT_EQ(scene.FindElement("steam")->GetResourceName(), "particles/smoke.p2d");

@@ -11,6 +11,7 @@
 #include "scene/background/bg_scene.h"
 #include "scene/bones/biped_instance.h"
 #include "scene/part2d/part2d.h"
+#include "scene/vfx/sfx_softbody.h"
 
 namespace background {
 
@@ -223,13 +224,38 @@ void BGUVDecal::Render(const math::Vec2& scroll, float zoom)
 
 void BGUVDecal::CopyFrom(const BGElement& other) { BGDecal::CopyFrom(other); }
 
-// ---- Soft body (not in this build: keys only) ----
+// ---- Soft body ----
 
 BGSoftbody::BGSoftbody(BGScene* scene) : BGElement(scene, kSoftbody) { size_ = {0.1f, 0.1f}; }
 
 BGSoftbody::~BGSoftbody() = default;
 
-void BGSoftbody::Render(const math::Vec2&, float) {}
+void BGSoftbody::Render(const math::Vec2& scroll, float zoom)
+{
+    if (!body_) return;
+    body_->colour = BGElementsWhiteWithAlpha(alpha_);
+    body_->additive = additive_;
+    body_->position = position_;
+    body_->Render(scroll, zoom);
+}
+
+void BGSoftbody::DrawEditor(const math::Vec2& scroll, float zoom)
+{
+    BGElement::DrawEditor(scroll, zoom);
+    if (!body_) return;
+    body_->position = position_;
+    body_->DebugDraw(scroll, zoom);
+}
+
+void BGSoftbody::Tick(float dt)
+{
+    if (!body_) return;
+    const math::Vec2 scroll = scene_ ? scene_->GetScroll() : math::Vec2(0.0f, 0.0f);
+    const float zoom = scene_ ? scene_->GetZoom() : 1.0f;
+    body_->position = ScreenPos(scroll, zoom);
+    body_->Tick(dt);
+    rotation_ = body_->tilt;
+}
 
 void BGSoftbody::Load(const script::LuaObject& table)
 {
@@ -250,10 +276,21 @@ void BGSoftbody::Save(script::WriteLua& writer)
     writer.WriteInt("Additive", additive_ ? 1 : 0);
 }
 
+void BGSoftbody::ReloadImages()
+{
+    if (body_) body_->sprite.Reload();
+}
+
 void BGSoftbody::OnReset()
 {
     alpha_ = homeAlpha_;
     additive_ = homeAdditive_;
+    SetResource(name_);
+}
+
+void BGSoftbody::ElementHook()
+{
+    if (body_) body_->Poke();
 }
 
 void BGSoftbody::CopyFrom(const BGElement& other)
@@ -265,7 +302,12 @@ void BGSoftbody::CopyFrom(const BGElement& other)
 bool BGSoftbody::SetResource(const std::string& name)
 {
     name_ = name;
-    return false;
+    body_ = std::make_unique<vfx::SFXSoftbody>(true);
+    if (name.empty() || !BGElementsAcceptName(name, "soft body")) return false;
+    if (!body_->Load(name, true)) return false;
+    size_ = body_->imageSize;
+    UpdateExtent();
+    return true;
 }
 
 // ---- Vertex animation ----

@@ -18,6 +18,10 @@ namespace part2d {
 class Part2D;
 } // namespace part2d
 
+namespace vfx {
+class SFXSoftbody;
+} // namespace vfx
+
 namespace background {
 
 // A picture drawn rotated about its centre, loaded on its first tick.
@@ -104,25 +108,33 @@ private:
     float lastTickTime_ = 0.0f;
 };
 
-// Soft bodies are not in this build: the element keeps its keys and draws nothing.
+// Hosts a soft body (a flag, a banner): the element's position is the body's, a click on the
+// element (ElementHook) pokes it.
 class BGSoftbody : public BGElement {
 public:
     explicit BGSoftbody(BGScene* scene);
     ~BGSoftbody() override;
 
     void Render(const math::Vec2& scroll, float zoom) override;
+    void DrawEditor(const math::Vec2& scroll, float zoom) override;
+    void Tick(float dt) override;
     void Load(const script::LuaObject& table) override;
     void Save(script::WriteLua& writer) override;
+    void ReloadImages() override;
     void OnReset() override;
+    void ElementHook() override;
     std::string GetResourceName() const override { return name_; }
     float GetAlpha() const override { return alpha_; }
     void SetAlpha(float alpha) override { alpha_ = alpha; }
     void CopyFrom(const BGElement& other) override;
+    // Makes a new soft body and loads the definition of that name; false when it fails.
     bool SetResource(const std::string& name) override;
 
     bool IsAdditive() const { return additive_; }
+    vfx::SFXSoftbody* GetSoftbody() const { return body_.get(); }
 
 private:
+    std::unique_ptr<vfx::SFXSoftbody> body_;
     std::string name_;
     float alpha_ = 1.0f;
     bool additive_ = false;

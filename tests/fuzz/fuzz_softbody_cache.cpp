@@ -1,0 +1,78 @@
+// Feeds arbitrary bytes to the soft-body cache reader: the input is written as a cache file
+// into a data folder of its own and read through the sandboxed Lua layer; every entry is then
+// applied to a body (fixed and unfixed) and a body's state is stored on top.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "../graphics/fake_surface.h"
+#include "fuzz_setup.h"
+#include "graphics/draw2d.h"
+#include "graphics/image.h"
+#include "graphics/recording_graphics.h"
+#include "scene/vfx/sfx_softbody.h"
+#include "scene/vfx/sfx_softbody_cache.h"
+#include "scene/vfx/sfx_softbody_forces.h"
+
+namespace {
+
+// Every picture exists: 64 x 32 pixels.
+class FuzzSoftbodyCacheGraphics : public RecordingGraphics {
+public:
+    Image* LoadImageFromFile(const std::string& path) override
+    {
+        auto* image = new Image;
+        image->SetName(path);
+        auto surface = std::make_unique<FakeSurface>(64, 32);
+        surface->CacheResource();
+        image->AdoptSurface(std::move(surface));
+        return image;
+    }
+};
+
+const std::string& FuzzSoftbodyCacheRoot()
+{
+    static const std::string root = MakeFuzzDataRoot("softbody_cache");
+    return root;
+}
+
+void FuzzSoftbodyCacheMakeBody(vfx::SFXSoftbody& body)
+{
+    body.Build("flag.png", 4, 3, 15, 1.0f, 3.0f);
+    body.SetPins(vfx::SFXSoftbody::PIN_LEFT, true);
+    body.forces.push_back(vfx::SFXSoftbodyForce::Create("wind", &body));
+    body.forces.push_back(vfx::SFXSoftbodyForce::Create("wave", &body));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetUpLuaFuzzingOnce();
+    static const bool ready = [] {
+        gfx::SetScreenSize(800, 600);
+        Graphics::Create(std::make_unique<FuzzSoftbodyCacheGraphics>());
+        return true;
+    }();
+    (void)ready;
+    vfs::VFS::GetInstance().SetDataRoot(FuzzSoftbodyCacheRoot());
+    if (!WriteFuzzInput(FuzzSoftbodyCacheRoot() + "/cache.lua", data, size)) std::abort();
+
+    vfx::SFXSoftbodyCache cache;
+    if (!cache.Load("cache.lua")) {
+        if (cache.GetCount() != 0) std::abort();
+        return 0;
+    }
+    for (const auto& name : {"flag.lua", "a", "softbody/flag.lua"}) {
+        for (const bool fixed : {true, false}) {
+            vfx::SFXSoftbody body(fixed);
+            FuzzSoftbodyCacheMakeBody(body);
+            cache.Apply(name, body);
+            body.Tick(0.02f);
+            cache.Store(name, body);
+            cache.Apply(name, body);
+        }
+    }
+    return 0;
+}
