@@ -41,6 +41,8 @@ public:
     // Deletes the controller (and stops listening to the popups) so that the next Instance
     // makes a fresh one.
     static void ResetForTests();
+    // Routes every panel the UI manager loads to OnPanelLoaded (or stops it).
+    static void InstallPanelHook(bool on);
 
     UIGameLink() = default;
     UIGameLink(const UIGameLink&) = delete;
