@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/game_application.h"
+#include "core/archive.h"
+#include "core/vfs.h"
 #include "gameflow/loading_state.h"
 #include "gameflow/screens/more_games_data.h"
 #include "gameflow/screens/more_games_panel.h"
@@ -233,6 +235,36 @@ TEST_F(MoreGamesTest, WithoutThePackOnlyTheDistroRowsLoadAndNothingOfThePackIsAd
     EXPECT_NE(Entry("packed"), nullptr);
     EXPECT_EQ(gameflow::LoadingState::FurtherAssetLists(), std::vector<std::string>{"moregames/spritelist.lua"});
     EXPECT_TRUE(testsupport::LogCapture::Contains("moregames pack: cannot find fonts list"));
+}
+
+TEST_F(MoreGamesTest, ThePackInTheDataFolderIsMountedOnceAndItsRowsFollowTheBaseRows)
+{
+    WriteLinks(R"({ Name = "base", ParentUI = "m", Win32Url = "https://example.com/" })");
+    vfs::ArchiveWriter pack;
+    const std::string rows =
+        R"(GameLinks = { { Name = "packed", ParentUI = "m", Win32Url = "https://example.com/p" } })";
+    ASSERT_TRUE(pack.AddEntry("moregames_distro/game_links.lua", rows.data(), static_cast<uint32_t>(rows.size())));
+    ASSERT_TRUE(pack.WriteToFile(data_.File("moregames.arc")));
+    vfs::VFS& files = vfs::VFS::GetInstance();
+
+    // The application has mounted the data folder's packs by their full path already.
+    std::string root = files.GetDataRoot();
+    if (root.back() != '/') root += '/';
+    ASSERT_NE(files.MountArchive(root + "moregames.arc"), nullptr);
+    Table();
+    EXPECT_EQ(files.GetArchiveCount(), 1u);
+    EXPECT_EQ(GameLinkManager::GetSecondFolder(), "moregames_distro/");
+    ASSERT_NE(Entry("packed"), nullptr);
+    EXPECT_EQ(Entry("packed")->order, 1);
+    EXPECT_FALSE(testsupport::LogCapture::Contains("Unable to load archive"));
+
+    // Not mounted yet: the set-up mounts it.
+    MoreGamesReset();
+    ASSERT_TRUE(files.UnmountArchive(root + "moregames.arc"));
+    Table();
+    EXPECT_EQ(files.GetArchiveCount(), 1u);
+    EXPECT_NE(Entry("packed"), nullptr);
+    EXPECT_FALSE(testsupport::LogCapture::Contains("Unable to load archive"));
 }
 
 TEST_F(MoreGamesTest, InitBeforeTheApplicationExistsWaitsForALaterCall)

@@ -272,7 +272,11 @@ void GameLinkManager::Init(bool forcePack)
     vfs::VFS& files = vfs::VFS::GetInstance();
     const bool usePack = forcePack || files.FileExists(kPackName);
     if (usePack) {
-        if (!files.IsMounted(kPackName)) files.MountArchive(kPackName);
+        // The application mounts the data folder's packs by their full path.
+        std::string folder = files.GetDataRoot();
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        const std::string packPath = folder + kPackName;
+        if (!files.IsMounted(kPackName) && !files.IsMounted(packPath)) files.MountArchive(packPath);
         lang::StrMan::GetInstance().AddExtraLangFile(kLangFolder);
         if (application->UsesMoreGamesSpriteList()) {
             LoadingState::FurtherAssetLists().push_back(kSpriteList);
