@@ -11,6 +11,8 @@
 #include "gameflow/screens/achievements.h"
 #include "gameflow/screens/credit_state.h"
 #include "gameflow/screens/game_settings.h"
+#include "gameflow/screens/more_games_data.h"
+#include "gameflow/screens/more_games_panel.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
 #include "ui/ui_widget.h"
@@ -83,7 +85,7 @@ public:
     void OnQuitYes(int32_t, ui::UIWidget*) { application_->CloseWindow(); }
     void OnMoreGames(int32_t, ui::UIWidget*)
     {
-        UIPopupManager::Instance().ShowPopup(application_->GetMoreGamesPanel(), 0, 0, false, false);
+        UIGameLink::Instance().Open(application_->GetMoreGamesPanel());
     }
 
     void SetApplication(GameApp& application) { application_ = &application; }
@@ -144,6 +146,17 @@ void GameFlowLayerService::ShowPopup(const std::string& name)
 void GameFlowLayerService::ReleaseScreenScale()
 {
     ScreenScale::Instance().Release();
+}
+
+void GameFlowLayerService::SetupMoreGames(bool forcePack)
+{
+    UIGameLink::InstallPanelHook(true);
+    GameLinkManager::Init(forcePack);
+}
+
+void GameFlowLayerService::ResetMoreGames()
+{
+    UIGameLink::Instance().LoadPanels();
 }
 
 std::unique_ptr<app::GameSettings> GameFlowLayerService::CreateGameSettings()

@@ -52,6 +52,9 @@ public:
     void StartPrompt(const std::string& titleKey, const std::string& textKey, const std::string& buttonKey) override;
     void ShowPopup(const std::string& name) override;
     void ReleaseScreenScale() override;
+    // The more-games catalogue: its set-up, and its entries' popups once the main menu exists.
+    void SetupMoreGames(bool forcePack) override;
+    void ResetMoreGames() override;
     std::unique_ptr<app::GameSettings> CreateGameSettings() override;
     std::unique_ptr<app::Achievements> CreateAchievements() override;
     // "MainMenu" on the menu panel (made once) and "credits"; the buttons that need the

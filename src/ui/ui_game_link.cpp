@@ -2,10 +2,21 @@
 
 namespace ui {
 
+namespace {
+
+UIGameLink* gInstalledGameLink = nullptr;
+
+} // namespace
+
 UIGameLink& UIGameLink::Instance()
 {
-    static UIGameLink link;
-    return link;
+    static UIGameLink fallback;
+    return gInstalledGameLink ? *gInstalledGameLink : fallback;
+}
+
+void UIGameLink::Install(UIGameLink* link)
+{
+    gInstalledGameLink = link;
 }
 
 } // namespace ui

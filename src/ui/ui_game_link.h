@@ -1,5 +1,5 @@
-// The more-games link table of the game flow, as far as the panel loader calls it. The game
-// flow has none yet, so this one binds nothing and hides nothing.
+// The more-games link table of the game flow, as far as the panel loader calls it. The default
+// binds nothing and hides nothing; the game flow installs its controller's hook.
 #pragma once
 
 namespace ui {
@@ -8,7 +8,10 @@ class UIWidget;
 
 class UIGameLink {
 public:
+    // The installed hook, else the default that does nothing.
     static UIGameLink& Instance();
+    // Not owned; null puts the default back.
+    static void Install(UIGameLink* link);
     virtual ~UIGameLink() = default;
 
     // Binds the more-games entries of a freshly loaded panel and hides the widgets reserved

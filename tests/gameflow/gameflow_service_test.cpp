@@ -13,6 +13,8 @@
 #include "core/str_man.h"
 #include "gameflow/gameflow_service.h"
 #include "gameflow/screens/game_settings.h"
+#include "gameflow/screens/more_games_data.h"
+#include "gameflow/screens/more_games_panel.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow_env.h"
 #include "support/test_support.h"
@@ -141,8 +143,16 @@ TEST_F(GameFlowServiceTest, StandardMenuRegistersTheMenuAndTheCreditsOnceAndBind
     for (const char* inert : {"SETTINGS", "CHANGE_USER", "ACHIEVEMENTS"}) {
         EXPECT_FALSE(MenuButton(inert)->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE)) << inert;
     }
+    // "More games" opens the catalogue's entry of the application's panel name.
+    Write("distro/game_links.lua", "GameLinks = { { Name = 'more_games', UIFile = 'more_games', ParentUI = 'main_menu' },"
+                                   " { Name = 'site', Parent = 'more_games', Win32Url = 'https://example.com/' } }");
+    service.SetupMoreGames(false);
+    service.ResetMoreGames();
     EXPECT_TRUE(MenuButton("MORE_GAMES")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE));
     EXPECT_TRUE(gameflow::UIPopupManager::Instance().IsShowPending("more_games"));
+    gameflow::UIGameLink::InstallPanelHook(false);
+    gameflow::UIGameLink::ResetForTests();
+    gameflow::GameLinkManager::ResetForTests();
 }
 
 TEST_F(GameFlowServiceTest, WithSettingsTheSettingsButtonsOpenTheirPopupsAndADeclinedQuitAsks)

@@ -1,0 +1,1 @@
+GameLinks = 5
