@@ -9,6 +9,7 @@
 #include "core/str_man.h"
 #include "core/string_utils.h"
 #include "core/vfs.h"
+#include "core/web_autopatcher.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ void GameApp::LoadConfig(const std::string& path)
         gameRms_->Init();
         gameRms_->Load();
     }
+    SetUpDownloadedPacks();
     MountArchives();
 
     std::string language = num::ToLowerCopy(SetupLanguage());
@@ -91,6 +93,30 @@ void GameApp::LoadConfig(const std::string& path)
         }
     }
     UpdateWindowTitle("");
+}
+
+void GameApp::SetUpDownloadedPacks()
+{
+    // Links name a host and partners from the configuration; the language is the saved one.
+    web::RedirectConfig redirect;
+    redirect.host = GetConfigString("RedirectHost", "redirect.example.com");
+    redirect.firstPartner = GetConfigString("RedirectPartner1", "");
+    redirect.secondPartner = GetConfigString("RedirectPartner2", "");
+    redirect.savedLanguage = [] {
+        const GameApp* application = GameApp::GetInstance();
+        const GameRMS* store = application ? application->GetGameRMS() : nullptr;
+        const char* language = store ? store->GetLanguage() : nullptr;
+        return std::string(language && *language ? language : "english");
+    };
+    web::SetRedirectConfig(std::move(redirect));
+
+    // Downloaded packs go in front of the game's own, which MountArchives adds behind them.
+    web::WebAutopatcher& patcher = web::WebAutopatcher::GetInstance();
+    patcher.SetSaveFolder(window_ ? window_->GetSaveFolder() : std::string());
+    patcher.SetReloadHook([] { app::GetUI().ReloadImages(); });
+    patcher.MountExistingPaks();
+    // Nothing is fetched unless the configuration names where from (empty by default).
+    patcher.SetDownloadBase(GetConfigString("PatchBaseURL", ""));
 }
 
 std::string GameApp::SetupLanguage()

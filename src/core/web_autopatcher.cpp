@@ -106,8 +106,8 @@ const std::string& WebAutopatcher::GetDownloadFolder()
     if (downloadFolder_.empty()) {
         std::string base = saveFolder_.empty() ? std::string("./") : saveFolder_;
         util::EnsureTrailingSlash(base);
+        // Made when the first download starts: a game that never downloads leaves no folder.
         downloadFolder_ = base + "download";
-        util::CreateDirectory(downloadFolder_);
     }
     return downloadFolder_;
 }
@@ -402,6 +402,7 @@ void WebAutopatcher::StartQueued()
         auto sink = std::make_shared<PatchSink>();
         sink->limit = request->expected.size;
         sink->request = request.get();
+        if (!util::IsDirectory(GetDownloadFolder())) util::CreateDirectory(GetDownloadFolder());
         if (ResolvePackPath(request->fileName + "." + GetTempExtension(), tempPath)) {
             // No link is followed: the file is made (or emptied) in the download folder itself.
             sink->fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);

@@ -68,8 +68,8 @@ public:
     WebAutopatcher(const WebAutopatcher&) = delete;
     WebAutopatcher& operator=(const WebAutopatcher&) = delete;
 
-    // The save folder followed by "download" (built once, and created); "./download" while the
-    // application has given no save folder.
+    // The save folder followed by "download" (built once; made on disk by the first download);
+    // "./download" while the application has given no save folder.
     const std::string& GetDownloadFolder();
     // Set by the application before the first use of the download folder.
     void SetSaveFolder(const std::string& saveFolder);
