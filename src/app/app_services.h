@@ -188,8 +188,6 @@ public:
     virtual std::string GetCurrentLanguage() { return "english"; }
     // Adds a tag to the active version tags of the per-edition replacements.
     virtual void AddVersionTag(const std::string& tag) {}
-    // Every panel loads its pictures again (a downloaded pack replaced some).
-    virtual void ReloadImages() {}
 };
 
 class GameFlowService {

@@ -125,8 +125,6 @@ public:
     virtual bool AppliesEditionReplacements() { return true; }
     virtual std::string GetDistroScript() { return "distro/distro.lua"; }
     virtual void LoadConfig(const std::string& path);
-    // The autopatcher and redirect links from the configuration; mounts the downloaded packs.
-    void SetUpDownloadedPacks();
     virtual bool InitGraphics();
     virtual void CreateAppData();
     virtual GameRMS* CreateGameRMS();

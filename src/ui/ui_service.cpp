@@ -38,11 +38,6 @@ std::string UIService::GetCurrentLanguage()
     return UIManager::Instance().GetLanguage();
 }
 
-void UIService::ReloadImages()
-{
-    UIManager::Instance().ReloadImages();
-}
-
 void UIService::AddVersionTag(const std::string& tag)
 {
     UIVersionReplacer::GetInstance().AddVersion(tag, false);

@@ -25,7 +25,6 @@ public:
     void ClearSpriteSet() override;
     std::string GetCurrentLanguage() override;
     void AddVersionTag(const std::string& tag) override;
-    void ReloadImages() override;
 };
 
 // The language set-up's host with the UI's part answered by the UI manager: the panels' texts,
