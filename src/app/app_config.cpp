@@ -9,6 +9,7 @@
 #include "core/str_man.h"
 #include "core/string_utils.h"
 #include "core/vfs.h"
+#include "core/web_autopatcher.h"
 
 namespace {
 
@@ -44,6 +45,35 @@ bool GameApp::GetConfigBool(const std::string& key, bool def) const
     return configuration_.GetBool("Config", key, def);
 }
 
+namespace {
+
+// The autopatcher and the redirect links from the configuration; mounts the downloaded packs.
+void SetUpDownloadedPacks(GameApp& application)
+{
+    // Links name a host and partners from the configuration; the language is the saved one.
+    web::RedirectConfig redirect;
+    redirect.host = application.GetConfigString("RedirectHost", "redirect.example.com");
+    redirect.firstPartner = application.GetConfigString("RedirectPartner1", "");
+    redirect.secondPartner = application.GetConfigString("RedirectPartner2", "");
+    redirect.savedLanguage = [] {
+        const GameApp* current = GameApp::GetInstance();
+        const GameRMS* store = current ? current->GetGameRMS() : nullptr;
+        const char* language = store ? store->GetLanguage() : nullptr;
+        return std::string(language && *language ? language : "english");
+    };
+    web::SetRedirectConfig(std::move(redirect));
+
+    // Downloaded packs go in front of the game's own, which MountArchives adds behind them.
+    web::WebAutopatcher& patcher = web::WebAutopatcher::GetInstance();
+    WindowHandler* window = application.GetWindow();
+    patcher.SetSaveFolder(window ? window->GetSaveFolder() : std::string());
+    patcher.MountExistingPaks();
+    // Nothing is fetched unless the configuration names where from (empty by default).
+    patcher.SetDownloadBase(application.GetConfigString("PatchBaseURL", ""));
+}
+
+} // namespace
+
 void GameApp::LoadConfig(const std::string& path)
 {
     // Only while no save store exists: the first start and every reload.
@@ -74,6 +104,7 @@ void GameApp::LoadConfig(const std::string& path)
         gameRms_->Init();
         gameRms_->Load();
     }
+    SetUpDownloadedPacks(*this);
     MountArchives();
 
     std::string language = num::ToLowerCopy(SetupLanguage());

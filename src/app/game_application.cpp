@@ -17,6 +17,7 @@
 #include "core/system_error.h"
 #include "core/timer.h"
 #include "core/vfs.h"
+#include "core/web_autopatcher.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 
@@ -307,6 +308,7 @@ bool GameApp::Tick()
         profiler.Reset();
         timer.Tick();
         app::GetGameFlow().Update();
+        web::WebAutopatcher::GetInstance().Update();
         if (started_ && (window_->IsMouseInside() || window_->IsFullscreen())) app::GetCursor().Update(frameSeconds);
         profiler.Update();
     }

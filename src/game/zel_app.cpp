@@ -32,6 +32,7 @@
 #include "core/str_man.h"
 #include "core/timer.h"
 #include "core/vfs.h"
+#include "core/web_autopatcher.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/window_resolution.h"
@@ -73,6 +74,8 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
     app::SetGraphics(&graphics_);
     app::SetAudio(&audio_);
     app::SetUI(&ui_);
+    // A downloaded pack that asks for it brings new UI pictures.
+    web::WebAutopatcher::GetInstance().SetReloadHook([] { ui::UIManager::Instance().ReloadImages(); });
     app::SetText(&text_);
     GameScript::SetHost(&textHost_);
     fontlist::SetFontTarget(&FontManager::GetInstance());

@@ -1,0 +1,1 @@
+Manifest = { { File = "a.pak", FileSize = 1 }

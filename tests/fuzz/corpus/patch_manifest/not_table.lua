@@ -1,0 +1,1 @@
+Manifest = 5
