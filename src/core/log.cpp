@@ -104,9 +104,13 @@ void Logger::SetThreadSafe(bool on)
 
 std::string Logger::GetTimeString()
 {
-    std::time_t now = std::time(nullptr);
+    return GetTimeString(std::time(nullptr));
+}
+
+std::string Logger::GetTimeString(std::time_t when)
+{
     std::tm local{};
-    if (!localtime_r(&now, &local)) return {};
+    if (!localtime_r(&when, &local)) return {};
     char text[64];
     // Weekday, month, two-digit day, time, year, then the blank that stood for the newline.
     size_t n = std::strftime(text, sizeof(text), "%a %b %d %H:%M:%S %Y ", &local);
@@ -287,16 +291,19 @@ void Logger::Shutdown()
     if (locked) lock_.unlock();
     threadSafe_ = false;
 
-    if (keepDatedCopy && !path_.empty()) {
-        std::string stamp = GetTimeString();
-        for (char& c : stamp) {
-            if (c == ':') c = '-';
-        }
-        size_t dot = path_.rfind('.');
-        std::string before = dot == std::string::npos ? path_ : path_.substr(0, dot);
-        std::string after = dot == std::string::npos ? std::string() : path_.substr(dot);
-        CopyFile(path_, before + " (" + stamp + ")" + after);
+    if (keepDatedCopy && !path_.empty()) CopyFile(path_, DatedCopyName(path_, std::time(nullptr)));
+}
+
+std::string Logger::DatedCopyName(const std::string& path, std::time_t when)
+{
+    std::string stamp = GetTimeString(when);
+    for (char& c : stamp) {
+        if (c == ':') c = '-';
     }
+    size_t dot = path.rfind('.');
+    std::string before = dot == std::string::npos ? path : path.substr(0, dot);
+    std::string after = dot == std::string::npos ? std::string() : path.substr(dot);
+    return before + " (" + stamp + ")" + after;
 }
 
 } // namespace util

@@ -80,10 +80,10 @@ const char* GetExceptionName(uint32_t code);
 // overflow is told apart by the handler, which sees the stack).
 uint32_t GetExceptionCode(int signo, int siCode);
 
-// "<product> <version> - <date> <time>" with every ":", "/" and "\" made "."; date and time
-// default to the build's.
-std::string MakeDumpName(const std::string& productName, const std::string& version, const char* buildDate = __DATE__,
-                         const char* buildTime = __TIME__);
+// "<product> <version> - <date> <time>" with every ":", "/" and "\" made "."; null date and
+// time stand for this build's.
+std::string MakeDumpName(const std::string& productName, const std::string& version, const char* buildDate = nullptr,
+                         const char* buildTime = nullptr);
 // The dump file the installed reporter writes (folder + dump name + ".dmp"); empty before
 // Install or when no dump is written.
 std::string GetDumpPath();
