@@ -300,7 +300,10 @@ std::string Logger::DatedCopyName(const std::string& path, std::time_t when)
     for (char& c : stamp) {
         if (c == ':') c = '-';
     }
+    // Only a dot in the file name counts: "a.d/zel" keeps its copy in "a.d".
     size_t dot = path.rfind('.');
+    const size_t slash = path.find_last_of("/\\");
+    if (dot != std::string::npos && slash != std::string::npos && dot < slash) dot = std::string::npos;
     std::string before = dot == std::string::npos ? path : path.substr(0, dot);
     std::string after = dot == std::string::npos ? std::string() : path.substr(dot);
     return before + " (" + stamp + ")" + after;

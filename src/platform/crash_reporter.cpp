@@ -282,7 +282,8 @@ bool CrashWriteDump(int fd, const char* crashText, int signo, const siginfo_t* i
     CrashLine line;
     line.Text("Signal ").Dec(signo).Text(" (").Text(CrashSignalName(signo)).Text("), code ");
     line.Dec(info ? info->si_code : 0).Text(", address 0x");
-    line.Hex(info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0, 8).Text("\n\nRegisters:\n");
+    // Only a fault has an address; a sent signal's field holds the sender's id.
+    line.Hex(info && info->si_code > 0 ? reinterpret_cast<uintptr_t>(info->si_addr) : 0, 8).Text("\n\nRegisters:\n");
     ok = ok && CrashWriteAll(fd, line.Get(), line.Size());
     CrashWriteRegisters(fd, context);
     ok = ok && CrashWriteText(fd, "\nBacktrace:\n");
