@@ -1,6 +1,7 @@
 #include "core/log.h"
 
 #include "core/file_io.h"
+#include "core/log_dated_copy.h"
 #include "core/string_utils.h"
 
 #include <charconv>
@@ -102,12 +103,9 @@ void Logger::SetThreadSafe(bool on)
     threadSafe_ = on;
 }
 
-std::string Logger::GetTimeString()
-{
-    return GetTimeString(std::time(nullptr));
-}
+namespace {
 
-std::string Logger::GetTimeString(std::time_t when)
+std::string LoggerTimeText(std::time_t when)
 {
     std::tm local{};
     if (!localtime_r(&when, &local)) return {};
@@ -115,6 +113,13 @@ std::string Logger::GetTimeString(std::time_t when)
     // Weekday, month, two-digit day, time, year, then the blank that stood for the newline.
     size_t n = std::strftime(text, sizeof(text), "%a %b %d %H:%M:%S %Y ", &local);
     return std::string(text, n);
+}
+
+} // namespace
+
+std::string Logger::GetTimeString()
+{
+    return LoggerTimeText(std::time(nullptr));
 }
 
 void Logger::Init(const std::string& path, bool append)
@@ -291,12 +296,12 @@ void Logger::Shutdown()
     if (locked) lock_.unlock();
     threadSafe_ = false;
 
-    if (keepDatedCopy && !path_.empty()) CopyFile(path_, DatedCopyName(path_, std::time(nullptr)));
+    if (keepDatedCopy && !path_.empty()) CopyFile(path_, LogDatedCopyName(path_, std::time(nullptr)));
 }
 
-std::string Logger::DatedCopyName(const std::string& path, std::time_t when)
+std::string LogDatedCopyName(const std::string& path, std::time_t when)
 {
-    std::string stamp = GetTimeString(when);
+    std::string stamp = LoggerTimeText(when);
     for (char& c : stamp) {
         if (c == ':') c = '-';
     }

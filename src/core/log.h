@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -65,10 +64,6 @@ public:
     void SetThreadSafe(bool on);
     bool IsThreadSafe() const { return threadSafe_; }
     static std::string GetTimeString();
-    // The time text of a given moment (local time).
-    static std::string GetTimeString(std::time_t when);
-    // The dated copy's name for a log path and a moment: "zel (Www Mmm dd hh-mm-ss yyyy ).log".
-    static std::string DatedCopyName(const std::string& path, std::time_t when);
     void Shutdown();
 
     const std::string& GetPath() const { return path_; }

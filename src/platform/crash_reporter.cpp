@@ -16,6 +16,7 @@
 
 #include "core/file_io.h"
 #include "core/log.h"
+#include "core/log_dated_copy.h"
 
 namespace CrashReporter {
 
@@ -385,8 +386,9 @@ bool Install(const std::string& productName, const std::string& reportAddress, c
     void* primer[4];
     backtrace(primer, 4);
 
-    // An alternate stack, so a stack overflow can still be reported. A sanitizer may have set
-    // one already; it is kept.
+    // An alternate stack, so a stack overflow can still be reported (on this thread, the main
+    // one; other threads report on their own stacks). A sanitizer may have set one already;
+    // it is kept.
     stack_t current{};
     if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
         if (!gCrashAltStack) gCrashAltStack = new char[kCrashAltStackSize];
@@ -413,9 +415,10 @@ bool Install(const std::string& productName, const std::string& reportAddress, c
         }
     }
     gCrashInstalled = all;
+    if (!all) return false;
     LOG_MSG(MSG_INIT) << "Crash reporter installed"
                       << (gCrashDumpPath[0] ? std::string(", dump file ") + gCrashDumpPath : std::string());
-    return all;
+    return true;
 }
 
 bool IsInstalled()
@@ -624,7 +627,7 @@ std::string RecoverPreviousCrash(const std::string& logPath)
 
     // Named after the crash's time, as the logger names the copy it keeps itself.
     if (util::IsFile(logPath)) {
-        const std::string dated = util::Logger::DatedCopyName(logPath, st.st_mtime);
+        const std::string dated = util::LogDatedCopyName(logPath, st.st_mtime);
         if (util::CopyFile(logPath, dated)) {
             LOG_MSG(MSG_WARNING) << "The last session crashed; its log is kept as " << dated;
         } else {

@@ -1,5 +1,6 @@
 #include "core/file_io.h"
 #include "core/log.h"
+#include "core/log_dated_copy.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -228,7 +229,7 @@ TEST(LoggerDatedCopyTest, NameTakesTheTimeBeforeTheExtension)
         {"/save.d/zel", "/save.d/zel (Wed Jul 26 07-30-56 2017 )"},
         {"/save.d/zel.old.log", "/save.d/zel.old (Wed Jul 26 07-30-56 2017 ).log"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Logger::DatedCopyName(c.path, when), c.copy);
+    for (const Case& c : cases) EXPECT_EQ(util::LogDatedCopyName(c.path, when), c.copy);
     if (oldTz) {
         setenv("TZ", savedTz.c_str(), 1);
     } else {
