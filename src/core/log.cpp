@@ -1,6 +1,7 @@
 #include "core/log.h"
 
 #include "core/file_io.h"
+#include "core/log_dated_copy.h"
 #include "core/string_utils.h"
 
 #include <charconv>
@@ -102,15 +103,23 @@ void Logger::SetThreadSafe(bool on)
     threadSafe_ = on;
 }
 
-std::string Logger::GetTimeString()
+namespace {
+
+std::string LoggerTimeText(std::time_t when)
 {
-    std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (!localtime_r(&now, &local)) return {};
+    if (!localtime_r(&when, &local)) return {};
     char text[64];
     // Weekday, month, two-digit day, time, year, then the blank that stood for the newline.
     size_t n = std::strftime(text, sizeof(text), "%a %b %d %H:%M:%S %Y ", &local);
     return std::string(text, n);
+}
+
+} // namespace
+
+std::string Logger::GetTimeString()
+{
+    return LoggerTimeText(std::time(nullptr));
 }
 
 void Logger::Init(const std::string& path, bool append)
@@ -287,16 +296,22 @@ void Logger::Shutdown()
     if (locked) lock_.unlock();
     threadSafe_ = false;
 
-    if (keepDatedCopy && !path_.empty()) {
-        std::string stamp = GetTimeString();
-        for (char& c : stamp) {
-            if (c == ':') c = '-';
-        }
-        size_t dot = path_.rfind('.');
-        std::string before = dot == std::string::npos ? path_ : path_.substr(0, dot);
-        std::string after = dot == std::string::npos ? std::string() : path_.substr(dot);
-        CopyFile(path_, before + " (" + stamp + ")" + after);
+    if (keepDatedCopy && !path_.empty()) CopyFile(path_, LogDatedCopyName(path_, std::time(nullptr)));
+}
+
+std::string LogDatedCopyName(const std::string& path, std::time_t when)
+{
+    std::string stamp = LoggerTimeText(when);
+    for (char& c : stamp) {
+        if (c == ':') c = '-';
     }
+    // Only a dot in the file name counts: "a.d/zel" keeps its copy in "a.d".
+    size_t dot = path.rfind('.');
+    const size_t slash = path.find_last_of("/\\");
+    if (dot != std::string::npos && slash != std::string::npos && dot < slash) dot = std::string::npos;
+    std::string before = dot == std::string::npos ? path : path.substr(0, dot);
+    std::string after = dot == std::string::npos ? std::string() : path.substr(dot);
+    return before + " (" + stamp + ")" + after;
 }
 
 } // namespace util

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
+#include "platform/crash_reporter.h"
 #include "platform/startup_files.h"
 
 namespace {
@@ -49,11 +50,21 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string& logPath = files.logPath;
+    // Before the new log truncates it: a crashed session's log is kept under its dated name.
+    CrashReporter::RecoverPreviousCrash(logPath);
     LOG_MSG(MSG_INIT) << version << " on data folder " << dataFolder;
 
-    // The application takes the window over and deletes it.
-    const int result = ZELApp::CrossPlatformMain(window, kGameTitle, logPath, ZELApp::kDefaultWidth,
-                                                 ZELApp::kDefaultHeight, commandLine);
+    // The application takes the window over and deletes it. Its construction opens the log;
+    // the crash reporter comes right after, silent, with its dump beside the log.
+    ZELApp* application = ZELApp::Launch(window, kGameTitle, ZELApp::kDefaultWidth, ZELApp::kDefaultHeight,
+                                         commandLine, logPath);
+    if (application) CrashReporter::Install(kGameTitle, "", files.folder.empty() ? "." : files.folder, true);
+    const bool started = application && application->Start(kGameTitle);
+    if (started) {
+        while (application->Tick()) {
+        }
+    }
+    const int result = ZELApp::Finish(application, started);
     log.Shutdown();
     // The window closed its video subsystem; this releases what SDL keeps beyond it.
     SDL_Quit();

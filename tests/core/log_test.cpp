@@ -1,5 +1,6 @@
 #include "core/file_io.h"
 #include "core/log.h"
+#include "core/log_dated_copy.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -206,6 +209,33 @@ TEST_F(LoggerTest, ShutdownKeepsDatedCopy)
         if (name.rfind("zel (", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".log") ++copies;
     }
     EXPECT_EQ(copies, 1);
+}
+
+TEST(LoggerDatedCopyTest, NameTakesTheTimeBeforeTheExtension)
+{
+    const char* oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz ? oldTz : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    const std::time_t when = 1501054256; // Wed Jul 26 07:30:56 2017 UTC
+    struct Case {
+        const char* path;
+        const char* copy;
+    };
+    const Case cases[] = {
+        {"/save/zel.log", "/save/zel (Wed Jul 26 07-30-56 2017 ).log"},
+        {"/save/zel", "/save/zel (Wed Jul 26 07-30-56 2017 )"},
+        // A dot in a folder name is not the file's extension.
+        {"/save.d/zel", "/save.d/zel (Wed Jul 26 07-30-56 2017 )"},
+        {"/save.d/zel.old.log", "/save.d/zel.old (Wed Jul 26 07-30-56 2017 ).log"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(util::LogDatedCopyName(c.path, when), c.copy);
+    if (oldTz) {
+        setenv("TZ", savedTz.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 TEST_F(LoggerTest, KilledProcessKeepsItsLastMessages)
