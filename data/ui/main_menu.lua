@@ -42,8 +42,10 @@ BGScene =
 		-- The ceiling fan turning.
 		{ Type = "rotdecal", ID = "fan", Pos = { 0.85, 0.36 }, Size = { 0.125, 0.16667 }, Dir = { 0.15, 0 },
 		  Sort = -6, SpriteImg = "scenes/fan.png" },
-		-- The shop sign's light stripes along the bottom edge, in front of the menu.
-		{ Type = "uvdecal", ID = "sign", Pos = { 0.0, 0.94 }, Size = { 1.0, 0.04167 }, Dir = { 0.25, 0 },
+		-- The shop sign's light stripes along the bottom edge, in front of the menu. Sizes keep
+		-- their 1024-wide pixels on a wider screen, centred: 1366 pixels wide, it spans a 1366
+		-- screen edge to edge (and runs past both edges of a 1024 one).
+		{ Type = "uvdecal", ID = "sign", Pos = { -0.16699, 0.94 }, Size = { 1.33398, 0.04167 }, Dir = { 0.25, 0 },
 		  Sort = 1, SpriteImg = "scenes/shimmer.png" },
 		-- The fountain in the corner: a vertex animation (its size comes from the animation).
 		{ Type = "vanim", ID = "fountain", Pos = { 0.02, 0.6 }, Sort = -5,

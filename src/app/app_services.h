@@ -63,6 +63,8 @@ public:
     // Whether the "Settings" panel exists and is visible or on its way in.
     virtual bool IsPanelShowing() { return false; }
     virtual void FillSettingsPopup() {}
+    // The window's close button: the quit question. False when no box could be opened.
+    virtual bool OpenQuitPrompt() { return false; }
 };
 
 // A UI widget or panel, as far as the application touches one.

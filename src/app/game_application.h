@@ -138,6 +138,12 @@ public:
     virtual void SetupMainMenu();
     virtual void BuildVersionTags();
     virtual bool OnQuitRequest(int32_t a, int32_t b) { return false; }
+    // The window's close button asks first through the settings' quit question; false (the
+    // window then closes at once) when there is no settings object or no box could be opened.
+    virtual bool OpenQuitPrompt(const std::u16string& /*questionKey*/)
+    {
+        return settings_ && settings_->OpenQuitPrompt();
+    }
 
     // ---- Configuration ----------------------------------------------------------------------
     // A key of the table "Config"; the default when the file, the table or the key is missing
@@ -253,6 +259,7 @@ private:
         std::string GetDefaultLanguage() override { return app_.GetDefaultLanguage(); }
         std::string GetLanguageFile(const std::string& language) override { return app_.GetLanguageFile(language); }
         bool IsReloading() override { return app_.IsReloadRequested(); }
+        bool OpenQuitPrompt(const std::u16string& questionKey) override { return app_.OpenQuitPrompt(questionKey); }
         bool CreateGraphics(WindowHandler& window) override;
         void SetScreenSize(uint32_t width, uint32_t height) override;
         void SetWindowSize(uint32_t width, uint32_t height) override;

@@ -28,6 +28,8 @@ class UIWidget;
 class ZELAppHandler : public WindowHandlerSDL {
 public:
     std::string GetGameFolderName() override { return "zel"; }
+    // The close button asks first (the application's quit question).
+    bool QuitNeedsConfirmation() override { return true; }
 };
 
 class ZELApp : public GameApp {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "app/game_application.h"
+#include "gameflow/screens/achievements.h"
 #include "scene/background/bg_element.h"
 #include "scene/background/bg_scene.h"
 #include "scene/vfx/sfx_score.h"
@@ -22,8 +24,17 @@ ZELMenuState::ZELMenuState(camera::FbCamera* camera, const std::string& panelFil
 
 vfx::VFXSystem& ZELMenuState::GetEffects() const { return effects_ ? *effects_ : vfx::VFXSystem::Instance(); }
 
+bool ZELMenuState::OnEnter()
+{
+    const bool result = gameflow::UIState::OnEnter();
+    entered_ = true;
+    KeepMenuTimer();
+    return result;
+}
+
 bool ZELMenuState::Update(float dt)
 {
+    KeepMenuTimer();
     const bool result = gameflow::UIState::Update(dt);
     GetEffects().Tick(dt);
     return result;
@@ -31,6 +42,8 @@ bool ZELMenuState::Update(float dt)
 
 bool ZELMenuState::OnExit()
 {
+    StopMenuTimer();
+    entered_ = false;
     // Running sparkles and numbers belong to this visit of the menu.
     GetEffects().Reset();
     return gameflow::UIState::OnExit();
@@ -76,4 +89,30 @@ bool ZELMenuState::ClickScene(const math::Vec2& point)
         numbers->StartNumber(score_, point, {point.x, point.y - kScoreRise});
     }
     return true;
+}
+
+gameflow::Achievements* ZELMenuState::FindAchievements() const
+{
+    if (achievements_) return achievements_;
+    GameApp* application = GameApp::GetInstance();
+    return application ? dynamic_cast<gameflow::Achievements*>(application->GetAchievements()) : nullptr;
+}
+
+void ZELMenuState::KeepMenuTimer()
+{
+    if (!entered_) return;
+    gameflow::Achievements* achievements = FindAchievements();
+    if (!achievements) return;
+    const int32_t profile = gameflow::Achievements::GetCurrentProfileSlot();
+    if (profile == timerProfile_) return;
+    // Another profile became current while the menu stands: its timer runs from now on.
+    StopMenuTimer();
+    if (achievements->StartTimer(kMenuTimer, profile)) timerProfile_ = profile;
+}
+
+void ZELMenuState::StopMenuTimer()
+{
+    if (timerProfile_ < 0) return;
+    if (gameflow::Achievements* achievements = FindAchievements()) achievements->StopTimer(kMenuTimer, timerProfile_);
+    timerProfile_ = -1;
 }

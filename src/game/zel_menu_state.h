@@ -10,6 +10,9 @@
 #include "core/math_vector.h"
 #include "gameflow/ui_state.h"
 
+namespace gameflow {
+class Achievements;
+}
 namespace vfx {
 class VFXSystem;
 }
@@ -26,6 +29,7 @@ public:
     // effects null: the process-wide effect system.
     ZELMenuState(camera::FbCamera* camera, const std::string& panelFile, vfx::VFXSystem* effects = nullptr);
 
+    bool OnEnter() override;
     bool Update(float dt) override;
     bool OnExit() override;
     // Parts on the background layers.
@@ -39,7 +43,22 @@ public:
     int32_t GetScore() const { return score_; }
     vfx::VFXSystem& GetEffects() const;
 
+    // The achievement timer that runs while the menu is the current screen, for the current
+    // profile (a profile chosen or made in the menu takes it over).
+    static constexpr const char* kMenuTimer = "menu_time";
+    // Null: the application's.
+    void SetAchievements(gameflow::Achievements* achievements) { achievements_ = achievements; }
+    // The profile slot the menu timer runs for; -1 while it runs for none.
+    int32_t GetTimerProfile() const { return timerProfile_; }
+
 private:
+    gameflow::Achievements* FindAchievements() const;
+    void KeepMenuTimer();
+    void StopMenuTimer();
+
     vfx::VFXSystem* effects_;
     int32_t score_ = 0;
+    gameflow::Achievements* achievements_ = nullptr;
+    int32_t timerProfile_ = -1;
+    bool entered_ = false;
 };

@@ -388,6 +388,8 @@ void UIPopupManager::ProcessShowRequest(const PopupData& request)
     popup->Show(request.value1, request.value2, request.immediate);
     if (request.keepOnTop) forcedTop_ = popup;
     ReleaseMouseCapture();
+    // A tip of the screen below would stay drawn over the new popup.
+    ui::UIManager::Instance().CloseTip();
 }
 
 void UIPopupManager::ProcessHideRequest(const PopupData& request)

@@ -457,6 +457,7 @@ void UIManager::ResetForTests()
     mouseOverRefresh_ = false;
     rescalePending_ = false;
     currentTipId_.clear();
+    SetTipOwner(nullptr);
     tipDelay_ = math::Counter();
     mousePosition_ = math::Vec2();
     language_ = kDefaultLanguage;

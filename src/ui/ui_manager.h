@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,12 @@ public:
     UIWidget* GetCurrentTip() const { return currentTip_; }
     const std::string& GetCurrentTipId() const { return currentTipId_; }
     void SetCurrentTipId(const std::string& id) { currentTipId_ = id; }
+    // The widget under the pointer that asked for the current tip. While one is known, the tip
+    // closes as soon as that widget is gone, hidden, or covered by a panel opened over it.
+    void SetTipOwner(const UIWidget* owner);
+    const UIWidget* GetTipOwner() const;
+    // Closes the current tip; the next tip comes with the next pointer move.
+    void CloseTip();
     const math::Vec2& GetMousePosition() const { return mousePosition_; }
     const std::string& GetDefaultFontName() const { return defaultFontName_; }
 
@@ -207,6 +214,8 @@ public:
     void Wheel(int32_t direction, const math::Vec2& position);
     // Per frame: the tip delay, placement and the tips panel's update.
     void UpdateTips(float frameTime);
+    // The owner of the current tip is alive, shown and not covered at the pointer.
+    bool IsTipOwnerShowing() const;
 
     // Keyboard listener.
     void OnKeyDown(const input::KeyState& key) override;
@@ -268,6 +277,8 @@ private:
     UIWidget* tipsPanel_ = nullptr;
     UIWidget* currentTip_ = nullptr;
     std::string currentTipId_;
+    const UIWidget* tipOwner_ = nullptr;
+    std::shared_ptr<const bool> tipOwnerAlive_;
     math::Counter tipDelay_;
     math::Vec2 mousePosition_;
     std::string defaultFontName_ = kDefaultFontName;

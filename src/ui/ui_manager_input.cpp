@@ -312,6 +312,7 @@ void UIManager::MouseMove(const math::Vec2& previous, const math::Vec2& position
     UIWidget* oldTip = currentTip_;
     currentTipId_.clear();
     currentTip_ = nullptr;
+    SetTipOwner(nullptr);
 
     pass([&](UIWidget* panel) { panel->FirePendingMouseOver(); });
 
@@ -346,8 +347,46 @@ void UIManager::MouseMove(const math::Vec2& previous, const math::Vec2& position
     if (oldTip && oldTip != tip) oldTip->SetVisible(false);
 }
 
+void UIManager::SetTipOwner(const UIWidget* owner)
+{
+    tipOwner_ = owner;
+    tipOwnerAlive_ = owner ? owner->GetAliveFlag() : nullptr;
+}
+
+const UIWidget* UIManager::GetTipOwner() const
+{
+    return tipOwnerAlive_ && *tipOwnerAlive_ ? tipOwner_ : nullptr;
+}
+
+void UIManager::CloseTip()
+{
+    if (currentTip_) currentTip_->SetVisible(false);
+    currentTip_ = nullptr;
+    currentTipId_.clear();
+    SetTipOwner(nullptr);
+}
+
+bool UIManager::IsTipOwnerShowing() const
+{
+    // A tip set without an owner stays as before.
+    if (!tipOwnerAlive_) return true;
+    const UIWidget* owner = GetTipOwner();
+    if (!owner) return false;
+    const UIWidget* root = owner;
+    for (const UIWidget* widget = owner; widget; widget = widget->GetParent()) {
+        if (!widget->IsVisible()) return false;
+        root = widget;
+    }
+    // A panel above the owner's that takes the pointer (a popup opened over it).
+    for (auto it = panels_.rbegin(); it != panels_.rend() && *it != root; ++it) {
+        if ((*it)->IsVisible() && (*it)->GetBlockAll() && (*it)->HitTest(mousePosition_)) return false;
+    }
+    return true;
+}
+
 void UIManager::UpdateTips(float frameTime)
 {
+    if (currentTip_ && !IsTipOwnerShowing()) CloseTip();
     if (currentTip_) {
         tipDelay_.Tick(frameTime);
         if (tipDelay_.remaining < 0.0f) {

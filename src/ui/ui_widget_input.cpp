@@ -244,7 +244,10 @@ bool UIWidget::FirePendingMouseOver()
 {
     const Alive alive = GetAliveFlag();
     if (mouseInside_ && !tip_.empty() && visible_) {
-        if (UIManager* manager = ManagerOf(*this)) manager->SetCurrentTipId(tip_);
+        if (UIManager* manager = ManagerOf(*this)) {
+            manager->SetCurrentTipId(tip_);
+            manager->SetTipOwner(this);
+        }
     }
     bool answer = false;
     if (enterPending_) {

@@ -16,6 +16,7 @@
 #include "game/zel_menu_state.h"
 #include "gameflow/gameflow_service.h"
 #include "graphics/draw2d.h"
+#include "scene/background/bg_element.h"
 #include "scene/background/bg_scene.h"
 #include "scene/bones/biped_animation_set.h"
 #include "scene/bones/vanim_cache.h"
@@ -168,6 +169,28 @@ TEST_F(ZELDemoDataSceneTest, TheMenuSceneReadsThroughTheSandboxedLoader)
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->Load("ui/main_menu.lua")) << testsupport::LogCapture::Text();
     scene.reset();
+    bones::BipedAnimationSet::Install(nullptr);
+    bones::VAnimCache::Install(nullptr);
+}
+
+// The sign's stripes run from edge to edge on the 1366-wide screen the game opens at and on a
+// 1024-wide one (scene sizes keep their pixels; a wider screen shows more around the middle).
+TEST_F(ZELDemoDataSceneTest, TheSignStripSpansTheScreen)
+{
+    bones::VAnimCache animations(bones::VAnimCache::NoPack{});
+    bones::BipedAnimationSet bipeds(bones::BipedAnimationSet::EmptyTag{});
+    bones::VAnimCache::Install(&animations);
+    bones::BipedAnimationSet::Install(&bipeds);
+    for (const uint32_t width : {1024u, 1366u}) {
+        SCOPED_TRACE(width);
+        gfx::SetScreenSize(width, 768);
+        std::unique_ptr<background::BGScene> scene = background::BGScene::Create();
+        ASSERT_TRUE(scene->Load("ui/main_menu.lua"));
+        const background::BGElement* sign = scene->FindElement("sign");
+        ASSERT_NE(sign, nullptr);
+        EXPECT_LE(sign->GetPosition().x, 0.0005f);
+        EXPECT_GE(sign->GetPosition().x + sign->GetSize().x, 0.9995f);
+    }
     bones::BipedAnimationSet::Install(nullptr);
     bones::VAnimCache::Install(nullptr);
 }

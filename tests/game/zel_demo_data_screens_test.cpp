@@ -124,6 +124,10 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
          "ShowAchievement",
          {"achievement_header01", "achievement_body01", "achievement_progress01", "achievement_icon01", aw::kScrollUp,
           aw::kScrollDown, aw::kClose}},
+        {GameSettings::kPauseFile,
+         GameSettings::kPausePopup,
+         {"Resume", GameSettings::kPauseSettingsButton, GameSettings::kPauseQuitButton}},
+        {GameSettings::kGameUIFile, "gamescreen", {}},
     };
     for (const PanelCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -166,7 +170,8 @@ TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
 {
     std::set<std::string> used;
     for (const char* file : {"ui/settings.ui", GameSettings::kLanguageFile, GameSettings::kProfileFile,
-                             GameSettings::kCreateProfileFile, aw::kAwardPopupFile, "ui/show_achievement.ui"}) {
+                             GameSettings::kCreateProfileFile, aw::kAwardPopupFile, "ui/show_achievement.ui",
+                             GameSettings::kPauseFile}) {
         Walk(file, [&](const LuaObject& widget) {
             const std::string text = LuaString(widget, "Text");
             if (!text.empty()) used.insert(text);

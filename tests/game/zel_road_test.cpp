@@ -318,6 +318,15 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     // The counters are the player's: a profile first.
     ASSERT_NE(application->GetGameRMS(), nullptr);
     ASSERT_TRUE(application->GetGameRMS()->AddProfile("Road", "", ""));
+    // The menu's timer runs for the profile now current, a whole second at a time.
+    const int32_t profile = gameflow::Achievements::GetCurrentProfileSlot();
+    ASSERT_GE(profile, 0);
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(achievements->IsTimerRunning(ZELMenuState::kMenuTimer, profile));
+    for (int i = 0; i < 75; ++i) ASSERT_TRUE(Frame());
+    const Keywords& activeTimers = achievements->GetStore(gameflow::Achievements::kStoreActiveTimers);
+    const int32_t menuSeconds = activeTimers.GetValue(ZELMenuState::kMenuTimer, true, false);
+    EXPECT_GE(menuSeconds, 2);
     for (int i = 0; i < 3; ++i) ClickAt({0.05f, 0.5f});
     EXPECT_EQ(achievements->GetCounter("menu_clicks"), 3);
     EXPECT_TRUE(achievements->HasAchievement("menu_clicker", 1));
@@ -333,12 +342,20 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     Click(PopupWidget("ShowAchievement", "achievement_close"));
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen("ShowAchievement"); }));
 
-    // ---- The credits roll and return ----
+    // ---- The credits roll and return; the menu's timer rests meanwhile ----
     Click(StateWidget(ZELApp::kCreditsButton));
     ASSERT_TRUE(RunUntil([&] { return Settled("credits"); }));
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
+    EXPECT_FALSE(achievements->IsTimerRunning(ZELMenuState::kMenuTimer, profile));
+    const Keywords& restingTimers = achievements->GetStore(gameflow::Achievements::kStoreInactiveTimers);
+    const int32_t restingSeconds = restingTimers.GetValue(ZELMenuState::kMenuTimer, true, false);
+    EXPECT_GE(restingSeconds, menuSeconds);
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(Frame());
+    EXPECT_EQ(restingTimers.GetValue(ZELMenuState::kMenuTimer, true, false), restingSeconds);
     Click(StateWidget("ReturnWidget"));
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    EXPECT_TRUE(achievements->IsTimerRunning(ZELMenuState::kMenuTimer, profile));
+    EXPECT_GE(activeTimers.GetValue(ZELMenuState::kMenuTimer, true, false), restingSeconds);
 
     // ---- Every transition kind, between the menu and the credits ----
     const std::vector<std::string> kinds = {"xwipe", "circle", "grid", "roll", "iris",
@@ -379,6 +396,40 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     EXPECT_EQ(ZELApp::Finish(application, started), 0);
     application = nullptr;
     EXPECT_EQ(GameApp::GetInstance(), nullptr);
+}
+
+// The window's close button asks first; a second close while the box is up opens no second box.
+TEST_F(ZELRoadTest, TheWindowsCloseButtonAsksBeforeQuitting)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    auto pushClose = [&] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window->GetWindowId();
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        // The system's quit request that follows the last window's close.
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    };
+    pushClose();
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
+    pushClose();
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->IsBusy(); }));
+    EXPECT_TRUE(running);
+    Click(PopupWidget(gameflow::popup_widgets::kYesNoPanel, gameflow::popup_widgets::kNoWidget));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
+    EXPECT_TRUE(running);
+    EXPECT_EQ(popups, (std::vector<std::string>{"Yesno"}));
+
+    pushClose();
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->IsBusy(); }));
+    Click(PopupWidget(gameflow::popup_widgets::kYesNoPanel, gameflow::popup_widgets::kYesWidget));
+    ASSERT_TRUE(RunUntil([&] { return !running; }, 60));
 }
 
 } // namespace

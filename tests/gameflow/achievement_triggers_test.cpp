@@ -239,7 +239,7 @@ TEST_F(AchievementTriggersTest, ProgressTextAndRatio)
         const char* text;
         float ratio;
     } cases[] = {
-        {"host", "12/50 12/100 ", 0.12f},  // counted once in total, a part per trigger
+        {"host", "12/50 ", 0.24f},  // only the level being worked towards
         {"twin", "3/10 1/4 ", 0.4f},
         {"none", "", -1.0f},
         {"done", "2/2 ", 1.0f},  // clamped to the goal
@@ -259,6 +259,38 @@ TEST_F(AchievementTriggersTest, ProgressTextAndRatio)
     EXPECT_FLOAT_EQ(ratio, 0.24f);
 }
 
+// A levelled achievement shows the goal of the next level only, switching as the level is earned.
+TEST_F(AchievementTriggersTest, ProgressFollowsTheLevelAcrossItsBoundary)
+{
+    LoadTables("{ Name = 'host', Levels = 2 },",
+               R"({ Name = 'host', CounterAbove = 'customers[50]' },
+                  { Name = 'host[2]', CounterAbove = 'customers[100]' },)");
+    auto a = Make();
+    a->SetPopupEnabled(false);
+    a->SetCounter("customers", 49);
+    const struct {
+        int32_t counter;
+        int32_t level;
+        const char* text;
+        float ratio;
+    } steps[] = {
+        {49, 0, "49/50 ", 0.98f},
+        {50, 1, "50/100 ", 0.5f},
+        {99, 1, "99/100 ", 0.99f},
+        {100, 2, "100/100 ", 1.0f},
+        {120, 2, "100/100 ", 1.0f},  // the top level stays shown once earned
+    };
+    for (const auto& step : steps) {
+        a->SetCounter("customers", step.counter);
+        std::string text;
+        float ratio = 0.0f;
+        a->GetProgressText(text, data.Find("host"), &ratio);
+        EXPECT_EQ(a->GetLevel(data.Find("host")), step.level) << step.counter;
+        EXPECT_EQ(text, step.text) << step.counter;
+        EXPECT_FLOAT_EQ(ratio, step.ratio) << step.counter;
+    }
+}
+
 TEST_F(AchievementTriggersTest, QueryProgressNamesTheNextLevelOneStepAway)
 {
     LoadTables("{ Name = 'host', Levels = 2 },",
@@ -276,7 +308,7 @@ TEST_F(AchievementTriggersTest, QueryProgressNamesTheNextLevelOneStepAway)
     EXPECT_EQ(record.stepsLeft, 1);
     EXPECT_EQ(record.levelSuffix, "");
     EXPECT_EQ(record.nextSuffix, "_2");
-    EXPECT_EQ(record.progressText, "10/10 19/20 ");
+    EXPECT_EQ(record.progressText, "19/20 ");
 
     AchievementProgress unknown;
     EXPECT_FALSE(a->QueryProgress(unknown));

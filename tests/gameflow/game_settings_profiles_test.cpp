@@ -26,7 +26,16 @@ public:
         const uint32_t tag = gameflow::Achievements::kBlockTag;
         return file.Write(&tag, 4);
     }
+    bool SaveCustom(util::AbstractFile& file) override
+    {
+        if (!damagedGlobal) return GameFlowRMS::SaveCustom(file);
+        // A store block cut off after the tag.
+        const uint32_t tag = gameflow::Achievements::kBlockTag;
+        const uint32_t storeTag = Keywords::kMagicBase | Keywords::kFormatVersion;
+        return file.Write(&tag, 4) && file.Write(&storeTag, 4);
+    }
     int32_t damagedProfile = -1;
+    bool damagedGlobal = false;
 };
 
 // The settings test application over that store.
@@ -382,6 +391,13 @@ protected:
         store->SetProfile(profile);
         return achievements->HasKeyword(keyword);
     }
+    // The store read from its missing file (so it may save), with the three profiles again.
+    void StartFromDisk()
+    {
+        store->Load();
+        ASSERT_TRUE(store->IsLoaded());
+        for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(store->AddProfile(name, "english", ""));
+    }
     gameflow::Achievements* achievements = nullptr;
 };
 
@@ -431,6 +447,66 @@ TEST_F(GameSettingsProfileAchievementsTest, AProfileWithoutAReadableBlockStillLo
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(Has(2, "met_c"));
     EXPECT_FALSE(Has(1, "stale"));
+}
+
+// The global sets ride after everything else in the save file.
+TEST_F(GameSettingsProfileAchievementsTest, GlobalSetsSurviveASaveAndReload)
+{
+    StartFromDisk();
+    Mark(1, "met_b");
+    ASSERT_TRUE(achievements->ImportFromString("Keywords|seen_intro|Counters|runs[3]", -1, false));
+    ASSERT_TRUE(store->Save());
+    achievements->ClearAll();
+    store->Load();
+    ASSERT_TRUE(store->IsLoaded());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+    std::string global;
+    ASSERT_TRUE(achievements->ExportToString(global, -1, true));
+    EXPECT_EQ(global, "Keywords|seen_intro|Counters|runs[3]");
+    EXPECT_TRUE(Has(1, "met_b"));
+}
+
+TEST_F(GameSettingsProfileAchievementsTest, DamagedOrMissingGlobalSetsStartEmptyAndKeepTheProfiles)
+{
+    const struct {
+        const char* what;
+        bool damaged;
+        bool withSystem;  // false: saved while no achievement system ran, so no block
+        const char* logged;
+    } cases[] = {
+        {"damaged", true, true, "global achievements could not be read"},
+        {"missing", false, false, ""},
+    };
+    StartFromDisk();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mark(2, "met_c");
+        static_cast<ProfilesTestStore*>(store)->damagedGlobal = c.damaged;
+        if (!c.withSystem) application->SetAchievements(nullptr);
+        ASSERT_TRUE(store->Save());
+        if (!c.withSystem) {
+            auto system = std::make_unique<gameflow::Achievements>();
+            achievements = system.get();
+            application->SetAchievements(std::move(system));
+        }
+        static_cast<ProfilesTestStore*>(store)->damagedGlobal = false;
+        ASSERT_TRUE(achievements->ImportFromString("Keywords|stale", -1, true));
+
+        testsupport::ScopedLogCapture log;
+        store->Load();
+        ASSERT_TRUE(store->IsLoaded());
+        EXPECT_FALSE(store->HasLoadFailed());
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged));
+        }
+        std::string global;
+        ASSERT_TRUE(achievements->ExportToString(global, -1, true));
+        EXPECT_EQ(global, "");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+        if (c.withSystem) {
+            EXPECT_TRUE(Has(2, "met_c"));
+        }
+    }
 }
 
 } // namespace

@@ -196,4 +196,73 @@ TEST_F(GameSettingsPanelTest, QuitPromptYesClosesTheWindow)
     EXPECT_TRUE(window->IsClosing());
 }
 
+// The window's close button goes through the application to the quit question.
+TEST_F(GameSettingsPanelTest, CloseButtonAsksOnceAndYesCloses)
+{
+    Start();
+    gameflow::UIPopupManager& popups = gameflow::UIPopupManager::Instance();
+    ASSERT_TRUE(settings->OpenQuitPrompt());
+    EXPECT_TRUE(popups.IsShowPending("Yesno"));
+    const size_t requests = popups.GetShowRequestCount();
+    // Pending, then open: a second and third close stack nothing.
+    EXPECT_TRUE(settings->OpenQuitPrompt());
+    EXPECT_EQ(popups.GetShowRequestCount(), requests);
+    popups.ProcessRequests();
+    gameflow::UIPopup* box = popups.GetPopup("Yesno", false, false);
+    ASSERT_TRUE(box->IsShown());
+    EXPECT_TRUE(settings->OpenQuitPrompt());
+    EXPECT_EQ(popups.GetShowRequestCount(), 0u);
+    EXPECT_FALSE(window->IsClosing());
+    box->GetWidget("YesWidget")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_TRUE(window->IsClosing());
+}
+
+TEST_F(GameSettingsPanelTest, CloseButtonLeavesAnotherQuestionItsAnswers)
+{
+    Start();
+    gameflow::UIPopupManager& popups = gameflow::UIPopupManager::Instance();
+    static int otherYes = 0;
+    otherYes = 0;
+    ASSERT_NE(popups.StartYesNoWide(u"Delete?", {nullptr, [](int32_t, ui::UIWidget*) { ++otherYes; }}, {},
+                                    false, u"Yes", u"No", true, true, "Yesno"),
+              nullptr);
+    EXPECT_TRUE(settings->OpenQuitPrompt());
+    popups.GetPopup("Yesno", false, false)->GetWidget("YesWidget")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_EQ(otherYes, 1);
+    EXPECT_FALSE(window->IsClosing());
+}
+
+TEST_F(GameSettingsPanelTest, CloseButtonWithoutSettingsClosesAtOnce)
+{
+    // No settings object: the window handler then closes the window itself.
+    EXPECT_FALSE(application->OpenQuitPrompt(u"QUIT_YES_NO"));
+    // A settings object whose yes/no panel cannot be made answers the same.
+    WriteData("ui/yesno.ui", "Panel = { Name = \"Yesno\" }");
+    Start();
+    EXPECT_FALSE(settings->OpenQuitPrompt());
+}
+
+TEST_F(GameSettingsPanelTest, PauseButtonsResumeOpenTheSettingsAndAskToQuit)
+{
+    WriteData("ui/pause.ui", "Panel = { Name = \"Pause\", Children = { { Name = \"Resume\" },"
+                             " { Name = \"SETTINGS\" }, { Name = \"QUIT_GAME\" } } }");
+    Start();
+    gameflow::UIPopupManager& popups = gameflow::UIPopupManager::Instance();
+    gameflow::UIPopup* pause = popups.GetPopup("Pause", false, false);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->HoldsWarnings);
+    popups.ShowPopup("Pause", 0, 0, true, false);
+    popups.ProcessRequests();
+    ASSERT_TRUE(pause->IsShown());
+
+    pause->GetWidget("SETTINGS")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_TRUE(popups.IsShowPending("Settings"));
+    pause->GetWidget("QUIT_GAME")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    EXPECT_TRUE(popups.IsShowPending("Yesno"));
+    pause->GetWidget("Resume")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    // The animated hide runs over a few frames.
+    for (int i = 0; i < 120 && pause->IsShown(); ++i) popups.Update(1.0f / 32.0f);
+    EXPECT_FALSE(pause->IsShown());
+}
+
 } // namespace

@@ -523,6 +523,54 @@ TEST_F(TipsTest, ATipWiderThanTheScreenSticksToTheLeftEdge)
     EXPECT_EQ(Tip("TipA")->GetScreenPosition().x, 0.0f);
 }
 
+// A shown tip goes as soon as the widget that asked for it is gone, hidden or covered by a panel
+// opened over the pointer (a popup), without waiting for the pointer to move.
+TEST_F(TipsTest, ATipClosesWhenItsWidgetGoesAwayOrIsCovered)
+{
+    enum Act { kNothing, kHideWidget, kHidePanel, kDeleteWidget, kBlockOver, kBlockElsewhere, kSeeThroughOver, kClose };
+    const struct {
+        const char* what;
+        Act act;
+        bool stays;
+    } cases[] = {
+        {"nothing happens", kNothing, true},
+        {"widget hidden", kHideWidget, false},
+        {"its panel hidden", kHidePanel, false},
+        {"widget deleted", kDeleteWidget, false},
+        {"blocking panel over the pointer", kBlockOver, false},
+        {"blocking panel elsewhere", kBlockElsewhere, true},
+        {"see-through panel over the pointer", kSeeThroughOver, true},
+        {"closed by its owner", kClose, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        manager.MouseMove(Vec2(0.5f, 0.9f), Vec2(0.1f, 0.1f));
+        manager.Update(0.02f);
+        ASSERT_TRUE(Tip("TipA")->IsVisible());
+        switch (c.act) {
+        case kNothing: break;
+        case kHideWidget: a->SetVisible(false); break;
+        case kHidePanel: panel->SetVisible(false); break;
+        case kDeleteWidget: panel->RemoveChild(a, true, true); break;
+        case kBlockOver: Panel("popup")->SetBlockAll(true); break;
+        case kBlockElsewhere: {
+            UIWidget* popup = Panel("popup");
+            popup->SetBlockAll(true);
+            popup->SetSize(Vec2(0.05f, 0.05f));
+            popup->SetPosition(Vec2(0.9f, 0.9f));
+            break;
+        }
+        case kSeeThroughOver: Panel("popup"); break;
+        case kClose: manager.CloseTip(); break;
+        }
+        manager.Update(0.02f);
+        EXPECT_EQ(Tip("TipA")->IsVisible(), c.stays);
+        EXPECT_EQ(manager.GetCurrentTip() != nullptr, c.stays);
+        TearDown();
+    }
+}
+
 TEST_F(TipsTest, AnUnknownTipShowsNothing)
 {
     a->SetTip("NoSuchTip");

@@ -414,6 +414,56 @@ void Achievements::AdvanceTimers()
     }
 }
 
+// ---- Starting and stopping timers ------------------------------------------------------------
+
+int32_t Achievements::GetCurrentProfileSlot()
+{
+    const Keywords::ProfileSource* source = Keywords::GetProfileSource();
+    return source ? source->GetCurrentProfileIndex() : -1;
+}
+
+bool Achievements::StartTimer(const std::string& name, int32_t profile)
+{
+    Keywords::KeywordSet* active = stores_[kStoreActiveTimers]->GetLocalSet(profile);
+    Keywords::KeywordSet* inactive = stores_[kStoreInactiveTimers]->GetLocalSet(profile);
+    if (!active || !inactive || name.empty()) return false;
+    if (active->Contains(name)) return true;
+    auto* entry = new Keywords::KEYWORD_DATA{name, 0, 0};
+    if (const Keywords::KEYWORD_DATA* paused = inactive->Find(name)) {
+        entry->value = paused->value;
+        entry->flags = paused->flags;
+        inactive->Remove(name);
+    }
+    if (!active->Add(entry->name, entry)) {
+        delete entry;
+        return false;
+    }
+    return true;
+}
+
+bool Achievements::StopTimer(const std::string& name, int32_t profile)
+{
+    Keywords::KeywordSet* active = stores_[kStoreActiveTimers]->GetLocalSet(profile);
+    Keywords::KeywordSet* inactive = stores_[kStoreInactiveTimers]->GetLocalSet(profile);
+    if (!active || !inactive) return false;
+    const Keywords::KEYWORD_DATA* running = active->Find(name);
+    if (!running) return true;
+    const int32_t seconds = running->value;
+    const uint8_t flags = running->flags;
+    active->Remove(name);
+    // Whatever the paused copy held is older than the seconds just counted.
+    inactive->Remove(name);
+    auto* entry = new Keywords::KEYWORD_DATA{name, seconds, flags};
+    if (!inactive->Add(entry->name, entry)) delete entry;
+    return true;
+}
+
+bool Achievements::IsTimerRunning(const std::string& name, int32_t profile) const
+{
+    const Keywords::KeywordSet* active = stores_[kStoreActiveTimers]->GetLocalSet(profile);
+    return active && active->Contains(name);
+}
+
 // ---- Progress --------------------------------------------------------------------------------
 
 void Achievements::FormatProgress(std::string& out, const AchievementInfo*, const AchievementTriggerInfo*,
@@ -433,8 +483,22 @@ void Achievements::GetProgressText(std::string& out, const AchievementInfo* row,
     int32_t goalMax = 0;
     int32_t stepsLeft = 0;
     std::vector<int32_t> counted;
-    for (const AchievementTriggerInfo* trigger : CollectTriggersFor(row)) {
+    const std::vector<const AchievementTriggerInfo*> rowTriggers = CollectTriggersFor(row);
+    // Only the level being worked towards counts: the next one above the current level, or
+    // the top one once every level is earned. Earlier levels' goals are history and later
+    // ones would show goals the player cannot reach yet.
+    const int32_t current = GetLevel(row);
+    int32_t shownLevel = 0;
+    int32_t topLevel = 0;
+    for (const AchievementTriggerInfo* trigger : rowTriggers) {
+        const int32_t level = trigger->name.index;
+        topLevel = std::max(topLevel, level);
+        if (level > current && (shownLevel == 0 || level < shownLevel)) shownLevel = level;
+    }
+    if (shownLevel == 0) shownLevel = topLevel;
+    for (const AchievementTriggerInfo* trigger : rowTriggers) {
         if (progress_) progress_->maxLevel = std::max(progress_->maxLevel, trigger->name.index);
+        if (trigger->name.index != shownLevel) continue;
         for (const num::IndexedName& entry : trigger->counterAbove) {
             const int32_t value = GetCounter(entry.name.GetName());
             const int32_t remaining = value < entry.index ? entry.index - value : 0;
@@ -510,6 +574,11 @@ void Achievements::ClearProfile(int32_t profile)
 {
     for (auto& store : stores_) store->ClearLocal(profile, true);
     pendingPopups_.clear();
+}
+
+void Achievements::ClearGlobalSets()
+{
+    for (auto& store : stores_) store->ClearGlobal(true);
 }
 
 void Achievements::DeleteProfileSlot(int32_t profile)

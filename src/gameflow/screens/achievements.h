@@ -123,13 +123,16 @@ public:
     virtual void ClearProfile(int32_t profile);
     virtual void DeleteProfileSlot(int32_t profile);
     virtual void ClearAll();
+    // Empties the global set of the six stores; the profile sets stay.
+    void ClearGlobalSets();
     virtual void OutputLog();
     virtual void ResetAchievement(const std::string& name, bool alsoHidden);
     virtual void SetPerProfile(bool on);
     virtual void SetTriggeredPerProfile(bool on);
     virtual void SetHiddenPerProfile(bool on);
 
-    // "current/goal " per CounterAbove entry; ratio -1 when there is no goal.
+    // "current/goal " per CounterAbove entry of the triggers of the level being worked towards
+    // (the next one, or the top one once all are earned); ratio -1 when there is no goal.
     virtual void GetProgressText(std::string& out, const AchievementInfo* row, float* ratio = nullptr);
     virtual void GetProgressLabel(std::string& out, const AchievementInfo* row);
     virtual void FormatProgress(std::string& out, const AchievementInfo* row, const AchievementTriggerInfo* trigger,
@@ -198,6 +201,16 @@ public:
     void IncCounter(const std::string& name);
     void DecCounter(const std::string& name);
     void SetCounter(const std::string& name, int32_t value);
+
+    // Timers of a profile slot (0 to 6; the sets the running timers advance in). Starting moves
+    // the timer from InactiveTimers to ActiveTimers keeping its seconds (a new one starts at 0);
+    // stopping moves it back. False for a slot outside 0 to 6; starting a running timer or
+    // stopping one that does not run changes nothing.
+    bool StartTimer(const std::string& name, int32_t profile);
+    bool StopTimer(const std::string& name, int32_t profile);
+    bool IsTimerRunning(const std::string& name, int32_t profile) const;
+    // The save store's current profile slot, or -1 without one.
+    static int32_t GetCurrentProfileSlot();
 
     // True when the trigger fired; what the firing sets off runs before this returns.
     bool EvaluateTrigger(const AchievementTriggerInfo* trigger);

@@ -55,6 +55,28 @@ bool GameFlowRMS::WriteProfileCustom(util::AbstractFile& file, int32_t index)
     return !achievements || achievements->SaveProfileBinary(file, index);
 }
 
+bool GameFlowRMS::LoadCustom(vfs::FileData& file)
+{
+    Achievements* achievements = GetAchievementSystem();
+    if (!achievements) return true;
+    if (file.position >= file.size) {
+        // Written before the global sets were kept: nothing to read, nothing stale kept.
+        achievements->ClearGlobalSets();
+        return true;
+    }
+    if (!achievements->LoadBinary(file)) {
+        LOG_MSG(MSG_ERROR) << "The global achievements could not be read and start empty";
+        achievements->ClearGlobalSets();
+    }
+    return true;
+}
+
+bool GameFlowRMS::SaveCustom(util::AbstractFile& file)
+{
+    Achievements* achievements = GetAchievementSystem();
+    return !achievements || achievements->SaveBinary(file);
+}
+
 void GameFlowRMS::OnProfileDeleted(int32_t index)
 {
     if (Achievements* achievements = GetAchievementSystem()) achievements->DeleteProfileSlot(index);

@@ -24,6 +24,10 @@ public:
     bool LoadProfileCustom(vfs::FileData& file, int32_t index) override;
     bool WriteProfileCustom(util::AbstractFile& file, int32_t index) override;
     void OnProfileDeleted(int32_t index) override;
+    // The achievements' global sets, after everything else in the file. A file without the
+    // block, or with a damaged one, loads with empty global sets; the profiles stay.
+    bool LoadCustom(vfs::FileData& file) override;
+    bool SaveCustom(util::AbstractFile& file) override;
 
     // The notice text of a name error code; empty for every other code.
     static const char* GetNameErrorKey(int32_t code);

@@ -84,6 +84,13 @@ void GameSettings::Init()
 
     if (ui::UIWidget* gameUi = ui::UIManager::Instance().AddPanel(kGameUIFile)) gameUi->SetVisible(false);
 
+    if (pause) {
+        const int32_t click = ui::UIWidget::EVENT_LMB_RELEASE;
+        pause->SetEvent(GetResumeButtonName(), Bind<&GameSettings::OnPauseResume>(), click);
+        pause->SetEvent(kPauseSettingsButton, Bind<&GameSettings::OnPauseSettings>(), click);
+        pause->SetEvent(kPauseQuitButton, Bind<&GameSettings::OnPauseQuit>(), click);
+    }
+
     SetupSettingsPanel(settings, true);
     SetupProfileList(profile, true);
     SetupCreateProfile(createProfile, true);
@@ -355,13 +362,37 @@ void GameSettings::OnGammaChanged(int32_t, ui::UIWidget* widget)
 
 // ---- Quit -------------------------------------------------------------------------------------
 
-void GameSettings::StartYesNoPrompt()
+bool GameSettings::StartYesNoPrompt()
 {
     WindowHandler* window = GetWindow();
     const std::u16string key = window ? window->GetQuitPromptKey() : u"QUIT_YES_NO";
-    UIPopupManager::Instance().StartYesNoWide(
+    return nullptr != UIPopupManager::Instance().StartYesNoWide(
         lang::StrMan::GetTextOrDefault(num::ToString(key)), {this, &GameSettings::OnQuitConfirmed}, {}, false,
         lang::StrMan::GetTextOrDefault("YES_TXT"), lang::StrMan::GetTextOrDefault("NO_TXT"), true, true, kYesNoPopup);
+}
+
+bool GameSettings::OpenQuitPrompt()
+{
+    UIPopupManager& popups = UIPopupManager::Instance();
+    if (UIPopup* box = popups.GetPopup(kYesNoPopup, false, false)) {
+        if (box->IsShown() || popups.IsShowPending(box->GetName())) return true;
+    }
+    return StartYesNoPrompt();
+}
+
+void GameSettings::OnPauseResume(int32_t, ui::UIWidget*)
+{
+    if (UIPopup* pause = UIPopupManager::Instance().GetPopup(kPauseFile, false, false)) pause->Close();
+}
+
+void GameSettings::OnPauseSettings(int32_t, ui::UIWidget*)
+{
+    ShowSettings();
+}
+
+void GameSettings::OnPauseQuit(int32_t, ui::UIWidget*)
+{
+    StartYesNoPrompt();
 }
 
 void GameSettings::OnQuitConfirmed(int32_t, ui::UIWidget*)

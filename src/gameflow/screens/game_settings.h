@@ -41,6 +41,10 @@ public:
     static constexpr const char* kCreateProfilePopup = "CreateProfile";
     static constexpr const char* kPromptPopup = "Prompt";
     static constexpr const char* kYesNoPopup = "Yesno";
+    static constexpr const char* kPausePopup = "Pause";
+    // The pause popup's buttons besides "Resume" (GetResumeButtonName).
+    static constexpr const char* kPauseSettingsButton = "SETTINGS";
+    static constexpr const char* kPauseQuitButton = "QUIT_GAME";
     static constexpr const char* kLanguageFile = "ui/language.ui";
     static constexpr const char* kProfileFile = "ui/profile.ui";
     static constexpr const char* kCreateProfileFile = "ui/createprofile.ui";
@@ -134,9 +138,18 @@ public:
     void OnSystemCursorToggled(int32_t event, ui::UIWidget* widget);
     void OnNotificationsToggled(int32_t event, ui::UIWidget* widget);
 
-    // The quit question; its yes closes the application window.
-    void StartYesNoPrompt();
+    // The quit question; its yes closes the application window. False when no box opened.
+    bool StartYesNoPrompt();
+    // The window's close button: the quit question, unless a yes/no box is already up (a
+    // second close must not stack boxes or take over another question's answers).
+    bool OpenQuitPrompt() override;
     virtual void OnQuitConfirmed(int32_t event, ui::UIWidget* widget);
+
+    // The pause popup's buttons: "Resume" closes it, "SETTINGS" shows the settings,
+    // "QUIT_GAME" asks the quit question.
+    void OnPauseResume(int32_t event, ui::UIWidget* widget);
+    void OnPauseSettings(int32_t event, ui::UIWidget* widget);
+    void OnPauseQuit(int32_t event, ui::UIWidget* widget);
 
     // ---- Window modes (game_settings_window.cpp) -----------------------------------------------
 
