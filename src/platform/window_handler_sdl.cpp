@@ -278,6 +278,7 @@ bool WindowHandlerSDL::Tick(float frameSeconds)
     // A mode request whose window event never comes stops holding the handler busy.
     if (modeRequestFrames_ > 0) --modeRequestFrames_;
     SDL_Event event;
+    windowCloseSeen_ = false;
     while (SDL_PollEvent(&event)) {
         HandleEvent(event);
         if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) SDL_free(event.drop.file);
@@ -416,11 +417,19 @@ void WindowHandlerSDL::HandleEvent(const SDL_Event& event)
                 mouse.OnMouseLeave(0);
             }
             break;
-        case SDL_WINDOWEVENT_CLOSE: HandleCloseRequest(); break;
+        case SDL_WINDOWEVENT_CLOSE:
+            windowCloseSeen_ = true;
+            HandleCloseRequest();
+            break;
         default: break;
         }
         break;
-    case SDL_QUIT: HandleCloseRequest(); break;
+    case SDL_QUIT:
+        // The quit that follows the last window's close is that close, already asked about.
+        // A quit on its own comes from the system (a signal, the session ending): nobody is
+        // there to answer a question, so the game shuts down at once and saves as it goes.
+        if (!windowCloseSeen_) OnQuitConfirmed(8, 0);
+        break;
     case SDL_DISPLAYEVENT:
         if (event.display.event == SDL_DISPLAYEVENT_ORIENTATION) CheckOrientation();
         break;

@@ -180,6 +180,7 @@ protected:
     bool modeSwitch_ = false;
     // Frames left to wait for the window event of the last mode request; 0 when none waits.
     int32_t modeRequestFrames_ = 0;
+    bool windowCloseSeen_ = false;  // a window close came among this frame's events
     bool restorePendingAfterUnlock_ = false;
     bool restoreRetry_ = false;
     bool lastRestoreResult_ = true;

@@ -374,7 +374,7 @@ TEST_F(WindowHandlerTest, MinimisingDropsTheFocusUntilRestored)
 
 TEST_F(WindowHandlerTest, CloseRequests)
 {
-    enum Kind { kCloseBox, kQuit, kAltF4, kF4 };
+    enum Kind { kCloseBox, kQuit, kAltF4, kF4, kCloseThenQuit };
     const struct {
         const char* what;
         Kind kind;
@@ -386,6 +386,10 @@ TEST_F(WindowHandlerTest, CloseRequests)
         {"F4 alone is a key", kF4, false, false, false, false},
         {"close box asks first", kCloseBox, true, true, false, true},
         {"no question possible: closes", kCloseBox, true, false, true, true},
+        // A quit with no window close before it comes from the system: no one to ask.
+        {"system quit closes without asking", kQuit, true, true, true, false},
+        // The quit that follows the close box is the same request: one question.
+        {"close box then quit asks once", kCloseThenQuit, true, true, false, true},
     };
     for (const auto& c : cases) {
         app.prompts.clear();
@@ -395,6 +399,10 @@ TEST_F(WindowHandlerTest, CloseRequests)
         switch (c.kind) {
         case kCloseBox: PushWindow(SDL_WINDOWEVENT_CLOSE); break;
         case kQuit: PushQuit(); break;
+        case kCloseThenQuit:
+            PushWindow(SDL_WINDOWEVENT_CLOSE);
+            PushQuit();
+            break;
         case kAltF4: PushKey(true, SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT); break;
         case kF4: PushKey(true, SDL_SCANCODE_F4, SDLK_F4); break;
         }
