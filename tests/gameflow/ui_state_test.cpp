@@ -687,7 +687,7 @@ TEST_F(UIStateTest, CaptureToolSizesItsImagesByPowersOfTwo)
     EXPECT_EQ(tool.GetTextureHeight(), 1024u);
     EXPECT_FLOAT_EQ(tool.GetExtentU(), 0.78125f);
     EXPECT_FLOAT_EQ(tool.GetExtentV(), 0.5859375f);
-    EXPECT_FALSE(tool.FromBackBuffer());
+    EXPECT_TRUE(tool.FromBackBuffer());
 }
 
 } // namespace

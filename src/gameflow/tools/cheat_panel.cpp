@@ -81,8 +81,6 @@ void GameCheatUI::BuildPanel(std::unique_ptr<GameCheatUI> panel)
 {
     if (!CheatPanelEnabled()) return;
     CheatState& state = Instance();
-    // The old panel takes its widgets with it: a new panel of the same name must not find them.
-    if (state.panel) state.panel->SetRemoveOnClear(true);
     state.panel.reset();
     state.rows.clear();
     state.categories.clear();
@@ -91,6 +89,8 @@ void GameCheatUI::BuildPanel(std::unique_ptr<GameCheatUI> panel)
     state.categoryScroll = 0;
     if (!state.panel) return;
     GameCheatUI& built = *state.panel;
+    // Deleting the panel takes its widgets along: a later panel of the same name must not find
+    // the old buttons.
     built.SetRemoveOnClear(true);
 
     math::Vec2 topLeft(0.0f, 0.0f), bottomRight(1.0f, 1.0f);

@@ -190,7 +190,8 @@ void ScreenCapTool::DrawStrokes()
     const math::Vec2 uv0(0.0f, 0.0f), uv1(1.0f, 1.0f);
     for (const CapturePointer& pointer : pointers_) {
         if (!pointer.held) continue;
-        const float radius = kBrushSize * 0.5f;
+        // The line's thickness is its half-width: dots of that radius round its ends.
+        const float radius = kBrushSize;
         count += gfx::BuildDisc(pointer.previousPosition, radius, kPenColour, kPenColour, uv0, uv1, vertices + count);
         count += gfx::BuildDisc(pointer.position, radius, kPenColour, kPenColour, uv0, uv1, vertices + count);
         count += gfx::BuildLineQuadDefault(pointer.previousPosition, pointer.position, kBrushSize, kPenColour,
