@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -7,11 +9,13 @@
 
 #include "app/game_application.h"
 #include "gameflow/screen_scale.h"
+#include "gameflow/tools/cheat_panel.h"
 #include "gameflow/tools/screen_capture.h"
 #include "gameflow/transition_manager.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow_env.h"
 #include "platform/key_codes.h"
+#include "platform/keyboard.h"
 #include "scene/background/bg_scene.h"
 #include "support/test_support.h"
 #include "ui/ui_manager.h"
@@ -677,6 +681,31 @@ TEST_F(UIStateTest, FivePointersDownOpenTheCaptureToolFromAKey)
     mouse.GetState(4)->buttons[0].down = true;
     state->OnKeyDown(key);
     EXPECT_TRUE(state->IsCapturing());
+}
+
+TEST_F(UIStateTest, TheCheatPanelIsBuiltHiddenAndOpensWithCtrlCOnlyWhereCheatsAreOn)
+{
+    RecordingUIState* state = AddMenuState("menu");
+    Flow().JumpToState("menu");
+    MakeApp();
+    app_->cheats = false;
+    state->Update(0.25f);
+    EXPECT_EQ(gameflow::GameCheatUI::Instance().panel, nullptr);
+    EXPECT_EQ(Manager().FindPanel(gameflow::GameCheatUI::kPanelName), nullptr);
+
+    app_->cheats = true;
+    state->Update(0.25f);
+    ui::UIWidget* panel = Manager().FindPanel(gameflow::GameCheatUI::kPanelName);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->IsVisible());
+    input::Keyboard::GetInstance().OnKeyDown(gameflow::GameCheatUI::kToggleKey);
+    SDL_SetModState(KMOD_LCTRL);
+    state->Update(0.25f);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_TRUE(gameflow::GameCheatUI::Instance().visible);
+    state->Update(0.25f);
+    EXPECT_TRUE(panel->IsVisible());
+    gameflow::GameCheatUI::Shutdown();
 }
 
 TEST_F(UIStateTest, CaptureToolSizesItsImagesByPowersOfTwo)
