@@ -295,6 +295,15 @@ void ZELApp::InitConsole()
     console::Console::GetInstance().SetLocked(!GetConfigBool("DeveloperConsole", false));
 }
 
+bool ZELApp::AreCheatsEnabled()
+{
+#ifdef ZEL_DEVELOPER
+    return true;
+#else
+    return false;
+#endif
+}
+
 void ZELApp::StartGame()
 {
     // The sound map goes to the manager, which opens the back end; without a device the game

@@ -91,7 +91,8 @@ public:
     bool IsSmallScreen() override { return smallScreen_; }
     // The idle sleep stays short also without focus.
     bool SleepsWhenInactive() override { return false; }
-    bool AreCheatsEnabled() override { return false; }
+    // True only in a developer build (the ZEL_DEVELOPER CMake option).
+    bool AreCheatsEnabled() override;
     // The game's own menu is not there yet.
     bool BuildsStandardMainMenu() override { return true; }
     bool LocalisesPaths() override { return false; }

@@ -15,6 +15,7 @@
 #include "core/vfs.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screen_scale.h"
+#include "gameflow/tools/cheat_panel.h"
 #include "gameflow/tools/screen_capture.h"
 #include "gameflow/ui_popup_manager.h"
 #include "graphics/abstract_camera.h"
@@ -48,6 +49,15 @@ int32_t UIStateCountPointersDown()
         if (touch && touch->active) ++count;
     }
     return count;
+}
+
+// The developer cheat panel: built on first use where cheats are on, then toggled with Ctrl+C.
+void UIStateRunCheatPanel(float dt)
+{
+    GameApp* application = GameApp::GetInstance();
+    if (!application || !application->AreCheatsEnabled()) return;
+    if (!GameCheatUI::Instance().panel) GameCheatUI::BuildPanel(std::make_unique<GameCheatUI>());
+    GameCheatUI::Update(dt);
 }
 
 } // namespace
@@ -159,6 +169,7 @@ bool UIState::Update(float dt)
         }
     }
     if (!panels_.empty()) panels_.front()->SetActive(!scene_->HasEditor());
+    UIStateRunCheatPanel(dt);
     ui::UIManager::Instance().Update(dt);
     if (camera_) camera_->Update(dt);
     smoothedTimeStep_ = smoothedTimeStep_ < 0.0f ? dt : 0.9f * smoothedTimeStep_ + 0.1f * dt;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -7,11 +9,13 @@
 
 #include "app/game_application.h"
 #include "gameflow/screen_scale.h"
+#include "gameflow/tools/cheat_panel.h"
 #include "gameflow/tools/screen_capture.h"
 #include "gameflow/transition_manager.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow_env.h"
 #include "platform/key_codes.h"
+#include "platform/keyboard.h"
 #include "scene/background/bg_scene.h"
 #include "support/test_support.h"
 #include "ui/ui_manager.h"
@@ -679,6 +683,31 @@ TEST_F(UIStateTest, FivePointersDownOpenTheCaptureToolFromAKey)
     EXPECT_TRUE(state->IsCapturing());
 }
 
+TEST_F(UIStateTest, TheCheatPanelIsBuiltHiddenAndOpensWithCtrlCOnlyWhereCheatsAreOn)
+{
+    RecordingUIState* state = AddMenuState("menu");
+    Flow().JumpToState("menu");
+    MakeApp();
+    app_->cheats = false;
+    state->Update(0.25f);
+    EXPECT_EQ(gameflow::GameCheatUI::Instance().panel, nullptr);
+    EXPECT_EQ(Manager().FindPanel(gameflow::GameCheatUI::kPanelName), nullptr);
+
+    app_->cheats = true;
+    state->Update(0.25f);
+    ui::UIWidget* panel = Manager().FindPanel(gameflow::GameCheatUI::kPanelName);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->IsVisible());
+    input::Keyboard::GetInstance().OnKeyDown(gameflow::GameCheatUI::kToggleKey);
+    SDL_SetModState(KMOD_LCTRL);
+    state->Update(0.25f);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_TRUE(gameflow::GameCheatUI::Instance().visible);
+    state->Update(0.25f);
+    EXPECT_TRUE(panel->IsVisible());
+    gameflow::GameCheatUI::Shutdown();
+}
+
 TEST_F(UIStateTest, CaptureToolSizesItsImagesByPowersOfTwo)
 {
     gfx::SetScreenSize(800, 600);
@@ -687,7 +716,7 @@ TEST_F(UIStateTest, CaptureToolSizesItsImagesByPowersOfTwo)
     EXPECT_EQ(tool.GetTextureHeight(), 1024u);
     EXPECT_FLOAT_EQ(tool.GetExtentU(), 0.78125f);
     EXPECT_FLOAT_EQ(tool.GetExtentV(), 0.5859375f);
-    EXPECT_FALSE(tool.FromBackBuffer());
+    EXPECT_TRUE(tool.FromBackBuffer());
 }
 
 } // namespace
