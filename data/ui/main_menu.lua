@@ -54,6 +54,16 @@ BGScene =
 		-- Steam rising from the fountain's basin, run a second ahead so it is there at once.
 		{ Type = "partsys", ID = "steam", Pos = { 0.04, 0.8 }, Size = { 0.1, 0.02 }, Sort = -3,
 		  PartSys = "particles/smoke.p2d", StartTime = 1.0 },
+		-- Drops dripping from the window sill and from the ceiling on the right, splashing on
+		-- the floor (the drop keys are screen fractions as they stand).
+		{ Type = "VFXDrop", ID = "drip_window", Sort = -2, VFXName = "drip_window",
+		  DropSprite = "menu_drop", SplashSprite = "menu_drop_splash", SplashPart = "particles/splash.p2d",
+		  From = { 0.08, 0.33 }, To = { 0.08, 0.93 }, Acceleration = 1.2, Frequency = 1.6, RandomDelay = 1.2,
+		  WiggleZone = { 0.012, 0 } },
+		{ Type = "VFXDrop", ID = "drip_ceiling", Sort = -2, VFXName = "drip_ceiling",
+		  DropSprite = "menu_drop", SplashSprite = "menu_drop_splash", SplashPart = "particles/splash.p2d",
+		  From = { 0.955, 0.0 }, To = { 0.955, 0.95 }, Acceleration = 1.5, Frequency = 2.3, RandomDelay = 1.5,
+		  WiggleZone = { 0.008, 0 } },
 	},
 
 	-- The cloud's way round the room, for the game code that follows a path.

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/math_vector.h"
 #include "gameflow/ui_state.h"
 
 namespace vfx {
+class VFXSnow;
 class VFXSystem;
 }
 
@@ -25,6 +27,7 @@ public:
 
     // effects null: the process-wide effect system.
     ZELMenuState(camera::FbCamera* camera, const std::string& panelFile, vfx::VFXSystem* effects = nullptr);
+    ~ZELMenuState() override;
 
     bool Update(float dt) override;
     bool OnExit() override;
@@ -38,8 +41,11 @@ public:
     bool ClickScene(const math::Vec2& point);
     int32_t GetScore() const { return score_; }
     vfx::VFXSystem& GetEffects() const;
+    // Snow falling in gusts over the scene, behind the menu: a far and a near layer.
+    vfx::VFXSnow& GetSnow() const { return *snow_; }
 
 private:
     vfx::VFXSystem* effects_;
+    std::unique_ptr<vfx::VFXSnow> snow_;
     int32_t score_ = 0;
 };

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "core/random.h"
+#include "core/vfs.h"
 #include "scene/background/bg_scene.h"
+#include "scene/bones/biped_animation_set.h"
+#include "scene/bones/vanim_cache.h"
 #include "scene/part2d/part2d.h"
 #include "scene/vfx/vfx_drops.h"
 #include "support/test_support.h"
@@ -262,6 +265,31 @@ TEST_F(VFXDropsTest, DrawsSpriteSetQuadsAtTheirPlaceScaledByZoomButNotMoved)
     EXPECT_EQ(DrawCalls(), 0u);
 }
 
+TEST_F(VFXDropsTest, LazySpriteSetPicturesAreTakenWhenFirstDrawn)
+{
+    ui::SpriteSet& set = ui::SpriteSet::Instance();
+    set.SetLazy(true);
+    set.CreateInstance("late", "drops/drop.png", 2, 2, false, false, 0, 0, false, 0, false, false, 0, 0, false);
+    vfx::VFXDrops drops;
+    MakePath(drops, "late", "splash");
+    drops.SetPath({0.25f, 0.0f}, {0.25f, 100.0f}, 0.0001f, 1.0f);
+    drops.Tick(1.001f);
+    graphics_->ClearCalls();
+    drops.Render({0.0f, 0.0f}, 1.0f);
+    EXPECT_FLOAT_EQ(drops.GetDropSize().x, 32.0f / 1000.0f);
+    const RecordingGraphics::Call* call = graphics_->FindLast("DrawVertex2D");
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->vertices.size(), 6u);
+
+    // The set read anew (as a sprite cache does) after the effect was made: the sprite takes
+    // the new instance of its name when it next draws.
+    set.ClearInstances();
+    set.CreateInstance("late", "drops/drop.png", 2, 2, false, false, 0, 0, false, 0, false, false, 0, 0, false);
+    graphics_->ClearCalls();
+    drops.Render({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 1u);
+}
+
 TEST_F(VFXDropsTest, ManyDropsShareFewBatches)
 {
     vfx::VFXDrops drops;
@@ -372,6 +400,56 @@ TEST_F(VFXDropsTest, DefaultsForMissingKeysAndRefusedFileNames)
     graphics_->ClearCalls();
     bad->Render({0.0f, 0.0f}, 1.0f);
     EXPECT_EQ(DrawCalls(), 0u);
+}
+
+TEST_F(VFXDropsTest, TheMenuSceneDropsFallAndSplashWithTheirDemoData)
+{
+    vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+    for (const char* picture : {"effects/drop.png", "effects/drop_splash.png", "particles/droplet.png"}) {
+        graphics_->Add(picture, 128, 64);
+    }
+    ui::SpriteSet::Instance().AddSet("effects/sprites.lua", false);
+    bones::VAnimCache animations(bones::VAnimCache::NoPack{});
+    bones::BipedAnimationSet bipeds(bones::BipedAnimationSet::EmptyTag{});
+    bones::VAnimCache::Install(&animations);
+    bones::BipedAnimationSet::Install(&bipeds);
+    ASSERT_TRUE(background::BGDropFX::Register());
+    testsupport::ScopedLogCapture log;
+    auto scene = std::make_unique<background::BGScene>();
+    EXPECT_TRUE(scene->Load("ui/main_menu.lua"));
+    int found = 0;
+    for (const auto& element : scene->GetLowerElements()) {
+        auto* drops = dynamic_cast<background::BGDropFX*>(element.get());
+        if (!drops) continue;
+        ++found;
+        const vfx::VFXDrops& d = drops->GetDrops();
+        EXPECT_NE(d.GetDropSprite().GetInstance(), nullptr) << d.GetName();
+        EXPECT_NE(d.GetSplashSprite().GetInstance(), nullptr) << d.GetName();
+        EXPECT_NE(d.GetSplashParticles(), nullptr) << d.GetName();
+        EXPECT_GT(d.GetInterval(), 0.0f);
+    }
+    EXPECT_EQ(found, 2);
+    // Three seconds of the menu: drops fall and splash on screen.
+    int draws = 0;
+    for (int frame = 0; frame < 180; ++frame) {
+        scene->Tick(1.0f / 60.0f);
+        graphics_->ClearCalls();
+        for (const auto& element : scene->GetLowerElements()) {
+            if (dynamic_cast<background::BGDropFX*>(element.get()) && element->IsOnScreen(scene->GetScroll(), 1.0f)) {
+                element->Render(scene->GetScroll(), 1.0f);
+            }
+        }
+        draws += static_cast<int>(DrawCalls());
+    }
+    EXPECT_GT(draws, 0);
+    bool splashed = false;
+    for (const auto& element : scene->GetLowerElements()) {
+        if (auto* drops = dynamic_cast<background::BGDropFX*>(element.get())) splashed |= CountSplashing(drops->GetDrops()) > 0;
+    }
+    EXPECT_TRUE(splashed);
+    scene.reset();
+    bones::BipedAnimationSet::Install(nullptr);
+    bones::VAnimCache::Install(nullptr);
 }
 
 } // namespace

@@ -33,6 +33,17 @@ bool VFXDropsNameUsable(const std::string& name)
 
 bool VFXDropsFinite(const math::Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+// A sprite-set picture may come in late (a lazy set, or a set read again after the effect was
+// made): take it, and its size, once it is there. Only sprite-set names are looked up again;
+// a name the set does not hold is dropped by the sprite, so the look-up stops.
+void VFXDropsReadySprite(ui::UISprite& sprite, math::Vec2& size)
+{
+    if (!sprite.HasImage() && !sprite.name.empty() && sprite.name.find('.') == std::string::npos) {
+        sprite.Load(0.0f);
+    }
+    if (sprite.HasImage() && size.x == 0.0f && size.y == 0.0f) sprite.GetSize(size);
+}
+
 } // namespace
 
 VFXDrops::VFXDrops(int32_t) {}
@@ -286,6 +297,8 @@ void VFXDrops::Tick(float dt)
 
 void VFXDrops::Render(const math::Vec2& scroll, float zoom)
 {
+    VFXDropsReadySprite(dropSprite_, dropSize_);
+    VFXDropsReadySprite(splashSprite_, splashSize_);
     dropDrawSize_ = dropSize_ * zoom;
     splashDrawSize_ = splashSize_ * zoom;
     if (dropParticles_) dropParticles_->Render(scroll, zoom);

@@ -117,6 +117,12 @@ void CyclicFX::Update(float dt)
 void CyclicFX::Render(const math::Vec2& scroll, float zoom)
 {
     if (particles_.empty() || live_ == 0) return;
+    // A sprite-set picture may come in late (a lazy set, or a set read again): take it, and its
+    // size, once it is there. A name the set does not hold is dropped, so the look-up stops.
+    if (!sprite_.HasImage() && !sprite_.name.empty() && sprite_.name.find('.') == std::string::npos) {
+        sprite_.Load(0.0f);
+        if (sprite_.HasImage()) sprite_.GetSize(spriteSize_, 1.0f);
+    }
     viewMin_ = scroll;
     viewMax_ = scroll + math::Vec2{1.0f / zoom, 1.0f / zoom};
     Graphics* graphics = Graphics::GetInstance();
