@@ -80,11 +80,15 @@ TEST_F(VFXDropsTest, SpawnsOneDropPerIntervalKeepingTheRestOnTheClock)
     EXPECT_EQ(drops.GetActiveCount(), 3);
     drops.Tick(0.01f);
     EXPECT_EQ(drops.GetActiveCount(), 4);
+    // A step that does not compare is skipped; the clock goes on after it.
+    drops.Tick(std::nanf(""));
+    drops.Tick(1.0f);
+    EXPECT_EQ(drops.GetActiveCount(), 5);
 
     // More drops than records: new records are made.
     drops.Tick(20.0f);
-    EXPECT_EQ(drops.GetActiveCount(), 24);
-    EXPECT_EQ(drops.GetDrops().size(), 24u);
+    EXPECT_EQ(drops.GetActiveCount(), 25);
+    EXPECT_EQ(drops.GetDrops().size(), 25u);
 
     // A frame of a day with a tiny interval stays a bounded amount of work.
     vfx::VFXDrops storm;

@@ -274,6 +274,8 @@ void VFXDrops::TickDrop(Drop& drop, float dt)
 
 void VFXDrops::Tick(float dt)
 {
+    // A step that does not compare would stop the spawn clock for good.
+    if (!std::isfinite(dt)) return;
     spawnClock_ += dt;
     if (interval_ > 0.0f) {
         int32_t spawned = 0;
