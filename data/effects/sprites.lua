@@ -3,4 +3,8 @@
 Sprites = {
     -- Six frames in a 3 x 2 grid, twenty frames a second.
     { Name = "sparkle_flash", ImageFile = "effects/sparkle_flash.png", SpriteC = 6, FrameTime = 20, GridU = 3, GridV = 2 },
+    -- The main menu's drops: a water drop falling (looping) and its splash on the floor (shown
+    -- for one run through its frames).
+    { Name = "menu_drop", ImageFile = "effects/drop.png", SpriteC = 4, FrameTime = 8, GridU = 4, GridV = 1 },
+    { Name = "menu_drop_splash", ImageFile = "effects/drop_splash.png", SpriteC = 4, FrameTime = 12, GridU = 4, GridV = 1 },
 }

@@ -62,6 +62,16 @@ BGScene =
 		  SpriteImg = "softbody/flag_pole.png" },
 		{ Type = "softbody", ID = "flag", Pos = { 0.7904, 0.035 }, Size = { 0.125, 0.10417 }, Sort = -1,
 		  Softbody = "softbody/flag.lua" },
+		-- Drops dripping from the window sill and from the ceiling on the right, splashing on
+		-- the floor (the drop keys are screen fractions as they stand).
+		{ Type = "VFXDrop", ID = "drip_window", Sort = -2, VFXName = "drip_window",
+		  DropSprite = "menu_drop", SplashSprite = "menu_drop_splash", SplashPart = "particles/splash.p2d",
+		  From = { 0.08, 0.33 }, To = { 0.08, 0.93 }, Acceleration = 1.2, Frequency = 1.6, RandomDelay = 1.2,
+		  WiggleZone = { 0.012, 0 } },
+		{ Type = "VFXDrop", ID = "drip_ceiling", Sort = -2, VFXName = "drip_ceiling",
+		  DropSprite = "menu_drop", SplashSprite = "menu_drop_splash", SplashPart = "particles/splash.p2d",
+		  From = { 0.955, 0.0 }, To = { 0.955, 0.95 }, Acceleration = 1.5, Frequency = 2.3, RandomDelay = 1.5,
+		  WiggleZone = { 0.008, 0 } },
 	},
 
 	-- The cloud's way round the room, for the game code that follows a path.

@@ -22,6 +22,7 @@
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
 #include "graphics/graphics.h"
+#include "scene/vfx/vfx_drops.h"
 #include "ui/font_custom_sprite.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_text_field.h"
@@ -313,6 +314,8 @@ void ZELApp::StartGame()
     if (sound.Load(new ZELAudioData, true, false)) sound.StartMusic(true);
     if (IsQuitting()) return;
     ui::RegisterInlineSpriteKinds();
+    // Scene files may hold drops ("VFXDrop"); the menu's scene does.
+    background::BGDropFX::Register();
     // A "Scale" item draws the frame at the layout size and stretches it over the window (the
     // window as it came out: a forced full screen has the desktop's size).
     WindowHandler* window = GetWindow();

@@ -7,6 +7,7 @@
 #include "scene/background/bg_element.h"
 #include "scene/background/bg_scene.h"
 #include "scene/vfx/sfx_score.h"
+#include "scene/vfx/vfx_snow.h"
 #include "scene/vfx/vfx_system.h"
 #include "ui/ui_manager.h"
 
@@ -14,13 +15,24 @@ namespace {
 
 constexpr int32_t kMenuBackLayers = 2;  // "BG" then "BACK"
 constexpr int32_t kMenuLeftButton = 0;
+// The snow: slow flakes, a far dim layer and a near bright one, in a light breeze to the right.
+constexpr const char* kMenuSnowFlake = "effects/snowflake.png";
+constexpr float kMenuSnowSpeed = 0.12f;
+constexpr float kMenuSnowGustShare = 0.35f;
 
 }  // namespace
 
 ZELMenuState::ZELMenuState(camera::FbCamera* camera, const std::string& panelFile, vfx::VFXSystem* effects)
-    : gameflow::UIState(camera, panelFile), effects_(effects)
+    : gameflow::UIState(camera, panelFile), effects_(effects), snow_(std::make_unique<vfx::VFXSnow>())
 {
+    snow_->SetSpeed(kMenuSnowSpeed);
+    snow_->wind.randomShare = kMenuSnowGustShare;
+    snow_->wind.SetDirection({0.06f, 0.0f});
+    snow_->AddLayer(kMenuSnowFlake, 45, {0.3f, 0.55f});
+    snow_->AddLayer(kMenuSnowFlake, 18, {0.75f, 1.0f});
 }
+
+ZELMenuState::~ZELMenuState() = default;
 
 vfx::VFXSystem& ZELMenuState::GetEffects() const { return effects_ ? *effects_ : vfx::VFXSystem::Instance(); }
 
@@ -37,6 +49,7 @@ bool ZELMenuState::Update(float dt)
     KeepMenuTimer();
     const bool result = gameflow::UIState::Update(dt);
     GetEffects().Tick(dt);
+    if (!IsSceneOff()) snow_->Tick(dt);
     return result;
 }
 
@@ -52,6 +65,7 @@ bool ZELMenuState::OnExit()
 bool ZELMenuState::RenderBelowUI()
 {
     GetEffects().RenderPass({0.0f, 0.0f}, 1.0f, kMenuBackLayers);
+    if (!IsSceneOff()) snow_->Render(GetScene().GetScroll(), GetScene().GetZoom());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/math_vector.h"
@@ -14,6 +15,7 @@ namespace gameflow {
 class Achievements;
 }
 namespace vfx {
+class VFXSnow;
 class VFXSystem;
 }
 
@@ -28,6 +30,7 @@ public:
 
     // effects null: the process-wide effect system.
     ZELMenuState(camera::FbCamera* camera, const std::string& panelFile, vfx::VFXSystem* effects = nullptr);
+    ~ZELMenuState() override;
 
     bool OnEnter() override;
     bool Update(float dt) override;
@@ -42,6 +45,8 @@ public:
     bool ClickScene(const math::Vec2& point);
     int32_t GetScore() const { return score_; }
     vfx::VFXSystem& GetEffects() const;
+    // Snow falling in gusts over the scene, behind the menu: a far and a near layer.
+    vfx::VFXSnow& GetSnow() const { return *snow_; }
 
     // The achievement timer that runs while the menu is the current screen, for the current
     // profile (a profile chosen or made in the menu takes it over).
@@ -57,6 +62,7 @@ private:
     void StopMenuTimer();
 
     vfx::VFXSystem* effects_;
+    std::unique_ptr<vfx::VFXSnow> snow_;
     int32_t score_ = 0;
     gameflow::Achievements* achievements_ = nullptr;
     int32_t timerProfile_ = -1;

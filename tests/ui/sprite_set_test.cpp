@@ -551,6 +551,7 @@ TEST_F(SpriteSetTest, ToolCacheMatchesTheDemoSpritesFiles)
     SpriteSet& set = SpriteSet::Instance();
     set.SetLazy(true);  // as the tool reads them: no pictures needed
     set.AddSet("ui_img/loadingsprites.lua", true);
+    set.AddSet("effects/sprites.lua", true);  // the effects' sprites survive the cache's load
     ASSERT_GE(set.GetCount(), 3u);
     EXPECT_EQ(set.BuildCache(), written);
 
