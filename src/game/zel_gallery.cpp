@@ -12,6 +12,7 @@
 #include "ui/ui_auto_arrange.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_code_panel.h"
+#include "ui/ui_coverflow.h"
 #include "ui/ui_dial.h"
 #include "ui/ui_dropdown.h"
 #include "ui/ui_flex.h"
@@ -68,6 +69,13 @@ const std::vector<std::string>& ZELGallery::GetOptions()
     return options;
 }
 
+const std::vector<std::string>& ZELGallery::GetCoverPictures()
+{
+    static const std::vector<std::string> pictures = {"cover_scissors.png", "cover_comb.png", "cover_lipstick.png",
+                                                      "cover_polish.png", "cover_mirror.png"};
+    return pictures;
+}
+
 ZELGallery::ZELGallery() = default;
 
 ZELGallery::~ZELGallery()
@@ -85,6 +93,7 @@ ZELGallery::~ZELGallery()
         list->SetItemCallback(ui::UIScrollList::ITEM_SELECT, nullptr, nullptr);
     }
     if (auto* table = dynamic_cast<ui::UIListWidget*>(Find("Table"))) table->SetSelectionHook(nullptr, nullptr);
+    if (auto* cover = dynamic_cast<ui::UICoverflow*>(Find("Coverflow"))) cover->SetClickCallback(nullptr, nullptr);
 }
 
 void ZELGallery::Bind(ui::UIWidget* widget, int32_t event, void (*function)(void*, int32_t, ui::UIWidget*))
@@ -122,6 +131,7 @@ bool ZELGallery::Load()
     numberLoaded_ = number_.Load(kNumberStyle);
     FillScrollList();
     FillTable();
+    FillCoverflow();
     InstallCounter();
     if (!escKey_) escKey_ = std::make_unique<EscKey>(*this);
     return true;
@@ -307,6 +317,32 @@ void ZELGallery::FillTable()
                                                        (name ? num::WideToUtf8(name->text) : std::string()));
         },
         this);
+}
+
+void ZELGallery::FillCoverflow()
+{
+    auto* cover = dynamic_cast<ui::UICoverflow*>(Find("Coverflow"));
+    if (!cover) return;
+    vfx::VFXScrollData& strip = cover->GetStrip();
+    strip.Clear();
+    for (const std::string& picture : GetCoverPictures()) strip.AddImage(std::string(kPicturePath) + picture);
+    // The drag range follows the pictures on the next update; then the middle one comes first,
+    // and the update after places the pictures around it.
+    cover->Update(0.0f);
+    cover->SyncFromContent({0.5f, 0.0f});
+    cover->SyncStrip(true);
+    cover->Update(0.0f);
+    cover->SetClickCallback(&OnCoverClicked, this);
+}
+
+void ZELGallery::OnCoverClicked(ui::UICoverflow*, int32_t index, void* user)
+{
+    const std::vector<std::string>& pictures = GetCoverPictures();
+    if (index < 0 || index >= static_cast<int32_t>(pictures.size())) return;
+    std::string name = pictures[static_cast<size_t>(index)];
+    name = name.substr(name.find('_') + 1);
+    name.erase(name.find('.'));
+    static_cast<ZELGallery*>(user)->ShowChoice("Picture: " + name);
 }
 
 void ZELGallery::InstallCounter()

@@ -2,7 +2,7 @@
 // screens use them. The controller loads the panel hidden, binds its buttons and lists, and each
 // frame while the panel is shown animates the progress bars, turns the dial after the slider,
 // counts the number, rolls the roller, raises and drops the graph and toggles the middle child of
-// the auto-arranged row. The menu's Play button and F2 open it; Back and Esc close it.
+// the auto-arranged row; the coverflow lays out its pictures in its scroll strip. The menu's Play button and F2 open it; Back and Esc close it.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,7 @@ class Console;
 }
 
 namespace ui {
+class UICoverflow;
 class UIWidget;
 }
 
@@ -27,6 +28,7 @@ public:
     static constexpr const char* kPanelFile = "ui/widgets.ui";
     static constexpr const char* kPanelName = "widgets";
     static constexpr const char* kNumberStyle = "ui/gallery_number.lua";
+    static constexpr const char* kPicturePath = "ui_img/gallery/";
     // F2 shows the panel through the console's ShowPanel command.
     static constexpr int32_t kOpenKey = input::vk::F1 + 1;
     static constexpr const char* kOpenCommand = "ShowPanel(\"widgets\")";
@@ -47,6 +49,8 @@ public:
     static constexpr const char* kOptionPanelName = "GalleryOptions";
     static constexpr size_t kGraphNodeCount = 10;
     static const std::vector<std::string>& GetOptions();
+    // The coverflow's pictures (under ui_img/gallery/), in strip order; it starts on the middle one.
+    static const std::vector<std::string>& GetCoverPictures();
 
     ZELGallery();
     ~ZELGallery();
@@ -88,6 +92,7 @@ private:
     static void OnDropDownSelected(void* object, int32_t event, ui::UIWidget* widget);
     static void OnGraphRisen(void* object, int32_t event, ui::UIWidget* widget);
     static void OnGraphDropped(void* object, int32_t event, ui::UIWidget* widget);
+    static void OnCoverClicked(ui::UICoverflow* coverflow, int32_t index, void* user);
 
     struct Binding {
         ui::UIWidget* widget = nullptr;
@@ -99,6 +104,7 @@ private:
     void OnOpened();
     void FillScrollList();
     void FillTable();
+    void FillCoverflow();
     void InstallCounter();
     void UpdateProgress();
     void UpdateDial();

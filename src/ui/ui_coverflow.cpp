@@ -20,7 +20,7 @@ UICoverflow::UICoverflow(UIWidget* parent, const std::string& name) : UITouchScr
 {
     kind_ = KIND_COVERFLOW;
     clickTolerance_ = kClickTolerancePixels * gfx::GetInvScreenWidth();
-    strip_.partialMovement = hasPartialMovement_;
+    strip_.continuous = hasPartialMovement_;
 }
 
 UICoverflow::~UICoverflow() = default;
@@ -28,7 +28,7 @@ UICoverflow::~UICoverflow() = default;
 void UICoverflow::SetHasPartialMovement(bool on)
 {
     hasPartialMovement_ = on;
-    strip_.partialMovement = on;
+    strip_.continuous = on;
 }
 
 bool UICoverflow::Load(const script::LuaObject& table)
@@ -71,15 +71,15 @@ UIWidget* UICoverflow::Clone()
     // The entries stay with their strip; the clone's strip takes its layout.
     clone->strip_.entrySize = strip_.entrySize;
     clone->strip_.spacing = strip_.spacing;
-    clone->strip_.partialMovement = strip_.partialMovement;
+    clone->strip_.continuous = strip_.continuous;
     return clone;
 }
 
 void UICoverflow::UpdateDragRange()
 {
-    // One entry's pitch of drag moves the strip by one entry.
+    // Dragging by the spacing between two pictures moves the strip by one entry.
     const int32_t n = strip_.GetEntryCount();
-    const float pitch = strip_.entrySize.x + strip_.spacing;
+    const float pitch = strip_.spacing;
     contentSize_ = {n > 1 ? static_cast<float>(n - 1) * std::max(pitch, 0.0f) : 0.0f, 0.0f};
     scrollableX_ = contentSize_.x > 0.0f;
     scrollableY_ = false;
@@ -109,7 +109,8 @@ bool UICoverflow::Update(float dt)
         }
         samplePending_ = false;
     }
-    strip_.centre = screenPos_ + size_ * 0.5f;
+    strip_.stripMin = screenPos_;
+    strip_.stripMax = screenPos_ + size_;
     UpdateDragRange();
     // Drags and flings move the scroller's position, which the strip follows.
     if (IsActiveAndVisibleInTree()) {
@@ -120,7 +121,7 @@ bool UICoverflow::Update(float dt)
     }
     const int32_t before = strip_.GetSelectedIndex();
     SyncStrip(false);
-    strip_.Update(dt);
+    strip_.Tick(dt);
     const int32_t after = strip_.GetSelectedIndex();
     if (before != after && selectionCallback_.function) selectionCallback_.function(this, after, selectionCallback_.user);
     return true;
@@ -129,7 +130,7 @@ bool UICoverflow::Update(float dt)
 bool UICoverflow::Render(bool force)
 {
     if (!UITouchScroll::Render(force)) return false;
-    strip_.Draw({0.0f, 0.0f}, 1.0f);
+    strip_.Render({0.0f, 0.0f}, 1.0f);
     return true;
 }
 

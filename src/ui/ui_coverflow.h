@@ -1,12 +1,12 @@
-// The coverflow: a horizontal strip of entries scrolled by dragging with the touch scroller's
-// mechanics. The strip follows the scroller's horizontal position; clicking an entry that is not
+// The coverflow: a horizontal strip of pictures (a cover-flow scroll strip centred in the
+// widget) scrolled by dragging with the touch scroller's mechanics. The strip follows the scroller's horizontal position; clicking an entry that is not
 // selected scrolls it into the middle, clicking the selected one tells the owner.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "scene/vfx_scroll_data.h"
+#include "scene/vfx/vfx_scroll_data.h"
 #include "ui/ui_touch_scroll.h"
 
 namespace ui {
@@ -53,7 +53,7 @@ public:
     const std::string& GetSample() const { return sample_; }
 
 private:
-    // The scroller's drag range: one entry's pitch per entry, along x only.
+    // The scroller's drag range: the strip's spacing per entry, along x only.
     void UpdateDragRange();
 
     vfx::VFXScrollData strip_;

@@ -13,9 +13,11 @@
 #include "graphics/draw2d.h"
 #include "platform/key_codes.h"
 #include "platform/mouse.h"
+#include "scene/vfx/vfx_scroll_data.h"
 #include "support/test_support.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_code_panel.h"
+#include "ui/ui_coverflow.h"
 #include "ui/ui_dial.h"
 #include "ui/ui_drag.h"
 #include "ui/ui_dropdown.h"
@@ -100,6 +102,7 @@ TEST_F(ZELGalleryTest, ThePanelBuildsEveryWidgetClassHidden)
         {"Graph", UIWidget::KIND_GRAPH}, {"Calendar", UIWidget::KIND_CALENDAR},
         {"Movie", UIWidget::KIND_MOVIE}, {"WindowHandle", UIWidget::KIND_DRAG},
         {"Back", UIWidget::KIND_WIDGET}, {"OptionsButton", UIWidget::KIND_WIDGET},
+        {"Coverflow", UIWidget::KIND_COVERFLOW},
     };
     UIWidget* panel = gallery->GetPanel();
     ASSERT_NE(panel, nullptr);
@@ -313,6 +316,52 @@ TEST_F(ZELGalleryTest, F2ShowsThePanelThroughTheConsoleAndTheGalleryStartsOnIt)
     // The next update notices the opening: the graph starts rising.
     gallery->Update(0.01f);
     EXPECT_EQ(Get<ui::UIGraph>("Graph")->GetAnimState(), 0);
+}
+
+TEST_F(ZELGalleryTest, TheCoverflowLaysOutItsPicturesInTheStripAndShowsTheChosenOne)
+{
+    auto* cover = Get<ui::UICoverflow>("Coverflow");
+    ASSERT_NE(cover, nullptr);
+    const vfx::VFXScrollData& strip = cover->GetStrip();
+    const std::vector<std::string>& pictures = ZELGallery::GetCoverPictures();
+    ASSERT_EQ(strip.GetEntryCount(), static_cast<int32_t>(pictures.size()));
+    for (int32_t i = 0; i < strip.GetEntryCount(); ++i) {
+        const auto* entry = dynamic_cast<const vfx::VFXScrollImageEntry*>(strip.GetEntry(i));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->name, "ui_img/gallery/" + pictures[static_cast<size_t>(i)]);
+    }
+    EXPECT_EQ(strip.GetSelectedIndex(), 2);
+
+    gallery->Open();
+    for (int i = 0; i < 60; ++i) manager.Update(1.0f / 60.0f);
+    // The sample child gives the middle picture's size and hides; the picture is centred in
+    // the widget, its corners in place.
+    const UIWidget* sample = gallery->Find("CoverSample");
+    ASSERT_NE(sample, nullptr);
+    EXPECT_FALSE(sample->IsVisible());
+    EXPECT_FLOAT_EQ(strip.entrySize.x, sample->GetSize().x);
+    EXPECT_FLOAT_EQ(strip.entrySize.y, sample->GetSize().y);
+    const math::Vec2 centre = GalleryCentre(*cover);
+    const vfx::VFXScrollEntry* middle = strip.GetEntry(2);
+    EXPECT_NEAR(middle->corners[0].x, centre.x - strip.entrySize.x * 0.5f, 1e-5f);
+    EXPECT_NEAR(middle->corners[2].y, centre.y + strip.entrySize.y * 0.5f, 1e-5f);
+
+    input::Mouse& mouse = input::Mouse::GetInstance();
+    const auto click = [&](const math::Vec2& at) {
+        mouse.GetState(0)->buttons[0].down = true;
+        manager.OnMousePress(widgetscript::Button(0), widgetscript::At(at));
+        mouse.GetState(0)->buttons[0].down = false;
+        manager.OnMouseRelease(widgetscript::Button(0), widgetscript::At(at));
+    };
+    click(centre);
+    EXPECT_EQ(gallery->GetLastChoice(), "Picture: lipstick");
+    // The picture right of the middle one is the one before it: a click brings it to the middle.
+    click({centre.x + strip.spacing + strip.entrySize.x * strip.sideScale.x * 0.5f, centre.y});
+    for (int i = 0; i < 60; ++i) manager.Update(1.0f / 60.0f);
+    EXPECT_EQ(strip.GetSelectedIndex(), 1);
+    click(centre);
+    EXPECT_EQ(gallery->GetLastChoice(), "Picture: comb");
+    mouse.ResetForTests();
 }
 
 TEST_F(ZELGalleryTest, WidgetsThatOutliveTheGalleryNoLongerCallIt)

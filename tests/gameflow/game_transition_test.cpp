@@ -2,6 +2,7 @@
 // draw, the end of a half (command and callback) and the capturing kinds' render targets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -422,7 +423,7 @@ TEST_F(GameTransitionTest, WithoutAStateTheCapturingKindsCaptureNothingAndStillP
     EXPECT_EQ(pool_->GetUsedCount(), 0u);
 }
 
-TEST_F(GameTransitionTest, SwirlPreparesOnItsFirstRealStepAndDrawsItsBlackQuad)
+TEST_F(GameTransitionTest, SwirlPreparesOnItsFirstRealStepAndDrawsTheCaptureThroughItsGridOverBlack)
 {
     auto* a = AddRecordingState("A");
     ASSERT_NE(a, nullptr);
@@ -453,6 +454,8 @@ TEST_F(GameTransitionTest, SwirlPreparesOnItsFirstRealStepAndDrawsItsBlackQuad)
     EXPECT_NEAR(grid->color.z, 0.01f / 0.6f, 1e-4f);
 
     graphics_->ClearCalls();
+    auto* capture = static_cast<widgetenv::FakeTarget*>(incoming.GetImage());
+    const int bindsBefore = capture->binds;
     incoming.Draw();
     ASSERT_EQ(graphics_->CountCalls("DrawVertex2D"), 1u);
     const widgetenv::QuadBox box = widgetenv::BoxOf(*graphics_->FindLast("DrawVertex2D"));
@@ -462,6 +465,21 @@ TEST_F(GameTransitionTest, SwirlPreparesOnItsFirstRealStepAndDrawsItsBlackQuad)
     EXPECT_EQ(graphics_->GetBoundImage(0), nullptr);
     EXPECT_FLOAT_EQ(grid->uvMax.x, 1.0f);
     EXPECT_FLOAT_EQ(grid->uvMax.y, 1.0f);
+    // Over the black quad, the captured screen through the twisted grid, its texture bound.
+    EXPECT_EQ(capture->binds, bindsBefore + 1);
+    const std::vector<std::string> names = graphics_->GetCallNames();
+    ASSERT_EQ(names.back(), "DrawIndexVertex2D");
+    const RecordingGraphics::Call& mesh = *graphics_->FindLast("DrawIndexVertex2D");
+    EXPECT_EQ(mesh.vertices.size(), 31u * 31u);
+    EXPECT_EQ(mesh.indices.size(), 30u * 30u * 6u);
+    EXPECT_EQ(mesh.ints.back(), gfx::PRIM_TRIANGLELIST);
+    const Vertex2D& corner = mesh.vertices.back();
+    EXPECT_FLOAT_EQ(corner.x, 1024.0f);
+    EXPECT_FLOAT_EQ(corner.y, 512.0f);
+    // Half-way into the untwist a vertex near the centre is well off its place.
+    const Vertex2D& inner = mesh.vertices[14 * 31 + 14];
+    const float restX = 14.0f / 30.0f * 1024.0f;
+    EXPECT_GT(std::fabs(inner.x - restX), 5.0f);
 
     RunToEnd(incoming, 0.05f);
     EXPECT_EQ(incoming.GetImage(), nullptr);

@@ -1,14 +1,17 @@
-// The scroll strip: targets clamped and rounded, the approach and rest, which entry is selected
-// and hit, drawing order and placement through the recording Graphics, and entry ownership.
+// The scroll strip: scroll targets, the cover-flow layout on either side of the selected picture,
+// the continuous shift, corner gliding, hits, drawing order, the picture mesh with its shaded
+// mirror, debug outlines and entry ownership.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "graphics/draw2d.h"
-#include "graphics/recording_graphics.h"
-#include "scene/vfx_scroll_data.h"
+#include "../ui/sprite_fixture.h"
+#include "graphics/debug_draw.h"
+#include "scene/vfx/vfx_scroll_data.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -16,195 +19,323 @@ using math::Vec2;
 using vfx::VFXScrollData;
 using vfx::VFXScrollEntry;
 
-// Counts deletions and records the draws the strip asks for.
+constexpr float kStripTolerance = 1e-5f;
+
+// Records its draws in a shared list and counts its deletion.
 class StripProbeEntry : public VFXScrollEntry {
 public:
-    StripProbeEntry(int id, std::vector<int>* drawn, int* deleted) : id_(id), drawn_(drawn), deleted_(deleted) {}
-    ~StripProbeEntry() override { ++*deleted_; }
-    void Draw(const Vec2& position, const Vec2& size, bool selected) override
+    StripProbeEntry(std::vector<int32_t>* drawn, int* deleted) : VFXScrollEntry(nullptr), drawn_(drawn), deleted_(deleted)
     {
-        drawn_->push_back(id_);
-        lastPosition = position;
-        lastSize = size;
-        lastSelected = selected;
     }
-    Vec2 lastPosition;
-    Vec2 lastSize;
-    bool lastSelected = false;
+    ~StripProbeEntry() override { ++*deleted_; }
+    void Render(const Vec2&, float) override { drawn_->push_back(index); }
 
 private:
-    int id_;
-    std::vector<int>* drawn_;
+    std::vector<int32_t>* drawn_;
     int* deleted_;
 };
 
-class ScrollStripTest : public ::testing::Test {
+void ExpectStripPoint(const Vec2& got, const Vec2& want)
+{
+    EXPECT_NEAR(got.x, want.x, kStripTolerance);
+    EXPECT_NEAR(got.y, want.y, kStripTolerance);
+}
+
+// On a 1024 x 768 screen, so that the pixel defaults read as in the layout's description.
+class ScrollStripTest : public SpriteFixture {
 protected:
     void SetUp() override
     {
-        gfx::ResetForTests();
-        gfx::SetScreenSize(1000, 500);
-        Graphics::Create(std::make_unique<RecordingGraphics>());
-        graphics_ = static_cast<RecordingGraphics*>(Graphics::GetInstance());
-    }
-    void TearDown() override
-    {
-        Graphics::Destroy();
-        gfx::ResetForTests();
+        SpriteFixture::SetUp();
+        gfx::SetScreenSize(1024, 768);
     }
 
-    // n entries of 0.2 x 0.25, 0.05 apart (pitch 0.25), the selected one centred at (0.5, 0.5).
-    std::vector<StripProbeEntry*> Fill(VFXScrollData& strip, int n)
+    void Fill(VFXScrollData& strip, int n)
     {
-        strip.entrySize = {0.2f, 0.25f};
-        strip.spacing = 0.05f;
-        strip.centre = {0.5f, 0.5f};
-        std::vector<StripProbeEntry*> entries;
-        for (int i = 0; i < n; ++i) {
-            entries.push_back(new StripProbeEntry(i, &drawn_, &deleted_));
-            EXPECT_EQ(strip.AddEntry(entries.back()), i);
-        }
-        return entries;
+        for (int i = 0; i < n; ++i) strip.AddEntry(new StripProbeEntry(&drawn_, &deleted_));
+    }
+    // Long enough for every corner to reach its target.
+    static void Settle(VFXScrollData& strip)
+    {
+        for (int i = 0; i < 120; ++i) strip.Tick(1.0f / 60.0f);
     }
 
-    RecordingGraphics* graphics_ = nullptr;
-    std::vector<int> drawn_;
+    std::vector<int32_t> drawn_;
     int deleted_ = 0;
 };
 
-TEST_F(ScrollStripTest, TargetsAreClampedAndRoundedUpWithoutPartialMovement)
+TEST_F(ScrollStripTest, SetScrollRoundsUpUnlessContinuousAndImmediateGoesAtOnce)
 {
     struct Case {
-        float asked;
-        bool partial;
+        float value;
+        bool continuous;
+        bool immediate;
         float target;
+        float position;
     };
     const Case cases[] = {
-        {2.3f, true, 2.3f},   {2.3f, false, 3.0f},  {2.0f, false, 2.0f}, {-1.0f, true, 0.0f},
-        {9.0f, true, 4.0f},   {4.2f, false, 4.0f},  {std::nanf(""), true, 0.0f},
+        {2.3f, false, false, 3.0f, 0.0f}, {2.3f, true, false, 2.3f, 0.0f}, {2.3f, false, true, 2.3f, 2.3f},
+        {2.0f, false, false, 2.0f, 0.0f}, {0.0f, false, false, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.asked << (c.partial ? " partial" : " whole"));
+        SCOPED_TRACE(testing::Message() << c.value << " continuous " << c.continuous << " immediate " << c.immediate);
         VFXScrollData strip;
-        Fill(strip, 5);
-        strip.partialMovement = c.partial;
-        strip.SetScroll(c.asked, false);
-        EXPECT_FLOAT_EQ(strip.GetScrollTarget(), c.target);
-        EXPECT_EQ(strip.GetScroll(), 0.0f);
-        strip.SetScroll(c.asked, true);
-        EXPECT_FLOAT_EQ(strip.GetScroll(), c.target);
+        strip.continuous = c.continuous;
+        strip.SetScroll(c.value, c.immediate);
+        EXPECT_FLOAT_EQ(strip.target, c.target);
+        EXPECT_FLOAT_EQ(strip.position, c.position);
     }
+}
+
+TEST_F(ScrollStripTest, DefaultLayoutCentresTheSelectedPictureAndSkewsItsNeighbours)
+{
+    VFXScrollData strip;
+    EXPECT_FLOAT_EQ(strip.spacing, 200.0f / 1024.0f);
+    Fill(strip, 3);
+    strip.SetScroll(1.0f, true);
+    strip.Tick(0.0f);
+    ASSERT_EQ(strip.GetSelectedIndex(), 1);
+    const float spacing = 200.0f / 1024.0f;
+    const float top = 0.5f - 256.0f / 768.0f;       // the selected picture is 0.5 x 0.667
+    const float bottom = 0.5f + 256.0f / 768.0f;
+    const float sideTop = 0.5f - 128.0f / 768.0f;    // half height, centred
+    const float sideBottom = 0.5f + 128.0f / 768.0f;
+
+    const VFXScrollEntry* selected = strip.GetEntry(1);
+    EXPECT_EQ(selected->side, VFXScrollEntry::SIDE_SELECTED);
+    ExpectStripPoint(selected->targets[0], {0.25f, top});
+    ExpectStripPoint(selected->targets[1], {0.25f, bottom});
+    ExpectStripPoint(selected->targets[2], {0.75f, bottom});
+    ExpectStripPoint(selected->targets[3], {0.75f, top});
+
+    // One index higher: 200 pixels left of the selected picture's left edge, half as wide, its
+    // left edge full height and its right edge reduced.
+    const VFXScrollEntry* after = strip.GetEntry(2);
+    EXPECT_EQ(after->side, VFXScrollEntry::SIDE_AFTER);
+    ExpectStripPoint(after->targets[0], {0.25f - spacing, top});
+    ExpectStripPoint(after->targets[1], {0.25f - spacing, bottom});
+    ExpectStripPoint(after->targets[2], {0.5f - spacing, sideBottom});
+    ExpectStripPoint(after->targets[3], {0.5f - spacing, sideTop});
+
+    // One index lower: from the centre plus the spacing, its right edge full.
+    const VFXScrollEntry* before = strip.GetEntry(0);
+    EXPECT_EQ(before->side, VFXScrollEntry::SIDE_BEFORE);
+    ExpectStripPoint(before->targets[0], {0.5f + spacing, sideTop});
+    ExpectStripPoint(before->targets[1], {0.5f + spacing, sideBottom});
+    ExpectStripPoint(before->targets[2], {0.75f + spacing, bottom});
+    ExpectStripPoint(before->targets[3], {0.75f + spacing, top});
+}
+
+TEST_F(ScrollStripTest, ContinuousPositionSelectsTheNearerEntryAndShiftsTheRow)
+{
+    struct Case {
+        float position;
+        int32_t selected;
+        float shift;  // in spacings
+    };
+    // 1.7 + 0.33 reaches entry 2; 1.6 + 0.33 does not.
+    const Case cases[] = {{1.7f, 2, -0.3f}, {1.6f, 1, 0.6f}, {2.0f, 2, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        VFXScrollData strip;
+        strip.continuous = true;
+        Fill(strip, 4);
+        strip.SetScroll(c.position, true);
+        strip.Tick(0.0f);
+        ASSERT_EQ(strip.GetSelectedIndex(), c.selected);
+        const float x = 0.25f + c.shift * strip.spacing;
+        EXPECT_NEAR(strip.GetEntry(c.selected)->targets[0].x, x, kStripTolerance);
+        EXPECT_NEAR(strip.GetEntry(c.selected + 1)->targets[0].x, x - strip.spacing, kStripTolerance);
+    }
+    // Without continuous the row rests on whole entries however far the position has come.
+    VFXScrollData whole;
+    Fill(whole, 4);
+    whole.SetScroll(1.7f, true);
+    whole.Tick(0.0f);
+    EXPECT_EQ(whole.GetSelectedIndex(), 1);
+    EXPECT_NEAR(whole.GetEntry(1)->targets[0].x, 0.25f, kStripTolerance);
+}
+
+TEST_F(ScrollStripTest, PositionAndCornersMoveAtTheirSpeedsAndLandOnTheirTargets)
+{
+    VFXScrollData strip;
+    Fill(strip, 4);
+    strip.SetScroll(3.0f, false);
+    strip.Tick(0.1f);  // 5 entries a second
+    EXPECT_FLOAT_EQ(strip.position, 0.5f);
+    EXPECT_EQ(strip.GetSelectedIndex(), 0);
+    strip.Tick(1.0f);  // more than the 2.5 left: lands on the target
+    EXPECT_FLOAT_EQ(strip.position, 3.0f);
+    EXPECT_EQ(strip.GetSelectedIndex(), 3);
+    strip.SetScroll(2.0f, false);
+    strip.Tick(0.1f);
+    EXPECT_FLOAT_EQ(strip.position, 2.5f);
+
+    // New corners start at the top-left corner of the screen and glide 5 units a second.
+    VFXScrollData glide;
+    Fill(glide, 1);
+    VFXScrollEntry* entry = glide.GetEntry(0);
+    ExpectStripPoint(entry->corners[2], {0.0f, 0.0f});
+    glide.Tick(0.0f);
+    const Vec2 to = entry->targets[2];  // (0.75, 0.833): 1.1 away
+    const float length = std::sqrt(to.x * to.x + to.y * to.y);
+    glide.Tick(0.1f);
+    ExpectStripPoint(entry->corners[2], to * (0.5f / length));
+    glide.Tick(0.13f);  // 0.65 more: past the 0.62 left, so it lands
+    ExpectStripPoint(entry->corners[2], to);
+    ExpectStripPoint(entry->corners[0], entry->targets[0]);
+}
+
+TEST_F(ScrollStripTest, HitSelectedPrefersTheSelectedEntryThenTheFirstInListOrder)
+{
     VFXScrollData empty;
-    empty.SetScroll(3.0f, true);
-    EXPECT_EQ(empty.GetScroll(), 0.0f);
     EXPECT_EQ(empty.GetSelectedIndex(), -1);
     EXPECT_EQ(empty.HitSelected({0.5f, 0.5f}), -1);
-}
+    empty.SetScroll(2.0f, false);
+    empty.Tick(1.0f);
+    EXPECT_FLOAT_EQ(empty.position, 2.0f);
 
-TEST_F(ScrollStripTest, UpdateApproachesTheTargetAndComesToRestOnIt)
-{
     VFXScrollData strip;
-    Fill(strip, 5);
-    strip.SetScroll(4.0f, false);
-    strip.Update(0.05f);
-    EXPECT_FLOAT_EQ(strip.GetScroll(), 4.0f * VFXScrollData::kApproachRate * 0.05f);
-    EXPECT_EQ(strip.GetSelectedIndex(), 2);  // 1.6 rounds to 2
-    for (int i = 0; i < 200 && strip.GetScroll() != 4.0f; ++i) strip.Update(0.05f);
-    EXPECT_EQ(strip.GetScroll(), 4.0f);
-    EXPECT_EQ(strip.GetSelectedIndex(), 4);
-    // A long frame lands on the target, never past it.
-    strip.SetScroll(0.0f, false);
-    strip.Update(10.0f);
-    EXPECT_EQ(strip.GetScroll(), 0.0f);
-}
-
-TEST_F(ScrollStripTest, HigherEntriesLieToTheLeftAndTheSelectedOneWinsAHit)
-{
-    VFXScrollData strip;
-    Fill(strip, 5);
-    strip.SetScroll(2.0f, true);
-    // Entry 2 centred: x 0.4..0.6; entry 3 one pitch to its left, entry 1 to its right.
-    EXPECT_FLOAT_EQ(strip.GetEntryPosition(2).x, 0.4f);
-    EXPECT_FLOAT_EQ(strip.GetEntryPosition(3).x, 0.15f);
-    EXPECT_FLOAT_EQ(strip.GetEntryPosition(1).x, 0.65f);
-    EXPECT_FLOAT_EQ(strip.GetEntryPosition(2).y, 0.375f);
+    Fill(strip, 3);
+    strip.SetScroll(1.0f, true);
+    Settle(strip);
+    // Selected x 0.25..0.75; entry 0 x 0.695..0.945; entry 2 x 0.055..0.305.
     struct Case {
         Vec2 point;
-        int want;
+        int32_t want;
     };
     const Case cases[] = {
-        {{0.5f, 0.5f}, 2},  {{0.4f, 0.375f}, 2}, {{0.6f, 0.625f}, 2}, {{0.62f, 0.5f}, -1},
-        {{0.7f, 0.5f}, 1},  {{0.2f, 0.5f}, 3},   {{0.5f, 0.3f}, -1},
+        {{0.72f, 0.5f}, 1},  {{0.27f, 0.5f}, 1}, {{0.8f, 0.5f}, 0},   {{0.1f, 0.5f}, 2},
+        {{0.02f, 0.5f}, -1}, {{0.5f, 0.1f}, -1}, {{0.25f, 0.1667f}, 1}, {{0.97f, 0.5f}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);
         EXPECT_EQ(strip.HitSelected(c.point), c.want);
     }
-    // Overlapping entries: the selected one is on top and wins; elsewhere the first hit.
-    strip.spacing = -0.1f;
-    EXPECT_EQ(strip.HitSelected({0.55f, 0.5f}), 2);  // entries 1 and 2
-    EXPECT_EQ(strip.HitSelected({0.65f, 0.5f}), 0);  // entries 0 and 1
-    EXPECT_EQ(strip.HitSelected({0.32f, 0.5f}), 3);  // entries 3 and 4
+    // Two overlapping pictures beside the selected one: the first in the list wins.
+    strip.SetScroll(0.0f, true);
+    Settle(strip);
+    EXPECT_EQ(strip.HitSelected({0.08f, 0.5f}), 1);
 }
 
-TEST_F(ScrollStripTest, DrawsTheSelectedEntryLastAtItsPlace)
+TEST_F(ScrollStripTest, RenderDrawsBackToFront)
 {
     VFXScrollData strip;
-    std::vector<StripProbeEntry*> entries = Fill(strip, 4);
-    strip.SetScroll(1.0f, true);
-    strip.Draw({0.1f, 0.0f}, 2.0f);
-    EXPECT_EQ(drawn_, (std::vector<int>{0, 2, 3, 1}));
-    EXPECT_TRUE(entries[1]->lastSelected);
-    EXPECT_FALSE(entries[0]->lastSelected);
-    // Offset + place x scale, size x scale.
-    EXPECT_FLOAT_EQ(entries[1]->lastPosition.x, 0.1f + 0.4f * 2.0f);
-    EXPECT_FLOAT_EQ(entries[1]->lastPosition.y, 0.375f * 2.0f);
-    EXPECT_FLOAT_EQ(entries[1]->lastSize.x, 0.4f);
-    EXPECT_FLOAT_EQ(entries[1]->lastSize.y, 0.5f);
+    Fill(strip, 5);
+    strip.SetScroll(2.0f, true);
+    strip.Tick(0.0f);
+    strip.Render({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(drawn_, (std::vector<int32_t>{0, 1, 4, 3, 2}));
 }
 
-TEST_F(ScrollStripTest, PlainEntryDrawsOneQuadWithItsColourAndImage)
+TEST_F(ScrollStripTest, ImageEntryDrawsAMeshAndAShadedMirrorBelowIt)
 {
+    graphics_->Add("cover.png", 64, 64);
     VFXScrollData strip;
-    strip.entrySize = {0.2f, 0.4f};
-    strip.centre = {0.5f, 0.5f};
-    strip.AddEntry(new VFXScrollEntry(nullptr, 0x80FF0000u));
-    strip.Draw({0.0f, 0.0f}, 1.0f);
-    const auto draws = graphics_->FindAll("DrawVertex2D");
-    ASSERT_EQ(draws.size(), 1u);
-    ASSERT_EQ(draws[0]->vertices.size(), 6u);
-    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-    for (const Vertex2D& v : draws[0]->vertices) {
-        x0 = std::min(x0, v.x);
-        x1 = std::max(x1, v.x);
-        y0 = std::min(y0, v.y);
-        y1 = std::max(y1, v.y);
-        EXPECT_EQ(v.color, 0x80FF0000u);
+    strip.AddImage("cover.png");
+    strip.AddImage("missing.png");
+    strip.SetScroll(0.0f, true);
+    Settle(strip);
+    graphics_->ClearCalls();
+    strip.Render({0.0f, 0.0f}, 1.0f);
+
+    // The missing picture draws nothing; its corners moved all the same.
+    const VFXScrollEntry* missing = strip.GetEntry(1);
+    ExpectStripPoint(missing->corners[0], missing->targets[0]);
+    const auto draws = graphics_->FindAll("DrawIndexVertex2D");
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(graphics_->GetBoundImage(0)->GetName(), "cover.png");
+    for (const auto* draw : draws) {
+        EXPECT_EQ(draw->vertices.size(), 40u);
+        EXPECT_EQ(draw->indices.size(), 162u);
+        EXPECT_EQ(draw->ints.back(), gfx::PRIM_TRIANGLELIST);
     }
-    EXPECT_FLOAT_EQ(x0, 400.0f);
-    EXPECT_FLOAT_EQ(x1, 600.0f);
-    EXPECT_FLOAT_EQ(y0, 150.0f);
-    EXPECT_FLOAT_EQ(y1, 350.0f);
-    const auto* texture = graphics_->FindLast("SetTexture");
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->object, nullptr);
+    EXPECT_EQ(std::vector<uint16_t>(draws[0]->indices.begin(), draws[0]->indices.begin() + 6),
+              (std::vector<uint16_t>{0, 5, 4, 0, 1, 5}));
+    EXPECT_EQ(draws[0]->indices.back(), 39);
+
+    // The picture: corners in pixels, the texture across it, white.
+    const std::vector<Vertex2D>& face = draws[0]->vertices;
+    EXPECT_NEAR(face[0].x, 256.0f, 1e-3f);
+    EXPECT_NEAR(face[0].y, 128.0f, 1e-3f);
+    EXPECT_NEAR(face[39].x, 768.0f, 1e-3f);
+    EXPECT_NEAR(face[39].y, 640.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(face[39].u, 1.0f);
+    EXPECT_FLOAT_EQ(face[39].v, 1.0f);
+    EXPECT_EQ(face[17].color, 0xFFFFFFFFu);
+
+    // The mirror: 10 pixels below, as tall again, upside down, its rows 0.5 grey far from the
+    // picture down to 0.05 next to it.
+    const std::vector<Vertex2D>& mirror = draws[1]->vertices;
+    EXPECT_NEAR(mirror[0].y, 640.0f + 10.0f + 512.0f, 1e-3f);
+    EXPECT_NEAR(mirror[36].y, 650.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(mirror[0].v, 0.0f);
+    EXPECT_FLOAT_EQ(mirror[36].v, 1.0f);
+    EXPECT_EQ(mirror[0].color, 0xFF7F7F7Fu);
+    EXPECT_EQ(mirror[39].color, 0xFF0C0C0Cu);
 }
 
-TEST_F(ScrollStripTest, EntriesAreOwnedAndDeletedOnClearAndDestruction)
+TEST_F(ScrollStripTest, ImageEntryIsDrawnOnlyWhenItReachesTheScreen)
 {
+    graphics_->Add("cover.png", 64, 64);
+    struct Case {
+        Vec2 entrySize;
+        Vec2 offset;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.5f}, {0.0f, 0.0f}, true},
+        {{0.5f, 0.5f}, {0.7f, 0.0f}, true},    // its right edge still inside
+        {{0.5f, 0.5f}, {0.8f, 0.0f}, false},   // wholly left of the screen
+        {{0.5f, 0.5f}, {0.0f, -0.8f}, false},  // below it
+        {{3.0f, 0.5f}, {0.0f, 0.0f}, true},    // wider than the screen: no corner inside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entrySize.x << " at " << c.offset.x << ", " << c.offset.y);
+        VFXScrollData strip;
+        strip.entrySize = c.entrySize;
+        strip.AddImage("cover.png");
+        Settle(strip);
+        graphics_->ClearCalls();
+        strip.Render(c.offset, 1.0f);
+        EXPECT_EQ(graphics_->CountCalls("DrawIndexVertex2D"), c.drawn ? 2u : 0u);
+    }
+}
+
+TEST_F(ScrollStripTest, PlainEntryOutlinesItselfAndItsMirror)
+{
+    VFXScrollData strip;
+    strip.entrySize = {0.2f, 0.2f};  // mirrors inside the screen too: the manager drops lines off it
+    strip.AddEntry(new VFXScrollEntry(nullptr));
+    strip.AddEntry(new VFXScrollEntry(nullptr));
+    Settle(strip);
+    dd::Manager& manager = dd::Manager::GetInstance();
+    const uint32_t before = manager.GetLineCount();
+    graphics_->ClearCalls();
+    strip.Render({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(manager.GetLineCount() - before, 16u);
+    EXPECT_EQ(graphics_->CountCalls("DrawIndexVertex2D"), 0u);
+    manager.InitRenderData();
+}
+
+TEST_F(ScrollStripTest, EntriesAreOwnedAndANullEntryIsRefused)
+{
+    testsupport::ScopedLogCapture log;
     {
         VFXScrollData strip;
         Fill(strip, 3);
-        EXPECT_EQ(strip.AddEntry(nullptr), -1);
+        strip.AddEntry(nullptr);
+        EXPECT_TRUE(log.Contains("A scroll strip was given no entry"));
         EXPECT_EQ(strip.GetEntryCount(), 3);
+        EXPECT_EQ(strip.GetEntry(2)->index, 2);
+        EXPECT_EQ(strip.GetEntry(2)->strip, &strip);
         EXPECT_EQ(strip.GetEntry(3), nullptr);
         EXPECT_EQ(strip.GetEntry(-1), nullptr);
-        strip.SetScroll(2.0f, true);
-        strip.ClearEntries();
+        strip.Clear();
         EXPECT_EQ(deleted_, 3);
         EXPECT_EQ(strip.GetEntryCount(), 0);
-        EXPECT_EQ(strip.GetScroll(), 0.0f);
         Fill(strip, 2);
+        EXPECT_EQ(strip.GetEntry(1)->index, 1);
     }
     EXPECT_EQ(deleted_, 5);
 }

@@ -1,6 +1,6 @@
 // Coverflow: the strip's target from the scroller's fraction, clicks through the manager's
 // dispatch (scrolling to an entry, the click callback, the click tolerance), drags and flings
-// moving the strip, the sample child, .ui keys, drawing and clones.
+// moving the strip, the sample child, .ui keys, the pictures laid out and drawn, and clones.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -59,21 +59,27 @@ protected:
         WidgetEnv::TearDown();
     }
 
-    // As wide as the screen (x 0..1, y 0.25..0.75), five entries of 0.2 x 0.25 one pitch of 0.25
-    // apart, resting on entry `at`.
+    // As wide as the screen (x 0..1, y 0.25..0.75), five pictures "cover0.png".."cover4.png" of
+    // 0.2 x 0.25, spaced 0.25 apart, resting on entry `at` with their corners in place. The
+    // selected picture spans x 0.4..0.6; one index lower 0.75..0.85, two lower 1.0..1.1; one
+    // index higher 0.15..0.25, two higher -0.1..0.0.
     UICoverflow* AddCoverflow(int32_t at, const std::string& keys = "")
     {
-        LuaChunk chunk("W = { Name = 'cover', Pos = {0, 0.25}, Size = {1, 0.5}, StepSize = 0.05" + keys + " }");
+        LuaChunk chunk("W = { Name = 'cover', Pos = {0, 0.25}, Size = {1, 0.5}, StepSize = 0.25" + keys + " }");
         EXPECT_TRUE(chunk.Ok());
         auto* cover = new UICoverflow(panel_, "cover");
         EXPECT_TRUE(cover->Load(chunk.W()));
         EXPECT_TRUE(panel_->AddChild(cover));
         cover->GetStrip().entrySize = {0.2f, 0.25f};
-        for (uint32_t i = 0; i < 5; ++i) cover->GetStrip().AddEntry(new vfx::VFXScrollEntry(nullptr, 0xFF000000u + i));
+        for (uint32_t i = 0; i < 5; ++i) {
+            const std::string name = "cover" + std::to_string(i) + ".png";
+            graphics_->Add(name, 64, 64);
+            cover->GetStrip().AddImage(name);
+        }
         cover->Update(0.0f);  // takes the drag range of five entries: 1.0
         cover->SyncFromContent({1.0f - static_cast<float>(at) / 4.0f, 0.0f});
         cover->SyncStrip(true);
-        cover->Update(0.0f);
+        for (int i = 0; i < 60; ++i) cover->Update(kCoverFrame);
         EXPECT_EQ(cover->GetStrip().GetSelectedIndex(), at);
         cover->SetClickCallback(&CoverCalls::Click, &calls_);
         cover->SetSelectionChangedCallback(&CoverCalls::Selected, &calls_);
@@ -126,24 +132,24 @@ TEST_F(CoverflowTest, ScrollerFractionPicksTheStripTarget)
         SCOPED_TRACE(c.fraction);
         cover->SyncFromContent({c.fraction, 0.0f});
         cover->SyncStrip(false);
-        EXPECT_FLOAT_EQ(cover->GetStrip().GetScrollTarget(), c.target);
+        EXPECT_FLOAT_EQ(cover->GetStrip().target, c.target);
     }
 }
 
 TEST_F(CoverflowTest, ClickOnAnotherEntryScrollsToItAndSelectionFollowsTheStrip)
 {
-    UICoverflow* cover = AddCoverflow(3);
+    UICoverflow* cover = AddCoverflow(2);
     calls_.calls.clear();
-    // Entry 1 lies two pitches right of the centre: x 0.9..1.1.
-    Click({0.95f, 0.5f});
-    EXPECT_FLOAT_EQ(cover->GetStrip().GetScrollTarget(), 1.0f);
+    // Entry 1 lies right of the selected picture: x 0.75..0.85.
+    Click({0.8f, 0.5f});
+    EXPECT_FLOAT_EQ(cover->GetStrip().target, 1.0f);
     EXPECT_FLOAT_EQ(cover->GetContentFraction().x, 0.75f);
     EXPECT_EQ(cover->GetMode(), TouchScroll::MODE_IDLE);
     EXPECT_TRUE(calls_.calls.empty());  // nothing at the click itself
 
     for (int i = 0; i < 120; ++i) cover->Update(kCoverFrame);
     EXPECT_EQ(cover->GetStrip().GetSelectedIndex(), 1);
-    const std::vector<std::pair<char, int32_t>> want = {{'s', 2}, {'s', 1}};
+    const std::vector<std::pair<char, int32_t>> want = {{'s', 1}};
     EXPECT_EQ(calls_.calls, want);
 }
 
@@ -154,7 +160,7 @@ TEST_F(CoverflowTest, ClickOnTheSelectedEntryTellsTheOwner)
     Click({0.5f, 0.5f});
     const std::vector<std::pair<char, int32_t>> want = {{'c', 2}};
     EXPECT_EQ(calls_.calls, want);
-    EXPECT_FLOAT_EQ(cover->GetStrip().GetScrollTarget(), 2.0f);
+    EXPECT_FLOAT_EQ(cover->GetStrip().target, 2.0f);
     // Between entries, or off the widget: no click.
     calls_.calls.clear();
     Click({0.62f, 0.5f});
@@ -191,7 +197,7 @@ TEST_F(CoverflowTest, DragMovesTheStripAndAFlingComesToRestInsideIt)
     // One pitch to the left brings the next lower entry to the middle.
     Manager().OnMouseMove({0.5f, 0.5f}, {0.25f, 0.5f});
     cover->Update(0.0f);
-    EXPECT_FLOAT_EQ(cover->GetStrip().GetScrollTarget(), 3.0f);
+    EXPECT_FLOAT_EQ(cover->GetStrip().target, 3.0f);
 
     Release({0.25f, 0.5f});
     EXPECT_EQ(cover->GetMode(), TouchScroll::MODE_FLING);
@@ -201,8 +207,8 @@ TEST_F(CoverflowTest, DragMovesTheStripAndAFlingComesToRestInsideIt)
     EXPECT_EQ(cover->GetMode(), TouchScroll::MODE_IDLE);
     EXPECT_GE(cover->GetScrollPosition().x, 0.0f);
     EXPECT_LE(cover->GetScrollPosition().x, 1.0f);
-    EXPECT_LT(cover->GetStrip().GetScroll(), 3.0f);
-    EXPECT_GE(cover->GetStrip().GetScroll(), 0.0f);
+    EXPECT_LT(cover->GetStrip().position, 3.0f);
+    EXPECT_GE(cover->GetStrip().position, 0.0f);
 }
 
 TEST_F(CoverflowTest, WithoutPartialMovementTheStripRestsOnAWholeEntry)
@@ -221,8 +227,8 @@ TEST_F(CoverflowTest, WithoutPartialMovementTheStripRestsOnAWholeEntry)
         Manager().OnMouseMove({0.5f, 0.5f}, {0.4f, 0.5f});  // 0.1 of the 1.0 range
         Release({0.4f, 0.5f});
         for (int i = 0; i < 300; ++i) cover->Update(kCoverFrame);
-        EXPECT_FLOAT_EQ(cover->GetStrip().GetScrollTarget(), c.target);
-        EXPECT_FLOAT_EQ(cover->GetStrip().GetScroll(), c.target);
+        EXPECT_FLOAT_EQ(cover->GetStrip().target, c.target);
+        EXPECT_FLOAT_EQ(cover->GetStrip().position, c.target);
     }
 }
 
@@ -263,7 +269,7 @@ TEST_F(CoverflowTest, KeysSaveThroughTheEscapingWriterAndReload)
     UICoverflow cover(nullptr, "x");
     ASSERT_TRUE(cover.Load(chunk.W()));
     EXPECT_FALSE(cover.GetHasPartialMovement());
-    EXPECT_FALSE(cover.GetStrip().partialMovement);
+    EXPECT_FALSE(cover.GetStrip().continuous);
     EXPECT_FLOAT_EQ(cover.GetStepSize(), 0.125f);
     EXPECT_FLOAT_EQ(cover.GetStrip().spacing, 0.125f);
     EXPECT_EQ(cover.GetSample(), "it's \"odd\"");
@@ -291,9 +297,10 @@ TEST_F(CoverflowTest, CloneCopiesTheCoverflowFieldsAndCallbacks)
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->GetKind(), UIWidget::KIND_COVERFLOW);
     EXPECT_FALSE(clone->GetHasPartialMovement());
-    EXPECT_FALSE(clone->GetStrip().partialMovement);
+    EXPECT_FALSE(clone->GetStrip().continuous);
     EXPECT_FLOAT_EQ(clone->GetClickTolerance(), 0.25f);
-    EXPECT_FLOAT_EQ(clone->GetStepSize(), 0.05f);
+    EXPECT_FLOAT_EQ(clone->GetStepSize(), 0.25f);
+    EXPECT_FLOAT_EQ(clone->GetStrip().spacing, 0.25f);
     EXPECT_FLOAT_EQ(clone->GetReflectionOffset().x, 0.5f);
     EXPECT_EQ(clone->GetSample(), "none");
     EXPECT_EQ(clone->GetClickCallback().function, &CoverCalls::Click);
@@ -304,24 +311,33 @@ TEST_F(CoverflowTest, CloneCopiesTheCoverflowFieldsAndCallbacks)
     EXPECT_EQ(clone->GetStrip().GetEntryCount(), 0);
 }
 
-TEST_F(CoverflowTest, RenderDrawsTheStripWithTheSelectedEntryLast)
+TEST_F(CoverflowTest, RenderDrawsThePicturesBackToFrontWithTheSelectedOneLast)
 {
     UICoverflow* cover = AddCoverflow(2, ", RenderScrollbar = 0");
     graphics_->ClearCalls();
     EXPECT_TRUE(cover->Render(false));
-    const auto draws = graphics_->FindAll("DrawVertex2D");
-    ASSERT_EQ(draws.size(), 5u);
-    std::vector<uint32_t> order;
-    for (const auto* call : draws) order.push_back(call->vertices.front().color & 0xFFu);
-    EXPECT_EQ(order, (std::vector<uint32_t>{0, 1, 3, 4, 2}));
-    const widgetenv::QuadBox selected = widgetenv::BoxOf(*draws.back());
-    EXPECT_FLOAT_EQ(selected.x0, 0.4f * 1024.0f);
-    EXPECT_FLOAT_EQ(selected.x1, 0.6f * 1024.0f);
+    // Each picture: its face and its mirror, both with its own texture.
+    const auto draws = graphics_->FindAll("DrawIndexVertex2D");
+    ASSERT_EQ(draws.size(), 10u);
+    std::vector<std::string> order;
+    for (const auto* call : graphics_->FindAll("SetTexture")) {
+        order.push_back(call->object ? static_cast<const Image*>(call->object)->GetName() : "");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"cover0.png", "cover1.png", "cover4.png", "cover3.png", "cover2.png"}));
+    const widgetenv::QuadBox selected = widgetenv::BoxOf(*draws[8]);
+    EXPECT_NEAR(selected.x0, 0.4f * 1024.0f, 1e-3f);
+    EXPECT_NEAR(selected.x1, 0.6f * 1024.0f, 1e-3f);
+    EXPECT_NEAR(selected.y0, 0.375f * 512.0f, 1e-3f);
+    EXPECT_NEAR(selected.y1, 0.625f * 512.0f, 1e-3f);
+    // The picture one index higher: half as wide, left of the selected one.
+    const widgetenv::QuadBox after = widgetenv::BoxOf(*draws[6]);
+    EXPECT_NEAR(after.x0, 0.15f * 1024.0f, 1e-3f);
+    EXPECT_NEAR(after.x1, 0.25f * 1024.0f, 1e-3f);
 
     cover->SetVisible(false);
     graphics_->ClearCalls();
     EXPECT_FALSE(cover->Render(false));
-    EXPECT_TRUE(graphics_->FindAll("DrawVertex2D").empty());
+    EXPECT_TRUE(graphics_->FindAll("DrawIndexVertex2D").empty());
 }
 
 }  // namespace

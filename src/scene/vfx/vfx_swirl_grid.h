@@ -1,46 +1,37 @@
-// The swirl grid that twists a captured screen around its centre. This is its least form: it
-// keeps its size, timer, angle, tint and texture rectangle, runs its timer, and draws nothing
-// (the swirl transition still draws its black quad under it).
+// The swirl grid twists its picture around its centre by an angle that grows towards the centre
+// and with its timer; the border rows and columns never move, so the picture stays anchored
+// to its rectangle. The swirl transitions draw the captured screen through one.
 #pragma once
 
 #include <cstdint>
 
 #include "core/math_easing.h"
-#include "core/math_vector.h"
-
-class ImageCache;
+#include "scene/vfx/vfx_vertex_grid.h"
 
 namespace vfx {
 
-class VFXSwirlGrid {
+class VFXSwirlGrid : public VFXVertGrid {
 public:
+    // Grids with fewer vertices across or down than this are left as they are.
+    static constexpr uint32_t kMinSwirlVertices = 4;
+    static constexpr float kDegreesToRadians = 0.01745f;
+
     VFXSwirlGrid();
-    virtual ~VFXSwirlGrid();
-    VFXSwirlGrid(const VFXSwirlGrid&) = delete;
-    VFXSwirlGrid& operator=(const VFXSwirlGrid&) = delete;
+    ~VFXSwirlGrid() override;
 
-    virtual void Render(const math::Vec2& offset, float scale);
-    virtual void Tick(float dt);
-    // Cells across and down; a zero count is ignored.
-    virtual void SetSize(uint32_t cellsX, uint32_t cellsY);
+    void Tick(float dt) override;
+    bool KeepsWinding() const override { return true; }
+    bool DrawsStrip() const override { return false; }
 
-    // The texture rectangle, converted by the image into its texture's coordinates.
-    void SetUVRect(ImageCache* image, const math::Vec2& uvMin, const math::Vec2& uvMax);
-    // With restart the timer starts over at the duration; without, the remaining time is kept
-    // when it is shorter.
+    // With restart the timer starts over at the duration (and the first twist is applied at
+    // once); without, the remaining time is kept when it is shorter. A duration of 0 or less
+    // changes only the direction.
     void SetSwirl(float duration, bool reverse, bool restart);
     // 0 at the start, 1 when the timer has run out; reversed with the reverse flag.
     float GetSwirlProgress() const;
 
-    math::Vec2 position{0.0f, 0.0f};
-    math::Vec2 size{1.0f, 1.0f};
-    math::Vec2 uvMin{0.0f, 0.0f};
-    math::Vec2 uvMax{1.0f, 1.0f};
-    math::Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
-    uint32_t columns = 0;  // vertices (cells + 1)
-    uint32_t rows = 0;
     math::Counter timer{1.0f};
-    float maxAngle = 180.0f;
+    float maxAngle = 180.0f;  // degrees, at the centre with full progress
     bool reverse = false;
 };
 
