@@ -443,8 +443,12 @@ int VFS::MountLocalizationPaks(const std::string& suffix)
         std::string base = files.GetFileName(i);
         for (char& c : base) c = LowerAscii(c);
         const std::string pack = JoinPath(dataRoot_, base + suffix);
-        // A missing pack is left to the loader, which logs it.
-        if (PathExists(pack) && !IsInsideDataFolder(pack, true)) continue;
+        // A language without a pack of its own reads its pictures from the shared data.
+        if (!PathExists(pack)) {
+            LOG_MSG(MSG_WARNING) << "No language pack " << pack << "; the shared data serves it";
+            continue;
+        }
+        if (!IsInsideDataFolder(pack, true)) continue;
         if (MountArchive(pack, false)) ++count;
     }
     return count;

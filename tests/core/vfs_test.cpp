@@ -434,7 +434,7 @@ TEST_F(VfsTest, LocalizationPacksFollowTheLanguageFiles)
     Loose("localization/french.bin", "strings");
     Loose("localization/notes.txt", "x");
     Pack("english.arc", {{"images/title.png", "english title"}});
-    EXPECT_EQ(fs.MountLocalizationPaks(".arc"), 1);  // french.arc is missing: logged, skipped
+    EXPECT_EQ(fs.MountLocalizationPaks(".arc"), 1);  // french.arc is missing: warned, skipped
     EXPECT_TRUE(fs.IsMounted(root.File("english.arc")));
     EXPECT_GT(CountInLog("french.arc"), 0);
     vfs::FileData f;
