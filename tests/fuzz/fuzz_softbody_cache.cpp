@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "../graphics/fake_surface.h"
+#include "fuzz_pictures.h"
 #include "fuzz_setup.h"
 #include "graphics/draw2d.h"
 #include "graphics/image.h"
@@ -16,20 +16,6 @@
 #include "scene/vfx/sfx_softbody_forces.h"
 
 namespace {
-
-// Every picture exists: 64 x 32 pixels.
-class FuzzSoftbodyCacheGraphics : public RecordingGraphics {
-public:
-    Image* LoadImageFromFile(const std::string& path) override
-    {
-        auto* image = new Image;
-        image->SetName(path);
-        auto surface = std::make_unique<FakeSurface>(64, 32);
-        surface->CacheResource();
-        image->AdoptSurface(std::move(surface));
-        return image;
-    }
-};
 
 const std::string& FuzzSoftbodyCacheRoot()
 {
@@ -52,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetUpLuaFuzzingOnce();
     static const bool ready = [] {
         gfx::SetScreenSize(800, 600);
-        Graphics::Create(std::make_unique<FuzzSoftbodyCacheGraphics>());
+        Graphics::Create(std::make_unique<FuzzPictureGraphics>());
         return true;
     }();
     (void)ready;
