@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pictures.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/vfs.h"
@@ -46,37 +47,6 @@ constexpr int32_t kSceneBenchInstances = 100;
 constexpr float kSceneBenchFrame = 1.0f / 60.0f;
 constexpr const char* kSceneBenchParticleImage = "particles/sparkle.png";
 constexpr const char* kSceneBenchAnimation = "menu_fountain";
-
-// A texture without a card behind it, for the recording device.
-class SceneBenchSurface : public Surface {
-public:
-    SceneBenchSurface()
-    {
-        textureWidth_ = textureHeight_ = 64;
-        loadState_ = res::LOAD_MADE;
-    }
-    void CacheResource() override { loadState_ = res::LOAD_MADE; }
-    bool Bind(int32_t) override { return true; }
-    std::unique_ptr<uint32_t[]> ReadPixels() override { return nullptr; }
-    std::unique_ptr<float[]> ReadPixelsFloat() override { return nullptr; }
-    void GetMemoryUsage(uint32_t& total, uint32_t& first, uint32_t& second, uint32_t& third) override
-    {
-        total = first = second = third = 0;
-    }
-    void InitTexture() override {}
-};
-
-// Records as the tests do, and serves every picture as a 64 x 64 texture.
-class SceneBenchRecording : public RecordingGraphics {
-public:
-    Image* LoadImageFromFile(const std::string& path) override
-    {
-        auto* image = new Image;
-        image->SetName(path);
-        image->AdoptSurface(std::make_unique<SceneBenchSurface>());
-        return image;
-    }
-};
 
 // The GL device, counting what reaches it.
 class SceneBenchGL : public GLGraphics {
@@ -119,7 +89,7 @@ bool SceneBenchMakeRecording(SceneBenchDevice& device)
     SceneBenchDataRoot();
     Graphics::Destroy();
     gfx::SetScreenSize(kSceneBenchWidth, kSceneBenchHeight);
-    device.recording = static_cast<SceneBenchRecording*>(Graphics::Create(std::make_unique<SceneBenchRecording>()));
+    device.recording = static_cast<SceneBenchRecording*>(Graphics::Create(std::make_unique<SceneBenchRecording>(64, 64)));
     return device.recording != nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_pictures.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/vfs.h"
@@ -32,36 +33,6 @@ constexpr double kSoftbodyBenchStepsPerFrameShare = 250.0;
 constexpr double kSoftbodyBenchFrameRate = 60.0;
 constexpr const char* kSoftbodyBenchDefinition = "cloth32.lua";
 
-class SoftbodyBenchSurface : public Surface {
-public:
-    SoftbodyBenchSurface()
-    {
-        textureWidth_ = 256;
-        textureHeight_ = 128;
-        loadState_ = res::LOAD_MADE;
-    }
-    void CacheResource() override { loadState_ = res::LOAD_MADE; }
-    bool Bind(int32_t) override { return true; }
-    std::unique_ptr<uint32_t[]> ReadPixels() override { return nullptr; }
-    std::unique_ptr<float[]> ReadPixelsFloat() override { return nullptr; }
-    void GetMemoryUsage(uint32_t& total, uint32_t& first, uint32_t& second, uint32_t& third) override
-    {
-        total = first = second = third = 0;
-    }
-    void InitTexture() override {}
-};
-
-class SoftbodyBenchGraphics : public RecordingGraphics {
-public:
-    Image* LoadImageFromFile(const std::string& path) override
-    {
-        auto* image = new Image;
-        image->SetName(path);
-        image->AdoptSurface(std::make_unique<SoftbodyBenchSurface>());
-        return image;
-    }
-};
-
 // The device, a data folder holding the definition, and a quiet log, for one benchmark.
 class SoftbodyBenchSetup {
 public:
@@ -71,7 +42,7 @@ public:
         for (int level = 0; level < util::Logger::kLevelCount; ++level) log.SetLevelFlags(level, util::Logger::kOff);
         Graphics::Destroy();
         gfx::SetScreenSize(kSoftbodyBenchWidth, kSoftbodyBenchHeight);
-        Graphics::Create(std::make_unique<SoftbodyBenchGraphics>());
+        Graphics::Create(std::make_unique<SceneBenchRecording>(256, 128));
         std::string pattern = (std::filesystem::temp_directory_path() / "zel-softbody-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         root_ = pattern;
