@@ -368,7 +368,7 @@ void ZELApp::SetupMenuWidgets()
     for (ui::UIWidget* widget : named) widget->GetTextField().SetCharFilter(&ui::AcceptNameCharacter);
     if (!gallery_) gallery_ = std::make_unique<ZELGallery>();
     if (gallery_->Load()) gallery_->BindOpenButton(panel->FindChild(kGalleryButton));
-    menu->SetupTransition(kCreditsButton, gameflow::GameFlowLayerService::kCreditsState, "", {}, {});
+    menu->SetWidgetEvent(kCreditsButton, ui::UIWidget::EVENT_LMB_RELEASE, {this, &ZELApp::OnCreditsButton});
     auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements());
     if (ui::UIWidget* button = panel->FindChild(kAchievementsButton); button && achievements) {
         button->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, achievements, &ZELApp::OnAchievementsButton);
@@ -406,6 +406,11 @@ void ZELApp::OnQuitYes(int32_t, ui::UIWidget*)
 }
 
 void ZELApp::OnQuitNo(int32_t, ui::UIWidget*) {}
+
+void ZELApp::OnCreditsButton(int32_t, ui::UIWidget*)
+{
+    gameflow::GameFlowManager::Instance().GoToState(kCreditsTransition, gameflow::GameFlowLayerService::kCreditsState);
+}
 
 std::string ZELApp::GetSaveFileName()
 {

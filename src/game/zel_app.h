@@ -50,6 +50,7 @@ public:
     static constexpr const char* kNameFilterTag = "NameFilter";
     static constexpr const char* kGalleryButton = "Play";
     static constexpr const char* kCreditsButton = "Credits";
+    static constexpr const char* kCreditsTransition = "swirl";
     // The menu's button of the language screen (a settings screen, so bound with the settings).
     static constexpr const char* kLanguageButton = "Language";
     static constexpr const char* kAchievementsButton = "ACHIEVEMENTS";
@@ -115,6 +116,8 @@ private:
 
     void OnQuitYes(int32_t event, ui::UIWidget* widget);
     void OnQuitNo(int32_t event, ui::UIWidget* widget);
+    // The menu opens the credits through a swirl of the menu picture.
+    void OnCreditsButton(int32_t event, ui::UIWidget* widget);
     static void OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget);
     void SetupMenuWidgets();
 

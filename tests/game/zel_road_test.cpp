@@ -342,9 +342,11 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     Click(PopupWidget("ShowAchievement", "achievement_close"));
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen("ShowAchievement"); }));
 
-    // ---- The credits roll and return; the menu's timer rests meanwhile ----
+    // ---- The credits open through a swirl, roll and return; the menu's timer rests meanwhile ----
     Click(StateWidget(ZELApp::kCreditsButton));
     ASSERT_TRUE(RunUntil([&] { return Settled("credits"); }));
+    ASSERT_FALSE(transitions.empty());
+    EXPECT_EQ(transitions.back(), ZELApp::kCreditsTransition);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
     EXPECT_FALSE(achievements->IsTimerRunning(ZELMenuState::kMenuTimer, profile));
     const Keywords& restingTimers = achievements->GetStore(gameflow::Achievements::kStoreInactiveTimers);
