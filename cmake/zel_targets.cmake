@@ -45,9 +45,15 @@ function(zel_tests folder)
       set(_kind_env "${_env}")
     endif()
     add_executable(${_target} ${_${_kind}})
+    # Test files share a handful of translation units: parsing the test framework's headers
+    # once per batch instead of once per file is most of a test program's compile time.
+    set_target_properties(${_target} PROPERTIES UNITY_BUILD ${ZEL_UNITY} UNITY_BUILD_BATCH_SIZE 8)
     # Test code itself needs no more than -O1, which compiles a quarter faster; the libraries
     # under test keep their build type's optimisation.
     target_compile_options(${_target} PRIVATE -O1)
+    # A batch includes the test files, so g++ takes their anonymous-namespace fixtures for
+    # header types; each file is still compiled exactly once, in one translation unit.
+    target_compile_options(${_target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     if(ZEL_SANITIZE)
       # The per-pointer undefined-behaviour checks more than double the compile time of a
       # test file (every assertion macro is pointer work). The code under test keeps every

@@ -13,7 +13,7 @@ using Strings = std::vector<std::string>;
 
 // The language files asked for, in order: each failed read logs its path; the last one read
 // is the current file, holding its text.
-Strings AskedLanguageFiles()
+Strings AskedConfigLanguageFiles()
 {
     Strings asked;
     const std::string& log = testsupport::LogCapture::Text();
@@ -224,7 +224,7 @@ TEST_F(AppConfigTest, LanguageFileFallsBackToEnglishThenTheFirstListed)
         text.first = c.firstListed;
         testsupport::LogCapture::Start(dir.Path());
         TestApp& a = LoadedApp("Config = { Language = 'french' }");
-        EXPECT_EQ(AskedLanguageFiles(), c.asked);
+        EXPECT_EQ(AskedConfigLanguageFiles(), c.asked);
         EXPECT_EQ(std::string(a.GetGameRMS()->GetLanguage()), c.storeLanguage);
         application.reset();
         lang::StrMan::GetInstance().Clear();

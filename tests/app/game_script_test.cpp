@@ -21,18 +21,18 @@ using namespace apptest;
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
+std::string g_gameScriptLog;
+void CaptureGameScriptLog(const char* text) { g_gameScriptLog += text; }
 
 // The language files asked for, in order: each failed read logs its path; the last one read
 // is the current file, holding its text.
-std::vector<std::string> AskedLanguageFiles()
+std::vector<std::string> AskedScriptLanguageFiles()
 {
     std::vector<std::string> asked;
     const std::string marker = "Unable to load Language file ";
-    for (size_t at = g_log.find(marker); at != std::string::npos; at = g_log.find(marker, at + 1)) {
+    for (size_t at = g_gameScriptLog.find(marker); at != std::string::npos; at = g_gameScriptLog.find(marker, at + 1)) {
         const size_t start = at + marker.size();
-        asked.push_back(g_log.substr(start, g_log.find('!', start) - start));
+        asked.push_back(g_gameScriptLog.substr(start, g_gameScriptLog.find('!', start) - start));
     }
     const lang::StrMan& table = lang::StrMan::GetInstance();
     if (!table.Lookup("FILE").empty()) asked.push_back(table.GetCurrentFile());
@@ -144,9 +144,9 @@ protected:
         util::Logger& log = util::Logger::GetInstance();
         for (int l = 0; l < util::Logger::kLevelCount; ++l)
             log.SetLevelFlags(l, util::Logger::kToFile | util::Logger::kToMessageHook);
-        log.messageHook = &CaptureLog;
+        log.messageHook = &CaptureGameScriptLog;
         log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        g_gameScriptLog.clear();
         GameScript::ResetForTests();
         GameScript::SetHost(&host);
         fontlist::SetFontTarget(&fonts);
@@ -195,7 +195,7 @@ TEST_F(GameScriptTest, FontSetIsChosenByLanguageSuffixBaseLanguageAndMapTo)
         SCOPED_TRACE(std::string(c.language) + c.suffix);
         fonts = RecordingFonts();
         fonts.Add("Default", "Before");
-        g_log.clear();
+        g_gameScriptLog.clear();
         GameScript::ResetFonts("fonts/fonts.lua", c.language, c.suffix);
         ASSERT_NE(FontNamed("Default"), nullptr);
         if (*c.face) {
@@ -204,9 +204,9 @@ TEST_F(GameScriptTest, FontSetIsChosenByLanguageSuffixBaseLanguageAndMapTo)
         } else {
             EXPECT_EQ(fonts.begins, 0);
             EXPECT_EQ(FontNamed("Default")->face, "Before");
-            EXPECT_NE(g_log.find(std::string("Unable to load font data fonts/fonts.lua. ") + c.error),
+            EXPECT_NE(g_gameScriptLog.find(std::string("Unable to load font data fonts/fonts.lua. ") + c.error),
                       std::string::npos)
-                << g_log;
+                << g_gameScriptLog;
         }
     }
 }
@@ -217,9 +217,9 @@ TEST_F(GameScriptTest, DemoFontListBuildsEveryLanguage)
     for (const char* language : {"english", "german", ""}) {
         SCOPED_TRACE(language);
         fonts = RecordingFonts();
-        g_log.clear();
+        g_gameScriptLog.clear();
         GameScript::ResetFonts("fonts/fonts.lua", language, "");
-        EXPECT_EQ(g_log.find("[MSG_ERROR]"), std::string::npos) << g_log;
+        EXPECT_EQ(g_gameScriptLog.find("[MSG_ERROR]"), std::string::npos) << g_gameScriptLog;
         for (const char* name : {"Default", "SmallFont", "gamefont", "Title", "Score", "verdana"}) {
             EXPECT_NE(FontNamed(name), nullptr) << name;
         }
@@ -309,7 +309,7 @@ FONTS = { english = {
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->mapTo, "Styled");
 
-    EXPECT_NE(g_log.find("has no name"), std::string::npos);
+    EXPECT_NE(g_gameScriptLog.find("has no name"), std::string::npos);
     EXPECT_TRUE(fonts.defaultFace.empty()); // the list has no "Default"
     // Every named description is removed first, in list order.
     EXPECT_EQ(fonts.removed, (std::vector<std::string>{"Plain", "Styled", "Pixel", "Title"}));
@@ -357,9 +357,9 @@ TEST_F(GameScriptTest, BrokenFontListsLeaveTheFontsAndTheArchivePolicyAsTheyWere
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir.File("fonts"));
         if (c.text) WriteFonts(c.text);
-        g_log.clear();
+        g_gameScriptLog.clear();
         GameScript::ResetFonts("fonts/fonts.lua", "english", "");
-        EXPECT_NE(g_log.find(c.error), std::string::npos) << c.label << "\n" << g_log;
+        EXPECT_NE(g_gameScriptLog.find(c.error), std::string::npos) << c.label << "\n" << g_gameScriptLog;
         ASSERT_NE(FontNamed("Default"), nullptr) << c.label;
         EXPECT_EQ(FontNamed("Default")->face, "Before") << c.label;
         EXPECT_EQ(fonts.begins, 0) << c.label;
@@ -408,15 +408,15 @@ FONTS = { english = s }
 local s = {} for i = 1, )" + std::to_string(count) + R"( do s[i] = { Name = "F" .. i, Face = "F", Highlights = h } end
 FONTS = { english = s }
 )");
-        g_log.clear();
+        g_gameScriptLog.clear();
         GameScript::ResetFonts("fonts/fonts.lua", "english", "");
         const std::string last = "F" + std::to_string(fontlist::kMaxFontsPerSet);
         ASSERT_NE(FontNamed(last), nullptr) << extra;
         EXPECT_EQ(FontNamed(last)->highlights.size(), static_cast<size_t>(fontlist::kMaxHighlights));
         EXPECT_EQ(FontNamed("F" + std::to_string(fontlist::kMaxFontsPerSet + 1)), nullptr);
-        EXPECT_EQ(g_log.find("List FONTS.english in fonts/fonts.lua cut at 1024 entries") != std::string::npos,
+        EXPECT_EQ(g_gameScriptLog.find("List FONTS.english in fonts/fonts.lua cut at 1024 entries") != std::string::npos,
                   extra == 1);
-        EXPECT_EQ(g_log.find("List Highlights of font F1 cut at 64 entries") != std::string::npos, extra == 1);
+        EXPECT_EQ(g_gameScriptLog.find("List Highlights of font F1 cut at 64 entries") != std::string::npos, extra == 1);
     }
 }
 
@@ -426,7 +426,7 @@ TEST_F(GameScriptTest, RunningOutOfMemoryEndsTheFontBuildOnly)
     WriteFonts(R"(FONTS = { english = { { Name = "A", Face = "ok" }, { Name = "B", Face = "huge" } } })");
     host.exhaustedBy = "huge";
     GameScript::ResetFonts("fonts/fonts.lua", "english", "");
-    EXPECT_NE(g_log.find("Unable to load font data fonts/fonts.lua. Out of memory!"), std::string::npos) << g_log;
+    EXPECT_NE(g_gameScriptLog.find("Unable to load font data fonts/fonts.lua. Out of memory!"), std::string::npos) << g_gameScriptLog;
     EXPECT_NE(FontNamed("A"), nullptr);
     EXPECT_EQ(vfs::Archive::CacheLimit, 77u);
 }
@@ -452,12 +452,12 @@ TEST_F(GameScriptTest, LanguageFilesComeFromTheApplicationOrThePathGiven)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_log.clear();
+        g_gameScriptLog.clear();
         Calls().clear();
         lang::StrMan::GetInstance().Clear();
         EXPECT_EQ(GameScript::LoadLanguageFile(c.name), c.loads);
-        if (*c.path) EXPECT_EQ(AskedLanguageFiles(), std::vector<std::string>{c.path});
-        else EXPECT_TRUE(AskedLanguageFiles().empty());
+        if (*c.path) EXPECT_EQ(AskedScriptLanguageFiles(), std::vector<std::string>{c.path});
+        else EXPECT_TRUE(AskedScriptLanguageFiles().empty());
         EXPECT_EQ(Called("host.RefreshTexts"), c.loads);
         EXPECT_EQ(Called("host.ApplyLanguage"), c.loads);
     }
@@ -487,20 +487,20 @@ TEST_F(GameScriptTest, SetupLanguageFallsBackToTheDefaultAndBuildsItsFonts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);
-        g_log.clear();
+        g_gameScriptLog.clear();
         Calls().clear();
         GameScript::SetupLanguage(c.requested, "");
         EXPECT_EQ(std::string(application.GetGameRMS()->GetLanguage()), c.language);
         EXPECT_TRUE(Called(std::string("host.SetUILanguage(") + c.language + ")"));
         EXPECT_TRUE(Called(std::string("host.SetEastAsian(") + (c.eastAsian ? "1" : "0") + ")"));
-        EXPECT_EQ(g_log.find("Could not load language") != std::string::npos, c.warned);
+        EXPECT_EQ(g_gameScriptLog.find("Could not load language") != std::string::npos, c.warned);
         if (std::string(c.language) != num::ToLowerCopy(c.requested)) {
-            EXPECT_NE(g_log.find("Defaulting to default language english"), std::string::npos);
+            EXPECT_NE(g_gameScriptLog.find("Defaulting to default language english"), std::string::npos);
         }
         EXPECT_EQ(GameScript::GetCurrentBaseLanguage(), c.language);
         if (std::string(c.language) == "japanese") {
             // The list has no japanese set: the fonts stay as the previous language built them.
-            EXPECT_NE(g_log.find("No active language japanese!"), std::string::npos);
+            EXPECT_NE(g_gameScriptLog.find("No active language japanese!"), std::string::npos);
         } else {
             ASSERT_NE(FontNamed("Default"), nullptr);
             EXPECT_EQ(FontNamed("Default")->face, c.face);

@@ -45,10 +45,10 @@ protected:
     }
 
     // Installs a recording device for the service to take up.
-    RecordingGraphics* InstallDevice()
+    ::RecordingGraphics* InstallDevice()
     {
-        auto device = std::make_unique<RecordingGraphics>();
-        RecordingGraphics* raw = device.get();
+        auto device = std::make_unique<::RecordingGraphics>();
+        ::RecordingGraphics* raw = device.get();
         Graphics::Create(std::move(device));
         return raw;
     }
@@ -69,7 +69,7 @@ TEST_F(GLGraphicsServiceTest, WithoutADeviceNothingIsDrawnAndTheScreenSizeIsKept
     EXPECT_EQ(gfx::GetScreenWidth(), 1366u);
 
     // The size chosen before the window reaches the device made for it.
-    RecordingGraphics* device = InstallDevice();
+    ::RecordingGraphics* device = InstallDevice();
     ASSERT_TRUE(service_.CreateDevice(window_));
     EXPECT_TRUE(service_.Exists());
     EXPECT_EQ(device->CountCalls("Init"), 1u);
@@ -79,7 +79,7 @@ TEST_F(GLGraphicsServiceTest, WithoutADeviceNothingIsDrawnAndTheScreenSizeIsKept
 
 TEST_F(GLGraphicsServiceTest, TheFrameAndTheWindowGoThroughTheDevice)
 {
-    RecordingGraphics* device = InstallDevice();
+    ::RecordingGraphics* device = InstallDevice();
     ASSERT_TRUE(service_.CreateDevice(window_));
 
     ASSERT_TRUE(service_.InitWindow(1920, 1080, true, false));
@@ -88,7 +88,7 @@ TEST_F(GLGraphicsServiceTest, TheFrameAndTheWindowGoThroughTheDevice)
     EXPECT_EQ(window_.shows, 1);
 
     service_.Clear(0xFF102030u, 1.0f, 0);
-    const RecordingGraphics::Call* clear = device->FindLast("Clear");
+    const ::RecordingGraphics::Call* clear = device->FindLast("Clear");
     ASSERT_NE(clear, nullptr);
     ASSERT_GE(clear->ints.size(), 5u);
     EXPECT_EQ(clear->ints[0], 0xFF102030);
@@ -112,7 +112,7 @@ TEST_F(GLGraphicsServiceTest, TheFrameAndTheWindowGoThroughTheDevice)
 
 TEST_F(GLGraphicsServiceTest, DebugShapesOfTheFrameAreDrawnOnceThroughTheDevice)
 {
-    RecordingGraphics* device = InstallDevice();
+    ::RecordingGraphics* device = InstallDevice();
     ASSERT_TRUE(service_.CreateDevice(window_));
     service_.SetScreenSize(800, 600);
     dd::Manager& shapes = dd::Manager::GetInstance();
@@ -121,7 +121,7 @@ TEST_F(GLGraphicsServiceTest, DebugShapesOfTheFrameAreDrawnOnceThroughTheDevice)
 
     shapes.AddLine2D({0.25f, 0.5f}, {0.75f, 0.5f}, 0xFF00FF00u);
     service_.RenderDebugDraw();
-    const RecordingGraphics::Call* draw = device->FindLast("DrawVertex2D");
+    const ::RecordingGraphics::Call* draw = device->FindLast("DrawVertex2D");
     ASSERT_NE(draw, nullptr);
     ASSERT_EQ(draw->vertices.size(), 2u);
     EXPECT_FLOAT_EQ(draw->vertices[0].x, 200.0f);
@@ -135,7 +135,7 @@ TEST_F(GLGraphicsServiceTest, DebugShapesOfTheFrameAreDrawnOnceThroughTheDevice)
 
 TEST_F(GLGraphicsServiceTest, AFailedStartIsReported)
 {
-    RecordingGraphics* device = InstallDevice();
+    ::RecordingGraphics* device = InstallDevice();
     device->answers.init = false;
     EXPECT_FALSE(service_.CreateDevice(window_));
 }
@@ -160,7 +160,7 @@ TEST_F(GLGraphicsServiceTest, ShutDownTakesMasksAndTheDeviceAway)
 
 TEST_F(GLGraphicsServiceTest, TheMainCameraClearsThroughTheDeviceWithItsColour)
 {
-    RecordingGraphics* device = InstallDevice();
+    ::RecordingGraphics* device = InstallDevice();
     ASSERT_TRUE(service_.CreateDevice(window_));
     service_.SetScreenSize(1366, 768);
 
@@ -176,7 +176,7 @@ TEST_F(GLGraphicsServiceTest, TheMainCameraClearsThroughTheDeviceWithItsColour)
     camera->SetClearColor(0xFF102030u);
     // Colour and depth but no stencil: the flags must not swap on the way through.
     camera->ClearTarget(true, true, false, 1.0f, 0);
-    const RecordingGraphics::Call* clear = device->FindLast("Clear");
+    const ::RecordingGraphics::Call* clear = device->FindLast("Clear");
     ASSERT_NE(clear, nullptr);
     EXPECT_EQ(clear->ints, (std::vector<int64_t>{0xFF102030, 0, 1, 1, 0}));
 }

@@ -15,7 +15,7 @@ using audiotest::Loopback;
 using audiotest::MeanOf;
 using audiotest::PeakOf;
 
-constexpr size_t kSecond = 44100;
+constexpr size_t kMixerSecond = 44100;
 
 TEST(AlMixerTest, GainScalesTheOutputLinearly)
 {
@@ -52,7 +52,7 @@ TEST(AlMixerTest, RateSetsThePitch)
         lb.mixer.SetRate(ch, c.hz);
         lb.mixer.Play(ch, true);
         const audiotest::Frames out = lb.Render(0.5);
-        EXPECT_NEAR(audiotest::RisingCrossings(out, 0, kSecond / 2), c.crossings, 2);
+        EXPECT_NEAR(audiotest::RisingCrossings(out, 0, kMixerSecond / 2), c.crossings, 2);
         lb.mixer.Stop(ch);
     }
 }
@@ -67,7 +67,7 @@ TEST(AlMixerTest, LoopingBufferRepeatsAndPlainOneEnds)
         const uint32_t ch = lb.mixer.GetBufferChannel(buffer);
         lb.mixer.Play(ch, true);
         const audiotest::Frames out = lb.Render(0.5);
-        EXPECT_NEAR(MeanOf(out, kSecond * 4 / 10, kSecond / 2), loop ? 0.5f : 0.0f, 0.01f);
+        EXPECT_NEAR(MeanOf(out, kMixerSecond * 4 / 10, kMixerSecond / 2), loop ? 0.5f : 0.0f, 0.01f);
         EXPECT_EQ(lb.mixer.IsPlaying(ch), loop);
         lb.mixer.FreeBuffer(buffer);
     }
@@ -211,9 +211,9 @@ TEST(AlMixerTest, LevelFollowsThePlayPosition)
         lb.Render(0.1);
         EXPECT_NEAR(lb.mixer.GetLevel(ch), 0.8f, 0.01f);
         // 10 ms into the quiet half: the 20 ms window still reaches the loud one.
-        lb.RenderFrames(kSecond / 10 + kSecond / 100);
+        lb.RenderFrames(kMixerSecond / 10 + kMixerSecond / 100);
         EXPECT_NEAR(lb.mixer.GetLevel(ch), 0.8f, 0.01f);
-        lb.RenderFrames(kSecond / 50);
+        lb.RenderFrames(kMixerSecond / 50);
         EXPECT_NEAR(lb.mixer.GetLevel(ch), 0.2f, 0.01f);
         lb.Render(0.3);
         EXPECT_EQ(lb.mixer.GetLevel(ch), 0.0f);
@@ -241,7 +241,7 @@ TEST(AlMixerTest, PausedOutputHoldsEverySource)
     EXPECT_EQ(lb.mixer.GetPositionFrames(ch), 8820u);
 }
 
-std::vector<float> Frames(float value, size_t frames, int channels = 2)
+std::vector<float> ConstantFrames(float value, size_t frames, int channels = 2)
 {
     return std::vector<float>(frames * static_cast<size_t>(channels), value);
 }
@@ -256,7 +256,7 @@ TEST(AlMixerPushTest, PutPlayCountAndFlush)
         ASSERT_TRUE(push);
         EXPECT_EQ(push->Rate(), 44100);
         EXPECT_EQ(push->Channels(), channels);
-        const std::vector<float> block = Frames(0.5f, 4410, channels);
+        const std::vector<float> block = ConstantFrames(0.5f, 4410, channels);
         ASSERT_TRUE(push->Put(block.data(), 4410));
         // Queued but not started: nothing plays.
         lb.Render(0.05);
@@ -301,7 +301,7 @@ TEST(AlMixerPushTest, RefusesBadShapesAndOverfill)
     std::unique_ptr<audio::PushStream> push = lb.mixer.CreatePushStream(1000, 1);
     ASSERT_TRUE(push);
     const size_t limit = 1000 * AlMixer::kMaxPushSeconds;
-    const std::vector<float> data = Frames(0.1f, limit + 1, 1);
+    const std::vector<float> data = ConstantFrames(0.1f, limit + 1, 1);
     EXPECT_FALSE(push->Put(data.data(), limit + 1));
     EXPECT_TRUE(push->Put(data.data(), limit - 1));
     EXPECT_TRUE(push->Put(data.data(), 1));
@@ -315,7 +315,7 @@ TEST(AlMixerPushTest, PutFromAnotherThread)
     ASSERT_TRUE(lb.ok);
     std::unique_ptr<audio::PushStream> push = lb.mixer.CreatePushStream(44100, 2);
     push->Play();
-    const std::vector<float> block = Frames(0.25f, 441);
+    const std::vector<float> block = ConstantFrames(0.25f, 441);
     std::thread producer([&] {
         for (int i = 0; i < 20; ++i) push->Put(block.data(), 441);
     });
@@ -331,7 +331,7 @@ TEST(AlMixerPushTest, StreamOutlivingTheMixerIsDeadNotDangling)
     auto lb = std::make_unique<Loopback>();
     ASSERT_TRUE(lb->ok);
     std::unique_ptr<audio::PushStream> push = lb->mixer.CreatePushStream(44100, 2);
-    const std::vector<float> block = Frames(0.25f, 441);
+    const std::vector<float> block = ConstantFrames(0.25f, 441);
     push->Put(block.data(), 441);
     push->Play();
     lb->Render(0.05);
@@ -356,7 +356,7 @@ TEST(AlMixerDeviceTest, ReopenRebuildsBuffersChannelsAndPushStreams)
     const uint32_t stream = lb.mixer.CreateStream(WavStream(TwoLevels(0.25, 0.5, 0.5)));
     lb.mixer.Play(stream, false);
     std::unique_ptr<audio::PushStream> push = lb.mixer.CreatePushStream(44100, 2);
-    const std::vector<float> block = Frames(0.0f, 44100);
+    const std::vector<float> block = ConstantFrames(0.0f, 44100);
     push->Put(block.data(), 44100);
     push->Play();
     lb.Render(0.3);

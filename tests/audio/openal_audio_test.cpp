@@ -20,7 +20,7 @@ using audio::OpenALAudio;
 using audiotest::Frames;
 using audiotest::MeanOf;
 
-constexpr size_t kSecond = 44100;
+constexpr size_t kOpenALSecond = 44100;
 
 // Stereo DC: left and right levels of their own, so two tracks can be told apart.
 audio::Pcm Sides(double left, double right, double seconds)
@@ -206,7 +206,7 @@ TEST_F(OpenALAudioTest, PitchIsTheRatioOfTheChannelsRateWithinTheDeviceRange)
         const uint32_t ch = audio->PlaySample(id, 1.0f);
         audio->SetChannelPitch(ch, c.ratio);
         const Frames out = Run(0.5, 0.5);
-        const double crossings = audiotest::RisingCrossings(out, 0, kSecond / 2);
+        const double crossings = audiotest::RisingCrossings(out, 0, kOpenALSecond / 2);
         EXPECT_NEAR(crossings, 220.5 * c.factor, 2.0 + 0.01 * 220.5 * c.factor);
         audio->StopChannel(ch);
     }
@@ -219,7 +219,7 @@ TEST_F(OpenALAudioTest, LoopingSampleRepeats)
     audio->SetSoundVolume(100);
     const uint32_t looping = audio->PlaySample(audio->GetSample("sounds/short.wav", true), 1.0f);
     const Frames out = Run(1.0);
-    EXPECT_NEAR(MeanOf(out, kSecond * 9 / 10, kSecond), 0.5f * 0.6f, 0.005f);
+    EXPECT_NEAR(MeanOf(out, kOpenALSecond * 9 / 10, kOpenALSecond), 0.5f * 0.6f, 0.005f);
     EXPECT_TRUE(audio->IsChannelPlaying(looping));
     EXPECT_NEAR(audio->GetChannelLength(looping), 0.1f, 0.001f);
 }

@@ -12,7 +12,7 @@ using script::ScriptConstants;
 
 namespace {
 
-std::string& g_log = testsupport::LogCapture::Text();
+std::string& g_constantsLog = testsupport::LogCapture::Text();
 
 class ConstantsTest : public ::testing::Test {
 protected:
@@ -85,9 +85,9 @@ TEST_F(ConstantsTest, MissingOrBrokenFilesLeaveEveryDefault)
         std::filesystem::remove(dir.File("infos/constants.lua"));
         if (c.text) WriteConstants(c.text);
         ScriptConstants::ResetForTests();
-        g_log.clear();
+        g_constantsLog.clear();
         EXPECT_FLOAT_EQ(ScriptConstants::Get("A", 3.0f), 3.0f) << (c.text ? c.text : "(no file)");
-        EXPECT_EQ(g_log.find("Unable to load Script from infos/constants.lua!") != std::string::npos, c.logsLoadError)
+        EXPECT_EQ(g_constantsLog.find("Unable to load Script from infos/constants.lua!") != std::string::npos, c.logsLoadError)
             << (c.text ? c.text : "(no file)");
     }
 }

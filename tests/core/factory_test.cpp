@@ -44,8 +44,8 @@ ThingFactory& GetThingFactory()
     return factory;
 }
 
-std::string g_log;
-void CaptureLog(const char* text) { g_log += text; }
+std::string g_factoryLog;
+void CaptureFactoryLog(const char* text) { g_factoryLog += text; }
 
 class FactoryTest : public ::testing::Test {
 protected:
@@ -54,10 +54,10 @@ protected:
         auto& log = util::Logger::GetInstance();
         log.ResetForTests();
         for (int l = 0; l < util::Logger::kLevelCount; ++l) log.SetLevelFlags(l, util::Logger::kToConsole);
-        log.consoleHook = CaptureLog;
+        log.consoleHook = CaptureFactoryLog;
         // Messages reach the hooks once a log file is open.
         log.Init(dir.File("zel.log"), false);
-        g_log.clear();
+        g_factoryLog.clear();
         Thing::alive = 0;
     }
     void TearDown() override { util::Logger::GetInstance().ResetForTests(); }
@@ -80,7 +80,7 @@ TEST_F(FactoryTest, RegisterKeepsFirstCreatorUnlessReplacing)
         EXPECT_EQ(t->kind, c.expectedKind) << "replace " << c.replace;
         delete t;
     }
-    EXPECT_EQ(g_log, ""); // duplicates are silent either way
+    EXPECT_EQ(g_factoryLog, ""); // duplicates are silent either way
 }
 
 TEST_F(FactoryTest, UnknownNamesAndNullCreatorsGiveNull)
@@ -94,7 +94,7 @@ TEST_F(FactoryTest, UnknownNamesAndNullCreatorsGiveNull)
     Thing* t = factory.Create("gap");
     ASSERT_NE(t, nullptr);
     delete t;
-    EXPECT_EQ(g_log, "");
+    EXPECT_EQ(g_factoryLog, "");
 }
 
 TEST_F(FactoryTest, ConcreteFactoryIsCaseInsensitiveAndPassesArguments)
@@ -154,7 +154,7 @@ TEST_F(FactoryTest, CreateFromNameNamesInitialisesOrCleansUp)
          "Unable to initialize object sprite  [MSG_BADDATA]"},
     };
     for (const Case& c : cases) {
-        g_log.clear();
+        g_factoryLog.clear();
         Thing* t = CreateThing(c.type, 9, c.initOk, c.log);
         EXPECT_EQ(t != nullptr, c.made) << c.type;
         if (t) {
@@ -163,8 +163,8 @@ TEST_F(FactoryTest, CreateFromNameNamesInitialisesOrCleansUp)
             delete t;
         }
         EXPECT_EQ(Thing::alive, 0) << c.type; // a failed initialisation deletes the object
-        if (*c.logged) EXPECT_NE(g_log.find(c.logged), std::string::npos) << g_log;
-        else EXPECT_EQ(g_log, "");
+        if (*c.logged) EXPECT_NE(g_factoryLog.find(c.logged), std::string::npos) << g_factoryLog;
+        else EXPECT_EQ(g_factoryLog, "");
     }
 }
 

@@ -18,7 +18,7 @@ using Data = Keywords::KEYWORD_DATA;
 
 namespace {
 
-std::string& g_log = testsupport::LogCapture::Text();
+std::string& g_keywordsLog = testsupport::LogCapture::Text();
 
 struct FakeStore : Keywords::ProfileSource {
     int32_t current = -1;
@@ -729,10 +729,10 @@ TEST_F(KeywordsTest, OutputLogListsSetsSortedWithoutRegardToCase)
     const auto lines = [] {
         std::vector<std::string> out;
         size_t start = 0;
-        while (start < g_log.size()) {
-            size_t end = g_log.find('\n', start);
-            if (end == std::string::npos) end = g_log.size();
-            std::string line = g_log.substr(start, end - start);
+        while (start < g_keywordsLog.size()) {
+            size_t end = g_keywordsLog.find('\n', start);
+            if (end == std::string::npos) end = g_keywordsLog.size();
+            std::string line = g_keywordsLog.substr(start, end - start);
             const size_t body = line.find("> ");
             const size_t level = line.rfind("  [MSG_COMMENT]");
             if (body != std::string::npos && level != std::string::npos) {
@@ -748,19 +748,19 @@ TEST_F(KeywordsTest, OutputLogListsSetsSortedWithoutRegardToCase)
     const std::string end = "= END LOGGING KEYWORDS" + std::string(75 - 22, ' ');
 
     store.current = -1;
-    g_log.clear();
+    g_keywordsLog.clear();
     kw.OutputLog();
     EXPECT_EQ(lines(), (std::vector<std::string>{equals, start, dashes, " ", "GLOBAL KEYWORDS:", "   -> Alpha   :: 1",
                                                  "   -> beta   :: 2", "   -> gamma   :: 3", " ", dashes, end, equals}))
-        << g_log;
+        << g_keywordsLog;
 
     store.current = 1;
-    g_log.clear();
+    g_keywordsLog.clear();
     kw.OutputLog();
     EXPECT_EQ(lines(), (std::vector<std::string>{equals, start, dashes, " ", "GLOBAL KEYWORDS:", "   -> Alpha   :: 1",
                                                  "   -> beta   :: 2", "   -> gamma   :: 3", " ", "LOCAL KEYWORDS:",
                                                  "   -> zeta   :: 7", " ", dashes, end, equals}))
-        << g_log;
+        << g_keywordsLog;
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-void ExpectVec2Near(const Vec2& expected, const Vec2& actual, float tolerance)
+void ExpectSplineVecNear(const Vec2& expected, const Vec2& actual, float tolerance)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);
@@ -41,12 +41,12 @@ TEST(SplineCurve, HermiteAndCatmullRomAreOneCurve)
     for (float t : {0.0f, 0.1f, 0.33f, 0.5f, 0.8f, 1.0f}) {
         Vec2 a = math::SplineSegmentPoint(0, p0, p1, p2, p3, t);
         Vec2 b = math::SplineSegmentPoint(1, p0, p1, p2, p3, t);
-        ExpectVec2Near(a, b, 1e-5f);
-        ExpectVec2Near(p1 + (p2 - p1) * t, math::SplineSegmentPoint(2, p0, p1, p2, p3, t), 1e-6f);
-        ExpectVec2Near(p1 + (p2 - p1) * t, math::SplineSegmentPoint(7, p0, p1, p2, p3, t), 1e-6f);
+        ExpectSplineVecNear(a, b, 1e-5f);
+        ExpectSplineVecNear(p1 + (p2 - p1) * t, math::SplineSegmentPoint(2, p0, p1, p2, p3, t), 1e-6f);
+        ExpectSplineVecNear(p1 + (p2 - p1) * t, math::SplineSegmentPoint(7, p0, p1, p2, p3, t), 1e-6f);
     }
-    ExpectVec2Near(p1, math::SplineSegmentPoint(0, p0, p1, p2, p3, 0), 1e-6f);
-    ExpectVec2Near(p2, math::SplineSegmentPoint(0, p0, p1, p2, p3, 1), 1e-6f);
+    ExpectSplineVecNear(p1, math::SplineSegmentPoint(0, p0, p1, p2, p3, 0), 1e-6f);
+    ExpectSplineVecNear(p2, math::SplineSegmentPoint(0, p0, p1, p2, p3, 1), 1e-6f);
 }
 
 TEST(SplineLength, StraightLinesMeasureTheirLengthInEveryMode)
@@ -63,7 +63,7 @@ TEST(SplineLength, StraightLinesMeasureTheirLengthInEveryMode)
         diagonal.mode = mode;
         AddPoints(diagonal, {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
         EXPECT_NEAR(3.0f * std::sqrt(2.0f), diagonal.GetLength(), 1e-4f);
-        ExpectVec2Near({1.5f, 1.5f}, diagonal.GetPointAtDistance(0.5f, 2), 1e-3f);
+        ExpectSplineVecNear({1.5f, 1.5f}, diagonal.GetPointAtDistance(0.5f, 2), 1e-3f);
     }
 }
 
@@ -74,7 +74,7 @@ TEST(SplineLength, QuarterCircle)
     AddPoints(curve, QuarterCircle(n));
     EXPECT_NEAR(0.5f * kPi, curve.GetLength(), 2e-3f);
     // Half way along is the 45 degree point.
-    ExpectVec2Near({std::sqrt(0.5f), std::sqrt(0.5f)}, curve.GetPointAtDistance(0.25f * kPi, 0), 2e-3f);
+    ExpectSplineVecNear({std::sqrt(0.5f), std::sqrt(0.5f)}, curve.GetPointAtDistance(0.25f * kPi, 0), 2e-3f);
 
     SplineCache2D chords(0, 100);
     chords.mode = 2;
@@ -92,8 +92,8 @@ TEST(SplineLength, FewPointsAndYScale)
     SplineCache2D one(0, 10);
     one.AddPoint({0.3f, 0.4f});
     EXPECT_EQ(0.0f, one.GetLength());
-    ExpectVec2Near({0, 0}, one.GetPointAtDistance(0.5f), 0);
-    ExpectVec2Near({0, 0}, one.GetPointOnSegment(0, 0.5f), 0);
+    ExpectSplineVecNear({0, 0}, one.GetPointAtDistance(0.5f), 0);
+    ExpectSplineVecNear({0, 0}, one.GetPointOnSegment(0, 0.5f), 0);
 
     SplineCache2D scaled(0, 10);
     scaled.yScale = 2.0f;
@@ -122,8 +122,8 @@ TEST(SplineDistance, PointsAlongAStraightSpline)
         SplineCache2D fresh(0, 10);
         fresh.mode = 2;
         AddPoints(fresh, {{0, 0}, {1, 0}, {3, 0}});
-        ExpectVec2Near(c.expected, fresh.GetPointAtDistance(c.distance, c.distanceMode), 1e-5f);
-        ExpectVec2Near(c.expected, s.GetPointAtDistance(c.distance, c.distanceMode), 1e-5f);
+        ExpectSplineVecNear(c.expected, fresh.GetPointAtDistance(c.distance, c.distanceMode), 1e-5f);
+        ExpectSplineVecNear(c.expected, s.GetPointAtDistance(c.distance, c.distanceMode), 1e-5f);
     }
 
     struct OnSegment {
@@ -133,7 +133,7 @@ TEST(SplineDistance, PointsAlongAStraightSpline)
     } segments[] = {
         {-1, 0.5f, {0, 0}}, {0, -0.5f, {0, 0}}, {0, 1.5f, {1, 0}}, {1, 0.5f, {2, 0}}, {2, 0.5f, {3, 0}},
     };
-    for (const OnSegment& c : segments) ExpectVec2Near(c.expected, s.GetPointOnSegment(c.index, c.t), 1e-6f);
+    for (const OnSegment& c : segments) ExpectSplineVecNear(c.expected, s.GetPointOnSegment(c.index, c.t), 1e-6f);
 }
 
 TEST(SplineDistance, CoincidentPointsStayFinite)
@@ -142,8 +142,8 @@ TEST(SplineDistance, CoincidentPointsStayFinite)
     s.mode = 2;
     AddPoints(s, {{0, 0}, {1, 0}, {1, 0}, {2, 0}});
     EXPECT_NEAR(2.0f, s.GetLength(), 1e-6f);
-    ExpectVec2Near({1, 0}, s.GetPointAtDistance(1.5f, 1), 0);
-    ExpectVec2Near({1.5f, 0}, s.GetPointAtDistance(1.5f, 0), 1e-6f);
+    ExpectSplineVecNear({1, 0}, s.GetPointAtDistance(1.5f, 1), 0);
+    ExpectSplineVecNear({1.5f, 0}, s.GetPointAtDistance(1.5f, 0), 1e-6f);
 
     int index = -1;
     Vec2 point;
@@ -270,7 +270,7 @@ TEST(SplinePick, ProjectOntoTheCurve)
         EXPECT_EQ(c.found, line.ProjectPoint(c.position, distance, &point)) << c.position.x << "," << c.position.y;
         if (c.found) {
             EXPECT_NEAR(c.distance, distance, 1e-5f);
-            ExpectVec2Near({c.distance, 0}, point, 1e-5f);
+            ExpectSplineVecNear({c.distance, 0}, point, 1e-5f);
         }
     }
     int index = -1;
@@ -289,7 +289,7 @@ TEST(SplinePick, ProjectOntoTheCurve)
         Vec2 onCurve;
         ASSERT_TRUE(curve.ProjectPoint({1.005f * c45, 1.005f * c45}, distance, &onCurve));
         EXPECT_NEAR(0.5f * curve.GetLength(), distance, 2e-3f);
-        ExpectVec2Near({c45, c45}, onCurve, 2e-3f);
+        ExpectSplineVecNear({c45, c45}, onCurve, 2e-3f);
         EXPECT_TRUE(curve.ProjectPoint({0.995f * c45, 0.995f * c45}, distance, nullptr));
         EXPECT_NEAR(0.5f * curve.GetLength(), distance, 2e-3f);
         EXPECT_FALSE(curve.ProjectPoint({1.05f * c45, 1.05f * c45}, distance, nullptr));

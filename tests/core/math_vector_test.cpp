@@ -13,7 +13,7 @@ using math::Vec3;
 namespace {
 
 // Directions carry the error of the truncated degree constant.
-void ExpectVec2Near(const Vec2& expected, const Vec2& actual, float tolerance = 2e-3f)
+void ExpectVecNear2(const Vec2& expected, const Vec2& actual, float tolerance = 2e-3f)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);
@@ -51,7 +51,7 @@ TEST(Vec, ZeroVectorsStayZeroWhenNormalised)
 
     Vec2 v{3.0f, -4.0f};
     v.Normalize();
-    ExpectVec2Near({0.6f, -0.8f}, v, 1e-6f);
+    ExpectVecNear2({0.6f, -0.8f}, v, 1e-6f);
 }
 
 TEST(Vec, RotateTurnsClockwiseOnScreen)
@@ -70,7 +70,7 @@ TEST(Vec, RotateTurnsClockwiseOnScreen)
     for (const Case& c : cases) {
         Vec2 v = c.start;
         v.Rotate(c.degrees);
-        ExpectVec2Near(c.expected, v, 1e-3f);
+        ExpectVecNear2(c.expected, v, 1e-3f);
     }
 }
 
@@ -263,8 +263,8 @@ TEST(Affine, ScaleRotateTranslate)
     r.SetRotation(1.5707964f, {10, 20});
     math::Affine2D t = math::Affine2D::Multiply(s, r);
     // (1, 1) scales to (2, 3); the rotation rows take (x, y) to (-y, x); then the move.
-    ExpectVec2Near({7, 22}, t.Transform({1, 1}));
-    ExpectVec2Near({5, 7}, math::Affine2D::Identity().Transform({5, 7}), 0);
+    ExpectVecNear2({7, 22}, t.Transform({1, 1}));
+    ExpectVecNear2({5, 7}, math::Affine2D::Identity().Transform({5, 7}), 0);
 }
 
 TEST(Frustum, PlanesFromTheProductColumns)
@@ -359,9 +359,9 @@ TEST_F(Angles, TurningTakesTheShortWayAndSnaps)
 
 TEST_F(Angles, HeadingsAgreeWithDirections)
 {
-    ExpectVec2Near({0, -1}, math::DirectionFromAngle(0));
-    ExpectVec2Near({1, 0}, math::DirectionFromAngle(270));
-    ExpectVec2Near({0, 1}, math::DirectionFromAngle(180));
+    ExpectVecNear2({0, -1}, math::DirectionFromAngle(0));
+    ExpectVecNear2({1, 0}, math::DirectionFromAngle(270));
+    ExpectVecNear2({0, 1}, math::DirectionFromAngle(180));
     EXPECT_NEAR(360.0f, math::HeadingTo({5, 5}, {5, 4}), 1e-3f);
     EXPECT_NEAR(270.0f, math::HeadingTo({5, 5}, {6, 5}), 1e-3f);
     EXPECT_NEAR(180.0f, math::HeadingTo({5, 5}, {5, 6}), 1e-3f);
@@ -378,18 +378,18 @@ TEST_F(Angles, ScreenAspectScalesDirectionsAndHeadings)
 {
     math::SetScreenMetrics(200, 100);
     Vec2 y = math::DirectionFromAngleScaledY(180);
-    ExpectVec2Near({0, 2}, y);
+    ExpectVecNear2({0, 2}, y);
     Vec2 x = math::DirectionFromAngleScaledX(270);
-    ExpectVec2Near({0.5f, 0}, x);
+    ExpectVecNear2({0.5f, 0}, x);
     math::Angle angle;
     angle.Init(0, 180);
-    ExpectVec2Near({0, 2}, math::DirectionFromAngleOf(angle));
+    ExpectVecNear2({0, 2}, math::DirectionFromAngleOf(angle));
     // One unit right and one down is 200 x 100 pixels on this screen.
     float expected = std::atan2(200.0f, 100.0f) * math::kRadToDeg + 180.0f;
     EXPECT_NEAR(expected, math::ScreenHeadingTo({0, 0}, {1, 1}), 1e-3f);
 
     math::SetScreenMetrics(0, 0);
-    ExpectVec2Near({0, 1}, math::DirectionFromAngleScaledY(180));
+    ExpectVecNear2({0, 1}, math::DirectionFromAngleScaledY(180));
 }
 
 TEST(PointTests, ClosestPointOnSegment)
@@ -410,7 +410,7 @@ TEST(PointTests, ClosestPointOnSegment)
     };
     for (const Case& c : cases) {
         Vec2 r = math::ClosestPointOnSegment(c.a, c.b, c.p, c.clamp);
-        ExpectVec2Near(c.expected, r, 1e-5f);
+        ExpectVecNear2(c.expected, r, 1e-5f);
     }
     EXPECT_FLOAT_EQ(5.0f, math::DistanceToSegment({4, 4}, {4, 4}, {7, 8}));
     EXPECT_FLOAT_EQ(3.0f, math::DistanceToSegment({0, 0}, {2, 0}, {1, 3}));

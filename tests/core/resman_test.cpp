@@ -14,14 +14,14 @@ using util::Logger;
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text)
+std::string g_resmanLog;
+void CaptureResmanLog(const char* text)
 {
-    g_log += text;
+    g_resmanLog += text;
 }
 bool Logged(const std::string& needle)
 {
-    return g_log.find(needle) != std::string::npos;
+    return g_resmanLog.find(needle) != std::string::npos;
 }
 
 int g_created = 0;
@@ -99,7 +99,7 @@ protected:
         log.ResetForTests();
         for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToConsole);
         log.Init(logDir.File("zel.log"), false);
-        log.consoleHook = CaptureLog;
+        log.consoleHook = CaptureResmanLog;
 
         vfs::VFS::ResetForTests();
         vfs::VFS::GetInstance().SetDataRoot(root.Path());
@@ -109,7 +109,7 @@ protected:
         manager.AddResourceConstructor(MakePlain, "plain");
         manager.AddResourceConstructor(MakeNothing, "null");
         manager.AddResourceConstructor(nullptr, "nofn");
-        g_log.clear();
+        g_resmanLog.clear();
         g_created = g_deleted = g_secondCreator = 0;
     }
     void TearDown() override
@@ -133,10 +133,10 @@ protected:
 TEST_F(ResManTest, RegisteringAnExtensionAgainReplacesItsCreator)
 {
     manager.AddResourceConstructor(MakeTexture, "other");
-    EXPECT_TRUE(Logged("Register extension other in resource manager")) << g_log;
+    EXPECT_TRUE(Logged("Register extension other in resource manager")) << g_resmanLog;
     EXPECT_FALSE(Logged("Double register"));
     manager.AddResourceConstructor(MakeSecond, "FAKE");
-    EXPECT_TRUE(Logged("Double register extension FAKE in resource manager")) << g_log;
+    EXPECT_TRUE(Logged("Double register extension FAKE in resource manager")) << g_resmanLog;
     EXPECT_EQ(ResMan::GetExtension("a/b.c/file.Fake"), "Fake");
     EXPECT_EQ(ResMan::GetExtension("png"), "png");
     EXPECT_EQ(manager.FindCreator("x.fake"), manager.FindCreator(".FAKE"));
@@ -197,10 +197,10 @@ TEST_F(ResManTest, FailedLoadsLogAndStoreNothing)
         {"bad.fake", "Error loading resource bad.fake", 1},
     };
     for (const Case& c : cases) {
-        g_log.clear();
+        g_resmanLog.clear();
         g_created = g_deleted = 0;
         EXPECT_EQ(manager.GetResource(c.name), nullptr) << c.name;
-        EXPECT_TRUE(Logged(c.message)) << c.name << "\n" << g_log;
+        EXPECT_TRUE(Logged(c.message)) << c.name << "\n" << g_resmanLog;
         EXPECT_EQ(Logged("Error loading resource"), c.created == 1) << c.name;
         EXPECT_EQ(g_created, c.created) << c.name;
         EXPECT_EQ(g_deleted, c.created) << c.name;
@@ -213,9 +213,9 @@ TEST_F(ResManTest, FailedLoadsLogAndStoreNothing)
 
     // An empty name fails before any read.
     FakeTexture loose(res::CATEGORY_TEXTURE);
-    g_log.clear();
+    g_resmanLog.clear();
     EXPECT_FALSE(loose.Load(""));
-    EXPECT_TRUE(Logged("Unable to find resource")) << g_log;
+    EXPECT_TRUE(Logged("Unable to find resource")) << g_resmanLog;
 }
 
 TEST_F(ResManTest, UnloadingKeepsObjectsAndHonoursReferences)
@@ -302,14 +302,14 @@ TEST_F(ResManTest, TextureMemoryCountsMadeTexturesOnly)
     };
     size_t at = 0;
     for (const char* line : lines) {
-        size_t found = g_log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << "\n" << g_log;
+        size_t found = g_resmanLog.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << g_resmanLog;
         at = found;
     }
 
-    g_log.clear();
+    g_resmanLog.clear();
     manager.GetTexMemory(surfaces, total, first, second, third, false);
-    EXPECT_EQ(g_log, "");
+    EXPECT_EQ(g_resmanLog, "");
     EXPECT_EQ(surfaces, 2u);
 }
 

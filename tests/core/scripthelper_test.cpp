@@ -32,7 +32,7 @@ using script::ScriptHelper;
 // the Lua state's memory cap.
 namespace {
 
-std::string& g_log = testsupport::LogCapture::Text();
+std::string& g_scripthelperLog = testsupport::LogCapture::Text();
 
 class ScriptHelperTest : public ::testing::Test {
 protected:
@@ -69,7 +69,7 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
         testsupport::WriteText(dir.File(name), text);
     }
-    bool Logged(const std::string& text) const { return g_log.find(text) != std::string::npos; }
+    bool Logged(const std::string& text) const { return g_scripthelperLog.find(text) != std::string::npos; }
 
     testsupport::TempDir dir;
     std::vector<lua_State*> states;
@@ -185,7 +185,7 @@ TEST_F(ScriptHelperTest, ReadingOffNilOrDeadValuesGivesDefaultsSilently)
     ASSERT_TRUE(Run(L, "T = { n = 4, inner = { x = 1 } } S = 'str' Yes = true"));
     LuaObject inner = ScriptHelper::GetField(ScriptHelper::GetGlobal(L, "T"), "inner");
     LuaObject number = ScriptHelper::GetField(ScriptHelper::GetGlobal(L, "T"), "n");
-    g_log.clear();
+    g_scripthelperLog.clear();
 
     const LuaObject nil;
     EXPECT_EQ(ScriptHelper::GetTableInt(nil, "x", 7), 7);
@@ -209,7 +209,7 @@ TEST_F(ScriptHelperTest, ReadingOffNilOrDeadValuesGivesDefaultsSilently)
     EXPECT_EQ(ScriptHelper::GetTableInt(inner, "x", 7), 7);
     LuaObject copy = inner;
     EXPECT_EQ(copy.GetState(), nullptr);
-    EXPECT_EQ(g_log, "");
+    EXPECT_EQ(g_scripthelperLog, "");
 }
 
 TEST_F(ScriptHelperTest, DeadValuesStayDeadWhenTheirStateRecordIsReused)
@@ -282,14 +282,14 @@ TEST_F(ScriptHelperTest, PrintJoinsStringsAndNumbersOnly)
     for (const Case& c : {Case{"print(1, 'a', nil, true, 2.5)", "1a2.5  [MSG_SCRIPT]"},
                           {"LOG(0.1, ' ', 1e20, ' ', -3)", "0.1 1e+20 -3  [MSG_SCRIPT]"},
                           {"_ALERT('alert')", "alert  [MSG_SCRIPT]"}}) {
-        g_log.clear();
+        g_scripthelperLog.clear();
         ASSERT_TRUE(Run(L, c.call)) << c.call;
-        EXPECT_EQ(g_log.substr(0, g_log.find('\n')), c.logged) << c.call;
+        EXPECT_EQ(g_scripthelperLog.substr(0, g_scripthelperLog.find('\n')), c.logged) << c.call;
     }
     for (const char* silent : {"print()", "print(nil)", "print({}, false)"}) {
-        g_log.clear();
+        g_scripthelperLog.clear();
         ASSERT_TRUE(Run(L, silent, "quiet.lua"));
-        EXPECT_EQ(g_log.find("MSG_SCRIPT"), std::string::npos) << silent;
+        EXPECT_EQ(g_scripthelperLog.find("MSG_SCRIPT"), std::string::npos) << silent;
     }
 }
 
@@ -300,8 +300,8 @@ TEST_F(ScriptHelperTest, PrintJoinsOnlyWhatTheLogKeeps)
     for (int i = 1; i < 100; ++i) call += i % 10 == 0 ? ", 7" : ", s";
     call += ")";
     lua_State* L = NewState();
-    g_log.clear();
-    g_log.reserve(1u << 16);
+    g_scripthelperLog.clear();
+    g_scripthelperLog.reserve(1u << 16);
     testsupport::ResetLargestAllocation();
     const bool ran = Run(L, call);
     const size_t largest = testsupport::LargestAllocation();
@@ -315,7 +315,7 @@ TEST_F(ScriptHelperTest, StatesHaveNoStandardLibraries)
     lua_State* L = NewState();
     for (const char* call : {"x = string.format('%d', 1)", "f = io.open('x')", "os.execute('true')",
                              "require('x')", "loadstring('x = 1')()", "setmetatable({}, {})", "x = math.floor(1)"}) {
-        g_log.clear();
+        g_scripthelperLog.clear();
         EXPECT_FALSE(Run(L, call, "lib.lua")) << call;
         EXPECT_TRUE(Logged("Unable to parse script file lib.lua")) << call;
     }
@@ -344,14 +344,14 @@ TEST_F(ScriptHelperTest, DoFileLowerCasesUnlessAbsoluteOrKept)
     EXPECT_EQ(ScriptHelper::GetTableInt(LuaObject::Globals(L), "X", 0), 2);
 
     // Kept case reaches the file system as given (which then reports the upper case).
-    g_log.clear();
+    g_scripthelperLog.clear();
     ScriptHelper::DoFile(L, "Data/X.lua", true);
     EXPECT_TRUE(Logged("Case sensitivity error"));
 
-    g_log.clear();
+    g_scripthelperLog.clear();
     EXPECT_FALSE(ScriptHelper::DoFile(L, "infos/missing.lua"));
     EXPECT_TRUE(Logged("Unable to load script file infos/missing.lua"));
-    g_log.clear();
+    g_scripthelperLog.clear();
     EXPECT_FALSE(ScriptHelper::DoFile(L, ""));
     EXPECT_TRUE(Logged("Failed to load script file . Program may become unstable."));
 }
@@ -372,7 +372,7 @@ TEST_F(ScriptHelperTest, PrecompiledChunksAreRefusedEverywhere)
     WriteData("infos/b.lua", "Which = 'source b'");
     WriteData("infos/b.luac", bytecode);
     ScriptHelper::SetCompiledScripts(true);
-    g_log.clear();
+    g_scripthelperLog.clear();
     EXPECT_TRUE(ScriptHelper::DoFile(L, "infos/a.lua"));
     EXPECT_TRUE(Logged("Processing infos/a.luac"));
     EXPECT_EQ(ScriptHelper::GetTableString(LuaObject::Globals(L), "Which", ""), "compiled");
@@ -400,14 +400,14 @@ TEST_F(ScriptHelperTest, DofileRunsDataRelativeFilesOnly)
 
     for (const char* call : {"dofile('../outside.lua')", "dofile('infos/../../outside.lua')",
                              "dofile('..\\\\outside.lua')", "dofile('/etc/passwd')", "dofile('C:/x.lua')"}) {
-        g_log.clear();
+        g_scripthelperLog.clear();
         EXPECT_TRUE(Run(L, call)) << call;  // the script cannot tell
         EXPECT_TRUE(Logged("Refused to load a script outside the data folder")) << call;
     }
     EXPECT_TRUE(ScriptHelper::GetGlobal(L, "Escaped").IsNil());
 
     for (const char* call : {"dofile(5)", "dofile()", "dofile({})"}) {
-        g_log.clear();
+        g_scripthelperLog.clear();
         EXPECT_TRUE(Run(L, call));
         EXPECT_TRUE(Logged("Unable to load file!  [MSG_SCRIPT]")) << call;
     }
@@ -424,7 +424,7 @@ TEST_F(ScriptHelperTest, RunawayChunksFailLikeParseErrors)
                           {"local function f() return f() end f()", "Script instruction limit reached in run.lua"},
                           {"local s = 'x' while true do s = s .. s end", "Script memory limit reached in run.lua"},
                           {"local t = {} for i = 1, 1e9 do t[i] = i end", "limit reached in run.lua"}}) {
-        g_log.clear();
+        g_scripthelperLog.clear();
         EXPECT_FALSE(Run(L, c.text, "run.lua")) << c.text;
         EXPECT_TRUE(Logged(c.reason)) << c.text;
         EXPECT_TRUE(Logged("Unable to parse script file run.lua")) << c.text;
@@ -432,7 +432,7 @@ TEST_F(ScriptHelperTest, RunawayChunksFailLikeParseErrors)
 
     // A file that includes itself twice would run 2^200 times: the budget is shared.
     WriteData("loop.lua", "dofile('loop.lua') dofile('loop.lua')");
-    g_log.clear();
+    g_scripthelperLog.clear();
     EXPECT_FALSE(ScriptHelper::DoFile(L, "loop.lua"));
     EXPECT_TRUE(Logged("Script instruction limit reached in loop.lua"));
 
@@ -495,23 +495,23 @@ TEST_F(ScriptHelperTest, ParseErrorsCarryTheInterpretersMessage)
     for (const Case& c : {Case{"Config = { SaveFile = ", "config.ini: config.ini:1: unexpected symbol near '<eof>'"},
                           {"x = nil + 1", "config.ini: config.ini:1: attempt to perform arithmetic on a nil value"},
                           {"\n\nlocal t\nt.x = 1", "config.ini: config.ini:4: attempt to index local 't' (a nil value)"}}) {
-        g_log.clear();
+        g_scripthelperLog.clear();
         EXPECT_FALSE(Run(L, c.text, "config.ini")) << c.text;
-        EXPECT_TRUE(Logged(std::string("Unable to parse script file ") + c.logged)) << g_log;
+        EXPECT_TRUE(Logged(std::string("Unable to parse script file ") + c.logged)) << g_scripthelperLog;
     }
 
     // A long message is shortened for the log.
-    g_log.clear();
+    g_scripthelperLog.clear();
     EXPECT_FALSE(Run(L, "x = 1 '" + std::string(4096, 'e') + "'", "config.ini"));
-    EXPECT_TRUE(Logged("config.ini: config.ini:1: unexpected symbol near ''" + std::string(400, 'e'))) << g_log;
+    EXPECT_TRUE(Logged("config.ini: config.ini:1: unexpected symbol near ''" + std::string(400, 'e'))) << g_scripthelperLog;
     EXPECT_TRUE(Logged("e...  [MSG_SCRIPT]"));
     EXPECT_FALSE(Logged(std::string(512, 'e')));
 
     // Through the file system the chunk is named after the file as the data names it.
     WriteData("config.ini", "Config = {\n  SaveFile = ,\n}");
-    g_log.clear();
+    g_scripthelperLog.clear();
     EXPECT_FALSE(ScriptHelper::DoFile(L, "config.ini"));
-    EXPECT_TRUE(Logged("Unable to parse script file config.ini: config.ini:2: unexpected symbol near ','")) << g_log;
+    EXPECT_TRUE(Logged("Unable to parse script file config.ini: config.ini:2: unexpected symbol near ','")) << g_scripthelperLog;
 }
 
 TEST_F(ScriptHelperTest, ListsAreReadUpToTheirFirstMissingElement)
@@ -527,7 +527,7 @@ TEST_F(ScriptHelperTest, ListsAreReadUpToTheirFirstMissingElement)
     for (const Case& c : {Case{"Sparse", script::kMaxListEntries, 2, false}, {"Holes", 10, 1, false},
                           {"Three", 3, 3, false}, {"Three", 2, 2, true}, {"Empty", 10, 0, false},
                           {"Text", 10, 0, false}, {"Missing", 10, 0, false}, {"Three", 0, 0, false}}) {
-        g_log.clear();
+        g_scripthelperLog.clear();
         EXPECT_EQ(script::ListLength(ScriptHelper::GetGlobal(L, c.list), "the list", c.max), c.length)
             << c.list << " " << c.max;
         EXPECT_EQ(Logged("List the list cut at " + std::to_string(c.max) + " entries"), c.cut) << c.list;

@@ -13,7 +13,7 @@ using script::StateCache;
 
 namespace {
 
-std::string& g_log = testsupport::LogCapture::Text();
+std::string& g_stateCacheLog = testsupport::LogCapture::Text();
 
 class StateCacheTest : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
         testsupport::WriteText(dir.File(name), text);
     }
-    bool Logged(const std::string& text) const { return g_log.find(text) != std::string::npos; }
+    bool Logged(const std::string& text) const { return g_stateCacheLog.find(text) != std::string::npos; }
     static StateCache& Enabled()
     {
         StateCache& cache = StateCache::GetInstance();
@@ -76,17 +76,17 @@ TEST_F(StateCacheTest, EnabledCacheSharesOneStatePerFileAndCountsUsers)
     for (int i = 0; i < 3; ++i) cache.Release(first);
     EXPECT_EQ(entry->refCount, 1);
     cache.Clear(false);
-    EXPECT_TRUE(Logged("Cannot clear state fonts/fonts.lua, still open!!!")) << g_log;
+    EXPECT_TRUE(Logged("Cannot clear state fonts/fonts.lua, still open!!!")) << g_stateCacheLog;
     ASSERT_EQ(cache.FindEntry("fonts/fonts.lua"), entry);
     EXPECT_EQ(ScriptHelper::GetTableInt(ScriptHelper::GetGlobal(first, "FONTS"), "Count", 0), 2);
 
     // Released by every user: the next clear takes it.
     cache.Release(first);
     EXPECT_EQ(entry->refCount, 0);
-    g_log.clear();
+    g_stateCacheLog.clear();
     cache.Clear(false);
     EXPECT_EQ(cache.GetCount(), 0u);
-    EXPECT_FALSE(Logged("still open")) << g_log;
+    EXPECT_FALSE(Logged("still open")) << g_stateCacheLog;
 }
 
 TEST_F(StateCacheTest, ExtraReleaseNeverFreesAStateInUse)
@@ -111,7 +111,7 @@ TEST_F(StateCacheTest, ForcedClearAndShutdownTakeStatesStillInUse)
     StateCache& cache = Enabled();
     ASSERT_NE(cache.Load("fonts/fonts.lua"), nullptr);
     cache.Clear(true);
-    EXPECT_TRUE(Logged("Warning!!! Forced clear state fonts/fonts.lua, still open!!!")) << g_log;
+    EXPECT_TRUE(Logged("Warning!!! Forced clear state fonts/fonts.lua, still open!!!")) << g_stateCacheLog;
     EXPECT_EQ(cache.GetCount(), 0u);
 
     ASSERT_NE(cache.Load("fonts/fonts.lua"), nullptr);
@@ -145,14 +145,14 @@ TEST_F(StateCacheTest, PreloadedEntriesHaveNoUsersAndClearWithoutForce)
 
     cache.Clear(false);
     EXPECT_EQ(cache.GetCount(), 0u);
-    EXPECT_FALSE(Logged("still open")) << g_log;
+    EXPECT_FALSE(Logged("still open")) << g_stateCacheLog;
 }
 
 TEST_F(StateCacheTest, FailedFileIsRememberedAndNotTriedAgain)
 {
     StateCache& cache = Enabled();
     EXPECT_EQ(cache.Load("effects/sparkle.lua"), nullptr);
-    EXPECT_TRUE(Logged("Unable to load script effects/sparkle.lua!")) << g_log;
+    EXPECT_TRUE(Logged("Unable to load script effects/sparkle.lua!")) << g_stateCacheLog;
     const StateCache::LuaStateCache* entry = cache.FindEntry("effects/sparkle.lua");
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(entry->loaded);
@@ -161,9 +161,9 @@ TEST_F(StateCacheTest, FailedFileIsRememberedAndNotTriedAgain)
 
     // The file appearing later does not help: the failure is remembered until a clear.
     WriteData("effects/sparkle.lua", "Effect = { Name = \"sparkle\" }");
-    g_log.clear();
+    g_stateCacheLog.clear();
     EXPECT_EQ(cache.Load("effects/sparkle.lua"), nullptr);
-    EXPECT_TRUE(Logged("Unable to load script effects/sparkle.lua!")) << g_log;
+    EXPECT_TRUE(Logged("Unable to load script effects/sparkle.lua!")) << g_stateCacheLog;
 
     cache.Clear(false);
     EXPECT_EQ(cache.GetCount(), 0u);
@@ -195,7 +195,7 @@ TEST_F(StateCacheTest, DisabledCacheHandsOutPrivateStatesAndKeepsNothing)
     EXPECT_EQ(cache.GetCount(), 0u);
     EXPECT_EQ(cache.Load("missing.lua"), nullptr);
     EXPECT_EQ(cache.GetCount(), 0u);
-    EXPECT_FALSE(Logged("Could not find the state")) << g_log;
+    EXPECT_FALSE(Logged("Could not find the state")) << g_stateCacheLog;
 }
 
 TEST_F(StateCacheTest, ReleaseOfAStateTheCacheNeverMadeDestroysIt)
@@ -203,7 +203,7 @@ TEST_F(StateCacheTest, ReleaseOfAStateTheCacheNeverMadeDestroysIt)
     StateCache& cache = Enabled();
     lua_State* stranger = ScriptHelper::NewState(false);
     cache.Release(stranger);
-    EXPECT_TRUE(Logged("Could not find the state to release!!!")) << g_log;
+    EXPECT_TRUE(Logged("Could not find the state to release!!!")) << g_stateCacheLog;
 }
 
 TEST_F(StateCacheTest, CompiledScriptsAreTriedWhileEnabledAndTheSwitchIsRestored)

@@ -18,7 +18,7 @@ using script::ScriptHelper;
 
 namespace {
 
-std::string& g_log = testsupport::LogCapture::Text();
+std::string& g_stateHolderLog = testsupport::LogCapture::Text();
 
 int g_destroyed = 0;
 
@@ -87,7 +87,7 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
         testsupport::WriteText(dir.File(name), text);
     }
-    bool Logged(const std::string& text) const { return g_log.find(text) != std::string::npos; }
+    bool Logged(const std::string& text) const { return g_stateHolderLog.find(text) != std::string::npos; }
 
     testsupport::TempDir dir;
 };
@@ -100,7 +100,7 @@ TEST_F(StateHolderTest, ShippedTableLoadsOnceAndKeepsOnlyRecords)
 
     EXPECT_FALSE(table.HasState());
     ASSERT_EQ(table.GetCount(), 6u);
-    EXPECT_EQ(g_log.find("MSG_ERROR"), std::string::npos) << g_log;
+    EXPECT_EQ(g_stateHolderLog.find("MSG_ERROR"), std::string::npos) << g_stateHolderLog;
 
     // Lookups ignore case, by text and by a precomputed hash alike.
     const HairColor* honey = table.Find("blonde_honey");
@@ -157,7 +157,7 @@ TEST_F(StateHolderTest, LoadTableBuildsRecordsFromTableEntriesOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteData("infos/haircolors.lua", c.text);
-        g_log.clear();
+        g_stateHolderLog.clear();
         g_destroyed = 0;
         {
             HairColorTable table;
@@ -165,7 +165,7 @@ TEST_F(StateHolderTest, LoadTableBuildsRecordsFromTableEntriesOnly)
             EXPECT_EQ(table.GetCount(), c.records);
             EXPECT_EQ(g_destroyed, c.destroyed);
             if (c.logged) {
-                EXPECT_TRUE(Logged(c.logged)) << g_log;
+                EXPECT_TRUE(Logged(c.logged)) << g_stateHolderLog;
             }
         }
         EXPECT_EQ(g_destroyed, c.destroyed + static_cast<int>(c.records));
@@ -186,7 +186,7 @@ TEST_F(StateHolderTest, LongListsAreCutAtTheCap)
     for (int entries : {cap, cap + 1}) {
         WriteData("infos/haircolors.lua",
                   "HairColors = {} for i = 1, " + std::to_string(entries) + " do HairColors[i] = { Name = 'n' .. i } end");
-        g_log.clear();
+        g_stateHolderLog.clear();
         HairColorTable table;
         EXPECT_TRUE(table.LoadTable("infos/haircolors.lua", "HairColors", false));
         EXPECT_EQ(table.GetCount(), static_cast<size_t>(cap));
@@ -231,9 +231,9 @@ TEST_F(StateHolderTest, MissingFileLeavesTableAsItWasAndReloadNeedsClearFirst)
     EXPECT_EQ(table.GetCount(), 2u);
 
     // A missing file keeps the records and closes the state.
-    g_log.clear();
+    g_stateHolderLog.clear();
     EXPECT_FALSE(table.LoadTable("infos/missing.lua", "HairColors", false));
-    EXPECT_TRUE(Logged("Unable to load Script from infos/missing.lua!")) << g_log;
+    EXPECT_TRUE(Logged("Unable to load Script from infos/missing.lua!")) << g_stateHolderLog;
     EXPECT_FALSE(table.HasState());
     EXPECT_EQ(table.GetCount(), 2u);
 
@@ -256,7 +256,7 @@ TEST_F(StateHolderTest, TypedReadersFallBackOnDefaults)
 
     // No state yet: a warning and the defaults.
     EXPECT_TRUE(holder.GetTable("Config").IsNil());
-    EXPECT_TRUE(Logged("Unable to find Object Config : Invalid script file")) << g_log;
+    EXPECT_TRUE(Logged("Unable to find Object Config : Invalid script file")) << g_stateHolderLog;
     EXPECT_EQ(holder.GetInt("Config", "Width", 7), 7);
 
     ASSERT_TRUE(holder.Load("config.lua"));

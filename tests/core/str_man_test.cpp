@@ -17,7 +17,7 @@ using util::Logger;
 namespace {
 
 std::string g_logged;
-void CaptureLog(const char* text) { g_logged += text; }
+void CaptureStrManLog(const char* text) { g_logged += text; }
 
 class StrManTest : public ::testing::Test {
 protected:
@@ -26,7 +26,7 @@ protected:
         StrMan::ResetForTests();
         Logger::GetInstance().ResetForTests();
         for (int l = 0; l < Logger::kLevelCount; ++l) Logger::GetInstance().SetLevelFlags(l, Logger::kToMessageHook);
-        Logger::GetInstance().messageHook = CaptureLog;
+        Logger::GetInstance().messageHook = CaptureStrManLog;
         // Messages reach the hooks once the log has a file.
         Logger::GetInstance().Init(dir.File("zel.log"), false);
         g_logged.clear();

@@ -11,11 +11,11 @@ using util::Logger;
 
 namespace {
 
-std::string g_log;
+std::string g_systemErrorLog;
 
-void CaptureLog(const char* text)
+void CaptureSystemErrorLog(const char* text)
 {
-    g_log += text;
+    g_systemErrorLog += text;
 }
 
 struct Call {
@@ -46,9 +46,9 @@ protected:
     {
         Logger::GetInstance().ResetForTests();
         for (int l = 0; l < Logger::kLevelCount; ++l) Logger::GetInstance().SetLevelFlags(l, Logger::kToConsole);
-        Logger::GetInstance().consoleHook = CaptureLog;
+        Logger::GetInstance().consoleHook = CaptureSystemErrorLog;
         Logger::GetInstance().Init(dir.File("zel.log"), false);
-        g_log.clear();
+        g_systemErrorLog.clear();
         g_calls.clear();
         manager().ResetForTests();
     }
@@ -86,10 +86,10 @@ TEST_F(SystemErrorTest, NamesAndSeverities)
 TEST_F(SystemErrorTest, ErrorWithoutHandlerWaitsForOne)
 {
     EXPECT_TRUE(manager().Poll());
-    EXPECT_EQ(g_log.find("Error encountered"), std::string::npos);
+    EXPECT_EQ(g_systemErrorLog.find("Error encountered"), std::string::npos);
 
     EXPECT_TRUE(manager().TriggerError(SystemErrorManager::WIISAVE_DATA_CORRUPT));
-    EXPECT_NE(g_log.find("Error encountered : (10) WIISAVE_DATA_CORRUPT"), std::string::npos);
+    EXPECT_NE(g_systemErrorLog.find("Error encountered : (10) WIISAVE_DATA_CORRUPT"), std::string::npos);
     EXPECT_EQ(manager().GetPendingError(), 10);
     // Still no handler: polling keeps it pending.
     EXPECT_TRUE(manager().Poll());

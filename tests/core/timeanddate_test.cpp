@@ -15,11 +15,11 @@ using util::TimeAndDate;
 
 namespace {
 
-std::string g_log;
+std::string g_timeanddateLog;
 
-void CaptureLog(const char* text)
+void CaptureTimeanddateLog(const char* text)
 {
-    g_log += text;
+    g_timeanddateLog += text;
 }
 
 void SetZone(const char* zone)
@@ -35,9 +35,9 @@ protected:
         SetZone("UTC0");
         Logger::GetInstance().ResetForTests();
         for (int l = 0; l < Logger::kLevelCount; ++l) Logger::GetInstance().SetLevelFlags(l, Logger::kToConsole);
-        Logger::GetInstance().consoleHook = CaptureLog;
+        Logger::GetInstance().consoleHook = CaptureTimeanddateLog;
         Logger::GetInstance().Init(dir.File("zel.log"), false);
-        g_log.clear();
+        g_timeanddateLog.clear();
     }
     void TearDown() override { Logger::GetInstance().ResetForTests(); }
     testsupport::TempDir dir;
@@ -116,7 +116,7 @@ TEST_F(TimeAndDateTest, LocalDayFromTimeStamp)
 TEST_F(TimeAndDateTest, UnconvertibleInputGivesDefaults)
 {
     EXPECT_EQ(TimeAndDate::LocalDayFromTimeStamp(std::numeric_limits<int64_t>::max()), 0);
-    EXPECT_NE(g_log.find("Invalid timestamp in TimeAndDate::LocalDayFromTimeStamp"), std::string::npos);
+    EXPECT_NE(g_timeanddateLog.find("Invalid timestamp in TimeAndDate::LocalDayFromTimeStamp"), std::string::npos);
 
     const int64_t huge = std::numeric_limits<int64_t>::max();
     EXPECT_EQ(TimeAndDate::Month(huge), 0);

@@ -14,18 +14,18 @@ using util::TervalonThread;
 namespace {
 
 std::mutex g_logLock;
-std::string g_log;
+std::string g_tvlThreadLog;
 
-void CaptureLog(const char* text)
+void CaptureTvlThreadLog(const char* text)
 {
     std::lock_guard<std::mutex> guard(g_logLock);
-    g_log += text;
+    g_tvlThreadLog += text;
 }
 
 std::string LogText()
 {
     std::lock_guard<std::mutex> guard(g_logLock);
-    return g_log;
+    return g_tvlThreadLog;
 }
 
 class ThreadTest : public ::testing::Test {
@@ -34,11 +34,11 @@ protected:
     {
         Logger::GetInstance().ResetForTests();
         for (int l = 0; l < Logger::kLevelCount; ++l) Logger::GetInstance().SetLevelFlags(l, Logger::kToConsole);
-        Logger::GetInstance().consoleHook = CaptureLog;
+        Logger::GetInstance().consoleHook = CaptureTvlThreadLog;
         // Without a file the log only queues its lines.
         Logger::GetInstance().Init(dir.File("zel.log"), false);
         std::lock_guard<std::mutex> guard(g_logLock);
-        g_log.clear();
+        g_tvlThreadLog.clear();
     }
     void TearDown() override { Logger::GetInstance().ResetForTests(); }
     testsupport::TempDir dir;

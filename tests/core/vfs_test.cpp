@@ -17,16 +17,16 @@ using vfs::VFS;
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text)
+std::string g_vfsLog;
+void CaptureVfsLog(const char* text)
 {
-    g_log += text;
+    g_vfsLog += text;
 }
 
 int CountInLog(const std::string& needle)
 {
     int n = 0;
-    for (size_t at = g_log.find(needle); at != std::string::npos; at = g_log.find(needle, at + 1)) ++n;
+    for (size_t at = g_vfsLog.find(needle); at != std::string::npos; at = g_vfsLog.find(needle, at + 1)) ++n;
     return n;
 }
 
@@ -43,8 +43,8 @@ protected:
         log.ResetForTests();
         for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToConsole);
         log.Init(logDir.File("zel.log"), false);
-        log.consoleHook = CaptureLog;
-        g_log.clear();
+        log.consoleHook = CaptureVfsLog;
+        g_vfsLog.clear();
 
         VFS::ResetForTests();
         vfs::BackgroundLoader::ResetForTests();
@@ -141,7 +141,7 @@ TEST_F(VfsTest, LookupRules)
         {"", false, "", "", 0},
     };
     for (const Case& c : cases) {
-        g_log.clear();
+        g_vfsLog.clear();
         vfs::FileData out;
         out.Assign("stale", 5);
         EXPECT_EQ(fs.GetFile(c.name, out), c.found) << c.name;
@@ -153,7 +153,7 @@ TEST_F(VfsTest, LookupRules)
         } else {
             EXPECT_EQ(out.data, nullptr) << c.name;
             EXPECT_EQ(out.size, 0u);
-            EXPECT_EQ(g_log, "") << c.name;  // not found is not an error of the file system
+            EXPECT_EQ(g_vfsLog, "") << c.name;  // not found is not an error of the file system
         }
     }
 
@@ -163,10 +163,10 @@ TEST_F(VfsTest, LookupRules)
     ASSERT_NE(empty.data, nullptr);
     EXPECT_EQ(empty.data[0], 0);
 
-    g_log.clear();
+    g_vfsLog.clear();
     vfs::FileData f;
     ASSERT_TRUE(fs.GetFile("Infos/Constants.lua", f));
-    EXPECT_NE(g_log.find("corrected to infos/constants.lua"), std::string::npos) << g_log;
+    EXPECT_NE(g_vfsLog.find("corrected to infos/constants.lua"), std::string::npos) << g_vfsLog;
 
     // A pack mounted at the front hides the name in every earlier pack; unmounting restores it.
     const std::string front = Pack("front.arc", {{"shared.txt", "front"}});
@@ -226,11 +226,11 @@ TEST_F(VfsTest, LooseFilesStayInsideTheDataFolder)
         {std::string("infos/a.lua\0/../../x", 20), false, true},
     };
     for (const Case& c : cases) {
-        g_log.clear();
+        g_vfsLog.clear();
         vfs::FileData out;
         EXPECT_EQ(fs.GetFile(c.name, out), c.found) << c.name;
         EXPECT_EQ(fs.FileExists(c.name), c.found) << c.name;
-        EXPECT_EQ(CountInLog("Refused a file name") > 0, c.refused) << c.name << "\n" << g_log;
+        EXPECT_EQ(CountInLog("Refused a file name") > 0, c.refused) << c.name << "\n" << g_vfsLog;
         if (!c.found) {
             EXPECT_EQ(out.data, nullptr);
         }
@@ -276,11 +276,11 @@ TEST_F(VfsTest, LinksMayNotLeadOutOfTheDataFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_log.clear();
+        g_vfsLog.clear();
         vfs::FileData out;
         EXPECT_EQ(fs.GetFile(c.name, out), c.text != nullptr);
         EXPECT_EQ(Text(out), c.text ? c.text : "");
-        EXPECT_EQ(CountInLog("leads outside the data folder") > 0, c.refused) << g_log;
+        EXPECT_EQ(CountInLog("leads outside the data folder") > 0, c.refused) << g_vfsLog;
         EXPECT_EQ(fs.FileExists(c.name), c.text != nullptr);
         EXPECT_EQ(fs.FindDataFile(c.name).empty(), c.text == nullptr);
     }
@@ -299,12 +299,12 @@ TEST_F(VfsTest, LinksMayNotLeadOutOfTheDataFolder)
     };
     for (const Listing& l : listings) {
         SCOPED_TRACE(l.folder);
-        g_log.clear();
+        g_vfsLog.clear();
         std::vector<std::string> found;
         EXPECT_EQ(fs.FindFiles(found, l.folder, "lua", true), 0);
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, l.names);
-        EXPECT_EQ(CountInLog("leads outside the data folder") > 0, l.refused) << g_log;
+        EXPECT_EQ(CountInLog("leads outside the data folder") > 0, l.refused) << g_vfsLog;
     }
 
     // Language packs are not found through a language folder that lies elsewhere.
@@ -312,9 +312,9 @@ TEST_F(VfsTest, LinksMayNotLeadOutOfTheDataFolder)
     testsupport::WriteText(outside.File("localization/english.bin"), "x");
     Pack("english.arc", {{"a.txt", "a"}});
     stdfs::create_directory_symlink(outside.File("localization"), root.File("localization"));
-    g_log.clear();
+    g_vfsLog.clear();
     EXPECT_EQ(fs.MountLocalizationPaks(".arc"), 0);
-    EXPECT_EQ(CountInLog("leads outside the data folder"), 1) << g_log;
+    EXPECT_EQ(CountInLog("leads outside the data folder"), 1) << g_vfsLog;
 
     // A data folder that is itself reached through a link works as the real folder does.
     testsupport::TempDir elsewhere;
@@ -357,9 +357,9 @@ TEST_F(VfsTest, FileExistsAsksPacksByReducedNameAndDiskWithoutCase)
         {"a/b/fonts/main.ttf", true}, {"only/upper.txt", true},   {"ONLY\\UPPER.txt", true},
         {"fonts/other.ttf", false}, {"only", false},              {"missing.txt", false},
     };
-    g_log.clear();
+    g_vfsLog.clear();
     for (const Case& c : cases) EXPECT_EQ(fs.FileExists(c.name), c.exists) << c.name;
-    EXPECT_EQ(g_log, "");
+    EXPECT_EQ(g_vfsLog, "");
 }
 
 TEST_F(VfsTest, MountsListingsAndCacheUsage)

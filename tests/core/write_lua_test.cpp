@@ -22,7 +22,7 @@ using script::WriteLua;
 
 namespace {
 
-std::string& g_log = testsupport::LogCapture::Text();
+std::string& g_writeLuaLog = testsupport::LogCapture::Text();
 
 class WriteLuaTest : public ::testing::Test {
 protected:
@@ -37,7 +37,7 @@ protected:
         vfs::VFS::ResetForTests();
         testsupport::LogCapture::Stop();
     }
-    bool Logged(const std::string& text) const { return g_log.find(text) != std::string::npos; }
+    bool Logged(const std::string& text) const { return g_writeLuaLog.find(text) != std::string::npos; }
 
     testsupport::TempDir dir;
 };
@@ -292,7 +292,7 @@ TEST_F(WriteLuaTest, ReaderWalksNestedTables)
 
     // Starting past the end logs; an empty table just answers false.
     ASSERT_TRUE(r.PushTable("Two"));
-    g_log.clear();
+    g_writeLuaLog.clear();
     EXPECT_FALSE(r.StartTableIteration(2));
     EXPECT_TRUE(Logged("Invalid StartIndex 2 for table iteration"));
     EXPECT_TRUE(r.StartTableIteration(1));
@@ -300,9 +300,9 @@ TEST_F(WriteLuaTest, ReaderWalksNestedTables)
     EXPECT_TRUE(r.EndTableIteration());
     ASSERT_TRUE(r.PopTable());
     ASSERT_TRUE(r.PushTable("Empty"));
-    g_log.clear();
+    g_writeLuaLog.clear();
     EXPECT_FALSE(r.StartTableIteration(0));
-    EXPECT_EQ(g_log, "");
+    EXPECT_EQ(g_writeLuaLog, "");
     ASSERT_TRUE(r.PopTable());
 
     // A failed step leaves the reader where it was.
@@ -347,7 +347,7 @@ TEST_F(WriteLuaTest, FailuresAreLoggedAndLeaveDefaults)
     EXPECT_TRUE(Logged("WriteLua file already open: unable to open at " + dir.File("b.lua")));
 
     WriteLua bad;
-    g_log.clear();
+    g_writeLuaLog.clear();
     EXPECT_FALSE(bad.Open(dir.File("no/such/folder/x.lua")));
     EXPECT_TRUE(Logged("Unable to open WriteLua file at " + dir.File("no/such/folder/x.lua")));
     bad.BeginTable("T");
@@ -365,7 +365,7 @@ TEST_F(WriteLuaTest, FailuresAreLoggedAndLeaveDefaults)
     }
 
     ReadLua r;
-    g_log.clear();
+    g_writeLuaLog.clear();
     EXPECT_FALSE(r.Open("missing.lua"));
     EXPECT_TRUE(Logged("\t Error loading script file missing.lua"));
     EXPECT_EQ(r.GetState(), nullptr);
@@ -412,7 +412,7 @@ TEST_F(WriteLuaTest, ReaderTablesAreCutAtTheListCap)
     ReadLua r;
     r.Attach(L, true);
     for (const char* name : {"AtCap", "Over"}) {
-        g_log.clear();
+        g_writeLuaLog.clear();
         ASSERT_TRUE(r.PushTable(name));
         EXPECT_EQ(r.GetTableSize(), cap) << name;
         EXPECT_EQ(Logged("cut at " + std::to_string(cap)), std::string(name) == "Over") << name;

@@ -25,7 +25,7 @@
 
 namespace {
 
-std::string& g_log = testsupport::LogCapture::Text();
+std::string& g_alphaMaskLog = testsupport::LogCapture::Text();
 
 class AlphaMaskTest : public ::testing::Test {
 protected:
@@ -87,7 +87,7 @@ TEST_F(AlphaMaskTest, BitsAreRowMajorLeastSignificantFirst)
             }
         }
     }
-    EXPECT_EQ(g_log.find("SetMask"), std::string::npos);
+    EXPECT_EQ(g_alphaMaskLog.find("SetMask"), std::string::npos);
 
     // Texels outside the mask stay false even when the padding bits are set.
     const uint8_t all[2] = {0xFF, 0xFF};
@@ -99,7 +99,7 @@ TEST_F(AlphaMaskTest, BitsAreRowMajorLeastSignificantFirst)
     // A buffer of the wrong size is reported and copied only as far as both reach.
     const uint8_t longer[3] = {0x00, 0x00, 0xFF};
     mask->SetMask(longer, 3);
-    EXPECT_NE(g_log.find("SetMask: Passed buffer size is not what is expected"), std::string::npos);
+    EXPECT_NE(g_alphaMaskLog.find("SetMask: Passed buffer size is not what is expected"), std::string::npos);
     EXPECT_FALSE(mask->TestPixel(2, 2));
     const uint8_t shorter[1] = {0xFF};
     mask->SetMask(shorter, 1);
@@ -280,9 +280,9 @@ TEST_F(AlphaMaskTest, ArchivesAreFoundByFolderId)
 
     cache.LoadCache("ui", "");
     EXPECT_TRUE(cache.HasArchive("ui"));
-    EXPECT_NE(g_log.find("Loaded precached mask file precache/mask_ui.bin"), std::string::npos);
+    EXPECT_NE(g_alphaMaskLog.find("Loaded precached mask file precache/mask_ui.bin"), std::string::npos);
     cache.LoadCache("UI", "");
-    EXPECT_NE(g_log.find("Duplicate alphamaskcache bin file for folder id UI"), std::string::npos);
+    EXPECT_NE(g_alphaMaskLog.find("Duplicate alphamaskcache bin file for folder id UI"), std::string::npos);
     EXPECT_EQ(cache.GetArchiveCount(), 1u);
 
     // A path needs a folder id.
@@ -475,7 +475,7 @@ TEST_F(MaskFromTextureTest, CpuMasksEqualTheTexturesMasks)
         GLSurface surface;
         surface.InitFromMemory(c.file.data(), static_cast<uint32_t>(c.file.size()));
         surface.InitTexture();
-        ASSERT_EQ(surface.GetLoadState(), res::LOAD_MADE) << g_log;
+        ASSERT_EQ(surface.GetLoadState(), res::LOAD_MADE) << g_alphaMaskLog;
         EXPECT_EQ(surface.GetTextureWidth(), tw);
         EXPECT_EQ(surface.GetTextureHeight(), th);
         AlphaMask* mask = gfx::BuildSurfaceAlphaMask(surface);

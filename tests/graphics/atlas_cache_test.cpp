@@ -19,11 +19,11 @@ using Entry = AtlasCache::AtlasEntry;
 
 namespace {
 
-std::string g_log;
-void CaptureLog(const char* text)
+std::string g_atlasCacheLog;
+void CaptureAtlasCacheLog(const char* text)
 {
-    g_log += text;
-    g_log += '\n';
+    g_atlasCacheLog += text;
+    g_atlasCacheLog += '\n';
 }
 
 struct Drawn {
@@ -41,9 +41,9 @@ protected:
         for (int level = 0; level < util::Logger::kLevelCount; ++level) {
             log.SetLevelFlags(level, util::Logger::kToFile | util::Logger::kToMessageHook);
         }
-        log.messageHook = &CaptureLog;
+        log.messageHook = &CaptureAtlasCacheLog;
         log.Init(folder_.File("zel.log"), false);
-        g_log.clear();
+        g_atlasCacheLog.clear();
 
         Graphics::Destroy();
         auto graphics = std::make_unique<RecordingGraphics>();
@@ -125,7 +125,7 @@ TEST_F(AtlasTest, PacksLargestFirstIntoSplitTreesOfTwoThousandPixelPages)
         for (size_t i = 0; i < c.sizes.size(); ++i) {
             entries.push_back(Cache().AddEntry(Make("e" + std::to_string(i), c.sizes[i].first, c.sizes[i].second)));
         }
-        g_log.clear();
+        g_atlasCacheLog.clear();
         Cache().Rebuild();
         const auto& pages = Cache().GetPages();
         ASSERT_EQ(pages.size(), c.pages);
@@ -152,7 +152,7 @@ TEST_F(AtlasTest, PacksLargestFirstIntoSplitTreesOfTwoThousandPixelPages)
             EXPECT_EQ(entries[i]->width, c.sizes[i].first);
             EXPECT_EQ(entries[i]->height, c.sizes[i].second);
             const bool tooBig = c.sizes[i].first > 2048 || c.sizes[i].second > 2048;
-            EXPECT_EQ(g_log.find("Atlas cache entry is too big: e" + std::to_string(i)) != std::string::npos, tooBig);
+            EXPECT_EQ(g_atlasCacheLog.find("Atlas cache entry is too big: e" + std::to_string(i)) != std::string::npos, tooBig);
         }
         EXPECT_FALSE(Cache().IsDirty());
         EXPECT_EQ(pool_->GetUsedCount(), c.pages);
@@ -285,7 +285,7 @@ TEST_F(AtlasTest, WithoutRenderTargetsEntriesStayUnplaced)
     Entry* e = Cache().AddEntry(Make("label", 64, 32));
     Cache().Rebuild();
     EXPECT_EQ(e->page, nullptr);
-    EXPECT_NE(g_log.find("Faled to create oages for atlas cache entry: label"), std::string::npos) << g_log;
+    EXPECT_NE(g_atlasCacheLog.find("Faled to create oages for atlas cache entry: label"), std::string::npos) << g_atlasCacheLog;
     ASSERT_EQ(Cache().GetPages().size(), 1u);
     EXPECT_EQ(Cache().GetPages()[0]->width, 0);
     EXPECT_TRUE(drawn_.names.empty());

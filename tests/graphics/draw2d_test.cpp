@@ -14,7 +14,7 @@ using math::Vec2;
 
 namespace {
 
-constexpr num::ColorARGB kRed = 0xFFFF0000u;
+constexpr num::ColorARGB kDrawRed = 0xFFFF0000u;
 
 class Draw2DTest : public ::testing::Test {
 protected:
@@ -92,7 +92,7 @@ TEST_F(Draw2DTest, ScreenSizeDerivesReciprocalsAndAspectsAndFeedsTheAngleHelpers
     EXPECT_EQ(0.0f, gfx::GetInvScreenWidth());
     EXPECT_EQ(1.0f, gfx::GetHeightOverWidth());
     Vertex2D v[6];
-    gfx::BuildRotatedQuad(Vec2(0.5f, 0.5f), Vec2(0.1f, 0.1f), 30.0f, Vec2(0, 0), Vec2(1, 1), kRed, v);
+    gfx::BuildRotatedQuad(Vec2(0.5f, 0.5f), Vec2(0.1f, 0.1f), 30.0f, Vec2(0, 0), Vec2(1, 1), kDrawRed, v);
     ExpectFinite(v, 6);
 }
 
@@ -119,7 +119,7 @@ TEST_F(Draw2DTest, QuadSpansItsPixelsWithOffsetsAndOptionalSnapping)
         gfx::SetSnapToPixels(c.snap);
         gfx::SetPixelOffsets(c.offsetX, c.offsetY);
         Vertex2D v[6];
-        ASSERT_EQ(6, gfx::BuildQuad(c.position, c.size, Vec2(0, 0), Vec2(1, 1), kRed, v));
+        ASSERT_EQ(6, gfx::BuildQuad(c.position, c.size, Vec2(0, 0), Vec2(1, 1), kDrawRed, v));
         ExpectAxisQuad(v, c.x0, c.y0, c.x1, c.y1);
     }
 }
@@ -182,7 +182,7 @@ TEST_F(Draw2DTest, OrientedQuadTurnsTheImageAndKeepsItsPixelSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Vertex2D v[6];
-        ASSERT_EQ(6, gfx::BuildQuadOriented(c.mode, position, size, Vec2(0, 0), Vec2(1, 1), kRed, v));
+        ASSERT_EQ(6, gfx::BuildQuadOriented(c.mode, position, size, Vec2(0, 0), Vec2(1, 1), kDrawRed, v));
         const Box b = BoundsOf(v, 6);
         EXPECT_NEAR(200.0f, b.minX, 1e-3f);
         EXPECT_NEAR(100.0f, b.minY, 1e-3f);
@@ -201,7 +201,7 @@ TEST_F(Draw2DTest, RotatedQuadTurnsCounterClockwiseWithoutDistortion)
     gfx::SetPixelOffsets(1, 2);
     Vertex2D v[6];
     // 200 x 100 pixels around the screen centre.
-    gfx::BuildRotatedQuad(Vec2(0.5f, 0.5f), Vec2(0.25f, 0.25f), 0.0f, Vec2(0, 0), Vec2(1, 1), kRed, v);
+    gfx::BuildRotatedQuad(Vec2(0.5f, 0.5f), Vec2(0.25f, 0.25f), 0.0f, Vec2(0, 0), Vec2(1, 1), kDrawRed, v);
     const float upright[6][4] = {{301, 152, 0, 0}, {501, 152, 1, 0}, {501, 252, 1, 1},
                                  {301, 152, 0, 0}, {501, 252, 1, 1}, {301, 252, 0, 1}};
     for (int i = 0; i < 6; ++i) {
@@ -213,7 +213,7 @@ TEST_F(Draw2DTest, RotatedQuadTurnsCounterClockwiseWithoutDistortion)
     }
 
     // A quarter turn: 100 x 200 pixels, and the image's top-left corner is now bottom-left.
-    gfx::BuildRotatedQuad(Vec2(0.5f, 0.5f), Vec2(0.25f, 0.25f), 90.0f, Vec2(0, 0), Vec2(1, 1), kRed, v);
+    gfx::BuildRotatedQuad(Vec2(0.5f, 0.5f), Vec2(0.25f, 0.25f), 90.0f, Vec2(0, 0), Vec2(1, 1), kDrawRed, v);
     const Box b = BoundsOf(v, 6);
     EXPECT_NEAR(100.0f, b.maxX - b.minX, 0.1f);
     EXPECT_NEAR(200.0f, b.maxY - b.minY, 0.1f);
@@ -229,7 +229,7 @@ TEST_F(Draw2DTest, WindowQuadCoversTheWindowWhateverTheOffsets)
         SCOPED_TRACE(offset);
         gfx::SetPixelOffsets(offset, -offset);
         Vertex2D v[6];
-        ASSERT_EQ(6, gfx::BuildWindowQuad(Vec2(0, 0), Vec2(1, 1), kRed, v));
+        ASSERT_EQ(6, gfx::BuildWindowQuad(Vec2(0, 0), Vec2(1, 1), kDrawRed, v));
         ExpectAxisQuad(v, 0, 0, 500, 250);
         EXPECT_EQ(1.0f, v[2].u);
         EXPECT_EQ(1.0f, v[2].v);
@@ -252,7 +252,7 @@ TEST_F(Draw2DTest, LineQuadThicknessIsMeasuredInScreenWidthUnitsOnBothAxes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Vertex2D v[6];
-        ASSERT_EQ(6, gfx::BuildLineQuadDefault(c.from, c.to, 0.01f, kRed, v));
+        ASSERT_EQ(6, gfx::BuildLineQuadDefault(c.from, c.to, 0.01f, kDrawRed, v));
         ExpectFinite(v, 6);
         const float fx = 800 * c.from.x, fy = 600 * c.from.y, tx = 800 * c.to.x, ty = 600 * c.to.y;
         // from - d, to + d, from + d, from - d, to - d, to + d
@@ -272,13 +272,13 @@ TEST_F(Draw2DTest, DiscAndArcAreRoundInPixelsOnAWideScreen)
 {
     gfx::SetScreenSize(800, 400);
     Vertex2D disc[48];
-    ASSERT_EQ(48, gfx::BuildDisc(Vec2(0.5f, 0.5f), 0.1f, kRed, 0xFF0000FFu, Vec2(0, 0), Vec2(1, 1), disc));
+    ASSERT_EQ(48, gfx::BuildDisc(Vec2(0.5f, 0.5f), 0.1f, kDrawRed, 0xFF0000FFu, Vec2(0, 0), Vec2(1, 1), disc));
     for (int k = 0; k < 16; ++k) {
         SCOPED_TRACE(k);
         const Vertex2D* tri = disc + 3 * k;
         EXPECT_EQ(400.0f, tri[0].x);
         EXPECT_EQ(200.0f, tri[0].y);
-        EXPECT_EQ(kRed, tri[0].color);
+        EXPECT_EQ(kDrawRed, tri[0].color);
         EXPECT_EQ(0.5f, tri[0].u);
         EXPECT_EQ(0.5f, tri[0].v);
         for (int j = 1; j <= 2; ++j) {
@@ -294,7 +294,7 @@ TEST_F(Draw2DTest, DiscAndArcAreRoundInPixelsOnAWideScreen)
     // A quarter sector from 12 o'clock clockwise, radius in screen-height units (100 pixels).
     Vertex2D arc[60];
     const float extent[2] = {2.0f, 0.5f};
-    ASSERT_EQ(60, gfx::BuildArc(Vec2(0.5f, 0.5f), 0.25f, 0.0f, 90.0f, kRed, extent, arc));
+    ASSERT_EQ(60, gfx::BuildArc(Vec2(0.5f, 0.5f), 0.25f, 0.0f, 90.0f, kDrawRed, extent, arc));
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
         const Vertex2D* tri = arc + 3 * i;
@@ -336,7 +336,7 @@ TEST_F(Draw2DTest, RadialFillSweepsClockwiseInTenDegreeStepsAndStaysBounded)
         std::vector<Vertex2D> v(gfx::kRadialFillMaxVertices + 1);
         std::vector<uint16_t> idx(gfx::kRadialFillMaxIndices + 1, 0xBEEF);
         int vertexCount = -1, indexCount = -1;
-        gfx::BuildRadialFill(centre, size, 0.0f, c.start, c.end, kRed, extent, v.data(), idx.data(), vertexCount,
+        gfx::BuildRadialFill(centre, size, 0.0f, c.start, c.end, kDrawRed, extent, v.data(), idx.data(), vertexCount,
                              indexCount);
         ASSERT_EQ(c.vertices, vertexCount);
         ASSERT_EQ(3 * (c.vertices - 2), indexCount);
@@ -359,13 +359,13 @@ TEST_F(Draw2DTest, RadialFillSweepsClockwiseInTenDegreeStepsAndStaysBounded)
     Vertex2D v[4];
     uint16_t idx[6];
     int vertexCount = 0, indexCount = 0;
-    gfx::BuildRadialFill(centre, size, 0.0f, 350, 10, kRed, extent, v, idx, vertexCount, indexCount);
+    gfx::BuildRadialFill(centre, size, 0.0f, 350, 10, kDrawRed, extent, v, idx, vertexCount, indexCount);
     EXPECT_NEAR(400.0f, v[2].x, 0.3f);
     EXPECT_NEAR(100.0f, v[2].y, 0.3f);
     EXPECT_NEAR(0.5f, v[2].u, 1e-3f);
     EXPECT_NEAR(0.0f, v[2].v, 1e-3f);
     // The image angle turns the picture: the top-middle texel now sits at 9 o'clock.
-    gfx::BuildRadialFill(centre, size, 90.0f, 350, 10, kRed, extent, v, idx, vertexCount, indexCount);
+    gfx::BuildRadialFill(centre, size, 90.0f, 350, 10, kDrawRed, extent, v, idx, vertexCount, indexCount);
     EXPECT_NEAR(200.0f, v[2].x, 0.3f);
     EXPECT_NEAR(200.0f, v[2].y, 0.3f);
     EXPECT_NEAR(0.5f, v[2].u, 1e-3f);

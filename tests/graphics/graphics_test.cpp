@@ -19,10 +19,10 @@
 namespace {
 
 // A pool that only notes what the Graphics object asked of it.
-class FakePool : public ImageCachePoolBase {
+class CountingPool : public ImageCachePoolBase {
 public:
-    explicit FakePool(std::vector<std::string>* log) : log_(log) {}
-    ~FakePool() override { log_->push_back("destroyed"); }
+    explicit CountingPool(std::vector<std::string>* log) : log_(log) {}
+    ~CountingPool() override { log_->push_back("destroyed"); }
     ImageCache* Get(int32_t width, int32_t height, int32_t bpp, const char* file, const char* function,
                     int32_t line) override
     {
@@ -154,7 +154,7 @@ TEST(GraphicsLifecycleTest, OneObjectFromCreateToShutdown)
     EXPECT_EQ(firstPtr->CountCalls("RegisterImageFormats"), 1u);
 
     std::vector<std::string> poolLog;
-    firstPtr->SetImageCachePool(std::make_unique<FakePool>(&poolLog));
+    firstPtr->SetImageCachePool(std::make_unique<CountingPool>(&poolLog));
     Graphics::ShutdownStreams();
     EXPECT_EQ(Graphics::GetInstance(), nullptr);
     EXPECT_EQ(poolLog, (std::vector<std::string>{"DeleteAll", "destroyed"}));
@@ -406,8 +406,8 @@ TEST_F(GraphicsTest, ImageCachePoolForwarding)
     rec->ReleaseDeviceResources();
 
     std::vector<std::string> log;
-    auto pool = std::make_unique<FakePool>(&log);
-    FakePool* poolPtr = pool.get();
+    auto pool = std::make_unique<CountingPool>(&log);
+    CountingPool* poolPtr = pool.get();
     rec->SetImageCachePool(std::move(pool));
     ImageCache* target = gfx::GetImageCache(64, 32, 32, "atlas", "Build", 7);
     EXPECT_EQ(target, reinterpret_cast<ImageCache*>(&poolPtr->marker));

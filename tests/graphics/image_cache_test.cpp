@@ -325,9 +325,9 @@ TEST(BlurPixelsTest, WeightsTheKernelAroundEachPixelAndRepeatsTheEdges)
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000u;
-constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kCacheRed = 0xFFFF0000u;
+constexpr uint32_t kCacheBlue = 0xFF0000FFu;
+constexpr uint32_t kCacheGreen = 0xFF00FF00u;
 
 class GLTargetTest : public ::testing::Test {
 protected:
@@ -371,9 +371,9 @@ protected:
     void RenderPattern(ImageCache* target)
     {
         ASSERT_TRUE(target->BeginRender());
-        target->Clear(kBlue);
+        target->Clear(kCacheBlue);
         gl_->SetTexture(0, nullptr);
-        Draw(0, 0, 8, 4, kRed);
+        Draw(0, 0, 8, 4, kCacheRed);
         target->EndRender();
     }
 
@@ -415,8 +415,8 @@ TEST_F(GLTargetTest, ADrawnTargetReadsBackTopRowFirstAndDrawsBackOnTheScreen)
     EXPECT_EQ(ox, 0);
     EXPECT_EQ(oy, 0);
     EXPECT_TRUE(gfx::IsRenderingToImageCache());
-    target->Clear(kBlue);
-    Draw(0, 0, 8, 4, kRed);
+    target->Clear(kCacheBlue);
+    Draw(0, 0, 8, 4, kCacheRed);
     target->EndRender();
     EXPECT_FALSE(gfx::IsRenderingToImageCache());
     gfx::GetPixelOffsets(ox, oy);
@@ -428,11 +428,11 @@ TEST_F(GLTargetTest, ADrawnTargetReadsBackTopRowFirstAndDrawsBackOnTheScreen)
 
     const std::vector<uint32_t> pixels = Pixels(target);
     ASSERT_EQ(pixels.size(), 32u * 16u);
-    EXPECT_EQ(pixels[0], kRed);
-    EXPECT_EQ(pixels[3 * 32 + 7], kRed);
-    EXPECT_EQ(pixels[8], kBlue);
-    EXPECT_EQ(pixels[4 * 32], kBlue);
-    EXPECT_EQ(pixels[15 * 32 + 31], kBlue);
+    EXPECT_EQ(pixels[0], kCacheRed);
+    EXPECT_EQ(pixels[3 * 32 + 7], kCacheRed);
+    EXPECT_EQ(pixels[8], kCacheBlue);
+    EXPECT_EQ(pixels[4 * 32], kCacheBlue);
+    EXPECT_EQ(pixels[15 * 32 + 31], kCacheBlue);
 
     // Drawn as an image: the scene is the target again, v = 0 is the top.
     gl_->SetTexture(0, nullptr);
@@ -441,9 +441,9 @@ TEST_F(GLTargetTest, ADrawnTargetReadsBackTopRowFirstAndDrawsBackOnTheScreen)
     Vertex2D v[6];
     gltest::Quad(v, 0, 0, 32, 16, 0xFFFFFFFFu);
     gl_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
-    EXPECT_EQ(Screen(2, 1), gltest::Rgb(kRed));
-    EXPECT_EQ(Screen(20, 1), gltest::Rgb(kBlue));
-    EXPECT_EQ(Screen(2, 10), gltest::Rgb(kBlue));
+    EXPECT_EQ(Screen(2, 1), gltest::Rgb(kCacheRed));
+    EXPECT_EQ(Screen(20, 1), gltest::Rgb(kCacheBlue));
+    EXPECT_EQ(Screen(2, 10), gltest::Rgb(kCacheBlue));
     EXPECT_EQ(Screen(2, 20), gltest::Rgb(0xFF000000u)); // below the quad: untouched
 
     // A smaller request lent the larger target shows only its share.
@@ -464,7 +464,7 @@ TEST_F(GLTargetTest, ContentSurvivesDeviceLossThroughItsBackup)
     ASSERT_NE(target, nullptr);
     RenderPattern(target);
     const std::vector<uint32_t> before = Pixels(target);
-    ASSERT_EQ(before[0], kRed);
+    ASSERT_EQ(before[0], kCacheRed);
 
     ASSERT_TRUE(target->StoreBuffer());
     EXPECT_EQ(target->GetMemorySize(), 32u * 16u * 32u + 32u * 16u * 4u);
@@ -495,8 +495,8 @@ TEST_F(GLTargetTest, ContentSurvivesDeviceLossThroughItsBackup)
 TEST_F(GLTargetTest, CopiesTheBackBufferOnlyIntoA32BitTargetAsLargeAsTheScreen)
 {
     gl_->SetTexture(0, nullptr);
-    Draw(0, 0, kSize, kSize, kGreen);
-    Draw(0, 0, 4, 2, kRed);
+    Draw(0, 0, kSize, kSize, kCacheGreen);
+    Draw(0, 0, 4, 2, kCacheRed);
     pool_->SetAllowLarger(false);
     struct Case {
         int32_t w, h, bpp;
@@ -511,10 +511,10 @@ TEST_F(GLTargetTest, CopiesTheBackBufferOnlyIntoA32BitTargetAsLargeAsTheScreen)
         EXPECT_EQ(LogHas("Target image cache to copy backbuffer is of insufficient size"), !c.ok);
         if (c.ok) {
             const std::vector<uint32_t> pixels = Pixels(target);
-            EXPECT_EQ(pixels[0], kRed);
-            EXPECT_EQ(pixels[1 * 32 + 3], kRed);
-            EXPECT_EQ(pixels[2 * 32], kGreen);
-            EXPECT_EQ(pixels[31 * 32 + 31], kGreen);
+            EXPECT_EQ(pixels[0], kCacheRed);
+            EXPECT_EQ(pixels[1 * 32 + 3], kCacheRed);
+            EXPECT_EQ(pixels[2 * 32], kCacheGreen);
+            EXPECT_EQ(pixels[31 * 32 + 31], kCacheGreen);
         }
     }
 }

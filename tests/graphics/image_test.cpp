@@ -204,7 +204,7 @@ TEST(DynamicImageTest, RestoreRemakesTheTextureOnlyWhenTheDeviceIsUsable)
 
 namespace {
 
-class CountingStream : public TheoraStream {
+class ImageCountingStream : public TheoraStream {
 public:
     bool CreateTexture() override
     {
@@ -293,7 +293,7 @@ TEST(TheoraStreamTest, StreamsRegisterWithTheDeviceAndRemakeTheTextureWhenTheFra
     gfx::ResetForTests();
     gfx::SetScreenSize(800, 400);
     {
-        CountingStream stream;
+        ImageCountingStream stream;
         ASSERT_EQ(1u, graphics->GetStreams().size());
         EXPECT_EQ(&stream, graphics->GetStreams()[0]);
         EXPECT_FALSE(stream.IsFrameReady());
@@ -303,7 +303,7 @@ TEST(TheoraStreamTest, StreamsRegisterWithTheDeviceAndRemakeTheTextureWhenTheFra
         auto last = MakePlanarFrame(16, 8, 1, 1, 0, 0, 12, 8);           // new width: texture made again
         const VideoFrame* lastFrame = last.get();
         stream.SubmitFrame(std::move(last));
-        const std::vector<CountingStream::Size> expected = {{16, 8, 16}, {12, 8, 16}};
+        const std::vector<ImageCountingStream::Size> expected = {{16, 8, 16}, {12, 8, 16}};
         EXPECT_EQ(expected, stream.created);
         EXPECT_EQ(2, stream.releases);
         EXPECT_EQ(3, stream.synchs);

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::string& path)
+std::vector<uint8_t> ReadShotFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -124,11 +124,11 @@ TEST_F(ScreenshotServe, FlagsChooseTheFileTheSizeAndWhetherPixelsAreKept)
             // source columns 2x and 2x + 1.
             const bool halved = (c.flags & ScreenshotRequest::kHalfSize) != 0;
             EXPECT_EQ(topRight[1], halved ? ((2 * (c.outW - 1)) + (2 * (c.outW - 1) + 1) + 1) / 2 : (c.outW - 1) & 0xFF);
-            EXPECT_TRUE(ReadFile(name + ".png").empty());
+            EXPECT_TRUE(ReadShotFile(name + ".png").empty());
             continue;
         }
         EXPECT_EQ(g_seen.pixels.size(), 0u);
-        const std::vector<uint8_t> file = ReadFile(name + c.extension);
+        const std::vector<uint8_t> file = ReadShotFile(name + c.extension);
         gfx::DecodedImage image;
         std::string error;
         ASSERT_TRUE(gfx::DecodeImage(file.data(), file.size(), image, error)) << error;
@@ -172,7 +172,7 @@ TEST_F(ScreenshotServe, FailuresAreLoggedAndTheRequestIsDropped)
         gfx::ServeScreenshot(Request(c.name, c.flags), c.pixels, c.w, c.h);
         EXPECT_NE(gltest::g_log.find(c.logged), std::string::npos) << gltest::g_log;
         EXPECT_EQ(g_seen.calls, c.callbacks);
-        EXPECT_TRUE(ReadFile(c.name + ".png").empty());
+        EXPECT_TRUE(ReadShotFile(c.name + ".png").empty());
     }
 }
 
@@ -241,7 +241,7 @@ TEST_F(ScreenshotDevice, TheBackBufferIsWrittenRightSideUpAndReadsBackFromTheFil
         gfx::FlushScreenshot(*graphics_);
         EXPECT_EQ(graphics_->GetPendingScreenshot(), nullptr);
 
-        const std::vector<uint8_t> file = ReadFile(name + c.extension);
+        const std::vector<uint8_t> file = ReadShotFile(name + c.extension);
         gfx::DecodedImage image;
         std::string error;
         ASSERT_TRUE(gfx::DecodeImage(file.data(), file.size(), image, error)) << error << gltest::g_log;

@@ -29,9 +29,9 @@
 
 namespace {
 
-std::string& g_log = testsupport::LogCapture::Text();
+std::string& g_surfaceLog = testsupport::LogCapture::Text();
 
-std::vector<uint8_t> ReadFile(const std::string& path)
+std::vector<uint8_t> ReadSurfaceFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -59,7 +59,7 @@ std::vector<uint8_t> TwoColourPng(uint32_t w, uint32_t h)
     return png;
 }
 
-constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kPadding = 0u;
+constexpr uint32_t kSurfaceRed = 0xFFFF0000u, kSurfaceBlue = 0xFF0000FFu, kPadding = 0u;
 
 class SurfaceTest : public ::testing::Test {
 protected:
@@ -102,7 +102,7 @@ protected:
     // Copies a fixture into the data folder under the same name.
     void AddFixture(const std::string& name)
     {
-        WriteFile(dir_.File(name), ReadFile(testsupport::SourceDir() + "/tests/graphics/fixtures/" + name));
+        WriteFile(dir_.File(name), ReadSurfaceFile(testsupport::SourceDir() + "/tests/graphics/fixtures/" + name));
     }
 
     static GLSurface* Get(const std::string& name)
@@ -110,7 +110,7 @@ protected:
         return dynamic_cast<GLSurface*>(res::ResMan::GetInstance().GetResource(name));
     }
 
-    static bool Logged(const std::string& text) { return g_log.find(text) != std::string::npos; }
+    static bool Logged(const std::string& text) { return g_surfaceLog.find(text) != std::string::npos; }
 
     static SDL_Window* window_;
     static SDL_GLContext context_;
@@ -143,7 +143,7 @@ TEST_F(SurfaceTest, PicturesArePaddedToPowersOfTwoInTheTopLeftCorner)
         const std::string name = "pic_" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
         WriteFile(dir_.File(name), TwoColourPng(c.w, c.h));
         GLSurface* s = Get(name);
-        ASSERT_NE(s, nullptr) << g_log;
+        ASSERT_NE(s, nullptr) << g_surfaceLog;
         EXPECT_EQ(s->GetLoadState(), res::LOAD_MADE);
         EXPECT_EQ(s->GetTextureWidth(), c.texW);
         EXPECT_EQ(s->GetTextureHeight(), c.texH);
@@ -163,8 +163,8 @@ TEST_F(SurfaceTest, PicturesArePaddedToPowersOfTwoInTheTopLeftCorner)
         std::unique_ptr<uint32_t[]> texels = s->ReadPixels();
         ASSERT_NE(texels, nullptr);
         auto at = [&](uint32_t x, uint32_t y) { return texels[y * c.texW + x]; };
-        EXPECT_EQ(at(0, 0), kRed);
-        EXPECT_EQ(at(c.w - 1, c.h - 1), c.w > 1 ? kBlue : kRed);
+        EXPECT_EQ(at(0, 0), kSurfaceRed);
+        EXPECT_EQ(at(c.w - 1, c.h - 1), c.w > 1 ? kSurfaceBlue : kSurfaceRed);
         if (c.texW > c.w) {
             EXPECT_EQ(at(c.w, 0), kPadding);
         }
@@ -196,7 +196,7 @@ TEST_F(SurfaceTest, EveryFileFormatBecomesATextureWithItsColours)
             SCOPED_TRACE(testing::Message() << file << (cpuDxt ? " (DXT on the CPU)" : ""));
             AddFixture(file);
             GLSurface* s = Get(file);
-            ASSERT_NE(s, nullptr) << g_log;
+            ASSERT_NE(s, nullptr) << g_surfaceLog;
             // 12 x 8 pictures live in 16 x 8 textures.
             EXPECT_EQ(s->GetTextureWidth(), 16u);
             EXPECT_EQ(s->GetTextureHeight(), 8u);
@@ -220,13 +220,13 @@ TEST_F(SurfaceTest, DxtGoesToTheCardCompressedWhenItCanAndIsReadBackDecoded)
         GLSurface::ForceCpuDxtForTests(cpuDxt);
         res::ResMan::GetInstance().Clear();
         GLSurface* s = Get("mips_16x8.dds");
-        ASSERT_NE(s, nullptr) << g_log;
+        ASSERT_NE(s, nullptr) << g_surfaceLog;
         EXPECT_EQ(s->GetSourceFormat(), gfx::FORMAT_DXT1);
         const bool compressed = !cpuDxt && GLSurface::CardTakesDxt();
         EXPECT_EQ(s->GetStoredFormat(), compressed ? uint32_t{gfx::FORMAT_DXT1} : uint32_t{gfx::FORMAT_A8R8G8B8});
         std::unique_ptr<uint32_t[]> texels = s->ReadPixels();
         ASSERT_NE(texels, nullptr);
-        for (int i = 0; i < 16 * 8; ++i) ASSERT_EQ(texels[i], kRed) << "texel " << i;
+        for (int i = 0; i < 16 * 8; ++i) ASSERT_EQ(texels[i], kSurfaceRed) << "texel " << i;
         // DXT1 carries no 8-bit alpha: no hit-test bits from it.
         std::vector<uint8_t> bits;
         EXPECT_FALSE(s->ReadAlphaBits(bits));
@@ -243,16 +243,16 @@ TEST_F(SurfaceTest, MipmapsAreMadeOnlyWhenAskedAndUnwantedOnesAreReported)
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetLevelCount(), 1u);
     EXPECT_FALSE(plain->IsMipmapped());
-    EXPECT_TRUE(Logged("MIPMAP!: mips_16x8.dds has 5 mipmaps. Total of (1 files)")) << g_log;
+    EXPECT_TRUE(Logged("MIPMAP!: mips_16x8.dds has 5 mipmaps. Total of (1 files)")) << g_surfaceLog;
     EXPECT_EQ(Surface::GetUnwantedMipmapFiles(), 1u);
 
     // Asked for before loading: the file's own chain.
-    g_log.clear();
+    g_surfaceLog.clear();
     GLSurface asked;
     asked.SetMipmapped(true);
     ASSERT_TRUE(asked.Load("mips_16x8.dds"));
     EXPECT_EQ(asked.GetLevelCount(), 5u);
-    EXPECT_FALSE(Logged("MIPMAP!")) << g_log;
+    EXPECT_FALSE(Logged("MIPMAP!")) << g_surfaceLog;
     EXPECT_EQ(Surface::GetUnwantedMipmapFiles(), 1u);
 
     // The process-wide switch: every texture gets a chain made by the card, the padded picture
@@ -272,7 +272,7 @@ TEST_F(SurfaceTest, TextureMemoryIsCountedInBytesByKind)
     AddFixture("pad_100x60.png");
     AddFixture("mips_16x8.dds");
     WriteFile(dir_.File("cube_4x4.dds"),
-              ReadFile(testsupport::SourceDir() + "/tests/fuzz/corpus/image_decoders/cube_4x4.dds"));
+              ReadSurfaceFile(testsupport::SourceDir() + "/tests/fuzz/corpus/image_decoders/cube_4x4.dds"));
     struct Case {
         bool cpuDxt;
         uint32_t compressedBytes, uncompressedBytes;
@@ -319,20 +319,20 @@ TEST_F(SurfaceTest, SquareOnlyDevicesGetTheSquareSizeOfTheTable)
     } cases[] = {{128, 128, 64}, {100, 60, 64}, {129, 20, 128}, {40, 8, 32}, {2000, 300, 512}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-        g_log.clear();
+        g_surfaceLog.clear();
         const std::string name = "sq_" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
         WriteFile(dir_.File(name), TwoColourPng(c.w, c.h));
         GLSurface* s = Get(name);
-        ASSERT_NE(s, nullptr) << g_log;
+        ASSERT_NE(s, nullptr) << g_surfaceLog;
         EXPECT_EQ(s->GetTextureWidth(), c.side);
         EXPECT_EQ(s->GetTextureHeight(), c.side);
         EXPECT_EQ(s->GetImageWidth(), 0u);
-        EXPECT_TRUE(Logged("Clamping texture size to square" + name)) << g_log;
+        EXPECT_TRUE(Logged("Clamping texture size to square" + name)) << g_surfaceLog;
         // Point sampling keeps the two halves apart.
         std::unique_ptr<uint32_t[]> texels = s->ReadPixels();
         ASSERT_NE(texels, nullptr);
-        EXPECT_EQ(texels[0], kRed);
-        EXPECT_EQ(texels[c.side * c.side - 1], kBlue);
+        EXPECT_EQ(texels[0], kSurfaceRed);
+        EXPECT_EQ(texels[c.side * c.side - 1], kSurfaceBlue);
     }
 }
 
@@ -342,8 +342,8 @@ TEST_F(SurfaceTest, TexturesLargerThanTheDeviceTakesFailToLoad)
     WriteFile(dir_.File("wide.png"), TwoColourPng(100, 10));
     WriteFile(dir_.File("fits.png"), TwoColourPng(64, 128));
     EXPECT_EQ(Get("wide.png"), nullptr);
-    EXPECT_TRUE(Logged("wide.png : Unsupported texture size 100 x 10")) << g_log;
-    EXPECT_NE(Get("fits.png"), nullptr) << g_log;
+    EXPECT_TRUE(Logged("wide.png : Unsupported texture size 100 x 10")) << g_surfaceLog;
+    EXPECT_NE(Get("fits.png"), nullptr) << g_surfaceLog;
 }
 
 TEST_F(SurfaceTest, BrokenAndMissingFilesLeaveNothingToDraw)
@@ -355,11 +355,11 @@ TEST_F(SurfaceTest, BrokenAndMissingFilesLeaveNothingToDraw)
 
     for (const char* name : {"broken.png", "notapicture.jpg", "missing.png"}) {
         SCOPED_TRACE(name);
-        g_log.clear();
+        g_surfaceLog.clear();
         EXPECT_EQ(Get(name), nullptr);
-        EXPECT_TRUE(Logged("Error loading resource")) << g_log;
+        EXPECT_TRUE(Logged("Error loading resource")) << g_surfaceLog;
     }
-    EXPECT_TRUE(Logged("Unable to load surface missing.png")) << g_log;
+    EXPECT_TRUE(Logged("Unable to load surface missing.png")) << g_surfaceLog;
 
     // A surface whose file is gone binds no texture and still answers true.
     GLSurface gone;
@@ -379,7 +379,7 @@ TEST_F(SurfaceTest, BrokenAndMissingFilesLeaveNothingToDraw)
     ASSERT_NE(image->GetSurface(), nullptr);
     EXPECT_EQ(image->GetSurface()->GetName(), "FROM_MEMORY");
     EXPECT_EQ(image->GetSurface()->GetType(), "MEMORY");
-    EXPECT_TRUE(Logged("GLSurface::InitTexture() : FROM_MEMORY : pTexture not initialized")) << g_log;
+    EXPECT_TRUE(Logged("GLSurface::InitTexture() : FROM_MEMORY : pTexture not initialized")) << g_surfaceLog;
     EXPECT_TRUE(image->Bind(0));
     EXPECT_EQ(gfx::gl::GetBoundTexture(0), 0u);
 }
@@ -408,13 +408,13 @@ TEST_F(SurfaceTest, APictureThatDoesNotFitInMemoryFailsAlone)
         const std::string big = std::string("big.") + extension, next = std::string("next.") + extension;
         WriteFile(dir_.File(big), file);
         WriteFile(dir_.File(next), file);
-        g_log.clear();
+        g_surfaceLog.clear();
         {
             testsupport::ScopedAllocationLimit limit(224 * 1024);
             EXPECT_EQ(Get(big), nullptr);
         }
-        EXPECT_TRUE(Logged(big + " : pTexture not initialized : out of memory")) << g_log;
-        EXPECT_NE(Get(next), nullptr) << g_log;
+        EXPECT_TRUE(Logged(big + " : pTexture not initialized : out of memory")) << g_surfaceLog;
+        EXPECT_NE(Get(next), nullptr) << g_surfaceLog;
     }
 }
 
@@ -517,8 +517,8 @@ TEST_F(SurfaceTest, SavedFilesFollowTheExtensionWhateverItsCase)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extension);
         const std::string path = dir_.File(std::string("saved.") + c.extension);
-        ASSERT_TRUE(s->SaveToFile(path, c.extension)) << g_log;
-        const std::vector<uint8_t> bytes = ReadFile(path);
+        ASSERT_TRUE(s->SaveToFile(path, c.extension)) << g_surfaceLog;
+        const std::vector<uint8_t> bytes = ReadSurfaceFile(path);
         EXPECT_EQ(gfx::DetectImageType(bytes.data(), bytes.size()), c.type);
         gfx::DecodedImage back;
         std::string error;
@@ -526,9 +526,9 @@ TEST_F(SurfaceTest, SavedFilesFollowTheExtensionWhateverItsCase)
         EXPECT_EQ(back.width, 16u);  // the whole texture, padding included
         EXPECT_EQ(back.height, 8u);
     }
-    g_log.clear();
+    g_surfaceLog.clear();
     EXPECT_FALSE(s->SaveToFile(dir_.File("no/such/folder/x.png"), "png"));
-    EXPECT_TRUE(Logged("Failed to save surface blocks.png to file ")) << g_log;
+    EXPECT_TRUE(Logged("Failed to save surface blocks.png to file ")) << g_surfaceLog;
 
     // The base class cannot save.
     struct Bare : Surface {
@@ -546,10 +546,10 @@ TEST_F(SurfaceTest, RegistrationHappensOncePerProcess)
 {
     res::ResMan::ResetForTests();
     GLSurface::ResetRegistrationForTests();
-    g_log.clear();
+    g_surfaceLog.clear();
     GLSurface::RegisterFormats();
     GLSurface::RegisterFormats();
-    EXPECT_EQ(g_log.find("Double register"), std::string::npos) << g_log;
+    EXPECT_EQ(g_surfaceLog.find("Double register"), std::string::npos) << g_surfaceLog;
     EXPECT_TRUE(Logged("File formats registered for surface"));
     for (const char* ext : {"jpg", "tga", "bmp", "dds", "png"}) {
         EXPECT_NE(res::ResMan::GetInstance().FindCreator(std::string("x.") + ext), nullptr) << ext;
@@ -562,7 +562,7 @@ TEST_F(SurfaceTest, RegistrationHappensOncePerProcess)
 TEST_F(SurfaceTest, ImagePathsChooseTheirKindByExtensionAndPreferADdsTwin)
 {
     ASSERT_TRUE(util::MakePath(dir_.File("ui/")));
-    WriteFile(dir_.File("ui/button.dds"), ReadFile(testsupport::SourceDir() + "/tests/graphics/fixtures/blocks_dxt5.dds"));
+    WriteFile(dir_.File("ui/button.dds"), ReadSurfaceFile(testsupport::SourceDir() + "/tests/graphics/fixtures/blocks_dxt5.dds"));
     struct Case {
         const char* path;
         gfx::ImagePathKind kind;
@@ -586,14 +586,14 @@ TEST_F(SurfaceTest, ImagePathsChooseTheirKindByExtensionAndPreferADdsTwin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        g_log.clear();
+        g_surfaceLog.clear();
         std::string loadPath = "junk";
         EXPECT_EQ(gfx::ClassifyImagePath(c.path, loadPath), c.kind);
         EXPECT_EQ(loadPath, c.loadPath);
         if (c.logged) {
-            EXPECT_TRUE(Logged(c.logged)) << g_log;
+            EXPECT_TRUE(Logged(c.logged)) << g_surfaceLog;
         } else {
-            EXPECT_EQ(g_log.find("[MSG_WARNING]"), std::string::npos) << g_log;
+            EXPECT_EQ(g_surfaceLog.find("[MSG_WARNING]"), std::string::npos) << g_surfaceLog;
         }
     }
 }
@@ -603,8 +603,8 @@ TEST_F(SurfaceTest, LoadedImagesTakeTheSizeOfTheirTextureAndShareTheSurface)
     AddFixture("pad_100x60.png");
     std::unique_ptr<Image> first(gfx::LoadImageFromFile("pad_100x60.png"));
     std::unique_ptr<Image> second(gfx::LoadImageFromFile("PAD_100x60.png"));
-    ASSERT_NE(first, nullptr) << g_log;
-    ASSERT_NE(second, nullptr) << g_log;
+    ASSERT_NE(first, nullptr) << g_surfaceLog;
+    ASSERT_NE(second, nullptr) << g_surfaceLog;
     EXPECT_EQ(first->GetSurface(), second->GetSurface());
     EXPECT_EQ(first->GetSurface()->GetRefCount(), 2);
     EXPECT_EQ(first->GetWidth(), 128u);

@@ -128,9 +128,9 @@ public:
     LogCallback log = nullptr;
 };
 
-class CountingStream : public TheoraStream {
+class TheoraCountingStream : public TheoraStream {
 public:
-    ~CountingStream() override { ReleaseClip(); }
+    ~TheoraCountingStream() override { ReleaseClip(); }
     bool CreateTexture() override
     {
         ++creates;
@@ -231,7 +231,7 @@ TEST_F(TheoraStreamTest, TheTableTakesTheLastFolderAndPathsEnterIt)
 TEST_F(TheoraStreamTest, OpenMakesAClipAndFailsForUnknownNamesOrAMissingKit)
 {
     testsupport::ScopedLogCapture log;
-    CountingStream stream;
+    TheoraCountingStream stream;
     EXPECT_FALSE(stream.Open("nothing_here"));
     EXPECT_TRUE(stream.IsFinished());
     EXPECT_TRUE(log.Contains("No video file found for nothing_here"));
@@ -259,7 +259,7 @@ TEST_F(TheoraStreamTest, OpenMakesAClipAndFailsForUnknownNamesOrAMissingKit)
 
 TEST_F(TheoraStreamTest, OpenWhileTheDeviceIsBusyWaitsForTheFirstUsableTick)
 {
-    CountingStream stream;
+    TheoraCountingStream stream;
     graphics_->answers.deviceBusy = true;
     EXPECT_FALSE(stream.Open(""));
     EXPECT_TRUE(stream.Open("intro"));
@@ -277,7 +277,7 @@ TEST_F(TheoraStreamTest, OpenWhileTheDeviceIsBusyWaitsForTheFirstUsableTick)
 TEST_F(TheoraStreamTest, WorkerCountFollowsTheOpenStreams)
 {
     testsupport::ScopedLogCapture log;
-    CountingStream a, b, c;
+    TheoraCountingStream a, b, c;
     ASSERT_TRUE(a.Open("intro"));
     EXPECT_EQ(1, g_manager->workers);
     ASSERT_TRUE(b.Open("shared"));
@@ -299,7 +299,7 @@ TEST_F(TheoraStreamTest, FramesReachTheTextureAndEndsFireTheEventOncePerPass)
     for (const bool loop : {true, false}) {
         SCOPED_TRACE(loop);
         log.Clear();
-        CountingStream stream;
+        TheoraCountingStream stream;
         int ends = 0;
         stream.GetEndEvent().AddListener(&ends, &CountEnd);
         stream.SetLoop(loop, 5.0f, 9.0f);
@@ -345,7 +345,7 @@ TEST_F(TheoraStreamTest, FramesReachTheTextureAndEndsFireTheEventOncePerPass)
 TEST_F(TheoraStreamTest, AClipWithoutAPictureForTenSecondsIsGivenUpButASoundOnlyClipIsNot)
 {
     testsupport::ScopedLogCapture log;
-    CountingStream video, sound;
+    TheoraCountingStream video, sound;
     int ends = 0;
     video.GetEndEvent().AddListener(&ends, &CountEnd);
     ASSERT_TRUE(video.Open("intro"));
@@ -377,7 +377,7 @@ TEST_F(TheoraStreamTest, AClipWithoutAPictureForTenSecondsIsGivenUpButASoundOnly
 
 TEST_F(TheoraStreamTest, SeekClampsKeepsPauseAndRecreateResumes)
 {
-    CountingStream stream;
+    TheoraCountingStream stream;
     EXPECT_FALSE(stream.Seek(1.0f));
     EXPECT_FALSE(stream.WaitForFrames(1, 3));
     ASSERT_TRUE(stream.Open("intro"));
@@ -407,7 +407,7 @@ TEST_F(TheoraStreamTest, SeekClampsKeepsPauseAndRecreateResumes)
 TEST_F(TheoraStreamTest, FrameSizeChangesRemakeTheTextureAndMalformedFramesAreDropped)
 {
     testsupport::ScopedLogCapture log;
-    CountingStream stream;
+    TheoraCountingStream stream;
     ASSERT_TRUE(stream.Open("intro"));
     EXPECT_EQ(1, stream.creates);
     stream.SubmitFrame(MakeFrame(0.0));  // the clip's size: the texture stays
@@ -435,7 +435,7 @@ TEST_F(TheoraStreamTest, TheManagerAdvancesAndItsDestructionReleasesEveryClip)
 {
     testsupport::ScopedLogCapture log;
     TheoraStream::UpdateVideoManager(0.5f);  // no manager yet: nothing happens
-    CountingStream a, b;
+    TheoraCountingStream a, b;
     ASSERT_TRUE(a.Open("intro"));
     ASSERT_TRUE(b.Open("shared"));
     TheoraStream::UpdateVideoManager(0.25f);

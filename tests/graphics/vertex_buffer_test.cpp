@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string& g_log = testsupport::LogCapture::Text();
+std::string& g_vertexBufferLog = testsupport::LogCapture::Text();
 
 class VertexBufferTest : public ::testing::Test {
 protected:
@@ -188,7 +188,7 @@ TEST_F(VertexBufferTest, BufferThatCannotBeMadeIgnoresUploads)
     };
     const std::vector<Vertex2D> v = MakeVertices(4, 0.0f);
     for (const Case& c : cases) {
-        g_log.clear();
+        g_vertexBufferLog.clear();
         if (!c.withContext) SDL_GL_MakeCurrent(window_, nullptr);
         {
             GLVertexBuffer vb(c.count, c.stride, gfx::kFormatVertex2D);
@@ -197,7 +197,7 @@ TEST_F(VertexBufferTest, BufferThatCannotBeMadeIgnoresUploads)
             EXPECT_FALSE(vb.Upload(v.data(), 1)) << c.label;
         }
         if (!c.withContext) SDL_GL_MakeCurrent(window_, context_);
-        EXPECT_NE(g_log.find("Unable to create vertex buffer"), std::string::npos) << c.label << ": " << g_log;
+        EXPECT_NE(g_vertexBufferLog.find("Unable to create vertex buffer"), std::string::npos) << c.label << ": " << g_vertexBufferLog;
     }
 }
 
@@ -283,7 +283,7 @@ TEST_F(VertexBufferTest, StreamThatCannotBeMadeWritesNothing)
     } cases[] = {{"no bytes", 0, true}, {"past 2 GB", 0x80000000u, true}, {"no GL context", 1024, false}};
     const std::vector<Vertex2D> v = MakeVertices(1, 0.0f);
     for (const auto& c : cases) {
-        g_log.clear();
+        g_vertexBufferLog.clear();
         if (!c.withContext) SDL_GL_MakeCurrent(window_, nullptr);
         {
             GLStreamBuffer stream(GL_ARRAY_BUFFER, c.size);
@@ -291,7 +291,7 @@ TEST_F(VertexBufferTest, StreamThatCannotBeMadeWritesNothing)
             EXPECT_EQ(stream.Write(v.data(), sizeof(Vertex2D), sizeof(Vertex2D)), -1) << c.label;
         }
         if (!c.withContext) SDL_GL_MakeCurrent(window_, context_);
-        EXPECT_NE(g_log.find("Unable to create stream buffer"), std::string::npos) << c.label << ": " << g_log;
+        EXPECT_NE(g_vertexBufferLog.find("Unable to create stream buffer"), std::string::npos) << c.label << ": " << g_vertexBufferLog;
     }
 
     // One that outlives its context is forgotten without a GL call.

@@ -20,12 +20,12 @@ using input::KeyState;
 namespace {
 
 // A clock the tests move by hand, in milliseconds.
-std::atomic<uint64_t> g_clockMs{0};
+std::atomic<uint64_t> g_keyboardClockMs{0};
 
 // Records every event as text: "down 65", "up 65", "char 32", "held 65".
-class Recorder : public KeyboardListener {
+class KeyboardRecorder : public KeyboardListener {
 public:
-    explicit Recorder(std::vector<std::string>* sink = nullptr, std::string name = {})
+    explicit KeyboardRecorder(std::vector<std::string>* sink = nullptr, std::string name = {})
         : sink_(sink ? sink : &own), name_(std::move(name))
     {
     }
@@ -49,8 +49,8 @@ class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_clockMs = 0;
-        util::Timer::SetClockForTests([] { return g_clockMs.load(); }, 0.001);
+        g_keyboardClockMs = 0;
+        util::Timer::SetClockForTests([] { return g_keyboardClockMs.load(); }, 0.001);
         util::Timer::GetInstance().ResetForTests();
         kb().ResetForTests();
     }
@@ -63,7 +63,7 @@ protected:
     static Keyboard& kb() { return Keyboard::GetInstance(); }
     static void AdvanceClock(uint64_t ms)
     {
-        g_clockMs += ms;
+        g_keyboardClockMs += ms;
         util::Timer::GetInstance().Tick();
     }
 };
@@ -80,7 +80,7 @@ TEST_F(KeyboardTest, CodesOutsideTheTableAreRefusedButStillCountAsInput)
 
     for (uint32_t code : {512u, 513u, 0xFFFFFFFFu}) {
         kb().AdvanceTime(2.0f);
-        Recorder r;
+        KeyboardRecorder r;
         kb().OnKeyDown(code);
         EXPECT_FALSE(kb().IsKeyDown(code)) << code;
         EXPECT_FALSE(kb().IsKeyHit(code)) << code;
@@ -92,7 +92,7 @@ TEST_F(KeyboardTest, CodesOutsideTheTableAreRefusedButStillCountAsInput)
 
 TEST_F(KeyboardTest, DownAndUpSendOneEventPerChangeOfState)
 {
-    Recorder r;
+    KeyboardRecorder r;
     AdvanceClock(1500);
     kb().OnKeyUp('A'); // not down: nothing
     kb().OnKeyDown('A');
@@ -123,7 +123,7 @@ TEST_F(KeyboardTest, HitSurvivesARepeatBeforeTheNextUpdate)
 
 TEST_F(KeyboardTest, PressAndReleaseBetweenUpdatesSendsBothButIsNoHit)
 {
-    Recorder r;
+    KeyboardRecorder r;
     kb().OnKeyDown(input::vk::Escape);
     kb().OnKeyUp(input::vk::Escape);
     EXPECT_EQ(r.own, (Events{"down 27", "up 27"}));
@@ -141,7 +141,7 @@ TEST_F(KeyboardTest, CharactersBelowSpaceAreDropped)
         bool delivered;
     } cases[] = {{8, false}, {9, false}, {13, false}, {31, false}, {32, true}, {'a', true}, {0x263A, true}};
     for (const Case& c : cases) {
-        Recorder r;
+        KeyboardRecorder r;
         kb().AdvanceTime(1.0f);
         kb().OnChar(c.code);
         EXPECT_EQ(r.own.size(), c.delivered ? 1u : 0u) << c.code;
@@ -151,7 +151,7 @@ TEST_F(KeyboardTest, CharactersBelowSpaceAreDropped)
 
 TEST_F(KeyboardTest, TextArrivesAsUtf16CodeUnits)
 {
-    Recorder r;
+    KeyboardRecorder r;
     // "é", U+263A and U+1F600 (a surrogate pair), with a tab that is dropped.
     kb().OnText("\xC3\xA9\t\xE2\x98\xBA\xF0\x9F\x98\x80");
     EXPECT_EQ(r.own, (Events{"char 233", "char 9786", "char 55357", "char 56832"}));
@@ -161,7 +161,7 @@ TEST_F(KeyboardTest, TextArrivesAsUtf16CodeUnits)
 
 TEST_F(KeyboardTest, UpdateSendsHeldKeysInCodeOrderAndClearsChanged)
 {
-    Recorder r;
+    KeyboardRecorder r;
     kb().OnKeyDown('Z');
     kb().OnKeyDown(input::vk::Return);
     kb().OnKeyDown(input::vk::F1);
@@ -176,7 +176,7 @@ TEST_F(KeyboardTest, BackgroundSleepReleasesKeysSilently)
 {
     bool sleeping = false;
     kb().SetBackgroundSleepQuery([&] { return sleeping; });
-    Recorder r;
+    KeyboardRecorder r;
     kb().OnKeyDown('W');
     sleeping = true;
     r.own.clear();
@@ -189,7 +189,7 @@ TEST_F(KeyboardTest, BackgroundSleepReleasesKeysSilently)
 
 TEST_F(KeyboardTest, FocusLossReleasesHeldKeysWithKeyUps)
 {
-    Recorder r;
+    KeyboardRecorder r;
     kb().OnKeyDown('W');
     kb().OnKeyDown(input::vk::Shift);
     kb().Update(0.1f);
@@ -209,8 +209,8 @@ TEST_F(KeyboardTest, FocusLossReleasesHeldKeysWithKeyUps)
 TEST_F(KeyboardTest, DisabledListenersReceiveNothingAndDuplicatesAreListedOnce)
 {
     Events events;
-    Recorder on(&events, "on");
-    Recorder off(&events, "off");
+    KeyboardRecorder on(&events, "on");
+    KeyboardRecorder off(&events, "off");
     off.SetEnabled(false);
     kb().AddListener(&on); // already listed: each event must still arrive once
     EXPECT_LT(kb().FindListener(&on), kb().FindListener(&off));
@@ -225,14 +225,14 @@ TEST_F(KeyboardTest, DisabledListenersReceiveNothingAndDuplicatesAreListedOnce)
 // Deletes listeners (itself included) and creates one while an event is being delivered.
 class Mutator : public KeyboardListener {
 public:
-    std::vector<std::unique_ptr<Recorder>>* pool = nullptr;
+    std::vector<std::unique_ptr<KeyboardRecorder>>* pool = nullptr;
     Events* sink = nullptr;
     std::unique_ptr<Mutator>* self = nullptr;
     void OnKeyDown(const KeyState&) override
     {
         sink->push_back("mutator");
         (*pool)[0].reset();
-        pool->push_back(std::make_unique<Recorder>(sink, "late"));
+        pool->push_back(std::make_unique<KeyboardRecorder>(sink, "late"));
         self->reset(); // last: this object is gone afterwards
     }
 };
@@ -240,14 +240,14 @@ public:
 TEST_F(KeyboardTest, ListenersMayComeAndGoDuringDelivery)
 {
     Events events;
-    std::vector<std::unique_ptr<Recorder>> pool;
-    auto first = std::make_unique<Recorder>(&events, "first");
+    std::vector<std::unique_ptr<KeyboardRecorder>> pool;
+    auto first = std::make_unique<KeyboardRecorder>(&events, "first");
     auto mutator = std::make_unique<Mutator>();
     mutator->pool = &pool;
     mutator->sink = &events;
     mutator->self = &mutator;
-    pool.push_back(std::make_unique<Recorder>(&events, "doomed"));
-    Recorder last(&events, "last");
+    pool.push_back(std::make_unique<KeyboardRecorder>(&events, "doomed"));
+    KeyboardRecorder last(&events, "last");
 
     kb().OnKeyDown('K');
     // Nobody after the removed ones is skipped; the newcomer is reached in the same walk.
@@ -282,7 +282,7 @@ public:
     void OnKeyDown(const KeyState&) override
     {
         ++downs;
-        Recorder nested;
+        KeyboardRecorder nested;
     }
     void OnKeyUp(const KeyState&) override { ++ups; }
 };

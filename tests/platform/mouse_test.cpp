@@ -21,8 +21,8 @@ using Events = std::vector<std::string>;
 
 namespace {
 
-std::atomic<uint64_t> g_clockMs{0};
-std::string& g_log = testsupport::LogCapture::Text();
+std::atomic<uint64_t> g_mouseClockMs{0};
+std::string& g_mouseLog = testsupport::LogCapture::Text();
 
 std::string Pos(const Vec2& v)
 {
@@ -32,9 +32,9 @@ std::string Pos(const Vec2& v)
 }
 
 // Records every event as text; calls for a mouse id carry "#id".
-class Recorder : public MouseListener {
+class MouseRecorder : public MouseListener {
 public:
-    explicit Recorder(Events* sink = nullptr, std::string name = {}, int32_t priority = 0)
+    explicit MouseRecorder(Events* sink = nullptr, std::string name = {}, int32_t priority = 0)
         : sink_(sink ? sink : &own), name_(std::move(name)), priority_(priority)
     {
     }
@@ -89,8 +89,8 @@ protected:
     void SetUp() override
     {
         testsupport::LogCapture::Start(dir.Path());
-        g_clockMs = 10000;
-        util::Timer::SetClockForTests([] { return g_clockMs.load(); }, 0.001);
+        g_mouseClockMs = 10000;
+        util::Timer::SetClockForTests([] { return g_mouseClockMs.load(); }, 0.001);
         util::Timer::GetInstance().ResetForTests();
         mouse().ResetForTests();
         mouse().SetDeviceQuery([this] { return deviceUsable; });
@@ -106,7 +106,7 @@ protected:
     // Moves the running time on by ms milliseconds.
     static void Wait(uint64_t ms)
     {
-        g_clockMs += ms;
+        g_mouseClockMs += ms;
         util::Timer::GetInstance().Tick();
     }
 
@@ -128,11 +128,11 @@ TEST_F(MouseTest, EventsReachBothOperationsForMouseZeroAndOnlyTheIdOneForOthers)
         {-1, {}, true},
     };
     for (const Case& c : cases) {
-        g_log.clear();
-        Recorder r;
+        g_mouseLog.clear();
+        MouseRecorder r;
         mouse().OnMousePress(1, c.id);
         EXPECT_EQ(r.own, c.expected) << c.id;
-        EXPECT_EQ(g_log.find("MouseID out of range") != std::string::npos, c.logged) << c.id << g_log;
+        EXPECT_EQ(g_mouseLog.find("MouseID out of range") != std::string::npos, c.logged) << c.id << g_mouseLog;
         mouse().OnMouseRelease(1, c.id);
     }
     EXPECT_EQ(mouse().CountButtonsDown(), 0);
@@ -140,7 +140,7 @@ TEST_F(MouseTest, EventsReachBothOperationsForMouseZeroAndOnlyTheIdOneForOthers)
 
 TEST_F(MouseTest, EntryPointsSendTheirEvents)
 {
-    Recorder r;
+    MouseRecorder r;
     mouse().OnMouseEnter(0);
     mouse().OnMouseMove(Vec2(0.25f, 0.5f), 0);
     mouse().OnMouseMove(Vec2(0.75f, 0.5f), 0);
@@ -155,7 +155,7 @@ TEST_F(MouseTest, EntryPointsSendTheirEvents)
 
 TEST_F(MouseTest, WithoutAUsableDeviceEventsAreDroppedButIdleTimeIsKept)
 {
-    Recorder r;
+    MouseRecorder r;
     mouse().OnMousePress(0, 0);
     mouse().Update(0.5f);
     r.own.clear();
@@ -196,7 +196,7 @@ TEST_F(MouseTest, DoublePressNeedsTimeAndPlaceWithinTheLimits)
         mouse().ResetForTests();
         mouse().SetDeviceQuery([] { return true; });
         mouse().SetDoublePressTime(c.doublePressTime);
-        Recorder r;
+        MouseRecorder r;
         Wait(1000);
         mouse().OnMouseMove(Vec2(0.5f, 0.5f), 0);
         mouse().OnMousePress(0, 0);
@@ -214,7 +214,7 @@ TEST_F(MouseTest, DoublePressNeedsTimeAndPlaceWithinTheLimits)
 
 TEST_F(MouseTest, HoverAfterTheDelayOnEveryStillUpdate)
 {
-    Recorder r;
+    MouseRecorder r;
     mouse().OnMouseMove(Vec2(0.4f, 0.4f), 0);
     r.own.clear();
     auto hovers = [&] { return std::count(r.own.begin(), r.own.end(), std::string("hover")); };
@@ -239,7 +239,7 @@ TEST_F(MouseTest, HeldButtonClicksEveryUpdateAndLongPressesAfterTheDelay)
 {
     mouse().SetHoldDelay(0.5f);
     mouse().SetHoldRadius(0.05f);
-    Recorder r;
+    MouseRecorder r;
     mouse().OnMouseMove(Vec2(0.3f, 0.3f), 0);
     mouse().OnMousePress(0, 0);
     auto count = [&](const char* what) { return std::count(r.own.begin(), r.own.end(), std::string(what)); };
@@ -275,7 +275,7 @@ TEST_F(MouseTest, DragStartsAtTheDragDistanceAndEndsWithTheRelease)
     for (const Case& c : cases) {
         mouse().ResetForTests();
         mouse().SetDeviceQuery([] { return true; });
-        Recorder r;
+        MouseRecorder r;
         mouse().OnMouseMove(Vec2(0.5f, 0.5f), 0);
         mouse().OnMousePress(0, 0);
         mouse().Update(0.01f); // arms at (0.5, 0.5)
@@ -305,14 +305,14 @@ TEST_F(MouseTest, DragStartsAtTheDragDistanceAndEndsWithTheRelease)
 TEST_F(MouseTest, LaterAndHigherPriorityListenersHearFirstFromTheNextUpdate)
 {
     Events events;
-    Recorder a(&events, "a");
-    Recorder b(&events, "b");
+    MouseRecorder a(&events, "a");
+    MouseRecorder b(&events, "b");
     mouse().OnMouseWheel(1, 5);
     EXPECT_EQ(events, (Events{"a:#5 wheel 1", "b:#5 wheel 1"})); // not sorted yet
     mouse().Update(0.01f);
     events.clear();
-    Recorder high(&events, "high", 3);
-    Recorder low(&events, "low", -1);
+    MouseRecorder high(&events, "high", 3);
+    MouseRecorder low(&events, "low", -1);
     mouse().Update(0.01f);
     mouse().OnMouseWheel(1, 5);
     EXPECT_EQ(events, (Events{"high:#5 wheel 1", "b:#5 wheel 1", "a:#5 wheel 1", "low:#5 wheel 1"}));
@@ -322,7 +322,7 @@ TEST_F(MouseTest, LaterAndHigherPriorityListenersHearFirstFromTheNextUpdate)
 class SelfRemover : public MouseListener {
 public:
     std::unique_ptr<SelfRemover>* self = nullptr;
-    std::unique_ptr<Recorder>* other = nullptr;
+    std::unique_ptr<MouseRecorder>* other = nullptr;
     Events* sink = nullptr;
     void OnMousePress(const GestureEvent&, const MouseState&) override
     {
@@ -336,10 +336,10 @@ public:
 TEST_F(MouseTest, ListenersRemovedDuringDeliveryLeaveASlotForTheNext)
 {
     Events events;
-    Recorder first(&events, "first");
+    MouseRecorder first(&events, "first");
     auto remover = std::make_unique<SelfRemover>();
-    auto doomed = std::make_unique<Recorder>(&events, "doomed");
-    Recorder last(&events, "last");
+    auto doomed = std::make_unique<MouseRecorder>(&events, "doomed");
+    MouseRecorder last(&events, "last");
     remover->self = &remover;
     remover->other = &doomed;
     remover->sink = &events;
@@ -351,7 +351,7 @@ TEST_F(MouseTest, ListenersRemovedDuringDeliveryLeaveASlotForTheNext)
     EXPECT_EQ(remover, nullptr);
     EXPECT_EQ(mouse().FindListener(&last), lastSlot); // the list never shrinks
 
-    Recorder newcomer;
+    MouseRecorder newcomer;
     EXPECT_EQ(mouse().FindListener(&newcomer), removerSlot);
 }
 
@@ -444,7 +444,7 @@ TEST_F(MouseTest, ThreadSafeModeGuardsListenersAcrossThreads)
         void OnMousePressById(int32_t, const GestureEvent&, const MouseState&) override
         {
             ++presses;
-            Recorder nested; // registration from inside an event re-enters the lock
+            MouseRecorder nested; // registration from inside an event re-enters the lock
         }
     } counter;
     mouse().SetThreadSafe(true);

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string& g_log = testsupport::LogCapture::Text();
+std::string& g_systemFunctionsLog = testsupport::LogCapture::Text();
 
 struct Box {
     std::string caption, text;
@@ -40,7 +40,7 @@ protected:
         SystemFunctions::SetMessagePresenterForTests(nullptr);
         testsupport::LogCapture::Stop();
     }
-    bool Logged(const std::string& text) const { return g_log.find(text) != std::string::npos; }
+    bool Logged(const std::string& text) const { return g_systemFunctionsLog.find(text) != std::string::npos; }
     static unsigned ModeOf(const std::string& path)
     {
         struct stat st{};
@@ -90,7 +90,7 @@ TEST_F(SystemFunctionsTest, FolderNamesThatLeaveTheDataHomeAreRefused)
     for (const Case& c : cases) EXPECT_EQ(SystemFunctions::IsSafeFolderName(c.name), c.safe) << c.name;
 
     for (const char* bad : {"../../outside", "/tmp/elsewhere"}) {
-        g_log.clear();
+        g_systemFunctionsLog.clear();
         EXPECT_EQ(SystemFunctions::GetSaveFolder(bad, "Quorvik"), "") << bad;
         EXPECT_TRUE(Logged("Refusing a savegame folder")) << bad;
     }

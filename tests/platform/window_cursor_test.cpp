@@ -24,7 +24,7 @@
 
 namespace {
 
-std::string& g_log = testsupport::LogCapture::Text();
+std::string& g_windowCursorLog = testsupport::LogCapture::Text();
 
 // Pointer values that are never dereferenced: the recording back end only compares them.
 SDL_Cursor* FakeHandle(uintptr_t n) { return reinterpret_cast<SDL_Cursor*>(0x10000 + n * 16); }
@@ -216,7 +216,7 @@ TEST_F(WindowCursorTest, InitLoadsAnimatedThenStaticCursorsWithLargeVariantsByTh
         ASSERT_NE(Cursor().FindCursor("ARROW"), nullptr);
         EXPECT_EQ(backend->SizeOf(Cursor().FindCursor("arrow")->systemCursor), large ? "16x16" : "8x8");
         EXPECT_EQ(Cursor().FindCursor("broken")->systemCursor, nullptr);
-        EXPECT_NE(g_log.find("Unable to load cursor cursors/broken.cur"), std::string::npos);
+        EXPECT_NE(g_windowCursorLog.find("Unable to load cursor cursors/broken.cur"), std::string::npos);
         // The animation is listed first: it becomes current and default, and is set.
         EXPECT_EQ(Cursor().GetCurrent()->name, "busy");
         EXPECT_EQ(Cursor().GetDefault()->name, "busy");
@@ -246,8 +246,8 @@ TEST_F(WindowCursorTest, DemoDataLoadsItsCursor)
     // The demo prefers its drawn pointer and lets the player switch back.
     EXPECT_TRUE(Cursor().IsSoftwareMode());
     EXPECT_TRUE(Cursor().GetAllowToggle());
-    EXPECT_EQ(g_log.find("[MSG_ERROR]"), std::string::npos) << g_log;
-    EXPECT_EQ(g_log.find("[MSG_WARNING]"), std::string::npos) << g_log;
+    EXPECT_EQ(g_windowCursorLog.find("[MSG_ERROR]"), std::string::npos) << g_windowCursorLog;
+    EXPECT_EQ(g_windowCursorLog.find("[MSG_WARNING]"), std::string::npos) << g_windowCursorLog;
 }
 
 TEST_F(WindowCursorTest, WithoutCursorFilesPicturesGiveEntriesAndTheArrowShows)
@@ -259,14 +259,14 @@ TEST_F(WindowCursorTest, WithoutCursorFilesPicturesGiveEntriesAndTheArrowShows)
     EXPECT_EQ(Cursor().GetCurrent()->name, "grab"); // listings are sorted
     EXPECT_EQ(Cursor().GetDefault(), nullptr);
     EXPECT_EQ(backend->set, kArrow);
-    EXPECT_EQ(g_log.find("No valid cursors loaded!!"), std::string::npos);
+    EXPECT_EQ(g_windowCursorLog.find("No valid cursors loaded!!"), std::string::npos);
 
     WindowCursor::ResetForTests();
     SetUp();
     std::filesystem::remove_all(dir.File("cursors"));
     Cursor().Init();
     EXPECT_EQ(Cursor().GetCurrent(), nullptr);
-    EXPECT_NE(g_log.find("No valid cursors loaded!!"), std::string::npos);
+    EXPECT_NE(g_windowCursorLog.find("No valid cursors loaded!!"), std::string::npos);
     EXPECT_EQ(backend->set, kArrow);
 }
 
@@ -375,8 +375,8 @@ Cursors = {
     EXPECT_FLOAT_EQ(arrow->uvMax.y, 1.0f);
     ASSERT_NE(SpriteOf("hand"), nullptr);
     EXPECT_FLOAT_EQ(SpriteOf("hand")->uvMax.x, 1.0f);
-    EXPECT_NE(g_log.find("Cursor entry 'ghost' is not defined"), std::string::npos);
-    EXPECT_NE(g_log.find("cursors/missing.png"), std::string::npos);
+    EXPECT_NE(g_windowCursorLog.find("Cursor entry 'ghost' is not defined"), std::string::npos);
+    EXPECT_NE(g_windowCursorLog.find("cursors/missing.png"), std::string::npos);
     EXPECT_TRUE(Cursor().HasSoftwareCursors());
 
     // Without a renderer there is nothing to draw the pictures with.

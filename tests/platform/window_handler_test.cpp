@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string& g_log = testsupport::LogCapture::Text();
+std::string& g_windowHandlerLog = testsupport::LogCapture::Text();
 std::vector<std::string> g_boxes;
 void RecordBox(const std::string& caption, const std::string& text) { g_boxes.push_back(caption + "|" + text); }
 
@@ -279,7 +279,7 @@ protected:
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);
     }
-    bool Logged(const std::string& text) const { return g_log.find(text) != std::string::npos; }
+    bool Logged(const std::string& text) const { return g_windowHandlerLog.find(text) != std::string::npos; }
     bool KeyDown(int32_t code) { return input::Keyboard::GetInstance().IsKeyDown(static_cast<uint32_t>(code)); }
 
     testsupport::TempDir dir;
@@ -640,7 +640,7 @@ TEST_F(WindowHandlerTest, SessionUnlockRetriesAFailedRestore)
         EXPECT_TRUE(Logged("Try to restore resolution after sleep/lock #" + std::to_string(c.attempts)));
         handler.reset();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        g_log.clear();
+        g_windowHandlerLog.clear();
     }
 }
 
@@ -893,7 +893,7 @@ TEST_F(WindowHandlerTest, UnusableSaveFolderIsToldOnceAndNamesTheWorkingFolder)
         if (c.xdg) setenv("XDG_DATA_HOME", dir.File(c.xdg).c_str(), 1); else unsetenv("XDG_DATA_HOME");
         if (c.home) setenv("HOME", dir.File(c.home).c_str(), 1); else unsetenv("HOME");
         g_boxes.clear();
-        g_log.clear();
+        g_windowHandlerLog.clear();
 
         handler = std::make_unique<TestHandler>(std::make_unique<FakeDisplay>());
         handler->SetAppCallbacks(&app);
@@ -907,7 +907,7 @@ TEST_F(WindowHandlerTest, UnusableSaveFolderIsToldOnceAndNamesTheWorkingFolder)
         EXPECT_EQ(files.outcome, platform::StartupFiles::kReady);
         EXPECT_EQ(files.logPath, "zel.log");
         const std::string told = "the log and the save file go to the working folder " + fs::current_path().string();
-        EXPECT_TRUE(Logged(told)) << g_log;
+        EXPECT_TRUE(Logged(told)) << g_windowHandlerLog;
         EXPECT_NE(err.find(told), std::string::npos) << err;
         // The working folder is guarded like a save folder.
         SystemFunctions::InstanceLock other;
@@ -954,7 +954,7 @@ TEST_F(WindowHandlerTest, SaveFolderLanguageAndTitle)
         fs::remove(dir.File("german.bin"));
         if (c.fileThere) testsupport::WriteText(dir.File(std::string(c.language) + ".bin"), "x");
         EXPECT_EQ(handler->GetSystemLanguage(), c.language) << c.lang << " " << c.defaultLanguage;
-        g_log.clear();
+        g_windowHandlerLog.clear();
         EXPECT_EQ(handler->GetLanguageISO6391(), c.iso) << c.lang << " " << c.defaultLanguage;
         EXPECT_EQ(Logged(std::string("No ISO6391 code for language ") + c.language), std::string(c.iso) == "en" &&
                                                                                        std::string(c.language) != "english");

@@ -25,11 +25,11 @@ using ui::UIWidget;
 namespace {
 
 // The events that reached bound delegates, as "widget:event" lines.
-struct EventLog {
+struct DispatchEventLog {
     std::vector<std::string> lines;
     static void Record(void* object, int32_t event, UIWidget* widget)
     {
-        static_cast<EventLog*>(object)->lines.push_back(widget->GetName() + ":" + UIWidget::GetEventName(event));
+        static_cast<DispatchEventLog*>(object)->lines.push_back(widget->GetName() + ":" + UIWidget::GetEventName(event));
     }
     bool Has(const std::string& line) const
     {
@@ -84,7 +84,7 @@ public:
     bool open = true;
 };
 
-input::MouseState At(const Vec2& position)
+input::MouseState DispatchAt(const Vec2& position)
 {
     input::MouseState state;
     state.position = position;
@@ -124,7 +124,7 @@ protected:
         for (int32_t e : {UIWidget::EVENT_LMB_CLICK, UIWidget::EVENT_LMB_RELEASE, UIWidget::EVENT_MOUSE_OVER,
                           UIWidget::EVENT_DROP, UIWidget::EVENT_TAB_KEY, UIWidget::EVENT_UP_KEY,
                           UIWidget::EVENT_DOWN_KEY}) {
-            button->SetEvent(e, &events, &EventLog::Record);
+            button->SetEvent(e, &events, &DispatchEventLog::Record);
         }
         return button;
     }
@@ -135,10 +135,10 @@ protected:
         if (listed) manager.AddLoadedPanel(probe);
         return probe;
     }
-    void Press(const Vec2& at) { manager.OnMousePress(MouseButton(0), At(at)); }
-    void Release(const Vec2& at) { manager.OnMouseRelease(MouseButton(0), At(at)); }
+    void Press(const Vec2& at) { manager.OnMousePress(MouseButton(0), DispatchAt(at)); }
+    void Release(const Vec2& at) { manager.OnMouseRelease(MouseButton(0), DispatchAt(at)); }
 
-    EventLog events;
+    DispatchEventLog events;
     std::vector<std::string> calls;
 };
 
@@ -160,9 +160,9 @@ TEST_F(DispatchTest, ABlockAllPanelShieldsThePanelsBelow)
     events.lines.clear();
     top->SetBlockAll(true);
     Press(kOnButton);
-    manager.OnMouseClick(MouseButton(0), At(kOnButton));
+    manager.OnMouseClick(MouseButton(0), DispatchAt(kOnButton));
     Release(kOnButton);
-    manager.OnMouseDragEnd(kOnButton, At(kOnButton));
+    manager.OnMouseDragEnd(kOnButton, DispatchAt(kOnButton));
     manager.MouseMove(kEmpty, kOnButton);
     EXPECT_TRUE(events.lines.empty()) << events.lines.front();
 }
@@ -173,7 +173,7 @@ TEST_F(DispatchTest, HoverReachesEveryPanelEvenBelowABlockingOne)
     ProbeWidget* top = Probe("top");
     top->SetBlockAll(true);
     top->answer = true;
-    manager.OnMouseHover(At(kOnButton));
+    manager.OnMouseHover(DispatchAt(kOnButton));
     EXPECT_EQ(calls, (std::vector<std::string>{"top:hover", "bottom:hover"}));
 
     // The move passes stop below the blocking panel.
@@ -191,15 +191,15 @@ TEST_F(DispatchTest, WalksStopAtTheFirstPanelThatTakesTheEvent)
         const char* what;
     };
     const Case cases[] = {
-        {"press", [](UIManager& m) { m.OnMousePress(MouseButton(0), At(kOnButton)); }, "press"},
+        {"press", [](UIManager& m) { m.OnMousePress(MouseButton(0), DispatchAt(kOnButton)); }, "press"},
         {"double", [](UIManager& m) { m.OnMouseDoublePress(MouseButton(0), kOnButton); }, "double"},
-        {"release", [](UIManager& m) { m.OnMouseRelease(MouseButton(0), At(kOnButton)); }, "release"},
-        {"held", [](UIManager& m) { m.OnMouseClick(MouseButton(0), At(kOnButton)); }, "held"},
-        {"repeat", [](UIManager& m) { m.OnMouseAux(MouseButton(0), At(kOnButton)); }, "repeat"},
-        {"long", [](UIManager& m) { m.OnMouseLongPress(MouseButton(0), At(kOnButton)); }, "long"},
-        {"wheel", [](UIManager& m) { m.OnMouseWheel(1, At(kOnButton)); }, "wheel"},
-        {"drag", [](UIManager& m) { m.OnMouseHoverEnd(kEmpty, At(kOnButton)); }, "drag"},
-        {"drop", [](UIManager& m) { m.OnMouseDragEnd(kEmpty, At(kOnButton)); }, "drop"},
+        {"release", [](UIManager& m) { m.OnMouseRelease(MouseButton(0), DispatchAt(kOnButton)); }, "release"},
+        {"held", [](UIManager& m) { m.OnMouseClick(MouseButton(0), DispatchAt(kOnButton)); }, "held"},
+        {"repeat", [](UIManager& m) { m.OnMouseAux(MouseButton(0), DispatchAt(kOnButton)); }, "repeat"},
+        {"long", [](UIManager& m) { m.OnMouseLongPress(MouseButton(0), DispatchAt(kOnButton)); }, "long"},
+        {"wheel", [](UIManager& m) { m.OnMouseWheel(1, DispatchAt(kOnButton)); }, "wheel"},
+        {"drag", [](UIManager& m) { m.OnMouseHoverEnd(kEmpty, DispatchAt(kOnButton)); }, "drag"},
+        {"drop", [](UIManager& m) { m.OnMouseDragEnd(kEmpty, DispatchAt(kOnButton)); }, "drop"},
     };
     ProbeWidget* bottom = Probe("bottom");
     ProbeWidget* middle = Probe("middle");
@@ -230,19 +230,19 @@ TEST_F(DispatchTest, TheCapturedWidgetGetsEverythingAndItsReleaseEndsTheCapture)
     EXPECT_TRUE(manager.IsMouseOverUI(kEmpty));
     EXPECT_EQ(manager.FindWidgetAt(kEmpty, false, nullptr), slider);
 
-    manager.OnMousePress(MouseButton(0), At(kEmpty));
+    manager.OnMousePress(MouseButton(0), DispatchAt(kEmpty));
     manager.MouseMove(kOnButton, kEmpty);
-    manager.OnMouseClick(MouseButton(0), At(kEmpty));
-    manager.OnMouseWheel(-1, At(kEmpty));
-    manager.OnMouseDragEnd(kOnButton, At(kEmpty));
-    manager.OnMouseRelease(MouseButton(0), At(kEmpty));
+    manager.OnMouseClick(MouseButton(0), DispatchAt(kEmpty));
+    manager.OnMouseWheel(-1, DispatchAt(kEmpty));
+    manager.OnMouseDragEnd(kOnButton, DispatchAt(kEmpty));
+    manager.OnMouseRelease(MouseButton(0), DispatchAt(kEmpty));
     EXPECT_EQ(calls, (std::vector<std::string>{"slider:press", "slider:move", "slider:held", "slider:wheel",
                                                "slider:drop", "slider:release"}));
     EXPECT_EQ(manager.GetCaptureWidget(), nullptr);
 
     // Now the panel gets them again.
     calls.clear();
-    manager.OnMousePress(MouseButton(0), At(kEmpty));
+    manager.OnMousePress(MouseButton(0), DispatchAt(kEmpty));
     EXPECT_EQ(calls, (std::vector<std::string>{"panel:press"}));
     (void)panel;
     delete slider;
@@ -356,7 +356,7 @@ TEST_F(DispatchTest, ADropNobodyTakesPutsTheWidgetBack)
         auto* dragged = new UIWidget(panel, "dragged");
         dragged->Create("dragged", Vec2(0.2f, 0.2f), Vec2(0.1f, 0.1f));
         ASSERT_TRUE(panel->AddChild(dragged));
-        if (c.dropHandler) dragged->SetEvent(UIWidget::EVENT_DROP, &events, &EventLog::Record);
+        if (c.dropHandler) dragged->SetEvent(UIWidget::EVENT_DROP, &events, &DispatchEventLog::Record);
         ProbeWidget* target = Probe("target");
         target->SetSize(Vec2(0.05f, 0.05f));
         target->answer = c.targetTakes;
@@ -365,7 +365,7 @@ TEST_F(DispatchTest, ADropNobodyTakesPutsTheWidgetBack)
         manager.BeginDrag(dragged);
         EXPECT_EQ(manager.GetDragStart().x, start.x);
         dragged->SetPosition(Vec2(0.5f, 0.6f));
-        manager.OnMouseDragEnd(start, At(Vec2(0.65f, 0.75f)));
+        manager.OnMouseDragEnd(start, DispatchAt(Vec2(0.65f, 0.75f)));
         EXPECT_EQ(manager.GetDragWidget(), nullptr);
         const Vec2 expected = c.movesBack ? start : Vec2(0.6f, 0.7f);
         EXPECT_NEAR(dragged->GetScreenPosition().x, expected.x, 1e-6f);
@@ -373,7 +373,7 @@ TEST_F(DispatchTest, ADropNobodyTakesPutsTheWidgetBack)
 
         // The next drop does not move it again.
         dragged->SetPosition(Vec2(0.3f, 0.3f));
-        manager.OnMouseDragEnd(start, At(kEmpty));
+        manager.OnMouseDragEnd(start, DispatchAt(kEmpty));
         EXPECT_NEAR(dragged->GetScreenPosition().x, 0.4f, 1e-6f);
     }
 }
@@ -509,7 +509,7 @@ TEST_F(TipsTest, ATipFollowsThePointerAndFlipsAtTheEdges)
     // A held button hides the tip until the pointer moves again.
     manager.Update(0.02f);
     EXPECT_TRUE(Tip("TipB")->IsVisible());
-    manager.OnMouseClick(MouseButton(0), At(Vec2(0.1f, 0.8f)));
+    manager.OnMouseClick(MouseButton(0), DispatchAt(Vec2(0.1f, 0.8f)));
     EXPECT_FALSE(Tip("TipB")->IsVisible());
     EXPECT_EQ(manager.GetCurrentTip(), nullptr);
     EXPECT_EQ(manager.GetCurrentTipId(), "");
@@ -616,8 +616,8 @@ TEST_F(DispatchTest, EventsAfterAReferencedWidgetWasDeletedAreSafe)
         EXPECT_EQ(manager.GetDropDown(), nullptr);
         EXPECT_EQ(manager.GetNavigationWidget(), nullptr);
         Press(kOnButton);
-        manager.OnMouseHoverEnd(kOnButton, At(kEmpty));
-        manager.OnMouseDragEnd(kOnButton, At(kEmpty));
+        manager.OnMouseHoverEnd(kOnButton, DispatchAt(kEmpty));
+        manager.OnMouseDragEnd(kOnButton, DispatchAt(kEmpty));
         manager.OnKeyDown(Key(input::vk::LetterA));
         manager.OnChar('a');
         manager.OnKeyUp(Key(input::vk::Tab));

@@ -39,7 +39,7 @@ private:
     int* updates_;
 };
 
-void CountEvent(void* object, int32_t, UIWidget*) { ++*static_cast<int*>(object); }
+void CountRenderEvent(void* object, int32_t, UIWidget*) { ++*static_cast<int*>(object); }
 
 class WidgetRenderTest : public widgetenv::WidgetEnv {
 protected:
@@ -334,7 +334,7 @@ TEST_F(WidgetRenderTest, LastFinishedStepFiresEvent33Once)
 {
     int fired = 0;
     auto widget = MakeWidget("w", {0.1f, 0.1f}, {0.1f, 0.1f});
-    widget->SetEvent(UIWidget::EVENT_MOVERS_FINISHED, &fired, &CountEvent);
+    widget->SetEvent(UIWidget::EVENT_MOVERS_FINISHED, &fired, &CountRenderEvent);
     widget->Update(0.1f);
     EXPECT_EQ(fired, 0);  // never had steps
 
