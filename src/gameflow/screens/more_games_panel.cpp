@@ -40,6 +40,9 @@ UIGameLink::Factory& UIGameLinkFactory()
 
 std::unique_ptr<UIGameLink>& UIGameLinkHolder()
 {
+    // The controller stops listening to the popup manager when it goes: the manager is made
+    // first so that, at exit, it is destroyed after the controller.
+    UIPopupManager::Instance();
     static std::unique_ptr<UIGameLink> controller;
     return controller;
 }
