@@ -34,10 +34,12 @@ protected:
     void ParseEntry(const script::LuaObject& entry) override
     {
         auto* item = new Item;
-        item->name = entry.GetByName("Name").GetString();
-        item->price = entry.GetByName("Price").GetInteger();
-        item->weight = entry.GetByName("Weight").GetFloat();
-        item->image = entry.GetByName("Image").GetString();
+        // The typed field readers, as the game's own tables read their rows.
+        using script::ScriptHelper;
+        item->name = ScriptHelper::GetTableString(entry, "Name", "");
+        item->price = ScriptHelper::GetTableInt(entry, "Price", 0);
+        item->weight = ScriptHelper::GetTableFloat(entry, "Weight", 0.0f);
+        item->image = ScriptHelper::GetTableString(entry, "Image", "");
         AddRecord(item->name, item);
     }
 };

@@ -293,12 +293,6 @@ LuaObject LuaObject::Globals(lua_State* L)
     return LuaObject(L, -1);
 }
 
-lua_State* LuaObject::GetState() const
-{
-    if (!info_ || info_->generation.load(std::memory_order_acquire) != generation_) return nullptr;
-    return info_->state;
-}
-
 bool LuaObject::Push() const
 {
     lua_State* L = GetState();
@@ -307,11 +301,6 @@ bool LuaObject::Push() const
     else if (type_ == LUA_TNUMBER) lua_pushnumber(L, number_);
     else lua_pushboolean(L, number_ != 0);
     return true;
-}
-
-int LuaObject::Type() const
-{
-    return GetState() ? type_ : LUA_TNIL;
 }
 
 int32_t LuaObject::GetInteger() const
@@ -408,8 +397,22 @@ int ListLength(const LuaObject& list, const std::string& what, int maxEntries)
         if (length == maxEntries) break;
         ++length;
     }
-    LOG_MSG(MSG_WARNING) << "List " << what << " cut at " << maxEntries << " entries";
+    LogListCut(what, maxEntries);
     return length;
+}
+
+size_t ListLengthHint(const LuaObject& list, int maxEntries)
+{
+    lua_State* L = list.GetState();
+    if (!L || maxEntries <= 0 || !list.IsTable()) return 0;
+    LuaStackGuard guard(L);
+    list.Push();
+    return std::min(lua_objlen(L, -1), static_cast<size_t>(maxEntries));
+}
+
+void LogListCut(const std::string& what, int maxEntries)
+{
+    LOG_MSG(MSG_WARNING) << "List " << what << " cut at " << maxEntries << " entries";
 }
 
 std::vector<LuaObject> ListEntries(const LuaObject& list, int maxEntries, const std::string& what)

@@ -85,10 +85,15 @@ public:
 
     static LuaObject Globals(lua_State* L);
 
-    // The state the value lives in; null when detached or when the state is closed.
-    lua_State* GetState() const;
+    // The state the value lives in; null when detached or when the state is closed. Inline:
+    // every read of a data table asks it several times per field.
+    lua_State* GetState() const
+    {
+        if (!info_ || info_->generation.load(std::memory_order_acquire) != generation_) return nullptr;
+        return info_->state;
+    }
     // LUA_TNIL for a detached value.
-    int Type() const;
+    int Type() const { return GetState() ? type_ : LUA_TNIL; }
     bool IsNil() const { return Type() == LUA_TNIL; }
     bool IsBoolean() const { return Type() == LUA_TBOOLEAN; }
     bool IsNumber() const { return Type() == LUA_TNUMBER; }
@@ -165,6 +170,11 @@ constexpr int kMaxListEntries = 65536;
 // operator, which for a sparse table may answer any border, this never counts past the
 // entries that are there. 0 for anything that is not a table.
 int ListLength(const LuaObject& list, const std::string& what, int maxEntries = kMaxListEntries);
+// What the # operator answers for a list, at most maxEntries: a size hint only, since for a
+// sparse table it may answer any border. 0 for anything that is not a table.
+size_t ListLengthHint(const LuaObject& list, int maxEntries = kMaxListEntries);
+// The log line of a list cut at its cap.
+void LogListCut(const std::string& what, int maxEntries);
 // The entries ListLength counts, in order.
 std::vector<LuaObject> ListEntries(const LuaObject& list, int maxEntries = kMaxListEntries,
                                    const std::string& what = "list");

@@ -591,11 +591,30 @@ T WithPushed(const LuaObject& object, T def, Read read)
     return read(L, lua_gettop(L));
 }
 
+// Runs read(L, -1) with table[key] (raw) pushed; fallback() when the object is not a table
+// of a live state. Data tables read every field through here: one guard, one push of the
+// table, no default built unless it is needed.
+template <class Read, class Fallback>
+auto WithField(const LuaObject& table, const char* key, Read read, Fallback fallback) -> decltype(fallback())
+{
+    if (!key || table.Type() != LUA_TTABLE) return fallback();
+    lua_State* L = table.GetState();
+    table.Push();
+    lua_pushstring(L, key);
+    lua_rawget(L, -2);
+    // Pops the table and the field on every way out, read() throwing included.
+    struct PopTwo {
+        lua_State* L;
+        ~PopTwo() { lua_pop(L, 2); }
+    } pop{L};
+    return read(L);
+}
+
 } // namespace
 
 int32_t ScriptHelper::GetTableInt(const LuaObject& table, const char* key, int32_t def)
 {
-    return WithPushed(table, def, [&](lua_State* L, int i) { return GetTableInt(L, i, key, def); });
+    return WithField(table, key, [&](lua_State* L) { return ToIntOr(L, -1, def); }, [&] { return def; });
 }
 
 int32_t ScriptHelper::GetTableInt(const LuaObject& table, const std::string& key, int32_t def)
@@ -605,7 +624,7 @@ int32_t ScriptHelper::GetTableInt(const LuaObject& table, const std::string& key
 
 bool ScriptHelper::GetTableBool(const LuaObject& table, const char* key, bool def)
 {
-    return WithPushed(table, def, [&](lua_State* L, int i) { return GetTableBool(L, i, key, def); });
+    return WithField(table, key, [&](lua_State* L) { return ToBoolOr(L, -1, def); }, [&] { return def; });
 }
 
 bool ScriptHelper::GetTableBool(const LuaObject& table, const std::string& key, bool def)
@@ -615,7 +634,7 @@ bool ScriptHelper::GetTableBool(const LuaObject& table, const std::string& key, 
 
 double ScriptHelper::GetTableDouble(const LuaObject& table, const char* key, double def)
 {
-    return WithPushed(table, def, [&](lua_State* L, int i) { return GetTableDouble(L, i, key, def); });
+    return WithField(table, key, [&](lua_State* L) { return ToDoubleOr(L, -1, def); }, [&] { return def; });
 }
 
 double ScriptHelper::GetTableDouble(const LuaObject& table, const std::string& key, double def)
@@ -625,7 +644,7 @@ double ScriptHelper::GetTableDouble(const LuaObject& table, const std::string& k
 
 float ScriptHelper::GetTableFloat(const LuaObject& table, const char* key, float def)
 {
-    return WithPushed(table, def, [&](lua_State* L, int i) { return GetTableFloat(L, i, key, def); });
+    return WithField(table, key, [&](lua_State* L) { return ToFloatOr(L, -1, def); }, [&] { return def; });
 }
 
 float ScriptHelper::GetTableFloat(const LuaObject& table, const std::string& key, float def)
@@ -635,22 +654,21 @@ float ScriptHelper::GetTableFloat(const LuaObject& table, const std::string& key
 
 std::string ScriptHelper::GetTableString(const LuaObject& table, const char* key, const char* def)
 {
-    std::string fallback = def ? std::string(def) : std::string();
-    return WithPushed(table, fallback, [&](lua_State* L, int i) { return GetTableString(L, i, key, def); });
+    return WithField(table, key, [&](lua_State* L) { return ToStringOr(L, -1, def); },
+                     [&] { return def ? std::string(def) : std::string(); });
 }
 
 std::string ScriptHelper::GetTableString(const LuaObject& table, const std::string& key, const std::string& def)
 {
-    return WithPushed(table, def, [&](lua_State* L, int i) {
-        LuaStackGuard guard(L);
-        if (!PushField(L, i, key.c_str())) return def;
-        return lua_type(L, -1) == LUA_TSTRING ? ToStringOr(L, -1, "") : def;
-    });
+    return WithField(
+        table, key.c_str(),
+        [&](lua_State* L) { return lua_type(L, -1) == LUA_TSTRING ? ToStringOr(L, -1, "") : def; },
+        [&] { return def; });
 }
 
 math::Vec2 ScriptHelper::GetTableVec2(const LuaObject& table, const char* key, const math::Vec2& def)
 {
-    return WithPushed(table, def, [&](lua_State* L, int i) { return GetTableVec2(L, i, key, def); });
+    return WithField(table, key, [&](lua_State* L) { return ToVec2Or(L, -1, def); }, [&] { return def; });
 }
 
 math::Vec2 ScriptHelper::GetTableVec2(const LuaObject& table, const std::string& key, const math::Vec2& def)
@@ -660,7 +678,7 @@ math::Vec2 ScriptHelper::GetTableVec2(const LuaObject& table, const std::string&
 
 math::Vec4 ScriptHelper::GetTableVec4(const LuaObject& table, const char* key, const math::Vec4& def)
 {
-    return WithPushed(table, def, [&](lua_State* L, int i) { return GetTableVec4(L, i, key, def); });
+    return WithField(table, key, [&](lua_State* L) { return ToVec4Or(L, -1, def); }, [&] { return def; });
 }
 
 math::Vec4 ScriptHelper::GetTableVec4(const LuaObject& table, const std::string& key, const math::Vec4& def)

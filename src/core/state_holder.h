@@ -97,10 +97,15 @@ bool StateDataAbstract<T>::LoadTable(const std::string& path, const std::string&
         const LuaObject table = GetTable(tableName);
         if (!table.IsTable()) return false;
 
-        const int count = ListLength(table, tableName + " in " + path);
-        records_.Reserve(records_.GetCount() + static_cast<size_t>(count));
-        for (int i = 1; i <= count; ++i) {
+        // One walk: the entries up to the first missing one, as ListLength counts them.
+        records_.Reserve(records_.GetCount() + ListLengthHint(table));
+        for (int i = 1;; ++i) {
             const LuaObject entry = table.GetByIndex(i);
+            if (entry.IsNil()) break;
+            if (i > kMaxListEntries) {
+                LogListCut(tableName + " in " + path, kMaxListEntries);
+                break;
+            }
             if (!entry.IsTable()) continue;
             ParseEntry(entry);
             if (util::LoadProgress::GetInstance().IsPerEntry()) NotifyLoadProgress();
