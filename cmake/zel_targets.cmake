@@ -15,8 +15,11 @@ function(zel_library name)
   endif()
 endfunction()
 
+# Test suites whose cases each need a process of their own (see cmake/zel_test_suites.cmake).
+set(ZEL_CASE_SUITES "^ZELRoadTest$")
+
 # One test program per test folder: linking is what costs, so a folder's files share one link.
-# Discovery still makes every test case its own ctest entry, run in its own process.
+# Each test suite is its own ctest entry, its cases run in one process.
 # Files that run a real GL device (they include a GL fixture) go into a second program,
 # test_<folder>_gl: Mesa leaks from its shader JIT, so leak checking is off there, and only there.
 function(zel_tests folder)
@@ -62,7 +65,22 @@ function(zel_tests folder)
     endif()
     target_link_libraries(${_target} PRIVATE ${ARG_DEPS} zel_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${_target} PRIVATE ZEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${_kind_env}")
+    # Listed when ctest starts (and the program is newer than the list), like the test
+    # framework's own discovery, but one entry per suite.
+    set(_include "${CMAKE_CURRENT_BINARY_DIR}/${_target}_include.cmake")
+    file(GENERATE OUTPUT "${_include}" CONTENT
+"set(ZEL_EXE [==[$<TARGET_FILE:${_target}>]==])
+set(ZEL_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${_target}_suites.cmake]==])
+set(ZEL_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(ZEL_ENV [==[${_kind_env}]==])
+set(ZEL_CASE_SUITES [==[${ZEL_CASE_SUITES}]==])
+if(EXISTS \"\${ZEL_EXE}\")
+  include([==[${PROJECT_SOURCE_DIR}/cmake/zel_test_suites.cmake]==])
+else()
+  add_test(${_target}_NOT_BUILT ${_target}_NOT_BUILT)
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
   endforeach()
 endfunction()
 
