@@ -9,6 +9,7 @@
 #include "ui/ui_manager_input.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/log.h"
@@ -391,7 +392,10 @@ void UIManager::UpdateTips(float frameTime)
         tipDelay_.Tick(frameTime);
         if (tipDelay_.remaining < 0.0f) {
             UIWidget* tip = currentTip_;
+            // Showing the tip re-evaluates its hover, whose handlers may delete it.
+            const std::shared_ptr<const bool> tipAlive = tip->GetAliveFlag();
             tip->SetVisible(true);
+            if (!*tipAlive) return;
             tip->SizeToText(true, 0.0f, false);
             const float gapX = kTipPointerGap * gfx::GetInvScreenWidth();
             const float gapY = kTipPointerGap * gfx::GetInvScreenHeight();
