@@ -138,6 +138,7 @@ void UICalendar::DrawCell(TrSprite& sprite, const math::Vec2& position, const ma
 {
     sprite.SetCentered(position + cell * 0.5f, cell * 0.5f);
     sprite.SetColor(colour_);
+    sprite.MapCorners(renderOffset_, renderZoom_);
     sprite.Draw();
 }
 
@@ -166,8 +167,8 @@ bool UICalendar::Render(bool force)
 
         const std::string text = num::FormatThousands(util::TimeAndDate::DayOfMonth(day), false);
         fonts.currentColour = 0xFFFFFFFFu;
-        fonts.PrintfCenteredFont(textField_.GetFont(), {p.x + 0.225f * cell.x, p.y + 0.15f * cell.y}, "%s",
-                                 text.c_str());
+        const math::Vec2 at{p.x + 0.225f * cell.x, p.y + 0.15f * cell.y};
+        fonts.PrintfCenteredFont(textField_.GetFont(), (at - renderOffset_) * renderZoom_, "%s", text.c_str());
     }
 
     const int64_t k = Today() - firstShown;
@@ -189,7 +190,7 @@ bool UICalendar::Render(bool force)
         DrawCell(weekdayCell_, p, cell);
         UITextField& label = labels_[static_cast<size_t>(column)];
         label.SetArea({p.x, p.y + 0.01f}, cell);
-        label.Render({0.0f, 0.0f}, 1.0f);
+        label.Render(renderOffset_, renderZoom_);
     }
     fonts.RenderCache();
     return true;

@@ -73,6 +73,8 @@ std::u16string UIDropDown::GetOptionSourceText(int32_t index) const
 void UIDropDown::Select(int32_t index, bool notify)
 {
     selected_ = index;
+    // Chosen from code while open: the list closes as it does when an option is clicked.
+    open_ = false;
     if (const UITextField* option = GetOption(index)) {
         if (!coversCompletely_) {
             UIWidget::SetTextW(useOrigText_ ? option->GetSourceText() : option->GetText());
@@ -201,33 +203,41 @@ bool UIDropDown::Update(float dt)
     return true;
 }
 
+void UIDropDown::DrawDropSprite(UISprite& sprite, const math::Vec2& position, const math::Vec2& size)
+{
+    if (!SpriteShows(sprite)) return;
+    if (std::fabs(rotation_) > kDropDownRotationThreshold) {
+        DrawSprite(sprite, position + size * 0.5f, size, rotation_, 1.0f, colour_);
+        sprite.RenderRotated();
+    } else {
+        DrawSprite(sprite, position, size, rotation_, 1.0f, colour_);
+        sprite.Render();
+    }
+}
+
 bool UIDropDown::Render(bool force)
 {
     if (!UIWidget::Render(force)) return false;
-    const bool turned = std::fabs(rotation_) > kDropDownRotationThreshold;
-    auto drawOne = [&](UISprite& sprite, const math::Vec2& position, const math::Vec2& size) {
-        if (!SpriteShows(sprite)) return;
-        if (turned) {
-            DrawSprite(sprite, position + size * 0.5f, size, rotation_, 1.0f, colour_);
-            sprite.RenderRotated();
-        } else {
-            DrawSprite(sprite, position, size, rotation_, 1.0f, colour_);
-            sprite.Render();
-        }
-    };
-    drawOne(sprites_[kDropButtonSprite], GetDropButtonPos(), GetDropButtonSize());
+    DrawDropSprite(sprites_[kDropButtonSprite], GetDropButtonPos(), GetDropButtonSize());
+    // The manager's open drop-down gets its list drawn by the manager, over every panel.
+    const UIManager* manager = walk::ManagerOf(*this);
+    if (manager && manager->GetDropDown() == this) return true;
+    RenderOpenList();
+    return true;
+}
 
-    if (!open_ || options_.empty()) return true;
+void UIDropDown::RenderOpenList()
+{
+    if (!open_ || options_.empty()) return;
     const auto count = static_cast<float>(options_.size());
-    drawOne(sprites_[kDropBackgroundSprite], screenPos_ + math::Vec2(0.0f, size_.y) - listOffset_,
-            math::Vec2(size_.x, size_.y * count));
+    DrawDropSprite(sprites_[kDropBackgroundSprite], screenPos_ + math::Vec2(0.0f, size_.y) - listOffset_,
+                   math::Vec2(size_.x, size_.y * count));
     for (size_t i = 0; i < options_.size(); ++i) {
         const math::Vec2 at = screenPos_ +
                               math::Vec2(kOptionIndent * size_.x, size_.y * static_cast<float>(i + 1)) - listOffset_;
         options_[i]->SetArea(at, size_);
         options_[i]->Render(math::Vec2(0.0f, 0.0f), 1.0f);
     }
-    return true;
 }
 
 void UIDropDown::RenderOverlay()

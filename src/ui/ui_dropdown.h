@@ -47,6 +47,7 @@ public:
     // ---- Open flag (asked by the UI manager's input dispatch) ----
     bool IsOpen() const override { return open_; }
     void SetOpen(bool open) override { open_ = open; }
+    void RenderOpenList() override;
 
     // ---- Options ----
     // Appends an option; the first one added becomes the selection and the caption.
@@ -54,7 +55,8 @@ public:
     // Sets the drop button image (state sprite 5) and places the button at the right end of the
     // caption row; without an image the whole widget is the button.
     void SetDropButton(const std::string& name);
-    // Stores the index; a valid one becomes the caption. Fires "selected" (25) with notify.
+    // Stores the index; a valid one becomes the caption; an open list closes. Fires "selected"
+    // (25) with notify.
     void Select(int32_t index, bool notify);
 
     int32_t GetSelected() const { return selected_; }
@@ -83,6 +85,8 @@ protected:
     void SetupDropSprite(int32_t index, const std::string& name);
     // Opens or closes the list from the drop button.
     void ToggleOpen();
+    // One of the drop-down's own sprites through the widget's sprite drawing (rotation too).
+    void DrawDropSprite(UISprite& sprite, const math::Vec2& position, const math::Vec2& size);
 
     std::vector<UITextField*> options_;
     int32_t selected_ = -1;

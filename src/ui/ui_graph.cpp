@@ -227,11 +227,14 @@ bool UIGraph::Render(bool force)
     const float base = areaPos_.y + areaSize_.y + zeroHeight_;
     auto x = [&](size_t i) { return left + static_cast<float>(i) * step; };
 
+    // The shapes are placed in screen units, then taken through the render transform like every
+    // widget's pictures.
     const bool fillShows = GraphHasImage(fill_);
     if (fillShows) {
         for (size_t i = 0; i + 1 < n; ++i) {
             fill_.SetCorners({x(i), nodeY_[i]}, {x(i + 1), nodeY_[i + 1]}, {x(i + 1), base}, {x(i), base});
-            fill_.DrawPerspective(areaSize_.y);
+            fill_.MapCorners(renderOffset_, renderZoom_);
+            fill_.DrawPerspective(areaSize_.y * renderZoom_);
         }
     }
 
@@ -241,6 +244,7 @@ bool UIGraph::Render(bool force)
             const bool chosen = i == 0 || i == n - 1 || (columnEvery_ > 0 && i % static_cast<size_t>(columnEvery_) == 0);
             if (!chosen) continue;
             column_.SetRect({x(i) - columnWidth_ * 0.5f, nodeY_[i]}, {columnWidth_, base - nodeY_[i]});
+            column_.MapCorners(renderOffset_, renderZoom_);
             column_.Draw();
         }
     }
@@ -251,6 +255,7 @@ bool UIGraph::Render(bool force)
             level_.SetRect({left, level.y}, {areaSize_.x, levelHeight_});
             level_.MoveY(levelYShift_);
             level_.SetAdditive(level.additive);
+            level_.MapCorners(renderOffset_, renderZoom_);
             level_.Draw();
         }
     }
@@ -264,6 +269,7 @@ bool UIGraph::Render(bool force)
                 const math::Vec2 centre{(1.0f - t) * x(i) + t * x(i + 1) - halfPixel.x,
                                         (1.0f - t) * nodeY_[i] + t * nodeY_[i + 1] - halfPixel.y};
                 point_.SetCentered(centre, pointSize_);
+                point_.MapCorners(renderOffset_, renderZoom_);
                 point_.Draw();
             }
         }
@@ -276,6 +282,7 @@ bool UIGraph::Render(bool force)
             mark_.SetColor(GraphFadedColour(mark.colour, height_));
             mark_.SetAdditive(mark.additive);
             mark_.SetCentered({x(i), nodeY_[i]}, markSize_ * 0.5f);
+            mark_.MapCorners(renderOffset_, renderZoom_);
             mark_.Draw();
         }
     }

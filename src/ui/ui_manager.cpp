@@ -12,6 +12,7 @@
 #include "ui/sprite_set.h"
 #include "ui/ui_layer.h"
 #include "ui/ui_localization.h"
+#include "ui/ui_manager_input.h"
 #include "ui/ui_text_field.h"
 #include "ui/ui_widget.h"
 #include "ui/ui_widget_links.h"
@@ -361,6 +362,10 @@ void UIManager::Render(const math::Vec2& offset, float zoom)
         if (!panel->IsVisible()) continue;
         panel->RenderAt(offset, zoom, false);
         panel->RenderOverlay();
+    }
+    // An open drop-down's list lies over every panel, also those above the drop-down's own.
+    if (auto* openList = dynamic_cast<UIDropDownOpenFlag*>(dropDown_)) {
+        if (openList->IsOpen() && dropDown_->IsVisibleInTree()) openList->RenderOpenList();
     }
     if (tipsPanel_) {
         tipsPanel_->Render(false);

@@ -9,8 +9,10 @@
 #include "ui/ui_manager_input.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "app/console.h"
 #include "core/log.h"
 #include "graphics/draw2d.h"
 #include "platform/key_codes.h"
@@ -68,6 +70,13 @@ bool DispatchDropDownOpen(const UIWidget* dropDown)
 void DispatchCloseDropDown(UIWidget* dropDown)
 {
     if (auto* flag = dynamic_cast<UIDropDownOpenFlag*>(dropDown)) flag->SetOpen(false);
+}
+
+// The open developer console has the keyboard: what is typed into it reaches no text field and
+// fires no key events.
+bool DispatchConsoleHasKeys()
+{
+    return console::Console::GetInstance().IsOpen();
 }
 
 // Pixels between the pointer and a tool tip.
@@ -391,7 +400,10 @@ void UIManager::UpdateTips(float frameTime)
         tipDelay_.Tick(frameTime);
         if (tipDelay_.remaining < 0.0f) {
             UIWidget* tip = currentTip_;
+            // Showing the tip re-evaluates its hover, whose handlers may delete it.
+            const std::shared_ptr<const bool> tipAlive = tip->GetAliveFlag();
             tip->SetVisible(true);
+            if (!*tipAlive) return;
             tip->SizeToText(true, 0.0f, false);
             const float gapX = kTipPointerGap * gfx::GetInvScreenWidth();
             const float gapY = kTipPointerGap * gfx::GetInvScreenHeight();
@@ -411,6 +423,7 @@ void UIManager::UpdateTips(float frameTime)
 
 void UIManager::OnKeyDown(const input::KeyState& key)
 {
+    if (DispatchConsoleHasKeys()) return;
     if (HasTextFocus()) focusedTextField_->OnKey(static_cast<uint32_t>(key.code));
 }
 
@@ -418,17 +431,19 @@ void UIManager::OnKeyAux(const input::KeyState& key) { OnKeyDown(key); }
 
 void UIManager::OnKeyHeld(const input::KeyState& key)
 {
+    if (DispatchConsoleHasKeys()) return;
     if (HasTextFocus()) focusedTextField_->OnKeyRepeat(static_cast<uint32_t>(key.code));
 }
 
 void UIManager::OnChar(uint32_t code)
 {
+    if (DispatchConsoleHasKeys()) return;
     if (HasTextFocus()) focusedTextField_->OnChar(static_cast<char16_t>(code));
 }
 
 void UIManager::OnKeyUp(const input::KeyState& key)
 {
-    if (!HasTextFocus()) return;
+    if (DispatchConsoleHasKeys() || !HasTextFocus()) return;
     int32_t event = -1;
     if (key.code == input::vk::Tab) event = UIWidget::EVENT_TAB_KEY;
     if (key.code == input::vk::Up) event = UIWidget::EVENT_UP_KEY;

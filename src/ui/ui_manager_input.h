@@ -10,6 +10,9 @@ public:
     virtual ~UIDropDownOpenFlag() = default;
     virtual bool IsOpen() const = 0;
     virtual void SetOpen(bool open) = 0;
+    // Draws the open list; the manager calls it after every panel so that the list shows over
+    // the panels above the one that holds the drop-down.
+    virtual void RenderOpenList() {}
 };
 
 } // namespace ui

@@ -15,7 +15,10 @@ UIMover::UIMover(UIWidget* widget, float delay, float duration, bool finishMarks
 {
 }
 
-UIMover::~UIMover() = default;
+UIMover::~UIMover()
+{
+    *alive_ = false;
+}
 
 void UIMover::Update(float dt)
 {
@@ -24,13 +27,15 @@ void UIMover::Update(float dt)
         delay_.remaining -= dt;
         return;
     }
+    const std::shared_ptr<const bool> alive = alive_;
     if (instant_) {
         Finish();
-        finished_ = true;
+        if (*alive) finished_ = true;
         return;
     }
     finished_ = duration_.remaining < 0.0f;
     Apply(dt);
+    if (!*alive) return;
     duration_.remaining -= dt;
     if (duration_.remaining < 0.0f && !stopped_) Finish();
 }
@@ -44,14 +49,16 @@ void UIMover::FinishTail()
 {
     if (stopped_) return;
     if (finishMarksFinished_) finished_ = true;
+    const std::shared_ptr<const bool> alive = alive_;
     if (!finishCommand_.empty()) {
         runningCommand_ = true;
-        app::GetConsole().Execute(finishCommand_);
+        // A copy: the command may delete the widget and this step with it.
+        const std::string command = finishCommand_;
+        app::GetConsole().Execute(command);
+        if (!*alive) return;
         runningCommand_ = false;
     }
-    if (callbackObject_ || callback_) {
-        if (callback_) callback_(callbackObject_, this);
-    }
+    if (callback_) callback_(callbackObject_, this);
 }
 
 void UIMover::MarkDone()

@@ -4,6 +4,7 @@
 // this base and fill in Apply and Finish.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/math_easing.h"
@@ -45,6 +46,9 @@ public:
     bool IsRunningCommand() const { return runningCommand_; }
     // 1 - remaining / duration, clamped to 0..1; a duration of 0.00001 or less gives 1.
     float GetProgress() const;
+    // Falls when the step is deleted: the widget's handlers and the finish command may delete the
+    // widget, and with it its steps, while a step is running.
+    std::shared_ptr<const bool> GetAliveFlag() const { return alive_; }
 
     UIWidget* GetWidget() const { return widget_; }
     const std::string& GetFinishCommand() const { return finishCommand_; }
@@ -71,6 +75,9 @@ protected:
     bool runningCommand_ = false;
     void* callbackObject_ = nullptr;
     FinishCallback callback_ = nullptr;
+
+private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ui

@@ -70,8 +70,9 @@ UISetImage::UISetImage(ui::UIWidget* widget, float delay, const std::string& ima
 void UISetImage::Finish()
 {
     // Also when stopped: a stopped sequence still ends on its images.
+    const std::shared_ptr<const bool> alive = GetAliveFlag();
     if (widget_) widget_->SetImage(ui::UIWidget::kStateOff, image_);
-    FinishTail();
+    if (*alive) FinishTail();
 }
 
 // ---- UIXFade ------------------------------------------------------------------------------------
@@ -148,8 +149,9 @@ void UIMove::Apply(float dt)
 
 void UIMove::Finish()
 {
+    const std::shared_ptr<const bool> alive = GetAliveFlag();
     if (widget_) widget_->SetPosition(end_);
-    FinishTail();
+    if (*alive) FinishTail();
 }
 
 // ---- UIPart -------------------------------------------------------------------------------------

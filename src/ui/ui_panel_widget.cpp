@@ -98,9 +98,14 @@ void UIPanelWidget::PlayAnimation(const std::string& name, int32_t mode)
         return;
     }
     animation_ = animation;
+    // Moving, fitting and showing fire hover and layout events whose handlers may delete the panel.
+    const std::shared_ptr<const bool> alive = GetAliveFlag();
     SetPosition(layoutPos_);
+    if (!*alive) return;
     if (UIManager* manager = walk::ManagerOf(*this)) manager->RescalePanels(false, this, false, true);
+    if (!*alive) return;
     SetVisible(true);
+    if (!*alive) return;
     LoadImages(true);
     animation_->Refresh();
 }

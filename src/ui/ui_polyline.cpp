@@ -100,6 +100,7 @@ bool UIPolyLine::Render(bool force)
         } else {
             continue;
         }
+        segment_.MapCorners(renderOffset_, renderZoom_);
         segment_.Draw();
     }
     return true;

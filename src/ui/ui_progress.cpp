@@ -198,26 +198,27 @@ bool UIProgress::Render(bool force)
         if (manager && manager->GetDragWidget() == this) return false;
     }
 
+    // The hooks every widget's drawing runs (a timed step's particles, a shader) run here too.
+    BeginRenderHooks();
     UISprite& empty = sprites_[kEmptySprite];
     UISprite& disabled = sprites_[kStateDisabled];
     if (!active_ && disabled.HasImage()) {
         DrawSprite(disabled, screenPos_, size_, rotation_, 1.0f, emptyColour_);
         disabled.Render();
-        RenderTextAndChildren(force);
-        return true;
-    }
-
-    progress_ = Clamp01(progress_);
-    const float p = flipped_ ? 1.0f - progress_ : progress_;
-
-    DrawSprite(empty, screenPos_, size_, rotation_, 1.0f, emptyColour_);
-    empty.Render();
-    if (fillType_ == FILL_CLOCK) {
-        RenderClock();
     } else {
-        RenderCut(p);
+        progress_ = Clamp01(progress_);
+        const float p = flipped_ ? 1.0f - progress_ : progress_;
+        DrawSprite(empty, screenPos_, size_, rotation_, 1.0f, emptyColour_);
+        empty.Render();
+        if (fillType_ == FILL_CLOCK) {
+            RenderClock();
+        } else {
+            RenderCut(p);
+        }
     }
+    PostRender();
     RenderTextAndChildren(force);
+    EndRenderHooks();
     return true;
 }
 

@@ -1113,8 +1113,11 @@ void UIScrollList::UpdateFixedWidgets()
             slot->item = item;
             slot->index = item ? index : -1;
             UIWidget* widget = slot->widget;
+            // Showing and moving fire hover events, whose handlers may delete the list.
             if (widget->IsVisible() != slot->inUse) widget->SetVisible(slot->inUse);
+            if (!*alive) return;
             widget->SetPosition(position);
+            if (!*alive) return;
             if (item && (item != shown || item->dirty)) {
                 item->dirty = false;
                 CallItemCallback(ITEM_FILL, item, widget);
@@ -1204,7 +1207,9 @@ void UIScrollList::UpdateVariableWidgets()
         slot->index = static_cast<int32_t>(i);
         if (i == 0 || !firstSlot_) firstSlot_ = slot;
         slot->widget->SetPosition(item->position);
+        if (!*alive) return;
         if (!slot->widget->IsVisible()) slot->widget->SetVisible(true);
+        if (!*alive) return;
         if (item->dirty) {
             item->dirty = false;
             CallItemCallback(ITEM_FILL, item, slot->widget);

@@ -828,7 +828,8 @@ bool UITextField::Render(const math::Vec2& offset, float zoom)
 
     const math::Vec2 inner{areaOrigin_.x + border_.x, areaOrigin_.y + border_.y};
     if (!renderText_.empty()) {
-        font_->showLineMarkers = false;
+        // The font draws its line markers as the underline.
+        font_->showLineMarkers = underline_;
         font_->scale = zoom * scale_;
         font_->rotation = rotation_;
         font_->pixelSnap = pixelSnap_;
@@ -843,6 +844,7 @@ bool UITextField::Render(const math::Vec2& offset, float zoom)
         textBounds_[1] = box[1] * pixelH;
         textBounds_[2] = (box[2] - box[0]) * pixelW;
         textBounds_[3] = (box[3] - box[1]) * pixelH;
+        font_->showLineMarkers = false;
         font_->scale = 1.0f;
         font_->rotation = 0.0f;
         font_->animation = nullptr;

@@ -164,6 +164,11 @@ void TrSprite::MoveY(float dy)
     for (math::Vec2& corner : corners_) corner.y += dy;
 }
 
+void TrSprite::MapCorners(const math::Vec2& offset, float zoom)
+{
+    for (math::Vec2& corner : corners_) corner = (corner - offset) * zoom;
+}
+
 void TrSprite::SetColor(num::ColorARGB colour)
 {
     for (num::ColorARGB& c : colours_) c = colour;

@@ -44,6 +44,8 @@ public:
     void SetCorners(const math::Vec2& topLeft, const math::Vec2& topRight, const math::Vec2& bottomRight,
                     const math::Vec2& bottomLeft);
     void MoveY(float dy);
+    // Takes the corners through a widget's render transform: (corner - offset) x zoom.
+    void MapCorners(const math::Vec2& offset, float zoom);
     const math::Vec2& GetCorner(int index) const { return corners_[index & 3]; }
 
     // ---- Colour and UV ----

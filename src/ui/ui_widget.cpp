@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "core/log.h"
 #include "core/string_utils.h"
@@ -309,18 +310,28 @@ void UIWidget::SetPosition(const math::Vec2& position)
     const math::Vec2 old = screenPos_;
     screenPos_ = parent_ ? position + parent_->screenPos_ : position;
     const bool intoCache = IsRenderingIntoCache();
+    // The hover events below may run handlers that delete this widget, a child or an ancestor.
+    const std::shared_ptr<const bool> alive = GetAliveFlag();
     if (!intoCache) {
         if (HitTest(input::Mouse::GetInstance().GetCursorPos(0))) SetMouseState(std::max(mouseState_, 1));
         else SetMouseState(0);
+        if (!*alive) return;
     }
     UpdateTextArea();
+    std::vector<std::pair<UIWidget*, std::shared_ptr<const bool>>> children;
+    children.reserve(GetCount());
     for (auto& entry : *this) {
-        UIWidget* child = entry.item;
-        if (!child) continue;
+        if (entry.item) children.emplace_back(entry.item, entry.item->GetAliveFlag());
+    }
+    for (auto& [child, childAlive] : children) {
+        if (!*childAlive) continue;
         // Floating children keep their place on the screen, except inside a cache fill, where
         // the whole subtree moves to the cache's origin and back.
         if (child->floating_ && !intoCache) continue;
+        // A child taken out of the list by a handler meanwhile is no longer moved along.
+        if (child->parent_ != this) continue;
         child->SetPosition(child->screenPos_ - old);
+        if (!*alive) return;
     }
 }
 
@@ -710,8 +721,14 @@ void UIWidget::SetVisible(bool visible)
     const bool was = visible_;
     visible_ = visible;
     if (was == visible) return;
-    if (!visible) ReleaseCache(true);
-    else RefreshMouseOver(false);
+    if (!visible) {
+        ReleaseCache(true);
+    } else {
+        // The hover events may run handlers that delete this widget.
+        const std::shared_ptr<const bool> alive = GetAliveFlag();
+        RefreshMouseOver(false);
+        if (!*alive) return;
+    }
     OnVisibilityChanged(this);
     if (parent_) parent_->OnChildVisibilityChanged(this);
 }

@@ -586,6 +586,11 @@ protected:
     void UpdateHasFontAnimations();
     // Gives the text field this widget as owner and its rectangle.
     void UpdateTextArea();
+    // What every drawing runs around the widget's own picture: the front timed step's hook, the
+    // shader with the widget colour and PreRender; then PostRender. The closing half follows the
+    // text and the children: the shader ends and the front step's after-hook runs.
+    void BeginRenderHooks();
+    void EndRenderHooks();
     // Looks the skin element up by name (null when none of that name).
     static UISkinElement* MakeSkinElement(const std::string& name);
     static std::string GetSkinElementName(const UISkinElement* element);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window_handler.h"
@@ -168,11 +169,21 @@ void UIWidget::StoreLayout()
 
 void UIWidget::RestoreLayout()
 {
+    // Moving fires hover events whose handlers may delete this widget or its children.
+    const std::shared_ptr<const bool> alive = GetAliveFlag();
     SetPosition(layoutPos_);
+    if (!*alive) return;
     SetSize(layoutSize_);
     textField_.SetFontScale(layoutFontScale_);
+    std::vector<std::pair<UIWidget*, std::shared_ptr<const bool>>> children;
+    children.reserve(GetCount());
     for (auto& entry : *this) {
-        if (entry.item) entry.item->RestoreLayout();
+        if (entry.item) children.emplace_back(entry.item, entry.item->GetAliveFlag());
+    }
+    for (auto& [child, childAlive] : children) {
+        if (!*childAlive) continue;
+        child->RestoreLayout();
+        if (!*alive) return;
     }
     if (autofit_ != AUTOFIT_NONE) FitTextScale(autofit_ == AUTOFIT_SINGLE, 0.25f, layoutFontScale_);
 }

@@ -117,16 +117,7 @@ bool UIWidget::Render(bool force)
         }
     }
 
-    if (!movers_.empty() && movers_.front()) movers_.front()->PreRender();
-    if (shader_) {
-        shader_->Begin();
-        const float r = static_cast<float>((colour_ >> 16) & 0xFFu) / 255.0f;
-        const float g = static_cast<float>((colour_ >> 8) & 0xFFu) / 255.0f;
-        const float b = static_cast<float>(colour_ & 0xFFu) / 255.0f;
-        const float a = static_cast<float>((colour_ >> 24) & 0xFFu) / 255.0f;
-        shader_->SetParameter(kBlendColorParameter, math::Vec4(r, g, b, a));
-    }
-    PreRender();
+    BeginRenderHooks();
 
     if (skinElement_) {
         UISkin::Instance().DrawElement(skinElement_, mouseState_, screenPos_, size_, colour_);
@@ -167,9 +158,28 @@ bool UIWidget::Render(bool force)
         child->SetRenderTransform(renderOffset_, renderZoom_);
         child->Render(force);
     }
+    EndRenderHooks();
+    return true;
+}
+
+void UIWidget::BeginRenderHooks()
+{
+    if (!movers_.empty() && movers_.front()) movers_.front()->PreRender();
+    if (shader_) {
+        shader_->Begin();
+        const float r = static_cast<float>((colour_ >> 16) & 0xFFu) / 255.0f;
+        const float g = static_cast<float>((colour_ >> 8) & 0xFFu) / 255.0f;
+        const float b = static_cast<float>(colour_ & 0xFFu) / 255.0f;
+        const float a = static_cast<float>((colour_ >> 24) & 0xFFu) / 255.0f;
+        shader_->SetParameter(kBlendColorParameter, math::Vec4(r, g, b, a));
+    }
+    PreRender();
+}
+
+void UIWidget::EndRenderHooks()
+{
     if (shader_) shader_->End();
     if (!movers_.empty() && movers_.front()) movers_.front()->PostRender();
-    return true;
 }
 
 void UIWidget::RenderOverlay()

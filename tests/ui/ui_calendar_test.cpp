@@ -328,6 +328,48 @@ TEST_F(CalendarTest, HeaderShowsLocalisedWeekdaysOverWeekdayCells)
     }
 }
 
+TEST_F(CalendarTest, CellsLabelsAndDayNumbersFollowTheRenderOffsetAndZoom)
+{
+    auto calendar = LoadWithImages();
+    std::vector<std::vector<QuadBox>> plainCells;
+    const char* images[] = {"weekday.png", "even.png", "odd.png", "today.png"};
+    for (const char* image : images) plainCells.push_back(RenderAndFind(*calendar, image));
+    const std::vector<std::string> plainTexts = font_.queued;
+    const Vec2 plainLabel = calendar->GetWeekdayLabel(3).GetAreaOrigin();
+    const float* box = font_.GetBoundingBox();
+    const Vec2 plainLastText{box[0], box[1]};
+
+    struct Case {
+        Vec2 offset;
+        float zoom;
+    };
+    const Case cases[] = {{{0.125f, 0.25f}, 1.0f}, {{0.0f, 0.0f}, 2.0f}, {{0.25f, -0.125f}, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << ", " << c.offset.y << " zoom " << c.zoom);
+        calendar->SetRenderTransform(c.offset, c.zoom);
+        for (size_t n = 0; n < std::size(images); ++n) {
+            SCOPED_TRACE(images[n]);
+            const std::vector<QuadBox> moved = RenderAndFind(*calendar, images[n]);
+            ASSERT_EQ(moved.size(), plainCells[n].size());
+            for (size_t i = 0; i < moved.size(); ++i) {
+                const QuadBox& was = plainCells[n][i];
+                EXPECT_NEAR(moved[i].x0, (was.x0 - c.offset.x * kCalendarScreenW) * c.zoom, 1e-2f);
+                EXPECT_NEAR(moved[i].y0, (was.y0 - c.offset.y * kCalendarScreenH) * c.zoom, 1e-2f);
+                EXPECT_NEAR(moved[i].x1, (was.x1 - c.offset.x * kCalendarScreenW) * c.zoom, 1e-2f);
+                EXPECT_NEAR(moved[i].y1, (was.y1 - c.offset.y * kCalendarScreenH) * c.zoom, 1e-2f);
+            }
+        }
+        EXPECT_EQ(font_.queued, plainTexts);
+        // The labels keep their boxes in screen units and are drawn through the transform: at
+        // zoom 1 the last text drawn moves by the offset.
+        EXPECT_NEAR(calendar->GetWeekdayLabel(3).GetAreaOrigin().x, plainLabel.x, 1e-6f);
+        if (c.zoom == 1.0f) {
+            EXPECT_NEAR(font_.GetBoundingBox()[0], plainLastText.x - c.offset.x * kCalendarScreenW, 0.5f);
+            EXPECT_NEAR(font_.GetBoundingBox()[1], plainLastText.y - c.offset.y * kCalendarScreenH, 0.5f);
+        }
+    }
+}
+
 TEST_F(CalendarTest, WeeksCountFromTheFileAddsRowsAfterTodaysWeek)
 {
     auto calendar = LoadWithImages("WeeksCount = 6");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "graphics/draw2d.h"
@@ -429,6 +430,32 @@ TEST_F(DispatchTest, KeysReachTheTextWidgetOnlyWithTextFocus)
     manager.SetFocusWidget(label);
     EXPECT_EQ(manager.GetFocusedTextField(), nullptr);
     EXPECT_EQ(manager.GetFocusWidget(), label);
+}
+
+TEST_F(DispatchTest, AnOpenConsoleKeepsTheKeysFromTheTextFocus)
+{
+    UIWidget* panel = Panel("panel");
+    UIWidget* edit = Button(panel, "Edit", Vec2(0.1f, 0.1f), Vec2(0.3f, 0.05f));
+    edit->SetCanEdit(true, false);
+    manager.SetTextFocus(edit);
+    struct ConsoleOpen {
+        ConsoleOpen() { console::Console::GetInstance().SetOpen(true); }
+        ~ConsoleOpen() { console::Console::GetInstance().SetOpen(false); }
+    };
+    {
+        const ConsoleOpen open;
+        manager.OnChar('a');
+        manager.OnKeyDown(Key(input::vk::Back));
+        manager.OnKeyUp(Key(input::vk::Tab));
+        manager.OnKeyUp(Key(input::vk::Up));
+        EXPECT_TRUE(edit->GetTextField().GetText().empty());
+        EXPECT_TRUE(events.lines.empty());
+    }
+    // Closed again, the same keys reach the field.
+    manager.OnChar('a');
+    manager.OnKeyUp(Key(input::vk::Tab));
+    EXPECT_EQ(edit->GetTextField().GetText(), u"a");
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"Edit:tab_key"}));
 }
 
 TEST_F(DispatchTest, QueriesSkipHiddenAndInactivePanels)

@@ -120,7 +120,8 @@ TEST_F(DropDownTest, LiftedListIsDrawnOverTheCaptionRow)
     ASSERT_FLOAT_EQ(drop->GetListOffset().y, 0.25f);
 
     graphics_->ClearCalls();
-    drop->Render(false);
+    // The manager draws its open drop-down's list after the panels.
+    Manager().Render({0.0f, 0.0f}, 1.0f);
     const std::vector<widgetenv::QuadBox> draws = Draws();
     ASSERT_EQ(draws.size(), 1u);
     // From (0.25, 0.875 - 0.25) over 0.5 x 3 rows, on a 1024 x 512 screen.
@@ -147,6 +148,36 @@ TEST_F(DropDownTest, LiftedListIsDrawnOverTheCaptionRow)
     graphics_->ClearCalls();
     empty->Render(false);
     EXPECT_TRUE(Draws().empty());
+}
+
+TEST_F(DropDownTest, OpenListIsDrawnOverLaterPanelsOnceAndSelectFromCodeClosesIt)
+{
+    UIDropDown* drop = AddDropDown("d", kDropPos, kDropSize, {"a", "b"});
+    drop->GetSprite(UIDropDown::kDropBackgroundSprite).Setup("listbg.png");
+    UIWidget* cover = Manager().AddEmptyPanel("cover");
+    cover->Create("cover", {0.0f, 0.0f}, {1.0f, 1.0f});
+    GiveImage(*cover, UIWidget::kStateOff, "cover.png");
+    Click({0.5f, 0.3f});
+    ASSERT_TRUE(drop->IsOpen());
+
+    graphics_->ClearCalls();
+    Manager().Render({0.0f, 0.0f}, 1.0f);
+    std::vector<widgetenv::QuadBox> draws = Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    // The cover panel first, then the list below the caption row: 0.375 to 0.625 of 512.
+    EXPECT_FLOAT_EQ(draws[0].y1, 512.0f);
+    EXPECT_FLOAT_EQ(draws[1].y0, 192.0f);
+    EXPECT_FLOAT_EQ(draws[1].y1, 320.0f);
+
+    // Chosen from code while open: the caption changes and the list is gone.
+    drop->Select(1, false);
+    EXPECT_FALSE(drop->IsOpen());
+    EXPECT_EQ(Manager().GetDropDown(), nullptr);
+    EXPECT_EQ(drop->GetTextField().GetSourceText(), u"b");
+    graphics_->ClearCalls();
+    Manager().Render({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(Draws().size(), 1u);
+    EXPECT_TRUE(log_.events.empty());
 }
 
 TEST_F(DropDownTest, ReleaseOnAnOptionSelectsItOnceAndCloses)

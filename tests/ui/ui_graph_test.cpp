@@ -482,6 +482,47 @@ TEST_F(GraphTest, LevelsAndMarksFadeWithTheHeight)
     EXPECT_TRUE(DrawsOf("mark.png").empty());
 }
 
+TEST_F(GraphTest, EveryPartFollowsTheRenderOffsetAndZoom)
+{
+    auto graph = LoadGraph("Pos = {0.25, 0.25}, Size = {0.5, 0.5}, Nodes = {0, 50, 100}, "
+                           "GraphFillImage = 'fill.png', GraphPointImage = 'point.png', "
+                           "GraphColumnImage = 'column.png', GraphColumnEvery = 1, "
+                           "GraphLevelImage = 'level.png', GraphMarkImage = 'mark.png'");
+    graph->AddLevel(50.0f, Vec4(1.0f, 1.0f, 1.0f, 1.0f), false);
+    graph->AddMark(1, Vec4(1.0f, 1.0f, 1.0f, 1.0f), false);
+    RiseTo(*graph, 1.0f);
+    const std::vector<GraphDraw> plain = RenderGraph(*graph);
+    for (const char* image : {"fill.png", "point.png", "column.png", "level.png", "mark.png"}) {
+        ASSERT_FALSE(DrawsOf(image).empty()) << image;
+    }
+
+    struct Case {
+        Vec2 offset;
+        float zoom;
+    };
+    const Case cases[] = {{{0.125f, 0.25f}, 1.0f}, {{0.0f, 0.0f}, 2.0f}, {{0.25f, -0.125f}, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << ", " << c.offset.y << " zoom " << c.zoom);
+        graphics_->ClearCalls();
+        ASSERT_TRUE(graph->RenderAt(c.offset, c.zoom, false));
+        const std::vector<GraphDraw> moved = Draws();
+        ASSERT_EQ(moved.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(moved[i].image, plain[i].image);
+            ASSERT_EQ(moved[i].vertices.size(), plain[i].vertices.size());
+            for (size_t k = 0; k < plain[i].vertices.size(); ++k) {
+                const Vertex2D& was = plain[i].vertices[k];
+                const Vertex2D& now = moved[i].vertices[k];
+                SCOPED_TRACE(testing::Message() << plain[i].image << " quad " << i << " vertex " << k);
+                EXPECT_NEAR(now.x, (was.x - c.offset.x * kGraphScreenW) * c.zoom, 1e-2f);
+                EXPECT_NEAR(now.y, (was.y - c.offset.y * kGraphScreenH) * c.zoom, 1e-2f);
+                // The perspective of the fill does not change with the zoom.
+                EXPECT_NEAR(now.rhw, was.rhw, 1e-5f);
+            }
+        }
+    }
+}
+
 TEST_F(GraphTest, HiddenGraphDrawsNothingUnlessForced)
 {
     auto graph = LoadGraph("Pos = {0, 0}, Size = {0.5, 0.5}, Nodes = {0, 1}, GraphFillImage = 'fill.png'");

@@ -3,6 +3,7 @@
 // block input, and the particle step with the null and a recording particle cache.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,42 @@ TEST_F(MoversTest, FinishRunsCommandThenCallbackOnce)
     Run(4);
     EXPECT_EQ(order, std::vector<std::string>{"done"});
     EXPECT_EQ(callbacks.steps, std::vector<ui::UIMover*>{move});
+}
+
+TEST_F(MoversTest, StepWhoseWidgetIsDeletedWhileItRunsEndsThere)
+{
+    struct Case {
+        const char* name;
+        const char* command;
+        int32_t deletingEvent;  // -1: the finish command deletes the widget
+        Vec2 end;
+    };
+    const Case cases[] = {
+        {"finish command deletes the widget", "close", -1, {0.0f, 0.0f}},
+        {"moving under the mouse deletes the widget", "never", UIWidget::EVENT_MOUSE_OVER, {0.4f, 0.4f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveMouse({-1.0f, -1.0f});
+        UIWidget* widget = AddChild(*panel_, "doomed", {0.0f, 0.0f}, {0.2f, 0.2f});
+        MoveMouse({0.5f, 0.5f});
+        const auto remove = [this, widget]() { panel_->RemoveChild(widget, true, true); };
+        struct Call {
+            std::function<void()> run;
+            static void Run(void* object, int32_t, UIWidget*) { static_cast<Call*>(object)->run(); }
+        } call{remove};
+        if (c.deletingEvent >= 0) widget->SetEvent(c.deletingEvent, &call, &Call::Run);
+        console_.onExecute = [&](const std::string& command) {
+            if (command == "close") remove();
+        };
+        MoverCallbackLog callbacks;
+        UIMove* move = UIMove::Create(widget, 0.0f, 0.5f, {0.0f, 0.0f}, c.end, c.command);
+        move->SetFinishCallback(&callbacks, &MoverCallbackLog::Record);
+        for (int i = 0; i < 6 && panel_->FindChild("doomed"); ++i) panel_->Update(0.25f);
+        console_.onExecute = nullptr;
+        EXPECT_EQ(panel_->FindChild("doomed"), nullptr);
+        EXPECT_TRUE(callbacks.steps.empty());
+    }
 }
 
 TEST_F(MoversTest, SetImageAndHideAreInstant)

@@ -139,6 +139,34 @@ TEST_F(PolyLineTest, StrokesFollowTheWidgetAndTakeTheSegmentColour)
     EXPECT_EQ(Strokes(*white)[0].colour, 0xFFFFFFFFu);
 }
 
+TEST_F(PolyLineTest, StrokesFollowTheRenderOffsetAndZoom)
+{
+    auto line = LoadLine("SegmentImage = 'seg.png', LineWidth = {0.0625, 0.125}, "
+                         "Points = {{0, 0}, {0.25, 0}, {0.25, 0.125}}");
+    const std::vector<QuadBox> plain = Strokes(*line);
+    ASSERT_EQ(plain.size(), 2u);
+    struct Case {
+        Vec2 offset;
+        float zoom;
+    };
+    const Case cases[] = {{{0.125f, 0.25f}, 1.0f}, {{0.0f, 0.0f}, 2.0f}, {{0.25f, -0.125f}, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << ", " << c.offset.y << " zoom " << c.zoom);
+        graphics_->ClearCalls();
+        ASSERT_TRUE(line->RenderAt(c.offset, c.zoom, false));
+        std::vector<QuadBox> moved;
+        for (const auto* call : graphics_->FindAll("DrawVertex2D")) moved.push_back(BoxOf(*call));
+        ASSERT_EQ(moved.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(moved[i].x0, (plain[i].x0 - c.offset.x * kPolyScreenW) * c.zoom, 1e-2f);
+            EXPECT_NEAR(moved[i].x1, (plain[i].x1 - c.offset.x * kPolyScreenW) * c.zoom, 1e-2f);
+            EXPECT_NEAR(moved[i].y0, (plain[i].y0 - c.offset.y * kPolyScreenH) * c.zoom, 1e-2f);
+            EXPECT_NEAR(moved[i].y1, (plain[i].y1 - c.offset.y * kPolyScreenH) * c.zoom, 1e-2f);
+        }
+    }
+}
+
 TEST_F(PolyLineTest, PointsNeedTwoEntriesAndAppend)
 {
     struct Case {

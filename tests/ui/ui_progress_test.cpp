@@ -11,6 +11,7 @@
 #include "core/file_io.h"
 #include "core/scripthelper.h"
 #include "core/write_lua.h"
+#include "ui/ui_mover.h"
 #include "ui/ui_progress.h"
 #include "ui/ui_widget_classes.h"
 #include "widget_env.h"
@@ -386,6 +387,73 @@ TEST_F(ProgressTest, InactiveBarShowsItsDisabledImageAndChildren)
     EXPECT_NEAR(draws[0].x1, 768.0f, 0.01f);
     EXPECT_EQ(draws[0].colour, 0xFFFF0000u);
     EXPECT_NEAR(draws[1].x1 - draws[1].x0, 128.0f, 0.01f);  // the child
+}
+
+// Notes how many quads had been drawn when each render hook ran.
+struct ProgressHookLog {
+    SpriteTestGraphics* graphics = nullptr;
+    std::vector<std::string> hooks;
+    void Note(const char* hook)
+    {
+        hooks.push_back(std::string(hook) + " " + std::to_string(graphics->FindAll("DrawVertex2D").size()));
+    }
+};
+
+class ProgressHookStep : public ui::UIMover {
+public:
+    ProgressHookStep(UIWidget* widget, ProgressHookLog& log) : ui::UIMover(widget, 0.0f, 1.0f, true), log_(log) {}
+    void PreRender() override { log_.Note("step before"); }
+    void PostRender() override { log_.Note("step after"); }
+
+private:
+    ProgressHookLog& log_;
+};
+
+class ProgressWithHooks : public UIProgress {
+public:
+    ProgressWithHooks(ProgressHookLog& log) : UIProgress(nullptr, "bar"), log_(log) {}
+    void PreRender() override { log_.Note("before"); }
+    void PostRender() override { log_.Note("after"); }
+
+private:
+    ProgressHookLog& log_;
+};
+
+TEST_F(ProgressTest, BarRunsTheRenderHooksAroundItsPictures)
+{
+    graphics_->Add("full.png", 64, 64);
+    graphics_->Add("empty.png", 64, 64);
+    graphics_->Add("off.png", 64, 64);
+    struct Case {
+        const char* name;
+        bool active;
+        std::vector<std::string> hooks;
+    };
+    const Case cases[] = {
+        // Empty and full pictures, then the child.
+        {"active", true, {"step before 0", "before 0", "after 2", "step after 3"}},
+        // The disabled picture, then the child.
+        {"inactive", false, {"step before 0", "before 0", "after 1", "step after 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgressHookLog log{graphics_, {}};
+        ProgressWithHooks bar(log);
+        bar.Create("bar", {0.25f, 0.25f}, {0.5f, 0.5f});
+        bar.SetFullImage("full.png");
+        bar.SetEmptyImage("empty.png");
+        bar.SetStateImage(UIWidget::kStateDisabled, "off.png");
+        bar.SetProgress(0.5f, true);
+        auto* child = new UIWidget(&bar, "child");
+        child->Create("child", {0.0f, 0.0f}, {0.125f, 0.125f});
+        ASSERT_TRUE(bar.AddChild(child));
+        GiveImage(*child, 0, "child.png");
+        bar.AddMover(new ProgressHookStep(&bar, log));
+        bar.SetActive(c.active);
+        graphics_->ClearCalls();
+        ASSERT_TRUE(bar.Render(false));
+        EXPECT_EQ(log.hooks, c.hooks);
+    }
 }
 
 TEST_F(ProgressTest, HiddenOrDraggedBarDrawsOnlyWhenForced)

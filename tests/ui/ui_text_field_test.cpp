@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -770,6 +771,44 @@ TEST_F(TextFieldDrawTest, DrawsTheRenderTextInsideTheBorders)
     UITextField fontless;
     fontless.SetText(u"abc");
     EXPECT_FALSE(fontless.Render({0.0f, 0.0f}, 1.0f));
+}
+
+TEST_F(TextFieldDrawTest, UnderlinedTextGetsABlackLineUnderEachLine)
+{
+    for (const bool underline : {false, true}) {
+        SCOPED_TRACE(underline ? "underlined" : "plain");
+        UITextField f;
+        f.SetFont("any");
+        f.SetHJust("left");
+        f.SetVJust("top");
+        f.SetArea({0.1f, 0.2f}, {0.5f, 0.1f});
+        f.SetColor(0xFFFFFFFFu);
+        f.SetUnderline(underline);
+        f.SetText(u"abc");
+        graphics->ClearCalls();
+        ASSERT_TRUE(f.Render({0.0f, 0.0f}, 1.0f));
+        std::vector<const RecordingGraphics::Call*> lines;
+        for (const auto* call : graphics->FindAll("DrawVertex2D")) {
+            if (!call->vertices.empty() && call->vertices[0].color == 0xFF000000u) lines.push_back(call);
+        }
+        ASSERT_EQ(lines.size(), underline ? 1u : 0u);
+        if (underline) {
+            // Under the three glyphs (30 pixels from x = 105), one pixel high.
+            float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+            for (const Vertex2D& v : lines[0]->vertices) {
+                x0 = std::min(x0, v.x);
+                x1 = std::max(x1, v.x);
+                y0 = std::min(y0, v.y);
+                y1 = std::max(y1, v.y);
+            }
+            EXPECT_NEAR(x0, 105.0f, 0.5f);
+            EXPECT_NEAR(x1, 135.0f, 0.5f);
+            EXPECT_NEAR(y1 - y0, 1.0f, 1e-4f);
+            EXPECT_GT(y0, 205.0f);
+        }
+        // The font's draw settings are back for the next text.
+        EXPECT_FALSE(font.showLineMarkers);
+    }
 }
 
 TEST_F(TextFieldDrawTest, EditableFieldWithTheFocusDrawsWithoutACaretImage)

@@ -463,6 +463,74 @@ TEST_F(WidgetInputTest, WidgetDeletedByItsOwnEventDoesNotCrash)
     }
 }
 
+TEST_F(WidgetInputTest, HoverHandlerThatDeletesWidgetsEndsTheMoveOrShow)
+{
+    enum class Act { MoveWidget, MovePanel, ShowWidget, RestorePanel };
+    enum class Victim { Widget, Panel, Sibling };
+    struct Case {
+        const char* name;
+        Act act;
+        int32_t event;
+        Victim victim;
+    };
+    const Case cases[] = {
+        {"moved under the mouse, deletes itself", Act::MoveWidget, UIWidget::EVENT_MOUSE_OVER, Victim::Widget},
+        {"moved off the mouse, deletes its panel", Act::MoveWidget, UIWidget::EVENT_MOUSE_OFF, Victim::Panel},
+        {"moved with its panel, deletes the panel", Act::MovePanel, UIWidget::EVENT_MOUSE_OVER, Victim::Panel},
+        {"moved with its panel, deletes the next sibling", Act::MovePanel, UIWidget::EVENT_MOUSE_OVER,
+         Victim::Sibling},
+        {"shown under the mouse, deletes itself", Act::ShowWidget, UIWidget::EVENT_MOUSE_OVER, Victim::Widget},
+        {"shown under the mouse, deletes its panel", Act::ShowWidget, UIWidget::EVENT_MOUSE_OVER, Victim::Panel},
+        {"layout restored, deletes the panel", Act::RestorePanel, UIWidget::EVENT_MOUSE_OVER, Victim::Panel},
+    };
+    const math::Vec2 mouse{0.5f, 0.5f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveMouse({-1.0f, -1.0f});
+        auto panel = std::make_unique<UIWidget>(nullptr, "panel");
+        panel->Create("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+        const math::Vec2 under{0.4f, 0.4f};
+        const math::Vec2 away{0.7f, 0.7f};
+        const bool startUnder = c.event == UIWidget::EVENT_MOUSE_OFF || c.act == Act::ShowWidget;
+        UIWidget* widget = AddChild(*panel, "w", startUnder ? under : away, {0.2f, 0.2f});
+        UIWidget* sibling = AddChild(*panel, "after", away, {0.2f, 0.2f});
+        if (c.act == Act::ShowWidget) widget->SetVisible(false);
+        if (c.act == Act::RestorePanel) {
+            widget->Create("w", under, {0.2f, 0.2f});
+            panel->SetPosition({0.3f, 0.3f});
+        }
+        MoveMouse(mouse);
+        if (c.event == UIWidget::EVENT_MOUSE_OFF) widget->SetMouseState(UIWidget::kStateOver);
+
+        std::function<void()> remove = [&]() {
+            if (c.victim == Victim::Panel) panel.reset();
+            else if (c.victim == Victim::Widget) panel->RemoveChild(widget, true, true);
+            else panel->RemoveChild(sibling, true, true);
+        };
+        struct Call {
+            std::function<void()>* run;
+            static void Run(void* object, int32_t, UIWidget*) { (*static_cast<Call*>(object)->run)(); }
+        } call{&remove};
+        widget->SetEvent(c.event, &call, &Call::Run);
+
+        switch (c.act) {
+        case Act::MoveWidget: widget->SetPosition(c.event == UIWidget::EVENT_MOUSE_OFF ? away : under); break;
+        case Act::MovePanel: panel->SetPosition({-0.3f, -0.3f}); break;
+        case Act::ShowWidget: widget->SetVisible(true); break;
+        case Act::RestorePanel: panel->RestoreLayout(); break;
+        }
+
+        if (c.victim == Victim::Panel) {
+            EXPECT_EQ(panel, nullptr);
+        } else if (c.victim == Victim::Widget) {
+            EXPECT_EQ(panel->FindChild("w"), nullptr);
+        } else {
+            EXPECT_EQ(panel->FindChild("after"), nullptr);
+            EXPECT_NEAR(widget->GetScreenPosition().x, 0.4f, 1e-5f);
+        }
+    }
+}
+
 TEST_F(WidgetInputTest, InactiveAndHiddenWidgetsTakeNoPointerInput)
 {
     auto widget = MakeWidget("w", {0.25f, 0.25f}, {0.25f, 0.125f});

@@ -15,6 +15,7 @@
 #include "support/test_support.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_mover.h"
+#include "ui/ui_skin.h"
 #include "ui/ui_widget.h"
 #include "ui/ui_widget_links.h"
 
@@ -70,7 +71,13 @@ protected:
         ui::ResetWidgetLinks();
         script::ScriptHelper::ResetForTests();
     }
-    void TearDown() override { ui::ResetWidgetLinks(); }
+    void TearDown() override
+    {
+        // Back to the links the program starts with, for the suites that run after this one.
+        ui::ResetWidgetLinks();
+        ui::InstallManagerLinks();
+        ui::UISkin::InstallWidgetLinks();
+    }
 };
 
 // ---- Numbers and names ------------------------------------------------------------------------
@@ -821,6 +828,14 @@ protected:
         graphics_->Add("over.png", 100, 50);
         graphics_->Add("click.png", 100, 50);
         graphics_->Add("gray.png", 64, 64);
+    }
+    void TearDown() override
+    {
+        // Back to the links the program starts with, for the suites that run after this one.
+        ui::ResetWidgetLinks();
+        ui::InstallManagerLinks();
+        ui::UISkin::InstallWidgetLinks();
+        SpriteFixture::TearDown();
     }
 };
 
