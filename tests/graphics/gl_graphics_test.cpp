@@ -3,6 +3,7 @@
 #include "gl_fixture.h"
 #include "core/resource_file.h"
 #include "graphics/gl/gl_adapter.h"
+#include "graphics/gl/gl_debug.h"
 #include "graphics/gl/gl_video_texture.h"
 
 #include <thread>
@@ -361,6 +362,48 @@ TEST_F(DeviceTest, OutputModeSwitchRecreatesTheDevice)
         ASSERT_TRUE(g.ResetWindow(32, 32, false));
         EXPECT_FALSE(g.IsFullscreen());
         EXPECT_EQ(stream.released, 2);
+    }
+    Graphics::Destroy();
+}
+
+// A recreated device deletes the programs of the old one, the one in use among them: no GL
+// call may name one of them afterwards (it was left in use and given back to as the "previous"
+// program by the first program the new device linked).
+TEST_F(DeviceTest, RecreationLeavesNoDeletedProgramInUse)
+{
+    ASSERT_TRUE(Start());
+    GLGraphics& g = *graphics_;
+    auto owned = std::unique_ptr<Graphics>(graphics_.release());
+    Graphics::Create(std::move(owned));
+    // The driver reports every failing call in the log, whatever the build.
+    if (!gfx::gl::IsDebugOutputInstalled()) gfx::gl::InstallDebugOutput();
+    for (const bool fullscreen : {true, false, true}) {
+        SCOPED_TRACE(fullscreen ? "to full screen" : "to a window");
+        // A draw leaves its combiner program in use.
+        ASSERT_TRUE(g.BeginScene());
+        Vertex2D quad[6];
+        Quad(quad, 0, 0, 8, 8, 0xFFFF0000u);
+        g.SetTexture(0, nullptr);
+        g.DrawVertex2D(quad, 6, gfx::PRIM_TRIANGLELIST);
+        g.EndScene();
+        ASSERT_TRUE(g.Present());
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        g_log.clear();
+
+        ASSERT_TRUE(g.ResetWindow(32, 32, fullscreen)) << g_log;
+        EXPECT_EQ(LogCount("Recreating device to choose correct adapter..."), 1u);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(LogCount("GL Error"), 0u) << g_log;
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_TRUE(current == 0 || glIsProgram(static_cast<GLuint>(current))) << current;
+        ASSERT_TRUE(g.BeginScene());
+        g.DrawVertex2D(quad, 6, gfx::PRIM_TRIANGLELIST);
+        g.EndScene();
+        EXPECT_EQ(ReadPixel(g, 4, 4), Rgb(0xFFFF0000u));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(LogCount("GL Error"), 0u) << g_log;
     }
     Graphics::Destroy();
 }

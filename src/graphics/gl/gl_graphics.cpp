@@ -488,7 +488,7 @@ bool GLGraphics::CreateDeviceObjects()
     o.finalProgram = gl::BuildProgram("final pass", gl::kFinalVertexShader, gl::kFinalFragmentShader);
     if (!o.general.Link("combiner", gl::kCombinerFragmentShader) || o.finalProgram == 0) {
         o.general.Delete();
-        if (o.finalProgram) glDeleteProgram(o.finalProgram);
+        gl::DeleteProgram(o.finalProgram);
         return false;
     }
     o.current = &o.general;
@@ -566,7 +566,7 @@ void GLGraphics::DestroyDeviceObjects()
         if (o.finalVao) glDeleteVertexArrays(1, &o.finalVao);
         o.general.Delete();
         o.cache.Clear();
-        if (o.finalProgram) glDeleteProgram(o.finalProgram);
+        gl::DeleteProgram(o.finalProgram);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     objects_.reset();
