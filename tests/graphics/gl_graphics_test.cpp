@@ -408,6 +408,58 @@ TEST_F(DeviceTest, RecreationLeavesNoDeletedProgramInUse)
     Graphics::Destroy();
 }
 
+// Full screen covers the display whatever the window's windowed size and place: the window
+// takes the display's place and size before it asks for desktop full screen. Where the request
+// is not carried out (no window manager) the window would otherwise keep a size SDL no longer
+// reports, and the frame would be drawn off-centre and cut off. Leaving full screen without a
+// new size gives back the geometry the window had when it asked.
+TEST_F(DeviceTest, FullScreenCoversTheDisplayWhateverTheWindowedSize)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    graphics_->SetWindow(window);
+    ASSERT_TRUE(Start()) << g_log;
+    GLGraphics& g = *graphics_;
+    struct Case {
+        const char* name;
+        int w, h, x, y;
+    };
+    const Case cases[] = {
+        {"larger than the display (a scale of 150)", display.w * 3 / 2, display.h * 3 / 2, 0, 0},
+        {"smaller, centred (a scale of 80)", display.w * 4 / 5, display.h * 4 / 5, display.w / 10, display.h / 10},
+        {"the display's size, moved", display.w, display.h, 7, 9},
+        {"taller than the display only", display.w / 2, display.h * 2, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(g.ResetWindow(static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), false)) << g_log;
+        SDL_SetWindowSize(window, c.w, c.h);
+        SDL_SetWindowPosition(window, c.x, c.y);
+        ASSERT_TRUE(g.ResetWindow(static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), true)) << g_log;
+        EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+        ASSERT_EQ(SDL_SetWindowFullscreen(window, 0), 0) << SDL_GetError();
+        int w = 0, h = 0, x = -1, y = -1;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_GetWindowPosition(window, &x, &y);
+        EXPECT_EQ(w, display.w);
+        EXPECT_EQ(h, display.h);
+        EXPECT_EQ(x, display.x);
+        EXPECT_EQ(y, display.y);
+        // The device's own way back to a window sizes it again.
+        ASSERT_TRUE(g.ResetWindow(static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), true)) << g_log;
+        ASSERT_TRUE(g.ResetWindow(static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), false)) << g_log;
+        SDL_GetWindowSize(window, &w, &h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
+    graphics_.reset();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST_F(DeviceTest, StatusQueriesFollowTheDeviceState)
 {
     ASSERT_TRUE(Start());

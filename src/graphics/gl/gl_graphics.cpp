@@ -1047,7 +1047,7 @@ void GLGraphics::SetupWindow(uint32_t width, uint32_t height, bool fullscreen, b
         }
         SetWindowPosition(-1, -1);
         if (window && !ownsWindow_ && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
-            if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            if (WindowHandlerSDL::EnterDesktopFullscreen(window) != 0) {
                 LOG_MSG(MSG_ERROR) << "Unable to setup draw style : !" << SDL_GetError();
             }
         }
