@@ -1,9 +1,12 @@
 // The GL device's life: the start-up survey, creation with its fallbacks, loss, reset and
 // recreation (driven by the device-fault hook), and the status queries.
 #include "gl_fixture.h"
+#include "core/resman.h"
 #include "core/resource_file.h"
+#include "core/vfs.h"
 #include "graphics/gl/gl_adapter.h"
 #include "graphics/gl/gl_debug.h"
+#include "graphics/gl/gl_surface.h"
 #include "graphics/gl/gl_video_texture.h"
 
 #include <thread>
@@ -458,6 +461,49 @@ TEST_F(DeviceTest, FullScreenCoversTheDisplayWhateverTheWindowedSize)
     graphics_.reset();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// The device gives back what is still on the card before its context goes, surfaces kept
+// loaded among them: left to the process-wide resource manager's end, after the device, their
+// textures could only be forgotten.
+TEST_F(DeviceTest, ShutDownReleasesTheTexturesStillHeldWhileTheContextLives)
+{
+    ASSERT_TRUE(Start());
+    GLGraphics& g = *graphics_;
+    auto owned = std::unique_ptr<Graphics>(graphics_.release());
+    Graphics::Create(std::move(owned));
+    res::ResMan::ResetForTests();
+    GLSurface::ResetRegistrationForTests();
+    GLSurface::RegisterFormats();
+    vfs::VFS::ResetForTests();
+    vfs::VFS::GetInstance().SetDataRoot(folder_.Path());
+    const std::string bytes = testsupport::ReadText(testsupport::SourceDir() + "/tests/graphics/fixtures/blocks.png");
+    for (const char* name : {"kept.png", "plain.png"}) testsupport::WriteText(folder_.File(name), bytes);
+
+    res::ResMan& manager = res::ResMan::GetInstance();
+    auto* kept = dynamic_cast<GLSurface*>(manager.GetResource("kept.png"));
+    auto* plain = dynamic_cast<GLSurface*>(manager.GetResource("plain.png"));
+    ASSERT_NE(kept, nullptr) << g_log;
+    ASSERT_NE(plain, nullptr) << g_log;
+    kept->SetKeepLoaded(true);
+    ASSERT_TRUE(kept->Bind(0)) << g_log;
+    ASSERT_TRUE(plain->Bind(1)) << g_log;
+    const GLuint textures[2] = {kept->GetTexture(), plain->GetTexture()};
+    ASSERT_NE(textures[0], 0u);
+    ASSERT_NE(textures[1], 0u);
+
+    g.ShutdownDevice();
+    // Released through the context (a kept surface would otherwise still name its texture).
+    EXPECT_EQ(kept->GetTexture(), 0u);
+    EXPECT_EQ(plain->GetTexture(), 0u);
+    EXPECT_EQ(kept->GetLoadState(), res::LOAD_UNLOADED);
+    EXPECT_TRUE(kept->IsKeptLoaded());
+    EXPECT_EQ(LogCount("GL Error"), 0u) << g_log;
+
+    Graphics::Destroy();
+    res::ResMan::ResetForTests();
+    GLSurface::ResetRegistrationForTests();
+    vfs::VFS::ResetForTests();
 }
 
 TEST_F(DeviceTest, StatusQueriesFollowTheDeviceState)

@@ -1104,6 +1104,16 @@ bool GLGraphics::ReleaseRenderTargets()
 
 bool GLGraphics::ShutdownDevice()
 {
+    // What is still on the card goes while the context lives; after it the textures and programs
+    // could only be forgotten. Surfaces kept loaded survive a plain unload: as on a device reset,
+    // a busy device takes them too (they stay marked and load again on their next use).
+    if (context_ && MakeCurrent()) {
+        if (res::ResMan::IsAlive() && Graphics::GetInstance() == this) {
+            FlagScope busy(resetting_, true);
+            res::ResMan::GetInstance().UnloadAll();
+        }
+        ReleaseShaders();
+    }
     DeleteStreamBuffers();
     ReleaseRenderTargets();
     DestroyContext();
