@@ -104,6 +104,8 @@ protected:
     void TearDown() override
     {
         graphics_.reset();
+        // A test that handed its device over and stopped early leaves no device behind.
+        Graphics::Destroy();
         util::Logger::GetInstance().ResetForTests();
     }
 
@@ -419,10 +421,21 @@ TEST_F(DeviceTest, RecreationLeavesNoDeletedProgramInUse)
 TEST_F(DeviceTest, FullScreenCoversTheDisplayWhateverTheWindowedSize)
 {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    // The device goes before the window it draws into, whatever stops the test.
+    struct WindowGuard {
+        std::unique_ptr<GLGraphics>& graphics;
+        SDL_Window* window;
+        ~WindowGuard()
+        {
+            graphics.reset();
+            if (window) SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    } guard{graphics_, window};
+    ASSERT_NE(window, nullptr) << SDL_GetError();
     SDL_Rect display{};
     ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
     graphics_->SetWindow(window);
     ASSERT_TRUE(Start()) << g_log;
     GLGraphics& g = *graphics_;
@@ -458,9 +471,6 @@ TEST_F(DeviceTest, FullScreenCoversTheDisplayWhateverTheWindowedSize)
         EXPECT_EQ(w, c.w);
         EXPECT_EQ(h, c.h);
     }
-    graphics_.reset();
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // The device gives back what is still on the card before its context goes, surfaces kept
@@ -472,6 +482,16 @@ TEST_F(DeviceTest, ShutDownReleasesTheTexturesStillHeldWhileTheContextLives)
     GLGraphics& g = *graphics_;
     auto owned = std::unique_ptr<Graphics>(graphics_.release());
     Graphics::Create(std::move(owned));
+    // The resources, the formats and the data root go back as they were, whatever stops the test.
+    struct ResourceGuard {
+        ~ResourceGuard()
+        {
+            Graphics::Destroy();
+            res::ResMan::ResetForTests();
+            GLSurface::ResetRegistrationForTests();
+            vfs::VFS::ResetForTests();
+        }
+    } guard;
     res::ResMan::ResetForTests();
     GLSurface::ResetRegistrationForTests();
     GLSurface::RegisterFormats();
@@ -499,11 +519,6 @@ TEST_F(DeviceTest, ShutDownReleasesTheTexturesStillHeldWhileTheContextLives)
     EXPECT_EQ(kept->GetLoadState(), res::LOAD_UNLOADED);
     EXPECT_TRUE(kept->IsKeptLoaded());
     EXPECT_EQ(LogCount("GL Error"), 0u) << g_log;
-
-    Graphics::Destroy();
-    res::ResMan::ResetForTests();
-    GLSurface::ResetRegistrationForTests();
-    vfs::VFS::ResetForTests();
 }
 
 TEST_F(DeviceTest, StatusQueriesFollowTheDeviceState)
