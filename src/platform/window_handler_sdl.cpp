@@ -722,11 +722,25 @@ bool WindowHandlerSDL::Restore()
     return true;
 }
 
+int WindowHandlerSDL::EnterDesktopFullscreen(SDL_Window* window)
+{
+    if (!window) return -1;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) == 0 && bounds.w > 0 &&
+            bounds.h > 0) {
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_SetWindowSize(window, bounds.w, bounds.h);
+        }
+    }
+    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 void WindowHandlerSDL::ApplyOutputMode()
 {
     if (!window_) return;
     if (fullscreen_) {
-        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        if (EnterDesktopFullscreen(window_) != 0) {
             LOG_MSG(MSG_ERROR) << "Unable to switch to fullscreen: " << SDL_GetError();
         }
     } else {

@@ -128,6 +128,12 @@ public:
 
     static void SetCursorLoader(CursorLoader loader);
 
+    // Desktop full screen for a window: it first covers its display (place and size), so that
+    // where the request is not carried out (no window manager, or one that ignores it) the
+    // window does not keep its windowed size and place while SDL reports the display's size
+    // for it, which would draw the frame off-centre and cut off. 0 on success, like SDL.
+    static int EnterDesktopFullscreen(SDL_Window* window);
+
     // The single-instance lock on a folder (the one that holds the log), held while the
     // handler lives. Start-up takes it before the log is opened; InitWindow then does not ask
     // again.

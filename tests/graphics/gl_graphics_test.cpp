@@ -1,8 +1,12 @@
 // The GL device's life: the start-up survey, creation with its fallbacks, loss, reset and
 // recreation (driven by the device-fault hook), and the status queries.
 #include "gl_fixture.h"
+#include "core/resman.h"
 #include "core/resource_file.h"
+#include "core/vfs.h"
 #include "graphics/gl/gl_adapter.h"
+#include "graphics/gl/gl_debug.h"
+#include "graphics/gl/gl_surface.h"
 #include "graphics/gl/gl_video_texture.h"
 
 #include <thread>
@@ -100,6 +104,8 @@ protected:
     void TearDown() override
     {
         graphics_.reset();
+        // A test that handed its device over and stopped early leaves no device behind.
+        Graphics::Destroy();
         util::Logger::GetInstance().ResetForTests();
     }
 
@@ -363,6 +369,156 @@ TEST_F(DeviceTest, OutputModeSwitchRecreatesTheDevice)
         EXPECT_EQ(stream.released, 2);
     }
     Graphics::Destroy();
+}
+
+// A recreated device deletes the programs of the old one, the one in use among them: no GL
+// call may name one of them afterwards (it was left in use and given back to as the "previous"
+// program by the first program the new device linked).
+TEST_F(DeviceTest, RecreationLeavesNoDeletedProgramInUse)
+{
+    ASSERT_TRUE(Start());
+    GLGraphics& g = *graphics_;
+    auto owned = std::unique_ptr<Graphics>(graphics_.release());
+    Graphics::Create(std::move(owned));
+    // The driver reports every failing call in the log, whatever the build.
+    if (!gfx::gl::IsDebugOutputInstalled()) gfx::gl::InstallDebugOutput();
+    for (const bool fullscreen : {true, false, true}) {
+        SCOPED_TRACE(fullscreen ? "to full screen" : "to a window");
+        // A draw leaves its combiner program in use.
+        ASSERT_TRUE(g.BeginScene());
+        Vertex2D quad[6];
+        Quad(quad, 0, 0, 8, 8, 0xFFFF0000u);
+        g.SetTexture(0, nullptr);
+        g.DrawVertex2D(quad, 6, gfx::PRIM_TRIANGLELIST);
+        g.EndScene();
+        ASSERT_TRUE(g.Present());
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        g_log.clear();
+
+        ASSERT_TRUE(g.ResetWindow(32, 32, fullscreen)) << g_log;
+        EXPECT_EQ(LogCount("Recreating device to choose correct adapter..."), 1u);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(LogCount("GL Error"), 0u) << g_log;
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_TRUE(current == 0 || glIsProgram(static_cast<GLuint>(current))) << current;
+        ASSERT_TRUE(g.BeginScene());
+        g.DrawVertex2D(quad, 6, gfx::PRIM_TRIANGLELIST);
+        g.EndScene();
+        EXPECT_EQ(ReadPixel(g, 4, 4), Rgb(0xFFFF0000u));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(LogCount("GL Error"), 0u) << g_log;
+    }
+    Graphics::Destroy();
+}
+
+// Full screen covers the display whatever the window's windowed size and place: the window
+// takes the display's place and size before it asks for desktop full screen. Where the request
+// is not carried out (no window manager) the window would otherwise keep a size SDL no longer
+// reports, and the frame would be drawn off-centre and cut off. Leaving full screen without a
+// new size gives back the geometry the window had when it asked.
+TEST_F(DeviceTest, FullScreenCoversTheDisplayWhateverTheWindowedSize)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    // The device goes before the window it draws into, whatever stops the test.
+    struct WindowGuard {
+        std::unique_ptr<GLGraphics>& graphics;
+        SDL_Window* window;
+        ~WindowGuard()
+        {
+            graphics.reset();
+            if (window) SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    } guard{graphics_, window};
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+    graphics_->SetWindow(window);
+    ASSERT_TRUE(Start()) << g_log;
+    GLGraphics& g = *graphics_;
+    struct Case {
+        const char* name;
+        int w, h, x, y;
+    };
+    const Case cases[] = {
+        {"larger than the display (a scale of 150)", display.w * 3 / 2, display.h * 3 / 2, 0, 0},
+        {"smaller, centred (a scale of 80)", display.w * 4 / 5, display.h * 4 / 5, display.w / 10, display.h / 10},
+        {"the display's size, moved", display.w, display.h, 7, 9},
+        {"taller than the display only", display.w / 2, display.h * 2, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(g.ResetWindow(static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), false)) << g_log;
+        SDL_SetWindowSize(window, c.w, c.h);
+        SDL_SetWindowPosition(window, c.x, c.y);
+        ASSERT_TRUE(g.ResetWindow(static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), true)) << g_log;
+        EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+        ASSERT_EQ(SDL_SetWindowFullscreen(window, 0), 0) << SDL_GetError();
+        int w = 0, h = 0, x = -1, y = -1;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_GetWindowPosition(window, &x, &y);
+        EXPECT_EQ(w, display.w);
+        EXPECT_EQ(h, display.h);
+        EXPECT_EQ(x, display.x);
+        EXPECT_EQ(y, display.y);
+        // The device's own way back to a window sizes it again.
+        ASSERT_TRUE(g.ResetWindow(static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), true)) << g_log;
+        ASSERT_TRUE(g.ResetWindow(static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), false)) << g_log;
+        SDL_GetWindowSize(window, &w, &h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
+}
+
+// The device gives back what is still on the card before its context goes, surfaces kept
+// loaded among them: left to the process-wide resource manager's end, after the device, their
+// textures could only be forgotten.
+TEST_F(DeviceTest, ShutDownReleasesTheTexturesStillHeldWhileTheContextLives)
+{
+    ASSERT_TRUE(Start());
+    GLGraphics& g = *graphics_;
+    auto owned = std::unique_ptr<Graphics>(graphics_.release());
+    Graphics::Create(std::move(owned));
+    // The resources, the formats and the data root go back as they were, whatever stops the test.
+    struct ResourceGuard {
+        ~ResourceGuard()
+        {
+            Graphics::Destroy();
+            res::ResMan::ResetForTests();
+            GLSurface::ResetRegistrationForTests();
+            vfs::VFS::ResetForTests();
+        }
+    } guard;
+    res::ResMan::ResetForTests();
+    GLSurface::ResetRegistrationForTests();
+    GLSurface::RegisterFormats();
+    vfs::VFS::ResetForTests();
+    vfs::VFS::GetInstance().SetDataRoot(folder_.Path());
+    const std::string bytes = testsupport::ReadText(testsupport::SourceDir() + "/tests/graphics/fixtures/blocks.png");
+    for (const char* name : {"kept.png", "plain.png"}) testsupport::WriteText(folder_.File(name), bytes);
+
+    res::ResMan& manager = res::ResMan::GetInstance();
+    auto* kept = dynamic_cast<GLSurface*>(manager.GetResource("kept.png"));
+    auto* plain = dynamic_cast<GLSurface*>(manager.GetResource("plain.png"));
+    ASSERT_NE(kept, nullptr) << g_log;
+    ASSERT_NE(plain, nullptr) << g_log;
+    kept->SetKeepLoaded(true);
+    ASSERT_TRUE(kept->Bind(0)) << g_log;
+    ASSERT_TRUE(plain->Bind(1)) << g_log;
+    const GLuint textures[2] = {kept->GetTexture(), plain->GetTexture()};
+    ASSERT_NE(textures[0], 0u);
+    ASSERT_NE(textures[1], 0u);
+
+    g.ShutdownDevice();
+    // Released through the context (a kept surface would otherwise still name its texture).
+    EXPECT_EQ(kept->GetTexture(), 0u);
+    EXPECT_EQ(plain->GetTexture(), 0u);
+    EXPECT_EQ(kept->GetLoadState(), res::LOAD_UNLOADED);
+    EXPECT_TRUE(kept->IsKeptLoaded());
+    EXPECT_EQ(LogCount("GL Error"), 0u) << g_log;
 }
 
 TEST_F(DeviceTest, StatusQueriesFollowTheDeviceState)

@@ -457,6 +457,45 @@ TEST_F(GLTargetTest, ADrawnTargetReadsBackTopRowFirstAndDrawsBackOnTheScreen)
     EXPECT_FLOAT_EQ(uv.y, 0.5f);
 }
 
+// A target larger than the screen is drawn into over its whole size, with the same pixel
+// coordinates as a smaller one (the screen's size must not cut it off).
+TEST_F(GLTargetTest, ATargetLargerThanTheScreenIsDrawnOverItsWholeSize)
+{
+    pool_->SetAllowLarger(false);
+    struct Case {
+        int32_t w, h;
+    };
+    for (const Case& c : {Case{64, 64}, Case{128, 32}, Case{32, 64}, Case{16, 16}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        ImageCache* target = gfx::GetImageCache(c.w, c.h, 32, "test", "Test", 1);
+        ASSERT_NE(target, nullptr);
+        ASSERT_EQ(target->GetWidth(), static_cast<uint32_t>(c.w));
+        ASSERT_EQ(target->GetHeight(), static_cast<uint32_t>(c.h));
+        ASSERT_TRUE(target->BeginRender());
+        target->Clear(kCacheBlue);
+        gl_->SetTexture(0, nullptr);
+        Draw(0, 0, 8, 4, kCacheRed);
+        // The far corner's last pixel, beyond the screen for the larger targets.
+        const float w = static_cast<float>(c.w), h = static_cast<float>(c.h);
+        Draw(w - 1, h - 1, w, h, kCacheGreen);
+        target->EndRender();
+        const std::vector<uint32_t> pixels = Pixels(target);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(c.w * c.h));
+        EXPECT_EQ(pixels[0], kCacheRed);
+        EXPECT_EQ(pixels[3 * c.w + 7], kCacheRed);
+        EXPECT_EQ(pixels[3 * c.w + 8], kCacheBlue);
+        EXPECT_EQ(pixels[4 * c.w], kCacheBlue);
+        EXPECT_EQ(pixels[static_cast<size_t>(c.w * c.h - 1)], kCacheGreen);
+        EXPECT_EQ(pixels[static_cast<size_t>(c.w * c.h - 2)], kCacheBlue);
+        gfx::ReleaseImageCache(target);
+    }
+    // The screen's viewport is back after the render.
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], static_cast<GLint>(kSize));
+    EXPECT_EQ(viewport[3], static_cast<GLint>(kSize));
+}
+
 TEST_F(GLTargetTest, ContentSurvivesDeviceLossThroughItsBackup)
 {
     pool_->SetAllowLarger(false);

@@ -292,7 +292,7 @@ bool CombinerProgram::Link(const char* name, const char* fragmentSource)
 
 void CombinerProgram::Delete()
 {
-    if (program != 0) glDeleteProgram(program);
+    DeleteProgram(program);
     *this = CombinerProgram{};
 }
 

@@ -488,7 +488,7 @@ bool GLGraphics::CreateDeviceObjects()
     o.finalProgram = gl::BuildProgram("final pass", gl::kFinalVertexShader, gl::kFinalFragmentShader);
     if (!o.general.Link("combiner", gl::kCombinerFragmentShader) || o.finalProgram == 0) {
         o.general.Delete();
-        if (o.finalProgram) glDeleteProgram(o.finalProgram);
+        gl::DeleteProgram(o.finalProgram);
         return false;
     }
     o.current = &o.general;
@@ -566,7 +566,7 @@ void GLGraphics::DestroyDeviceObjects()
         if (o.finalVao) glDeleteVertexArrays(1, &o.finalVao);
         o.general.Delete();
         o.cache.Clear();
-        if (o.finalProgram) glDeleteProgram(o.finalProgram);
+        gl::DeleteProgram(o.finalProgram);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     objects_.reset();
@@ -1047,7 +1047,7 @@ void GLGraphics::SetupWindow(uint32_t width, uint32_t height, bool fullscreen, b
         }
         SetWindowPosition(-1, -1);
         if (window && !ownsWindow_ && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
-            if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            if (WindowHandlerSDL::EnterDesktopFullscreen(window) != 0) {
                 LOG_MSG(MSG_ERROR) << "Unable to setup draw style : !" << SDL_GetError();
             }
         }
@@ -1104,6 +1104,16 @@ bool GLGraphics::ReleaseRenderTargets()
 
 bool GLGraphics::ShutdownDevice()
 {
+    // What is still on the card goes while the context lives; after it the textures and programs
+    // could only be forgotten. Surfaces kept loaded survive a plain unload: as on a device reset,
+    // a busy device takes them too (they stay marked and load again on their next use).
+    if (context_ && MakeCurrent()) {
+        if (res::ResMan::IsAlive() && Graphics::GetInstance() == this) {
+            FlagScope busy(resetting_, true);
+            res::ResMan::GetInstance().UnloadAll();
+        }
+        ReleaseShaders();
+    }
     DeleteStreamBuffers();
     ReleaseRenderTargets();
     DestroyContext();

@@ -202,9 +202,11 @@ bool GLImageCache::BeginRender()
     uint32_t requestedHeight = gl ? gl->GetRequestedHeight() : 0;
     if (requestedWidth == 0) requestedWidth = g->GetScreenWidth();
     if (requestedHeight == 0) requestedHeight = g->GetScreenHeight();
+    // The screen's share, but never less than the target itself: a target larger than the
+    // screen (an atlas page) is drawn into over its whole size.
     gfx::Viewport viewport;
-    viewport.width = std::min(g->GetScreenWidth(), requestedWidth);
-    viewport.height = std::min(g->GetScreenHeight(), requestedHeight);
+    viewport.width = std::max(std::min(g->GetScreenWidth(), requestedWidth), width_);
+    viewport.height = std::max(std::min(g->GetScreenHeight(), requestedHeight), height_);
     viewport.minZ = 0.0f;
     viewport.maxZ = 1.0f;
     g->SetViewport(viewport);

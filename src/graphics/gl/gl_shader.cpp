@@ -28,7 +28,7 @@ struct ProgramDeleter {
     void operator()(gl::PixelProgram* p) const
     {
         // A program that outlives its context is only forgotten.
-        if (p->program != 0 && gfx::gl::HasCurrentContext()) glDeleteProgram(p->program);
+        if (p->program != 0 && gfx::gl::HasCurrentContext()) gfx::gl::DeleteProgram(p->program);
         delete p;
     }
 };

@@ -238,4 +238,13 @@ uint32_t BuildProgram(const char* name, const char* vertexSource, const char* fr
     return program;
 }
 
+void DeleteProgram(uint32_t program)
+{
+    if (program == 0) return;
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (static_cast<GLuint>(current) == program) glUseProgram(0);
+    glDeleteProgram(program);
+}
+
 } // namespace gfx::gl

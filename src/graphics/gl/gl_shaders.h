@@ -38,5 +38,9 @@ extern const char* const kFinalFragmentShader;
 
 // Compiles and links a program; 0 on failure, with the compiler's text in the log.
 uint32_t BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource);
+// Deletes a program, putting it out of use first when it is the current one: GL keeps a
+// deleted program alive while in use and frees its name only when another one takes its place,
+// so whoever saved the current program to give it back later would name nothing.
+void DeleteProgram(uint32_t program);
 
 } // namespace gfx::gl

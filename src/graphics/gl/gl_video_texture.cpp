@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "graphics/gl/gl_graphics.h"
+#include "graphics/gl/gl_shaders.h"
 #include "graphics/gl/gl_texture_upload.h"
 
 namespace gfx {
@@ -427,7 +428,7 @@ void GLTheora::ReleaseTexture()
 void GLTheora::ReleaseProgram()
 {
     if (gfx::gl::HasCurrentContext()) {
-        if (program_) glDeleteProgram(program_);
+        gfx::gl::DeleteProgram(program_);
         if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
     }
     program_ = 0;
