@@ -579,8 +579,11 @@ bool SpriteSet::LoadCacheFromMemory(const uint8_t* bytes, size_t size)
         records.push_back(std::move(instance));
     }
 
-    ClearInstances();
+    // The cache adds to what sprites files loaded before (cursors, achievement icons, the
+    // publisher's logo may not be in it): a name the set holds keeps its instance, so nothing is
+    // lost and sprites already holding an instance stay valid.
     for (auto& record : records) {
+        if (Peek(record->name)) continue;
         SpriteInstance* instance = record.release();
         if (!Add(instance->name, instance)) {
             delete instance;  // the first record of a name wins

@@ -114,8 +114,9 @@ public:
 
     // Loads a sprites file; with track the file is remembered and a second add refused.
     void AddSet(const std::string& fileName, bool track);
-    // Replaces the whole content with the records of a sprite cache file. A file that cannot be
-    // read or fails any check answers false and leaves the set as it was.
+    // Adds the records of a sprite cache file whose names the set does not hold yet (those it
+    // holds keep their instance). A file that cannot be read or fails any check answers false
+    // and leaves the set as it was.
     bool LoadCache(const std::string& fileName);
     bool LoadCacheFromMemory(const uint8_t* bytes, size_t size);
     // The cache bytes of the current instances, sorted by name for a stable file.
@@ -146,7 +147,7 @@ public:
     float GetTexelInset() const { return texelInset_; }
     void SetTexelInset(float inset) { texelInset_ = inset; }
     const std::vector<std::string>& GetLoadedFiles() const { return loadedFiles_; }
-    // Grows whenever instances are deleted (ClearInstances, LoadCache): holders of an instance
+    // Grows whenever instances are deleted (ClearInstances): holders of an instance
     // pointer from an older generation must not touch it.
     uint32_t GetGeneration() const;
     // The same count, without touching the set (safe while static objects are destroyed).

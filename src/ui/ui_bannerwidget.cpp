@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "core/scripthelper.h"
+#include "core/write_lua.h"
 #include "graphics/graphics.h"
 #include "scene/vfx/vfx_fade.h"
 #include "ui/ui_manager.h"
@@ -37,7 +38,8 @@ bool UIBannerWidget::Load(const script::LuaObject& table)
     const BannerAlive alive = GetAliveFlag();
     UIWidget::Load(table);
     if (!*alive) return true;
-    SH::GetTableString(table, "Partsys", "");  // read by the file format, not used here
+    // Not used by the banner, kept so that a saved panel writes it back.
+    partsys_ = SH::GetTableString(table, "Partsys", "");
     forceOnTop_ = SH::GetTableBool(table, "ForceOnTop", false);
     const script::LuaObject list = table.GetByName("Images");
     if (!list.IsTable()) return true;
@@ -53,8 +55,16 @@ bool UIBannerWidget::Load(const script::LuaObject& table)
 
 bool UIBannerWidget::SaveProperties(script::WriteLua& writer)
 {
-    // The tip is the base's and is kept; the banner adds no keys.
     UIWidget::SaveProperties(writer);
+    // The keys Load reads, so that a panel saved from the editor keeps its pictures. Fade names
+    // given in code have no key and are not written.
+    if (!partsys_.empty()) writer.WriteString("Partsys", partsys_);
+    writer.WriteInt("ForceOnTop", forceOnTop_ ? 1 : 0);
+    writer.BeginTable("Images");
+    for (const Image& image : images_) {
+        writer.PrintfIndented("%s,", script::WriteLua::QuoteString(image.imageName).c_str());
+    }
+    writer.EndTable();
     return true;
 }
 
@@ -137,7 +147,10 @@ void UIBannerWidget::DrawTransitions()
         math::Vec2 uvA;
         math::Vec2 uvB;
         record.sprite->GetUV(uvA, uvB);
-        record.fade->Render(record.timer.GetProgress(), screenPos_, size_, uvA, uvB);
+        // Placed like every other widget's picture: inside a scroll list's render cache the
+        // offset and zoom are not the screen's.
+        record.fade->Render(record.timer.GetProgress(), (screenPos_ - renderOffset_) * renderZoom_, size_ * renderZoom_,
+                            uvA, uvB);
     }
 }
 

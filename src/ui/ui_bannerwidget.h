@@ -51,7 +51,7 @@ public:
     ~UIBannerWidget() override;
 
     bool Load(const script::LuaObject& table) override;
-    // Writes no keys of its own.
+    // Writes "Partsys" (when read), "ForceOnTop" and the picture names as "Images".
     bool SaveProperties(script::WriteLua& writer) override;
     bool Update(float dt) override;
     bool Render(bool force) override;
@@ -82,6 +82,7 @@ public:
 
 private:
     bool forceOnTop_ = false;
+    std::string partsys_;
     std::vector<Image> images_;
     int32_t currentImage_ = -1;
     std::deque<Transition> transitions_;

@@ -120,6 +120,7 @@ protected:
     }
 
     BGElementsCountingCache cache_;
+    part2d::Part2DCache realCache_;  // for tests of real particles; declared before the scene
     std::unique_ptr<BGScene> scene_;
 };
 
@@ -349,6 +350,49 @@ TEST_F(BGElementsTest, ParticleElementsPreRunTheirStartTimeOnTheFirstRealTick)
     scene_.reset();
     EXPECT_EQ(cache_.released, releasedBefore + 1);
     EXPECT_EQ(cache_.released, static_cast<int>(cache_.acquired.size()));
+}
+
+TEST_F(BGElementsTest, ParticlesOfAScrolledSceneAreBornAndPulledWhereTheElementIs)
+{
+    // A real system of one still particle and a pull to the system's centre that lands a
+    // particle on it in one 0.1 s tick (velocity d x 100 x 0.1, moved for 0.1 s).
+    graphics_->Add("particles/dot.png", 8, 8);
+    testsupport::WriteText(data_.File("pulled.p2d"),
+                           "Part2D = { { MaxC = 1, GenRate = 0.01, Image = 'particles/dot.png', Lifespan = { 50, 50 },"
+                           " SizeFromMin = { 0.01, 0.01 }, SizeFromMax = { 0.01, 0.01 }, SizeToMin = { 0.01, 0.01 },"
+                           " SizeToMax = { 0.01, 0.01 }, MaxSpeed = { 0, 0 },"
+                           " Forces = { { Type = 'attractor', Magnitude = 100, AttractorType = 'Linear' } } } }\n"
+                           "System = { SrcWidth = 1000, SrcHeight = 500 }\n");
+    part2d::Part2DCache::Install(&realCache_);
+    BGElement* element = LoadOne("{ Type = 'partsys', ID = 'ps', PartSys = 'pulled.p2d', Pos = { 0.4, 0.2 }, "
+                                 "Size = { 0.02, 0.02 } }",
+                                 "ps");
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(static_cast<background::BGPartSys*>(element)->GetSystem(), nullptr);
+
+    // The element's rectangle is (0.4, 0.2) to (0.42, 0.22) in the scene; on the screen (1000 x
+    // 500 pixels) less the scroll, once.
+    const math::Vec2 scrolls[] = {{0.0f, 0.0f}, {0.3f, 0.1f}, {-0.2f, 0.05f}};
+    for (const math::Vec2& scroll : scrolls) {
+        SCOPED_TRACE(testing::Message() << "scroll " << scroll.x << ", " << scroll.y);
+        element->ResetToHome();
+        scene_->SetScroll(scroll);
+        element->Tick(0.015f);  // born in the rectangle
+        const RecordingGraphics::Call* draw = RenderAndFindDraw(*element);
+        ASSERT_NE(draw, nullptr);
+        const math::Vec2 born = DrawCentre(*draw);
+        EXPECT_GE(born.x, (0.4f - scroll.x) * 1000.0f - 0.5f);
+        EXPECT_LE(born.x, (0.42f - scroll.x) * 1000.0f + 0.5f);
+        EXPECT_GE(born.y, (0.2f - scroll.y) * 500.0f - 0.5f);
+        EXPECT_LE(born.y, (0.22f - scroll.y) * 500.0f + 0.5f);
+
+        element->Tick(0.1f);  // pulled onto the centre of the rectangle
+        draw = RenderAndFindDraw(*element);
+        ASSERT_NE(draw, nullptr);
+        const math::Vec2 pulled = DrawCentre(*draw);
+        EXPECT_NEAR(pulled.x, (0.41f - scroll.x) * 1000.0f, 0.5f);
+        EXPECT_NEAR(pulled.y, (0.21f - scroll.y) * 500.0f, 0.5f);
+    }
 }
 
 TEST_F(BGElementsTest, VAnimScaleRefusesANearZeroAxis)

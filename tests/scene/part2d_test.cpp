@@ -352,6 +352,84 @@ TEST_F(Part2DSystemTest, CachePoolsClonesPerFile)
     cache.Release(nullptr);
 }
 
+TEST_F(Part2DSystemTest, ClonesOfSystemsReadWithoutTheirPictureDrawOnceItComes)
+{
+    // A one-group system whose picture is a file, or a sprite-set sprite.
+    const auto systemText = [](const char* image) {
+        return std::string("Part2D = { { MaxC = 4, GenRate = 0.01, Lifespan = { 10, 10 }, Image = \"") + image +
+               "\", SizeFromMin = { 0.1, 0.1 }, SizeFromMax = { 0.1, 0.1 } } }\nSystem = { SrcWidth = 1000, "
+               "SrcHeight = 500 }\n";
+    };
+    enum class Hold { DeferAll, DeferSpriteSet, SetReadAgain };
+    struct Case {
+        const char* what;
+        const char* image;
+        Hold hold;
+    };
+    const Case cases[] = {
+        {"file, all loading deferred", "particles/dot.png", Hold::DeferAll},
+        {"sprite, all loading deferred", "spark", Hold::DeferAll},
+        {"sprite, sprite-set loading deferred", "spark", Hold::DeferSpriteSet},
+        {"sprite, the set read again after the file", "spark", Hold::SetReadAgain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSprites();
+        ui::SpriteSet& set = ui::SpriteSet::Instance();
+        set.SetLazy(true);
+        set.CreateInstance("spark", "particles/dot.png", 1, 10, false, false, 0, 0, false, 0, false, false, 0, 0, false);
+        ui::UISprite::SetDeferAllLoading(c.hold == Hold::DeferAll);
+        ui::UISprite::SetDeferSpriteSetLoading(c.hold == Hold::DeferSpriteSet);
+
+        part2d::Part2DCache cache;
+        WriteSystem("held.p2d", systemText(c.image));
+        part2d::Part2D* system = cache.Acquire("held.p2d", 2);
+        ASSERT_NE(system, nullptr);
+        ASSERT_EQ(system->GetGroupCount(), 1);
+        if (c.hold != Hold::SetReadAgain) {
+            EXPECT_FALSE(system->GetGroup(0)->HasDrawable());
+        }
+
+        ui::UISprite::SetDeferAllLoading(false);
+        ui::UISprite::SetDeferSpriteSetLoading(false);
+        if (c.hold == Hold::SetReadAgain) {
+            // The instance the clones were made with is gone; a new one of the name comes.
+            set.ClearInstances();
+            set.CreateInstance("spark", "particles/dot.png", 1, 10, false, false, 0, 0, false, 0, false, false, 0, 0,
+                               false);
+        }
+        // The clone handed out and the one still in the pool both draw.
+        part2d::Part2D* second = cache.Acquire("held.p2d");
+        ASSERT_NE(second, nullptr);
+        for (part2d::Part2D* drawn : {system, second}) {
+            graphics_->ClearCalls();
+            EXPECT_TRUE(drawn->Generate(0.015f, {0.5f, 0.5f}, {0.0f, 0.0f}, true));
+            drawn->Tick(0.01f);
+            drawn->Render({0.0f, 0.0f}, 1.0f);
+            EXPECT_TRUE(drawn->GetGroup(0)->HasDrawable());
+            EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 1u);
+        }
+        cache.Release(system);
+        cache.Release(second);
+    }
+}
+
+TEST_F(Part2DSystemTest, APictureThatFailsIsNotReadAgainEveryFrame)
+{
+    testsupport::ScopedLogCapture log;
+    part2d::Part2D system;
+    ASSERT_TRUE(system.Load(WriteSystem(
+        "lost.p2d", "Part2D = { { MaxC = 4, GenRate = 0.01, Image = \"particles/lost.png\" } }\n")));
+    graphics_->loads.clear();
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(system.Generate(0.1f, {0.5f, 0.5f}, {0.0f, 0.0f}, true));
+        system.Tick(0.1f);
+        system.Render({0.0f, 0.0f}, 1.0f);
+    }
+    EXPECT_TRUE(graphics_->loads.empty());
+    EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 0u);
+}
+
 TEST_F(Part2DSystemTest, CacheWarnsOnceAboutAFileThatFails)
 {
     testsupport::ScopedLogCapture log;

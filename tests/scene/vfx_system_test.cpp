@@ -484,12 +484,19 @@ TEST_F(VFXSystemTest, SpritePartsHandTheirPictureToThePoolWhichShowsItUntilItHas
     EXPECT_NEAR(box.y0, 128.0f - 32.0f, 0.01f);
     EXPECT_NEAR(box.y1, 128.0f + 32.0f, 0.01f);
 
-    // A plain picture stays one tick; an animated sprite until its animation has run through.
+    // A plain picture stays through the tick after it was taken, so that the frame's drawing
+    // shows it (input, tick, drawing), and goes at the next; an animated sprite stays until its
+    // animation has run through.
     system->PlayScale1("spin", {0.5f, 0.5f}, 0.0f, false);
+    system->Tick(0.1f);
+    EXPECT_EQ(pool.GetActiveCount(), 2u);
+    graphics_->ClearCalls();
+    system->RenderMain({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 2u);
     system->Tick(0.1f);
     EXPECT_EQ(pool.GetActiveCount(), 1u);
     EXPECT_EQ(pool.GetFreeCount(), 1u);
-    int ticks = 1;
+    int ticks = 2;
     while (pool.GetActiveCount() > 0 && ticks < 20) {
         system->Tick(0.1f);
         ++ticks;
@@ -499,6 +506,13 @@ TEST_F(VFXSystemTest, SpritePartsHandTheirPictureToThePoolWhichShowsItUntilItHas
     // Free sprites are reused.
     system->PlayScale1("flash", {0.5f, 0.5f}, 0.0f, false);
     EXPECT_EQ(pool.GetFreeCount(), 1u);
+    // Played from input, the plain picture is drawn by the frame's drawing after its tick.
+    system->Tick(0.1f);
+    graphics_->ClearCalls();
+    system->RenderMain({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 1u);
+    system->Tick(0.1f);
+    EXPECT_EQ(pool.GetActiveCount(), 0u);
 
     // A name that leaves the data folder shows nothing.
     system->GetSpritePool().ReleaseAll();

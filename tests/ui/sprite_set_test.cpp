@@ -448,24 +448,45 @@ TEST_F(SpriteSetTest, CacheRoundTripKeepsEveryField)
     EXPECT_EQ(two->users, 0);
 }
 
-TEST_F(SpriteSetTest, CacheReplacesTheSetAndLoadsForcedSprites)
+TEST_F(SpriteSetTest, CacheAddsToTheSetKeepsWhatItHoldsAndLoadsForcedSprites)
 {
     graphics_->Add("f.png", 64, 64);
+    graphics_->Add("g.png", 64, 64);
     SpriteSet& set = SpriteSet::Instance();
     set.SetLazy(true);
     set.CreateInstance("f", "f.png", 1, 10, false, false, 0, 0, true, 0, false, false, 0, 0, false);
+    set.CreateInstance("g", "g.png", 1, 10, false, false, 0, 0, false, 0, false, false, 0, 0, false);
     std::vector<uint8_t> bytes = set.BuildCache();
     set.Clear();
     set.SetLazy(false);
+    // Loaded from sprites files before the cache: one name the cache lacks, one it has too.
     graphics_->Add("old.png", 64, 64);
-    set.CreateInstance("old", "old.png", 1, 10, false, false, 0, 0, false, 0, false, false, 0, 0, false);
+    SpriteInstance* old =
+        set.CreateInstance("old", "old.png", 1, 10, false, false, 0, 0, false, 0, false, false, 0, 0, false);
+    SpriteInstance* g = set.CreateInstance("G", "old.png", 1, 10, false, false, 0, 0, false, 0, false, false, 0, 0, false);
+    ASSERT_NE(old, nullptr);
+    ASSERT_NE(g, nullptr);
+    ui::UISprite holder;
+    holder.SetImage("old");
+    const uint32_t generation = set.GetGeneration();
     graphics_->loads.clear();
 
     testsupport::WriteText(data_.File("sprites.bin"), std::string(bytes.begin(), bytes.end()));
     ASSERT_TRUE(set.LoadCache("sprites.bin"));
-    EXPECT_EQ(set.Peek("old"), nullptr);
+    EXPECT_EQ(set.GetCount(), 3u);
+    EXPECT_EQ(set.Peek("old"), old);
+    EXPECT_EQ(set.Peek("g"), g) << "a name the set holds keeps its instance";
+    EXPECT_EQ(std::string(g->imageFile), "old.png");
+    EXPECT_EQ(set.GetGeneration(), generation);
+    EXPECT_EQ(holder.GetInstance(), old);
+    EXPECT_NE(holder.GetImage(), nullptr);
     ASSERT_NE(set.Peek("f"), nullptr);
     EXPECT_NE(set.Peek("f")->image, nullptr);
+    EXPECT_EQ(graphics_->loads, std::vector<std::string>{"f.png"});
+
+    // Read again, the cache adds nothing and loads nothing.
+    ASSERT_TRUE(set.LoadCache("sprites.bin"));
+    EXPECT_EQ(set.GetCount(), 3u);
     EXPECT_EQ(graphics_->loads, std::vector<std::string>{"f.png"});
     EXPECT_FALSE(set.LoadCache("nothere.bin"));
 }
@@ -536,8 +557,9 @@ TEST_F(SpriteSetTest, CacheLimitsAreInclusive)
     const std::vector<uint8_t> empty(bytes.begin(), bytes.begin() + 12);
     std::vector<uint8_t> header = empty;
     Put32(header, 8, 0);
+    const size_t before = set.GetCount();
     EXPECT_TRUE(set.LoadCacheFromMemory(header.data(), header.size()));
-    EXPECT_EQ(set.GetCount(), 0u);
+    EXPECT_EQ(set.GetCount(), before);
 }
 
 TEST_F(SpriteSetTest, ToolCacheMatchesTheDemoSpritesFiles)

@@ -171,6 +171,20 @@ TEST_F(BannerTest, DrawsTransitionsOldestFirstOverItsRectangle)
     EXPECT_EQ(Draws(), 0u);
 }
 
+TEST_F(BannerTest, DrawsWithTheRenderOffsetAndZoom)
+{
+    // Inside a render cache the banner is drawn shifted and scaled like any other widget.
+    auto banner = MakeBanner({{"one.png", "Alpha"}, {"two.png", "Alpha"}});
+    graphics_->ClearCalls();
+    ASSERT_TRUE(banner->RenderAt({0.25f, 0.25f}, 2.0f, false));
+    ASSERT_EQ(Draws(), 1u);
+    const widgetenv::QuadBox box = widgetenv::BoxOf(*graphics_->FindLast("DrawVertex2D"));
+    EXPECT_FLOAT_EQ(box.x0, 0.0f);
+    EXPECT_FLOAT_EQ(box.y0, 256.0f);
+    EXPECT_FLOAT_EQ(box.x1, 1024.0f);
+    EXPECT_FLOAT_EQ(box.y1, 512.0f);
+}
+
 TEST_F(BannerTest, AMissingPictureDrawsNothing)
 {
     auto banner = MakeBanner({{"missing.png", "Alpha"}, {"one.png", "Alpha"}});
@@ -200,16 +214,41 @@ TEST_F(BannerTest, OnTopDrawsOnlyInTheOverlayPassWithACamera)
     Manager().SetCamera(nullptr);
 }
 
-TEST_F(BannerTest, SavesNoKeysOfItsOwnAndClonesWithoutPictures)
+TEST_F(BannerTest, SaveAndLoadKeepThePicturesAndClonesShowNone)
 {
-    LuaChunk chunk(R"(W = { Name = "b", Size = {0.5, 0.2}, ForceOnTop = 1, Partsys = "x", Images = { "one.png" } })");
+    LuaChunk chunk(R"(W = { Name = "b", Size = {0.5, 0.2}, ForceOnTop = 1, Partsys = "x",
+                          Images = { "one.png", "two \"quoted\".png", "three.png" } })");
     UIBannerWidget banner(nullptr, "b");
     ASSERT_TRUE(banner.Load(chunk.W()));
     const std::string saved = SaveText(banner);
-    for (const char* key : {"Images", "ForceOnTop", "Partsys", "one.png"}) {
-        EXPECT_EQ(saved.find(key), std::string::npos) << key;
-    }
     EXPECT_NE(saved.find("Size"), std::string::npos);
+
+    // What the editor saves loads back to the same banner, twice over.
+    std::string text = saved;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        LuaChunk again(text);
+        ASSERT_TRUE(again.Ok()) << text;
+        UIBannerWidget loaded(nullptr, "b");
+        ASSERT_TRUE(loaded.Load(again.W()));
+        EXPECT_TRUE(loaded.GetForceOnTop());
+        ASSERT_EQ(loaded.GetImages().size(), 3u);
+        EXPECT_EQ(loaded.GetImages()[0].imageName, "one.png");
+        EXPECT_EQ(loaded.GetImages()[1].imageName, "two \"quoted\".png");
+        EXPECT_EQ(loaded.GetImages()[2].imageName, "three.png");
+        EXPECT_EQ(loaded.GetCurrentImage(), 1);
+        text = SaveText(loaded);
+        EXPECT_NE(text.find("Partsys"), std::string::npos);
+    }
+
+    // An empty banner writes an empty list and stays empty.
+    UIBannerWidget empty(nullptr, "e");
+    LuaChunk emptyAgain(SaveText(empty));
+    ASSERT_TRUE(emptyAgain.Ok());
+    UIBannerWidget emptyLoaded(nullptr, "e");
+    ASSERT_TRUE(emptyLoaded.Load(emptyAgain.W()));
+    EXPECT_TRUE(emptyLoaded.GetImages().empty());
+    EXPECT_FALSE(emptyLoaded.GetForceOnTop());
 
     std::unique_ptr<ui::UIWidget> clone(banner.Clone());
     auto* copy = dynamic_cast<UIBannerWidget*>(clone.get());

@@ -471,7 +471,15 @@ void BGPartSys::GiveBackSystem()
 void BGPartSys::Render(const math::Vec2& scroll, float zoom)
 {
     if (!system_) return;
-    BGPartSysDraw(*system_, ScreenPos(scroll, zoom), scroll, zoom);
+    BGPartSysDraw(*system_, SystemCentre(), scroll, zoom);
+}
+
+math::Vec2 BGPartSys::SystemCentre() const
+{
+    // In the scene's own units, like the particles (born in the element's rectangle): the
+    // system's drawing takes the scroll and zoom off once. A centre already on the screen would
+    // put forces and debug shapes off by the scroll a second time.
+    return position_ + size_ * 0.5f;
 }
 
 void BGPartSys::Tick(float dt)
@@ -491,8 +499,7 @@ void BGPartSys::Tick(float dt)
         }
     }
     if (!system_) return;
-    const math::Vec2 centre = scene_ ? ScreenPos(scene_->GetScroll(), scene_->GetZoom()) : position_;
-    BGPartSysStep(*system_, dt, centre, position_, size_);
+    BGPartSysStep(*system_, dt, SystemCentre(), position_, size_);
     halfExtents_ = size_;
 }
 

@@ -219,6 +219,9 @@ public:
     part2d::Part2D* GetSystem() const { return system_; }
     bool IsPreRunPending() const { return preRunPending_; }
 
+    // The element's centre in the scene: the system's position, where its forces pull.
+    math::Vec2 SystemCentre() const;
+
 private:
     void GiveBackSystem();
 

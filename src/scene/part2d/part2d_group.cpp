@@ -280,6 +280,7 @@ math::Vec2 Part2DGroup::RandomVelocity() const
 
 bool Part2DGroup::Generate(float dt, const math::Vec2& from, const math::Vec2& span, bool all)
 {
+    ReadySprite();
     if (!HasDrawable() || !particles_ || !(genRate > 0.0f)) return false;
     generationTimer_ += dt;
     if (!std::isfinite(generationTimer_)) generationTimer_ = 0.0f;
@@ -308,6 +309,17 @@ bool Part2DGroup::HasDrawable() const
     return sprite_.GetImage() != nullptr;
 }
 
+void Part2DGroup::ReadySprite()
+{
+    if (image_.empty() || sprite_.GetImage() != nullptr) return;
+    if (ui::UISprite::GetDeferAllLoading() || ui::UISprite::GetDeferSpriteSetLoading()) return;
+    // A picture file that failed to load is not read again every frame.
+    const bool spriteSetName = image_.find('.') == std::string::npos;
+    if (!spritePending_ && !spriteSetName) return;
+    spritePending_ = false;
+    SetImage(image_);
+}
+
 void Part2DGroup::PassOn(const Particle& particle)
 {
     if (dieRule_) dieRule_->OnDeath(particle);
@@ -318,6 +330,7 @@ void Part2DGroup::PassOn(const Particle& particle)
 
 bool Part2DGroup::Tick(float dt)
 {
+    ReadySprite();
     if (liveCount_ <= 0 || !HasDrawable() || !particles_) return false;
     const math::Vec2 origin = system_ ? system_->position : math::Vec2(0.0f, 0.0f);
     for (const auto& force : forces_) force->Apply(origin, particles_.get(), capacity_, dt);
@@ -347,6 +360,7 @@ bool Part2DGroup::Tick(float dt)
 
 bool Part2DGroup::Render(const math::Vec2& renderOffset, float scale, float systemScale)
 {
+    ReadySprite();
     if (liveCount_ <= 0 || !HasDrawable() || !particles_) return false;
     Graphics* graphics = Graphics::GetInstance();
     if (!graphics) return false;
@@ -447,6 +461,8 @@ void Part2DGroup::CopyTo(Part2DGroup& other) const
     if (!image_.empty()) {
         other.image_ = image_;
         other.sprite_ = sprite_;
+        // A master read while loading was deferred has no picture yet: nor has the copy.
+        other.spritePending_ = spritePending_;
     }
     other.colors.insert(other.colors.end(), colors.begin(), colors.end());
     other.dieRule_.reset(ClonePartDie(dieRule_.get(), other.system_));
@@ -483,6 +499,8 @@ void Part2DGroup::SetImage(const std::string& imageName)
     sprite_.SetImage(imageName);
     sprite_.uv1 = math::Vec2(0.0f, 0.0f);
     sprite_.uv2 = math::Vec2(1.0f, 1.0f);
+    spritePending_ = sprite_.GetImage() == nullptr &&
+                     (ui::UISprite::GetDeferAllLoading() || ui::UISprite::GetDeferSpriteSetLoading());
 }
 
 void Part2DGroup::Reset(int32_t count, const std::string& imageName)

@@ -105,6 +105,10 @@ public:
     // Whether the sprite has something to draw: without it the group neither ticks, generates
     // nor draws.
     bool HasDrawable() const;
+    // Takes a picture that could not be had when the sprite was set: one set while loading was
+    // deferred (tried once when loading resumes), or a sprite-set picture not there yet or from
+    // a set read again (looked up again). Generate, Tick and Render call it.
+    void ReadySprite();
 
     // ---- Forces and death rule ----
     P2DForce* CreateForce(const std::string& typeWord);
@@ -160,6 +164,7 @@ private:
     std::vector<std::unique_ptr<P2DForce>> forces_;
     std::string image_;
     ui::UISprite sprite_;
+    bool spritePending_ = false;
     num::ColorARGB colorRamp_[kRampSize];
     float generationTimer_ = 0.0f;
     std::unique_ptr<PartDie> dieRule_;

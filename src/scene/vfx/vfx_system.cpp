@@ -127,6 +127,7 @@ VFXSystem::SpritePool::PoolSprite* VFXSystem::SpritePool::Acquire()
     sprite->rotation = 0.0f;
     sprite->scale = 1.0f;
     sprite->loopsLeft = 1;
+    sprite->fresh = true;
     active_.push_back(std::move(sprite));
     return active_.back().get();
 }
@@ -136,7 +137,9 @@ void VFXSystem::SpritePool::Tick(float dt)
     for (size_t i = active_.size(); i-- > 0;) {
         PoolSprite& sprite = *active_[i];
         if (!sprite.sprite.Load(dt)) --sprite.loopsLeft;
-        if (sprite.loopsLeft <= 0) {
+        const bool drawnYet = !sprite.fresh;
+        sprite.fresh = false;
+        if (sprite.loopsLeft <= 0 && drawnYet) {
             free_.push_back(std::move(active_[i]));
             active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
         }

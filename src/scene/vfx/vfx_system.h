@@ -129,6 +129,9 @@ public:
             float scale = 0.0f;
             int32_t loopsLeft = 0;
             bool flip = false;
+            // Taken since the last tick: kept through the next one so that it is drawn at least
+            // once (a frame runs input, tick, then drawing).
+            bool fresh = false;
         };
 
         SpritePool() = default;
@@ -139,7 +142,8 @@ public:
         // The last free sprite, or a new one; rotation 0, scale 1, one loop left.
         PoolSprite* Acquire();
         // Advances every active sprite; one whose animation ran through (a plain image: at
-        // once) goes back to the free sprites.
+        // once) goes back to the free sprites, though never in the first tick after it was
+        // taken (it has not been drawn yet).
         void Tick(float dt);
         // Draws every active sprite centred on its position, with its scale, rotation, flip
         // and additive flag.
