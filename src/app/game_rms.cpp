@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include "core/archive.h"
@@ -141,14 +139,8 @@ GameRMSFileOps::WriteResult GameRMSFileOps::WriteAll(const std::string& path, co
 
 bool GameRMSFileOps::Rename(const std::string& from, const std::string& to)
 {
-    if (!util::RenameFile(from, to)) return false;
     // The new name is only durable once the folder's entry is on disk as well.
-    const int fd = ::open(util::GetFolder(to).c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return true;
+    return util::RenameFileDurably(from, to);
 }
 
 bool GameRMSFileOps::Remove(const std::string& path)

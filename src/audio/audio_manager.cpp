@@ -243,6 +243,16 @@ void AudioManager::LoadMusicMap()
     ListDataFiles("ce_" + folder + "*" + extension, files);
     const std::string extra = soundMap_->GetExtraMusicFolder();
     if (!extra.empty()) ListDataFiles(extra + "*" + extension, files);
+    // Music in subfolders of the music folder, as the sound map lists it; a name found above
+    // keeps its path.
+    std::string musicFolder = folder;
+    while (!musicFolder.empty() && musicFolder.back() == '/') musicFolder.pop_back();
+    std::vector<std::string> below;
+    if (!musicFolder.empty()) {
+        vfs::VFS::GetInstance().FindFilesBelow(below, musicFolder,
+                                               extension.empty() || extension[0] != '.' ? extension : extension.substr(1));
+    }
+    for (const std::string& path : below) files.push_back({path, 0});
     for (const ListedFile& file : files) {
         auto record = std::make_unique<MUSIC_MAP>();
         record->name = util::GetBaseName(file.path);

@@ -3,7 +3,9 @@
 #include "core/log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,6 +48,50 @@ std::FILE* OpenRegularStream(const std::string& path, bool update, const char* m
     std::FILE* stream = ::fdopen(fd, mode);
     if (!stream) ::close(fd);
     return stream;
+}
+
+// Where a replacement goes: the path itself, or for a link the file it leads to (replacing
+// the link would cut it). Empty when the path is there but no regular file (a device or FIFO):
+// such a target is written in place as before.
+std::string ReplacementTarget(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) return path;
+    if (S_ISREG(st.st_mode)) return path;
+    if (!S_ISLNK(st.st_mode)) return std::string();
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;
+    std::string resolved(real);
+    std::free(real);
+    return IsFile(resolved) ? resolved : std::string();
+}
+
+// Creates the file that will replace target, in the same folder (a rename never crosses file
+// systems) under a name no other writer uses. It takes the mode bits of the file it replaces.
+std::FILE* OpenReplacement(const std::string& target, const char* mode, std::string& temporary)
+{
+    static std::atomic<uint32_t> sequence{0};
+    struct stat old{};
+    const bool replaces = ::stat(target.c_str(), &old) == 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string name =
+            target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(sequence.fetch_add(1));
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr;
+        }
+        if (replaces) ::fchmod(fd, old.st_mode & 07777);
+        std::FILE* stream = ::fdopen(fd, mode);
+        if (!stream) {
+            ::close(fd);
+            ::unlink(name.c_str());
+            return nullptr;
+        }
+        temporary = name;
+        return stream;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -93,7 +139,10 @@ bool FileIO::Open(const std::string& name, uint32_t flags)
             LOG_MSG(MSG_ERROR) << "Refused to read " << name << ": not a regular file";
         }
     } else {
-        stream_ = std::fopen(name.c_str(), mode.c_str());
+        const bool replace = (flags & FILE_REPLACE_SAFELY) && !(flags & FILE_APPEND);
+        replaced_ = replace ? ReplacementTarget(name) : std::string();
+        if (!replaced_.empty()) stream_ = OpenReplacement(replaced_, mode.c_str(), temporary_);
+        else stream_ = std::fopen(name.c_str(), mode.c_str());
     }
     open_ = stream_ != nullptr;
     writeFailed_ = false;
@@ -110,14 +159,44 @@ bool FileIO::CloseChecked()
     if (!stream_) return true;
     // A failed earlier write or a failed final flush means the file is not what was written.
     bool ok = !writeFailed_ && std::fflush(stream_) == 0;
+    // A replacement must be on disk before its name is: else a crash can leave an empty file.
+    if (ok && !temporary_.empty() && ::fsync(::fileno(stream_)) != 0) ok = false;
     if (std::fclose(stream_) != 0) ok = false;
     // The stream is gone either way: fclose releases it even when it reports an error.
     stream_ = nullptr;
     open_ = false;
+    if (!temporary_.empty()) {
+        if (!FinishReplace(ok)) {
+            LOG_MSG(MSG_ERROR) << "Failed to write " << name_ << "; the file on disk is kept as it was";
+            return false;
+        }
+        return true;
+    }
     if (!ok) {
         LOG_MSG(MSG_ERROR) << "Failed to close stream: " << name_;
     }
     return ok;
+}
+
+bool FileIO::FinishReplace(bool ok)
+{
+    std::string temporary;
+    temporary.swap(temporary_);
+    if (ok && RenameFileDurably(temporary, replaced_)) return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+void FileIO::Discard()
+{
+    if (temporary_.empty()) {
+        Close();
+        return;
+    }
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+    open_ = false;
+    FinishReplace(false);
 }
 
 uint32_t FileIO::GetSize()
@@ -344,6 +423,40 @@ bool RenameFile(const std::string& from, const std::string& to)
 {
     // rename(2) replaces the target atomically.
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RenameFileDurably(const std::string& from, const std::string& to)
+{
+    if (!RenameFile(from, to)) return false;
+    const size_t slash = to.find_last_of('/');
+    std::string folder = ".";
+    if (slash == 0) folder = "/";
+    else if (slash != std::string::npos) folder = to.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // The rename is done; a folder that cannot be synced only weakens the crash guarantee.
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
+}
+
+bool WriteFileSafely(const std::string& path, const void* bytes, size_t length)
+{
+    FileIO file;
+    if (!file.Open(path, FILE_WRITE | FILE_BINARY | FILE_REPLACE_SAFELY)) {
+        LOG_MSG(MSG_ERROR) << "Unable to open " << path << " for writing";
+        return false;
+    }
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    while (length > 0) {
+        const auto step = static_cast<uint32_t>(std::min<size_t>(length, UINT32_MAX));
+        if (!file.Write(at, step)) break;
+        at += step;
+        length -= step;
+    }
+    // A failed write is reported by the close, which then keeps the old file.
+    return file.CloseChecked();
 }
 
 bool DeleteFile(const std::string& path)

@@ -18,6 +18,10 @@ enum FileFlags : uint32_t {
     FILE_MEMORY = 0x010,
     FILE_APPEND = 0x100,
     FILE_UPDATE = 0x400,
+    // With FILE_WRITE: the bytes go to a new file beside the target, which replaces the target
+    // only when the close finds every byte written and on disk. Until then, and after any
+    // failure, the old file stays as it was. A device or FIFO is written in place.
+    FILE_REPLACE_SAFELY = 0x800,
 };
 
 class AbstractFile {
@@ -55,8 +59,12 @@ public:
 
     bool Open(const std::string& name, uint32_t flags) override;
     void Close() override;
-    // Close, reporting whether every buffered byte reached the file.
+    // Close, reporting whether every buffered byte reached the file. A FILE_REPLACE_SAFELY
+    // file is synced and renamed over its target here, or removed when anything failed.
     bool CloseChecked();
+    // Closes a FILE_REPLACE_SAFELY file without replacing the target (its bytes are dropped).
+    // Any other file is just closed.
+    void Discard();
     uint32_t GetSize() override;
     uint32_t Tell() override;
     bool Write(const void* bytes, uint32_t length) override;
@@ -72,8 +80,14 @@ public:
     bool Sync();
 
 private:
+    bool FinishReplace(bool ok);
+
     std::FILE* stream_ = nullptr;
     bool writeFailed_ = false;
+    // FILE_REPLACE_SAFELY: the file being written, and the file it is to replace (name_, or
+    // the file a link at name_ leads to).
+    std::string temporary_;
+    std::string replaced_;
 };
 
 // A growable byte buffer: the target of serialisation and compression.
@@ -145,6 +159,11 @@ struct FileData {
 namespace util {
 
 bool RenameFile(const std::string& from, const std::string& to);
+// Renames, then syncs the target's folder so that the new name survives a crash as well.
+bool RenameFileDurably(const std::string& from, const std::string& to);
+// Writes a whole file through FILE_REPLACE_SAFELY: the old file stays whole unless every byte
+// of the new one is on disk.
+bool WriteFileSafely(const std::string& path, const void* bytes, size_t length);
 bool DeleteFile(const std::string& path);
 // The source must be a regular file.
 bool CopyFile(const std::string& from, const std::string& to);

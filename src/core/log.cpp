@@ -80,6 +80,7 @@ void Logger::ResetForTests()
     std::memset(buffer_, 0, sizeof(buffer_));
     path_.clear();
     earlyQueue_.clear();
+    outerMessages_.clear();
     draining_ = false;
     threadSafe_ = false;
 }
@@ -146,6 +147,14 @@ void Logger::BeginMessage(int32_t level, const char* sourceName, int line)
 {
     lock_.lock();
     ++lockDepth_;
+    if (currentLevel_ != kNoMessage) {
+        // A message begun inside another one (logged while the other's text was being built,
+        // or by a hook while it was being output): the other waits aside, so the two never
+        // share a line and the text being output is not written over.
+        outerMessages_.push_back({std::string(buffer_, position_ > 0 ? position_ - 1 : 0), currentLevel_});
+        std::memset(buffer_, 0, sizeof(buffer_));
+        position_ = 0;
+    }
     currentLevel_ = level;
     if (timestamps) {
         std::string t = GetTimeString();
@@ -171,8 +180,17 @@ void Logger::EndMessage()
     // The stream is written out with every message too: a killed or crashed game keeps its
     // last lines, and a log read while the game runs is complete. One write per message is
     // cheap at this log's volume (see bench/core/log_bench.cpp).
-    if (flushAfterMessage) Flush(true);
+    // An inner message goes out whole before its outer one comes back.
+    if (flushAfterMessage || !outerMessages_.empty()) Flush(true);
     currentLevel_ = kNoMessage;
+    if (!outerMessages_.empty()) {
+        const OuterMessage& outer = outerMessages_.back();
+        std::memcpy(buffer_, outer.text.data(), outer.text.size());
+        buffer_[outer.text.size()] = 0;
+        position_ = outer.text.empty() ? 0 : outer.text.size() + 1;
+        currentLevel_ = outer.level;
+        outerMessages_.pop_back();
+    }
     if (lockDepth_ > 0) {
         --lockDepth_;
         lock_.unlock();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace util {
 
@@ -93,6 +94,13 @@ private:
     std::string path_;
     int32_t sourceMode_ = 1;
     std::deque<std::string> earlyQueue_;
+    // Messages put aside while one begun inside them (on the same thread, while their text was
+    // built or output) is written: each keeps its text so far and its level.
+    struct OuterMessage {
+        std::string text;
+        int32_t level;
+    };
+    std::vector<OuterMessage> outerMessages_;
     bool draining_ = false;
     bool threadSafe_ = false;
     // Always present: a message may be logged from any thread. A recursive lock lets a hook log.

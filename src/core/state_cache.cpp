@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/file_list.h"
 #include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
@@ -148,16 +147,11 @@ void StateCache::LoadFolder(const std::string& folder, const std::string& extens
 {
     if (folder.empty() || !enabled_) return;
 
+    // The packs and the loose files of the data tree: nothing outside it is listed (a scan of
+    // the working folder would list files the loader may not read, and their failed entries
+    // would refuse the same names later).
     std::vector<std::string> files;
     vfs::VFS::GetInstance().FindFiles(files, folder, extension, true);
-    if (files.empty()) {
-        num::FileList list;
-        list.Scan(folder + "/*." + extension);
-        for (int32_t i = 0; i < list.GetCount(); ++i) {
-            if (list.HasAttribute(i, num::FileList::ATTR_DIRECTORY)) continue;
-            files.push_back(list.GetPath(i));
-        }
-    }
     for (const std::string& file : files) {
         Load(file, true);
         if (callback) callback();

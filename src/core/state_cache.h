@@ -42,7 +42,8 @@ public:
     lua_State* Load(const std::string& path, bool preload = false);
     // Gives a state back: a cached one loses a user, any other is destroyed.
     void Release(lua_State* state);
-    // Preloads every script with the extension in the folder; the callback runs after each.
+    // Preloads every script with the extension in the folder of the data tree (packs and loose
+    // files); the callback runs after each.
     void LoadFolder(const std::string& folder, const std::string& extension,
                     const ProgressCallback& callback = nullptr);
     // Drops the entries nobody uses; with force the used ones too.

@@ -459,6 +459,14 @@ bool VFS::IsMounted(const std::string& path) const
     return std::any_of(archives_.begin(), archives_.end(), [&](const Mounted& m) { return m.path == path; });
 }
 
+std::vector<std::string> VFS::GetMountedPaths() const
+{
+    std::vector<std::string> paths;
+    paths.reserve(archives_.size());
+    for (const Mounted& mounted : archives_) paths.push_back(mounted.path);
+    return paths;
+}
+
 bool VFS::UnmountArchive(const std::string& path)
 {
     auto it = std::find_if(archives_.begin(), archives_.end(), [&](const Mounted& m) { return m.path == path; });
@@ -502,6 +510,59 @@ int VFS::FindFiles(std::vector<std::string>& out, const std::string& folder, con
         out.push_back(prefix + util::GetFileName(path));
     }
     return count;
+}
+
+int VFS::FindFilesBelow(std::vector<std::string>& out, const std::string& folder, const std::string& extension)
+{
+    std::string diskFolder = dataRoot_;
+    std::string prefix;
+    if (!folder.empty()) {
+        if (!ResolveDataPath(folder, diskFolder)) return 0;
+        prefix = folder;
+        std::replace(prefix.begin(), prefix.end(), '\\', '/');
+        if (prefix.back() != '/') prefix += '/';
+    }
+    const std::string top = FindOnDisk(diskFolder.empty() ? std::string(".") : diskFolder);
+    if (top.empty() || !util::IsDirectory(top) || !IsInsideDataFolder(top, true)) return 0;
+    std::string wanted = extension;
+    for (char& c : wanted) c = LowerAscii(c);
+
+    struct Folder {
+        std::string disk;
+        std::string name;  // the data name's folder part, with its final "/"
+        int depth;
+    };
+    std::vector<Folder> pending{{top, prefix, 0}};
+    int added = 0;
+    while (!pending.empty()) {
+        const Folder at = pending.back();
+        pending.pop_back();
+        num::FileList entries;
+        entries.Scan(JoinPath(at.disk, "*.*"));
+        std::vector<Folder> below;
+        for (int32_t i = 0; i < entries.GetCount(); ++i) {
+            const std::string path = entries.GetPath(i);
+            const std::string name = util::GetFileName(path);
+            if (name == "." || name == "..") continue;
+            if (entries.HasAttribute(i, num::FileList::ATTR_DIRECTORY)) {
+                if (at.depth < kMaxFolderDepth && IsInsideDataFolder(path, true)) {
+                    below.push_back({path, at.name + name + "/", at.depth + 1});
+                }
+                continue;
+            }
+            if (at.depth == 0 || util::GetExtensionLower(name) != wanted) continue;
+            if (!util::IsFile(path) || !IsInsideDataFolder(path, true)) continue;
+            if (added == kMaxListedFiles) {
+                LOG_MSG(MSG_WARNING) << "Files below " << folder << " cut at " << kMaxListedFiles;
+                return added;
+            }
+            out.push_back(at.name + name);
+            ++added;
+        }
+        // Walked in name order: the last pushed is taken first.
+        for (auto it = below.rbegin(); it != below.rend(); ++it) pending.push_back(std::move(*it));
+    }
+    return added;
 }
 
 int VFS::CollectFiles(std::vector<std::string>& out, const std::string& text, const std::string& extensions)

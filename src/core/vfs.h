@@ -46,11 +46,20 @@ public:
     bool UnmountArchive(const std::string& path);
     void UnmountAll();
     size_t GetArchiveCount() const { return archives_.size(); }
+    // The paths of the mounted packs, in mount order.
+    std::vector<std::string> GetMountedPaths() const;
 
     // Appends the packed names in folder with extension and returns their count; with alsoDisk
     // then appends the loose files folder/*.extension (not counted).
     int FindFiles(std::vector<std::string>& out, const std::string& folder,
                   const std::string& extension, bool alsoDisk);
+    // Appends the loose files with the extension (any case) in the folders below folder, at
+    // any depth up to kMaxFolderDepth, as data names ("music/menu/theme.ogg"), folders in name
+    // order. The files of folder itself are FindFiles' part. Nothing is listed through a link
+    // that leads out of the data folder; at most kMaxListedFiles names. Returns how many.
+    int FindFilesBelow(std::vector<std::string>& out, const std::string& folder, const std::string& extension);
+    static constexpr int kMaxFolderDepth = 16;
+    static constexpr int kMaxListedFiles = 65536;
     int CollectFiles(std::vector<std::string>& out, const std::string& text,
                      const std::string& extensions);
     void GetCacheUsage(uint32_t& count, uint32_t& bytes) const;

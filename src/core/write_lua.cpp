@@ -89,7 +89,8 @@ bool WriteLua::Open(const std::string& path)
     }
     file_ = std::make_unique<util::FileIO>();
     failed_ = false;
-    if (!file_->Open(path, util::FILE_WRITE | util::FILE_TEXT)) {
+    // Saved games and editor output: a failed or cut-short write keeps the file as it was.
+    if (!file_->Open(path, util::FILE_WRITE | util::FILE_TEXT | util::FILE_REPLACE_SAFELY)) {
         LOG_MSG(MSG_WARNING) << "Unable to open WriteLua file at " << path;
         return false;
     }

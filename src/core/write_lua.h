@@ -24,8 +24,9 @@ public:
     WriteLua(const WriteLua&) = delete;
     WriteLua& operator=(const WriteLua&) = delete;
 
-    // A disk file in text mode. After a failed open the writer keeps the unopened file and
-    // refuses further opens.
+    // A disk file in text mode, written beside the path and put in its place by Close (the old
+    // file stays when any write fails). After a failed open the writer keeps the unopened file
+    // and refuses further opens.
     bool Open(const std::string& path);
     // Writes to a memory file named "memory"; GetFile gives it to the caller.
     bool OpenMemory();

@@ -41,6 +41,8 @@
 #include "text/font_manager.h"
 #include "text/freetype_font.h"
 
+#include <algorithm>
+
 namespace {
 
 // Output flags of the log levels: file, developer console and debugger, plus the hooks of
@@ -421,6 +423,11 @@ std::string ZELApp::GetSaveFileName()
 void ZELApp::MountArchives()
 {
     vfs::VFS& fileSystem = vfs::VFS::GetInstance();
+    // A reload comes here again: the packs of the last start go first, or every file would be
+    // found in the old pack objects and the new ones would only stand behind them.
+    for (const std::string& path : mountedPacks_) fileSystem.UnmountArchive(path);
+    mountedPacks_.clear();
+    const std::vector<std::string> before = fileSystem.GetMountedPaths();
     std::string folder = fileSystem.GetDataRoot();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     for (const char* pattern : {"*.arc", "*.pak"}) {
@@ -435,6 +442,10 @@ void ZELApp::MountArchives()
     }
     noArchives_ = fileSystem.GetArchiveCount() == 0;
     if (!noArchives_) fileSystem.MountLocalizationPaks(".arc");
+    // Only what this call added: the downloaded packs stay with the auto-patcher.
+    for (const std::string& path : fileSystem.GetMountedPaths()) {
+        if (std::find(before.begin(), before.end(), path) == before.end()) mountedPacks_.push_back(path);
+    }
 }
 
 GameRMS* ZELApp::CreateGameRMS()

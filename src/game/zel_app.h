@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_services.h"
 #include "app/game_application.h"
@@ -136,6 +137,8 @@ private:
     uint32_t layoutHeight_ = kDefaultHeight;
     bool gameStarted_ = false;
     bool noArchives_ = true;
+    // The packs MountArchives mounted, unmounted again when a reload mounts them anew.
+    std::vector<std::string> mountedPacks_;
     bool forceVSync_ = true;
     bool smallScreen_ = false;
     std::unique_ptr<LanguageKey> languageKey_;

@@ -132,6 +132,9 @@ std::vector<std::string> ZELAudioData::ListMusicFiles()
     if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
     vfs::VFS& fileSystem = vfs::VFS::GetInstance();
     fileSystem.FindFiles(files, "music", extension, true);
+    // The music folder is searched with its subfolders (loose files; a pack keeps no deeper
+    // folders).
+    fileSystem.FindFilesBelow(files, "music", extension);
     if (files.empty()) {
         std::string root = fileSystem.GetDataRoot();
         if (!root.empty() && root.back() != '/') root += '/';

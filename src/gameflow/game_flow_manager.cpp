@@ -53,6 +53,13 @@ GameState* GameFlowManager::AddTransitionState(const std::string& name, GameStat
         delete state;
         return nullptr;
     }
+    // The set deletes each entry it holds: one state under two names would be deleted twice.
+    for (const auto& entry : *this) {
+        if (entry.second != state) continue;
+        LOG_MSG(MSG_ERROR) << "State " << state->GetName() << " is already in the game flow manager; not added as "
+                           << name;
+        return nullptr;
+    }
     state->SetName(name);
     Add(name, state);
     return state;

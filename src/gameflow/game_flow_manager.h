@@ -28,7 +28,8 @@ public:
     ~GameFlowManager() override;
 
     // Registers the state under the name (taking ownership); a name in use is refused: the
-    // given state is deleted and null returned.
+    // given state is deleted and null returned. A state registered already (under any name) is
+    // refused too and stays registered as it was.
     GameState* AddTransitionState(const std::string& name, GameState* state);
     // Switches at once: OnExit of the current state, Setup and OnEnter of the new one, two
     // clock ticks. A pending switch is dropped.

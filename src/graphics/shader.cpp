@@ -201,6 +201,17 @@ void ApplyShaderParamsToCurrent(Graphics& graphics)
 
 namespace {
 
+// Counts one more entry of a table of the package file: false (and a log line) past the cap
+// that every list read from data has, so a file cannot make the reader walk without bound.
+// The table is named by what, and by the pass number when there is one (above 0).
+bool ShaderTableWalkGoesOn(int& seen, const std::string& what, int32_t pass)
+{
+    if (++seen <= script::kMaxListEntries) return true;
+    const std::string table = pass > 0 ? what + "[" + std::to_string(pass) + "]" : what;
+    LOG_MSG(MSG_WARNING) << "List " << table << " cut at " << script::kMaxListEntries << " entries";
+    return false;
+}
+
 // A parameter value: a number, or a table of exactly 1, 2 or 4 numbers under the keys 1..n.
 bool ReadParameter(const script::LuaObject& value, const std::string& name, ShaderParam& out)
 {
@@ -228,7 +239,9 @@ void ParsePass(const std::string& package, int32_t number, const script::LuaObje
                const ShaderLookup& isCompiled, ShaderPassDef& out)
 {
     out.number = number;
+    int seen = 0;
     for (script::LuaTableIterator it(pass); it.IsValid(); it.Next()) {
+        if (!ShaderTableWalkGoesOn(seen, package, number)) break;
         const script::LuaObject& key = it.GetKey();
         if (!key.IsString()) continue;
         const std::string name = key.GetString();
@@ -261,7 +274,9 @@ bool ParseShaderPackages(lua_State* L, const ShaderLookup& isCompiled, std::vect
         LOG_MSG(MSG_ERROR) << "Unable to load shader package data - no ShaderPackages table";
         return false;
     }
+    int packages = 0;
     for (script::LuaTableIterator it(table); it.IsValid(); it.Next()) {
+        if (!ShaderTableWalkGoesOn(packages, "ShaderPackages", 0)) break;
         const script::LuaObject& key = it.GetKey();
         const script::LuaObject& value = it.GetValue();
         // A number key would read as a string too: only true strings name packages.
@@ -269,7 +284,9 @@ bool ParseShaderPackages(lua_State* L, const ShaderLookup& isCompiled, std::vect
         ShaderPackageDef package;
         package.name = key.GetString();
         LOG_MSG(MSG_COMMENT) << "Parsing shader package " << package.name;
+        int passes = 0;
         for (script::LuaTableIterator pass(value); pass.IsValid(); pass.Next()) {
+            if (!ShaderTableWalkGoesOn(passes, package.name, 0)) break;
             const script::LuaObject& passKey = pass.GetKey();
             if (!passKey.IsNumber() || !pass.GetValue().IsTable()) continue;
             const double number = passKey.GetNumber();

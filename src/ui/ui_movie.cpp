@@ -104,6 +104,7 @@ void UIMovieWidget::CloseClip()
     delete clip_;
     clip_ = nullptr;
     clipName_.clear();
+    endReported_ = false;
 }
 
 void UIMovieWidget::FitClip()
@@ -124,7 +125,12 @@ bool UIMovieWidget::Update(float dt)
     if (!*alive) return false;
     if (!clip_) return true;
     clip_->Tick();
-    if (!clip_->IsFinished()) return true;
+    if (!clip_->IsFinished()) {
+        endReported_ = false;
+        return true;
+    }
+    if (endReported_) return true;
+    endReported_ = true;
     FireEvent(EVENT_CLIP_ENDED);
     if (!*alive) return false;
     // The handler may have opened another clip; a looping one plays on.

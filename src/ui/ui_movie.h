@@ -64,6 +64,9 @@ private:
 
     TheoraStream* clip_ = nullptr;  // owned
     std::string clipName_;          // as given to Open, for saving
+    // clip_ended was fired for the held clip's present end: a looping clip that its stream gave
+    // up on stays finished, and its end is told once, not on every frame.
+    bool endReported_ = false;
     math::Vec2 uv0_{0.0f, 0.0f};
     math::Vec2 uvMax_{1.0f, 1.0f};
     math::Vec2 drawOffset_{0.0f, 0.0f};

@@ -293,6 +293,20 @@ TEST_F(AudioManagerTest, PlayMusicNowByNameStartsTheTrackAtOnce)
     EXPECT_EQ(m.GetMusicChannel(), channel);
 }
 
+TEST_F(AudioManagerTest, MusicInASubfolderOfTheMusicFolderPlaysFromThere)
+{
+    WriteData("music/menu/calm/third.ogg", "a track kept in a subfolder");
+    // A name the music folder holds itself keeps that file.
+    WriteData("music/menu/second_theme.ogg", "a copy below the folder's own");
+    RemoveData("music/third.ogg");
+    audio::AudioManager& m = Load();
+    audio->SetMusicVolume(0);
+    m.PlayMusicNowByName("third");
+    EXPECT_EQ(Last("music_faded").name, "music/menu/calm/third.ogg");
+    m.PlayMusicNowByName("second_theme");
+    EXPECT_EQ(Last("music_faded").name, "music/second_theme.ogg");
+}
+
 TEST_F(AudioManagerTest, AnEndedTrackMovesOnAndAMissingOneIsRetriedEachSecond)
 {
     map->looped = false;

@@ -1,5 +1,6 @@
 #include "core/file_io.h"
 #include "core/log.h"
+#include "file_size_limit.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,30 @@
 
 #include <vector>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 using testsupport::TempDir;
+
+namespace {
+
+// The names in a folder, sorted: a safe write must leave no temporary file behind.
+std::vector<std::string> FileIOTestNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+constexpr uint32_t kFileIOTestSafe = util::FILE_WRITE | util::FILE_BINARY | util::FILE_REPLACE_SAFELY;
+
+} // namespace
 
 TEST(FileIOTest, WriteTextStoresTerminatorOnlyInBinaryMode)
 {
@@ -137,6 +158,96 @@ TEST(FileIOTest, FailedWriteIsReportedAtFlushAndClose)
     EXPECT_TRUE(f.Write("data", 4));
     EXPECT_TRUE(f.Flush());
     EXPECT_TRUE(f.CloseChecked());
+}
+
+TEST(FileIOTest, SafeReplaceLeavesTheOldFileUntilTheNewOneIsClosedWhole)
+{
+    TempDir dir;
+    const std::string save = dir.File("save.rms");
+    testsupport::WriteText(save, "old save");
+    ASSERT_EQ(::chmod(save.c_str(), 0600), 0);
+    {
+        util::FileIO f;
+        ASSERT_TRUE(f.Open(save, kFileIOTestSafe));
+        EXPECT_EQ(f.GetName(), save);
+        ASSERT_TRUE(f.Write("new save, longer", 16));
+        ASSERT_TRUE(f.Flush());
+        // A crash here leaves the old file as it was.
+        EXPECT_EQ(testsupport::ReadText(save), "old save");
+        EXPECT_EQ(FileIOTestNames(dir.Path()).size(), 2u);
+        EXPECT_TRUE(f.CloseChecked());
+    }
+    EXPECT_EQ(testsupport::ReadText(save), "new save, longer");
+    EXPECT_EQ(FileIOTestNames(dir.Path()), std::vector<std::string>{"save.rms"});
+    struct stat st{};
+    ASSERT_EQ(::stat(save.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the new file keeps the old one's permissions";
+
+    // Dropped: the old file stays and nothing is left beside it.
+    {
+        util::FileIO f;
+        ASSERT_TRUE(f.Open(save, kFileIOTestSafe));
+        ASSERT_TRUE(f.Write("half", 4));
+        f.Discard();
+        EXPECT_FALSE(f.IsOpen());
+    }
+    EXPECT_EQ(testsupport::ReadText(save), "new save, longer");
+    EXPECT_EQ(FileIOTestNames(dir.Path()), std::vector<std::string>{"save.rms"});
+
+    // A new file, and a link whose file is replaced while the link stays a link.
+    ASSERT_TRUE(util::WriteFileSafely(dir.File("fresh.ini"), "a", 1));
+    EXPECT_EQ(testsupport::ReadText(dir.File("fresh.ini")), "a");
+    ASSERT_EQ(::symlink(save.c_str(), dir.File("link.rms").c_str()), 0);
+    ASSERT_TRUE(util::WriteFileSafely(dir.File("link.rms"), "through the link", 16));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.rms")));
+    EXPECT_EQ(testsupport::ReadText(save), "through the link");
+    EXPECT_EQ(FileIOTestNames(dir.Path()), (std::vector<std::string>{"fresh.ini", "link.rms", "save.rms"}));
+
+    // A folder that does not exist: nothing is opened or made.
+    util::FileIO missing;
+    EXPECT_FALSE(missing.Open(dir.File("no/such/save.rms"), kFileIOTestSafe));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("no")));
+}
+
+TEST(FileIOTest, SafeReplaceFailingMidWriteKeepsTheOldFileWhole)
+{
+    TempDir dir;
+    const std::string old(3000, 'o');
+    const std::vector<char> block(256 * 1024, 'n');
+    struct Case {
+        const char* label;
+        bool (*write)(const std::string& path, const std::vector<char>& bytes);
+    };
+    const Case cases[] = {
+        {"whole file", [](const std::string& path, const std::vector<char>& bytes) {
+             return util::WriteFileSafely(path, bytes.data(), bytes.size());
+         }},
+        {"stream in small writes", [](const std::string& path, const std::vector<char>& bytes) {
+             util::FileIO f;
+             if (!f.Open(path, kFileIOTestSafe)) return true;
+             for (size_t at = 0; at < bytes.size(); at += 1000) {
+                 f.Write(bytes.data() + at, static_cast<uint32_t>(std::min<size_t>(1000, bytes.size() - at)));
+             }
+             return f.CloseChecked();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string save = dir.File("save.rms");
+        testsupport::WriteText(save, old);
+        testsupport::ScopedLogCapture logs;
+        bool written = true;
+        {
+            // The disk fills up part of the way through the new file.
+            coretests::ScopedFileSizeLimit full(64 * 1024);
+            ASSERT_TRUE(full.IsActive());
+            written = c.write(save, block);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(logs.Contains("Failed to write " + save + "; the file on disk is kept as it was"));
+        EXPECT_EQ(testsupport::ReadText(save), old);
+        EXPECT_EQ(FileIOTestNames(dir.Path()), std::vector<std::string>{"save.rms"});
+    }
 }
 
 TEST(MemoryFileTest, GrowthFollowsCapacityRule)

@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,6 +58,52 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// Standard error into a file while it lives, to read what the log's copy there holds.
+class LogTestStderrCapture {
+public:
+    explicit LogTestStderrCapture(const std::string& path) : path_(path)
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file) {
+            ::dup2(::fileno(file), STDERR_FILENO);
+            std::fclose(file);
+        }
+    }
+    ~LogTestStderrCapture() { Restore(); }
+    std::string Restore()
+    {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+            saved_ = -1;
+        }
+        return testsupport::ReadText(path_);
+    }
+
+private:
+    std::string path_;
+    int saved_ = -1;
+};
+
+// The console hook of the nested-message test: logs once while a message is being output.
+void LogTestHookThatLogs(const char* text)
+{
+    static bool inside = false;
+    if (inside || std::string(text).find("hooked") == std::string::npos) return;
+    inside = true;
+    LOG_MSG(MSG_WARNING) << "from the hook";
+    inside = false;
+}
+
+int LogTestLoggingArgument()
+{
+    LOG_MSG(MSG_WARNING) << "inner";
+    return 7;
+}
+
 int g_formatted = 0;
 int CountFormat()
 {
@@ -76,6 +124,47 @@ TEST_F(LoggerTest, BannerThenDecoratedMessages)
     EXPECT_EQ(lines[2], "");
     EXPECT_NE(lines[3].find("log_test.cpp("), std::string::npos);
     EXPECT_NE(lines[3].find(")> disk 3 of 7  [MSG_WARNING]"), std::string::npos);
+}
+
+TEST_F(LoggerTest, AMessageLoggedInsideAnotherGetsALineOfItsOwn)
+{
+    Logger& log = Logger::GetInstance();
+    for (int l = 0; l < Logger::kLevelCount; ++l) {
+        log.SetLevelFlags(l, Logger::kToFile | Logger::kToConsole | Logger::kToDebugger);
+    }
+    log.consoleHook = &LogTestHookThatLogs;
+    OpenLog();
+    LogTestStderrCapture captured(dir.File("stderr.txt"));
+    // Logged while the outer message's text is being built, and by a hook while it is output.
+    LOG_MSG(MSG_ERROR) << "outer " << LogTestLoggingArgument() << " end";
+    LOG_MSG(MSG_ERROR) << "hooked";
+    LOG_MSG(MSG_LOAD) << "after";
+    const std::string copy = captured.Restore();
+    log.consoleHook = nullptr;
+
+    std::vector<std::string> fileLines;
+    for (const std::string& line : Lines(Contents())) {
+        if (line.find("log_test.cpp(") != std::string::npos) fileLines.push_back(line);
+    }
+    std::vector<std::string> copyLines;
+    for (const std::string& line : Lines(copy)) {
+        if (line.find("log_test.cpp(") != std::string::npos) copyLines.push_back(line);
+    }
+    for (const std::vector<std::string>* lines : {&fileLines, &copyLines}) {
+        SCOPED_TRACE(lines == &fileLines ? "file" : "standard error");
+        ASSERT_EQ(lines->size(), 5u);
+        for (const std::string& line : *lines) {
+            EXPECT_EQ(line.find("log_test.cpp("), line.rfind("log_test.cpp(")) << "two messages in one line: " << line;
+        }
+        EXPECT_NE((*lines)[0].find(")> inner  [MSG_WARNING]"), std::string::npos) << (*lines)[0];
+        EXPECT_NE((*lines)[1].find(")> outer 7 end  [MSG_ERROR]"), std::string::npos) << (*lines)[1];
+        EXPECT_NE((*lines)[4].find(")> after  [MSG_LOAD]"), std::string::npos) << (*lines)[4];
+    }
+    // The hook's message goes out whole while the outer one is between its outputs.
+    EXPECT_NE(fileLines[2].find(")> hooked  [MSG_ERROR]"), std::string::npos) << fileLines[2];
+    EXPECT_NE(fileLines[3].find(")> from the hook  [MSG_WARNING]"), std::string::npos) << fileLines[3];
+    EXPECT_NE(copyLines[2].find(")> from the hook  [MSG_WARNING]"), std::string::npos) << copyLines[2];
+    EXPECT_NE(copyLines[3].find(")> hooked  [MSG_ERROR]"), std::string::npos) << copyLines[3];
 }
 
 TEST_F(LoggerTest, ScriptHasNoPrefixAndUndecoratedIsBare)

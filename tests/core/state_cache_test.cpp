@@ -266,4 +266,34 @@ TEST_F(StateCacheTest, LoadFolderPreloadsEveryScriptWithTheExtension)
     EXPECT_EQ(cache.GetCount(), 2u);
 }
 
+TEST_F(StateCacheTest, LoadFolderListsNothingOutsideTheDataTree)
+{
+    // Scripts beside the data tree, and a folder of the same name inside it with nothing in it.
+    testsupport::TempDir outside;
+    std::filesystem::create_directories(outside.File("softbodies"));
+    testsupport::WriteText(outside.File("softbodies/jelly.lua"), "Body = { Name = \"outside\" }");
+    std::filesystem::create_directories(dir.File("softbodies"));
+
+    StateCache& cache = Enabled();
+    int calls = 0;
+    for (const std::string& folder : {outside.File("softbodies"), std::string("softbodies"),
+                                      std::string("../") + std::filesystem::path(outside.Path()).filename().string() +
+                                          "/softbodies"}) {
+        SCOPED_TRACE(folder);
+        g_stateCacheLog.clear();
+        cache.LoadFolder(folder, "lua", [&] { ++calls; });
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(cache.GetCount(), 0u);
+        EXPECT_FALSE(Logged("Unable to load script"));
+    }
+    // Once the data tree holds the script, the same name loads: no failed entry stands in its way.
+    WriteData("softbodies/jelly.lua", "Body = { Name = \"inside\" }");
+    cache.LoadFolder("softbodies", "lua", [&] { ++calls; });
+    EXPECT_EQ(calls, 1);
+    lua_State* L = cache.Load("softbodies/jelly.lua");
+    ASSERT_NE(L, nullptr);
+    EXPECT_EQ(ReadGlobal(L, "Body", "Name"), "inside");
+    cache.Release(L);
+}
+
 } // namespace

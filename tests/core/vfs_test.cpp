@@ -428,6 +428,42 @@ TEST_F(VfsTest, MountsListingsAndCacheUsage)
     EXPECT_EQ(fs.GetArchiveCount(), 0u);
 }
 
+TEST_F(VfsTest, FilesBelowAFolderAreListedAtAnyDepthInsideTheDataFolderOnly)
+{
+    namespace stdfs = std::filesystem;
+    testsupport::TempDir outside;
+    testsupport::WriteText(outside.File("far.ogg"), "outside");
+    for (const char* name : {"music/top.ogg", "music/b/one.ogg", "music/b/deeper/two.OGG", "music/b/notes.txt",
+                             "music/a/three.ogg", "sounds/four.ogg"}) {
+        Loose(name, "x");
+    }
+    stdfs::create_directories(root.File("music/b/folder.ogg"));
+    stdfs::create_directory_symlink(outside.Path(), root.File("music/out"));
+    // A link back up would loop without the depth limit.
+    stdfs::create_directory_symlink("..", root.File("music/a/loop"));
+    vfs::VFS& fs = vfs::VFS::GetInstance();
+
+    std::vector<std::string> found{"kept"};
+    const int count = fs.FindFilesBelow(found, "music", "ogg");
+    const std::vector<std::string> expected{"kept", "music/a/three.ogg", "music/b/deeper/two.OGG", "music/b/one.ogg"};
+    // The loop link lists the same files again under longer names, as deep as the limit allows.
+    ASSERT_GE(found.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(found.begin(), found.begin() + 2),
+              std::vector<std::string>(expected.begin(), expected.begin() + 2));
+    EXPECT_EQ(count, static_cast<int>(found.size()) - 1);
+    for (const std::string& name : expected) EXPECT_NE(std::find(found.begin(), found.end(), name), found.end()) << name;
+    for (const std::string& name : found) {
+        EXPECT_EQ(name.find("out/"), std::string::npos) << name;
+        EXPECT_NE(name, "music/top.ogg") << "the folder's own files are FindFiles' part";
+        EXPECT_LE(std::count(name.begin(), name.end(), '/'), vfs::VFS::kMaxFolderDepth + 1) << name;
+    }
+
+    found.clear();
+    EXPECT_EQ(fs.FindFilesBelow(found, "../" + stdfs::path(outside.Path()).filename().string(), "ogg"), 0);
+    EXPECT_EQ(fs.FindFilesBelow(found, "nothing", "ogg"), 0);
+    EXPECT_TRUE(found.empty());
+}
+
 TEST_F(VfsTest, LocalizationPacksFollowTheLanguageFiles)
 {
     Loose("localization/English.bin", "strings");

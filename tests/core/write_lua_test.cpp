@@ -3,12 +3,14 @@
 #include "core/string_utils.h"
 #include "core/vfs.h"
 #include "core/write_lua.h"
+#include "file_size_limit.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -374,6 +376,37 @@ TEST_F(WriteLuaTest, FailuresAreLoggedAndLeaveDefaults)
     r.GetInt("k", value, 42);
     EXPECT_EQ(value, 42);
     EXPECT_EQ(r.GetTableSize(), 0);
+}
+
+TEST_F(WriteLuaTest, AFileThatCannotBeWrittenWholeLeavesTheOldOne)
+{
+    const std::string path = dir.File("level.lua");
+    {
+        WriteLua w;
+        ASSERT_TRUE(w.Open(path));
+        w.BeginTable("Level");
+        w.WriteInt("Stage", 3);
+        w.EndTable(false);
+        ASSERT_TRUE(w.Close());
+    }
+    const std::string old = testsupport::ReadText(path);
+    ASSERT_EQ(old, "Level =\n{\n\tStage = 3,\n}\n");
+    {
+        coretests::ScopedFileSizeLimit full(16 * 1024);
+        ASSERT_TRUE(full.IsActive());
+        WriteLua w;
+        ASSERT_TRUE(w.Open(path));
+        w.BeginTable("Level");
+        for (int i = 0; i < 200; ++i) w.WriteString("Note", std::string(1000, 'x'));
+        w.EndTable(false);
+        EXPECT_FALSE(w.Close());
+    }
+    EXPECT_EQ(testsupport::ReadText(path), old);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        if (entry.path().extension() == ".lua" || entry.path().string().find(".tmp") != std::string::npos) ++files;
+    }
+    EXPECT_EQ(files, 1) << "no temporary file is left beside the old one";
 }
 
 TEST_F(WriteLuaTest, AttachReadsAStateItDoesNotOwn)

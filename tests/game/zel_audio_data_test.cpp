@@ -120,6 +120,19 @@ TEST_F(ZELAudioDataTest, NamesAreSortedIntoFourLists)
     EXPECT_EQ(track, 0);
 }
 
+TEST_F(ZELAudioDataTest, MusicInSubfoldersOfTheMusicFolderIsListed)
+{
+    for (const char* file : {"music/main_theme.ogg", "music/menu/calm.ogg", "music/menu/night/late.OGG",
+                             "music/menu/notes.txt", "sounds/elsewhere.ogg"}) {
+        WriteData(file, "x");
+    }
+    WriteData("sounds/soundbank.lua", "SoundBank = {}");
+    WriteData("infos/soundmap.lua", "SoundMap = { { Name = 'calm', Type = 'music' } }");
+    ZELAudioData map;
+    EXPECT_EQ(Names(map.GetMusicCount(), [&](int32_t i) { return map.GetMusicName(i); }),
+              (Strings{"calm", "main_theme", "late"}));
+}
+
 TEST_F(ZELAudioDataTest, MissingFilesLeaveTheListsEmpty)
 {
     struct Case {

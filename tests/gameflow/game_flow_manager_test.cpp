@@ -130,6 +130,23 @@ TEST_F(GameFlowManagerTest, DuplicateNameDeletesTheNewStateAndKeepsTheRegistered
     EXPECT_EQ(Flow().GetCount(), 1u);
 }
 
+TEST_F(GameFlowManagerTest, OneStateUnderASecondNameIsRefusedAndDeletedOnceAtReset)
+{
+    testsupport::ScopedLogCapture logs;
+    std::vector<std::string> deleted;
+    auto* state = new RecordingGameState("menu");
+    state->onDelete = [&deleted](const std::string& tag) { deleted.push_back(tag); };
+    ASSERT_EQ(Flow().AddTransitionState("menu", state), state);
+    EXPECT_EQ(Flow().AddTransitionState("main", state), nullptr);
+    EXPECT_TRUE(logs.Contains("not added as main"));
+    EXPECT_EQ(deleted, std::vector<std::string>{});
+    EXPECT_EQ(state->GetName(), "menu");
+    EXPECT_EQ(Flow().Find("main"), nullptr);
+    EXPECT_EQ(Flow().GetCount(), 1u);
+    Flow().Reset();
+    EXPECT_EQ(deleted, (std::vector<std::string>{"menu"}));
+}
+
 TEST_F(GameFlowManagerTest, RefusedSwitchesAreLoggedAndChangeNothing)
 {
     testsupport::ScopedLogCapture logs;

@@ -291,6 +291,27 @@ TEST_F(MovieTest, MovieLoopingClipKeepsPlayingAndSavesItsNameEscaped)
     EXPECT_EQ(script::ScriptHelper::GetTableInt(saved.W(), "Looping", -1), 1);
 }
 
+TEST_F(MovieTest, MovieLoopingClipItsStreamGaveUpOnEndsOnce)
+{
+    auto* movie = Add<UIMovieWidget>("m", {0.1f, 0.1f}, {0.5f, 0.5f});
+    ASSERT_TRUE(movie->Open("intro"));
+    MovieTestStream* clip = Live("intro");
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->IsLooping());
+    // Without its clip the stream reports finished for good, as it does for a clip given up on.
+    clip->SetClip(nullptr);
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(movie->Update(0.02f));
+    EXPECT_EQ(Count(UIWidget::EVENT_CLIP_ENDED), 1);
+    EXPECT_EQ(movie->GetClip(), clip) << "a looping clip is kept";
+
+    // Playing again and then finished for good again: told again, once.
+    clip->SetClip(&clip->clip);
+    EXPECT_TRUE(movie->Update(0.02f));
+    clip->SetClip(nullptr);
+    for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(movie->Update(0.02f));
+    EXPECT_EQ(Count(UIWidget::EVENT_CLIP_ENDED), 2);
+}
+
 TEST_F(MovieTest, MovieWithoutAPlayableClipHoldsNone)
 {
     auto* movie = Add<UIMovieWidget>("m", {0.1f, 0.1f}, {0.5f, 0.5f});

@@ -1,0 +1,15 @@
+-- Shader packages: each names up to three passes (1 runs first); a pass names its compiled
+-- source ("fragment", a file of this folder without ".glsl") and the default values of its
+-- parameters (a number, or a table of 1, 2 or 4 numbers).
+ShaderPackages = {
+	DefaultFontFill = {
+		[1] = { fragment = "font_fill", gradient_from = { 1, 1, 1, 1 }, gradient_to = { 1, 1, 1, 1 } },
+	},
+	DefaultFontOutline = {
+		[1] = { fragment = "font_outline", outline_color = { 0, 0, 0, 1 } },
+	},
+	diffuse_blur = {
+		[1] = { fragment = "blur_h", radius = 1.0 },
+		[2] = { fragment = "blur_v", radius = 1.0 },
+	},
+}
