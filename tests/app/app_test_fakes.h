@@ -21,6 +21,7 @@
 #include "core/string_utils.h"
 #include "core/vfs.h"
 #include "platform/window_handler.h"
+#include "support/null_window_handler.h"
 #include "support/test_support.h"
 
 namespace apptest {
@@ -56,33 +57,26 @@ inline bool Called(const std::string& call)
     return std::find(Calls().begin(), Calls().end(), call) != Calls().end();
 }
 
-class FakeWindow : public WindowHandler {
+class FakeWindow : public testsupport::NullWindowHandler {
 public:
-    explicit FakeWindow(std::string saveFolder) : saveFolder_(std::move(saveFolder))
+    explicit FakeWindow(const std::string& folder)
     {
+        saveFolder = folder + "/";
         SetDesktop(1920, 1080);
         SetSize(1366, 768);
         hasFocus_ = true;
     }
 
-    void SetDesktop(uint32_t width, uint32_t height)
-    {
-        desktopWidth_ = width;
-        desktopHeight_ = height;
-        desktopBits_ = 32;
-    }
     void SetSize(uint32_t width, uint32_t height)
     {
         currentWidth_ = windowedWidth_ = width;
         currentHeight_ = windowedHeight_ = height;
     }
-    void SetFocus(bool on) { hasFocus_ = on; }
     void SetClosing(bool on) { closing_ = on; }
     void SetMouseInside(bool on) { mouseInside_ = on; }
     void SetWide(bool on) { wideScreen_ = on; }
     void SetAspectOutside(bool on) { aspectOutsideRange_ = on; }
 
-    std::string systemLanguage = "english";
     uint32_t borderWidth = 0;
     uint32_t borderHeight = 0;
     bool initGraphicsResult = true;
@@ -90,10 +84,6 @@ public:
     std::u16string lastMessageCaption;
     std::u16string lastMessageText;
 
-    bool InitWindow(const std::string&, const std::string&, int32_t, int32_t, uint32_t, uint32_t) override
-    {
-        return true;
-    }
     bool InitGraphics() override
     {
         Record("window.InitGraphics");
@@ -102,8 +92,7 @@ public:
     bool CloseWindow() override
     {
         Record("window.CloseWindow");
-        closing_ = true;
-        return true;
+        return NullWindowHandler::CloseWindow();
     }
     bool Tick(float) override
     {
@@ -111,8 +100,6 @@ public:
         return true;
     }
     void ReleaseDeviceObjects() override { Record("window.ReleaseDeviceObjects"); }
-    bool OnGainFocus() override { return true; }
-    bool OnLooseFocus() override { return true; }
     bool IdleSleep() override
     {
         Record("window.IdleSleep");
@@ -130,24 +117,11 @@ public:
         width = borderWidth;
         height = borderHeight;
     }
-    bool Minimize() override { return true; }
-    bool Show() override { return true; }
-    void SetFullscreen(uint32_t, uint32_t) override {}
-    void SetWindowed(uint32_t, uint32_t) override {}
-    std::string GetSystemLanguage() override { return systemLanguage; }
-    std::string GetSaveFolder() override { return saveFolder_ + "/"; }
-    bool SetCursorByName(const std::string&) override { return true; }
-    bool GetCurrentDisplayMode(uint32_t& width, uint32_t& height, uint32_t& bits) override
-    {
-        return GetDesktopSize(width, height, bits);
-    }
-    bool SetResolution(uint32_t, uint32_t, uint32_t) override { return true; }
     bool RestoreResolution() override
     {
         Record("window.RestoreResolution");
         return true;
     }
-    bool DetectWidescreenMode() override { return wideScreen_; }
     void SetTitle(const std::u16string& title) override
     {
         lastTitle = title;
@@ -159,9 +133,6 @@ public:
         lastMessageCaption = caption;
         lastMessageText = text;
     }
-
-private:
-    std::string saveFolder_;
 };
 
 class FakeWidget : public app::Widget {

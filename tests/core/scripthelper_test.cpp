@@ -64,11 +64,7 @@ protected:
         file.Assign(text.data(), static_cast<uint32_t>(text.size()));
         return ScriptHelper::DoBlock(L, file);
     }
-    void WriteData(const std::string& name, const std::string& text)
-    {
-        std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
-        testsupport::WriteText(dir.File(name), text);
-    }
+    void WriteData(const std::string& name, const std::string& text) { dir.Write(name, text); }
     bool Logged(const std::string& text) const { return g_scripthelperLog.find(text) != std::string::npos; }
 
     testsupport::TempDir dir;

@@ -32,16 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetUpLuaFuzzingOnce();
     if (size > 64 * 1024) return 0;
 
-    lua_State* L = script::ScriptHelper::NewState(true);
-    if (!L) return 0;
-    vfs::FileData file;
-    file.name = "spritelist.lua";
-    file.Assign(data, static_cast<uint32_t>(size));
     gameflow::LoadingAssetList list;
-    if (script::ScriptHelper::DoBlock(L, file)) {
-        gameflow::ReadAssetListTables(L, list, nullptr, nullptr, true);
+    {
+        const FuzzLuaRun run("spritelist.lua", data, size, true);
+        if (!run.State()) return 0;
+        if (run.Ran()) gameflow::ReadAssetListTables(run.State(), list, nullptr, nullptr, true);
     }
-    script::ScriptHelper::DestroyState(L);
     for (const gameflow::LoadingAssetRecord& record : list) {
         if (record.kind < 0 || record.kind >= gameflow::LoadingAssetRecord::KIND_COUNT) std::abort();
         if (record.kind == gameflow::LoadingAssetRecord::KIND_SCRIPTS) FuzzAssetListCheckEntry(record.name);

@@ -1,10 +1,7 @@
 // Feeds arbitrary bytes to the background scene reader: the input is written as a scene file
 // into a data folder of its own and loaded through the sandboxed Lua layer; the scene is then
 // ticked, drawn through a recording Graphics, written out and read back.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,27 +12,12 @@
 #include "scene/background/bg_element.h"
 #include "scene/background/bg_scene.h"
 
-namespace {
-
-const std::string& FuzzBGSceneRoot()
-{
-    static const std::string root = MakeFuzzDataRoot("bgscene");
-    return root;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpLuaFuzzingOnce();
-    static const bool ready = [] {
-        gfx::SetScreenSize(800, 600);
-        Graphics::Create(std::make_unique<RecordingGraphics>());
-        return true;
-    }();
-    (void)ready;
-    vfs::VFS::GetInstance().SetDataRoot(FuzzBGSceneRoot());
-    if (!WriteFuzzInput(FuzzBGSceneRoot() + "/scene.lua", data, size)) std::abort();
+    RecordingGraphics& graphics = SetUpFuzzGraphicsOnce();
+    static const FuzzDataFolder folder("bgscene");
+    folder.WriteDataFile("scene.lua", data, size);
 
     background::BGScene scene;
     if (!scene.Load("scene.lua")) return 0;
@@ -43,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         scene.Tick(0.05f);
         scene.Render(1.0f);
         scene.RenderTop(1.0f);
-        if (auto* graphics = static_cast<RecordingGraphics*>(Graphics::GetInstance())) graphics->ClearCalls();
+        graphics.ClearCalls();
     }
     scene.SetScroll({0.5f, 0.5f});
     scene.EdgeScroll({0.0f, 1.0f}, 0.1f);
@@ -54,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t upper = scene.GetUpperElements().size();
     const size_t paths = scene.GetPaths().size();
     const size_t waypoints = scene.GetWaypoints().size();
-    if (!scene.SaveFile(FuzzBGSceneRoot() + "/saved.lua")) std::abort();
+    if (!scene.SaveFile(folder.File("saved.lua"))) std::abort();
     background::BGScene again;
     if (!again.Load("saved.lua")) std::abort();
     if (again.GetPaths().size() != paths || again.GetWaypoints().size() != waypoints) std::abort();

@@ -37,15 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpLuaFuzzingOnce();
     if (size > 64 * 1024) return 0;
-    lua_State* L = script::ScriptHelper::NewState(false);
-    if (!L) return 0;
-    vfs::FileData file;
-    file.name = "font.lua";
-    file.Assign(data, static_cast<uint32_t>(size));
-    script::ScriptHelper::DoBlock(L, file);
+    const FuzzLuaRun run("font.lua", data, size, false);
+    if (!run.State()) return 0;
     {
         FuzzBitmapFont font("fuzz");
-        font.ReadDescription(script::LuaObject::Globals(L), "font.lua");
+        font.ReadDescription(script::LuaObject::Globals(run.State()), "font.lua");
         std::u16string text;
         for (FontGlyph* g = font.GetGlyphMap().GetFirst(); g; g = font.GetGlyphMap().GetNext(g)) {
             if (g->code == 0) std::abort();
@@ -59,6 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         font.MeasureText(text, math::Vec2{0.5f, 1.0f}, position, measured, 0, &lines);
         if (lines < 0 || lines > Font::kMaxLines) std::abort();
     }
-    script::ScriptHelper::DestroyState(L);
     return 0;
 }

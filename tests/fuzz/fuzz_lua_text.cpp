@@ -58,14 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetUpLuaFuzzingOnce();
     if (size > 64 * 1024) return 0;
 
-    lua_State* L = script::ScriptHelper::NewState(false);
-    if (!L) return 0;
-    vfs::FileData file;
-    file.name = "fuzz.lua";
-    file.Assign(data, static_cast<uint32_t>(size));
-    script::ScriptHelper::DoBlock(L, file);
-    Walk(L);
-    script::ScriptHelper::DestroyState(L);
+    {
+        const FuzzLuaRun run("fuzz.lua", data, size, false);
+        if (!run.State()) return 0;
+        Walk(run.State());
+    }
 
     // Any bytes written as a Lua string read back unchanged.
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,8 +1,8 @@
 // Ease names, curve keys and spline points as they come from data files: any text and any
 // float (NaN, infinities, huge values) must bake, sample and measure without faulting.
-#include "core/log.h"
 #include "core/math_easing.h"
 #include "core/math_spline.h"
+#include "fuzz_setup.h"
 
 #include <cstdint>
 #include <cstring>
@@ -41,11 +41,7 @@ struct Reader {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        for (int l = 0; l < util::Logger::kLevelCount; ++l) util::Logger::GetInstance().SetLevelFlags(l, util::Logger::kOff);
-        return true;
-    }();
-    (void)quiet;
+    SilenceLogOnce();
     Reader in{data, size};
 
     // The text up to the first NUL names an ease.

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
 #include "core/vfs.h"
 #include "fuzz_setup.h"
@@ -40,15 +39,10 @@ void FuzzMoreGamesCheck()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpLuaFuzzingOnce();
-    static const std::string root = [] {
-        const std::string made = MakeFuzzDataRoot("moregames");
-        mkdir((made + "/distro").c_str(), 0700);
-        vfs::VFS::GetInstance().SetDataRoot(made);
-        return made;
-    }();
     if (size > 64 * 1024) return 0;
-    if (!WriteFuzzInput(root + "/distro/game_links.lua", data, size)) return 0;
-    if (!WriteFuzzInput(root + "/distro/urls.lua", data, size)) return 0;
+    static const FuzzDataFolder folder("moregames");
+    folder.WriteDataFile("distro/game_links.lua", data, size);
+    folder.WriteDataFile("distro/urls.lua", data, size);
 
     gameflow::GameLinkManager::ResetForTests();
     FuzzMoreGamesCheck();

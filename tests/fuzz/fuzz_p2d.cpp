@@ -1,10 +1,7 @@
 // Feeds arbitrary bytes to the particle-system reader: the input is written as a ".p2d" file
 // into a data folder of its own and read through the sandboxed Lua layer; what loads is then
 // emitted into, pushed by its forces, passed on by its death rules, cloned and written out.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -14,21 +11,11 @@
 #include "core/write_lua.h"
 #include "scene/part2d/part2d.h"
 
-namespace {
-
-const std::string& FuzzP2DRoot()
-{
-    static const std::string root = MakeFuzzDataRoot("p2d");
-    return root;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpLuaFuzzingOnce();
-    vfs::VFS::GetInstance().SetDataRoot(FuzzP2DRoot());
-    if (!WriteFuzzInput(FuzzP2DRoot() + "/fuzz.p2d", data, size)) std::abort();
+    static const FuzzDataFolder folder("p2d");
+    folder.WriteDataFile("fuzz.p2d", data, size);
 
     part2d::Part2D system;
     if (!system.Load("fuzz.p2d")) return 0;

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpLuaFuzzingOnce();
-    static const std::string folder = MakeFuzzDataRoot("manifest");
+    static const FuzzDataFolder folder("manifest");
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (web::WebAutopatcher::IsPlainPackName(text)) {
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    if (!WriteFuzzInput(folder + "/manifest.lua", data, size)) return 0;
-    web::WebAutopatcher::ResetForTests(folder);
+    if (!folder.WriteInput("manifest.lua", data, size)) return 0;
+    web::WebAutopatcher::ResetForTests(folder.Root());
     web::WebAutopatcher& patcher = web::WebAutopatcher::GetInstance();
     patcher.MountExistingPaks();
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Nothing listed exists, so nothing may have been made or removed: only the manifest is there.
     int files = 0;
-    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    for (const auto& item : std::filesystem::directory_iterator(folder.Root())) {
         (void)item;
         ++files;
     }

@@ -5,11 +5,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
+#include "graphics/draw2d.h"
+#include "graphics/recording_graphics.h"
 
 // Fuzz inputs are mostly broken on purpose: the log stays silent so the fuzzer runs at speed.
 inline void SilenceLogOnce()
@@ -37,6 +43,32 @@ inline void SetUpLuaFuzzingOnce()
     (void)ready;
 }
 
+// A state made by NewState (standard libraries as it takes them) that has run the input as one
+// chunk named `name`; closed when the object goes. State() is null when no state could be made.
+class FuzzLuaRun {
+public:
+    FuzzLuaRun(const char* name, const uint8_t* data, size_t size, bool openStandardLibraries)
+        : state_(script::ScriptHelper::NewState(openStandardLibraries))
+    {
+        if (!state_) return;
+        vfs::FileData file;
+        file.name = name;
+        file.Assign(data, static_cast<uint32_t>(size));
+        ran_ = script::ScriptHelper::DoBlock(state_, file);
+    }
+    ~FuzzLuaRun() { script::ScriptHelper::DestroyState(state_); }
+    FuzzLuaRun(const FuzzLuaRun&) = delete;
+    FuzzLuaRun& operator=(const FuzzLuaRun&) = delete;
+
+    lua_State* State() const { return state_; }
+    // The chunk ran to its end.
+    bool Ran() const { return ran_; }
+
+private:
+    lua_State* state_;
+    bool ran_ = false;
+};
+
 // A fresh folder under /tmp for the inputs of one target ("/tmp/zel-fuzz-<tag>-XXXXXX").
 inline std::string MakeFuzzDataRoot(const char* tag)
 {
@@ -53,4 +85,56 @@ inline bool WriteFuzzInput(const std::string& path, const uint8_t* data, size_t 
     if (!file) return false;
     const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && ok;
+}
+
+// A target's own folder ("/tmp/zel-fuzz-<tag>-XXXXXX"), made when the target first runs (keep
+// it in a function-local static) and removed with its contents at exit.
+class FuzzDataFolder {
+public:
+    explicit FuzzDataFolder(const char* tag) : root_(MakeFuzzDataRoot(tag)) {}
+    ~FuzzDataFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    FuzzDataFolder(const FuzzDataFolder&) = delete;
+    FuzzDataFolder& operator=(const FuzzDataFolder&) = delete;
+
+    const std::string& Root() const { return root_; }
+    std::string File(const std::string& name) const { return root_ + "/" + name; }
+
+    // Writes the input whole as the file `name` (its folders made as needed); false when it
+    // could not be.
+    bool WriteInput(const std::string& name, const uint8_t* data, size_t size) const
+    {
+        const std::filesystem::path path = File(name);
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        return WriteFuzzInput(path.string(), data, size);
+    }
+    // Points the data root here and writes the input as the data file `name`: the readers then
+    // find it by that name. A write that fails stops the run, since the readers would get
+    // the last input's bytes.
+    void WriteDataFile(const std::string& name, const uint8_t* data, size_t size) const
+    {
+        vfs::VFS::GetInstance().SetDataRoot(root_);
+        if (!WriteInput(name, data, size)) std::abort();
+    }
+
+private:
+    std::string root_;
+};
+
+// Once per process: the 800 x 600 screen the readers measure against and a recording device of
+// the given kind as the graphics object. Returns that device.
+template <class Device = RecordingGraphics>
+inline Device& SetUpFuzzGraphicsOnce()
+{
+    static Device* const device = [] {
+        gfx::SetScreenSize(800, 600);
+        auto* made = dynamic_cast<Device*>(Graphics::Create(std::make_unique<Device>()));
+        if (!made) std::abort();
+        return made;
+    }();
+    return *device;
 }

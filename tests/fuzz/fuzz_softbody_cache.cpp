@@ -17,12 +17,6 @@
 
 namespace {
 
-const std::string& FuzzSoftbodyCacheRoot()
-{
-    static const std::string root = MakeFuzzDataRoot("softbody_cache");
-    return root;
-}
-
 void FuzzSoftbodyCacheMakeBody(vfx::SFXSoftbody& body)
 {
     body.Build("flag.png", 4, 3, 15, 1.0f, 3.0f);
@@ -36,14 +30,9 @@ void FuzzSoftbodyCacheMakeBody(vfx::SFXSoftbody& body)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpLuaFuzzingOnce();
-    static const bool ready = [] {
-        gfx::SetScreenSize(800, 600);
-        Graphics::Create(std::make_unique<FuzzPictureGraphics>());
-        return true;
-    }();
-    (void)ready;
-    vfs::VFS::GetInstance().SetDataRoot(FuzzSoftbodyCacheRoot());
-    if (!WriteFuzzInput(FuzzSoftbodyCacheRoot() + "/cache.lua", data, size)) std::abort();
+    SetUpFuzzGraphicsOnce<FuzzPictureGraphics>();
+    static const FuzzDataFolder folder("softbody_cache");
+    folder.WriteDataFile("cache.lua", data, size);
 
     vfx::SFXSoftbodyCache cache;
     if (!cache.Load("cache.lua")) {

@@ -16,27 +16,12 @@
 #include "scene/vfx/sfx_softbody.h"
 #include "scene/vfx/sfx_softbody_cache.h"
 
-namespace {
-
-const std::string& FuzzSoftbodyDefRoot()
-{
-    static const std::string root = MakeFuzzDataRoot("softbody_def");
-    return root;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpLuaFuzzingOnce();
-    static const bool ready = [] {
-        gfx::SetScreenSize(800, 600);
-        Graphics::Create(std::make_unique<FuzzPictureGraphics>());
-        return true;
-    }();
-    (void)ready;
-    vfs::VFS::GetInstance().SetDataRoot(FuzzSoftbodyDefRoot());
-    if (!WriteFuzzInput(FuzzSoftbodyDefRoot() + "/body.lua", data, size)) std::abort();
+    FuzzPictureGraphics& graphics = SetUpFuzzGraphicsOnce<FuzzPictureGraphics>();
+    static const FuzzDataFolder folder("softbody_def");
+    folder.WriteDataFile("body.lua", data, size);
 
     vfx::SFXSoftbodyCache::Instance().Clear();
     for (const bool useCache : {true, true, false}) {
@@ -56,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         body.SetPins(vfx::SFXSoftbody::PIN_TOP, false);
         body.Tick(0.01f);
         body.Render({0.1f, 0.1f}, 2.0f);
-        if (auto* graphics = static_cast<RecordingGraphics*>(Graphics::GetInstance())) graphics->ClearCalls();
+        graphics.ClearCalls();
     }
     vfx::SFXSoftbodyCache::Instance().Clear();
     return 0;

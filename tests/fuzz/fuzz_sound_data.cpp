@@ -1,11 +1,9 @@
 // Feeds arbitrary bytes to the sound data readers: as a sound bank (loaded with preloading,
 // then every entry played at a few levels) and as a music segment table.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "audio/audio_set.h"
 #include "audio/base_audio.h"
@@ -20,28 +18,6 @@ public:
     QuietAudio() { initialised_ = true; }
 };
 
-// A plain array: the exit handler that removes the folder runs after static strings are gone.
-char g_folder[] = "/tmp/zel_fuzz_sound_XXXXXX";
-char g_file[sizeof(g_folder) + 16];
-
-void RemoveDataFolder()
-{
-    ::unlink(g_file);
-    ::rmdir(g_folder);
-}
-
-std::string DataFolder()
-{
-    static const bool made = [] {
-        if (::mkdtemp(g_folder) == nullptr) std::abort();
-        std::snprintf(g_file, sizeof(g_file), "%s/data.lua", g_folder);
-        std::atexit(RemoveDataFolder);
-        return true;
-    }();
-    (void)made;
-    return g_folder;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -50,12 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 64 * 1024) return 0;
     static QuietAudio backEnd;
     audio::Audio::Install(&backEnd);
-    vfs::VFS::GetInstance().SetDataRoot(DataFolder());
-    const std::string path = DataFolder() + "/data.lua";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return 0;
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    static const FuzzDataFolder folder("sound");
+    folder.WriteDataFile("data.lua", data, size);
 
     audio::AudioSet bank;
     bank.Load("data.lua", true);

@@ -15,23 +15,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetUpLuaFuzzingOnce();
     if (size > 64 * 1024) return 0;
 
-    lua_State* L = script::ScriptHelper::NewState(true);
-    if (!L) return 0;
-    vfs::FileData file;
-    file.name = "specialfx.lua";
-    file.Assign(data, static_cast<uint32_t>(size));
     vfx::VFXSystemData table;
-    if (script::ScriptHelper::DoBlock(L, file)) {
-        const script::LuaObject rows = script::ScriptHelper::GetGlobal(L, vfx::VFXSystemData::kTableName);
-        if (rows.IsTable()) {
-            const int count = script::ListLength(rows, "SpecialFX");
-            for (int i = 1; i <= count; ++i) {
-                const script::LuaObject row = rows.GetByIndex(i);
-                if (row.IsTable()) table.LoadObject(row);
+    {
+        const FuzzLuaRun run("specialfx.lua", data, size, true);
+        if (!run.State()) return 0;
+        if (run.Ran()) {
+            const script::LuaObject rows = script::ScriptHelper::GetGlobal(run.State(), vfx::VFXSystemData::kTableName);
+            if (rows.IsTable()) {
+                const int count = script::ListLength(rows, "SpecialFX");
+                for (int i = 1; i <= count; ++i) {
+                    const script::LuaObject row = rows.GetByIndex(i);
+                    if (row.IsTable()) table.LoadObject(row);
+                }
             }
         }
     }
-    script::ScriptHelper::DestroyState(L);
 
     vfx::VFXSystem system(&table);
     for (const auto& [key, info] : table.GetRecords()) {

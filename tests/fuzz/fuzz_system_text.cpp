@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
+#include "fuzz_setup.h"
 #include "platform/system_functions.h"
 
 namespace {
@@ -46,11 +46,7 @@ bool StaysInside(const std::string& name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = [] {
-        for (int l = 0; l < util::Logger::kLevelCount; ++l) util::Logger::GetInstance().SetLevelFlags(l, util::Logger::kOff);
-        return true;
-    }();
-    (void)quiet;
+    SilenceLogOnce();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     if (SystemFunctions::IsOpenableURL(text) && !CleanAddress(text)) std::abort();

@@ -1,10 +1,7 @@
 // Feeds arbitrary bytes to the panel loader: the input is written as a `.ui` file into a data
 // folder of its own and loaded through the UI manager, with the tips panel and variants on the
 // same road; the panel found is then walked and given a few pointer events.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,21 +11,11 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
-namespace {
-
-const std::string& FuzzDataRoot()
-{
-    static const std::string root = MakeFuzzDataRoot("ui");
-    return root;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpLuaFuzzingOnce();
-    vfs::VFS::GetInstance().SetDataRoot(FuzzDataRoot());
-    if (!WriteFuzzInput(FuzzDataRoot() + "/fuzz.ui", data, size)) std::abort();
+    static const FuzzDataFolder folder("ui");
+    folder.WriteDataFile("fuzz.ui", data, size);
 
     ui::UIManager& manager = ui::UIManager::Instance();
     manager.ResetForTests();

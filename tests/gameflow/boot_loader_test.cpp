@@ -121,12 +121,7 @@ protected:
         util::Timer::GetInstance().ResetForTests();
         WidgetEnv::TearDown();
     }
-    void WriteData(const std::string& name, const std::string& text)
-    {
-        const std::filesystem::path path = data_.File(name);
-        std::filesystem::create_directories(path.parent_path());
-        testsupport::WriteText(path.string(), text);
-    }
+    void WriteData(const std::string& name, const std::string& text) { data_.Write(name, text); }
     // A loader (ticking the clock itself) over the pages.
     std::unique_ptr<gameflow::BootLoader> Make(const std::string& pages, bool keysMaySkip = true)
     {

@@ -99,11 +99,7 @@ protected:
         GameflowEnv::TearDown();
     }
 
-    void WriteData(const std::string& name, const std::string& text)
-    {
-        std::filesystem::create_directories(std::filesystem::path(data_.File(name)).parent_path());
-        testsupport::WriteText(data_.File(name), text);
-    }
+    void WriteData(const std::string& name, const std::string& text) { data_.Write(name, text); }
     void RemoveData(const std::string& name) { std::filesystem::remove(data_.File(name)); }
 
     // A credits file of the given lines (Lua string literals) and further text.

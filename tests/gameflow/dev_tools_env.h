@@ -8,38 +8,16 @@
 #include "app/game_application.h"
 #include "core/log.h"
 #include "gameflow_env.h"
-#include "platform/window_handler.h"
+#include "support/null_window_handler.h"
 #include "support/test_support.h"
 
 namespace devtoolsenv {
 
-class DevToolsWindow : public WindowHandler {
+// The save folder is set by MakeApp; the margins are the tests' to change.
+class DevToolsWindow : public testsupport::NullWindowHandler {
 public:
-    std::string saveFolder;
     float margins[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 
-    bool InitWindow(const std::string&, const std::string&, int32_t, int32_t, uint32_t, uint32_t) override { return true; }
-    bool InitGraphics() override { return true; }
-    bool CloseWindow() override { return true; }
-    bool Tick(float) override { return true; }
-    void ReleaseDeviceObjects() override {}
-    bool OnGainFocus() override { return true; }
-    bool OnLooseFocus() override { return true; }
-    bool IdleSleep() override { return false; }
-    bool Minimize() override { return true; }
-    bool Show() override { return true; }
-    void SetFullscreen(uint32_t, uint32_t) override {}
-    void SetWindowed(uint32_t, uint32_t) override {}
-    std::string GetSystemLanguage() override { return "english"; }
-    std::string GetSaveFolder() override { return saveFolder; }
-    bool SetCursorByName(const std::string&) override { return true; }
-    bool GetCurrentDisplayMode(uint32_t& width, uint32_t& height, uint32_t& bits) override
-    {
-        return GetDesktopSize(width, height, bits);
-    }
-    bool SetResolution(uint32_t, uint32_t, uint32_t) override { return true; }
-    bool RestoreResolution() override { return true; }
-    bool DetectWidescreenMode() override { return false; }
     void GetScreenMargins(float& left, float& top, float& right, float& bottom) override
     {
         left = margins[0];

@@ -18,28 +18,22 @@
 #include "gameflow/screens/game_settings.h"
 #include "gameflow_env.h"
 #include "platform/window_cursor.h"
-#include "platform/window_handler.h"
+#include "support/null_window_handler.h"
 #include "support/test_support.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_slider.h"
 
 namespace settingsenv {
 
-class SettingsWindow : public WindowHandler {
+// Records its mode switches and keeps the borderless flag it is given.
+class SettingsWindow : public testsupport::NullWindowHandler {
 public:
     SettingsWindow()
     {
-        desktopWidth_ = 1920;
-        desktopHeight_ = 1080;
-        desktopBits_ = 32;
+        SetDesktop(1920, 1080);
         currentWidth_ = windowedWidth_ = 1280;
         currentHeight_ = windowedHeight_ = 720;
         hasFocus_ = true;
-    }
-    void SetDesktop(uint32_t width, uint32_t height)
-    {
-        desktopWidth_ = width;
-        desktopHeight_ = height;
     }
     void SetRequested(uint32_t width, uint32_t height)
     {
@@ -47,25 +41,10 @@ public:
         windowedHeight_ = height;
     }
     void SetPortrait(bool on) { portraitNow_ = on; }
-    void SetFocus(bool on) { hasFocus_ = on; }
 
     std::vector<std::string> switches;
     bool borderless = false;
 
-    bool InitWindow(const std::string&, const std::string&, int32_t, int32_t, uint32_t, uint32_t) override { return true; }
-    bool InitGraphics() override { return true; }
-    bool CloseWindow() override
-    {
-        closing_ = true;
-        return true;
-    }
-    bool Tick(float) override { return true; }
-    void ReleaseDeviceObjects() override {}
-    bool OnGainFocus() override { return true; }
-    bool OnLooseFocus() override { return true; }
-    bool IdleSleep() override { return false; }
-    bool Minimize() override { return true; }
-    bool Show() override { return true; }
     void SetFullscreen(uint32_t width, uint32_t height) override
     {
         fullscreen_ = true;
@@ -78,16 +57,6 @@ public:
     }
     void SwitchBorderlessWindow(bool on) override { borderless = on; }
     bool IsBorderless() override { return borderless; }
-    std::string GetSystemLanguage() override { return "english"; }
-    std::string GetSaveFolder() override { return ""; }
-    bool SetCursorByName(const std::string&) override { return true; }
-    bool GetCurrentDisplayMode(uint32_t& width, uint32_t& height, uint32_t& bits) override
-    {
-        return GetDesktopSize(width, height, bits);
-    }
-    bool SetResolution(uint32_t, uint32_t, uint32_t) override { return true; }
-    bool RestoreResolution() override { return true; }
-    bool DetectWidescreenMode() override { return false; }
 };
 
 class SettingsApp : public GameApp {

@@ -131,12 +131,7 @@ protected:
         LoadingState::ResetClocksForTests();
         GameflowEnv::TearDown();
     }
-    void WriteData(const std::string& name, const std::string& text)
-    {
-        const std::filesystem::path path = data_.File(name);
-        std::filesystem::create_directories(path.parent_path());
-        testsupport::WriteText(path.string(), text);
-    }
+    void WriteData(const std::string& name, const std::string& text) { data_.Write(name, text); }
     TestLoadingState& Make(const std::string& spriteList)
     {
         WriteData("infos/spritelist.lua", spriteList);

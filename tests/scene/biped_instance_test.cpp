@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/bones/biped_instance.h"
+#include "support/draw_box.h"
 #include "ui/sprite_fixture.h"
 
 namespace {
@@ -24,28 +25,6 @@ struct BipedInstanceTestBone {
     int16_t sortRight;
     std::vector<BipedAnimation::Frame> frames;
 };
-
-// Pixel box and texture box of one draw call.
-struct BipedInstanceTestBox {
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    float u0 = 1e9f, v0 = 1e9f, u1 = -1e9f, v1 = -1e9f;
-};
-
-BipedInstanceTestBox BipedInstanceTestBoxOf(const RecordingGraphics::Call& call)
-{
-    BipedInstanceTestBox box;
-    for (const Vertex2D& v : call.vertices) {
-        box.x0 = std::min(box.x0, v.x);
-        box.y0 = std::min(box.y0, v.y);
-        box.x1 = std::max(box.x1, v.x);
-        box.y1 = std::max(box.y1, v.y);
-        box.u0 = std::min(box.u0, v.u);
-        box.v0 = std::min(box.v0, v.v);
-        box.u1 = std::max(box.u1, v.u);
-        box.v1 = std::max(box.v1, v.v);
-    }
-    return box;
-}
 
 BipedAnimation::Frame BipedInstanceTestFrame(float x, float y, float rotation, bool visible = true)
 {
@@ -309,7 +288,7 @@ TEST_F(BipedInstanceTest, RenderHangsEachBoneFromItsJointInSortOrder)
 
     // Frame 0 at the root (0.5, 0.9): the 64 x 128 body stands up from the joint.
     const auto draws = graphics_->FindAll("DrawVertex2D");
-    const BipedInstanceTestBox box = BipedInstanceTestBoxOf(*draws[1]);
+    const testsupport::QuadBox box = testsupport::BoxOf(*draws[1]);
     // (The heading of an upright bone comes back a hair under 360 degrees.)
     EXPECT_NEAR(box.x0, 468.0f, 0.5f);
     EXPECT_NEAR(box.x1, 532.0f, 0.5f);
@@ -332,7 +311,7 @@ TEST_F(BipedInstanceTest, RenderHangsEachBoneFromItsJointInSortOrder)
     graphics_->ClearCalls();
     biped.Render({0.1f, 0.0f});
     ASSERT_EQ(graphics_->CountCalls("DrawVertex2D"), 1u);
-    EXPECT_NEAR(BipedInstanceTestBoxOf(*graphics_->FindLast("DrawVertex2D")).x0, 368.0f, 0.5f);
+    EXPECT_NEAR(testsupport::BoxOf(*graphics_->FindLast("DrawVertex2D")).x0, 368.0f, 0.5f);
 }
 
 TEST_F(BipedInstanceTest, PicturesInPaddedTexturesHangFromTheJointAtTheirOwnSize)
@@ -348,7 +327,7 @@ TEST_F(BipedInstanceTest, PicturesInPaddedTexturesHangFromTheJointAtTheirOwnSize
     biped.Render({0.0f, 0.0f});
     const auto draws = graphics_->FindAll("DrawVertex2D");
     ASSERT_EQ(draws.size(), 1u);
-    const BipedInstanceTestBox box = BipedInstanceTestBoxOf(*draws[0]);
+    const testsupport::QuadBox box = testsupport::BoxOf(*draws[0]);
     EXPECT_NEAR(box.x1 - box.x0, 40.0f, 0.5f);
     EXPECT_NEAR(box.y0, 450.0f - 100.0f, 0.5f);
     EXPECT_NEAR(box.y1, 450.0f, 0.5f);
@@ -374,7 +353,7 @@ TEST_F(BipedInstanceTest, TexelInsetGrowsAtSmallScalesAndColoursMultiply)
         biped.scale = c.scale;
         graphics_->ClearCalls();
         biped.Render({0.0f, 0.0f});
-        const BipedInstanceTestBox box = BipedInstanceTestBoxOf(*graphics_->FindLast("DrawVertex2D"));
+        const testsupport::QuadBox box = testsupport::BoxOf(*graphics_->FindLast("DrawVertex2D"));
         EXPECT_NEAR(box.u0, 0.01f * c.factor, 1e-6f) << c.scale;
         EXPECT_NEAR(box.v1, 1.0f - 0.02f * c.factor, 1e-6f) << c.scale;
     }

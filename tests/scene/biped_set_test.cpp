@@ -36,12 +36,7 @@ protected:
         util::LoadProgress::ResetForTests();
     }
 
-    void WriteData(const std::string& name, const std::string& text)
-    {
-        const std::filesystem::path path = data_.File(name);
-        std::filesystem::create_directories(path.parent_path());
-        testsupport::WriteText(path.string(), text);
-    }
+    void WriteData(const std::string& name, const std::string& text) { data_.Write(name, text); }
     void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         WriteData(name, std::string(bytes.begin(), bytes.end()));

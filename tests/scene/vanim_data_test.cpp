@@ -52,12 +52,7 @@ protected:
         gfx::ResetForTests();
         bones::SetContentScale({1.0f, 1.0f});
     }
-    void WriteData(const std::string& name, const std::string& text)
-    {
-        const std::string path = data_.File(name);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        testsupport::WriteText(path, text);
-    }
+    void WriteData(const std::string& name, const std::string& text) { data_.Write(name, text); }
     // Reads the sources into a pack, writes it and loads it back.
     static bool VAnimRoundTrip(VAnimFile& built, VAnimFile& loaded, std::vector<uint8_t>* bytesOut = nullptr)
     {

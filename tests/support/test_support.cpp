@@ -30,6 +30,13 @@ std::string TempDir::File(const std::string& name) const
     return path_ + "/" + name;
 }
 
+void TempDir::Write(const std::string& name, const std::string& text) const
+{
+    const std::filesystem::path path = File(name);
+    std::filesystem::create_directories(path.parent_path());
+    WriteText(path.string(), text);
+}
+
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -17,6 +17,8 @@ public:
     const std::string& Path() const { return path_; }
     // path_ + "/" + name
     std::string File(const std::string& name) const;
+    // Writes the text as the file `name` inside the folder, making its folders as needed.
+    void Write(const std::string& name, const std::string& text) const;
 
 private:
     std::string path_;

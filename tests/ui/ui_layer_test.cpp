@@ -28,11 +28,7 @@ protected:
         vfs::VFS::ResetForTests();
         testsupport::LogCapture::Stop();
     }
-    void WriteData(const std::string& name, const std::string& text)
-    {
-        std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
-        testsupport::WriteText(dir.File(name), text);
-    }
+    void WriteData(const std::string& name, const std::string& text) { dir.Write(name, text); }
 
     testsupport::TempDir dir;
 };

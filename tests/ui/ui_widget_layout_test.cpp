@@ -9,13 +9,13 @@
 
 #include "text/fake_font.h"
 #include "text/font_manager.h"
+#include "support/widget_event_counter.h"
 #include "widget_env.h"
 
 namespace {
 
+using testsupport::CountWidgetEvent;
 using ui::UIWidget;
-
-void CountLayoutEvent(void* object, int32_t, UIWidget*) { ++*static_cast<int*>(object); }
 
 class WidgetLayoutTest : public widgetenv::WidgetEnv {
 protected:
@@ -67,7 +67,7 @@ TEST_F(WidgetLayoutTest, SnapModesPlaceTheWidgetInTheRectangle)
         SCOPED_TRACE(std::string(c.horz) + "/" + c.vert);
         int moved = 0;
         auto widget = MakeWidget("w", {0.3f, 0.3f}, {0.2f, 0.1f});
-        widget->SetEvent(UIWidget::EVENT_LAYOUT_MOVED, &moved, &CountLayoutEvent);
+        widget->SetEvent(UIWidget::EVENT_LAYOUT_MOVED, &moved, &CountWidgetEvent);
         widget->SetSnap(UIWidget::ParseSnapHorz(c.horz), UIWidget::ParseSnapVert(c.vert));
         widget->Rescale({0.1f, 0.1f}, {0.9f, 0.9f}, true, c.offset);
         EXPECT_NEAR(widget->GetScreenPosition().x, c.position.x, 1e-6f);
@@ -98,7 +98,7 @@ TEST_F(WidgetLayoutTest, ExpandCoversTheScreenKeepingTheAspect)
         SCOPED_TRACE(testing::Message() << c.size.x << "x" << c.size.y);
         int moved = 0;
         auto widget = MakeWidget("w", {0.2f, 0.2f}, c.size);
-        widget->SetEvent(UIWidget::EVENT_LAYOUT_MOVED, &moved, &CountLayoutEvent);
+        widget->SetEvent(UIWidget::EVENT_LAYOUT_MOVED, &moved, &CountWidgetEvent);
         widget->SetSnap(UIWidget::SNAP_EXPAND, UIWidget::SNAP_NONE);
         widget->Rescale({0.3f, 0.3f}, {0.6f, 0.6f}, true, {0.1f, 0.1f});
         EXPECT_NEAR(widget->GetScreenPosition().x, c.position.x, 1e-6f);
@@ -175,7 +175,7 @@ TEST_F(WidgetLayoutTest, KeepInsideMovesIntoTheRectangleAndFiresEvent34)
         SCOPED_TRACE(testing::Message() << c.position.x << "," << c.position.y);
         int moved = 0;
         auto widget = MakeWidget("w", c.position, c.size);
-        widget->SetEvent(UIWidget::EVENT_LAYOUT_MOVED, &moved, &CountLayoutEvent);
+        widget->SetEvent(UIWidget::EVENT_LAYOUT_MOVED, &moved, &CountWidgetEvent);
         EXPECT_EQ(widget->KeepInside({0.125f, 0.125f}, {0.875f, 0.875f}), c.moved);
         EXPECT_NEAR(widget->GetScreenPosition().x, c.expected.x, 1e-6f);
         EXPECT_NEAR(widget->GetScreenPosition().y, c.expected.y, 1e-6f);

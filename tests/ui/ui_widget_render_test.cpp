@@ -12,10 +12,12 @@
 #include "graphics/shader.h"
 #include "ui/ui_mover.h"
 #include "ui/ui_skin.h"
+#include "support/widget_event_counter.h"
 #include "widget_env.h"
 
 namespace {
 
+using testsupport::CountWidgetEvent;
 using ui::UIWidget;
 using widgetenv::BoxOf;
 using widgetenv::FakeTarget;
@@ -38,8 +40,6 @@ public:
 private:
     int* updates_;
 };
-
-void CountRenderEvent(void* object, int32_t, UIWidget*) { ++*static_cast<int*>(object); }
 
 class WidgetRenderTest : public widgetenv::WidgetEnv {
 protected:
@@ -334,7 +334,7 @@ TEST_F(WidgetRenderTest, LastFinishedStepFiresEvent33Once)
 {
     int fired = 0;
     auto widget = MakeWidget("w", {0.1f, 0.1f}, {0.1f, 0.1f});
-    widget->SetEvent(UIWidget::EVENT_MOVERS_FINISHED, &fired, &CountRenderEvent);
+    widget->SetEvent(UIWidget::EVENT_MOVERS_FINISHED, &fired, &CountWidgetEvent);
     widget->Update(0.1f);
     EXPECT_EQ(fired, 0);  // never had steps
 

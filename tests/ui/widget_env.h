@@ -15,6 +15,7 @@
 #include "graphics/image_cache.h"
 #include "platform/mouse.h"
 #include "sprite_fixture.h"
+#include "support/draw_box.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
@@ -83,28 +84,8 @@ public:
 };
 
 // Corners of the quad a draw call covered, in pixels, and its texture corners.
-struct QuadBox {
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    float u0 = 1e9f, v0 = 1e9f, u1 = -1e9f, v1 = -1e9f;
-    uint32_t colour = 0;
-};
-
-inline QuadBox BoxOf(const RecordingGraphics::Call& call)
-{
-    QuadBox box;
-    for (const Vertex2D& v : call.vertices) {
-        box.x0 = std::min(box.x0, v.x);
-        box.y0 = std::min(box.y0, v.y);
-        box.x1 = std::max(box.x1, v.x);
-        box.y1 = std::max(box.y1, v.y);
-        box.u0 = std::min(box.u0, v.u);
-        box.v0 = std::min(box.v0, v.v);
-        box.u1 = std::max(box.u1, v.u);
-        box.v1 = std::max(box.v1, v.v);
-        box.colour = v.color;
-    }
-    return box;
-}
+using testsupport::BoxOf;
+using testsupport::QuadBox;
 
 class WidgetEnv : public SpriteFixture {
 protected:

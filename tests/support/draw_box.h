@@ -1,0 +1,36 @@
+// The pixel and texture bounds of one recorded draw: what layout and scene tests check of
+// where a picture landed and which part of it was drawn.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "graphics/recording_graphics.h"
+
+namespace testsupport {
+
+struct QuadBox {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    float u0 = 1e9f, v0 = 1e9f, u1 = -1e9f, v1 = -1e9f;
+    // The colour of the last vertex.
+    uint32_t colour = 0;
+};
+
+inline QuadBox BoxOf(const RecordingGraphics::Call& call)
+{
+    QuadBox box;
+    for (const Vertex2D& v : call.vertices) {
+        box.x0 = std::min(box.x0, v.x);
+        box.y0 = std::min(box.y0, v.y);
+        box.x1 = std::max(box.x1, v.x);
+        box.y1 = std::max(box.y1, v.y);
+        box.u0 = std::min(box.u0, v.u);
+        box.v0 = std::min(box.v0, v.v);
+        box.u1 = std::max(box.u1, v.u);
+        box.v1 = std::max(box.v1, v.v);
+        box.colour = v.color;
+    }
+    return box;
+}
+
+} // namespace testsupport
