@@ -1,5 +1,7 @@
 // The yes/no and notice boxes of the popup manager. Each yes/no panel keeps its own widgets
 // and callbacks, so answering one box never reaches the callbacks or the panel of another.
+#include <algorithm>
+
 #include "core/log.h"
 #include "core/string_utils.h"
 #include "gameflow/ui_popup_manager.h"
@@ -15,6 +17,22 @@ void UIPopupYesNoFitText(ui::UIWidget* widget, const std::u16string& text)
 {
     widget->SetTextW(text);
     widget->FitTextScale(false, kYesNoFitMinimum, -1.0f);
+}
+
+// An empty heading leaves no blank title line: the heading hides with what it holds (its rule)
+// and the text takes its room, so a box without a title shows its text in the middle. A heading
+// brings the text back to its own place.
+void UIPopupBoxSetHeading(ui::UIWidget* heading, ui::UIWidget* text, const std::u16string& title)
+{
+    if (!heading) return;
+    heading->SetTextW(title);
+    heading->SetVisible(!title.empty());
+    if (!text || text->GetParent() != heading->GetParent()) return;
+    const math::Vec2 place = text->GetLayoutPosition();
+    const math::Vec2 size = text->GetLayoutSize();
+    const float top = title.empty() ? std::min(heading->GetLayoutPosition().y, place.y) : place.y;
+    text->SetPosition({place.x, top});
+    text->SetSize({size.x, place.y + size.y - top});
 }
 
 // The label child takes the text and the button an empty one; else the button takes it.
@@ -70,8 +88,8 @@ UIPopup* UIPopupManager::StartYesNo(const std::u16string& text, const std::u16st
     state.panelName = panelName;
     yesNoPanelName_ = panelName;
 
+    UIPopupBoxSetHeading(headingWidget, textWidget, heading);
     UIPopupYesNoFitText(textWidget, text);
-    if (headingWidget) headingWidget->SetTextW(heading);
     if (imageWidget) imageWidget->SetImage(ui::UIWidget::kStateOff, image);
 
     popup->ClearNavWidgets();
@@ -112,12 +130,11 @@ UIPopup* UIPopupManager::StartPrompt(const std::u16string& heading, const std::u
     }
     if (HoldsForTransition(popup)) return nullptr;
 
-    if (ui::UIWidget* headingWidget = popup->GetWidget(popup_widgets::kPromptHeading)) {
-        UIPopupYesNoFitText(headingWidget, heading);
-    }
-    if (ui::UIWidget* textWidget = popup->GetWidget(popup_widgets::kPromptText)) {
-        UIPopupYesNoFitText(textWidget, text);
-    }
+    ui::UIWidget* headingWidget = popup->GetWidget(popup_widgets::kPromptHeading);
+    ui::UIWidget* textWidget = popup->GetWidget(popup_widgets::kPromptText);
+    UIPopupBoxSetHeading(headingWidget, textWidget, heading);
+    if (headingWidget) headingWidget->FitTextScale(false, kYesNoFitMinimum, -1.0f);
+    if (textWidget) UIPopupYesNoFitText(textWidget, text);
     popup->SetWidgetText(popup_widgets::kPromptButton, buttonLabel, popup_widgets::kLabelSuffix);
 
     const ui::UIWidget::EventDelegate close{this, &UIPopupManager::OnPromptCloseEvent};

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -190,6 +191,46 @@ TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
         const std::set<std::string> keys = ScreensTextKeys(language);
         for (const std::string& key : used) EXPECT_EQ(keys.count(key), 1u) << language << " lacks " << key;
     }
+}
+
+// A popup's title rule is a widget inside its title (so it hides with it) and crosses no other
+// widget: the card stretches to boxes of every height, so a rule drawn into it would not.
+TEST_F(ZELDemoScreensTest, PopupTitleRulesSitInsideTheirTitlesAndCrossNoOtherWidget)
+{
+    const std::string rulePicture = "ui_img/popup_rule.png";
+    int32_t rules = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ScreensDataPath("ui"))) {
+        if (entry.path().extension() != ".ui") continue;
+        std::ifstream in(entry.path());
+        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (source.find(rulePicture) == std::string::npos) continue;
+        const std::string file = "ui/" + entry.path().filename().string();
+        SCOPED_TRACE(file);
+        std::vector<std::string> ruleNames;
+        Walk(file, [&](const LuaObject& widget) {
+            if (LuaString(widget, "MouseOff") == rulePicture) ruleNames.push_back(LuaString(widget, "Name"));
+        });
+        ui::UIWidget* panel = ui::UIManager::Instance().AddPanel(file);
+        ASSERT_NE(panel, nullptr) << testsupport::LogCapture::Text();
+        std::vector<ui::UIWidget*> widgets;
+        panel->CollectChildren(widgets, true);
+        for (const std::string& name : ruleNames) {
+            ui::UIWidget* rule = panel->FindChild(name);
+            ASSERT_NE(rule, nullptr) << name;
+            ++rules;
+            ASSERT_NE(rule->GetParent(), panel) << rule->GetName();
+            const math::Vec2 top = rule->GetScreenPosition();
+            const math::Vec2 bottom = top + rule->GetSize();
+            for (ui::UIWidget* other : widgets) {
+                if (other == rule || other == rule->GetParent()) continue;
+                const math::Vec2 from = other->GetScreenPosition();
+                const math::Vec2 to = from + other->GetSize();
+                const bool crosses = from.x < bottom.x && top.x < to.x && from.y < bottom.y && top.y < to.y;
+                EXPECT_FALSE(crosses) << rule->GetName() << " crosses " << other->GetName();
+            }
+        }
+    }
+    EXPECT_GE(rules, 8);
 }
 
 // The achievement tables read whole; every trigger awards a listed achievement at one of its

@@ -75,6 +75,17 @@ Panel = {
 }
 )";
 
+// A box with a heading that holds its rule above the text, for the yes/no form ("YesNoHeading",
+// "YesNoText") and the notice form ("namebox", "messagebox").
+std::string PopupTestTitledBox(const std::string& name, const std::string& heading, const std::string& text,
+                               const std::string& buttons)
+{
+    return "Panel = { Name = \"" + name + "\", Size = { 0.5, 0.4 }, Children = {\n" + buttons +
+           "{ Name = \"" + heading + "\", Pos = { 0.02, 0.01 }, Size = { 0.46, 0.05 },\n"
+           "  Children = { { Name = \"rule\", Pos = { 0, 0.055 }, Size = { 0.46, 0.003 } } } },\n"
+           "{ Name = \"" + text + "\", Pos = { 0.02, 0.09 }, Size = { 0.46, 0.15 } },\n} }";
+}
+
 // Records the manager's four events as "<event>:<popup name>".
 struct PopupTestEvents {
     std::vector<std::string> seen;
@@ -655,6 +666,54 @@ TEST_F(PopupManagerTest, AYesNoBoxFillsItsWidgetsAndAnswersOnce)
         EXPECT_TRUE(popups.IsHidePending("Yesno"));
         popups.Update(0.0f);
         EXPECT_FALSE(box->IsShown());
+    }
+}
+
+// A box without a heading shows no empty title line: the heading hides with its rule and the
+// text takes the heading's room down to its own bottom; a later heading brings both back.
+TEST_F(PopupManagerTest, ABoxWithoutAHeadingGivesTheHeadingsRoomToItsText)
+{
+    Write("ui/titled.ui",
+          PopupTestTitledBox("Titled", "YesNoHeading", "YesNoText",
+                             "{ Name = \"YesWidget\" }, { Name = \"NoWidget\" },\n"));
+    Write("ui/prompt.ui", PopupTestTitledBox("Prompt", "namebox", "messagebox", "{ Name = \"btn_ok\" },\n"));
+    PopupTestAnswers answers;
+    struct Case {
+        const char* panel;
+        const char* heading;
+        const char* text;
+        bool yesNo;
+    };
+    const Case cases[] = {
+        {"Titled", "YesNoHeading", "YesNoText", true},
+        {"Prompt", "namebox", "messagebox", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        UIPopup* box = popups.GetPopup(c.panel, false, true);
+        ASSERT_NE(box, nullptr);
+        UIWidget* heading = box->GetWidget(c.heading);
+        UIWidget* rule = box->GetWidget("rule");
+        UIWidget* text = box->GetWidget(c.text);
+        ASSERT_TRUE(heading && rule && text);
+        const float headingTop = heading->GetScreenPosition().y;
+        const float textTop = text->GetScreenPosition().y;
+        const float textBottom = textTop + text->GetSize().y;
+        ASSERT_LT(headingTop, textTop);
+
+        for (const char16_t* title : {u"", u"Title", u""}) {
+            SCOPED_TRACE(title[0] ? "titled" : "untitled");
+            const bool titled = title[0] != 0;
+            UIPopup* shown = c.yesNo ? popups.StartYesNo(u"q", title, "", answers.YesCallback(), answers.NoCallback(),
+                                                         true, u"y", u"n", false, false, c.panel)
+                                     : popups.StartPrompt(title, u"q", u"ok", answers.OkCallback(), true, false, false);
+            ASSERT_EQ(shown, box);
+            popups.Update(0.0f);
+            EXPECT_EQ(heading->IsVisible(), titled);
+            EXPECT_EQ(rule->IsVisibleInTree(), titled);
+            EXPECT_FLOAT_EQ(text->GetScreenPosition().y, titled ? textTop : headingTop);
+            EXPECT_FLOAT_EQ(text->GetScreenPosition().y + text->GetSize().y, textBottom);
+        }
     }
 }
 
