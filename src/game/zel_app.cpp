@@ -320,21 +320,36 @@ void ZELApp::StartGame()
     background::BGDropFX::Register();
     // A "Scale" item draws the frame at the layout size and stretches it over the window (the
     // window as it came out: a forced full screen has the desktop's size).
-    WindowHandler* window = GetWindow();
-    const uint32_t outputWidth = window ? window->GetCurrentWidth() : windowWidth_;
-    const uint32_t outputHeight = window ? window->GetCurrentHeight() : windowHeight_;
     if (windowWidth_ != layoutWidth_ || windowHeight_ != layoutHeight_) {
-        gameflow::ScreenScale::Instance().Init(static_cast<int32_t>(outputWidth), static_cast<int32_t>(outputHeight),
+        gameflow::ScreenScale::Instance().Init(static_cast<int32_t>(windowWidth_), static_cast<int32_t>(windowHeight_),
                                                static_cast<int32_t>(layoutWidth_),
                                                static_cast<int32_t>(layoutHeight_));
-        // The surface does the stretching: the device must not scale the 2D output as well.
-        if (Graphics* graphics = Graphics::GetInstance()) graphics->SetDisplayScale(1.0f);
-        app::GetGraphics().Set2DGlobalScale(1.0f);
+        FitScreenScaleToOutput();
     }
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     flow.AddTransitionState(kLoadingState, new ZELLoadingState(gameflow::GameFlowLayerService::CameraOf(*this)));
     flow.TransitionToState(kLoadingState, 0.0f);
     gameStarted_ = true;
+}
+
+void ZELApp::OnDeviceReset()
+{
+    GameApp::OnDeviceReset();
+    // Full screen <-> window changes the output's size; the device's reset also works its own 2D
+    // scale out again.
+    gameflow::ScreenScale& scale = gameflow::ScreenScale::Instance();
+    if (scale.IsActive() || scale.IsLost()) FitScreenScaleToOutput();
+}
+
+void ZELApp::FitScreenScaleToOutput()
+{
+    if (WindowHandler* window = GetWindow()) {
+        gameflow::ScreenScale::Instance().SetWindowSize(static_cast<int32_t>(window->GetCurrentWidth()),
+                                                        static_cast<int32_t>(window->GetCurrentHeight()));
+    }
+    // The surface does the stretching: the device must not scale the 2D output as well.
+    if (Graphics* graphics = Graphics::GetInstance()) graphics->SetDisplayScale(1.0f);
+    app::GetGraphics().Set2DGlobalScale(1.0f);
 }
 
 void ZELApp::SetupMainMenu()

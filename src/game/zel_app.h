@@ -81,6 +81,8 @@ public:
     void OnInitInput() override;
     void InitConsole() override;
     void StartGame() override;
+    // A "Scale" item's surface follows the output's new size.
+    void OnDeviceReset() override;
     std::string GetSaveFileName() override;
     void MountArchives() override;
     GameRMS* CreateGameRMS() override;
@@ -121,6 +123,9 @@ private:
     void OnCreditsButton(int32_t event, ui::UIWidget* widget);
     static void OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget);
     void SetupMenuWidgets();
+    // The scaled surface is stretched over the window's current size, and only it scales the
+    // 2D output (the device's own 2D scale stays at 1).
+    void FitScreenScaleToOutput();
 
     app::GLGraphicsService graphics_;
     audio::AudioLayerService audio_;

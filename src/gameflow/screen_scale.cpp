@@ -165,6 +165,15 @@ bool ScreenScale::OnDeviceReset()
     return true;
 }
 
+void ScreenScale::SetWindowSize(int32_t windowWidth, int32_t windowHeight)
+{
+    if (windowWidth <= 0 || windowHeight <= 0) return;
+    windowWidth_ = windowWidth;
+    windowHeight_ = windowHeight;
+    // The device's reset makes the output its screen size; drawing between frames keeps to the layout.
+    if (surface_ && !drawing_) ScreenScaleSetScreenSize(layoutWidth_, layoutHeight_);
+}
+
 void ScreenScale::ResetForTests()
 {
     Release();

@@ -49,6 +49,10 @@ public:
     void Release();
     bool OnDeviceLost();
     bool OnDeviceReset();
+    // The output the surface is stretched over changed size (full screen <-> window, resize):
+    // the next Present, and a re-creation after a loss, cover the new size. The layout and the
+    // surface stay; while a surface exists the renderer's screen size is the layout's again.
+    void SetWindowSize(int32_t windowWidth, int32_t windowHeight);
 
     // The scaled path is active while a surface exists.
     bool IsActive() const { return surface_ != nullptr; }

@@ -23,10 +23,13 @@
 #include "gameflow/boot_loader.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
+#include "gameflow/screen_scale.h"
 #include "gameflow/screens/achievements.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
+#include "graphics/draw2d.h"
+#include "graphics/graphics.h"
 #include "scene/vfx/sfx_score.h"
 #include "scene/vfx/vfx_system.h"
 #include "support/test_support.h"
@@ -68,16 +71,17 @@ protected:
     {
         if (application) ZELApp::Finish(application, started);
         application = nullptr;
+        gameflow::ScreenScale::Instance().ResetForTests();
         util::Timer::SetClockForTests(nullptr, 0.0);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         vfs::VFS::ResetForTests();
         unsetenv("XDG_DATA_HOME");
     }
 
-    void Launch()
+    void Launch(const std::string& commandLine = "w[960],h[540]")
     {
         window = new ZELRoadWindow();
-        application = ZELApp::Launch(window, "Zel", ZELApp::kDefaultWidth, ZELApp::kDefaultHeight, "w[960],h[540]",
+        application = ZELApp::Launch(window, "Zel", ZELApp::kDefaultWidth, ZELApp::kDefaultHeight, commandLine,
                                      dir.File("zel.log"));
         ASSERT_NE(application, nullptr);
         started = application->Start("Zel");
@@ -432,6 +436,52 @@ TEST_F(ZELRoadTest, TheWindowsCloseButtonAsksBeforeQuitting)
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->IsBusy(); }));
     Click(PopupWidget(gameflow::popup_widgets::kYesNoPanel, gameflow::popup_widgets::kYesWidget));
     ASSERT_TRUE(RunUntil([&] { return !running; }, 60));
+}
+
+// A "Scale" item: the frame is drawn at the layout size and stretched over the window, whatever
+// size the window takes after a switch between full screen and a window.
+TEST_F(ZELRoadTest, TheScaledFrameFollowsTheWindowThroughModeSwitches)
+{
+    Launch("Scale[80]");
+    gameflow::ScreenScale& scale = gameflow::ScreenScale::Instance();
+    ASSERT_TRUE(scale.IsActive());
+    // The layout is the size the window would have had without the item.
+    const int32_t layoutWidth = scale.GetLayoutWidth();
+    const int32_t layoutHeight = scale.GetLayoutHeight();
+    EXPECT_EQ(static_cast<uint32_t>(layoutWidth), application->GetLayoutWidth());
+    EXPECT_EQ(static_cast<uint32_t>(layoutHeight), application->GetLayoutHeight());
+    for (int i = 0; i < 3; ++i) Frame();
+
+    const auto expectFollowing = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(scale.GetWindowWidth(), static_cast<int32_t>(window->GetCurrentWidth()));
+        EXPECT_EQ(scale.GetWindowHeight(), static_cast<int32_t>(window->GetCurrentHeight()));
+        EXPECT_EQ(scale.GetLayoutWidth(), layoutWidth);
+        EXPECT_EQ(scale.GetLayoutHeight(), layoutHeight);
+        EXPECT_EQ(gfx::GetScreenWidth(), static_cast<uint32_t>(layoutWidth));
+        EXPECT_EQ(gfx::GetScreenHeight(), static_cast<uint32_t>(layoutHeight));
+        // Only the surface scales the 2D output.
+        ASSERT_NE(Graphics::GetInstance(), nullptr);
+        EXPECT_FLOAT_EQ(Graphics::GetInstance()->GetDisplayScale(), 1.0f);
+        EXPECT_FLOAT_EQ(gfx::GetGlobalScale(), 1.0f);
+    };
+    expectFollowing("started");
+    const int32_t startWidth = scale.GetWindowWidth();
+
+    window->SetWindowed(640, 360);
+    Frame();
+    ASSERT_EQ(window->GetCurrentWidth(), 640u);
+    ASSERT_NE(startWidth, 640);
+    expectFollowing("windowed 640 x 360");
+
+    window->SetFullscreen(window->GetCurrentWidth(), window->GetCurrentHeight());
+    Frame();
+    expectFollowing("full screen");
+
+    window->SetWindowed(1152, 648);
+    Frame();
+    ASSERT_EQ(window->GetCurrentWidth(), 1152u);
+    expectFollowing("windowed 1152 x 648");
 }
 
 } // namespace

@@ -150,6 +150,53 @@ TEST_F(ScreenScaleTest, DeviceLossGivesTheSurfaceBackAndTheResetTakesANewOne)
     EXPECT_EQ(pool_->GetUsedCount(), 0u);
 }
 
+// Scale[80] on a 1366 x 768 desktop: started in full screen over the desktop, then Alt+Enter to
+// its 1093 x 614 window and back. The stretched quad must cover the output of the moment.
+TEST_F(ScreenScaleTest, PresentCoversTheOutputSizeAfterASwitch)
+{
+    ScreenScale scale;
+    scale.Init(1366, 768, 1366, 768);
+    ImageCache* surface = scale.GetSurface();
+    const struct {
+        int32_t width, height;
+    } outputs[] = {{1093, 614}, {1366, 768}, {2049, 1152}};
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(std::to_string(output.width) + "x" + std::to_string(output.height));
+        gfx::SetScreenSize(static_cast<uint32_t>(output.width), static_cast<uint32_t>(output.height));
+        scale.SetWindowSize(output.width, output.height);
+        // Same surface, layout size back as the screen size.
+        EXPECT_EQ(scale.GetSurface(), surface);
+        EXPECT_EQ(pool_->GetUsedCount(), 1u);
+        EXPECT_EQ(gfx::GetScreenWidth(), 1366u);
+        EXPECT_EQ(gfx::GetScreenHeight(), 768u);
+        graphics_->ClearCalls();
+        scale.Present();
+        const auto* draw = graphics_->FindLast("DrawVertex2D");
+        ASSERT_NE(draw, nullptr);
+        const widgetenv::QuadBox box = widgetenv::BoxOf(*draw);
+        EXPECT_FLOAT_EQ(box.x1, static_cast<float>(output.width));
+        EXPECT_FLOAT_EQ(box.y1, static_cast<float>(output.height));
+        EXPECT_FLOAT_EQ(box.u1, 1366.0f / 2048.0f);
+        EXPECT_FLOAT_EQ(box.v1, 0.75f);
+        EXPECT_EQ(gfx::GetScreenWidth(), 1366u);
+    }
+
+    // A minimised window reports no size: the last one stays.
+    scale.SetWindowSize(0, 0);
+    EXPECT_EQ(scale.GetWindowWidth(), 2049);
+    EXPECT_EQ(scale.GetWindowHeight(), 1152);
+
+    // Changed while the surface was lost: the re-created one is stretched over the new size.
+    ASSERT_TRUE(scale.OnDeviceLost());
+    scale.SetWindowSize(1093, 614);
+    ASSERT_TRUE(scale.OnDeviceReset());
+    EXPECT_EQ(scale.GetWindowWidth(), 1093);
+    EXPECT_EQ(scale.GetWindowHeight(), 614);
+    EXPECT_EQ(scale.GetLayoutWidth(), 1366);
+    EXPECT_EQ(scale.GetTextureWidth(), 2048);
+    scale.Release();
+}
+
 TEST_F(ScreenScaleTest, WithoutRenderTargetsDrawingStaysDirect)
 {
     graphics_->DeleteImageCachePool();
