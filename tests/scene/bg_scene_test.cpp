@@ -11,6 +11,7 @@
 #include "scene/background/bg_element.h"
 #include "scene/background/bg_elements.h"
 #include "scene/background/bg_scene.h"
+#include "support/draw_box.h"
 
 namespace {
 
@@ -33,22 +34,6 @@ public:
     int ticks = 0;
 };
 
-// Pixel corners and texture corners of one recorded draw.
-struct BGSceneDrawBox {
-    float x0 = 1e9f, x1 = -1e9f, u0 = 1e9f, u1 = -1e9f;
-};
-
-BGSceneDrawBox BGSceneBoxOf(const RecordingGraphics::Call& call)
-{
-    BGSceneDrawBox box;
-    for (const Vertex2D& v : call.vertices) {
-        box.x0 = std::min(box.x0, v.x);
-        box.x1 = std::max(box.x1, v.x);
-        box.u0 = std::min(box.u0, v.u);
-        box.u1 = std::max(box.u1, v.u);
-    }
-    return box;
-}
 
 // 1000 x 500 screen (the design size unless a test sets one), pictures served by path.
 class BGSceneTest : public SpriteFixture {
@@ -360,7 +345,7 @@ TEST_F(BGSceneTest, TilesDrawWithoutBlendingInsetByOneTexel)
     // The third tile starts at x = 1: off screen.
     const auto draws = graphics_->FindAll("DrawVertex2D");
     ASSERT_EQ(draws.size(), 1u);
-    const BGSceneDrawBox box = BGSceneBoxOf(*draws[0]);
+    const testsupport::QuadBox box = testsupport::BoxOf(*draws[0]);
     EXPECT_NEAR(box.x1 - box.x0, 500.0f, 0.01f);
     EXPECT_NEAR(box.u0, 1.0f / 64.0f, 1e-6f);
     EXPECT_NEAR(box.u1, 63.0f / 64.0f, 1e-6f);
@@ -396,13 +381,8 @@ TEST_F(BGSceneTest, TilePicturesInPaddedTexturesDrawOnlyThePicture)
         scene.Render(1.0f);
         const auto draws = graphics_->FindAll("DrawVertex2D");
         ASSERT_EQ(draws.size(), 1u);
-        float u0 = 1e9f, u1 = -1e9f, v0 = 1e9f, v1 = -1e9f;
-        for (const Vertex2D& v : draws[0]->vertices) {
-            u0 = std::min(u0, v.u);
-            u1 = std::max(u1, v.u);
-            v0 = std::min(v0, v.v);
-            v1 = std::max(v1, v.v);
-        }
+        const testsupport::QuadBox box = testsupport::BoxOf(*draws[0]);
+        const float u0 = box.u0, u1 = box.u1, v0 = box.v0, v1 = box.v1;
         EXPECT_NEAR(u0, 1.0f / static_cast<float>(c.texW), 1e-6f);
         EXPECT_NEAR(v0, 1.0f / static_cast<float>(c.texH), 1e-6f);
         EXPECT_NEAR(u1, c.u1, 1e-6f);

@@ -1,13 +1,23 @@
 // The pixel and texture bounds of one recorded draw: what layout and scene tests check of
-// where a picture landed and which part of it was drawn.
+// where a picture landed and which part of it was drawn; and the render offsets and zooms that
+// widgets drawn through a transform are checked under.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
+#include "core/math_vector.h"
 #include "graphics/recording_graphics.h"
 
 namespace testsupport {
+
+struct RenderTransformCase {
+    math::Vec2 offset;
+    float zoom;
+};
+// A shift alone, a zoom alone, and both with a zoom below 1.
+inline const RenderTransformCase kRenderTransformCases[] = {
+    {{0.125f, 0.25f}, 1.0f}, {{0.0f, 0.0f}, 2.0f}, {{0.25f, -0.125f}, 0.5f}};
 
 struct QuadBox {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;

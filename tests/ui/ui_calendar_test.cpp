@@ -11,6 +11,7 @@
 
 #include "core/str_man.h"
 #include "graphics/image.h"
+#include "support/draw_box.h"
 #include "support/test_support.h"
 #include "text/fake_font.h"
 #include "text/font_manager.h"
@@ -339,12 +340,7 @@ TEST_F(CalendarTest, CellsLabelsAndDayNumbersFollowTheRenderOffsetAndZoom)
     const float* box = font_.GetBoundingBox();
     const Vec2 plainLastText{box[0], box[1]};
 
-    struct Case {
-        Vec2 offset;
-        float zoom;
-    };
-    const Case cases[] = {{{0.125f, 0.25f}, 1.0f}, {{0.0f, 0.0f}, 2.0f}, {{0.25f, -0.125f}, 0.5f}};
-    for (const Case& c : cases) {
+    for (const testsupport::RenderTransformCase& c : testsupport::kRenderTransformCases) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << ", " << c.offset.y << " zoom " << c.zoom);
         calendar->SetRenderTransform(c.offset, c.zoom);
         for (size_t n = 0; n < std::size(images); ++n) {

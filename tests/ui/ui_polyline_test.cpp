@@ -145,12 +145,7 @@ TEST_F(PolyLineTest, StrokesFollowTheRenderOffsetAndZoom)
                          "Points = {{0, 0}, {0.25, 0}, {0.25, 0.125}}");
     const std::vector<QuadBox> plain = Strokes(*line);
     ASSERT_EQ(plain.size(), 2u);
-    struct Case {
-        Vec2 offset;
-        float zoom;
-    };
-    const Case cases[] = {{{0.125f, 0.25f}, 1.0f}, {{0.0f, 0.0f}, 2.0f}, {{0.25f, -0.125f}, 0.5f}};
-    for (const Case& c : cases) {
+    for (const testsupport::RenderTransformCase& c : testsupport::kRenderTransformCases) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << ", " << c.offset.y << " zoom " << c.zoom);
         graphics_->ClearCalls();
         ASSERT_TRUE(line->RenderAt(c.offset, c.zoom, false));

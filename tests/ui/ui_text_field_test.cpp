@@ -16,6 +16,7 @@
 #include "graphics/draw2d.h"
 #include "graphics/recording_graphics.h"
 #include "platform/clipboard.h"
+#include "support/draw_box.h"
 #include "text/fake_font.h"
 #include "text/font_manager.h"
 #include "ui/ui_text_field.h"
@@ -794,13 +795,8 @@ TEST_F(TextFieldDrawTest, UnderlinedTextGetsABlackLineUnderEachLine)
         ASSERT_EQ(lines.size(), underline ? 1u : 0u);
         if (underline) {
             // Under the three glyphs (30 pixels from x = 105), one pixel high.
-            float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-            for (const Vertex2D& v : lines[0]->vertices) {
-                x0 = std::min(x0, v.x);
-                x1 = std::max(x1, v.x);
-                y0 = std::min(y0, v.y);
-                y1 = std::max(y1, v.y);
-            }
+            const testsupport::QuadBox box = testsupport::BoxOf(*lines[0]);
+            const float x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
             EXPECT_NEAR(x0, 105.0f, 0.5f);
             EXPECT_NEAR(x1, 135.0f, 0.5f);
             EXPECT_NEAR(y1 - y0, 1.0f, 1e-4f);
