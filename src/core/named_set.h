@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,44 @@ uint32_t HashBytesContinue(const void* bytes, uint32_t length, bool restart, uin
 void LogDuplicateNamedSet(std::string_view name);
 void LogDuplicateNamedSetKey(uint32_t key);
 
+// ---- NodePool -----------------------------------------------------------------------------
+
+// Hands a set its hash nodes from chunks it keeps and recycles, so filling a set with
+// thousands of records costs no heap call per entry. Blocks larger than a node (the bucket
+// array) come from the heap. Freed nodes are reused; the chunks go with the pool, so a set
+// keeps the room of its largest size. Single-threaded, like the set it serves.
+class NodePool final : public std::pmr::memory_resource {
+public:
+    static constexpr size_t kBlockSize = 32;
+
+    NodePool() = default;
+    ~NodePool() override;
+    NodePool(const NodePool&) = delete;
+    NodePool& operator=(const NodePool&) = delete;
+
+private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    struct Chunk {
+        Chunk* next;
+    };
+
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void* block, size_t bytes, size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    static bool IsNodeSized(size_t bytes, size_t alignment)
+    {
+        return bytes <= kBlockSize && alignment <= alignof(std::max_align_t);
+    }
+
+    FreeBlock* free_ = nullptr;
+    Chunk* chunks_ = nullptr;
+    std::byte* next_ = nullptr;  // unused room in the newest chunk
+    size_t blocksLeft_ = 0;
+    size_t chunkBlocks_ = 0;     // blocks in the newest chunk; doubles up to a cap
+};
+
 // ---- NamedSet<T*> ------------------------------------------------------------------------
 
 template <class P>
@@ -58,12 +97,12 @@ class NamedSet;
 template <class T>
 class NamedSet<T*> {
 public:
-    using Map = std::unordered_map<uint32_t, T*>;
+    using Map = std::pmr::unordered_map<uint32_t, T*>;
     using iterator = typename Map::iterator;
     using const_iterator = typename Map::const_iterator;
     static constexpr size_t kInitialBuckets = 8;
 
-    NamedSet() : map_(kInitialBuckets) {}
+    NamedSet() : map_(kInitialBuckets, &pool_) {}
     virtual ~NamedSet()
     {
         if (ownsEntries_) Clear();
@@ -113,7 +152,7 @@ public:
 
     void Clear()
     {
-        Map old(kInitialBuckets);
+        Map old(kInitialBuckets, &pool_);
         old.swap(map_);
         if (ownsEntries_) {
             for (auto& entry : old) delete entry.second;
@@ -157,6 +196,7 @@ private:
         return true;
     }
 
+    NodePool pool_;  // before map_: the map gives its nodes back to it
     Map map_;
     bool ownsEntries_ = true;
     bool caseInsensitive_ = true;

@@ -251,6 +251,35 @@ TEST_F(ContainerTest, NamedSetGrowsAndWalksEveryEntryOnce)
     for (int i = 0; i < n; ++i) EXPECT_EQ(seen[i], 1) << i;
 }
 
+// The set keeps freed entries' room for new ones: entries added after removals and after a
+// Clear must not share storage with the entries still in the set.
+TEST_F(ContainerTest, NamedSetEntriesStayIntactAcrossRemoveRefillAndClear)
+{
+    CountedSet set;
+    const int n = 3000;
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(set.Add("a" + std::to_string(i), new Counted(i)));
+    for (int i = 0; i < n; i += 2) set.Remove("a" + std::to_string(i));
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(set.Add("b" + std::to_string(i), new Counted(n + i)));
+    EXPECT_EQ(set.GetCount(), static_cast<size_t>(n / 2 + n));
+    for (int i = 0; i < n; ++i) {
+        Counted* a = set.Find("a" + std::to_string(i));
+        if (i % 2 == 0) {
+            EXPECT_EQ(a, nullptr) << i;
+        } else {
+            ASSERT_NE(a, nullptr) << i;
+            EXPECT_EQ(a->value, i);
+        }
+        ASSERT_NE(set.Find("b" + std::to_string(i)), nullptr) << i;
+        EXPECT_EQ(set.Find("b" + std::to_string(i))->value, n + i);
+    }
+    set.Clear();
+    EXPECT_EQ(g_alive, 0);
+    for (int i = 0; i < 2 * n; ++i) ASSERT_TRUE(set.Add("c" + std::to_string(i), new Counted(i)));
+    int walked = 0;
+    for (auto& entry : set) walked += entry.second->value == set.FindByKey(entry.first)->value ? 1 : 0;
+    EXPECT_EQ(walked, 2 * n);
+}
+
 // ---- NamedTSet ---------------------------------------------------------------------------
 
 void CollectValue(Counted* v, void* user)
