@@ -134,6 +134,12 @@ void UICalendar::RefreshFont()
     for (UITextField& label : labels_) label.SetFont(label.GetFontName());
 }
 
+void UICalendar::RefreshText()
+{
+    UIWidget::RefreshText();
+    for (UITextField& label : labels_) label.Refresh();
+}
+
 void UICalendar::DrawCell(TrSprite& sprite, const math::Vec2& position, const math::Vec2& cell)
 {
     sprite.SetCentered(position + cell * 0.5f, cell * 0.5f);

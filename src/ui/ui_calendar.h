@@ -38,6 +38,8 @@ public:
     bool Update(float dt) override;
     bool Render(bool force) override;
     void RefreshFont() override;
+    // The weekday names are looked up again in the current language.
+    void RefreshText() override;
 
     // The range from the week holding first to the week holding last (at least weeks count
     // weeks), and the weekday labels, Sunday or Monday first.

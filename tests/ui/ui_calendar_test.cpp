@@ -329,6 +329,27 @@ TEST_F(CalendarTest, HeaderShowsLocalisedWeekdaysOverWeekdayCells)
     }
 }
 
+TEST_F(CalendarTest, WeekdayNamesFollowALanguageChange)
+{
+    lang::StrMan::GetInstance().AddText("WEEKDAY_MONDAY", u"Mo");
+    lang::StrMan::GetInstance().AddText("WEEKDAY_TUESDAY", u"Tu");
+    lang::StrMan::GetInstance().AddText("WEEKDAY_SUNDAY", u"Su");
+    auto panel = std::make_unique<UIWidget>(nullptr, "panel");
+    auto* calendar = new UICalendar(panel.get(), "cal");
+    ASSERT_TRUE(panel->AddChild(calendar));
+    ASSERT_EQ(calendar->GetWeekdayLabel(0).GetText(), u"Mo");
+
+    // The other language's table replaces the first; the panel is told to refresh its texts.
+    lang::StrMan::ResetForTests();
+    lang::StrMan::GetInstance().AddText("WEEKDAY_MONDAY", u"Montag");
+    lang::StrMan::GetInstance().AddText("WEEKDAY_SUNDAY", u"Sonntag");
+    panel->RefreshText();
+    EXPECT_EQ(calendar->GetWeekdayLabel(0).GetText(), u"Montag");
+    EXPECT_EQ(calendar->GetWeekdayLabel(6).GetText(), u"Sonntag");
+    // A key the new table lacks shows as the key, not as the old language's name.
+    EXPECT_EQ(calendar->GetWeekdayLabel(1).GetText(), u"WEEKDAY_TUESDAY");
+}
+
 TEST_F(CalendarTest, CellsLabelsAndDayNumbersFollowTheRenderOffsetAndZoom)
 {
     auto calendar = LoadWithImages();
