@@ -1,7 +1,7 @@
 // A month-style calendar grid: a header row of the seven localised weekday names and week rows
-// of day cells below it, filling the widget. Cells alternate their background between even and odd months and show the day
-// of the month; today's cell gets a highlight. The grid always ends with the week holding today.
-// Days are whole-day numbers (util::TimeAndDate).
+// of day cells below it, together filling the widget. Cells alternate their background between
+// even and odd months and show the day of the month; today's cell gets a highlight. The grid
+// always ends with the week holding today. Days are whole-day numbers (util::TimeAndDate).
 #pragma once
 
 #include <array>
