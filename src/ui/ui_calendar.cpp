@@ -19,6 +19,9 @@ using SH = script::ScriptHelper;
 // More weeks than any screen can show; bounds the drawing loops against a broken file.
 constexpr int32_t kCalendarMaxWeeks = 520;
 
+// Height of the weekday header in week rows.
+constexpr float kCalendarHeaderRows = 0.8f;
+
 constexpr std::array<const char16_t*, 7> kCalendarWeekdayKeys = {
     u"WEEKDAY_SUNDAY",   u"WEEKDAY_MONDAY", u"WEEKDAY_TUESDAY",  u"WEEKDAY_WEDNESDAY",
     u"WEEKDAY_THURSDAY", u"WEEKDAY_FRIDAY", u"WEEKDAY_SATURDAY",
@@ -134,6 +137,12 @@ void UICalendar::RefreshFont()
     for (UITextField& label : labels_) label.SetFont(label.GetFontName());
 }
 
+void UICalendar::RefreshText()
+{
+    UIWidget::RefreshText();
+    for (UITextField& label : labels_) label.Refresh();
+}
+
 void UICalendar::DrawCell(TrSprite& sprite, const math::Vec2& position, const math::Vec2& cell)
 {
     sprite.SetCentered(position + cell * 0.5f, cell * 0.5f);
@@ -146,14 +155,18 @@ bool UICalendar::Render(bool force)
 {
     if (!UIWidget::Render(force)) return false;
 
+    // The header row is 0.8 of a week row high and the week rows follow it, so the grid fills
+    // the widget whatever its height; a fixed raise of the week rows would push the first week
+    // onto the header once the rows are short.
     const math::Vec2 origin = screenPos_;
-    const math::Vec2 cell{size_.x / 7.0f, size_.y / (static_cast<float>(weeksCount_) + 0.8f)};
+    const math::Vec2 cell{size_.x / 7.0f, size_.y / (static_cast<float>(weeksCount_) + kCalendarHeaderRows)};
+    const math::Vec2 headerCell{cell.x, cell.y * kCalendarHeaderRows};
     const int32_t cellCount = 7 * weeksCount_;
     const int64_t firstShown = firstDay_ + offset_;
     auto cellPosition = [&](int32_t i) {
         const float column = static_cast<float>(i % 7);
-        const float row = static_cast<float>(i / 7 + 1);
-        return math::Vec2{origin.x + column * cell.x, origin.y + row * cell.y - 0.05f};
+        const float row = static_cast<float>(i / 7);
+        return math::Vec2{origin.x + column * cell.x, origin.y + headerCell.y + row * cell.y};
     };
 
     FontManager& fonts = FontManager::GetInstance();
@@ -187,9 +200,9 @@ bool UICalendar::Render(bool force)
     for (int32_t column = 0; column < 7; ++column) {
         const math::Vec2 p{origin.x + static_cast<float>(column) * cell.x, origin.y};
         weekdayCell_.SetVisible(true);
-        DrawCell(weekdayCell_, p, cell);
+        DrawCell(weekdayCell_, p, headerCell);
         UITextField& label = labels_[static_cast<size_t>(column)];
-        label.SetArea({p.x, p.y + 0.01f}, cell);
+        label.SetArea(p, headerCell);
         label.Render(renderOffset_, renderZoom_);
     }
     fonts.RenderCache();

@@ -1,7 +1,7 @@
 // A month-style calendar grid: a header row of the seven localised weekday names and week rows
-// of day cells. Cells alternate their background between even and odd months and show the day
-// of the month; today's cell gets a highlight. The grid always ends with the week holding today.
-// Days are whole-day numbers (util::TimeAndDate).
+// of day cells below it, together filling the widget. Cells alternate their background between
+// even and odd months and show the day of the month; today's cell gets a highlight. The grid
+// always ends with the week holding today. Days are whole-day numbers (util::TimeAndDate).
 #pragma once
 
 #include <array>
@@ -38,6 +38,8 @@ public:
     bool Update(float dt) override;
     bool Render(bool force) override;
     void RefreshFont() override;
+    // The weekday names are looked up again in the current language.
+    void RefreshText() override;
 
     // The range from the week holding first to the week holding last (at least weeks count
     // weeks), and the weekday labels, Sunday or Monday first.

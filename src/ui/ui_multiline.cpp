@@ -44,6 +44,12 @@ void UIMultiLine::RefreshText()
     }
 }
 
+void UIMultiLine::RefreshFont()
+{
+    UIWidget::RefreshFont();
+    SetTextW(sourceText_);
+}
+
 bool UIMultiLine::Render(bool force)
 {
     if (!UIWidget::Render(force)) return false;

@@ -22,6 +22,8 @@ public:
     // Looks the text up in the string table (else shows it as given) and breaks it into lines.
     void SetTextW(const std::u16string& text) override;
     void RefreshText() override;
+    // The stored lines point at the font's glyphs, which a rebuilt font replaces: lay out anew.
+    void RefreshFont() override;
     bool Render(bool force) override;
     UIWidget* Clone() override;
     bool SaveProperties(script::WriteLua& writer) override;

@@ -125,11 +125,11 @@ protected:
     CalendarTextFont font_;
 };
 
-// The cell's top-left corner in pixels: column c, week row r (the header is row 0).
+// The cell's top-left corner in pixels: column c, week row r (the header is row 0, 0.08 high).
 Vec2 CalendarCellPixels(int column, int row)
 {
     return {(0.1f + 0.1f * static_cast<float>(column)) * kCalendarScreenW,
-            (0.2f + 0.1f * static_cast<float>(row) - (row > 0 ? 0.05f : 0.0f)) * kCalendarScreenH};
+            (0.2f + (row > 0 ? 0.08f + 0.1f * static_cast<float>(row - 1) : 0.0f)) * kCalendarScreenH};
 }
 
 TEST_F(CalendarTest, ConstructedForFourWeeksEndingWithTodaysWeek)
@@ -289,10 +289,43 @@ TEST_F(CalendarTest, DayNumbersAreQueuedWithoutLeadingZerosInWhite)
     EXPECT_EQ(hooked.front(), kMon23Nov2026);
     EXPECT_EQ(hooked.back(), kMon23Nov2026 + 27);
     EXPECT_NEAR(hookedAt[8].x, 0.2f, 1e-6f);  // 1 December: second column, second week
-    EXPECT_NEAR(hookedAt[8].y, 0.35f, 1e-6f);
+    EXPECT_NEAR(hookedAt[8].y, 0.38f, 1e-6f);
     // Without pictures nothing but text is drawn.
     EXPECT_TRUE(QuadsOf("even.png").empty());
     EXPECT_TRUE(QuadsOf("today.png").empty());
+}
+
+TEST_F(CalendarTest, WeekRowsFollowTheHeaderAndFillTheWidget)
+{
+    // Short rows (the menu's calendar: 0.2 high for four weeks) and tall ones.
+    struct Case {
+        const char* size;
+        float height;
+        int weeks;
+    };
+    const Case cases[] = {{"0.3, 0.2", 0.2f, 4}, {"0.7, 0.48", 0.48f, 4}, {"0.7, 0.9", 0.9f, 2}, {"0.3, 0.1", 0.1f, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        auto calendar = LoadWithImages(std::string("Size = {") + c.size + "}, WeeksCount = " + std::to_string(c.weeks));
+        std::vector<Vec2> at;
+        Vec2 cell;
+        calendar->SetDayHook([&](const Vec2& position, const Vec2& size, int64_t) {
+            at.push_back(position);
+            cell = size;
+        });
+        const auto header = RenderAndFind(*calendar, "weekday.png");
+        ASSERT_EQ(header.size(), 7u);
+        ASSERT_EQ(at.size(), static_cast<size_t>(7 * c.weeks));
+        const float headerBottom = header[0].y1 / kCalendarScreenH;
+        EXPECT_NEAR(header[0].y0 / kCalendarScreenH, 0.2f, 1e-4f);
+        EXPECT_NEAR(at.front().y, headerBottom, 1e-4f) << "the first week starts under the header";
+        for (size_t i = 7; i < at.size(); i += 7) EXPECT_NEAR(at[i].y - at[i - 7].y, cell.y, 1e-5f) << i;
+        EXPECT_NEAR(at.back().y + cell.y, 0.2f + c.height, 1e-4f) << "the last week ends on the bottom edge";
+        // The weekday names are centred in the header, not on the first week.
+        const ui::UITextField& label = calendar->GetWeekdayLabel(0);
+        EXPECT_NEAR(label.GetAreaOrigin().y + label.GetAreaSize().y * 0.5f + label.GetBorder().y,
+                    (0.2f + headerBottom) * 0.5f, 1e-4f);
+    }
 }
 
 TEST_F(CalendarTest, HeaderShowsLocalisedWeekdaysOverWeekdayCells)
@@ -324,9 +357,31 @@ TEST_F(CalendarTest, HeaderShowsLocalisedWeekdaysOverWeekdayCells)
         const Vec2 corner = CalendarCellPixels(column, 0);
         EXPECT_NEAR(cells[static_cast<size_t>(column)].x0, corner.x, 1e-2f);
         EXPECT_NEAR(cells[static_cast<size_t>(column)].y0, corner.y, 1e-2f);
+        EXPECT_NEAR(cells[static_cast<size_t>(column)].y1, CalendarCellPixels(column, 1).y, 1e-2f);
         const ui::UITextField& label = calendar->GetWeekdayLabel(column);
-        EXPECT_NEAR(label.GetAreaOrigin().y, 0.21f, 1e-2f);
+        EXPECT_NEAR(label.GetAreaOrigin().y, 0.2f, 1e-6f);
     }
+}
+
+TEST_F(CalendarTest, WeekdayNamesFollowALanguageChange)
+{
+    lang::StrMan::GetInstance().AddText("WEEKDAY_MONDAY", u"Mo");
+    lang::StrMan::GetInstance().AddText("WEEKDAY_TUESDAY", u"Tu");
+    lang::StrMan::GetInstance().AddText("WEEKDAY_SUNDAY", u"Su");
+    auto panel = std::make_unique<UIWidget>(nullptr, "panel");
+    auto* calendar = new UICalendar(panel.get(), "cal");
+    ASSERT_TRUE(panel->AddChild(calendar));
+    ASSERT_EQ(calendar->GetWeekdayLabel(0).GetText(), u"Mo");
+
+    // The other language's table replaces the first; the panel is told to refresh its texts.
+    lang::StrMan::ResetForTests();
+    lang::StrMan::GetInstance().AddText("WEEKDAY_MONDAY", u"Montag");
+    lang::StrMan::GetInstance().AddText("WEEKDAY_SUNDAY", u"Sonntag");
+    panel->RefreshText();
+    EXPECT_EQ(calendar->GetWeekdayLabel(0).GetText(), u"Montag");
+    EXPECT_EQ(calendar->GetWeekdayLabel(6).GetText(), u"Sonntag");
+    // A key the new table lacks shows as the key, not as the old language's name.
+    EXPECT_EQ(calendar->GetWeekdayLabel(1).GetText(), u"WEEKDAY_TUESDAY");
 }
 
 TEST_F(CalendarTest, CellsLabelsAndDayNumbersFollowTheRenderOffsetAndZoom)
@@ -377,9 +432,9 @@ TEST_F(CalendarTest, WeeksCountFromTheFileAddsRowsAfterTodaysWeek)
     ASSERT_EQ(days.size(), 42u);
     EXPECT_EQ(days.back(), kMon23Nov2026 + 41);
     ASSERT_EQ(marks.size(), 1u);
-    // Rows are 0.48 / 6.8 high now; today's week is the fourth.
+    // Rows are 0.48 / 6.8 high now; today's week is the fourth, under a header of 0.8 rows.
     const float row = 0.48f / 6.8f;
-    EXPECT_NEAR(marks[0].y0, (0.2f + 4.0f * row - 0.05f) * kCalendarScreenH, 1e-2f);
+    EXPECT_NEAR(marks[0].y0, (0.2f + 3.8f * row) * kCalendarScreenH, 1e-2f);
 }
 
 TEST_F(CalendarTest, WeeksCountOutsideItsRangeFallsBackToFour)

@@ -9,6 +9,7 @@
 #include "../text/fake_font.h"
 #include "core/write_lua.h"
 #include "graphics/draw2d.h"
+#include "graphics/image.h"
 #include "text/font_manager.h"
 #include "ui/ui_dropdown.h"
 #include "ui/ui_list.h"
@@ -106,6 +107,32 @@ protected:
         EXPECT_TRUE(list.Render(false));
         list.SetRowHooks(nullptr, nullptr, nullptr);
         return Texts(log.rows);
+    }
+
+    struct DrawnQuad {
+        widgetenv::QuadBox box;
+        size_t drawIndex = 0; // among all quads of the render
+    };
+    // Renders the list and gives the quads drawn with the picture, in drawing order.
+    std::vector<DrawnQuad> ListQuadsOf(UIListWidget& list, const std::string& image)
+    {
+        graphics_->ClearCalls();
+        EXPECT_TRUE(list.Render(false));
+        std::vector<DrawnQuad> out;
+        std::string bound;
+        size_t index = 0;
+        for (const auto& call : graphics_->GetCalls()) {
+            if (call.name == "SetTexture") {
+                const auto* picture = static_cast<const Image*>(call.object);
+                bound = picture ? picture->GetName() : std::string();
+            } else if (call.name == "DrawVertex2D") {
+                // Every sprite binds its picture; the fake font's glyph quads bind none.
+                if (bound == image) out.push_back({widgetenv::BoxOf(call), index});
+                bound.clear();
+                ++index;
+            }
+        }
+        return out;
     }
 
     void Click(const Vec2& where)
@@ -512,21 +539,48 @@ TEST_F(ListTest, TextItemsDrawTheirStateBackgroundBehindTheText)
     list->AddRow(u"cd");
     list->GetRow(0)->selection = 0;
     list->Update(0.0f);
-    graphics_->ClearCalls();
-    ASSERT_TRUE(list->Render(false));
-    size_t backgrounds = 0;
-    for (const auto* call : graphics_->FindAll("DrawVertex2D")) {
-        const widgetenv::QuadBox box = widgetenv::BoxOf(*call);
-        // The background spans the text plus its border on both sides, one line high.
-        if (box.y1 - box.y0 > 60.0f) {
-            ++backgrounds;
-            EXPECT_GE(box.y0, 64.0f);
-            EXPECT_LT(box.y0, 128.0f);
-            const float textWidth = list->GetRow(0)->textField.GetTextSize().x;
-            EXPECT_NEAR(box.x1 - box.x0, (textWidth + 2.0f * 0.005f) * 1024.0f, 0.05f);
-        }
+    const auto backgrounds = ListQuadsOf(*list, "bg_sel.png");
+    ASSERT_EQ(backgrounds.size(), 1u) << "only the selected row has a background image";
+    // The row's box, one line high, drawn before the text's glyphs.
+    EXPECT_NEAR(backgrounds[0].box.x0, 0.25f * 1024.0f, 0.05f);
+    EXPECT_NEAR(backgrounds[0].box.y0, 0.125f * 512.0f, 0.05f);
+    EXPECT_NEAR(backgrounds[0].box.x1 - backgrounds[0].box.x0, list->GetRow(0)->width * 1024.0f, 0.05f);
+    EXPECT_NEAR(backgrounds[0].box.y1 - backgrounds[0].box.y0, 0.125f * 512.0f, 0.05f);
+    EXPECT_EQ(backgrounds[0].drawIndex, 0u);
+}
+
+TEST_F(ListTest, TableCellBackgroundsFillTheirCellsWhateverTheAlignment)
+{
+    graphics_->Add("bg_off.png", 8, 8);
+    UIListWidget* list = LoadList("Pos = {0.1, 0.1}, Size = {0.6, 0.5}, ListType = 'table', ColumnC = 3,"
+                                  " ColumnHeaders = true, ColumnTitle1 = '#', ColumnTitle2 = 'Name',"
+                                  " ColumnTitle3 = 'Score', AutoColumnWidth = false, ColumnWidth1 = 0.1,"
+                                  " ColumnWidth2 = 0.2, ColumnWidth3 = 0.15, ColumnSpacing = 0.01,"
+                                  " ColumnAlignH1 = 'center', ColumnAlignH2 = 'left', ColumnAlignH3 = 'right',"
+                                  " AutoRowHeight = false, RowHeight = 0.1, RowSpacing = 0.02,"
+                                  " ItemBgOff = 'bg_off.png'");
+    for (const char16_t* name : {u"Ada", u"Cleopatra"}) {
+        UIListRow* row = list->AddRow(u"1");
+        list->SetItemText(row, 1, name);
+        list->SetItemText(row, 2, u"850");
     }
-    EXPECT_EQ(backgrounds, 1u) << "only the selected row has a background image";
+    list->Layout(false);
+    list->Update(0.0f);
+    const auto backgrounds = ListQuadsOf(*list, "bg_off.png");
+    // The header line and two rows, three cells each.
+    ASSERT_EQ(backgrounds.size(), 9u);
+    const float left[] = {0.1f, 0.21f, 0.42f};
+    const float width[] = {0.1f, 0.2f, 0.15f};
+    for (size_t i = 0; i < backgrounds.size(); ++i) {
+        SCOPED_TRACE(i);
+        const size_t column = i % 3;
+        const float top = 0.1f + 0.12f * static_cast<float>(i / 3);
+        const widgetenv::QuadBox& box = backgrounds[i].box;
+        EXPECT_NEAR(box.x0, left[column] * 1024.0f, 0.05f);
+        EXPECT_NEAR(box.x1, (left[column] + width[column]) * 1024.0f, 0.05f);
+        EXPECT_NEAR(box.y0, top * 512.0f, 0.05f);
+        EXPECT_NEAR(box.y1, (top + 0.1f) * 512.0f, 0.05f);
+    }
 }
 
 TEST_F(ListTest, HideControlsShowsBarsOnlyWhenThereIsSomethingToScroll)

@@ -147,6 +147,26 @@ TEST_F(MultiLineTest, ResizingKeepsTheBreaksUntilRefresh)
     EXPECT_EQ(text->GetLineCount(), 1);
 }
 
+TEST_F(MultiLineTest, RebuiltFontBreaksTheTextAnewWithItsGlyphs)
+{
+    // A language change rebuilds the fonts after the texts: the old glyphs are gone.
+    UIMultiLine* text = Load("Size = {0.5, 0.5}");
+    text->SetTextW(MultiLineWords(60));
+    EXPECT_EQ(text->GetLineCount(), 2);
+    for (char16_t c = 32; c < 127; ++c) font_.Add(c, 20.0f);
+    panel_->RefreshFont();
+    ASSERT_EQ(text->GetLineCount(), 3);
+    EXPECT_EQ(text->GetCharCount(), 60);
+    graphics_->ClearCalls();
+    ASSERT_TRUE(text->Render(false));
+    const auto calls = graphics_->FindAll("DrawVertex2D");
+    ASSERT_FALSE(calls.empty());
+    const widgetenv::QuadBox box = widgetenv::BoxOf(*calls.front());
+    // Three lines of the new glyphs, each within the 501 pixels.
+    EXPECT_NEAR(box.y1 - box.y0, 60.0f, 0.01f);
+    EXPECT_LE(box.x1 - box.x0, 501.0f);
+}
+
 TEST_F(MultiLineTest, DrawsFromTheWidgetsCornerInItsColour)
 {
     UIMultiLine* text = Load("Pos = {0.25, 0.25}, Size = {0.5, 0.5}, Text = 'ab cd', Color = {1, 0, 0, 1}");
