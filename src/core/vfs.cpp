@@ -449,6 +449,13 @@ int VFS::MountLocalizationPaks(const std::string& suffix)
             continue;
         }
         if (!IsInsideDataFolder(pack, true)) continue;
+        // The data folder's own scan may have mounted it already; a second copy would list
+        // its files twice and keep the pack open twice.
+        const std::string real = RealPath(pack);
+        const bool mounted = std::any_of(archives_.begin(), archives_.end(), [&](const Mounted& m) {
+            return m.path == pack || (!real.empty() && RealPath(m.path) == real);
+        });
+        if (mounted) continue;
         if (MountArchive(pack, false)) ++count;
     }
     return count;

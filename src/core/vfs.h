@@ -40,7 +40,8 @@ public:
     bool LoadDiskFile(const std::string& path, FileData& out, uint32_t flags = 0);
 
     Archive* MountArchive(const std::string& path, bool atFront = false);
-    // For every localization/*.bin, mounts <base name><suffix>; returns how many mounted.
+    // For every localization/*.bin, mounts <base name><suffix> unless it is mounted already;
+    // returns how many mounted.
     int MountLocalizationPaks(const std::string& suffix);
     bool IsMounted(const std::string& path) const;
     bool UnmountArchive(const std::string& path);

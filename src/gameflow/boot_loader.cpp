@@ -431,7 +431,9 @@ void BootLoader::Update()
     const float dt = timer.GetFrameTime();
     lastTime_ = timer.GetElapsed();
 
-    audio::Audio::Get().Update(dt);
+    // Inside the game loop the loop does the frame's audio and window work once; doing it here
+    // as well would run music fades at double speed and sleep twice a frame.
+    if (!callerTicksClock_) audio::Audio::Get().Update(dt);
 
     if (currentIndex_ < 0 && !finished_) GoToPage(0);
     if (finished_) return;
@@ -446,8 +448,10 @@ void BootLoader::Update()
     }
 
     if (WindowHandler* window = WindowHandler::GetInstance()) {
-        window->IdleSleep();
-        window->Tick(dt);
+        if (!callerTicksClock_) {
+            window->IdleSleep();
+            window->Tick(dt);
+        }
         if (window->IsClosing()) {
             SetInputEnabled(false);
             finished_ = true;

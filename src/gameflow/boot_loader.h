@@ -196,6 +196,8 @@ class BootLoader : public input::KeyboardListener, public input::MouseListener {
 public:
     using DrawCallback = void (*)(void* user);
 
+    // A caller that ticks the clock runs the game loop, which also updates the audio and the
+    // window each frame; otherwise Update does all of that itself.
     BootLoader(bool keysMaySkip, bool callerTicksClock);
     ~BootLoader() override;
     BootLoader(const BootLoader&) = delete;

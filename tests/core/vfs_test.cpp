@@ -476,6 +476,18 @@ TEST_F(VfsTest, LocalizationPacksFollowTheLanguageFiles)
     vfs::FileData f;
     ASSERT_TRUE(fs.GetFile("images/title.png", f));
     EXPECT_EQ(Text(f), "english title");
+
+    // A pack already in the list, under this name or another way there, stays in its place once.
+    for (const std::string& earlier : {root.File("english.arc"), root.File("localization/../english.arc")}) {
+        SCOPED_TRACE(earlier);
+        fs.UnmountAll();
+        ASSERT_TRUE(fs.MountArchive(Pack("base.arc", {{"images/other.png", "x"}})));
+        ASSERT_TRUE(fs.MountArchive(earlier));
+        EXPECT_EQ(fs.MountLocalizationPaks(".arc"), 0);
+        EXPECT_EQ(fs.GetMountedPaths(), (std::vector<std::string>{root.File("base.arc"), earlier}));
+        std::vector<std::string> found;
+        EXPECT_EQ(fs.FindFiles(found, "images", "png", false), 2);
+    }
 }
 
 TEST_F(VfsTest, BackgroundCopyComesFirstAndForegroundReadsAreBracketed)

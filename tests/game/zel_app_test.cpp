@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/archive.h"
 #include "core/vfs.h"
@@ -57,7 +58,9 @@ TEST_F(ZELAppMountTest, AReloadMountsTheGamesPacksAnewInPlaceOfTheOldOnes)
     application->MountArchives();
     EXPECT_FALSE(application->HasNoArchives());
     const size_t mounted = vfs::VFS::GetInstance().GetArchiveCount();
-    EXPECT_GE(mounted, 3u);
+    // The language pack is one of the folder's packs too: it is mounted once, in scan order.
+    EXPECT_EQ(vfs::VFS::GetInstance().GetMountedPaths(),
+              (std::vector<std::string>{dir.File("download.pak.keep"), dir.File("base.arc"), dir.File("english.arc")}));
     EXPECT_EQ(ReadData("infos/stage.lua"), "Stage = 1");
 
     // The packs change on disk before the reload: the new contents are what the game reads.

@@ -165,17 +165,19 @@ TEST_F(ZELDemoScreensTest, LanguageScreenHasARowAndAFlagForEveryInstalledLanguag
     for (const std::string& language : languages) EXPECT_EQ(flags.count("flag_" + language), 1u) << language;
 }
 
-// Texts of the panels are keys of every language's table (a "-" or empty text aside), and the
-// languages' own names, which the rows show, are keys too.
+// Texts of the panels are localised keys of every language's table (a "-" or empty text aside),
+// and the languages' own names, which the rows show, are keys too.
 TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
 {
     std::set<std::string> used;
     for (const char* file : {"ui/settings.ui", GameSettings::kLanguageFile, GameSettings::kProfileFile,
                              GameSettings::kCreateProfileFile, aw::kAwardPopupFile, "ui/show_achievement.ui",
-                             GameSettings::kPauseFile}) {
+                             GameSettings::kPauseFile, "ui/credits.ui"}) {
         Walk(file, [&](const LuaObject& widget) {
             const std::string text = LuaString(widget, "Text");
             if (!text.empty()) used.insert(text);
+            // A fixed text would read the same in every language.
+            EXPECT_TRUE(text.empty() || ScriptHelper::GetTableBool(widget, "Localize", true)) << file << " " << text;
             for (const char* key : {"MouseOff", "MouseOver", "MouseClick"}) {
                 const std::string image = LuaString(widget, key);
                 // Bare names are sprites or icons the code resolves.

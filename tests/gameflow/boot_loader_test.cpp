@@ -397,18 +397,45 @@ TEST_F(BootLoaderTest, TheSkipButtonOfAVideoPageEndsItWhateverAllowSkipSays)
     EXPECT_FALSE(button->GetEventDelegate(ui::UIWidget::EVENT_LMB_RELEASE).IsBound());
 }
 
-TEST_F(BootLoaderTest, AQuitRequestFinishesTheSplash)
+// Run on its own, the splash does a frame's audio and window work itself; inside the game loop
+// (the caller ticks the clock) the loop does it, so once per frame in either case. A quit
+// request ends the splash both ways.
+TEST_F(BootLoaderTest, TheFramesAudioAndWindowWorkIsDoneOnceAndAQuitRequestFinishesTheSplash)
 {
-    apptest::Calls().clear();
-    apptest::FakeWindow window(data_.Path());
-    auto loader = Make("{ Image = 'splash/logo.png', StayTime = 10 }");
-    Frames(*loader, 3);
-    EXPECT_FALSE(loader->IsFinished());
-    EXPECT_EQ(apptest::CallsWith({"window.Tick"}).size(), 3u);
-    EXPECT_EQ(apptest::CallsWith({"window.IdleSleep"}).size(), 3u);
-    window.SetClosing(true);
-    Frames(*loader, 1);
-    EXPECT_TRUE(loader->IsFinished());
+    class CountingAudio : public widgetenv::RecordingSounds {
+    public:
+        void Update(float dt) override
+        {
+            seconds += dt;
+            RecordingSounds::Update(dt);
+        }
+        float seconds = 0.0f;
+    };
+    for (const bool callerTicksClock : {false, true}) {
+        SCOPED_TRACE(callerTicksClock ? "inside the game loop" : "on its own");
+        CountingAudio audioBackEnd;
+        audio::Audio::Install(&audioBackEnd);
+        apptest::Calls().clear();
+        apptest::FakeWindow window(data_.Path());
+        WriteData("distro/distro.lua", "Pages = { { Image = 'splash/logo.png', StayTime = 10 } }");
+        gameflow::BootLoader loader(true, callerTicksClock);
+        ASSERT_TRUE(loader.Load("distro/distro.lua"));
+        const auto frame = [&] {
+            ++g_bootClock;
+            if (callerTicksClock) util::Timer::GetInstance().Tick();
+            loader.Update();
+        };
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_FALSE(loader.IsFinished());
+        const size_t own = callerTicksClock ? 0u : 3u;
+        EXPECT_EQ(apptest::CallsWith({"window.Tick"}).size(), own);
+        EXPECT_EQ(apptest::CallsWith({"window.IdleSleep"}).size(), own);
+        EXPECT_EQ(audioBackEnd.seconds, static_cast<float>(kBootTick) * static_cast<float>(own));
+        window.SetClosing(true);
+        frame();
+        EXPECT_TRUE(loader.IsFinished());
+        audio::Audio::Install(&sounds_);
+    }
 }
 
 TEST_F(BootLoaderTest, AFrameIsClearedToBlackAndThePictureFadesFromBlack)

@@ -30,6 +30,9 @@ protected:
     void TearDown() override
     {
         tool_.reset();
+        // The text box's outline waits in the process-wide debug-draw queue for a frame that
+        // never comes here; the next suite's first frame would draw it. Drain it now.
+        dd::Manager::GetInstance().InitRenderData();
         ScreenCapTool::SetClockForTests(nullptr);
         ScreenCapTool::ResetTextBoxCounterForTests();
         DevToolsEnv::TearDown();
