@@ -172,7 +172,7 @@ TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
     std::set<std::string> used;
     for (const char* file : {"ui/settings.ui", GameSettings::kLanguageFile, GameSettings::kProfileFile,
                              GameSettings::kCreateProfileFile, aw::kAwardPopupFile, "ui/show_achievement.ui",
-                             GameSettings::kPauseFile, "ui/credits.ui"}) {
+                             GameSettings::kPauseFile, "ui/credits.ui", "ui/video_splash.ui"}) {
         Walk(file, [&](const LuaObject& widget) {
             const std::string text = LuaString(widget, "Text");
             if (!text.empty()) used.insert(text);
