@@ -359,6 +359,8 @@ void GameApp::RefreshPixelOffsets(bool fullscreen)
         x = static_cast<int64_t>(static_cast<float>(x) / scale);
         y = static_cast<int64_t>(static_cast<float>(y) / scale);
     }
+    // Centring a picture of the windowed size would frame a part of the stretched frame in black.
+    if (StretchesFrameOverOutput()) x = y = 0;
 
     static bool reported = false;
     if (y < 0 && !reported) {

@@ -99,6 +99,9 @@ public:
     virtual bool AllowsAspectFallback() { return false; }
     virtual bool HasWindowBorder() { return true; }
     virtual bool SleepsWhenInactive() { return true; }
+    // The game stretches its whole frame over the output itself (a scaled surface): the 2D
+    // output then fills the window and has nothing to centre.
+    virtual bool StretchesFrameOverOutput() { return false; }
     // The developer profile code is a setting ("CheatCode" in config.ini), not a constant in the
     // program; it only takes effect where cheats are enabled, which a normal build never is.
     virtual std::string GetCheatCode() { return GetConfigString("CheatCode", "ok_let_me_pass"); }

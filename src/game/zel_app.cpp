@@ -350,6 +350,14 @@ void ZELApp::FitScreenScaleToOutput()
     // The surface does the stretching: the device must not scale the 2D output as well.
     if (Graphics* graphics = Graphics::GetInstance()) graphics->SetDisplayScale(1.0f);
     app::GetGraphics().Set2DGlobalScale(1.0f);
+    // Offsets worked out with the device's own scale no longer hold; the stretched frame has none.
+    RefreshPixelOffsets(IsFullscreen());
+}
+
+bool ZELApp::StretchesFrameOverOutput()
+{
+    const gameflow::ScreenScale& scale = gameflow::ScreenScale::Instance();
+    return scale.IsActive() || scale.IsLost();
 }
 
 void ZELApp::SetupMainMenu()

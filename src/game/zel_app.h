@@ -28,6 +28,7 @@ class UIWidget;
 // The game's window: its save folder is always "zel" under the maker's folder.
 class ZELAppHandler : public WindowHandlerSDL {
 public:
+    using WindowHandlerSDL::WindowHandlerSDL;
     std::string GetGameFolderName() override { return "zel"; }
     // The close button asks first (the application's quit question).
     bool QuitNeedsConfirmation() override { return true; }
@@ -83,6 +84,8 @@ public:
     void StartGame() override;
     // A "Scale" item's surface follows the output's new size.
     void OnDeviceReset() override;
+    // While a "Scale" item's surface exists (or waits to come back after a loss).
+    bool StretchesFrameOverOutput() override;
     std::string GetSaveFileName() override;
     void MountArchives() override;
     GameRMS* CreateGameRMS() override;

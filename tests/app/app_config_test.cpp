@@ -418,6 +418,7 @@ TEST_F(AppConfigTest, PixelOffsetsCentreTheLayout)
         uint32_t screenWidth, screenHeight, layoutWidth, layoutHeight;
         float scale;
         int32_t x, y;
+        bool stretched = false;
     };
     const Case cases[] = {
         {1366, 768, 1366, 768, 1.0f, 0, 0},
@@ -426,10 +427,16 @@ TEST_F(AppConfigTest, PixelOffsetsCentreTheLayout)
         {1920, 1080, 1366, 768, 2.0f, -203, -114},
         // A scale never set divides nothing.
         {1920, 1080, 1366, 768, 0.0f, 277, 156},
+        // A frame the game stretches over the output itself fills it, larger or smaller.
+        {1366, 768, 1092, 614, 1.0f, 0, 0, true},
+        {1366, 768, 1707, 960, 1.0f, 0, 0, true},
+        {1366, 768, 1092, 614, 1.25f, 0, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.screenWidth << "x" << c.screenHeight << " scale " << c.scale);
+        SCOPED_TRACE(testing::Message() << c.screenWidth << "x" << c.screenHeight << " scale " << c.scale
+                                        << (c.stretched ? " stretched" : ""));
         TestApp& a = MakeApp();
+        a.stretchesFrame = c.stretched;
         window->SetSize(c.layoutWidth, c.layoutHeight);
         window->SetCurrentSize(c.screenWidth, c.screenHeight);
         graphics.globalScale = c.scale;

@@ -409,6 +409,7 @@ public:
     bool aspectFallback = false;
     bool allowsFullscreen = true;
     bool warnNoSound = false;
+    bool stretchesFrame = false;
     // Runs a loading step from StartGame, as the first loading state does.
     int loadingStepsInStart = 0;
     // Saved in the store right after it loads (the language of a previous run).
@@ -455,6 +456,7 @@ public:
     bool AllowsAspectFallback() override { return aspectFallback; }
     bool AllowsFullscreen() override { return allowsFullscreen; }
     bool WarnWhenNoSound() override { return warnNoSound; }
+    bool StretchesFrameOverOutput() override { return stretchesFrame; }
 
     using GameApp::RunLoadingStep;
 };

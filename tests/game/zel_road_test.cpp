@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +29,11 @@
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
+#include "platform/window_handler_sdl.h"
+#include "platform/window_resolution.h"
+#include "app/game_application.h"
 #include "graphics/draw2d.h"
+#include "graphics/gl/gl_graphics.h"
 #include "graphics/graphics.h"
 #include "scene/vfx/sfx_score.h"
 #include "scene/vfx/vfx_system.h"
@@ -47,7 +52,25 @@ namespace {
 // The window of the road: the frame pacer's sleep would only slow the test down.
 class ZELRoadWindow : public ZELAppHandler {
 public:
+    using ZELAppHandler::ZELAppHandler;
     bool IdleSleep() override { return true; }
+};
+
+// A wide desktop (SDL's offscreen display is 4:3): full screen then takes the desktop's size,
+// unlike the window.
+class WideDisplay : public DisplayBackend {
+public:
+    WideDisplay(uint32_t width, uint32_t height) : width_(width), height_(height) {}
+    bool GetDesktopMode(Mode& mode) override
+    {
+        mode = Mode{width_, height_, 32, 60.0f};
+        return true;
+    }
+    bool GetCurrentMode(Mode& mode) override { return GetDesktopMode(mode); }
+    int32_t ChangeMode(uint32_t, uint32_t, uint32_t) override { return display::kDisplayChangeSuccessful; }
+
+private:
+    uint32_t width_, height_;
 };
 
 uint64_t g_roadClockMicros = 0;
@@ -78,9 +101,9 @@ protected:
         unsetenv("XDG_DATA_HOME");
     }
 
-    void Launch(const std::string& commandLine = "w[960],h[540]")
+    void Launch(const std::string& commandLine = "w[960],h[540]", std::unique_ptr<DisplayBackend> display = nullptr)
     {
-        window = new ZELRoadWindow();
+        window = new ZELRoadWindow(std::move(display));
         application = ZELApp::Launch(window, "Zel", ZELApp::kDefaultWidth, ZELApp::kDefaultHeight, commandLine,
                                      dir.File("zel.log"));
         ASSERT_NE(application, nullptr);
@@ -482,6 +505,84 @@ TEST_F(ZELRoadTest, TheScaledFrameFollowsTheWindowThroughModeSwitches)
     Frame();
     ASSERT_EQ(window->GetCurrentWidth(), 1152u);
     expectFollowing("windowed 1152 x 648");
+}
+
+// With a "Scale" item the stretched frame fills the whole output in full screen, the first time
+// and again after a window: no part of it is blacked out as the margin of a smaller picture,
+// and the mouse is not mapped into such a picture either.
+class ZELRoadScaleTest : public ZELRoadTest {
+protected:
+    void ExpectFullScreenFilled(const std::string& commandLine, uint32_t desktopWidth, uint32_t desktopHeight)
+    {
+        Launch(commandLine, std::make_unique<WideDisplay>(desktopWidth, desktopHeight));
+        ASSERT_TRUE(gameflow::ScreenScale::Instance().IsActive());
+        ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+        if (!window->IsFullscreen()) {
+            application->ToggleFullscreen();
+            for (int i = 0; i < 3; ++i) Frame();
+        }
+        ASSERT_TRUE(window->IsFullscreen());
+
+        // Thin strips along the four edges of the output, all outside the window's rectangle
+        // centred in it: each must show the frame, not the black of a margin.
+        const auto expectFilled = [&](const char* step) {
+            SCOPED_TRACE(step);
+            int32_t offsetX = -1, offsetY = -1;
+            app::GetPixelOffsets(offsetX, offsetY);
+            EXPECT_EQ(offsetX, 0);
+            EXPECT_EQ(offsetY, 0);
+            auto* device = dynamic_cast<GLGraphics*>(Graphics::GetInstance());
+            ASSERT_NE(device, nullptr);
+            const auto width = static_cast<int32_t>(window->GetCurrentWidth());
+            const auto height = static_cast<int32_t>(window->GetCurrentHeight());
+            constexpr int32_t kStrip = 6;
+            struct Strip {
+                const char* name;
+                int32_t x, y, w, h;
+            };
+            const Strip strips[] = {{"left", 0, 0, kStrip, height},
+                                    {"right", width - kStrip, 0, kStrip, height},
+                                    {"top", 0, 0, width, kStrip},
+                                    {"bottom", 0, height - kStrip, width, kStrip}};
+            for (const Strip& strip : strips) {
+                std::vector<uint8_t> rgba;
+                ASSERT_TRUE(device->ReadBackBuffer(strip.x, strip.y, strip.w, strip.h, rgba));
+                size_t lit = 0;
+                for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+                    if (rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 0) ++lit;
+                }
+                EXPECT_GT(lit * 2, rgba.size() / 4) << strip.name << " strip of " << width << " x " << height;
+            }
+        };
+        const uint32_t fullWidth = window->GetCurrentWidth();
+        const uint32_t fullHeight = window->GetCurrentHeight();
+        expectFilled("first full screen");
+
+        application->ToggleFullscreen();
+        for (int i = 0; i < 3; ++i) Frame();
+        ASSERT_FALSE(window->IsFullscreen());
+        ASSERT_LT(window->GetCurrentWidth(), fullWidth);
+        expectFilled("window");
+
+        application->ToggleFullscreen();
+        for (int i = 0; i < 3; ++i) Frame();
+        ASSERT_TRUE(window->IsFullscreen());
+        EXPECT_EQ(window->GetCurrentWidth(), fullWidth);
+        EXPECT_EQ(window->GetCurrentHeight(), fullHeight);
+        expectFilled("full screen again");
+    }
+};
+
+TEST_F(ZELRoadScaleTest, TheScaledFrameFillsTheFullScreenAfterAWindow)
+{
+    ExpectFullScreenFilled("Scale[80]", 1366, 768);
+}
+
+// A 4:3 layout on a wide desktop: the device's own scale would centre a narrower picture from
+// the first frame on.
+TEST_F(ZELRoadScaleTest, AScaledLayoutOfAnotherShapeFillsTheFullScreen)
+{
+    ExpectFullScreenFilled("w[1024],h[768],Scale[80]", 1920, 1080);
 }
 
 } // namespace
