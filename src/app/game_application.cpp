@@ -50,6 +50,11 @@ void SetPixelOffsets(int32_t x, int32_t y)
     gPixelOffsetY = y;
 }
 
+std::string FormatWindowSize(uint32_t width, uint32_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
 const char* GetWarningKey(int32_t code)
 {
     switch (code) {

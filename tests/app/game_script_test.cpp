@@ -568,7 +568,7 @@ TEST_F(GameScriptTest, WindowedOutputNeedsRoomForTheSmallestWindow)
         EXPECT_EQ(store->IsFullscreen(), !c.fits);
         EXPECT_EQ(GameScript::IsWindowFullscreen(), !c.fits);
         EXPECT_EQ(flow.prompts, c.fits ? std::vector<std::string>{}
-                                       : std::vector<std::string>{"RESOLUTION_TOO_SMALL|RESOLUTION_TOO_SMALL_TXT|OK_TXT"});
+                                       : std::vector<std::string>{"RESOLUTION_TOO_SMALL|RESOLUTION_TOO_SMALL_TXT[800 x 600]|OK_TXT"});
     }
 }
 
