@@ -220,7 +220,7 @@ TEST_F(GameScriptTest, DemoFontListBuildsEveryLanguage)
         g_gameScriptLog.clear();
         GameScript::ResetFonts("fonts/fonts.lua", language, "");
         EXPECT_EQ(g_gameScriptLog.find("[MSG_ERROR]"), std::string::npos) << g_gameScriptLog;
-        for (const char* name : {"Default", "SmallFont", "gamefont", "Title", "Score", "verdana"}) {
+        for (const char* name : {"Default", "SmallFont", "TinyFont", "gamefont", "Title", "Score", "verdana"}) {
             EXPECT_NE(FontNamed(name), nullptr) << name;
         }
         EXPECT_FALSE(fonts.defaultFace.empty());
