@@ -386,6 +386,9 @@ bool GameApp::Shutdown()
     LOG_MSG(MSG_INIT) << "Server connection shutdown";
 
     app::GetGameFlow().Shutdown();
+    // The popups outlive the game otherwise: a game started again in this process would find
+    // them holding panels that are deleted below.
+    app::GetGameFlow().ClearPopups();
     LOG_MSG(MSG_INIT) << "Gameflow manager shutdown";
 
     app::GetText().ClearInlineSprites();
