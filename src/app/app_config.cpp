@@ -257,6 +257,10 @@ bool GameApp::SetupWindow()
             window_->SetCurrentSize(static_cast<uint32_t>(static_cast<float>(requestedHeight) * 1.3333334f),
                                     window_->GetCurrentHeight());
         }
+        if (!fits) {
+            refusedWindowWidth_ = requestedWidth;
+            refusedWindowHeight_ = requestedHeight;
+        }
         return fits;
     };
 
@@ -404,5 +408,8 @@ void GameApp::ShowWarnings()
     warnings_.erase(warnings_.begin());
     const std::string key = app::GetWarningKey(code);
     if (code >= app::kWarningLowHardware && lang::StrMan::GetInstance().Lookup(key).empty()) return;
-    flow.StartPrompt("", key, "OK_TXT");
+    // The resolution warning names the window that did not fit.
+    const std::string param =
+        code == app::kWarningResolutionTooSmall ? app::FormatWindowSize(refusedWindowWidth_, refusedWindowHeight_) : "";
+    flow.StartPrompt("", key, "OK_TXT", param);
 }

@@ -204,8 +204,12 @@ public:
     virtual void ClearPopups() {}
     // Open popups whose second option flag is set.
     virtual int32_t CountOpenFlaggedPopups() { return 0; }
-    // The prompt popup: title key, text key, button key; no action.
-    virtual void StartPrompt(const std::string& titleKey, const std::string& textKey, const std::string& buttonKey) {}
+    // The prompt popup: title key, text key, button key; no action. A non-empty textParam takes
+    // the place of the text's "%PARAM%".
+    virtual void StartPrompt(const std::string& titleKey, const std::string& textKey, const std::string& buttonKey,
+                             const std::string& textParam)
+    {
+    }
     virtual void ShowPopup(const std::string& name) {}
     virtual void ReleaseScreenScale() {}
     virtual void SetupMoreGames(bool flag) {}

@@ -50,6 +50,11 @@ void SetPixelOffsets(int32_t x, int32_t y)
     gPixelOffsetY = y;
 }
 
+std::string FormatWindowSize(uint32_t width, uint32_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
 const char* GetWarningKey(int32_t code)
 {
     switch (code) {
@@ -381,6 +386,9 @@ bool GameApp::Shutdown()
     LOG_MSG(MSG_INIT) << "Server connection shutdown";
 
     app::GetGameFlow().Shutdown();
+    // The popups outlive the game otherwise: a game started again in this process would find
+    // them holding panels that are deleted below.
+    app::GetGameFlow().ClearPopups();
     LOG_MSG(MSG_INIT) << "Gameflow manager shutdown";
 
     app::GetText().ClearInlineSprites();

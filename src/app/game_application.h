@@ -35,6 +35,8 @@ enum AppWarning : int32_t {
     kWarningLowHardware = 3,
 };
 const char* GetWarningKey(int32_t code);
+// "width x height": the window size the resolution warning names.
+std::string FormatWindowSize(uint32_t width, uint32_t height);
 
 // A language name that may become part of a file name or reach a script: lower-case letters,
 // digits, "_" and "-", starting with a letter, at most 32 characters.
@@ -236,6 +238,9 @@ protected:
     bool fullscreen_ = false;
     bool forcedToFullscreen_ = false;
     bool portraitRefused_ = false;
+    // The window size the desktop could not hold at start-up.
+    uint32_t refusedWindowWidth_ = 0;
+    uint32_t refusedWindowHeight_ = 0;
     std::vector<int32_t> warnings_;
     struct ShutdownEntry {
         ShutdownCallback callback;

@@ -256,7 +256,8 @@ bool SwitchToWindowed()
         if (GameRMS* store = SaveStore()) store->SetFullscreen(false);
         return true;
     }
-    app::GetGameFlow().StartPrompt("RESOLUTION_TOO_SMALL", "RESOLUTION_TOO_SMALL_TXT", "OK_TXT");
+    app::GetGameFlow().StartPrompt("RESOLUTION_TOO_SMALL", "RESOLUTION_TOO_SMALL_TXT", "OK_TXT",
+                                   app::FormatWindowSize(kMinWindowedWidth, kMinWindowedHeight));
     return false;
 }
 

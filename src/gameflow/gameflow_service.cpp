@@ -5,6 +5,7 @@
 #include "app/main_camera.h"
 #include "core/log.h"
 #include "core/str_man.h"
+#include "core/string_utils.h"
 #include "core/timer.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screen_scale.h"
@@ -131,10 +132,11 @@ int32_t GameFlowLayerService::CountOpenFlaggedPopups()
 }
 
 void GameFlowLayerService::StartPrompt(const std::string& titleKey, const std::string& textKey,
-                                       const std::string& buttonKey)
+                                       const std::string& buttonKey, const std::string& textParam)
 {
-    UIPopupManager::Instance().StartPrompt(lang::StrMan::GetTextOrDefault(titleKey),
-                                           lang::StrMan::GetTextOrDefault(textKey),
+    const std::u16string text =
+        textParam.empty() ? lang::StrMan::GetTextOrDefault(textKey) : lang::ReplaceParams(textKey, textParam);
+    UIPopupManager::Instance().StartPrompt(lang::StrMan::GetTextOrDefault(titleKey), text,
                                            lang::StrMan::GetTextOrDefault(buttonKey), {}, false, false, false);
 }
 

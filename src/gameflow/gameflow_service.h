@@ -49,7 +49,8 @@ public:
     void ClearPopups() override;
     int32_t CountOpenFlaggedPopups() override;
     // The texts are string-table keys.
-    void StartPrompt(const std::string& titleKey, const std::string& textKey, const std::string& buttonKey) override;
+    void StartPrompt(const std::string& titleKey, const std::string& textKey, const std::string& buttonKey,
+                     const std::string& textParam) override;
     void ShowPopup(const std::string& name) override;
     void ReleaseScreenScale() override;
     // The more-games catalogue: its set-up, and its entries' popups once the main menu exists.

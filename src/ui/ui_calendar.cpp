@@ -90,8 +90,8 @@ void UICalendar::SetRange(int64_t first, int64_t last, bool sundayFirst)
 void UICalendar::SetCellImage(TrSprite& sprite, const std::string& name)
 {
     if (name.empty()) return;
+    // The whole picture: the image's own rectangle, never the padding of its texture.
     sprite.SetImage(name);
-    sprite.SetUV({0.0f, 0.0f}, {1.0f, 1.0f});
 }
 
 bool UICalendar::Load(const script::LuaObject& table)

@@ -46,10 +46,10 @@ bool UIPolyLine::Load(const script::LuaObject& table)
         for (const script::LuaObject& entry : entries) points_.push_back(PolyLinePoint(entry));
     }
     const std::string image = SH::GetTableString(table, "SegmentImage", "");
+    // The image brings the whole picture's rectangle; (1, 1) would take in the texture's padding.
     if (!image.empty()) segment_.SetImage(image);
     segmentColour_ = SH::GetTableVec4(table, "SegmentColor", math::Vec4(1.0f, 1.0f, 1.0f, 1.0f));
     segment_.SetAdditive(SH::GetTableBool(table, "SegmentAdditive", false));
-    segment_.SetUV({0.0f, 0.0f}, {1.0f, 1.0f});
     return true;
 }
 

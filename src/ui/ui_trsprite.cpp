@@ -7,6 +7,7 @@
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "graphics/image.h"
+#include "graphics/surface.h"
 #include "ui/sprite_set.h"
 #include "ui/ui_manager.h"
 
@@ -104,6 +105,10 @@ void TrSprite::SetImage(const std::string& requested)
         instanceGeneration_ = SpriteSet::CurrentGeneration();
         imageSize_ = {0.0f, 0.0f};
         instance->GetFrameSize(imageSize_);
+        // The frame's own rectangle: the full texture would show the sheet and its padding.
+        math::Vec2 uv0{0.0f, 0.0f}, uv1{1.0f, 1.0f};
+        instance->GetFrameUV(0, uv0, uv1);
+        SetUV(uv0, uv1);
         imageName_ = name;
         return;
     }
@@ -115,8 +120,16 @@ void TrSprite::SetImage(const std::string& requested)
         return;
     }
     ownedImage_.reset(image);
-    imageSize_ = {static_cast<float>(image->GetWidth()) * gfx::GetInvScreenWidth(),
-                  static_cast<float>(image->GetHeight()) * gfx::GetInvScreenHeight()};
+    // Textures are padded to powers of two: the picture sits in the top-left corner, and its
+    // own rectangle and size leave the padding out.
+    const float w = static_cast<float>(image->GetWidth());
+    const float h = static_cast<float>(image->GetHeight());
+    uint32_t padX = 0, padY = 0;
+    if (image->GetSurface()) image->GetSurface()->GetPaddingExtra(padX, padY);
+    const float pictureW = w > static_cast<float>(padX) ? w - static_cast<float>(padX) : w;
+    const float pictureH = h > static_cast<float>(padY) ? h - static_cast<float>(padY) : h;
+    SetUV({0.0f, 0.0f}, {w > 0.0f ? pictureW / w : 1.0f, h > 0.0f ? pictureH / h : 1.0f});
+    imageSize_ = {pictureW * gfx::GetInvScreenWidth(), pictureH * gfx::GetInvScreenHeight()};
     imageName_ = name;
 }
 

@@ -31,6 +31,8 @@ public:
 
     // A sprite-set sprite or an image file; "###" in the name stands for the UI language.
     // "" only clears the stored name. A failed load logs and leaves the sprite without image.
+    // A loaded image brings its own UV rectangle: the picture inside its padded texture, or the
+    // sprite-set frame.
     void SetImage(const std::string& name);
     void Setup(const std::string& name, bool additive, bool mipmapFiltering, bool visible, uint8_t alphaTest,
                num::ColorARGB colour, const math::Vec2& uv0, const math::Vec2& uv1);

@@ -352,7 +352,7 @@ TEST_F(AppConfigTest, SetupWindowChoosesSizeAndMode)
         a.GetGameRMS()->SetFullscreen(false);
         a.ApplyPendingSettings();
         EXPECT_EQ(a.GetGameRMS()->IsFullscreen(), c.forced);
-        EXPECT_EQ(flow.prompts, c.forced ? Strings{"|RESOLUTION_TOO_SMALL_TXT|OK_TXT"} : Strings{});
+        EXPECT_EQ(flow.prompts, c.forced ? Strings{"|RESOLUTION_TOO_SMALL_TXT[1366 x 768]|OK_TXT"} : Strings{});
         EXPECT_FALSE(a.IsForcedToFullscreen());
         flow.prompts.clear();
         application.reset();

@@ -316,9 +316,10 @@ public:
     void Reset() override { Record("gameflow.Reset"); }
     void ClearPopups() override { Record("gameflow.ClearPopups"); }
     int32_t CountOpenFlaggedPopups() override { return openFlagged; }
-    void StartPrompt(const std::string& title, const std::string& text, const std::string& button) override
+    void StartPrompt(const std::string& title, const std::string& text, const std::string& button,
+                     const std::string& textParam) override
     {
-        prompts.push_back(title + "|" + text + "|" + button);
+        prompts.push_back(title + "|" + text + (textParam.empty() ? "" : "[" + textParam + "]") + "|" + button);
     }
     void ShowPopup(const std::string& name) override { Record("gameflow.ShowPopup(" + name + ")"); }
     void ReleaseScreenScale() override { Record("gameflow.ReleaseScreenScale"); }

@@ -339,6 +339,7 @@ TEST_F(GameAppTest, ShutdownRunsInOrderWithCallbacksAndListeners)
         "audio.StopPlayback",
         "audio.ShutdownManager",
         "gameflow.Shutdown",
+        "gameflow.ClearPopups",
         "text.ClearInlineSprites",
         "text.ShutdownFonts",
         "console.Shutdown",

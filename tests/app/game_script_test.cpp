@@ -220,7 +220,7 @@ TEST_F(GameScriptTest, DemoFontListBuildsEveryLanguage)
         g_gameScriptLog.clear();
         GameScript::ResetFonts("fonts/fonts.lua", language, "");
         EXPECT_EQ(g_gameScriptLog.find("[MSG_ERROR]"), std::string::npos) << g_gameScriptLog;
-        for (const char* name : {"Default", "SmallFont", "gamefont", "Title", "Score", "verdana"}) {
+        for (const char* name : {"Default", "SmallFont", "TinyFont", "gamefont", "Title", "Score", "verdana"}) {
             EXPECT_NE(FontNamed(name), nullptr) << name;
         }
         EXPECT_FALSE(fonts.defaultFace.empty());
@@ -568,7 +568,7 @@ TEST_F(GameScriptTest, WindowedOutputNeedsRoomForTheSmallestWindow)
         EXPECT_EQ(store->IsFullscreen(), !c.fits);
         EXPECT_EQ(GameScript::IsWindowFullscreen(), !c.fits);
         EXPECT_EQ(flow.prompts, c.fits ? std::vector<std::string>{}
-                                       : std::vector<std::string>{"RESOLUTION_TOO_SMALL|RESOLUTION_TOO_SMALL_TXT|OK_TXT"});
+                                       : std::vector<std::string>{"RESOLUTION_TOO_SMALL|RESOLUTION_TOO_SMALL_TXT[800 x 600]|OK_TXT"});
     }
 }
 

@@ -7,14 +7,17 @@
 #include <string>
 
 #include "app/console.h"
+#include "core/lua_state.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
+#include "game/zel_app.h"
 #include "game/zel_gallery.h"
 #include "graphics/draw2d.h"
 #include "platform/key_codes.h"
 #include "platform/mouse.h"
 #include "scene/vfx/vfx_scroll_data.h"
 #include "support/test_support.h"
+#include "ui/ui_calendar.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_code_panel.h"
 #include "ui/ui_coverflow.h"
@@ -316,6 +319,32 @@ TEST_F(ZELGalleryTest, F2ShowsThePanelThroughTheConsoleAndTheGalleryStartsOnIt)
     // The next update notices the opening: the graph starts rising.
     gallery->Update(0.01f);
     EXPECT_EQ(Get<ui::UIGraph>("Graph")->GetAnimState(), 0);
+}
+
+// Day numbers are centred 0.15 of a cell below the cell's top: at the default layout height the
+// font's digits (about 0.73 of its height) must not rise above the cell.
+TEST_F(ZELGalleryTest, TheCalendarsDayNumbersStayInsideTheirCells)
+{
+    auto* calendar = Get<ui::UICalendar>("Calendar");
+    ASSERT_NE(calendar, nullptr);
+    const std::string fontName = calendar->GetTextField().GetFontName();
+    const float cellPixels = calendar->GetSize().y / (static_cast<float>(calendar->GetWeeksCount()) + 0.8f) *
+                             static_cast<float>(ZELApp::kDefaultHeight);
+
+    widgetscript::LuaChunk fonts(testsupport::ReadText(testsupport::SourceDir() + "/data/fonts/fonts.lua"));
+    ASSERT_TRUE(fonts.Ok());
+    for (const char* language : {"english", "german"}) {
+        SCOPED_TRACE(language);
+        int32_t height = 0;
+        const script::LuaObject list = script::ScriptHelper::GetField(fonts.Global("FONTS"), language);
+        for (const script::LuaObject& entry : script::ListEntries(list)) {
+            if (script::ScriptHelper::GetTableString(entry, "Name", "") == fontName) {
+                height = script::ScriptHelper::GetTableInt(entry, "Height", 0);
+            }
+        }
+        ASSERT_GT(height, 0) << fontName;
+        EXPECT_LE(0.73f * static_cast<float>(height) * 0.5f, 0.15f * cellPixels) << fontName << " " << height;
+    }
 }
 
 TEST_F(ZELGalleryTest, TheCoverflowLaysOutItsPicturesInTheStripAndShowsTheChosenOne)

@@ -2,6 +2,7 @@
 // refusals with their notices, the 4:3 fallback, and the save store and panel box afterwards.
 #include "game_settings_env.h"
 
+#include "core/str_man.h"
 #include "graphics/recording_graphics.h"
 
 namespace {
@@ -14,6 +15,11 @@ protected:
     {
         SettingsEnv::SetUp();
         Start();
+    }
+    void TearDown() override
+    {
+        lang::StrMan::ResetForTests();
+        SettingsEnv::TearDown();
     }
     RecordingGraphics& Device() { return *static_cast<RecordingGraphics*>(Graphics::GetInstance()); }
     bool PromptPending() { return gameflow::UIPopupManager::Instance().IsShowPending("Prompt"); }
@@ -96,6 +102,19 @@ TEST_F(GameSettingsWindowTest, DesktopTooSmallKeepsFullScreenAndTellsOnlyWhenInt
         EXPECT_EQ(PromptPending(), interactive);
     }
     EXPECT_TRUE(window->switches.empty());
+}
+
+TEST_F(GameSettingsWindowTest, DesktopTooSmallNamesTheWindowThatDoesNotFit)
+{
+    lang::StrMan::GetInstance().AddText("RESOLUTION_TOO_SMALL_TXT", u"No room for a window of %PARAM% pixels.");
+    GoFullScreen();
+    // A scaled window: larger than the desktop it was laid out for.
+    window->SetDesktop(1366, 768);
+    window->SetRequested(2049, 1152);
+    settings->ToggleFullScreen(Box("FULLSCREEN_ON"), true);
+    gameflow::UIPopup* prompt = gameflow::UIPopupManager::Instance().GetPopup("Prompt", false, false);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->GetWidget("messagebox")->GetText(), "No room for a window of 2049 x 1152 pixels.");
 }
 
 TEST_F(GameSettingsWindowTest, OrientationChangeLeavesFullScreenWithoutTheDesktopCheck)

@@ -249,7 +249,7 @@ TEST_F(GameFlowServiceTest, PromptsTakeTextKeysAndPopupsOpenByName)
                            "Panel = { Name = \"Prompt\", Children = { { Name = \"namebox\" }, "
                            "{ Name = \"messagebox\" }, { Name = \"btn_ok\" } } }\n");
     lang::StrMan::GetInstance().AddText("TITLE_KEY", u"Title");
-    service.StartPrompt("TITLE_KEY", "MISSING_KEY", "OK_TXT");
+    service.StartPrompt("TITLE_KEY", "MISSING_KEY", "OK_TXT", "");
     gameflow::UIPopup* prompt = gameflow::UIPopupManager::Instance().GetPopup("Prompt", false, false);
     ASSERT_NE(prompt, nullptr);
     EXPECT_TRUE(gameflow::UIPopupManager::Instance().IsShowPending("Prompt"));
@@ -260,6 +260,14 @@ TEST_F(GameFlowServiceTest, PromptsTakeTextKeysAndPopupsOpenByName)
     EXPECT_EQ(service.CountOpenFlaggedPopups(), 0);
     service.ClearPopups();
     EXPECT_TRUE(gameflow::UIPopupManager::Instance().GetPopups().empty());
+
+    // A parameter fills the text's marker.
+    lang::StrMan::GetInstance().AddText("SIZE_KEY", u"No room for %PARAM% pixels.");
+    service.StartPrompt("TITLE_KEY", "SIZE_KEY", "OK_TXT", "2049 x 1152");
+    prompt = gameflow::UIPopupManager::Instance().GetPopup("Prompt", false, false);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->GetWidget("messagebox")->GetText(), "No room for 2049 x 1152 pixels.");
+    service.ClearPopups();
 }
 
 TEST_F(GameFlowServiceTest, ShutdownLeavesTheCurrentStateEndsTheTransitionAndDeletesTheStates)

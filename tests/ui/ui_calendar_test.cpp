@@ -363,6 +363,24 @@ TEST_F(CalendarTest, HeaderShowsLocalisedWeekdaysOverWeekdayCells)
     }
 }
 
+TEST_F(CalendarTest, CellPicturesShowWholeWithoutTheirTexturePadding)
+{
+    // 32 x 24 pixels in a 32 x 32 texture: the padding is the texture's bottom quarter.
+    for (const char* name : {"weekday.png", "even.png", "odd.png", "today.png"}) graphics_->Add(name, 32, 32, 32, 24);
+    auto calendar = LoadWithImages();
+    for (const char* name : {"weekday.png", "even.png", "today.png"}) {
+        SCOPED_TRACE(name);
+        const auto cells = RenderAndFind(*calendar, name);
+        ASSERT_FALSE(cells.empty());
+        for (const QuadBox& cell : cells) {
+            EXPECT_FLOAT_EQ(cell.u0, 0.0f);
+            EXPECT_FLOAT_EQ(cell.v0, 0.0f);
+            EXPECT_FLOAT_EQ(cell.u1, 1.0f);
+            EXPECT_FLOAT_EQ(cell.v1, 0.75f);
+        }
+    }
+}
+
 TEST_F(CalendarTest, WeekdayNamesFollowALanguageChange)
 {
     lang::StrMan::GetInstance().AddText("WEEKDAY_MONDAY", u"Mo");

@@ -139,6 +139,21 @@ TEST_F(PolyLineTest, StrokesFollowTheWidgetAndTakeTheSegmentColour)
     EXPECT_EQ(Strokes(*white)[0].colour, 0xFFFFFFFFu);
 }
 
+TEST_F(PolyLineTest, StrokesShowTheWholePictureButNotItsTexturePadding)
+{
+    // 48 x 24 pixels in a 64 x 32 texture.
+    graphics_->Add("seg_pad.png", 64, 32, 48, 24);
+    auto line = LoadLine("SegmentImage = 'seg_pad.png', Points = {{0, 0}, {0.25, 0}, {0.25, 0.1}}");
+    const auto strokes = Strokes(*line);
+    ASSERT_EQ(strokes.size(), 2u);
+    for (const QuadBox& stroke : strokes) {
+        EXPECT_FLOAT_EQ(stroke.u0, 0.0f);
+        EXPECT_FLOAT_EQ(stroke.v0, 0.0f);
+        EXPECT_FLOAT_EQ(stroke.u1, 0.75f);
+        EXPECT_FLOAT_EQ(stroke.v1, 0.75f);
+    }
+}
+
 TEST_F(PolyLineTest, StrokesFollowTheRenderOffsetAndZoom)
 {
     auto line = LoadLine("SegmentImage = 'seg.png', LineWidth = {0.0625, 0.125}, "

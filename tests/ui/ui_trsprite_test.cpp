@@ -156,6 +156,62 @@ TEST_F(TrSpriteTest, LanguageMarkNamesOnePicturePerLanguage)
     EXPECT_FLOAT_EQ(s.GetImageSize().y, 0.064f);
 }
 
+TEST_F(TrSpriteTest, PictureBringsItsOwnRectangleWithoutTheTexturePadding)
+{
+    // A 32 x 24 picture lands in a 32 x 32 texture: the bottom quarter is padding.
+    struct Case {
+        const char* label;
+        uint32_t textureW, textureH, pictureW, pictureH;
+        float u1, v1;
+    };
+    const Case cases[] = {
+        {"padded down", 32, 32, 32, 24, 1.0f, 0.75f},
+        {"padded across", 128, 64, 100, 64, 100.0f / 128.0f, 1.0f},
+        {"padded both ways", 64, 64, 40, 33, 40.0f / 64.0f, 33.0f / 64.0f},
+        {"unpadded", 64, 32, 0, 0, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = std::string(c.label) + ".png";
+        graphics_->Add(name, c.textureW, c.textureH, c.pictureW, c.pictureH);
+        TrSprite s;
+        s.SetUV({0.2f, 0.2f}, {0.4f, 0.4f});
+        s.SetImage(name);
+        ASSERT_NE(s.GetImage(), nullptr);
+        EXPECT_FLOAT_EQ(s.GetUV0().x, 0.0f);
+        EXPECT_FLOAT_EQ(s.GetUV0().y, 0.0f);
+        EXPECT_FLOAT_EQ(s.GetUV1().x, c.u1);
+        EXPECT_FLOAT_EQ(s.GetUV1().y, c.v1);
+        // The size is the picture's, in screen units (1000 x 500 pixels).
+        const float w = static_cast<float>(c.pictureW ? c.pictureW : c.textureW);
+        const float h = static_cast<float>(c.pictureH ? c.pictureH : c.textureH);
+        EXPECT_FLOAT_EQ(s.GetImageSize().x, w / 1000.0f);
+        EXPECT_FLOAT_EQ(s.GetImageSize().y, h / 500.0f);
+        s.SetRect({0.1f, 0.1f}, {0.2f, 0.2f});
+        ASSERT_TRUE(s.Draw());
+        const std::vector<Vertex2D> v = Drawn();
+        ASSERT_EQ(v.size(), 6u);
+        EXPECT_FLOAT_EQ(v[4].u, c.u1);  // bottom-right
+        EXPECT_FLOAT_EQ(v[4].v, c.v1);
+    }
+
+    // A sprite-set sprite brings its frame's rectangle, not the whole sheet.
+    graphics_->Add("sheet.png", 64, 64, 48, 40);
+    SpriteInstance* sprite = MakeSetSprite("framed", "sheet.png");
+    ASSERT_NE(sprite, nullptr);
+    TrSprite s;
+    s.SetImage("framed");
+    ASSERT_EQ(s.GetInstance(), sprite);
+    math::Vec2 uv0, uv1;
+    sprite->GetFrameUV(0, uv0, uv1);
+    EXPECT_LT(uv1.x, 1.0f);
+    EXPECT_LT(uv1.y, 1.0f);
+    EXPECT_FLOAT_EQ(s.GetUV0().x, uv0.x);
+    EXPECT_FLOAT_EQ(s.GetUV0().y, uv0.y);
+    EXPECT_FLOAT_EQ(s.GetUV1().x, uv1.x);
+    EXPECT_FLOAT_EQ(s.GetUV1().y, uv1.y);
+}
+
 TEST_F(TrSpriteTest, EmptyNameAndReleaseDropThePictureButNotTheSetsSprite)
 {
     graphics_->Add("coin.png", 64, 64);

@@ -6,6 +6,7 @@
 #include "app/game_rms.h"
 #include "core/log.h"
 #include "core/str_man.h"
+#include "core/string_utils.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_state.h"
 #include "gameflow/ui_popup_manager.h"
@@ -19,10 +20,9 @@ namespace gameflow {
 
 namespace {
 
-void WindowModeNotice(const char* textKey)
+void WindowModeNotice(const std::u16string& text)
 {
-    UIPopupManager::Instance().StartPrompt(u"", lang::StrMan::GetTextOrDefault(textKey),
-                                           lang::StrMan::GetTextOrDefault("OK"), {}, false, true, true);
+    UIPopupManager::Instance().StartPrompt(u"", text, lang::StrMan::GetTextOrDefault("OK"), {}, false, true, true);
 }
 
 } // namespace
@@ -81,14 +81,17 @@ void GameSettings::ToggleFullScreen(ui::UIWidget* widget, bool interactive)
             if (!application->CanSupportWindowedMode(width, height, desktopWidth, desktopHeight, fallback43)) {
                 LOG_MSG(MSG_WARNING) << "Computer unable to support windowed mode, resolution too low! Changing to fullscreen";
                 if (interactive) {
+                    // The message names the window that does not fit (with a scale, not the layout size).
+                    const std::u16string text =
+                        lang::ReplaceParams("RESOLUTION_TOO_SMALL_TXT", app::FormatWindowSize(width, height));
                     if (AsksBeforeStayingFullScreen()) {
                         UIPopupManager::Instance().StartYesNoWide(
-                            lang::StrMan::GetTextOrDefault("RESOLUTION_TOO_SMALL_TXT"),
+                            text,
                             {this, [this](int32_t, ui::UIWidget*) { LeaveFullScreenForOrientation(); }}, {}, false,
                             lang::StrMan::GetTextOrDefault("YES_TXT"), lang::StrMan::GetTextOrDefault("NO_TXT"), true,
                             true, kYesNoPopup);
                     } else {
-                        WindowModeNotice("RESOLUTION_TOO_SMALL_TXT");
+                        WindowModeNotice(text);
                     }
                 }
                 SetCheckBox(widget, true, true);
@@ -102,7 +105,7 @@ void GameSettings::ToggleFullScreen(ui::UIWidget* widget, bool interactive)
         Graphics* graphics = Graphics::GetInstance();
         const bool highRes = graphics && graphics->IsHighResAllowed();
         if (!highRes && window->IsPortraitNow()) {
-            if (interactive) WindowModeNotice("PORTRAIT_MODE_IS_NOT_SUPPORTED_TXT");
+            if (interactive) WindowModeNotice(lang::StrMan::GetTextOrDefault("PORTRAIT_MODE_IS_NOT_SUPPORTED_TXT"));
             SetCheckBox(widget, true, false);
             if (store) store->SetFullscreen(false);
             return;
