@@ -1,35 +1,37 @@
 -- The credits of the demo, read by the credits screen. Each line of CREDITS is one line on
 -- the screen: "#" starts a big header, "*" a small header, "" leaves a gap. A version tag in
 -- square brackets keeps the line only in builds that have the tag ("!" for builds without).
+-- Headings and sentences are string-table keys (tools/lang/), shown in the player's language;
+-- names are shown as they stand.
 CREDITS =
 {
 	"#Salon Zel",
 	"",
-	"*Game Design",
+	"*CREDITS_GAME_DESIGN",
 	"Mira Okonkwo",
 	"Tomas Brandvold",
 	"",
-	"*Programming",
+	"*CREDITS_PROGRAMMING",
 	"Ines Harlan",
 	"Pavel Sudek",
 	"Ruth Calloway",
 	"",
-	"*Art",
+	"*CREDITS_ART",
 	"Leandro Vasquez",
 	"Kaori Ishida",
 	"",
-	"*Music and Sound",
+	"*CREDITS_MUSIC",
 	"Dario Feld",
 	"",
-	"*Extended Edition Team [vt]",
+	"*CREDITS_EXTENDED_TEAM [vt]",
 	"Helga Moreau [vt]",
 	"",
-	"#Thanks",
-	"Everyone who played the early builds",
-	"Our friends and families",
+	"#CREDITS_THANKS",
+	"CREDITS_THANKS_PLAYERS",
+	"CREDITS_THANKS_FAMILIES",
 	"",
 	"#",
-	"Thank you for playing!",
+	"CREDITS_THANK_YOU",
 	"",
 	"",
 }

@@ -11,8 +11,9 @@ public:
 
     explicit ZELLoadingState(camera::FbCamera* camera);
 
-    // About what the demo's asset list and its data tables report, so the bar fills evenly.
-    static constexpr int32_t kDemoUnitCount = 15;
+    // What the demo's asset list and its data tables report ("Loading complete" in the log), so
+    // the bar fills evenly; the road test holds it to the count.
+    static constexpr int32_t kDemoUnitCount = 42;
 
     bool UsesLoaderThread() override { return false; }
     int32_t GetDefaultUnitCount() override { return kDemoUnitCount; }

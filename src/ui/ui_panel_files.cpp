@@ -294,6 +294,9 @@ void UIManager::ScalePanelToAssetSize(UIWidget* panel, int32_t assetWidth, int32
         }
         if (fontFactor > 0.0f) p.widget->SetFontScale(p.widget->GetFontScale() * fontFactor);
         if (refitted || fontFactor > 0.0f) p.widget->StoreLayout();
+        // A multi-line text broke its lines while loading, for the width in the file: break
+        // them again for the refitted width, or they run over their neighbours.
+        if (refitted && p.widget->GetKind() == UIWidget::KIND_MULTILINE) p.widget->RefreshText();
     }
 }
 

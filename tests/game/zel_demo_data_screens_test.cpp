@@ -195,6 +195,40 @@ TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
     }
 }
 
+// The credits read in the player's language: their rolling lines are localised, and every
+// heading (the game's name at the top aside) and every key-like line is a key of each language.
+TEST_F(ZELDemoScreensTest, CreditsHeadingsAndSentencesAreKeysOfEveryLanguage)
+{
+    int slots = 0;
+    Walk("ui/credits.ui", [&](const LuaObject& widget) {
+        const std::string name = LuaString(widget, "Name");
+        if (name.rfind("Credits", 0) != 0) return;
+        ++slots;
+        EXPECT_TRUE(ScriptHelper::GetTableBool(widget, "Localize", true)) << name;
+    });
+    EXPECT_GT(slots, 0);
+
+    script::ScopedState state;
+    ASSERT_TRUE(ScriptHelper::DoFile(state.Get(), "scripts/credits.lua"));
+    std::vector<std::string> keys;
+    bool first = true;
+    for (const LuaObject& row : LuaRows(ScriptHelper::GetGlobal(state.Get(), "CREDITS"))) {
+        ASSERT_TRUE(row.IsString());
+        std::string text = row.GetString();
+        if (const size_t tag = text.find(" ["); tag != std::string::npos) text.resize(tag);
+        const bool heading = !text.empty() && (text[0] == '#' || text[0] == '*');
+        if (heading) text.erase(0, 1);
+        const bool keyLike = !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789") == std::string::npos;
+        if (!text.empty() && ((heading && !first) || keyLike)) keys.push_back(text);
+        first = false;
+    }
+    ASSERT_GE(keys.size(), 4u);
+    for (const std::string& language : ScreensLanguages()) {
+        const std::set<std::string> known = ScreensTextKeys(language);
+        for (const std::string& key : keys) EXPECT_EQ(known.count(key), 1u) << language << " lacks " << key;
+    }
+}
+
 // A popup's title rule is a widget inside its title (so it hides with it) and crosses no other
 // widget: the card stretches to boxes of every height, so a rule drawn into it would not.
 TEST_F(ZELDemoScreensTest, PopupTitleRulesSitInsideTheirTitlesAndCrossNoOtherWidget)

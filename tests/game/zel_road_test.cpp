@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -278,6 +279,19 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
     EXPECT_EQ(loading->GetPhase(), gameflow::LoadingState::PHASE_DONE);
     EXPECT_GT(loading->GetUnitsDone(), 0);
+    {
+        // The demo's estimate is about the work the loading reports, so the bar fills evenly
+        // instead of sitting full through most of the loading.
+        const std::string log = testsupport::ReadText(dir.File("zel.log"));
+        const std::string mark = "Loading complete, loading units: ";
+        const size_t at = log.find(mark);
+        ASSERT_NE(at, std::string::npos);
+        int done = 0, total = 0;
+        ASSERT_EQ(std::sscanf(log.c_str() + at + mark.size(), "%d / %d", &done, &total), 2);
+        EXPECT_EQ(total, ZELLoadingState::kDemoUnitCount);
+        EXPECT_LE(done, total + total / 10) << "the bar stands full before the loading ends";
+        EXPECT_GE(done, total - total / 10) << "the bar jumps to full at the end";
+    }
     EXPECT_FLOAT_EQ(gameflow::TransitionTime, ZELApp::kMenuTransitionTime);
 
     // ---- The menu over its scene: the scene widgets, and a click on the scene ----

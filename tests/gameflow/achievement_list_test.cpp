@@ -174,11 +174,15 @@ TEST_F(AchievementListTest, EntriesShowLevelProgressAndIconEndings)
     a->FillEntry(record, data.Find("plain"));
     EXPECT_EQ(TextOf(record.progress), "");
 
-    // No row: header and icon cleared, the body left as it was.
+    // No row after a filled one: nothing of the earlier row stays, and the bar goes.
+    record.progress = panel->FindChild("bar");
+    a->FillEntry(record, data.Find("counted"));
+    ASSERT_TRUE(record.progress->IsVisible());
     a->FillEntry(record, nullptr);
     EXPECT_EQ(TextOf(record.header), "");
-    EXPECT_EQ(TextOf(record.body), "PB");
+    EXPECT_EQ(TextOf(record.body), "");
     EXPECT_EQ(ImageOf(record.icon), "");
+    EXPECT_FALSE(record.progress->IsVisible());
     EXPECT_EQ(record.row, nullptr);
 }
 

@@ -147,6 +147,20 @@ TEST_F(MultiLineTest, ResizingKeepsTheBreaksUntilRefresh)
     EXPECT_EQ(text->GetLineCount(), 1);
 }
 
+TEST_F(MultiLineTest, APanelRefittedForItsAssetSizeBreaksTheTextForTheNewWidth)
+{
+    // Laid out for a 768 x 512 layout on this 1024 x 512 screen: the refit narrows the widget
+    // from 501 pixels of room to about 373, where 450 pixels of text no longer fit on one line.
+    UIMultiLine* text = Load("Pos = {0.25, 0.0}, Size = {0.5, 0.5}");
+    text->SetText(std::string(45, 'x').replace(22, 1, " "));
+    ASSERT_EQ(text->GetLineCount(), 1);
+    Manager().ScalePanelToAssetSize(panel_, 768, 512);
+    ASSERT_LT(text->GetSize().x, 0.5f);
+    EXPECT_EQ(text->GetLineCount(), 2);
+    const float room = 1024.0f * text->GetSize().x;
+    for (int32_t i = 0; i < text->GetLineCount(); ++i) EXPECT_LE(text->GetLines()[i].width, room) << i;
+}
+
 TEST_F(MultiLineTest, RebuiltFontBreaksTheTextAnewWithItsGlyphs)
 {
     // A language change rebuilds the fonts after the texts: the old glyphs are gone.

@@ -121,8 +121,14 @@ void Achievements::FillEntry(AchievementRow& record, const AchievementInfo* row)
     const bool achieved = row && HasAchievement(row->name, 1);
 
     if (record.header) record.header->SetText(row ? row->header + suffix : std::string());
-    if (record.body && row) {
-        record.body->SetText(UseLockedBody() && !achieved ? row->body + "_locked" : row->body + suffix);
+    // An empty row shows nothing: a body or bar left from an earlier fill (another profile's
+    // hidden award, say) would hang under a blank header.
+    if (record.body) {
+        if (!row) {
+            record.body->SetText(std::string());
+        } else {
+            record.body->SetText(UseLockedBody() && !achieved ? row->body + "_locked" : row->body + suffix);
+        }
     }
 
     if (record.progress) {
@@ -130,7 +136,7 @@ void Achievements::FillEntry(AchievementRow& record, const AchievementInfo* row)
         float ratio = 0.0f;
         if (row) GetProgressText(text, row, &ratio);
         if (record.progress->GetKind() == ui::UIWidget::KIND_PROGRESS) {
-            if (ratio < 0.0f) {
+            if (!row || ratio < 0.0f) {
                 record.progress->SetVisible(false);
             } else {
                 record.progress->SetVisible(true);
