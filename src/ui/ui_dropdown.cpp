@@ -17,7 +17,6 @@ namespace {
 using SH = script::ScriptHelper;
 using Alive = std::shared_ptr<const bool>;
 
-constexpr float kDropDownRotationThreshold = 0.01f;
 
 // Edges included on all four sides.
 bool DropDownRectHit(const math::Vec2& point, const math::Vec2& origin, const math::Vec2& size)
@@ -206,13 +205,7 @@ bool UIDropDown::Update(float dt)
 void UIDropDown::DrawDropSprite(UISprite& sprite, const math::Vec2& position, const math::Vec2& size)
 {
     if (!SpriteShows(sprite)) return;
-    if (std::fabs(rotation_) > kDropDownRotationThreshold) {
-        DrawSprite(sprite, position + size * 0.5f, size, rotation_, 1.0f, colour_);
-        sprite.RenderRotated();
-    } else {
-        DrawSprite(sprite, position, size, rotation_, 1.0f, colour_);
-        sprite.Render();
-    }
+    DrawBoxSprite(sprite, position, size, colour_);
 }
 
 bool UIDropDown::Render(bool force)

@@ -19,7 +19,6 @@ using SH = script::ScriptHelper;
 using Alive = std::shared_ptr<const bool>;
 
 constexpr float kSizeEpsilon = 0.00001f;
-constexpr float kRotationThreshold = 0.01f;
 
 // Offers a call to the children, topmost first; true when one took it or the parent was deleted.
 template <typename Call>
@@ -128,14 +127,7 @@ void UISliderBase::PostRender()
     const math::Vec2 corner =
         IsVertical() ? math::Vec2(screenPos_.x + (size_.x - knobSize_.x) * 0.5f, screenPos_.y + size_.y * v - knobSize_.y * 0.5f)
                      : math::Vec2(screenPos_.x + size_.x * v - knobSize_.x * 0.5f, screenPos_.y + (size_.y - knobSize_.y) * 0.5f);
-    if (std::fabs(rotation_) > kRotationThreshold) {
-        // As the widget's own image: a turned sprite is placed by its centre.
-        DrawSprite(knob, corner + knobSize_ * 0.5f, knobSize_, rotation_, 1.0f, colour_);
-        knob.RenderRotated();
-    } else {
-        DrawSprite(knob, corner, knobSize_, rotation_, 1.0f, colour_);
-        knob.Render();
-    }
+    DrawBoxSprite(knob, corner, knobSize_, colour_);
 }
 
 // ---- Per frame --------------------------------------------------------------------------------

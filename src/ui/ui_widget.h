@@ -467,6 +467,9 @@ public:
     // Places a sprite through the render transform and mirrors it by the flip flags.
     void DrawSprite(UISprite& sprite, const math::Vec2& position, const math::Vec2& size, float rotation, float scale,
                     num::ColorARGB colour);
+    // Draws a sprite over the box (corner, size) with the widget's rotation: a turned sprite is
+    // placed by its centre.
+    void DrawBoxSprite(UISprite& sprite, const math::Vec2& corner, const math::Vec2& size, num::ColorARGB colour);
     void SetDrawFromCache(bool on);
     bool GetDrawFromCache() const { return drawFromCache_; }
     void SetCacheRect(const math::Vec2& uv1, const math::Vec2& uv2);

@@ -85,6 +85,17 @@ void UIWidget::DrawSprite(UISprite& sprite, const math::Vec2& position, const ma
     }
 }
 
+void UIWidget::DrawBoxSprite(UISprite& sprite, const math::Vec2& corner, const math::Vec2& size, num::ColorARGB colour)
+{
+    if (std::fabs(rotation_) > kRotationThreshold) {
+        DrawSprite(sprite, corner + size * 0.5f, size, rotation_, 1.0f, colour);
+        sprite.RenderRotated();
+    } else {
+        DrawSprite(sprite, corner, size, rotation_, 1.0f, colour);
+        sprite.Render();
+    }
+}
+
 namespace {
 
 // The sprite index drawn for the current state: the state's sprite, else 0; -1 when neither
@@ -129,12 +140,8 @@ bool UIWidget::Render(bool force)
                 sprite.GetSize(tile, 1.0f);
                 DrawSprite(sprite, screenPos_, tile, rotation_, 1.0f, colour);
                 sprite.RenderTiled(screenPos_, screenPos_ + size_);
-            } else if (std::fabs(rotation_) > kRotationThreshold) {
-                DrawSprite(sprite, screenPos_ + size_ * 0.5f, size_, rotation_, 1.0f, colour);
-                sprite.RenderRotated();
             } else {
-                DrawSprite(sprite, screenPos_, size_, rotation_, 1.0f, colour);
-                sprite.Render();
+                DrawBoxSprite(sprite, screenPos_, size_, colour);
             }
         };
         if (index >= 0) {
