@@ -3,8 +3,11 @@
 // widgets drawn through a transform are checked under.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/math_vector.h"
 #include "graphics/recording_graphics.h"
@@ -41,6 +44,18 @@ inline QuadBox BoxOf(const RecordingGraphics::Call& call)
         box.colour = v.color;
     }
     return box;
+}
+
+// Every box drew the texture from its top-left corner to (u1, v1): a picture smaller than its
+// padded texture shows whole, without the padding.
+inline void ExpectTextureRect(const std::vector<QuadBox>& boxes, float u1, float v1)
+{
+    for (const QuadBox& box : boxes) {
+        EXPECT_FLOAT_EQ(box.u0, 0.0f);
+        EXPECT_FLOAT_EQ(box.v0, 0.0f);
+        EXPECT_FLOAT_EQ(box.u1, u1);
+        EXPECT_FLOAT_EQ(box.v1, v1);
+    }
 }
 
 } // namespace testsupport

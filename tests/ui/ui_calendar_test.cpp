@@ -372,12 +372,7 @@ TEST_F(CalendarTest, CellPicturesShowWholeWithoutTheirTexturePadding)
         SCOPED_TRACE(name);
         const auto cells = RenderAndFind(*calendar, name);
         ASSERT_FALSE(cells.empty());
-        for (const QuadBox& cell : cells) {
-            EXPECT_FLOAT_EQ(cell.u0, 0.0f);
-            EXPECT_FLOAT_EQ(cell.v0, 0.0f);
-            EXPECT_FLOAT_EQ(cell.u1, 1.0f);
-            EXPECT_FLOAT_EQ(cell.v1, 0.75f);
-        }
+        testsupport::ExpectTextureRect(cells, 1.0f, 0.75f);
     }
 }
 

@@ -146,12 +146,7 @@ TEST_F(PolyLineTest, StrokesShowTheWholePictureButNotItsTexturePadding)
     auto line = LoadLine("SegmentImage = 'seg_pad.png', Points = {{0, 0}, {0.25, 0}, {0.25, 0.1}}");
     const auto strokes = Strokes(*line);
     ASSERT_EQ(strokes.size(), 2u);
-    for (const QuadBox& stroke : strokes) {
-        EXPECT_FLOAT_EQ(stroke.u0, 0.0f);
-        EXPECT_FLOAT_EQ(stroke.v0, 0.0f);
-        EXPECT_FLOAT_EQ(stroke.u1, 0.75f);
-        EXPECT_FLOAT_EQ(stroke.v1, 0.75f);
-    }
+    testsupport::ExpectTextureRect(strokes, 0.75f, 0.75f);
 }
 
 TEST_F(PolyLineTest, StrokesFollowTheRenderOffsetAndZoom)
