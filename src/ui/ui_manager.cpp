@@ -314,13 +314,16 @@ void UIManager::Update(float frameTime)
     }
 
     // 2. The navigation widget stays valid; without one the first linked widget takes over.
-    if (navigationWidget_ && !IsShownInTree(navigationWidget_)) navigationWidget_ = nullptr;
+    if (navigationWidget_ && (!IsShownInTree(navigationWidget_) || IsBelowModalPanel(navigationWidget_))) {
+        navigationWidget_ = nullptr;
+    }
     if (!navigationWidget_) {
         for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) {
             if (UIWidget* target = (*it)->FindNextTarget()) {
                 navigationWidget_ = target;
                 break;
             }
+            if (IsShownModal(*it)) break;
         }
     }
 
@@ -348,7 +351,7 @@ void UIManager::Update(float frameTime)
         const std::vector<UIWidget*> panels = panels_;
         for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
             if (!IsListed(*it)) continue;
-            if ((*it)->RefreshMouseOver(covered)) covered = true;
+            if ((*it)->RefreshMouseOver(covered) || IsShownModal(*it)) covered = true;
         }
         mouseOverRefresh_ = false;
     }
@@ -447,6 +450,35 @@ void UIManager::ForgetWidget(UIWidget* widget)
     if (currentTip_ == widget) currentTip_ = nullptr;
     if (focusedTextField_ && focusedTextField_->GetOwner() == widget) focusedTextField_ = nullptr;
     for (auto& list : pressed_) list.erase(std::remove(list.begin(), list.end(), widget), list.end());
+    modalPanels_.erase(std::remove(modalPanels_.begin(), modalPanels_.end(), widget), modalPanels_.end());
+}
+
+void UIManager::SetModalPanel(UIWidget* panel, bool modal)
+{
+    if (!panel) return;
+    const auto it = std::find(modalPanels_.begin(), modalPanels_.end(), panel);
+    if (modal && it == modalPanels_.end()) modalPanels_.push_back(panel);
+    if (!modal && it != modalPanels_.end()) modalPanels_.erase(it);
+}
+
+bool UIManager::IsModalPanel(const UIWidget* panel) const
+{
+    return std::find(modalPanels_.begin(), modalPanels_.end(), panel) != modalPanels_.end();
+}
+
+bool UIManager::IsShownModal(const UIWidget* panel) const
+{
+    return panel && IsModalPanel(panel) && IsShownInTree(panel);
+}
+
+bool UIManager::IsBelowModalPanel(const UIWidget* widget) const
+{
+    if (!widget || modalPanels_.empty()) return false;
+    const UIWidget* root = widget;
+    while (root->GetParent()) root = root->GetParent();
+    const auto at = std::find(panels_.begin(), panels_.end(), root);
+    if (at == panels_.end()) return false;
+    return std::any_of(at + 1, panels_.end(), [this](const UIWidget* panel) { return IsShownModal(panel); });
 }
 
 void UIManager::ResetForTests()
@@ -456,6 +488,7 @@ void UIManager::ResetForTests()
     dragStart_ = math::Vec2();
     focusedTextField_ = nullptr;
     for (auto& list : pressed_) list.clear();
+    modalPanels_.clear();
     loadingCallback_ = nullptr;
     loadingUser_ = nullptr;
     enabled_ = true;

@@ -297,6 +297,17 @@ public:
     // being the focus widget, the focused text field's owner, the drag widget and the open
     // drop-down. The widget's OnVisibilityChanged reaches this for every hidden widget.
     void ForgetHiddenWidget(UIWidget* widget);
+
+    // A modal panel takes the whole screen's input while it is shown: pointer walks, hit queries
+    // and the keyboard navigation stop at it, and a text field below it does not edit.
+    void SetModalPanel(UIWidget* panel, bool modal);
+    bool IsModalPanel(const UIWidget* panel) const;
+    // The widget's panel lies under a shown modal panel.
+    bool IsBelowModalPanel(const UIWidget* widget) const;
+
+private:
+    bool IsShownModal(const UIWidget* panel) const;
+    std::vector<UIWidget*> modalPanels_;
 };
 
 } // namespace ui

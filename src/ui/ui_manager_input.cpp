@@ -24,15 +24,23 @@ namespace ui {
 
 namespace {
 
-// Offers something to the panels from the topmost down until the handler answers true.
-// Panels that left the list meanwhile (removed or deleted by an earlier handler) are passed over.
+// A shown modal panel: nothing below it gets the pointer.
+bool DispatchStopsBelow(const UIManager& manager, const UIWidget* panel)
+{
+    return manager.IsModalPanel(panel) && panel->IsActiveAndVisibleInTree();
+}
+
+// Offers something to the panels from the topmost down until the handler answers true or a
+// modal panel is passed (the event is then not taken). Panels that left the list meanwhile
+// (removed or deleted by an earlier handler) are passed over.
 template <typename Handler>
-bool DispatchWalkPanels(const std::vector<UIWidget*>& panels, Handler&& handler)
+bool DispatchWalkPanels(const UIManager& manager, const std::vector<UIWidget*>& panels, Handler&& handler)
 {
     const std::vector<UIWidget*> snapshot = panels;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
         if (std::find(panels.begin(), panels.end(), *it) == panels.end()) continue;
         if (handler(*it)) return true;
+        if (DispatchStopsBelow(manager, *it)) return false;
     }
     return false;
 }
@@ -40,7 +48,7 @@ bool DispatchWalkPanels(const std::vector<UIWidget*>& panels, Handler&& handler)
 // The usual road of a pointer event: the captured widget alone, else the open drop-down when the
 // pointer is over it, else the panels from the top down.
 template <typename Handler>
-void RoutePointer(UIWidget* capture, UIWidget* dropDown, const math::Vec2& position,
+void RoutePointer(const UIManager& manager, UIWidget* capture, UIWidget* dropDown, const math::Vec2& position,
                   const std::vector<UIWidget*>& panels, Handler&& handler)
 {
     if (capture) {
@@ -51,7 +59,7 @@ void RoutePointer(UIWidget* capture, UIWidget* dropDown, const math::Vec2& posit
         handler(dropDown);
         return;
     }
-    DispatchWalkPanels(panels, handler);
+    DispatchWalkPanels(manager, panels, handler);
 }
 
 // Whether a panel takes part in hit queries: active and visible, with its parent (if any)
@@ -115,7 +123,7 @@ bool UIManager::HasTextFocus() const
 {
     if (!enabled_ || !focusedTextField_) return false;
     const UIWidget* owner = focusedTextField_->GetOwner();
-    return owner && owner->IsVisibleInTree() && !owner->HasMovers();
+    return owner && owner->IsVisibleInTree() && !owner->HasMovers() && !IsBelowModalPanel(owner);
 }
 
 void UIManager::SetCapture(UIWidget* widget)
@@ -189,6 +197,7 @@ bool UIManager::IsMouseOverUI(const math::Vec2& position) const
     if (captureWidget_) return true;
     for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) {
         if (DispatchPanelTakesInput(*it) && (*it)->HitTestInteractive(position)) return true;
+        if (DispatchStopsBelow(*this, *it)) return true;
     }
     return false;
 }
@@ -199,6 +208,7 @@ bool UIManager::IsOverDrawableUI(const math::Vec2& position) const
     if (captureWidget_) return true;
     for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) {
         if (DispatchPanelTakesInput(*it) && (*it)->HitTestDrawable(position)) return true;
+        if (DispatchStopsBelow(*this, *it)) return true;
     }
     return false;
 }
@@ -214,6 +224,7 @@ UIWidget* UIManager::FindWidgetAt(const math::Vec2& position, bool inputOnly, co
         UIWidget* panel = *it;
         if (panel == skipPanel || !DispatchPanelTakesInput(panel)) continue;
         if (UIWidget* hit = panel->FindWidgetAt(position, inputOnly)) return hit;
+        if (DispatchStopsBelow(*this, panel)) break;
     }
     return nullptr;
 }
@@ -249,7 +260,7 @@ void UIManager::ButtonPressed(int32_t button, const math::Vec2& position)
         AddPressedWidget(focusedTextField_ ? focusedTextField_->GetOwner() : nullptr, 0);
         return;
     }
-    DispatchWalkPanels(panels_, [&](UIWidget* panel) { return panel->OnMousePress(position, button); });
+    DispatchWalkPanels(*this, panels_, [&](UIWidget* panel) { return panel->OnMousePress(position, button); });
 }
 
 void UIManager::ButtonReleased(int32_t button, const math::Vec2& position)
@@ -267,7 +278,7 @@ void UIManager::ButtonReleased(int32_t button, const math::Vec2& position)
         return;
     }
     const bool taken =
-        DispatchWalkPanels(panels_, [&](UIWidget* panel) { return panel->OnMouseUp(position, button); });
+        DispatchWalkPanels(*this, panels_, [&](UIWidget* panel) { return panel->OnMouseUp(position, button); });
     if (!taken) pressed_[0].clear();
 }
 
@@ -279,7 +290,7 @@ void UIManager::Wheel(int32_t direction, const math::Vec2& position)
         captureWidget_->OnMouseWheel(delta, position);
         return;
     }
-    DispatchWalkPanels(panels_, [&](UIWidget* panel) { return panel->OnMouseWheel(delta, position); });
+    DispatchWalkPanels(*this, panels_, [&](UIWidget* panel) { return panel->OnMouseWheel(delta, position); });
 }
 
 // ---- Pointer moves and tips ---------------------------------------------------------------------
@@ -300,7 +311,7 @@ void UIManager::MouseMove(const math::Vec2& previous, const math::Vec2& position
     // Each pass visits the visible panels from the top and stops below a blocking panel that
     // lies under the pointer; what the handlers answer does not stop it.
     auto pass = [&](auto&& visit) {
-        DispatchWalkPanels(panels_, [&](UIWidget* panel) {
+        DispatchWalkPanels(*this, panels_, [&](UIWidget* panel) {
             if (!panel->IsVisible()) return false;
             visit(panel);
             if (std::find(panels_.begin(), panels_.end(), panel) == panels_.end()) return false;
@@ -479,7 +490,7 @@ void UIManager::OnMouseDoublePress(const input::GestureEvent& button, const math
         focusedTextField_->SelectAll();
         return;
     }
-    DispatchWalkPanels(panels_, [&](UIWidget* panel) { return panel->OnDoubleClick(pressPosition, code); });
+    DispatchWalkPanels(*this, panels_, [&](UIWidget* panel) { return panel->OnDoubleClick(pressPosition, code); });
 }
 
 void UIManager::OnMouseRelease(const input::GestureEvent& button, const input::MouseState& state)
@@ -501,7 +512,7 @@ void UIManager::OnMouseClick(const input::GestureEvent& button, const input::Mou
 
     const math::Vec2& position = state.position;
     const int32_t code = button.code;
-    RoutePointer(captureWidget_, dropDown_, position, panels_,
+    RoutePointer(*this, captureWidget_, dropDown_, position, panels_,
                  [&](UIWidget* widget) { return widget->OnMouseHeld(position, code); });
 }
 
@@ -510,7 +521,7 @@ void UIManager::OnMouseAux(const input::GestureEvent& button, const input::Mouse
     if (!enabled_) return;
     const math::Vec2& position = state.position;
     const int32_t code = button.code;
-    RoutePointer(captureWidget_, dropDown_, position, panels_,
+    RoutePointer(*this, captureWidget_, dropDown_, position, panels_,
                  [&](UIWidget* widget) { return widget->OnMouseRepeat(position, code); });
 }
 
@@ -520,7 +531,7 @@ void UIManager::OnMouseLongPress(const input::GestureEvent& button, const input:
     const math::Vec2& position = state.position;
     const int32_t code = button.code;
     // A long press never goes to the drop-down.
-    RoutePointer(captureWidget_, nullptr, position, panels_,
+    RoutePointer(*this, captureWidget_, nullptr, position, panels_,
                  [&](UIWidget* widget) { return widget->OnLongPress(position, code); });
 }
 
@@ -534,7 +545,7 @@ void UIManager::OnMouseHover(const input::MouseState& state)
         captureWidget_->OnHover(position);
         return;
     }
-    DispatchWalkPanels(panels_, [&](UIWidget* panel) {
+    DispatchWalkPanels(*this, panels_, [&](UIWidget* panel) {
         panel->OnHover(position);
         return false;
     });
@@ -561,7 +572,7 @@ void UIManager::OnMouseHoverEnd(const math::Vec2& dragStart, const input::MouseS
         dragWidget_->OnDrag(dragStart, position);
         return;
     }
-    DispatchWalkPanels(panels_, [&](UIWidget* panel) { return panel->OnDrag(dragStart, position); });
+    DispatchWalkPanels(*this, panels_, [&](UIWidget* panel) { return panel->OnDrag(dragStart, position); });
 }
 
 void UIManager::OnMouseDragEnd(const math::Vec2&, const input::MouseState& state)
@@ -574,7 +585,7 @@ void UIManager::OnMouseDragEnd(const math::Vec2&, const input::MouseState& state
         return;
     }
     const bool taken = DispatchWalkPanels(
-        panels_, [&](UIWidget* panel) { return panel->OnDrop(position, 0, dragWidget_); });
+        *this, panels_, [&](UIWidget* panel) { return panel->OnDrop(position, 0, dragWidget_); });
     if (!taken && dragWidget_ && !dragWidget_->FireEvent(UIWidget::EVENT_DROP)) {
         // Nobody took it: back where the drag started.
         UIWidget* dragged = dragWidget_;

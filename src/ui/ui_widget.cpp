@@ -626,10 +626,10 @@ UIWidget* UIWidget::FindWidgetAt(const math::Vec2& point, bool interactiveOnly)
 UIWidget* UIWidget::FindNextTarget()
 {
     if (!next_.empty() && IsActiveAndVisibleInTree()) return this;
-    for (auto it = end(); it != begin();) {
-        --it;
-        if (!it->item) continue;
-        if (UIWidget* found = it->item->FindNextTarget()) return found;
+    // The first in the file's order, so the walk starts where the chain starts.
+    for (auto& entry : *this) {
+        if (!entry.item) continue;
+        if (UIWidget* found = entry.item->FindNextTarget()) return found;
     }
     return nullptr;
 }

@@ -479,6 +479,41 @@ TEST_F(DispatchTest, QueriesSkipHiddenAndInactivePanels)
     manager.SetEnabled(true);
 }
 
+// A modal box takes the pointer over the whole screen, not only over its own rectangle, and keeps
+// the keyboard navigation and the text focus from the panels below while it is shown.
+TEST_F(DispatchTest, AModalPanelHoldsBackEverythingBelowItWhileShown)
+{
+    UIWidget* bottom = Panel("bottom");
+    UIWidget* button = Button(bottom, "B", Vec2(0.1f, 0.1f), Vec2(0.1f, 0.1f));
+    button->SetNext("B");
+    UIWidget* field = Button(bottom, "F", Vec2(0.5f, 0.1f), Vec2(0.2f, 0.1f));
+    field->SetCanEdit(true, false);
+    UIWidget* box = manager.AddEmptyPanel("box");
+    box->Create("box", Vec2(0.6f, 0.6f), Vec2(0.2f, 0.2f));
+    manager.SetModalPanel(box, true);
+    manager.SetTextFocus(field);
+    manager.Update(0.01f);
+
+    // Beside the box, on the button below.
+    manager.MouseMove(kEmpty, kOnButton);
+    Press(kOnButton);
+    Release(kOnButton);
+    EXPECT_TRUE(events.lines.empty()) << events.lines.front();
+    EXPECT_TRUE(manager.IsMouseOverUI(kOnButton));
+    EXPECT_TRUE(manager.IsOverDrawableUI(kOnButton));
+    EXPECT_EQ(manager.FindWidgetAt(kOnButton, false, nullptr), nullptr);
+    EXPECT_EQ(manager.GetNavigationWidget(), nullptr);
+    EXPECT_FALSE(manager.HasTextFocus());
+
+    box->SetVisible(false);
+    manager.Update(0.01f);
+    EXPECT_EQ(manager.GetNavigationWidget(), button);
+    EXPECT_TRUE(manager.HasTextFocus());
+    Press(kOnButton);
+    Release(kOnButton);
+    EXPECT_TRUE(events.Has("B:lmb_release"));
+}
+
 class TipsTest : public DispatchTest {
 protected:
     void SetUp() override
