@@ -11,6 +11,7 @@
 #include "gameflow/ui_popup_animations.h"
 #include "gameflow/ui_popup_manager.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_text_field.h"
 
 namespace gameflow {
 
@@ -146,9 +147,12 @@ void UIPopup::Show(int32_t value1, int32_t value2, bool immediate)
         }
     } else {
         panel->SetBlockAll(BlockInput);
+        // The panel's own rectangle is not enough: a click beside it must not reach the screen.
+        ui::UIManager::Instance().SetModalPanel(panel, BlockInput);
     }
 
     ui::UIManager::Instance().MovePanelToTop(panel);
+    KeepTextFocusBelow(panel);
 
     // A panel widget plays its own animations and keeps its place.
     if (!isPanelWidget_) {
@@ -184,6 +188,7 @@ void UIPopup::Hide(int32_t value1, int32_t value2, bool immediate)
     UIPopupManager& manager = UIPopupManager::Instance();
 
     SetHeld(std::string(), false, true);
+    GiveBackTextFocus(panel);
     if (immediate) {
         panel->SetVisible(false);
     } else if (isPanelWidget_) {
@@ -227,6 +232,27 @@ void UIPopup::Update(float dt)
             hidden->Fire(this);
         }
     }
+}
+
+void UIPopup::KeepTextFocusBelow(ui::UIWidget* panel)
+{
+    textFocusBelow_ = {nullptr, nullptr};
+    const ui::UITextField* field = ui::UIManager::Instance().GetFocusedTextField();
+    ui::UIWidget* owner = field ? field->GetOwner() : nullptr;
+    if (owner && owner->GetRoot() != panel) textFocusBelow_ = {owner, owner->GetAliveFlag()};
+}
+
+void UIPopup::GiveBackTextFocus(ui::UIWidget* panel)
+{
+    const BoundWidget below = textFocusBelow_;
+    textFocusBelow_ = {nullptr, nullptr};
+    if (!below.widget || !below.alive || !*below.alive) return;
+    ui::UIManager& manager = ui::UIManager::Instance();
+    // A field elsewhere that took the keyboard meanwhile keeps it.
+    const ui::UITextField* field = manager.GetFocusedTextField();
+    if (field && field->GetOwner() && field->GetOwner()->GetRoot() != panel) return;
+    if (!below.widget->IsVisibleInTree() || !below.widget->GetTextField().IsEditable()) return;
+    manager.SetTextFocus(below.widget);
 }
 
 void UIPopup::HideNow() { HideImmediately(); }

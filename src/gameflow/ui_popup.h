@@ -142,6 +142,12 @@ private:
         std::shared_ptr<const bool> alive;
     };
 
+    // The text field that had the keyboard below this popup when it opened: it gets it back
+    // when the popup closes, so typing goes on where it was.
+    void KeepTextFocusBelow(ui::UIWidget* panel);
+    void GiveBackTextFocus(ui::UIWidget* panel);
+
+    BoundWidget textFocusBelow_{nullptr, nullptr};
     std::string name_;
     std::string panelFile_;
     std::string closeButton_;

@@ -304,8 +304,12 @@ void GameSettings::CreateProfile(int32_t, ui::UIWidget* widget)
     ui::UIWidget* locWidget = popup->GetWidget("LOC");
     const std::string name = nameWidget ? nameWidget->GetText() : std::string();
     const std::string loc = locWidget ? locWidget->GetText() : std::string();
-    // The store tells the player what is wrong with a refused name.
-    if (!store->ValidateProfileName(name)) return;
+    // The store tells the player what is wrong with a refused name; the field keeps the
+    // keyboard for the next try (the notice hands it back when it closes).
+    if (!store->ValidateProfileName(name)) {
+        if (nameWidget) ui::UIManager::Instance().SetTextFocus(nameWidget);
+        return;
+    }
 
     if (!store->AddProfile(num::Trim(name), std::string(store->GetLanguage()), loc)) return;
     ProfilesHide(kCreateProfilePopup);
