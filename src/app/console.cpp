@@ -286,6 +286,11 @@ void Console::OnKeyDown(const input::KeyState& key)
     }
 }
 
+void Console::OnKeyUp(const input::KeyState& key)
+{
+    if (!locked_ && open_ && key.code == input::vk::Escape) open_ = false;
+}
+
 void Console::OnChar(uint32_t code)
 {
     if (!open_ || locked_ || code < 32) return;

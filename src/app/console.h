@@ -85,6 +85,9 @@ public:
 
     // ---- Keyboard ----
     void OnKeyDown(const input::KeyState& key) override;
+    // Escape closes the open console on its release: screens act on the press and so never see
+    // it close under them.
+    void OnKeyUp(const input::KeyState& key) override;
     void OnChar(uint32_t code) override;
 
     // ---- What code adds ----

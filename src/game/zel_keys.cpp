@@ -6,6 +6,8 @@
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/gameflow_service.h"
 #include "gameflow/screens/achievements.h"
+#include "gameflow/ui_popup.h"
+#include "gameflow/ui_popup_manager.h"
 #include "platform/key_codes.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
@@ -21,6 +23,40 @@ bool IsTyping()
 
 } // namespace zel
 
+namespace {
+
+// Links may lead onto a button the edition hides: the walk goes on past it, a whole round at most.
+constexpr int32_t kMaxLinkSteps = 64;
+
+bool IsPressKey(int32_t key) { return key == input::vk::Return || key == input::vk::Space; }
+
+// The top popup's own list: Tab, Right and Down step on, Left and Up step back, Enter and Space
+// press the selected entry.
+bool NavigatePopup(gameflow::UIPopup& popup, int32_t key)
+{
+    if (popup.GetNavWidgets().empty()) return false;
+    if (key == input::vk::Tab || key == input::vk::Right || key == input::vk::Down) {
+        popup.Navigate(0, 1, 0);
+    } else if (key == input::vk::Left || key == input::vk::Up) {
+        popup.Navigate(0, -1, 0);
+    } else if (IsPressKey(key)) {
+        popup.Navigate(0, 0, 1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool PressNavigationWidget(ui::UIWidget* widget)
+{
+    if (!widget->IsActiveAndVisibleInTree()) return false;
+    if (!widget->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE)) return false;
+    if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound(ZELMenuKeys::kPressSound, false);
+    return true;
+}
+
+} // namespace
+
 bool ZELMenuKeys::Navigate(int32_t key)
 {
     int32_t event = -1;
@@ -31,16 +67,35 @@ bool ZELMenuKeys::Navigate(int32_t key)
     } else if (key == input::vk::Tab) {
         event = ui::UIWidget::EVENT_TAB_KEY;
     }
+    const bool walks = event >= 0 || IsPressKey(key) || key == input::vk::Up || key == input::vk::Down;
     // A text field takes the arrows for its caret, and the manager sends Tab on from it.
-    if (event < 0 || zel::IsTyping()) return false;
+    if (!walks || zel::IsTyping()) return false;
     ui::UIManager* ui = ui::UIManager::Existing();
     if (!ui || !ui->IsEnabled()) return false;
+    gameflow::UIPopup* top = gameflow::UIPopupManager::Instance().GetTopPopup();
+    if (top && !top->IsBusy() && NavigatePopup(*top, key)) return true;
     ui::UIWidget* from = ui->GetNavigationWidget();
-    if (!from) return false;
+    // A widget under a popup is out of reach until the popup closes.
+    if (!from || ui->IsBelowModalPanel(from)) return false;
+    if (IsPressKey(key)) return PressNavigationWidget(from);
+    if (event < 0) return false;
     const auto fromAlive = from->GetAliveFlag();
-    const bool handled = from->FireEvent(event);
+    bool handled = false;
+    ui::UIWidget* at = from;
+    for (int32_t step = 0; step < kMaxLinkSteps; ++step) {
+        if (!at->FireEvent(event)) break;
+        handled = true;
+        ui::UIWidget* next = ui->GetNavigationWidget();
+        if (!next || next == at || next->IsActiveAndVisibleInTree()) break;
+        at = next;
+    }
     // The widget stepped onto shows its mouse-over look, the one left its normal look.
     ui::UIWidget* to = ui->GetNavigationWidget();
+    if (to && !to->IsActiveAndVisibleInTree()) {
+        // Only hidden buttons ahead: stay where the walk began.
+        to = *fromAlive ? from : nullptr;
+        ui->SetNavigationWidget(to);
+    }
     if (to && to != from) {
         if (*fromAlive) from->SetMouseState(0);
         to->SetMouseState(1);

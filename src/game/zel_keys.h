@@ -19,13 +19,16 @@ public:
     void OnMousePress(const input::GestureEvent& button, const input::MouseState& state) override;
 };
 
-// Left, Right and Tab move along the Next links from the navigation widget; nothing while a text
-// field edits or the console is open.
+// Left, Right and Tab move along the Next links from the navigation widget, Enter and Space
+// press it; an open popup with a navigation list takes these keys for its own list instead.
+// Nothing while a text field edits or the console is open.
 class ZELMenuKeys : public input::KeyboardListener {
 public:
+    static constexpr const char* kPressSound = "button_press";
+
     void OnKeyDown(const input::KeyState& key) override { Navigate(key.code); }
 
-    // True when the key moved along a link (or the widget took the key).
+    // True when the key moved along a link or pressed a widget (or the widget took the key).
     static bool Navigate(int32_t key);
 };
 

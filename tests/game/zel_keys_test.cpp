@@ -97,4 +97,40 @@ TEST_F(ZELMenuKeysTest, TypingIntoAFieldOrTheConsoleKeepsTheWalkAndLetterKeysQui
     EXPECT_EQ(manager.GetNavigationWidget(), Child("Help"));
 }
 
+// Enter and Space press the highlighted button; the walk passes buttons the edition hides; a
+// menu under a modal box is out of the keys' reach.
+TEST_F(ZELMenuKeysTest, EnterAndSpacePressTheHighlightAndTheWalkPassesHiddenButtons)
+{
+    int presses = 0;
+    Child("Quit")->SetEvent(UIWidget::EVENT_LMB_RELEASE, &presses,
+                            [](void* count, int32_t, UIWidget*) { ++*static_cast<int*>(count); });
+    manager.SetNavigationWidget(Child("Play"));
+    Child("Help")->SetVisible(false);
+    EXPECT_TRUE(ZELMenuKeys::Navigate(input::vk::Tab));
+    ASSERT_EQ(manager.GetNavigationWidget(), Child("Quit"));
+    EXPECT_EQ(Child("Quit")->GetMouseState(), 1);
+    EXPECT_TRUE(ZELMenuKeys::Navigate(input::vk::Return));
+    EXPECT_TRUE(ZELMenuKeys::Navigate(input::vk::Space));
+    EXPECT_EQ(presses, 2);
+
+    // A hidden button at the chain's end: the walk stays where it was.
+    Child("Help")->SetVisible(true);
+    manager.SetNavigationWidget(Child("Play"));
+    Child("Quit")->SetVisible(false);
+    Child("Help")->SetNext("Quit");
+    ZELMenuKeys::Navigate(input::vk::Tab);
+    ZELMenuKeys::Navigate(input::vk::Tab);
+    EXPECT_EQ(manager.GetNavigationWidget(), Child("Help"));
+    Child("Quit")->SetVisible(true);
+
+    // Under a modal box nothing moves and nothing is pressed.
+    UIWidget* box = manager.AddEmptyPanel("box");
+    manager.SetModalPanel(box, true);
+    manager.SetNavigationWidget(Child("Quit"));
+    EXPECT_FALSE(ZELMenuKeys::Navigate(input::vk::Return));
+    EXPECT_FALSE(ZELMenuKeys::Navigate(input::vk::Left));
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(manager.GetNavigationWidget(), Child("Quit"));
+}
+
 } // namespace

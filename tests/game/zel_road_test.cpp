@@ -39,6 +39,8 @@
 #include "scene/vfx/sfx_score.h"
 #include "scene/vfx/vfx_system.h"
 #include "support/test_support.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_text_field.h"
 #include "ui/ui_widget.h"
 
 // Mesa's software renderer leaks small blocks from its shader JIT that no suppression can name;
@@ -473,6 +475,83 @@ TEST_F(ZELRoadTest, TheWindowsCloseButtonAsksBeforeQuitting)
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->IsBusy(); }));
     Click(PopupWidget(gameflow::popup_widgets::kYesNoPanel, gameflow::popup_widgets::kYesWidget));
     ASSERT_TRUE(RunUntil([&] { return !running; }, 60));
+}
+
+// The menu by the keyboard alone, and the boxes over it taking the pointer and the keys alone:
+// Tab walks every button round and round, Enter presses the highlighted one, Escape leaves the
+// credits; a click beside the Quit box reaches nothing under it; a refused profile name gives
+// the name field the keyboard back once the notice is closed.
+TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(Frame());
+    ui::UIManager& ui = ui::UIManager::Instance();
+    ASSERT_NE(ui.GetNavigationWidget(), nullptr);
+    EXPECT_EQ(ui.GetNavigationWidget()->GetName(), "Play");
+
+    // ---- Tab reaches every button of the menu and comes round to the first ----
+    const std::set<std::string> buttons = {"Play",    "SETTINGS",  "CHANGE_USER",  "Language",
+                                           "Credits", "QUIT_GAME", "ACHIEVEMENTS", "MORE_GAMES"};
+    std::set<std::string> reached = {"Play"};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
+        ASSERT_TRUE(Frame());
+        ASSERT_NE(ui.GetNavigationWidget(), nullptr);
+        reached.insert(ui.GetNavigationWidget()->GetName());
+    }
+    EXPECT_EQ(reached, buttons);
+    EXPECT_EQ(ui.GetNavigationWidget()->GetName(), "Play");
+
+    // ---- Enter presses the highlighted button; Escape leaves the credits ----
+    ASSERT_TRUE(RunUntil([&] {
+        if (ui.GetNavigationWidget()->GetName() == ZELApp::kCreditsButton) return true;
+        PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+        return false;
+    }, 20));
+    PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Settled("credits"); }));
+    PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+
+    // ---- The Quit box: a click beside it on Credits or on the scene reaches nothing ----
+    auto* menu = dynamic_cast<ZELMenuState*>(Flow().GetCurrentState());
+    ASSERT_NE(menu, nullptr);
+    const int32_t score = menu->GetScore();
+    Click(StateWidget(gameflow::GameFlowLayerService::kQuitButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->IsBusy(); }));
+    Click(StateWidget(ZELApp::kCreditsButton));
+    ClickAt({0.05f, 0.5f});
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
+    EXPECT_TRUE(Settled("MainMenu"));
+    EXPECT_TRUE(PopupOpen(gameflow::popup_widgets::kYesNoPanel));
+    EXPECT_EQ(menu->GetScore(), score);
+    // The keys go to the box: Right steps onto no, keypad Enter answers it.
+    PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->GetNavIndex(), 1);
+    PushKey(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER);
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(Settled("MainMenu"));
+
+    // ---- A refused name: the field has the keyboard again after the notice ----
+    Click(StateWidget(gameflow::GameFlowLayerService::kChangeUserButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("CreateProfile"); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("CreateProfile", false, false)->IsBusy(); }));
+    ui::UIWidget* name = PopupWidget("CreateProfile", "NAME");
+    ASSERT_NE(name, nullptr);
+    Click(PopupWidget("CreateProfile", "OKWidget"));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Prompt", false, false)->IsBusy(); }));
+    // Under the notice the field does not edit.
+    EXPECT_FALSE(ui.HasTextFocus());
+    Click(PopupWidget(gameflow::popup_widgets::kPromptPanel, "btn_ok"));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
+    ASSERT_TRUE(ui.HasTextFocus());
+    EXPECT_EQ(ui.GetFocusedTextField(), &name->GetTextField());
 }
 
 // A "Scale" item: the frame is drawn at the layout size and stretched over the window, whatever

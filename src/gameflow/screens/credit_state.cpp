@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "app/console.h"
 #include "audio/audio_manager.h"
 #include "core/log.h"
 #include "core/lua_state.h"
 #include "core/scripthelper.h"
 #include "core/string_utils.h"
+#include "gameflow/ui_popup_manager.h"
+#include "platform/key_codes.h"
+#include "ui/ui_manager.h"
 #include "ui/ui_version_replacer.h"
 #include "ui/ui_widget.h"
 
@@ -271,6 +275,17 @@ bool CreditState::Update(float dt)
         slot.widget->SetScreenPosition(math::Vec2(slot.widget->GetScreenPosition().x, y));
     }
     return true;
+}
+
+void CreditState::OnKeyDown(const input::KeyState& key)
+{
+    const bool free = !console::Console::GetInstance().IsOpen() && !ui::UIManager::Instance().HasTextFocus() &&
+                      UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0;
+    if (key.code == input::vk::Escape && free) {
+        OnReturn();
+        return;
+    }
+    UIState::OnKeyDown(key);
 }
 
 void CreditState::OnReturnEvent(void* object, int32_t /*event*/, ui::UIWidget* /*widget*/)

@@ -85,6 +85,8 @@ public:
     bool OnEnter() override;
     bool OnExit() override;
     bool Update(float dt) override;
+    // Escape leaves the credits as the return widget does, once no popup wants it.
+    void OnKeyDown(const input::KeyState& key) override;
 
     // ---- Added virtual operations, in slot order ------------------------------------------
     virtual void FormatEntry(ScrollSlot* slot, int32_t kind);
