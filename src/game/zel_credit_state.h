@@ -15,6 +15,8 @@ public:
     explicit ZELCreditState(camera::FbCamera* camera);
 
     bool OnEnter() override;
+    // The credits bring their own music; leaving them gives the menu its music back.
+    bool OnExit() override;
     void OnReturn() override;
 
     // The main menu this game registers.

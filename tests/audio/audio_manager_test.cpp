@@ -9,6 +9,7 @@
 
 #include "audio/audio_manager.h"
 #include "audio/audio_test_fixture.h"
+#include "support/null_window_handler.h"
 
 using testsupport::LogCapture;
 using testsupport::RecordingAudio;
@@ -26,6 +27,7 @@ public:
     bool precache = false;
     bool thread = false;
     bool looped = true;
+    bool inactiveUpdates = false;
     // Each end of a track moves to the next index of this list (when not empty).
     std::vector<int> rotation;
     int nextCalls = 0;
@@ -36,6 +38,7 @@ public:
     bool IsMusicLooped(int32_t) override { return looped; }
     bool UsePrecache() override { return precache; }
     bool UsePrecacheThread() override { return thread; }
+    bool UpdateWhenInactive() override { return inactiveUpdates; }
     bool IsSoundUnique(int32_t i) override { return unique.count(i) != 0; }
     bool IsSoundInterrupting(int32_t i) override { return interrupting.count(i) != 0; }
     int32_t GetMusicCount() override { return static_cast<int32_t>(music.size()); }
@@ -372,6 +375,90 @@ TEST_F(AudioManagerTest, AStingPlaysInPlaceOfTheTrackWhichResumesAfterIt)
         }
         audio->calls.clear();
     }
+}
+
+// Asking again for the track that plays, by index or by name, now or later, neither restarts it
+// (not even without a crossfade) nor resets its play count.
+TEST_F(AudioManagerTest, SetMusicOfTheTrackAlreadyPlayingLeavesItAlone)
+{
+    audio::AudioManager& m = Load();
+    audio->SetMusicVolume(70);
+    const uint32_t channel = m.GetMusicChannel();
+    const size_t callsBefore = audio->calls.size();
+    m.SetMusic(0, true);
+    m.SetMusic(0, false);
+    m.SetMusicByName("MAIN_THEME", true);
+    EXPECT_EQ(audio->calls.size(), callsBefore);
+    EXPECT_EQ(m.GetMusicChannel(), channel);
+    EXPECT_EQ(m.GetCurrentTrack(), 0);
+    EXPECT_EQ(m.GetPlayCount(), 1);
+    EXPECT_TRUE(m.IsMusicPlaying());
+}
+
+// Without focus, or while the window closes, a frame does nothing: an ended track is not
+// followed up and queued sounds wait. A sound map that asks for it is served all the same.
+TEST_F(AudioManagerTest, UpdateWaitsForTheFocusedWindowUnlessTheMapAsksOtherwise)
+{
+    struct Case {
+        const char* name;
+        bool focus;
+        bool closing;
+        bool inactiveUpdates;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"focused", true, false, false, true},
+        {"unfocused", false, false, false, false},
+        {"closing", true, true, false, false},
+        {"unfocused, map updates anyway", false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio::AudioManager::ResetForTests();  // deletes the map it was given
+        map = new TestSoundMap;
+        map->looped = false;
+        map->inactiveUpdates = c.inactiveUpdates;
+        testsupport::NullWindowHandler window;
+        window.SetFocus(c.focus);
+        if (c.closing) window.CloseWindow();
+        audio::AudioManager& m = Load();
+        audio->Finish(m.GetMusicChannel());
+        m.PlaySound("click", false);
+        const size_t soundsBefore = audio->Calls("sample").size();
+        m.Update(1.5f);
+        EXPECT_EQ(map->nextCalls, c.runs ? 1 : 0);
+        EXPECT_EQ(audio->Calls("sample").size(), soundsBefore + (c.runs ? 1u : 0u));
+    }
+}
+
+// The saved place is used once, on the track's own channel: a later plain sting, or the track's
+// next end, starts the track from the top and moves the rotation on.
+TEST_F(AudioManagerTest, ThePlaceSavedForAStingIsUsedOnce)
+{
+    audio::AudioManager& m = Load();
+    audio->musicPositionBytes = 4096;
+    m.Update(0.5f);
+    m.PlayStingByName("sting_pause");
+    audio->Finish(m.GetMusicChannel());
+    m.Update(1.0f);
+    m.Update(0.016f);
+    auto seeks = audio->Calls("music_pos_bytes");
+    ASSERT_EQ(seeks.size(), 1u);
+    EXPECT_EQ(seeks[0].id, 4096u);
+    EXPECT_EQ(seeks[0].channel, m.GetMusicChannel());
+    EXPECT_EQ(Last("music").name, "music/main_theme.ogg");
+    EXPECT_EQ(map->nextCalls, 0);
+
+    m.PlayStingByName("sting");
+    audio->Finish(m.GetMusicChannel());
+    m.Update(1.0f);
+    m.Update(0.016f);
+    EXPECT_EQ(MusicPlays("music/main_theme.ogg"), 3u);
+    EXPECT_EQ(map->nextCalls, 1);
+    audio->Finish(m.GetMusicChannel());
+    m.Update(1.0f);
+    EXPECT_EQ(map->nextCalls, 2);
+    EXPECT_EQ(audio->Calls("music_pos_bytes").size(), 1u);
 }
 
 TEST_F(AudioManagerTest, StopEndAndStartMusic)

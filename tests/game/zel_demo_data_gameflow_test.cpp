@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "audio/audio_manager.h"
+#include "audio/recording_audio.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "game/zel_audio_data.h"
@@ -24,6 +26,7 @@
 #include "gameflow/transition_manager.h"
 #include "gameflow/ui_popup_animations.h"
 #include "gameflow/ui_popup_manager.h"
+#include "gameflow/ui_state.h"
 #include "graphics/draw2d.h"
 #include "support/lua_rows.h"
 #include "support/test_support.h"
@@ -410,6 +413,78 @@ TEST_F(ZELDemoDataGameflowTest, ScreenSoundsAreInTheBank)
             EXPECT_TRUE(GameflowDataExists(LuaString(row, "Filename"))) << sound;
         }
         EXPECT_TRUE(found) << sound;
+    }
+}
+
+// The credits' music over the game's sound map: the credits play their own track, and leaving
+// them by the return widget brings the menu's track back.
+class ZELCreditMusicTest : public ZELDemoPanelsTest {
+protected:
+    void SetUp() override
+    {
+        ZELDemoPanelsTest::SetUp();
+        audio::AudioManager::ResetForTests();
+        ASSERT_TRUE(Sound().Load(new ZELAudioData, true, false));
+        Sound().StartMusic(true);
+        ASSERT_EQ(Track(), "main_theme");
+        flow.Reset();
+        credits = static_cast<ZELCreditState*>(
+            flow.AddTransitionState(ZELCreditState::kStateName, new ZELCreditState(nullptr)));
+        ASSERT_NE(credits, nullptr);
+        ASSERT_NE(flow.AddTransitionState(ZELCreditState::GetReturnStateName(), new gameflow::UIState(nullptr)),
+                  nullptr);
+    }
+    void TearDown() override
+    {
+        flow.GetTransitionManager().ClearRunning();
+        flow.Reset();
+        audio::AudioManager::ResetForTests();
+        ZELDemoPanelsTest::TearDown();
+    }
+
+    static audio::AudioManager& Sound() { return audio::AudioManager::GetInstance(); }
+    static std::string Track()
+    {
+        audio::AudioData* soundMap = Sound().GetSoundMap();
+        return soundMap ? soundMap->GetMusicName(Sound().GetCurrentTrack()) : std::string();
+    }
+    std::string LastMusicFile() const
+    {
+        std::string file;
+        for (const auto& call : backEnd->calls) {
+            if (call.op == "music" || call.op == "music_faded") file = call.name;
+        }
+        return file;
+    }
+
+    testsupport::ScopedRecordingAudio backEnd;
+    gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+    ZELCreditState* credits = nullptr;
+};
+
+TEST_F(ZELCreditMusicTest, LeavingTheCreditsBringsTheMenuMusicBack)
+{
+    // Twice: the second visit finds the menu's track current again.
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        flow.JumpToState(ZELCreditState::kStateName);
+        ASSERT_EQ(flow.GetCurrentState(), credits);
+        ASSERT_FALSE(credits->GetCreditMusic().empty());
+        EXPECT_EQ(Track(), credits->GetCreditMusic());
+        EXPECT_EQ(LastMusicFile(), "music/" + credits->GetCreditMusic() + ".ogg");
+        credits->Update(0.5f);
+
+        ASSERT_NE(credits->GetReturnWidget(), nullptr);
+        credits->GetReturnWidget()->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+        const std::string target = flow.GetTransitionManager().GetTargetState();
+        EXPECT_EQ(target, ZELCreditState::GetReturnStateName());
+        // The switch at the end of the transition.
+        flow.GetTransitionManager().ClearRunning();
+        flow.JumpToState(target);
+        ASSERT_NE(flow.GetCurrentState(), credits);
+        EXPECT_EQ(Track(), "main_theme");
+        EXPECT_EQ(LastMusicFile(), "music/main_theme.ogg");
+        EXPECT_TRUE(Sound().IsMusicPlaying());
     }
 }
 

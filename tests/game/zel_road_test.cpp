@@ -39,6 +39,7 @@
 #include "scene/vfx/sfx_score.h"
 #include "scene/vfx/vfx_system.h"
 #include "support/test_support.h"
+#include "ui/ui_checkbox.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_text_field.h"
 #include "ui/ui_widget.h"
@@ -332,6 +333,14 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     Click(StateWidget(gameflow::GameFlowLayerService::kSettingsButton));
     ASSERT_TRUE(RunUntil([&] { return PopupOpen("Settings"); }));
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Settings", false, false)->IsBusy(); }));
+    {
+        // A volume box only shows whether its volume is heard: a click leaves it as it was.
+        auto* musicBox = dynamic_cast<ui::UICheckBox*>(PopupWidget("Settings", "Music_volume1"));
+        ASSERT_NE(musicBox, nullptr);
+        const bool audible = musicBox->IsChecked();
+        Click(musicBox);
+        EXPECT_EQ(musicBox->IsChecked(), audible);
+    }
     Click(PopupWidget("Settings", "Resume"));
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen("Settings"); }));
 

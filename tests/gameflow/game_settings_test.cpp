@@ -150,6 +150,73 @@ TEST_F(GameSettingsPanelTest, MusicSliderStoresTheVolumeInRange)
     EXPECT_EQ(store->GetHeader().musicVolume, 0.0f);
 }
 
+// Each volume box shows whether its slider's volume is audible (5 is not) as the slider moves,
+// and a click on a box, which flips it, leaves it showing the volume and changes no volume.
+TEST_F(GameSettingsPanelTest, VolumeBoxesFollowTheirSlidersAndTakeNoClick)
+{
+    store->GetHeader().musicVolume = 80.0f;
+    store->GetHeader().soundVolume = 80.0f;
+    store->GetHeader().voiceVolume = 80.0f;
+    Start();
+    const std::pair<const char*, const char*> controls[] = {
+        {"Music_volume1", "Music_volume2"}, {"Sound_volume1", "Sound_volume2"}, {"vo_volume1", "vo_volume2"}};
+    for (const auto& [box, slider] : controls) {
+        SCOPED_TRACE(box);
+        ASSERT_TRUE(Box(box)->IsChecked());
+        const std::pair<float, bool> steps[] = {{0.05f, false}, {0.06f, true}, {0.0f, false}};
+        for (const auto& [value, audible] : steps) {
+            Drag(slider, value);
+            EXPECT_EQ(Box(box)->IsChecked(), audible) << "at " << value;
+        }
+        Box(box)->SetChecked(true);  // what the box's own toggle does before it reports the click
+        Box(box)->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+        EXPECT_FALSE(Box(box)->IsChecked());
+        Drag(slider, 0.5f);
+        Box(box)->SetChecked(false);
+        Box(box)->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+        EXPECT_TRUE(Box(box)->IsChecked());
+    }
+    EXPECT_EQ(store->GetHeader().musicVolume, 50.0f);
+    EXPECT_EQ(backEnd.GetMusicVolume(), 50.0f);
+    EXPECT_EQ(store->GetHeader().soundVolume, 50.0f);
+    EXPECT_EQ(store->GetHeader().voiceVolume, 50.0f);
+    // The panel shown again agrees with what the sliders left.
+    Drag("Music_volume2", 0.0f);
+    settings->FillSettingsPopup();
+    EXPECT_FALSE(Box("Music_volume1")->IsChecked());
+    EXPECT_TRUE(Box("Sound_volume1")->IsChecked());
+}
+
+// What the sliders set is saved with the store and is what the next start plays at and shows.
+TEST_F(GameSettingsPanelTest, SliderVolumesAreSavedAndComeBackAtTheNextStart)
+{
+    store->Load();
+    Start();
+    Drag("Music_volume2", 0.0f);
+    Drag("Sound_volume2", 0.25f);
+    Drag("vo_volume2", 0.5f);
+    ASSERT_TRUE(store->Save());
+
+    // The next start: the store read back, then the audio manager sets the back end from it.
+    store->GetHeader().musicVolume = store->GetHeader().soundVolume = store->GetHeader().voiceVolume = 100.0f;
+    store->Load();
+    audio::AudioManager::ResetForTests();
+    for (float* volume : {&store->GetHeader().musicVolume, &store->GetHeader().soundVolume}) ASSERT_NE(*volume, 100.0f);
+    backEnd.SetMusicVolume(100);
+    backEnd.SetSoundVolume(100);
+    backEnd.SetVoiceVolume(100);
+    ASSERT_TRUE(audio::AudioManager::GetInstance().Load(new settingsenv::SettingsSoundMap, true, false));
+    EXPECT_EQ(backEnd.GetMusicVolume(), 0.0f);
+    EXPECT_EQ(backEnd.GetSoundVolume(), 25.0f);
+    EXPECT_EQ(backEnd.GetVoiceVolume(), 50.0f);
+    settings->FillSettingsPopup();
+    EXPECT_FALSE(Box("Music_volume1")->IsChecked());
+    EXPECT_EQ(Slider("Music_volume2")->GetValue(true), 0.0f);
+    EXPECT_TRUE(Box("Sound_volume1")->IsChecked());
+    EXPECT_FLOAT_EQ(Slider("Sound_volume2")->GetValue(true), 0.25f);
+    EXPECT_FLOAT_EQ(Slider("vo_volume2")->GetValue(true), 0.5f);
+}
+
 TEST_F(GameSettingsPanelTest, GammaSliderSetsAllThreeChannels)
 {
     Start();

@@ -10,6 +10,8 @@
 //   envelope  attack decay sustain release (seconds, level 0..1, seconds), per note
 //   volume    peak level 0..1
 //   length    total seconds (silence pads, the end is cut); default: the notes' length
+//   loop      the sound repeats: what would ring past its length sounds over its start instead,
+//             so the last frame runs on into the first
 //   tremolo   Hz: loudness rises and falls at that rate
 //   channels  1 or 2 (a stereo sound is the same on both sides)
 //   rate      sample rate in Hz
@@ -46,6 +48,7 @@ struct Recipe {
     double volume = 0.5;
     double length = 0.0;
     double tremolo = 0.0;
+    bool loop = false;
     int channels = 1;
     int rate = 44100;
 };
@@ -112,6 +115,8 @@ bool ReadRecipe(const std::string& path, Recipe& r, std::string& error)
             ok = static_cast<bool>(in >> r.volume);
         } else if (key == "length") {
             ok = static_cast<bool>(in >> r.length);
+        } else if (key == "loop") {
+            r.loop = true;
         } else if (key == "tremolo") {
             ok = static_cast<bool>(in >> r.tremolo);
         } else if (key == "channels") {
@@ -154,14 +159,17 @@ std::vector<int16_t> Synthesise(const Recipe& r)
     for (const Note& n : r.notes) total += n.length;
     const double length = r.length > 0.0 ? r.length : total + r.release;
     const size_t frames = static_cast<size_t>(length * r.rate);
-    std::vector<double> mono(frames, 0.0);
+    // A loop is synthesised to its last note's end, then the overhang is folded onto the start.
+    const size_t synthesised =
+        r.loop ? std::max(frames, static_cast<size_t>(std::ceil((total + r.release) * r.rate))) : frames;
+    std::vector<double> mono(synthesised, 0.0);
     uint32_t noise = 12345;
     double start = 0.0;
     for (const Note& n : r.notes) {
         if (n.key >= 0) {
             const double freq = Frequency(n.key);
             const size_t from = static_cast<size_t>(start * r.rate);
-            const size_t to = std::min(frames, static_cast<size_t>((start + n.length + r.release) * r.rate));
+            const size_t to = std::min(synthesised, static_cast<size_t>((start + n.length + r.release) * r.rate));
             for (size_t f = from; f < to; ++f) {
                 const double t = static_cast<double>(f - from) / r.rate;
                 double env = 0.0;
@@ -179,6 +187,10 @@ std::vector<int16_t> Synthesise(const Recipe& r)
         }
         start += n.length;
     }
+    if (frames > 0) {
+        for (size_t f = frames; f < synthesised; ++f) mono[f % frames] += mono[f];
+    }
+    mono.resize(frames);
     std::vector<int16_t> out(frames * static_cast<size_t>(r.channels));
     for (size_t f = 0; f < frames; ++f) {
         double v = mono[f] * r.volume;

@@ -33,6 +33,17 @@ ui::UIWidget* SettingsFindWidget(ui::UIWidget* panel, const std::string& name)
     return panel ? panel->FindChild(name) : nullptr;
 }
 
+// The volume boxes, each with the stored volume whose audibility it shows.
+struct AudibleBox {
+    const char* box;
+    float GameRMSHeader::*volume;
+};
+constexpr AudibleBox kAudibleBoxes[] = {
+    {"Music_volume1", &GameRMSHeader::musicVolume},
+    {"Sound_volume1", &GameRMSHeader::soundVolume},
+    {"vo_volume1", &GameRMSHeader::voiceVolume},
+};
+
 } // namespace
 
 GameSettings::GameSettings(GameApp* application) : application_(application) {}
@@ -181,8 +192,7 @@ void GameSettings::SetupSettingsPanel(UIPopup* popup, bool first)
          &voiceTestAvailable_},
     };
     for (const VolumeControl& control : volumes) {
-        // 5.0 itself counts as silent.
-        SetCheckBox(SettingsFindWidget(panel, control.box), audioOn, control.stored > 5.0f);
+        ShowAudible(SettingsFindWidget(panel, control.box), control.stored);
         auto* slider = dynamic_cast<ui::UISliderBase*>(SettingsFindWidget(panel, control.slider));
         if (!slider) continue;
         slider->SetActive(audioOn);
@@ -225,6 +235,8 @@ void GameSettings::SetupSettingsPanel(UIPopup* popup, bool first)
         bindIfPresent("SYSTEMCURSOR_ON", Bind<&GameSettings::OnSystemCursorToggled>());
         bindIfPresent("NOTIFICATION_ON", Bind<&GameSettings::OnNotificationsToggled>());
         bindIfPresent("HintsOn", Bind<&GameSettings::OnHintsToggled>());
+        // A click flips a volume box; it goes back to what the volume says.
+        for (const AudibleBox& entry : kAudibleBoxes) bindIfPresent(entry.box, Bind<&GameSettings::OnVolumeBoxClicked>());
         bindIfPresent(GetLanguageButtonName(), Bind<&GameSettings::ShowLanguageScreen>());
         if (SettingsFindWidget(panel, GetCreditsButtonName())) {
             popup->SetupTransition(GetCreditsButtonName(), "credits", "", {});
@@ -252,6 +264,28 @@ bool GameSettings::KeepsCheckBoxVisibleWhenDisabled(ui::UIWidget* box)
     if (!box) return true;
     return !num::EqualsNoCase(box->GetName(), "NOTIFICATION_ON") &&
            !num::EqualsNoCase(box->GetName(), "borderless_window");
+}
+
+void GameSettings::ShowAudible(ui::UIWidget* box, float volume)
+{
+    // 5.0 itself counts as silent.
+    SetCheckBox(box, audio::Audio::Get().IsInitialised(), volume > 5.0f);
+}
+
+void GameSettings::RefreshVolumeBox(const std::string& name)
+{
+    ui::UIWidget* box = SettingsFindWidget(settingsPanel_, name);
+    if (!box) return;
+    for (const AudibleBox& entry : kAudibleBoxes) {
+        if (!num::EqualsNoCase(name, entry.box)) continue;
+        GameRMS* store = GetStore();
+        ShowAudible(box, store ? store->GetHeader().*entry.volume : 0.0f);
+    }
+}
+
+void GameSettings::OnVolumeBoxClicked(int32_t, ui::UIWidget* widget)
+{
+    if (widget) RefreshVolumeBox(widget->GetName());
 }
 
 // ---- Check-box toggles ------------------------------------------------------------------------
@@ -293,6 +327,7 @@ void GameSettings::OnMusicVolumeChanged(int32_t, ui::UIWidget* widget)
     const float value = slider->GetValue(false) * 100.0f;
     backEnd.SetMusicVolume(static_cast<int32_t>(value));
     if (GameRMS* store = GetStore()) store->GetHeader().musicVolume = SettingsClampVolume(value);
+    RefreshVolumeBox(kAudibleBoxes[0].box);
 }
 
 void GameSettings::OnSoundVolumeChanged(int32_t, ui::UIWidget* widget)
@@ -307,6 +342,7 @@ void GameSettings::OnSoundVolumeChanged(int32_t, ui::UIWidget* widget)
     audio::AudioManager& sounds = audio::AudioManager::GetInstance();
     sounds.RefreshLoopVolumes();
     if (GameRMS* store = GetStore()) store->GetHeader().soundVolume = SettingsClampVolume(static_cast<float>(volume));
+    RefreshVolumeBox(kAudibleBoxes[1].box);
     if (soundTestAvailable_ && !sounds.IsSoundPlaying(kSoundTest)) sounds.PlaySound(kSoundTest, false);
 }
 
@@ -325,6 +361,7 @@ void GameSettings::OnVoiceVolumeChanged(int32_t, ui::UIWidget* widget)
     if (volume != static_cast<int32_t>(backEnd.GetVoiceVolume())) {
         backEnd.SetVoiceVolume(volume);
         if (GameRMS* store = GetStore()) store->GetHeader().voiceVolume = SettingsClampVolume(static_cast<float>(volume));
+        RefreshVolumeBox(kAudibleBoxes[2].box);
     }
     if (!voiceTestAvailable_) return;
     // The voice test is an ordinary sound effect: it borrows the sound volume.

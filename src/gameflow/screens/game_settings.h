@@ -133,6 +133,12 @@ public:
     virtual void OnGammaSliderReleased(int32_t /*event*/, ui::UIWidget* /*widget*/) {}
     virtual void OnGammaChanged(int32_t event, ui::UIWidget* widget);
 
+    // The volume boxes only show whether each volume is audible (above 5): checked when it is,
+    // inactive and unchecked without audio. A click flips a box, so it is put back.
+    void ShowAudible(ui::UIWidget* box, float volume);
+    void RefreshVolumeBox(const std::string& name);
+    void OnVolumeBoxClicked(int32_t event, ui::UIWidget* widget);
+
     // Check-box toggles: each stores the opposite of the stored value.
     void OnHintsToggled(int32_t event, ui::UIWidget* widget);
     void OnSystemCursorToggled(int32_t event, ui::UIWidget* widget);
