@@ -33,6 +33,7 @@
 #include "platform/window_handler_sdl.h"
 #include "platform/window_resolution.h"
 #include "app/game_application.h"
+#include "audio/base_audio.h"
 #include "graphics/draw2d.h"
 #include "graphics/gl/gl_graphics.h"
 #include "graphics/graphics.h"
@@ -334,12 +335,17 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     ASSERT_TRUE(RunUntil([&] { return PopupOpen("Settings"); }));
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Settings", false, false)->IsBusy(); }));
     {
-        // A volume box only shows whether its volume is heard: a click leaves it as it was.
+        // The music box mutes the music and a second click brings it back.
         auto* musicBox = dynamic_cast<ui::UICheckBox*>(PopupWidget("Settings", "Music_volume1"));
         ASSERT_NE(musicBox, nullptr);
-        const bool audible = musicBox->IsChecked();
+        const float volume = audio::Audio::Get().GetMusicVolume();
+        ASSERT_TRUE(musicBox->IsChecked());
         Click(musicBox);
-        EXPECT_EQ(musicBox->IsChecked(), audible);
+        EXPECT_FALSE(musicBox->IsChecked());
+        EXPECT_EQ(audio::Audio::Get().GetMusicVolume(), 0.0f);
+        Click(musicBox);
+        EXPECT_TRUE(musicBox->IsChecked());
+        EXPECT_EQ(audio::Audio::Get().GetMusicVolume(), volume);
     }
     Click(PopupWidget("Settings", "Resume"));
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen("Settings"); }));

@@ -150,38 +150,54 @@ TEST_F(GameSettingsPanelTest, MusicSliderStoresTheVolumeInRange)
     EXPECT_EQ(store->GetHeader().musicVolume, 0.0f);
 }
 
-// Each volume box shows whether its slider's volume is audible (5 is not) as the slider moves,
-// and a click on a box, which flips it, leaves it showing the volume and changes no volume.
-TEST_F(GameSettingsPanelTest, VolumeBoxesFollowTheirSlidersAndTakeNoClick)
+// Each volume box shows whether its slider's volume is audible (5 is not) as the slider moves;
+// a click on a box mutes that volume through its slider, and the next click brings back the level
+// it had (full volume when it was never heard).
+TEST_F(GameSettingsPanelTest, VolumeBoxesFollowTheirSlidersAndMute)
 {
     store->GetHeader().musicVolume = 80.0f;
     store->GetHeader().soundVolume = 80.0f;
     store->GetHeader().voiceVolume = 80.0f;
     Start();
-    const std::pair<const char*, const char*> controls[] = {
-        {"Music_volume1", "Music_volume2"}, {"Sound_volume1", "Sound_volume2"}, {"vo_volume1", "vo_volume2"}};
-    for (const auto& [box, slider] : controls) {
-        SCOPED_TRACE(box);
-        ASSERT_TRUE(Box(box)->IsChecked());
+    struct Control {
+        const char* box;
+        const char* slider;
+        float GameRMSHeader::*stored;
+    };
+    const Control controls[] = {{"Music_volume1", "Music_volume2", &GameRMSHeader::musicVolume},
+                                {"Sound_volume1", "Sound_volume2", &GameRMSHeader::soundVolume},
+                                {"vo_volume1", "vo_volume2", &GameRMSHeader::voiceVolume}};
+    // What the box's own toggle does before it reports the click.
+    auto clickBox = [&](const char* box) {
+        Box(box)->SetChecked(!Box(box)->IsChecked());
+        Box(box)->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.box);
+        ASSERT_TRUE(Box(c.box)->IsChecked());
         const std::pair<float, bool> steps[] = {{0.05f, false}, {0.06f, true}, {0.0f, false}};
         for (const auto& [value, audible] : steps) {
-            Drag(slider, value);
-            EXPECT_EQ(Box(box)->IsChecked(), audible) << "at " << value;
+            Drag(c.slider, value);
+            EXPECT_EQ(Box(c.box)->IsChecked(), audible) << "at " << value;
         }
-        Box(box)->SetChecked(true);  // what the box's own toggle does before it reports the click
-        Box(box)->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
-        EXPECT_FALSE(Box(box)->IsChecked());
-        Drag(slider, 0.5f);
-        Box(box)->SetChecked(false);
-        Box(box)->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
-        EXPECT_TRUE(Box(box)->IsChecked());
+        // Never heard since the panel opened: unmuting gives full volume.
+        clickBox(c.box);
+        EXPECT_TRUE(Box(c.box)->IsChecked());
+        EXPECT_EQ(store->GetHeader().*c.stored, 100.0f);
+        Drag(c.slider, 0.42f);
+        clickBox(c.box);
+        EXPECT_FALSE(Box(c.box)->IsChecked());
+        EXPECT_EQ(store->GetHeader().*c.stored, 0.0f);
+        EXPECT_EQ(Slider(c.slider)->GetValue(true), 0.0f);
+        clickBox(c.box);
+        EXPECT_TRUE(Box(c.box)->IsChecked());
+        EXPECT_EQ(store->GetHeader().*c.stored, 42.0f);
+        EXPECT_FLOAT_EQ(Slider(c.slider)->GetValue(true), 0.42f);
     }
-    EXPECT_EQ(store->GetHeader().musicVolume, 50.0f);
-    EXPECT_EQ(backEnd.GetMusicVolume(), 50.0f);
-    EXPECT_EQ(store->GetHeader().soundVolume, 50.0f);
-    EXPECT_EQ(store->GetHeader().voiceVolume, 50.0f);
-    // The panel shown again agrees with what the sliders left.
-    Drag("Music_volume2", 0.0f);
+    EXPECT_EQ(backEnd.GetMusicVolume(), 42.0f);
+    clickBox("Music_volume1");
+    EXPECT_EQ(backEnd.GetMusicVolume(), 0.0f);
+    // The panel shown again agrees with what the boxes and sliders left.
     settings->FillSettingsPopup();
     EXPECT_FALSE(Box("Music_volume1")->IsChecked());
     EXPECT_TRUE(Box("Sound_volume1")->IsChecked());

@@ -1,6 +1,7 @@
 #include "gameflow/screens/game_settings.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/game_application.h"
 #include "app/game_rms.h"
@@ -36,12 +37,13 @@ ui::UIWidget* SettingsFindWidget(ui::UIWidget* panel, const std::string& name)
 // The volume boxes, each with the stored volume whose audibility it shows.
 struct AudibleBox {
     const char* box;
+    const char* slider;
     float GameRMSHeader::*volume;
 };
 constexpr AudibleBox kAudibleBoxes[] = {
-    {"Music_volume1", &GameRMSHeader::musicVolume},
-    {"Sound_volume1", &GameRMSHeader::soundVolume},
-    {"vo_volume1", &GameRMSHeader::voiceVolume},
+    {"Music_volume1", "Music_volume2", &GameRMSHeader::musicVolume},
+    {"Sound_volume1", "Sound_volume2", &GameRMSHeader::soundVolume},
+    {"vo_volume1", "vo_volume2", &GameRMSHeader::voiceVolume},
 };
 
 } // namespace
@@ -285,7 +287,29 @@ void GameSettings::RefreshVolumeBox(const std::string& name)
 
 void GameSettings::OnVolumeBoxClicked(int32_t, ui::UIWidget* widget)
 {
-    if (widget) RefreshVolumeBox(widget->GetName());
+    if (!widget) return;
+    // The box mutes its volume, and unmutes it to the level it had before; it goes through the
+    // slider, so slider, back end, store and box stay one. The box has already flipped itself:
+    // what is heard now decides, not the box.
+    GameRMS* store = GetStore();
+    for (size_t i = 0; i < std::size(kAudibleBoxes) && store; ++i) {
+        const AudibleBox& entry = kAudibleBoxes[i];
+        if (!num::EqualsNoCase(widget->GetName(), entry.box)) continue;
+        auto* slider = dynamic_cast<ui::UISliderBase*>(SettingsFindWidget(settingsPanel_, entry.slider));
+        if (!slider || !audio::Audio::Get().IsInitialised()) break;
+        const float stored = store->GetHeader().*entry.volume;
+        float target = 0.0f;
+        if (stored > 5.0f) {
+            unmutedVolumes_[i] = stored;
+        } else {
+            target = unmutedVolumes_[i] > 5.0f ? unmutedVolumes_[i] : 100.0f;
+        }
+        slider->SetValue(target * 0.01f);
+        if (i == 0) OnMusicVolumeChanged(ui::UIWidget::EVENT_SLIDER_CHANGE, slider);
+        if (i == 1) OnSoundVolumeChanged(ui::UIWidget::EVENT_SLIDER_CHANGE, slider);
+        if (i == 2) OnVoiceVolumeChanged(ui::UIWidget::EVENT_SLIDER_CHANGE, slider);
+    }
+    RefreshVolumeBox(widget->GetName());
 }
 
 // ---- Check-box toggles ------------------------------------------------------------------------

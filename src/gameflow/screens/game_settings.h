@@ -247,6 +247,8 @@ protected:
     bool soundTestAvailable_ = false;
     bool voiceTestAvailable_ = false;
     bool skipWindowedCheck_ = false;
+    // Music, sound and voice volumes before their box muted them.
+    float unmutedVolumes_[3] = {};
 };
 
 } // namespace gameflow
