@@ -195,7 +195,8 @@ TEST_F(ZELDemoDataSceneTest, TheSignStripSpansTheScreen)
         EXPECT_LE(sign->GetPosition().x, 0.0005f);
         EXPECT_GE(sign->GetPosition().x + sign->GetSize().x, 0.9995f);
         EXPECT_GE(sign->GetPosition().y + sign->GetSize().y, 1.0f);
-        EXPECT_NEAR(sign->GetPosition().y, 1.0f - 32.0f / static_cast<float>(screen.height), 0.5f / static_cast<float>(screen.height));
+        const auto height = static_cast<float>(screen.height);
+        EXPECT_NEAR(sign->GetPosition().y, 1.0f - 32.0f / height, 0.5f / height);
     }
     bones::BipedAnimationSet::Install(nullptr);
     bones::VAnimCache::Install(nullptr);

@@ -97,7 +97,8 @@ TEST_F(ScreenScaleGLTest, TranslucentDrawingLooksTheSameScaledAsDirect)
 
     const std::vector<Pixel> scaled = Quarters();
     for (size_t i = 0; i < scaled.size(); ++i) {
-        EXPECT_TRUE(gltest::Near(scaled[i], direct[i], 3)) << "quarter " << i << ": " << scaled[i] << " not " << direct[i];
+        EXPECT_TRUE(gltest::Near(scaled[i], direct[i], 3))
+            << "quarter " << i << ": " << scaled[i] << " not " << direct[i];
     }
 }
 
