@@ -145,6 +145,9 @@ void BootLoaderState::RenderFade() const
     Vertex2D vertices[6];
     const int count = gfx::BuildQuad(math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), math::Vec2(0.0f, 0.0f),
                                      math::Vec2(1.0f, 1.0f), a << 24, vertices);
+    // The page's own drawing (a video, the skip panel's text) may leave texture stages or blending
+    // that would turn the black veil into a white one.
+    graphics->ResetRenderStates();
     graphics->SetTexture(0, nullptr);
     graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
 }

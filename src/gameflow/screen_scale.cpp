@@ -97,7 +97,9 @@ bool ScreenScale::BeginDraw()
     if (!surface_->BeginRender()) return false;
     ApplyViewport();
     camera_.Begin(false);
-    surface_->Clear(0x00FFFFFFu);
+    // The surface stands for the window: it starts opaque, as the window's own frame does, so
+    // translucent drawing blends over the same background and the alpha left in it means nothing.
+    surface_->Clear(camera_.GetClearColor() | 0xFF000000u);
     drawing_ = true;
     return true;
 }
@@ -130,7 +132,11 @@ void ScreenScale::Present()
     surface_->ScaleUV(uv1, {uvExtentX_, uvExtentY_});
     Vertex2D vertices[6];
     gfx::BuildQuad({0.0f, 0.0f}, {1.0f, 1.0f}, uv0, uv1, 0xFFFFFFFFu, vertices);
+    // The surface is the whole frame: copied, not blended by the alpha its drawing left behind.
+    g->SetRenderMode(gfx::RM_ALPHABLEND, 0);
+    g->SetRenderMode(gfx::RM_ALPHATEST, 0);
     g->DrawVertex2D(vertices, 6, gfx::PRIM_TRIANGLELIST);
+    g->ResetRenderStates();
     gfx::SetPixelOffsets(offsetX, offsetY);
     ScreenScaleSetScreenSize(layoutWidth_, layoutHeight_);
     ApplyViewport();

@@ -21,6 +21,8 @@ UICoverflow::UICoverflow(UIWidget* parent, const std::string& name) : UITouchScr
     kind_ = KIND_COVERFLOW;
     clickTolerance_ = kClickTolerancePixels * gfx::GetInvScreenWidth();
     strip_.continuous = hasPartialMovement_;
+    // The pictures stay inside the widget's box, off the text and widgets beside it.
+    strip_.clip = true;
 }
 
 UICoverflow::~UICoverflow() = default;

@@ -113,8 +113,10 @@ bool UIDragWidget::Update(float dt)
     if (!*alive) return false;
 
     input::Mouse& mouse = input::Mouse::GetInstance();
-    const math::Vec2 position = mouse.GetCursorPos(0);
     const input::MouseState* state = mouse.GetState(0);
+    // The pointer the press was measured with: the system cursor query lags behind the
+    // events while a held button captures the pointer, and ignores the letterbox margins.
+    const math::Vec2 position = state != nullptr ? state->position : mouse.GetCursorPos(0);
     const bool held = state != nullptr && state->buttons[0].down;
 
     DragState& drag = DragNow();

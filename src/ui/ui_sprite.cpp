@@ -18,6 +18,8 @@ namespace {
 bool g_uiSpriteDeferAll = false;
 bool g_uiSpriteDeferSet = false;
 bool g_uiSpriteDeviceInset = false;
+// Rounding room when telling texture coordinates inside a texture from ones past its edge.
+constexpr float kUVSlack = 1e-4f;
 
 constexpr float kUISpriteEpsilon = 0.00001f;
 constexpr uint32_t kUISpriteTileVertexLimit = 19993;
@@ -508,7 +510,18 @@ bool UISprite::DrawVertices(const void* vertices, uint32_t count)
         graphics->SetFiltering(false, 0);
     }
     BindTexture(0);
-    graphics->DrawVertex2D(static_cast<const Vertex2D*>(vertices), count, gfx::PRIM_TRIANGLELIST);
+    // A picture drawn from inside its texture is clamped: stretched or at a part-pixel place,
+    // its edge texels would otherwise blend with the opposite edge's. Texture coordinates that
+    // reach outside it (a scrolling strip) keep wrapping.
+    const auto* quad = static_cast<const Vertex2D*>(vertices);
+    bool inside = true;
+    for (uint32_t i = 0; i < count && inside; ++i) {
+        inside = quad[i].u >= -kUVSlack && quad[i].u <= 1.0f + kUVSlack && quad[i].v >= -kUVSlack &&
+                 quad[i].v <= 1.0f + kUVSlack;
+    }
+    if (inside) graphics->SetTextureWrap(0, false, false);
+    graphics->DrawVertex2D(quad, count, gfx::PRIM_TRIANGLELIST);
+    if (inside) graphics->SetTextureWrap(0, true, true);
     if (additive) {
         graphics->SetAdditiveBlend(false);
     } else if (noFilter) {

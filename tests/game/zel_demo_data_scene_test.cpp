@@ -173,23 +173,30 @@ TEST_F(ZELDemoDataSceneTest, TheMenuSceneReadsThroughTheSandboxedLoader)
     bones::VAnimCache::Install(nullptr);
 }
 
-// The sign's stripes run from edge to edge on the 1366-wide screen the game opens at and on a
-// 1024-wide one (scene sizes keep their pixels; a wider screen shows more around the middle).
+// The sign's stripes run from edge to edge and lie on the bottom edge on the 1366-wide screen
+// the game opens at, on a 1024-wide one and on larger and wider ones (scene sizes keep their
+// pixels; a wider screen shows more around the middle): their upper 32 pixels show.
 TEST_F(ZELDemoDataSceneTest, TheSignStripSpansTheScreen)
 {
     bones::VAnimCache animations(bones::VAnimCache::NoPack{});
     bones::BipedAnimationSet bipeds(bones::BipedAnimationSet::EmptyTag{});
     bones::VAnimCache::Install(&animations);
     bones::BipedAnimationSet::Install(&bipeds);
-    for (const uint32_t width : {1024u, 1366u}) {
-        SCOPED_TRACE(width);
-        gfx::SetScreenSize(width, 768);
+    const struct {
+        uint32_t width, height;
+    } screens[] = {{1024, 768}, {1366, 768}, {1920, 1080}, {2560, 1080}, {1280, 1024}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height);
+        gfx::SetScreenSize(screen.width, screen.height);
         std::unique_ptr<background::BGScene> scene = background::BGScene::Create();
         ASSERT_TRUE(scene->Load("ui/main_menu.lua"));
         const background::BGElement* sign = scene->FindElement("sign");
         ASSERT_NE(sign, nullptr);
         EXPECT_LE(sign->GetPosition().x, 0.0005f);
         EXPECT_GE(sign->GetPosition().x + sign->GetSize().x, 0.9995f);
+        EXPECT_GE(sign->GetPosition().y + sign->GetSize().y, 1.0f);
+        const auto height = static_cast<float>(screen.height);
+        EXPECT_NEAR(sign->GetPosition().y, 1.0f - 32.0f / height, 0.5f / height);
     }
     bones::BipedAnimationSet::Install(nullptr);
     bones::VAnimCache::Install(nullptr);

@@ -105,7 +105,8 @@ TEST_F(ZELGalleryTest, ThePanelBuildsEveryWidgetClassHidden)
         {"Graph", UIWidget::KIND_GRAPH}, {"Calendar", UIWidget::KIND_CALENDAR},
         {"Movie", UIWidget::KIND_MOVIE}, {"WindowHandle", UIWidget::KIND_DRAG},
         {"Back", UIWidget::KIND_WIDGET}, {"OptionsButton", UIWidget::KIND_WIDGET},
-        {"Coverflow", UIWidget::KIND_COVERFLOW},
+        {"Coverflow", UIWidget::KIND_COVERFLOW}, {"ExtrasPanel", UIWidget::KIND_PANEL},
+        {"Stream", UIWidget::KIND_STREAM},
     };
     UIWidget* panel = gallery->GetPanel();
     ASSERT_NE(panel, nullptr);
@@ -116,6 +117,9 @@ TEST_F(ZELGalleryTest, ThePanelBuildsEveryWidgetClassHidden)
         ASSERT_NE(widget, nullptr) << expected.name;
         EXPECT_EQ(widget->GetKind(), expected.kind) << expected.name;
     }
+    // The stream and the bitmap-font number live in the nested panel.
+    EXPECT_EQ(gallery->Find("Stream")->GetParent(), gallery->Find("ExtrasPanel"));
+    EXPECT_EQ(gallery->Find("ScoreText")->GetFontName(), "Score");
     // The six fill types, one bar each.
     for (int32_t type = 0; type < 6; ++type) {
         bool found = false;

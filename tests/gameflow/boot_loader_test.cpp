@@ -2,6 +2,8 @@
 // video pages and the window's quit request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -364,6 +366,35 @@ TEST_F(BootLoaderTest, AVideoPageLastsAsLongAsItsVideoAndHoldsItsFirstFrameWhile
     Frames(*loader, 1);
     EXPECT_TRUE(loader->IsFinished());
     EXPECT_EQ(cache.released, std::vector<cutscene::Video*>{&cache.video});
+}
+
+// The veil of a fading page is drawn in the default states, whatever the page's own drawing
+// (a video, the skip panel's text) left behind: a stage left selecting the texture would turn
+// the black veil white.
+TEST_F(BootLoaderTest, TheFadeVeilIsDrawnInTheDefaultStates)
+{
+    BootTestVideoCache cache;
+    cutscene::VideoCache::Install(&cache);
+    auto loader = Make("{ Type = 'video', Image = 'intro', FadeIn = 0.25, FadeOut = 0.25 }");
+    loader->SetDrawCallback(
+        [](void*) {
+            Graphics::GetInstance()->SetTexStage(0, gfx::TSS_COLOROP, gfx::TOP_SELECTARG1);
+        },
+        nullptr);
+    Frames(*loader, 2);
+    ASSERT_TRUE(loader->GetCurrentState()->IsFadingIn());
+    graphics_->ClearCalls();
+    loader->Render();
+    const std::vector<std::string> names = graphics_->GetCallNames();
+    const auto left = std::find(names.begin(), names.end(), "SetTexStage");
+    ASSERT_NE(left, names.end());
+    const auto veil = std::find(names.rbegin(), names.rend(), "DrawVertex2D");
+    ASSERT_NE(veil, names.rend());
+    EXPECT_NE(std::find(left, veil.base(), "ResetRenderStates"), veil.base());
+    const auto* draw = graphics_->FindLast("DrawVertex2D");
+    ASSERT_NE(draw, nullptr);
+    EXPECT_GT(draw->vertices.front().color >> 24, 0u);
+    EXPECT_EQ(draw->vertices.front().color & 0xFFFFFFu, 0u);
 }
 
 TEST_F(BootLoaderTest, TheSkipButtonOfAVideoPageEndsItWhateverAllowSkipSays)

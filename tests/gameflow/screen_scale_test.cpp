@@ -96,7 +96,7 @@ TEST_F(ScreenScaleTest, DrawingIntoTheSurfaceIsBracketedOnce)
     widgetenv::FakeTarget* target = Surface(scale);
     EXPECT_EQ(target->begins, 1);
     ASSERT_FALSE(target->clears.empty());
-    EXPECT_EQ(target->clears.back(), 0x00FFFFFFu);
+    EXPECT_EQ(target->clears.back(), 0xFF000000u);
     const auto* viewport = graphics_->FindLast("SetViewport");
     ASSERT_NE(viewport, nullptr);
     EXPECT_EQ(viewport->viewport.width, 800u);

@@ -340,4 +340,36 @@ TEST_F(CoverflowTest, RenderDrawsThePicturesBackToFrontWithTheSelectedOneLast)
     EXPECT_TRUE(graphics_->FindAll("DrawIndexVertex2D").empty());
 }
 
+// A box narrower than the strip: pictures are cut at its edges, never drawn over its neighbours.
+TEST_F(CoverflowTest, PicturesAreCutToTheWidgetsBox)
+{
+    UICoverflow* cover = AddCoverflow(2, ", RenderScrollbar = 0");
+    cover->SetPosition({0.3f, 0.25f});
+    cover->SetSize({0.4f, 0.5f});
+    cover->Update(0.0f);
+    graphics_->ClearCalls();
+    EXPECT_TRUE(cover->Render(false));
+    // Only the selected picture and its mirror reach into x 0.3..0.7.
+    const auto draws = graphics_->FindAll("DrawIndexVertex2D");
+    ASSERT_EQ(draws.size(), 2u);
+    for (const auto* draw : draws) {
+        for (const Vertex2D& v : draw->vertices) {
+            EXPECT_GE(v.x, 0.3f * 1024.0f - 1e-3f);
+            EXPECT_LE(v.x, 0.7f * 1024.0f + 1e-3f);
+            EXPECT_GE(v.y, 0.25f * 512.0f - 1e-3f);
+            EXPECT_LE(v.y, 0.75f * 512.0f + 1e-3f);
+        }
+    }
+    // The face lies inside, whole; the mirror below it is cut at the bottom edge, its texture
+    // coordinates cut in proportion.
+    const widgetenv::QuadBox face = widgetenv::BoxOf(*draws[0]);
+    EXPECT_NEAR(face.x0, 0.4f * 1024.0f, 1e-3f);
+    EXPECT_NEAR(face.x1, 0.6f * 1024.0f, 1e-3f);
+    EXPECT_NEAR(face.y1, 0.625f * 512.0f, 1e-3f);
+    const widgetenv::QuadBox mirror = widgetenv::BoxOf(*draws[1]);
+    EXPECT_NEAR(mirror.y1, 0.75f * 512.0f, 1e-3f);
+    EXPECT_GT(mirror.v1 - mirror.v0, 0.1f);
+    EXPECT_LT(mirror.v1 - mirror.v0, 0.9f);
+}
+
 }  // namespace

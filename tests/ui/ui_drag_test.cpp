@@ -118,6 +118,25 @@ TEST_F(DragTest, HandleDragsItsWindowOrItselfFollowingTheMouseInsideTheScreen)
     EXPECT_NEAR(piece_->GetScreenPosition().y, 0.4f, 1e-6f);
 }
 
+// The window follows the pointer the mouse events report, the one the press was measured with,
+// even where the system cursor query answers something else (it lags while a held button
+// captures the pointer).
+TEST_F(DragTest, TheWindowFollowsTheMouseEventsNotTheSystemCursor)
+{
+    input::Mouse& mouse = input::Mouse::GetInstance();
+    mouse.SetCursorSource([](Vec2& at) {
+        at = {0.25f, 0.22f};
+        return true;
+    });
+    Manager().Update(0.016f);
+    Press({0.25f, 0.22f});
+    ASSERT_EQ(UIDragWidget::GetCurrentDragTarget(), window_);
+    Frame({0.5f, 0.5f}, true);
+    EXPECT_NEAR(window_->GetScreenPosition().x, 0.45f, 1e-6f);
+    EXPECT_NEAR(window_->GetScreenPosition().y, 0.48f, 1e-6f);
+    mouse.SetCursorSource(nullptr);
+}
+
 TEST_F(DragTest, PressesThatStartNoDrag)
 {
     // Before the handle's first update it does not know its target.

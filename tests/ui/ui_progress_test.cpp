@@ -337,11 +337,14 @@ TEST_F(ProgressTest, ClockWipesADiscSector)
         // Texture of the whole picture: the centre samples its middle.
         EXPECT_NEAR(disc->vertices[0].u, 0.5f, 1e-4f);
         EXPECT_NEAR(disc->vertices[0].v, 0.5f, 1e-4f);
-        // Clamped addressing for the draw, and wrapping again after it.
+        // Clamped addressing for each draw (the empty image, then the disc), and wrapping again
+        // after it.
         const std::vector<const RecordingGraphics::Call*> wraps = graphics_->FindAll("SetTextureWrap");
-        ASSERT_EQ(wraps.size(), 2u);
-        EXPECT_EQ(wraps[0]->ints, (std::vector<int64_t>{0, 0, 0}));
-        EXPECT_EQ(wraps[1]->ints, (std::vector<int64_t>{0, 1, 1}));
+        ASSERT_EQ(wraps.size(), 4u);
+        for (size_t i = 0; i < wraps.size(); i += 2) {
+            EXPECT_EQ(wraps[i]->ints, (std::vector<int64_t>{0, 0, 0}));
+            EXPECT_EQ(wraps[i + 1]->ints, (std::vector<int64_t>{0, 1, 1}));
+        }
     }
 }
 

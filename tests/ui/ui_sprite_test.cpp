@@ -316,6 +316,44 @@ TEST_F(UISpriteTest, BlendStatesAreSetAroundTheDrawAndRestored)
     EXPECT_NE(std::find(draw, names.end(), "SetRenderMode"), names.end()) << "additive blend switched back";
 }
 
+// A picture drawn from inside its texture samples clamped (a stretched edge takes no texels
+// from the opposite edge), and wrapping is back after it; coordinates past the texture's edge
+// (a scrolling strip) keep wrapping.
+TEST_F(UISpriteTest, APictureInsideItsTextureIsDrawnClamped)
+{
+    graphics_->Add("p.png", 64, 64);
+    const struct {
+        math::Vec2 uv1, uv2;
+        bool clamped;
+    } cases[] = {
+        {{0.0f, 0.0f}, {1.0f, 1.0f}, true},
+        {{0.25f, 0.0f}, {0.75f, 0.5f}, true},
+        {{0.3f, 0.0f}, {1.3f, 1.0f}, false},
+        {{-0.2f, 0.0f}, {0.8f, 1.0f}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.uv1.x << ".." << c.uv2.x);
+        UISprite s;
+        ASSERT_TRUE(s.Setup("p.png", c.uv1, c.uv2));
+        s.size = {0.1f, 0.1f};
+        graphics_->ClearCalls();
+        ASSERT_TRUE(s.Render());
+        const std::vector<std::string> names = graphics_->GetCallNames();
+        const auto draw = std::find(names.begin(), names.end(), "DrawVertex2D");
+        ASSERT_NE(draw, names.end());
+        const auto wraps = graphics_->FindAll("SetTextureWrap");
+        if (!c.clamped) {
+            EXPECT_TRUE(wraps.empty());
+            continue;
+        }
+        ASSERT_EQ(wraps.size(), 2u);
+        EXPECT_EQ(wraps[0]->ints, (std::vector<int64_t>{0, 0, 0}));
+        EXPECT_EQ(wraps[1]->ints, (std::vector<int64_t>{0, 1, 1}));
+        EXPECT_LT(std::find(names.begin(), names.end(), "SetTextureWrap"), draw);
+        EXPECT_NE(std::find(draw, names.end(), "SetTextureWrap"), names.end());
+    }
+}
+
 TEST_F(UISpriteTest, TilesCutTheLastColumnAndItsUV)
 {
     graphics_->Add("p.png", 100, 100);
@@ -462,6 +500,39 @@ TEST_F(UISpriteTest, MaskOfAPaddedPictureStopsAtThePicture)
     UISprite whole;
     ASSERT_TRUE(whole.SetImageFromPath("pad.png", false, true));
     EXPECT_EQ(whole.GetHitMask()->GetWidth(), 128);
+}
+
+// A sprite that had a hit mask gets one of its new picture when the picture changes, by either
+// way of setting it; one without a mask gets none.
+TEST_F(UISpriteTest, AMaskFollowsAChangeOfPicture)
+{
+    AddColumnPicture("ui_img/col_a.png", 100, 100, 50);
+    AddColumnPicture("ui_img/col_b.png", 64, 64, 20);
+    const struct {
+        const char* how;
+        bool masked;
+    } cases[] = {{"SetImage", true}, {"Setup", true}, {"SetImage", false}, {"Setup", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (c.masked ? " with a mask" : " without a mask"));
+        UISprite s;
+        ASSERT_TRUE(s.SetImageFromPath("ui_img/col_a.png", false, c.masked));
+        ASSERT_EQ(s.GetHitMask() != nullptr, c.masked);
+        if (std::string(c.how) == "SetImage") {
+            s.SetImage("ui_img/col_b.png");
+        } else {
+            ASSERT_TRUE(s.Setup("ui_img/col_b.png"));
+        }
+        if (!c.masked) {
+            EXPECT_EQ(s.GetHitMask(), nullptr);
+            continue;
+        }
+        const AlphaMask* mask = s.GetHitMask();
+        ASSERT_NE(mask, nullptr);
+        EXPECT_EQ(mask->GetWidth(), 64);
+        EXPECT_EQ(mask->GetHeight(), 64);
+        EXPECT_TRUE(mask->TestPixel(20, 10));
+        EXPECT_FALSE(mask->TestPixel(50, 10));
+    }
 }
 
 } // namespace

@@ -77,6 +77,66 @@ void ScrollStripBuildIndices(uint16_t* out)
     }
 }
 
+Vertex2D ScrollStripLerp(const Vertex2D& a, const Vertex2D& b, float t)
+{
+    auto mix = [t](float p, float q) { return p + (q - p) * t; };
+    Vertex2D out = a;
+    out.x = mix(a.x, b.x);
+    out.y = mix(a.y, b.y);
+    out.u = mix(a.u, b.u);
+    out.v = mix(a.v, b.v);
+    uint32_t colour = 0;
+    for (uint32_t shift = 0; shift < 32; shift += 8) {
+        const float channel =
+            mix(static_cast<float>((a.color >> shift) & 0xFFu), static_cast<float>((b.color >> shift) & 0xFFu));
+        colour |= static_cast<uint32_t>(std::clamp(channel + 0.5f, 0.0f, 255.0f)) << shift;
+    }
+    out.color = colour;
+    return out;
+}
+
+// Cuts a convex polygon at an axis-aligned line (axis 0 x, 1 y), keeping the side below the
+// limit when below is set, else the side above. Returns the new corner count.
+int32_t ScrollStripCutPolygon(const Vertex2D* in, int32_t count, int32_t axis, float limit, bool below, Vertex2D* out)
+{
+    auto distance = [&](const Vertex2D& v) {
+        const float d = (axis == 0 ? v.x : v.y) - limit;
+        return below ? -d : d;
+    };
+    int32_t n = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const Vertex2D& a = in[i];
+        const Vertex2D& b = in[(i + 1) % count];
+        const float da = distance(a);
+        const float db = distance(b);
+        if (da >= 0.0f) out[n++] = a;
+        if ((da >= 0.0f) != (db >= 0.0f)) out[n++] = ScrollStripLerp(a, b, da / (da - db));
+    }
+    return n;
+}
+
+// The indexed triangles cut to the pixel rectangle, as a plain triangle list; returns the
+// vertex count. A triangle cut by four lines keeps at most 7 corners: 5 triangles.
+int32_t ScrollStripClipMesh(const Vertex2D* mesh, const uint16_t* indices, int32_t indexCount,
+                            const math::Vec2& minPixel, const math::Vec2& maxPixel, Vertex2D* out)
+{
+    int32_t written = 0;
+    for (int32_t t = 0; t + 2 < indexCount; t += 3) {
+        Vertex2D a[8] = {mesh[indices[t]], mesh[indices[t + 1]], mesh[indices[t + 2]]};
+        Vertex2D b[8];
+        int32_t n = ScrollStripCutPolygon(a, 3, 0, minPixel.x, false, b);
+        n = ScrollStripCutPolygon(b, n, 0, maxPixel.x, true, a);
+        n = ScrollStripCutPolygon(a, n, 1, minPixel.y, false, b);
+        n = ScrollStripCutPolygon(b, n, 1, maxPixel.y, true, a);
+        for (int32_t k = 1; k + 1 < n; ++k) {
+            out[written++] = a[0];
+            out[written++] = a[k];
+            out[written++] = a[k + 1];
+        }
+    }
+    return written;
+}
+
 }  // namespace
 
 // ---- Entry ----------------------------------------------------------------------------------
@@ -231,17 +291,42 @@ void VFXScrollImageEntry::Render(const math::Vec2& offset, float scale)
 
     math::Vec2 uvA, uvB;
     sprite.GetUV(uvA, uvB);
-    Vertex2D* vertices = gfx::GetScratchVertices();
-    uint16_t* indices = gfx::GetScratchIndices();
+    Vertex2D mesh[kVertexCount];
+    uint16_t indices[kIndexCount];
     ScrollStripBuildIndices(indices);
     BindTexture();
-    ScrollStripBuildMesh(corners, offset, scale, uvA, uvB, false, vertices);
-    graphics->DrawIndexVertex2D(vertices, kVertexCount, indices, kIndexCount, gfx::PRIM_TRIANGLELIST);
+    const bool clipped = strip && strip->clip;
+    math::Vec2 minPixel, maxPixel;
+    if (clipped) {
+        const float width = static_cast<float>(gfx::GetScreenWidth());
+        const float height = static_cast<float>(gfx::GetScreenHeight());
+        int32_t pixelX = 0, pixelY = 0;
+        gfx::GetPixelOffsets(pixelX, pixelY);
+        const math::Vec2 low = ScrollStripMap(strip->stripMin, offset, scale);
+        const math::Vec2 high = ScrollStripMap(strip->stripMax, offset, scale);
+        minPixel = {low.x * width + static_cast<float>(pixelX), low.y * height + static_cast<float>(pixelY)};
+        maxPixel = {high.x * width + static_cast<float>(pixelX), high.y * height + static_cast<float>(pixelY)};
+    }
+    auto draw = [&] {
+        if (!clipped) {
+            graphics->DrawIndexVertex2D(mesh, kVertexCount, indices, kIndexCount, gfx::PRIM_TRIANGLELIST);
+            return;
+        }
+        Vertex2D* out = gfx::GetScratchVertices();
+        const int32_t count = ScrollStripClipMesh(mesh, indices, kIndexCount, minPixel, maxPixel, out);
+        if (count <= 0) return;
+        uint16_t* order = gfx::GetScratchIndices();
+        for (int32_t i = 0; i < count; ++i) order[i] = static_cast<uint16_t>(i);
+        graphics->DrawIndexVertex2D(out, static_cast<uint32_t>(count), order, static_cast<uint32_t>(count),
+                                    gfx::PRIM_TRIANGLELIST);
+    };
+    ScrollStripBuildMesh(corners, offset, scale, uvA, uvB, false, mesh);
+    draw();
 
     math::Vec2 mirror[4];
     GetReflection(mirror);
-    ScrollStripBuildMesh(mirror, offset, scale, uvA, uvB, true, vertices);
-    graphics->DrawIndexVertex2D(vertices, kVertexCount, indices, kIndexCount, gfx::PRIM_TRIANGLELIST);
+    ScrollStripBuildMesh(mirror, offset, scale, uvA, uvB, true, mesh);
+    draw();
 }
 
 // ---- Strip ----------------------------------------------------------------------------------

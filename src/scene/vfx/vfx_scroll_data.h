@@ -121,6 +121,8 @@ public:
     math::Vec2 stripMax{1.0f, 1.0f};
     math::Vec2 entrySize;  // of the selected picture; 512 x 512 pixels
     bool continuous = false;
+    // Pictures are cut to the strip rectangle (a widget's box) instead of running past it.
+    bool clip = false;
 
 private:
     std::vector<std::unique_ptr<VFXScrollEntry>> entries_;
