@@ -701,4 +701,16 @@ void FileData::Release()
     name.clear();
 }
 
+uint64_t MaxWholeFileSize(const std::string& name)
+{
+    const std::string extension = util::GetExtensionLower(name);
+    for (const char* picture : {"png", "jpg", "jpeg", "tga", "bmp", "dds"}) {
+        if (extension == picture) return kMaxPictureFileSize;
+    }
+    for (const char* streamed : {"ogg", "ogv", "wav", "mp3", "flac", "mod", "xm", "it", "s3m", "mptm"}) {
+        if (extension == streamed) return kMaxStreamedFileSize;
+    }
+    return kMaxOtherFileSize;
+}
+
 } // namespace vfs

@@ -158,6 +158,17 @@ struct FileData {
     void Release();
 };
 
+// The most bytes a data file may hold when it is read whole (a packed entry, or a loose file
+// through the file system), by what its kind can use: pictures up to the decoders' pixel
+// limit (64 Mpixels of 4 bytes, with mipmaps, and room for headers); sounds and videos are
+// streamed from loose files, and whole only when packed; scripts, tables and every other kind
+// are far smaller in real data. A larger file is refused with a log line, before anything is
+// allocated for it.
+constexpr uint64_t kMaxPictureFileSize = (64ull << 20) * 4 * 4 / 3 + (1ull << 20);
+constexpr uint64_t kMaxStreamedFileSize = 256ull << 20;
+constexpr uint64_t kMaxOtherFileSize = 64ull << 20;
+uint64_t MaxWholeFileSize(const std::string& name);
+
 } // namespace vfs
 
 namespace util {
