@@ -131,7 +131,7 @@ bool GameRMSFileOps::ReadAll(const std::string& path, std::vector<uint8_t>& out)
 GameRMSFileOps::WriteResult GameRMSFileOps::WriteAll(const std::string& path, const uint8_t* bytes, uint32_t length)
 {
     util::FileIO file;
-    if (!file.Open(path, util::FILE_WRITE | util::FILE_BINARY)) return kOpenFailed;
+    if (!file.Open(path, util::FILE_WRITE | util::FILE_BINARY | util::FILE_NO_FOLLOW)) return kOpenFailed;
     bool ok = file.Write(bytes, length) && file.Sync();
     if (!file.CloseChecked()) ok = false;
     return ok ? kWritten : kWriteFailed;

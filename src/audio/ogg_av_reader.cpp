@@ -1,9 +1,12 @@
 #include "audio/ogg_av_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 
+#include "core/file_io.h"
 #include "core/log.h"
 
 namespace audio {
@@ -71,9 +74,10 @@ size_t WaitingBytes(const ogg_stream_state& stream)
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Only a regular file: a FIFO would block this open (and the main thread) for good.
+    std::FILE* file = util::OpenRegularStream(path, O_RDONLY, "rb");
     if (!file) {
-        LOG_MSG(MSG_ERROR) << "Unable to open video file " << path;
+        LOG_MSG(MSG_ERROR) << "Unable to open video file " << path << (errno == EINVAL ? ": not a regular file" : "");
         return nullptr;
     }
     if (fseeko(file, 0, SEEK_END) != 0) {

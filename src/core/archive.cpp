@@ -372,6 +372,9 @@ bool Archive::LoadOpened(const std::string& path)
     }
 
     InitBuckets(count);
+    // Entries too large for their kind are left out; the log names the first few.
+    constexpr uint32_t kOversizedLogged = 8;
+    uint32_t oversized = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* raw = directory.data() + static_cast<size_t>(i) * kEntrySize;
         const void* zero = std::memchr(raw, 0, kNameSize);
@@ -393,8 +396,19 @@ bool Archive::LoadOpened(const std::string& path)
             Clear();
             return false;
         }
+        const uint64_t cap = MaxWholeFileSize(entry->name);
+        if (entry->unpackedSize > cap) {
+            if (++oversized <= kOversizedLogged) {
+                LOG_MSG(MSG_ERROR) << "Archive " << path << ": entry " << entry->name << " declares "
+                                   << entry->unpackedSize << " bytes, at most " << cap << " are read for its kind";
+            }
+            continue;
+        }
         // The first of several equal names wins.
         if (AddByKey(KeyOf(entry->name), entry.get())) entry.release();
+    }
+    if (oversized > kOversizedLogged) {
+        LOG_MSG(MSG_ERROR) << "Archive " << path << ": " << oversized << " entries left out as too large";
     }
     return true;
 }
@@ -476,16 +490,18 @@ bool Archive::GetFileUnguarded(uint32_t key, FileData& out)
         Uncache(entry);
         return true;
     }
+    if (size > CacheLimit) {
+        // It leaves the cache now: the caller takes the buffer itself, and a copy would only
+        // double the peak.
+        GiveAway(entry->cached, size, out);
+        Uncache(entry);
+        return true;
+    }
     if (CopyOnGet) {
         out.Assign(entry->cached.get(), size);
     } else {
         out.Borrow(entry->cached.get(), size);
         out.keeper = entry->cached;
-    }
-    if (size > CacheLimit) {
-        Uncache(entry);
-        if (CopyOnGet) entry->cached.reset();
-        else GiveAway(entry->cached, size, out);
     }
     return true;
 }

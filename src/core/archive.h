@@ -44,9 +44,9 @@ public:
     static constexpr uint32_t kEntrySize = 276;
     static constexpr uint32_t kNameSize = 256;
     static constexpr uint32_t kFlagCompressed = 1;
-    // Entries a pack may hold. Far above any real pack, and it bounds what a damaged count can
-    // make the loader inflate to 276 MB.
-    static constexpr uint32_t kMaxEntries = 1000000;
+    // Entries a pack may hold. Far above any real pack (thousands), and it bounds what a
+    // directory costs to about 18 MB inflated, whatever its count claims.
+    static constexpr uint32_t kMaxEntries = 65536;
 
     // Caching policy shared by every archive (main thread only).
     static bool KeepCached;      // entries stay cached after being handed out
@@ -59,14 +59,17 @@ public:
     Archive& operator=(const Archive&) = delete;
 
     // Opens and indexes the pack at path; the file stays open until destruction. Running out
-    // of memory fails this load only (logged), as does anything else that goes wrong.
+    // of memory fails this load only (logged), as does anything else that goes wrong. An
+    // entry larger than its kind may hold (vfs::MaxWholeFileSize) is left out, with a log line.
     bool LoadArchive(const std::string& path);
     // The same over bytes already in memory (copied); path is only the archive's name.
     bool LoadArchiveFromMemory(const std::string& path, const uint8_t* bytes, uint32_t size);
 
     // key: the case-insensitive num::HashName of the normalised name. On success out holds the
     // whole entry. Without CopyOnGet, out borrows the cached bytes (owned false) and keeps them
-    // alive through out.keeper, so they outlive this archive. Out of memory fails this read only.
+    // alive through out.keeper, so they outlive this archive. An entry that leaves the cache
+    // (larger than CacheLimit, or KeepCached off) is handed over, never copied, so its bytes
+    // are in memory once. Out of memory fails this read only.
     bool GetFile(uint32_t key, FileData& out);
     bool GetFileByName(const std::string& name, FileData& out);
     // Reads and inflates one entry into its cached data; false when it already is cached.

@@ -15,23 +15,47 @@ namespace util {
 
 namespace {
 
-// Opens an existing file for reading (or reading and writing) only when it is a regular file.
-// The open does not wait: a FIFO without a writer would block a plain open for good, and a
-// device or socket is no data file either. -1 when it cannot be opened or is not regular.
-int OpenRegular(const std::string& path, bool update)
+// The open does not wait: a FIFO without a peer would block a plain open for good. A FIFO or
+// socket is refused; a device only when devices are not allowed.
+int OpenChecked(const std::string& path, int flags, unsigned mode, bool allowDevices)
 {
-    const int fd = ::open(path.c_str(), (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, static_cast<mode_t>(mode));
     if (fd < 0) return -1;
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool accepted = ::fstat(fd, &st) == 0 &&
+                          (S_ISREG(st.st_mode) || (allowDevices && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))));
+    if (!accepted) {
         ::close(fd);
         errno = EINVAL;
         return -1;
     }
-    // Regular files never block; reads go on as usual.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // Reads and writes go on as usual: they wait as a plain open's would.
+    const int now = ::fcntl(fd, F_GETFL);
+    if (now != -1) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
     return fd;
+}
+
+} // namespace
+
+int OpenRegularFile(const std::string& path, int flags, unsigned mode)
+{
+    return OpenChecked(path, flags, mode, false);
+}
+
+std::FILE* OpenRegularStream(const std::string& path, int flags, const char* mode, unsigned permissions)
+{
+    const int fd = OpenRegularFile(path, flags, permissions);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, mode);
+    if (!stream) ::close(fd);
+    return stream;
+}
+
+namespace {
+
+int OpenRegular(const std::string& path, bool update)
+{
+    return OpenRegularFile(path, update ? O_RDWR : O_RDONLY);
 }
 
 // A FIFO, device or socket: something that exists and is neither a file nor a folder.
@@ -41,18 +65,9 @@ bool IsSpecialFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
-std::FILE* OpenRegularStream(const std::string& path, bool update, const char* mode)
-{
-    const int fd = OpenRegular(path, update);
-    if (fd < 0) return nullptr;
-    std::FILE* stream = ::fdopen(fd, mode);
-    if (!stream) ::close(fd);
-    return stream;
-}
-
 // Where a replacement goes: the path itself, or for a link the file it leads to (replacing
 // the link would cut it). Empty when the path is there but no regular file (a device or FIFO):
-// such a target is written in place as before.
+// such a target goes to the plain open, which refuses it.
 std::string ReplacementTarget(const std::string& path)
 {
     struct stat st{};
@@ -134,7 +149,7 @@ bool FileIO::Open(const std::string& name, uint32_t flags)
     if (flags & FILE_BINARY) mode += "b";
     const bool reads = (flags & FILE_UPDATE) || !(flags & (FILE_APPEND | FILE_WRITE));
     if (reads) {
-        stream_ = OpenRegularStream(name, (flags & FILE_UPDATE) != 0, mode.c_str());
+        stream_ = OpenRegularStream(name, (flags & FILE_UPDATE) ? O_RDWR : O_RDONLY, mode.c_str());
         if (!stream_ && IsSpecialFile(name)) {
             LOG_MSG(MSG_ERROR) << "Refused to read " << name << ": not a regular file";
         }
@@ -142,7 +157,19 @@ bool FileIO::Open(const std::string& name, uint32_t flags)
         const bool replace = (flags & FILE_REPLACE_SAFELY) && !(flags & FILE_APPEND);
         replaced_ = replace ? ReplacementTarget(name) : std::string();
         if (!replaced_.empty()) stream_ = OpenReplacement(replaced_, mode.c_str(), temporary_);
-        else stream_ = std::fopen(name.c_str(), mode.c_str());
+        else {
+            // Never waits on a FIFO. An own file is a regular file and no link; any other target
+            // may be a device, written in place.
+            const bool own = (flags & FILE_NO_FOLLOW) != 0;
+            const int how = O_WRONLY | O_CREAT | ((flags & FILE_APPEND) ? O_APPEND : O_TRUNC) | (own ? O_NOFOLLOW : 0);
+            const int fd = OpenChecked(name, how, 0666, !own);
+            stream_ = fd < 0 ? nullptr : ::fdopen(fd, mode.c_str());
+            if (fd >= 0 && !stream_) ::close(fd);
+            const int error = errno;
+            if (!stream_ && (error == ELOOP || IsSpecialFile(name))) {
+                LOG_MSG(MSG_ERROR) << "Refused to write " << name << ": not a regular file";
+            }
+        }
     }
     open_ = stream_ != nullptr;
     writeFailed_ = false;
@@ -466,7 +493,7 @@ bool DeleteFile(const std::string& path)
 
 bool CopyFile(const std::string& from, const std::string& to)
 {
-    std::FILE* in = OpenRegularStream(from, false, "rb");
+    std::FILE* in = OpenRegularStream(from, O_RDONLY, "rb");
     if (!in) return false;
     int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) {
@@ -536,7 +563,7 @@ bool MakePath(const std::string& path, const void* bytes, uint32_t length)
         if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST && errno != EACCES) return false;
     }
     if (bytes) {
-        std::FILE* f = std::fopen(p.c_str(), "wb");
+        std::FILE* f = OpenRegularStream(p, O_WRONLY | O_CREAT | O_TRUNC, "wb");
         if (!f) return false;
         bool ok = length == 0 || std::fwrite(bytes, length, 1, f) == 1;
         if (std::fclose(f) != 0) ok = false;
@@ -672,6 +699,18 @@ void FileData::Release()
     keeper.reset();
     size = 0;
     name.clear();
+}
+
+uint64_t MaxWholeFileSize(const std::string& name)
+{
+    const std::string extension = util::GetExtensionLower(name);
+    for (const char* picture : {"png", "jpg", "jpeg", "tga", "bmp", "dds"}) {
+        if (extension == picture) return kMaxPictureFileSize;
+    }
+    for (const char* streamed : {"ogg", "ogv", "wav", "mp3", "flac", "mod", "xm", "it", "s3m", "mptm"}) {
+        if (extension == streamed) return kMaxStreamedFileSize;
+    }
+    return kMaxOtherFileSize;
 }
 
 } // namespace vfs

@@ -20,8 +20,11 @@ enum FileFlags : uint32_t {
     FILE_UPDATE = 0x400,
     // With FILE_WRITE: the bytes go to a new file beside the target, which replaces the target
     // only when the close finds every byte written and on disk. Until then, and after any
-    // failure, the old file stays as it was. A device or FIFO is written in place.
+    // failure, the old file stays as it was. A device is written in place.
     FILE_REPLACE_SAFELY = 0x800,
+    // With FILE_WRITE or FILE_APPEND: only a regular file, and a link at the path is refused,
+    // not followed (the game's own files: the log, the save).
+    FILE_NO_FOLLOW = 0x1000,
 };
 
 class AbstractFile {
@@ -48,8 +51,9 @@ protected:
     bool open_ = false;
 };
 
-// A file on disk behind a buffered standard stream. Reading (and update) opens only regular
-// files and never waits on the open: a FIFO, device or socket fails it with a log line.
+// A file on disk behind a buffered standard stream. No open waits: reading takes only regular
+// files, writing refuses a FIFO or socket (and with FILE_NO_FOLLOW a device or link too), each
+// with a log line.
 class FileIO : public AbstractFile {
 public:
     FileIO() = default;
@@ -154,9 +158,27 @@ struct FileData {
     void Release();
 };
 
+// The most bytes a data file may hold when it is read whole (a packed entry, or a loose file
+// through the file system), by what its kind can use: pictures up to the decoders' pixel
+// limit (64 Mpixels of 4 bytes, with mipmaps, and room for headers); sounds and videos are
+// streamed from loose files, and whole only when packed; scripts, tables and every other kind
+// are far smaller in real data. A larger file is refused with a log line, before anything is
+// allocated for it.
+constexpr uint64_t kMaxPictureFileSize = (64ull << 20) * 4 * 4 / 3 + (1ull << 20);
+constexpr uint64_t kMaxStreamedFileSize = 256ull << 20;
+constexpr uint64_t kMaxOtherFileSize = 64ull << 20;
+uint64_t MaxWholeFileSize(const std::string& name);
+
 } // namespace vfs
 
 namespace util {
+
+// open(2) that takes only a regular file: it never waits (O_NONBLOCK, cleared once the file is
+// known to be regular), and a FIFO, device or socket is closed again and fails with EINVAL.
+// Add O_NOFOLLOW to refuse a link as well. -1 on failure, errno set.
+int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0666);
+// The same behind a standard stream of the given fopen mode.
+std::FILE* OpenRegularStream(const std::string& path, int flags, const char* mode, unsigned permissions = 0666);
 
 bool RenameFile(const std::string& from, const std::string& to);
 // Renames, then syncs the target's folder so that the new name survives a crash as well.

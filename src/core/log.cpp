@@ -132,7 +132,7 @@ void Logger::Init(const std::string& path, bool append)
     {
         std::lock_guard<std::recursive_timed_mutex> guard(lock_);
         auto file = std::make_unique<FileIO>();
-        file->Open(path, append ? (FILE_APPEND | FILE_TEXT) : (FILE_WRITE | FILE_TEXT));
+        file->Open(path, (append ? FILE_APPEND : FILE_WRITE) | FILE_TEXT | FILE_NO_FOLLOW);
         file_ = std::move(file);
         path_ = path;
     }

@@ -31,6 +31,8 @@ struct LuaStateInfo {
     // an allocation, which Lua would turn into a panic outside a protected call.
     bool enforceMemory = false;
     bool memoryRefused = false;
+    // The refusal came from the cap on all states together, not this state's own.
+    bool totalMemoryRefused = false;
     uint64_t instructionsLeft = 0;
     bool instructionLimitHit = false;
     // Wall-clock end of the outermost chunk's run: one instruction (a comparison or a

@@ -1,11 +1,13 @@
 #include "core/scripthelper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <locale.h>
 #include <memory>
+#include <mutex>
 #include <new>
 
 extern "C" {
@@ -38,6 +40,38 @@ bool g_compiledScripts = false;
 uint64_t g_instructionLimit = ScriptHelper::kDefaultInstructionLimit;
 size_t g_memoryLimit = ScriptHelper::kDefaultMemoryLimit;
 double g_timeLimit = ScriptHelper::kDefaultTimeLimit;
+size_t g_totalMemoryLimit = ScriptHelper::kDefaultTotalMemoryLimit;
+// Bytes held by every state made by NewState; states may run on several threads.
+std::atomic<size_t> g_totalMemory{0};
+
+// The load budget: the run time of the chunks of one load, shared by every thread.
+struct LoadBudget {
+    std::mutex lock;
+    std::string what;
+    std::atomic<double> limit{ScriptHelper::kDefaultLoadTimeLimit};
+    std::atomic<bool> active{false};
+    std::atomic<int64_t> spentNanoseconds{0};
+    uint64_t current = 0;
+    uint64_t next = 1;
+};
+LoadBudget& GetLoadBudget()
+{
+    static LoadBudget budget;
+    return budget;
+}
+
+int64_t LoadLimitNanoseconds(const LoadBudget& budget)
+{
+    return static_cast<int64_t>(budget.limit.load() * 1e9);
+}
+
+// What is left of the load budget; a negative answer when no load runs.
+int64_t LoadNanosecondsLeft()
+{
+    LoadBudget& budget = GetLoadBudget();
+    if (!budget.active.load()) return -1;
+    return std::max<int64_t>(0, LoadLimitNanoseconds(budget) - budget.spentNanoseconds.load());
+}
 
 int Panic(lua_State* L)
 {
@@ -137,6 +171,7 @@ lua_State* ScriptHelper::NewState(bool openStandardLibraries)
         return nullptr;
     }
     info->memoryLimit = g_memoryLimit;
+    info->totalMemoryRefused = false;
     lua_State* L = lua_newstate(&ScriptHelper::LuaAlloc, info);
     if (!L) {
         ReleaseStateInfo(info);
@@ -172,21 +207,40 @@ void* ScriptHelper::LuaAlloc(void* ud, void* block, size_t oldSize, size_t newSi
     if (newSize == 0) {
         if (block) {
             std::free(block);
-            if (info) info->memoryUsed -= oldSize;
+            if (info) {
+                info->memoryUsed -= oldSize;
+                g_totalMemory.fetch_sub(oldSize);
+            }
         }
         return nullptr;
     }
     const size_t heldBefore = block ? oldSize : 0;
-    if (info && info->enforceMemory && info->memoryLimit > 0 && newSize > heldBefore) {
-        const size_t growth = newSize - heldBefore;
-        if (info->memoryUsed + growth > info->memoryLimit) {
+    const size_t growth = newSize > heldBefore ? newSize - heldBefore : 0;
+    if (info && info->enforceMemory && growth > 0) {
+        if (info->memoryLimit > 0 && info->memoryUsed + growth > info->memoryLimit) {
             info->memoryRefused = true;
             return nullptr;
         }
+        // Counted first, so that two threads cannot both pass the check with the last bytes.
+        const size_t total = g_totalMemory.fetch_add(growth) + growth;
+        if (g_totalMemoryLimit > 0 && total > g_totalMemoryLimit) {
+            g_totalMemory.fetch_sub(growth);
+            info->memoryRefused = true;
+            info->totalMemoryRefused = true;
+            return nullptr;
+        }
+    } else if (info) {
+        g_totalMemory.fetch_add(growth);
     }
     void* result = block ? std::realloc(block, newSize) : std::calloc(1, newSize);
-    if (!result) return nullptr;
-    if (info) info->memoryUsed = info->memoryUsed - heldBefore + newSize;
+    if (!result) {
+        if (info) g_totalMemory.fetch_sub(growth);
+        return nullptr;
+    }
+    if (info) {
+        info->memoryUsed = info->memoryUsed - heldBefore + newSize;
+        if (newSize < heldBefore) g_totalMemory.fetch_sub(heldBefore - newSize);
+    }
     return result;
 }
 
@@ -254,10 +308,15 @@ public:
             info_->instructionLimitHit = false;
             info_->timeLimitHit = false;
             info_->memoryRefused = false;
+            info_->totalMemoryRefused = false;
             info_->enforceMemory = true;
-            info_->deadline = std::chrono::steady_clock::now() +
-                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                  std::chrono::duration<double>(g_timeLimit));
+            started_ = std::chrono::steady_clock::now();
+            auto allowed = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(g_timeLimit));
+            const int64_t loadLeft = LoadNanosecondsLeft();
+            if (loadLeft >= 0) allowed = std::min<std::chrono::steady_clock::duration>(
+                                     allowed, std::chrono::nanoseconds(loadLeft));
+            info_->deadline = started_ + allowed;
             lua_sethook(L_, &CountHook, LUA_MASKCOUNT, kHookStep);
         }
         if (info_) ++info_->runDepth;
@@ -268,6 +327,12 @@ public:
         if (outermost_) {
             lua_sethook(L_, nullptr, 0, 0);
             info_->enforceMemory = false;
+            LoadBudget& budget = GetLoadBudget();
+            if (budget.active.load()) {
+                budget.spentNanoseconds.fetch_add(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started_)
+                        .count());
+            }
         }
     }
     RunScope(const RunScope&) = delete;
@@ -279,6 +344,7 @@ private:
     lua_State* L_;
     LuaStateInfo* info_;
     bool outermost_ = false;
+    std::chrono::steady_clock::time_point started_{};
     num::ScopedCLocale locale_;
 };
 
@@ -297,6 +363,16 @@ bool RunBlock(lua_State* L, vfs::FileData& file)
             return false;
         }
         info->instructionsLeft -= kIncludeCost;
+    } else if (info && LoadNanosecondsLeft() == 0) {
+        LoadBudget& budget = GetLoadBudget();
+        std::string what;
+        {
+            std::lock_guard<std::mutex> hold(budget.lock);
+            what = budget.what;
+        }
+        LOG_MSG(MSG_ERROR) << "Script time budget of " << what << " spent (" << budget.limit.load() << " s), not running "
+                           << file.name;
+        return false;
     }
 
     int status = 0;
@@ -323,6 +399,9 @@ bool RunBlock(lua_State* L, vfs::FileData& file)
             LOG_MSG(MSG_ERROR) << "Script instruction limit reached in " << file.name;
         } else if (outermost && info->timeLimitHit) {
             LOG_MSG(MSG_ERROR) << "Script time limit reached in " << file.name;
+        } else if (outermost && info->totalMemoryRefused) {
+            LOG_MSG(MSG_ERROR) << "Script memory limit of all data states together (" << g_totalMemoryLimit
+                               << " bytes) reached in " << file.name;
         } else if (outermost && info->memoryRefused) {
             LOG_MSG(MSG_ERROR) << "Script memory limit reached in " << file.name;
         }
@@ -364,6 +443,36 @@ void ScriptHelper::SetTimeLimit(double seconds) { g_timeLimit = seconds > 0.0 ? 
 double ScriptHelper::GetTimeLimit() { return g_timeLimit; }
 uint64_t ScriptHelper::GetInstructionLimit() { return g_instructionLimit; }
 size_t ScriptHelper::GetMemoryLimit() { return g_memoryLimit; }
+void ScriptHelper::SetTotalMemoryLimit(size_t bytes) { g_totalMemoryLimit = bytes; }
+size_t ScriptHelper::GetTotalMemoryLimit() { return g_totalMemoryLimit; }
+size_t ScriptHelper::GetTotalMemoryUsed() { return g_totalMemory.load(); }
+
+uint64_t ScriptHelper::BeginLoad(const std::string& what)
+{
+    LoadBudget& budget = GetLoadBudget();
+    std::lock_guard<std::mutex> hold(budget.lock);
+    budget.what = what;
+    budget.spentNanoseconds.store(0);
+    budget.active.store(true);
+    budget.current = budget.next++;
+    return budget.current;
+}
+
+void ScriptHelper::EndLoad(uint64_t load)
+{
+    LoadBudget& budget = GetLoadBudget();
+    std::lock_guard<std::mutex> hold(budget.lock);
+    if (load != 0 && load != budget.current) return;
+    budget.active.store(false);
+    budget.current = 0;
+}
+
+void ScriptHelper::SetLoadTimeLimit(double seconds)
+{
+    GetLoadBudget().limit = seconds > 0.0 ? seconds : 0.0;
+}
+
+double ScriptHelper::GetLoadTimeLimit() { return GetLoadBudget().limit; }
 
 void ScriptHelper::ResetForTests()
 {
@@ -371,6 +480,9 @@ void ScriptHelper::ResetForTests()
     g_instructionLimit = kDefaultInstructionLimit;
     g_memoryLimit = kDefaultMemoryLimit;
     g_timeLimit = kDefaultTimeLimit;
+    g_totalMemoryLimit = kDefaultTotalMemoryLimit;
+    SetLoadTimeLimit(kDefaultLoadTimeLimit);
+    EndLoad();
 }
 
 // ---- Natives ----------------------------------------------------------------------------------

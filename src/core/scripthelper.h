@@ -22,6 +22,12 @@ public:
     // Wall-clock seconds for one chunk and what it includes. Real data files load in
     // milliseconds; this only ends a file that would otherwise hang the start-up.
     static constexpr double kDefaultTimeLimit = 3.0;
+    // Wall-clock seconds for all chunks of one load (the start-up, a level load) together: a
+    // slow file listed many times must not multiply the per-chunk budget.
+    static constexpr double kDefaultLoadTimeLimit = 10.0;
+    // Bytes that all states made by NewState may hold together while a chunk runs: many small
+    // states that each keep a large value must not add up past what the game can spare.
+    static constexpr size_t kDefaultTotalMemoryLimit = 512u * 1024u * 1024u;
 
     // ---- State set-up ------------------------------------------------------------------------
 
@@ -46,13 +52,27 @@ public:
     static void SetCompiledScripts(bool on);
     static bool GetCompiledScripts();
 
+    // A load begins: from now until EndLoad the run time of every chunk (on any thread) counts
+    // against the load budget, and each chunk's own budget is cut to what is left of it. Once
+    // it is spent every further chunk fails at once, with a log line naming the file. what
+    // names the load in that line. A new BeginLoad starts a fresh budget; EndLoad ends the load
+    // its answer began, and nothing once a later load has begun (0 ends any load).
+    static uint64_t BeginLoad(const std::string& what);
+    static void EndLoad(uint64_t load = 0);
+    static void SetLoadTimeLimit(double seconds);
+    static double GetLoadTimeLimit();
+    static void SetTotalMemoryLimit(size_t bytes);
+    static size_t GetTotalMemoryLimit();
+    // What all states made by NewState hold now.
+    static size_t GetTotalMemoryUsed();
+
     static void SetInstructionLimit(uint64_t instructions);
     static void SetMemoryLimit(size_t bytes);
     static void SetTimeLimit(double seconds);
     static double GetTimeLimit();
     static uint64_t GetInstructionLimit();
     static size_t GetMemoryLimit();
-    // Tests only: switch off compiled scripts and restore the default budgets.
+    // Tests only: switch off compiled scripts, restore the default budgets and end any load.
     static void ResetForTests();
 
     // ---- Navigation --------------------------------------------------------------------------

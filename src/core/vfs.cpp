@@ -336,8 +336,17 @@ bool VFS::LoadDiskFile(const std::string& path, FileData& out, uint32_t flags)
     }
     util::FileIO file;
     if (!file.Open(actual, flags ? (flags | kDiskReadFlags) : kDefaultDiskFlags)) return false;
+    // The size from the file system, in 64 bits: a sparse file may claim gigabytes.
+    struct stat st{};
+    const uint64_t onDisk = ::stat(actual.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    const uint64_t cap = MaxWholeFileSize(path);
+    if (onDisk > cap) {
+        LOG_MSG(MSG_ERROR) << "File too large to load: " << path << " holds " << onDisk << " bytes, at most " << cap
+                           << " are read for its kind";
+        return false;
+    }
     const uint32_t size = file.GetSize();
-    if (size == UINT32_MAX) {
+    if (size == UINT32_MAX || size > cap) {
         LOG_MSG(MSG_ERROR) << "File too large to load: " << path;
         return false;
     }

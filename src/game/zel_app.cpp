@@ -5,6 +5,7 @@
 #include "audio/theora_player.h"
 #include "app/game_rms.h"
 #include "app/game_script.h"
+#include "core/scripthelper.h"
 #include "audio/audio_manager.h"
 #include "audio/openal_audio.h"
 #include "game/zel_audio_data.h"
@@ -184,7 +185,11 @@ ZELApp* ZELApp::Launch(WindowHandler* window, const std::string& title, uint32_t
 
 bool ZELApp::Start(const std::string& title)
 {
-    if (!Init()) {
+    // The data scripts of the start-up share one time budget, however many files it runs.
+    const uint64_t load = script::ScriptHelper::BeginLoad("the start-up");
+    const bool ready = Init();
+    script::ScriptHelper::EndLoad(load);
+    if (!ready) {
         LOG_MSG(MSG_ERROR) << "The game could not start";
         return false;
     }

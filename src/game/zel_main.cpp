@@ -1,4 +1,5 @@
 // Entry point of the game: the window handler, the log path, then the game's main.
+#include <csignal>
 #include <string>
 
 #include <SDL.h>
@@ -18,6 +19,9 @@ const char* kVersion = "1.0.3";
 
 int main(int argc, char** argv)
 {
+    // A reader of standard error (or any pipe) that goes away must not end the game: the
+    // write fails with EPIPE instead.
+    std::signal(SIGPIPE, SIG_IGN);
     // "--data <folder>" names the data folder; every other argument is an item of the game's
     // command line ("Scale[150]", "w[1600]", "h[900]", "autoplayscale").
     std::string dataFolder = "data";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 #include "core/file_io.h"
 #include "core/file_list.h"
@@ -33,15 +34,25 @@ bool LoadingAssetsKeep(LoadingAssetFilter filter, void* argument, const std::str
     return filter == nullptr || filter(name, kind, argument);
 }
 
-// The non-empty strings among the elements 1..n of the global table.
+// The non-empty strings among the elements 1..n of the global table, each name once (names
+// differing only in case are one file): a repeated name would load, and run, the same file
+// again.
 std::vector<std::string> LoadingAssetsArray(const script::LuaObject& table, const char* what)
 {
     std::vector<std::string> names;
     if (!table.IsTable()) return names;
+    std::unordered_set<std::string> seen;
+    size_t repeats = 0;
     for (const script::LuaObject& element : script::ListEntries(table, script::kMaxListEntries, what)) {
         std::string name = script::ScriptHelper::ToStringOr(element, std::string());
-        if (!name.empty()) names.push_back(std::move(name));
+        if (name.empty()) continue;
+        if (!seen.insert(num::ToLowerCopy(name)).second) {
+            ++repeats;
+            continue;
+        }
+        names.push_back(std::move(name));
     }
+    if (repeats > 0) LOG_MSG(MSG_WARNING) << "Asset list " << what << ": " << repeats << " repeated names skipped";
     return names;
 }
 

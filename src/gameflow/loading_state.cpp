@@ -72,6 +72,8 @@ bool LoadingState::OnEnter()
     UIState::OnEnter();
     // A later entry of the same object restarts nothing.
     if (phase_ == PHASE_NONE) {
+        // Every script the loading screen runs shares one time budget, until it shuts down.
+        scriptLoad_ = script::ScriptHelper::BeginLoad("the loading screen");
         InitUI();
         NextPhase();
         EnterPhase();
@@ -331,6 +333,8 @@ void LoadingState::OnLoadingFinished()
 
 void LoadingState::ShutdownLoading()
 {
+    if (scriptLoad_ != 0) script::ScriptHelper::EndLoad(scriptLoad_);
+    scriptLoad_ = 0;
     if (tracking_) {
         util::LoadProgress::GetInstance().SetTracking(false);
         tracking_ = false;

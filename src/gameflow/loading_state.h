@@ -183,6 +183,8 @@ protected:
     ui::UIProgress* progressBar_ = nullptr;
     math::Counter fade_{0.0f};
     int32_t unitsDone_ = 0;
+    // The script time budget this screen began (0 when none).
+    uint64_t scriptLoad_ = 0;
     int32_t unitsTotal_ = 1;
     std::unique_ptr<BootLoader> bootSplash_;
     std::unique_ptr<util::TervalonThread> loaderThread_;

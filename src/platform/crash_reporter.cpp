@@ -32,6 +32,9 @@ constexpr uintptr_t kCrashStackReach = 64 * 1024;
 Config gCrashConfig;
 char gCrashDumpPath[PATH_MAX] = {};
 char gCrashMarkerPath[PATH_MAX] = {};
+// The dump file the handler created: gCrashDumpPath, or a numbered name beside it when a
+// file is there already.
+char gCrashDumpWritten[PATH_MAX] = {};
 int gCrashLogFd = -1;
 bool gCrashInstalled = false;
 char* gCrashAltStack = nullptr; // never freed: a crash during exit still needs it
@@ -144,6 +147,54 @@ const char* CrashSignalName(int signo)
     case SIGABRT: return "SIGABRT";
     default: return "signal";
     }
+}
+
+// open(2) for the handler's own files: a FIFO, device or link there is refused (the open does
+// not wait, and fstat finds what it opened). Async-signal-safe.
+int CrashOpenRegular(const char* path, int flags)
+{
+    const int fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return -1;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Creates a new dump file: the configured name, else "<name>-1.dmp" .. "<name>-99.dmp". An
+// existing file, or a link planted there, is never opened. Async-signal-safe.
+int CrashCreateDump(const char* path)
+{
+    const size_t length = std::strlen(path);
+    const size_t stem = (length >= 4 && std::strcmp(path + length - 4, ".dmp") == 0) ? length - 4 : length;
+    for (int n = 0; n < 100; ++n) {
+        char* out = gCrashDumpWritten;
+        std::memcpy(out, path, stem);
+        size_t at = stem;
+        if (n > 0) {
+            char digits[4] = {'-', 0, 0, 0};
+            if (n < 10) {
+                digits[1] = static_cast<char>('0' + n);
+            } else {
+                digits[1] = static_cast<char>('0' + n / 10);
+                digits[2] = static_cast<char>('0' + n % 10);
+            }
+            const size_t extra = std::strlen(digits);
+            if (at + extra + 5 > sizeof(gCrashDumpWritten)) break;
+            std::memcpy(out + at, digits, extra);
+            at += extra;
+        }
+        if (at + 5 > sizeof(gCrashDumpWritten)) break;
+        std::memcpy(out + at, path + stem, length - stem);
+        at += length - stem;
+        out[at] = 0;
+        const int fd = ::open(out, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    gCrashDumpWritten[0] = 0;
+    return -1;
 }
 
 // Calls visit(line) for each line of a file, read in pieces; lines longer than the piece
@@ -378,7 +429,7 @@ bool Install(const std::string& productName, const std::string& reportAddress, c
     // The log file, appended to by the handler; the logger's own stream cannot be used there.
     const std::string logPath = util::Logger::GetInstance().GetPath();
     if (gCrashLogFd >= 0) ::close(gCrashLogFd);
-    gCrashLogFd = logPath.empty() ? -1 : ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    gCrashLogFd = logPath.empty() ? -1 : util::OpenRegularFile(logPath, O_WRONLY | O_APPEND | O_NOFOLLOW);
     gCrashMarkerPath[0] = 0;
     if (!logPath.empty()) CrashCopyText(gCrashMarkerPath, MarkerPathFor(logPath));
 
@@ -563,15 +614,16 @@ void ProcessException(int signo, siginfo_t* info, void* context)
 
     if (gCrashDumpPath[0]) {
         CrashLine pathLine;
-        const int fd = ::open(gCrashDumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd = CrashCreateDump(gCrashDumpPath);
         if (fd < 0) {
+            gCrashDumpWritten[0] = 0;
             CRASH_WARNING(pathLine.Text("+ Failed to create minidump file: ").Text(gCrashDumpPath).Get());
         } else {
             if (CrashWriteDump(fd, crashText.Get(), signo, info, context, frames, frameCount)) {
-                CRASH_WARNING(pathLine.Text("+ Log written to disk as ").Text(gCrashDumpPath).Get());
+                CRASH_WARNING(pathLine.Text("+ Log written to disk as ").Text(gCrashDumpWritten).Get());
             } else {
                 const int error = errno;
-                CRASH_WARNING(pathLine.Text("+ Failed to write minidump file: ").Text(gCrashDumpPath).Get());
+                CRASH_WARNING(pathLine.Text("+ Failed to write minidump file: ").Text(gCrashDumpWritten).Get());
                 pathLine.Clear();
                 CRASH_WARNING(pathLine.Text("+ Error code: ").Dec(error).Get());
                 pathLine.Clear();
@@ -583,9 +635,9 @@ void ProcessException(int signo, siginfo_t* info, void* context)
 
     // The marker tells the next start to keep this log and where the dump is.
     if (gCrashMarkerPath[0]) {
-        const int fd = ::open(gCrashMarkerPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd = CrashOpenRegular(gCrashMarkerPath, O_WRONLY | O_CREAT | O_TRUNC);
         if (fd >= 0) {
-            CrashWriteText(fd, gCrashDumpPath);
+            CrashWriteText(fd, gCrashDumpWritten);
             CrashWriteText(fd, "\n");
             ::close(fd);
         }
@@ -610,7 +662,7 @@ std::string RecoverPreviousCrash(const std::string& logPath)
 
     // The marker holds one line: the dump's path (empty when no dump was written).
     std::string dumpPath;
-    if (std::FILE* in = std::fopen(marker.c_str(), "rb")) {
+    if (std::FILE* in = util::OpenRegularStream(marker, O_RDONLY | O_NOFOLLOW, "rb")) {
         char text[PATH_MAX + 2] = {};
         const size_t n = std::fread(text, 1, sizeof(text) - 1, in);
         std::fclose(in);

@@ -327,8 +327,11 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& folder, const std:
     std::string path = folder;
     util::EnsureTrailingSlash(path);
     path += fileName;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return kUnavailable;
+    const int fd = util::OpenRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        if (errno == EINVAL || errno == ELOOP) LOG_MSG(MSG_ERROR) << "Refused the lock file " << path << ": not a regular file";
+        return kUnavailable;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 extern "C" {
@@ -614,18 +613,8 @@ std::vector<uint8_t> SpriteSet::BuildCache() const
 bool SpriteSet::WriteCache(const std::string& fileName) const
 {
     const std::vector<uint8_t> bytes = BuildCache();
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        LOG_MSG(MSG_ERROR) << "Unable to write sprite cache " << fileName;
-        return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        LOG_MSG(MSG_ERROR) << "Unable to write sprite cache " << fileName;
-        return false;
-    }
-    return true;
+    // Logs its own failure; a half-written cache never replaces a whole one.
+    return util::WriteFileSafely(fileName, bytes.data(), bytes.size());
 }
 
 } // namespace ui

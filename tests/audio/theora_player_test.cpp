@@ -4,6 +4,8 @@
 
 #include <ogg/ogg.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -278,6 +280,22 @@ TEST(OggAVReaderTest, BrokenFilesFailToOpenWithALogLine)
         VideoFrame frame;
         EXPECT_FALSE(reader.ReadVideoFrame(frame));
     }
+}
+
+TEST(OggAVReaderTest, OnlyARegularVideoFileIsOpened)
+{
+    // A FIFO without a writer would block a plain open, and with it the main thread, for good.
+    testsupport::ScopedLogCapture log;
+    testsupport::TempDir dir;
+    const std::string fifo = dir.File("intro.ogv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo, dir.Path()}) {
+        SCOPED_TRACE(path);
+        log.Clear();
+        EXPECT_EQ(audio::OpenFileSource(path), nullptr);
+        EXPECT_TRUE(log.Contains("Unable to open video file " + path + ": not a regular file")) << log.Text();
+    }
+    EXPECT_NE(audio::OpenFileSource(ClipPath("intro.ogv")), nullptr);
 }
 
 // ---- Clips --------------------------------------------------------------------------------------

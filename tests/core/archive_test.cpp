@@ -413,11 +413,13 @@ TEST_F(ArchiveTest, ClaimedDirectoryIsOnlyAllocatedAsFarAsItInflates)
     const Bytes good = Build(writer);
     struct Case {
         uint32_t count;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
-        {Archive::kMaxEntries, "directory holds 552 of 276000000 bytes"},
-        {Archive::kMaxEntries + 1, "uncompress error: 1000001 entries, at most 1000000 are read"},
+        {Archive::kMaxEntries,
+         "directory holds 552 of " + std::to_string(uint64_t{Archive::kMaxEntries} * Archive::kEntrySize) + " bytes"},
+        {Archive::kMaxEntries + 1, "uncompress error: " + std::to_string(Archive::kMaxEntries + 1) +
+                                       " entries, at most " + std::to_string(Archive::kMaxEntries) + " are read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -758,3 +760,39 @@ TEST_F(ArchiveTest, EntriesInflateAsUncompressWould)
         }
     }
 }
+
+TEST_F(ArchiveTest, EntriesLargerThanTheirKindMayHoldAreLeftOut)
+{
+    // Declared sizes at and one past each kind's cap. The stored bytes are only enough to pass
+    // the deflate ratio check: nothing here is ever inflated.
+    struct Case {
+        std::string name;
+        uint64_t declared;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"infos/at.lua", vfs::kMaxOtherFileSize, true},
+        {"infos/past.lua", vfs::kMaxOtherFileSize + 1, false},
+        {"levels/past.dat", vfs::kMaxOtherFileSize + 1, false},
+        {"art/at.png", vfs::kMaxPictureFileSize, true},
+        {"art/past.dds", vfs::kMaxPictureFileSize + 1, false},
+        {"music/at.ogg", vfs::kMaxStreamedFileSize, true},
+        {"video/past.ogv", vfs::kMaxStreamedFileSize + 1, false},
+    };
+    ArchiveWriter writer;
+    writer.AddEntry("infos/small.lua", "x = 1", 5);
+    for (const Case& c : cases) {
+        const uint32_t stored = static_cast<uint32_t>(c.declared / 1032 + 1);
+        writer.AddRawEntry(c.name, Noise(stored, 3), static_cast<uint32_t>(c.declared), Archive::kFlagCompressed);
+    }
+    Archive archive;
+    ASSERT_TRUE(Load(archive, Build(writer), true));
+    const std::string log = TakeLog();
+    EXPECT_NE(archive.Find("infos/small.lua"), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(archive.Find(c.name) != nullptr, c.kept);
+        EXPECT_EQ(log.find("entry " + c.name + " declares") != std::string::npos, !c.kept) << log;
+    }
+}
+

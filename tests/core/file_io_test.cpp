@@ -400,6 +400,51 @@ TEST(FileHelpersTest, OnlyRegularFilesAreFilesAndNothingWaitsOnAFifo)
     EXPECT_EQ(c, 'x');
 }
 
+TEST(FileHelpersTest, WritesNeverWaitOnAFifoAndOwnFilesAreRegularAndNoLinks)
+{
+    TempDir dir;
+    testsupport::ScopedLogCapture log;
+    const std::string fifo = dir.File("zel.log");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    testsupport::WriteText(dir.File("target"), "kept");
+    ASSERT_EQ(::symlink(dir.File("target").c_str(), dir.File("link").c_str()), 0);
+
+    struct Case {
+        std::string path;
+        uint32_t flags;
+        bool opens;
+    };
+    const uint32_t own = util::FILE_NO_FOLLOW;
+    std::vector<Case> cases = {
+        // A FIFO without a reader: a plain open would block here for good.
+        {fifo, util::FILE_WRITE, false},
+        {fifo, util::FILE_APPEND, false},
+        {fifo, util::FILE_WRITE | util::FILE_REPLACE_SAFELY, false},
+        {fifo, util::FILE_WRITE | own, false},
+        {fifo, util::FILE_APPEND | own, false},
+        // A link at an own file's path is refused, and its target left alone.
+        {dir.File("link"), util::FILE_WRITE | own, false},
+        {dir.File("link"), util::FILE_APPEND | own, false},
+        {dir.File("link"), util::FILE_APPEND, true},
+        {dir.File("new.log"), util::FILE_WRITE | own, true},
+    };
+    struct stat st{};
+    if (::stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode)) {
+        cases.push_back({"/dev/null", util::FILE_WRITE, true});
+        cases.push_back({"/dev/null", util::FILE_WRITE | own, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " flags " + std::to_string(c.flags));
+        testsupport::LogCapture::Clear();
+        util::FileIO file;
+        EXPECT_EQ(file.Open(c.path, c.flags | util::FILE_TEXT), c.opens);
+        if (!c.opens) {
+            EXPECT_TRUE(testsupport::LogCapture::Contains("not a regular file")) << testsupport::LogCapture::Text();
+        }
+    }
+    EXPECT_EQ(testsupport::ReadText(dir.File("target")), "kept");
+}
+
 TEST(FileHelpersTest, PathPieces)
 {
     struct Case {

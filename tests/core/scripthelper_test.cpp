@@ -711,3 +711,72 @@ TEST_F(ScriptHelperTest, AllocatorZeroFillsNewBlocksAndKeepsContentsWhenBlocksGr
     ScriptHelper::LuaAlloc(ud, block, size, 0);
     EXPECT_EQ(info->memoryUsed, usedBefore);
 }
+
+namespace {
+
+class ScriptLoadBudgetTest : public ScriptHelperTest {};
+
+} // namespace
+
+TEST_F(ScriptLoadBudgetTest, ChunksOfOneLoadShareOneTimeBudget)
+{
+    ScriptHelper::SetInstructionLimit(UINT64_MAX / 2);
+    ScriptHelper::SetLoadTimeLimit(0.2);
+    lua_State* L = NewState();
+    const uint64_t load = ScriptHelper::BeginLoad("the test load");
+
+    // The first chunk spends the whole load budget, well inside its own 3 s.
+    EXPECT_FALSE(Run(L, "while true do end", "slow.lua"));
+    EXPECT_TRUE(Logged("Script time limit reached in slow.lua"));
+    // Every further chunk of the load fails at once, named in the log.
+    for (const char* name : {"skin1.lua", "skin2.lua"}) {
+        g_scripthelperLog.clear();
+        EXPECT_FALSE(Run(L, "Ok = 1", name));
+        EXPECT_TRUE(Logged("Script time budget of the test load spent")) << g_scripthelperLog;
+        EXPECT_TRUE(Logged(std::string("not running ") + name));
+    }
+    // Outside a load only the chunk's own budget counts; a new load starts afresh.
+    ScriptHelper::EndLoad(load);
+    EXPECT_TRUE(Run(L, "Ok = 1"));
+    ScriptHelper::BeginLoad("the next load");
+    EXPECT_TRUE(Run(L, "Ok = 2"));
+}
+
+TEST_F(ScriptLoadBudgetTest, AnEndedLoadNeverEndsALaterOne)
+{
+    lua_State* L = NewState();
+    ScriptHelper::SetLoadTimeLimit(0.0);
+    const uint64_t first = ScriptHelper::BeginLoad("the start-up");
+    const uint64_t second = ScriptHelper::BeginLoad("the loading screen");
+    ScriptHelper::EndLoad(first);
+    EXPECT_FALSE(Run(L, "Ok = 1", "list.lua"));
+    EXPECT_TRUE(Logged("Script time budget of the loading screen spent"));
+    ScriptHelper::EndLoad(second);
+    EXPECT_TRUE(Run(L, "Ok = 1", "list.lua"));
+}
+
+TEST_F(ScriptLoadBudgetTest, AllDataStatesTogetherStayUnderTheTotalMemoryCap)
+{
+    // The first state keeps an 8 MB string, the second would keep 2 MB: both far under their
+    // own caps.
+    const char* keep = "local s = 'x' for i = 1, 21 do s = s .. s end Keep = s";
+    lua_State* first = NewState();
+    ASSERT_TRUE(Run(first, "local s = 'x' for i = 1, 23 do s = s .. s end Keep = s", "first.lua"));
+    lua_gc(first, LUA_GCCOLLECT, 0);
+    lua_State* second = NewState();
+    const size_t used = ScriptHelper::GetTotalMemoryUsed();
+    ASSERT_GT(used, 8u << 20);
+    ScriptHelper::SetTotalMemoryLimit(used + (1u << 20));
+
+    EXPECT_FALSE(Run(second, keep, "second.lua"));
+    EXPECT_TRUE(Logged("Script memory limit of all data states together")) << g_scripthelperLog;
+    EXPECT_TRUE(Logged("reached in second.lua"));
+    EXPECT_FALSE(Logged("Script memory limit reached in"));
+
+    // Once the first state is gone its bytes are free for the others.
+    ScriptHelper::DestroyState(first);
+    states.erase(states.begin());
+    lua_gc(second, LUA_GCCOLLECT, 0);
+    g_scripthelperLog.clear();
+    EXPECT_TRUE(Run(second, keep, "second.lua")) << g_scripthelperLog;
+}

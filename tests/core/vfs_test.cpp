@@ -2,6 +2,7 @@
 #include "core/background_loader.h"
 #include "core/log.h"
 #include "core/vfs.h"
+#include "support/allocation_limit.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +343,40 @@ TEST_F(VfsTest, OnlyRegularFilesAreReadOrListed)
     std::vector<std::string> found;
     fs.FindFiles(found, "infos", "lua", true);
     EXPECT_EQ(found, std::vector<std::string>{"infos/a.lua"});
+}
+
+TEST_F(VfsTest, ALooseFileLargerThanItsKindMayHoldIsRefusedBeforeAnyAllocation)
+{
+    // Sparse files: the sizes cost no disk space.
+    struct Case {
+        std::string name;
+        uint64_t size;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"infos/past.lua", vfs::kMaxOtherFileSize + 1, false},
+        {"music/past.ogg", vfs::kMaxStreamedFileSize + 1, false},
+        {"art/past.png", vfs::kMaxPictureFileSize + 1, false},
+        {"levels/huge.dat", 4ull << 30, false},
+        {"infos/at.lua", vfs::kMaxOtherFileSize, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loose(c.name, "");
+        ASSERT_EQ(::truncate(root.File(c.name).c_str(), static_cast<off_t>(c.size)), 0);
+        g_vfsLog.clear();
+        testsupport::ResetLargestAllocation();
+        vfs::FileData out;
+        EXPECT_EQ(fs.GetFile(c.name, out), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(out.size, c.size);
+        } else {
+            EXPECT_LT(testsupport::LargestAllocation(), 1u << 20);
+            EXPECT_NE(g_vfsLog.find("File too large to load: " + root.File(c.name)), std::string::npos) << g_vfsLog;
+        }
+        out.Free();
+        ::unlink(root.File(c.name).c_str());
+    }
 }
 
 TEST_F(VfsTest, FileExistsAsksPacksByReducedNameAndDiskWithoutCase)

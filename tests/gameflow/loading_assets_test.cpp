@@ -108,6 +108,28 @@ TEST_F(AssetListTest, BonusSpritesOnlyWithExtraAndNamesAreTakenOnce)
     EXPECT_EQ(Read(text, true), extra);
 }
 
+TEST_F(AssetListTest, EveryListTakesARepeatedNameOnce)
+{
+    // A slow skin listed many times would otherwise run, and cost its time, once per listing.
+    std::string skins = "Skins = { 'ui/slow.lua', ";
+    for (int i = 0; i < 20; ++i) skins += (i % 2 ? "'UI/Slow.lua', " : "'ui/slow.lua', ");
+    skins += "'ui/other.lua' }";
+    const LoadingAssetList list = Read(skins + R"(
+        Scripts = { "ai[*.lua]", "ai[*.lua]" }
+        Particles = { "sparks.p2d", "sparks.p2d" }
+        Masks = { LoadAll = false, "hud", "HUD" }
+        Bipeds = { LoadMegaPak = false }
+    )");
+    const LoadingAssetList expected = {
+        {"ui/slow.lua", LoadingAssetRecord::KIND_SKINS},
+        {"ui/other.lua", LoadingAssetRecord::KIND_SKINS},
+        {"ai[*.lua]", LoadingAssetRecord::KIND_SCRIPTS},
+        {"sparks.p2d", LoadingAssetRecord::KIND_PARTICLES},
+        {"hud", LoadingAssetRecord::KIND_MASKS},
+    };
+    EXPECT_EQ(list, expected);
+}
+
 TEST_F(AssetListTest, FoundSpriteFilesComeFromTheDataFolderSortedAndNamedOnce)
 {
     Write("zeta/sprites.lua", "Sprites = {}");

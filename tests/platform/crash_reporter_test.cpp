@@ -97,6 +97,12 @@ std::string CrashTestDumpName()
     return CrashReporter::MakeDumpName("Zel", "Zel") + ".dmp";
 }
 
+// "<name>-n.dmp": where a dump goes when the plain name is taken.
+std::string CrashTestNumberedDumpName(int n)
+{
+    return CrashReporter::MakeDumpName("Zel", "Zel") + "-" + std::to_string(n) + ".dmp";
+}
+
 std::vector<std::string> CrashTestDatedCopies(const std::string& dir)
 {
     std::vector<std::string> copies;
@@ -153,11 +159,12 @@ TEST(CrashReporterTest, NullPageWriteLeavesLogDumpAndMarkerThenNextStartKeepsThe
 {
     testsupport::TempDir dir;
     const std::string logPath = dir.File("zel.log");
-    const std::string dumpPath = dir.File(CrashTestDumpName());
-    // An older dump of the same build is replaced, not appended to.
+    // An older dump of the same build is kept: the new one goes beside it under a new name.
+    const std::string oldDumpPath = dir.File(CrashTestDumpName());
+    const std::string dumpPath = dir.File(CrashTestNumberedDumpName(1));
     std::string oldDump;
     for (int i = 0; i < 20000; ++i) oldDump += "OLD DUMP ";
-    testsupport::WriteText(dumpPath, oldDump);
+    testsupport::WriteText(oldDumpPath, oldDump);
 
     const CrashTestOutcome outcome = CrashTestRunChild(dir.Path(), &CrashTestWriteNullPage, "", dir.Path());
     if (outcome.skipped) GTEST_SKIP() << "a sanitizer owns the fatal signals";
@@ -175,7 +182,8 @@ TEST(CrashReporterTest, NullPageWriteLeavesLogDumpAndMarkerThenNextStartKeepsThe
     EXPECT_LT(log.find("the last line before the crash"), log.find("CRASH!"));
 
     const std::string dump = testsupport::ReadText(dumpPath);
-    EXPECT_EQ(dump.find("OLD DUMP"), std::string::npos) << "the old dump was not replaced";
+    EXPECT_EQ(dump.find("OLD DUMP"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadText(oldDumpPath), oldDump);
     EXPECT_EQ(dump.rfind("Crash caused by an Access Violation (0xc0000005) \nin module ", 0), 0u) << dump;
     EXPECT_NE(dump.find("Write to location 00000010 caused an access violation.\n"), std::string::npos);
     EXPECT_NE(dump.find("Signal 11 (SIGSEGV), code 1, address 0x00000010\n"), std::string::npos) << dump;
@@ -238,6 +246,28 @@ TEST(CrashReporterTest, EachFaultIsNamedAndEndsTheProcessWithItsSignal)
 }
 
 // Where the dump goes follows the report address and the dump folder.
+TEST(CrashReporterTest, TheDumpNeverFollowsALinkNorWritesIntoAFileThatIsThere)
+{
+    testsupport::TempDir dir;
+    // A link planted at the dump's name, and one at the first numbered name: neither target
+    // may be written or created.
+    testsupport::WriteText(dir.File("victim"), "precious");
+    ASSERT_EQ(::symlink(dir.File("victim").c_str(), dir.File(CrashTestDumpName()).c_str()), 0);
+    ASSERT_EQ(::symlink(dir.File("nothing").c_str(), dir.File(CrashTestNumberedDumpName(1)).c_str()), 0);
+    // A FIFO in place of the marker must not hold the handler up.
+    ASSERT_EQ(::mkfifo(CrashReporter::MarkerPathFor(dir.File("zel.log")).c_str(), 0644), 0);
+
+    const CrashTestOutcome outcome = CrashTestRunChild(dir.Path(), &CrashTestWriteNullPage, "", dir.Path());
+    if (outcome.skipped) GTEST_SKIP() << "a sanitizer owns the fatal signals";
+    ASSERT_TRUE(outcome.signalled);
+    EXPECT_EQ(testsupport::ReadText(dir.File("victim")), "precious");
+    EXPECT_FALSE(fs::exists(dir.File("nothing")));
+    const std::string dumpPath = dir.File(CrashTestNumberedDumpName(2));
+    EXPECT_NE(testsupport::ReadText(dumpPath).find("Crash caused by"), std::string::npos);
+    const std::string log = testsupport::ReadText(dir.File("zel.log"));
+    EXPECT_NE(log.find("+ Log written to disk as " + dumpPath), std::string::npos) << log;
+}
+
 TEST(CrashReporterTest, DumpFolderFollowsTheConfiguration)
 {
     testsupport::TempDir dir;

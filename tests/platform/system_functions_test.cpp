@@ -170,6 +170,21 @@ TEST_F(SystemFunctionsTest, InstanceLockAllowsOneHolder)
     EXPECT_EQ(nowhere.Acquire(dir.File("missing/folder")), SystemFunctions::InstanceLock::kUnavailable);
 }
 
+TEST_F(SystemFunctionsTest, InstanceLockTakesOnlyARegularFileOfItsOwn)
+{
+    // A FIFO would block the open before any output; a link would lock (and create) a file
+    // elsewhere.
+    ASSERT_EQ(::mkfifo(dir.File("fifo.lock").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(dir.File("elsewhere.lock").c_str(), dir.File("link.lock").c_str()), 0);
+    for (const char* name : {"fifo.lock", "link.lock"}) {
+        SCOPED_TRACE(name);
+        SystemFunctions::InstanceLock lock;
+        EXPECT_EQ(lock.Acquire(dir.Path(), name), SystemFunctions::InstanceLock::kUnavailable);
+        EXPECT_TRUE(Logged("Refused the lock file " + dir.File(name) + ": not a regular file"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere.lock")));
+}
+
 TEST_F(SystemFunctionsTest, MessagesAndErrorTexts)
 {
     SystemFunctions::ShowMessage(u"Gr\u00f6\u00dfe", u"Text \u20ac");

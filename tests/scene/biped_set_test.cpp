@@ -2,6 +2,8 @@
 // and the bone sampling the instance poses with.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -353,6 +355,72 @@ TEST_F(BipedSetTest, PackReaderRefusesBrokenChainsAndSkipsBadEntries)
     EXPECT_TRUE(set.LoadPAKFromMemory("p", bytes.data(), bytes.size()));
     EXPECT_EQ(set.GetCount(), 1u);
     EXPECT_NE(set.Find("one"), nullptr);
+}
+
+TEST_F(BipedSetTest, APackReadAndWrittenAgainIsTheSamePack)
+{
+    // One animation; its duration (the first fixed value of its form) is patched per case.
+    const size_t duration = 12 + 68 + 12;
+    const struct {
+        int32_t value;
+        int32_t written;  // what the first write makes of it
+    } cases[] = {
+        {9, 9},  // 0.009 is 8.9999996 x 1000 as a float: truncation alone wrote 8
+        {-9, -9},
+        {1, 1},
+        {999999, 999999},
+        {16777217, 16777216},  // the same float as 16777216: written as that once, then kept
+        {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()},
+        {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        BipedAnimationSet source{BipedAnimationSet::EmptyTag{}};
+        source.Add("one", BipedSetTestAnimation("one"));
+        std::vector<uint8_t> pack;
+        ASSERT_TRUE(source.WritePAK(pack));
+        BipedSetTestPutInt(pack, duration, c.value);
+
+        BipedAnimationSet first{BipedAnimationSet::EmptyTag{}};
+        ASSERT_TRUE(first.LoadPAKFromMemory("p", pack.data(), pack.size()));
+        ASSERT_EQ(first.GetCount(), 1u);
+        std::vector<uint8_t> once, twice;
+        ASSERT_TRUE(first.WritePAK(once));
+        int32_t written = 0;
+        std::memcpy(&written, once.data() + duration, 4);
+        EXPECT_EQ(written, c.written);
+        BipedAnimationSet second{BipedAnimationSet::EmptyTag{}};
+        ASSERT_TRUE(second.LoadPAKFromMemory("p", once.data(), once.size()));
+        ASSERT_TRUE(second.WritePAK(twice));
+        EXPECT_EQ(twice, once);
+    }
+}
+
+TEST_F(BipedSetTest, NamesWithADotKeepTheirNameThroughAPack)
+{
+    // The reader takes an entry's base name, so "hero.walk" is written as "hero.walk.bpp".
+    const std::string fits(59, 'a');
+    BipedAnimationSet source{BipedAnimationSet::EmptyTag{}};
+    for (const std::string& name : {std::string("hero.walk"), std::string("plain"), fits.substr(0, 57) + ".b"}) {
+        source.Add(name, BipedSetTestAnimation(name));
+    }
+    std::vector<uint8_t> pack, again;
+    ASSERT_TRUE(source.WritePAK(pack));
+    BipedAnimationSet copy{BipedAnimationSet::EmptyTag{}};
+    ASSERT_TRUE(copy.LoadPAKFromMemory("p", pack.data(), pack.size()));
+    EXPECT_EQ(copy.GetCount(), 3u);
+    EXPECT_NE(copy.Find("hero.walk"), nullptr);
+    EXPECT_NE(copy.Find(fits.substr(0, 57) + ".b"), nullptr);
+    ASSERT_TRUE(copy.WritePAK(again));
+    EXPECT_EQ(again, pack);
+
+    // An entry whose base name holds a dot and could not be written back with its extension
+    // is refused: 60 characters and ".bpp" do not fit the 64-byte field with its end.
+    const std::string tooLong = fits.substr(0, 58) + ".b";
+    std::vector<uint8_t> form = BipedSetTestForm(*copy.Find("plain"));
+    EXPECT_FALSE(copy.AddAnimationBin(tooLong + ".c", form.data(), form.size()));
+    EXPECT_TRUE(log_.Contains("has a name a pack cannot hold"));
+    EXPECT_TRUE(copy.AddAnimationBin(fits.substr(0, 58) + "b.c", form.data(), form.size()));
 }
 
 TEST_F(BipedSetTest, FrameLookupAndSampling)

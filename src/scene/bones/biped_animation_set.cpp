@@ -37,14 +37,43 @@ bool BipedSpriteLoadingDeferred()
     return ui::UISprite::GetDeferAllLoading() || ui::UISprite::GetDeferSpriteSetLoading();
 }
 
-// value x 1000 truncated toward zero, kept inside the int32 range (NaN gives 0).
+// A fixed value as the reader turns it into a float.
+float BipedFromFixed(int32_t value)
+{
+    return static_cast<float>(value) / kBipedFixedScale;
+}
+
+// value x 1000 truncated toward zero, kept inside the int32 range (NaN gives 0). A value that
+// is exactly what the reader makes of a neighbour of the truncation (0.009 is 8.9999996 x 1000)
+// is written as that neighbour, so a pack read and written again keeps its values.
 int32_t BipedToFixed(float value)
 {
     const double scaled = static_cast<double>(value) * kBipedFixedScale;
     if (!(scaled == scaled)) return 0;
     if (scaled >= 2147483647.0) return std::numeric_limits<int32_t>::max();
     if (scaled <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(scaled);
+    const auto truncated = static_cast<int32_t>(scaled);
+    if (BipedFromFixed(truncated) == value) return truncated;
+    for (const int64_t neighbour : {int64_t{truncated} + 1, int64_t{truncated} - 1}) {
+        if (neighbour < std::numeric_limits<int32_t>::min() || neighbour > std::numeric_limits<int32_t>::max()) continue;
+        if (BipedFromFixed(static_cast<int32_t>(neighbour)) == value) return static_cast<int32_t>(neighbour);
+    }
+    return truncated;
+}
+
+// Whether a fixed value read from a file is written back as the same float: far from zero a
+// float cannot tell neighbouring thousandths apart, and such a value would change on the way.
+bool BipedFixedSurvives(int32_t value)
+{
+    const float read = BipedFromFixed(value);
+    return BipedFromFixed(BipedToFixed(read)) == read;
+}
+
+// The entry name a pack holds for an animation: its name, with an extension when the name
+// holds a dot of its own (the reader takes the base name of an entry).
+std::string BipedPackEntryName(const std::string& name)
+{
+    return name.find('.') == std::string::npos ? name : name + ".bpp";
 }
 
 int32_t BipedReadInt(const uint8_t* at)
@@ -283,6 +312,11 @@ bool BipedAnimationSet::AddAnimationBin(const std::string& entryName, const uint
         LOG_MSG(MSG_ERROR) << "+Animation file has invalid magic or version ID";
         return false;
     }
+    // A name whose pack entry would not fit its field could not be written back the same.
+    if (BipedPackEntryName(name).size() >= BipedAnimation::kNameSize) {
+        LOG_MSG(MSG_ERROR) << "+Animation " << entryName << " has a name a pack cannot hold";
+        return false;
+    }
     const int32_t frameCount = BipedReadInt(data + 32);
     const int32_t boneCount = BipedReadInt(data + 36);
     // Counts are checked against the caps and the bytes that are there before anything is made.
@@ -294,6 +328,17 @@ bool BipedAnimationSet::AddAnimationBin(const std::string& entryName, const uint
     const uint64_t boneBytes = kBoneRecordSize + static_cast<uint64_t>(frameCount) * kFrameSize;
     if (kAnimHeaderSize + static_cast<uint64_t>(boneCount) * boneBytes > size) {
         LOG_MSG(MSG_ERROR) << "+Animation " << entryName << " is cut short";
+        return false;
+    }
+
+    // Every fixed value must survive a write: a pack read and written again is the same pack.
+    bool valuesSurvive = true;
+    for (size_t offset = 12; offset < 32; offset += 4) valuesSurvive &= BipedFixedSurvives(BipedReadInt(data + offset));
+    for (int32_t b = 0; b < boneCount; ++b) {
+        valuesSurvive &= BipedFixedSurvives(BipedReadInt(data + kAnimHeaderSize + b * boneBytes + 64));
+    }
+    if (!valuesSurvive) {
+        LOG_MSG(MSG_ERROR) << "+Animation " << entryName << " holds a value too large to be written again";
         return false;
     }
 
@@ -483,10 +528,10 @@ bool BipedAnimationSet::WritePAK(std::vector<uint8_t>& out) const
             LOG_MSG(MSG_ERROR) << "Animation " << anim->name << " is too large for a pack";
             return false;
         }
-        if (anim->name.size() >= BipedAnimation::kNameSize) {
+        if (BipedPackEntryName(anim->name).size() >= BipedAnimation::kNameSize) {
             LOG_MSG(MSG_WARNING) << "Animation name " << anim->name << " is cut to 63 characters in the pack";
         }
-        BipedPutName(out, anim->name);
+        BipedPutName(out, BipedPackEntryName(anim->name));
         BipedPutUInt(out, static_cast<uint32_t>(form.size()));
         out.insert(out.end(), form.begin(), form.end());
     }
