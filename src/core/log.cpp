@@ -209,6 +209,9 @@ void Logger::EndMessage()
         WriteRepeatCount();
         lastText_.clear();
     } else if (CountRepeat(buffer_ + bodyStart_, end - bodyStart_)) {
+        // Counted for the file and standard error only: the hooks still get every message.
+        const uint32_t hooks = GetLevelFlags(currentLevel_) & ~(kToFile | kToDebugger);
+        if (hooks != 0) Output(std::string(buffer_ + messageStart_, end - messageStart_).c_str(), currentLevel_, hooks);
         std::memset(buffer_ + messageStart_, 0, kBufferCapacity - messageStart_);
         position_ = messageStart_ > 0 ? messageStart_ + 1 : 0;
     }

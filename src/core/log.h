@@ -36,7 +36,8 @@ public:
     // past kErrorRoom more nothing at all.
     static constexpr uint64_t kSessionLimit = 32ull * 1024 * 1024;
     static constexpr uint64_t kErrorRoom = 4ull * 1024 * 1024;
-    // The kRepeatLimit-th identical message within kRepeatWindowMs is counted, not written.
+    // The kRepeatLimit-th identical message within kRepeatWindowMs is counted, not written to
+    // the file or standard error (the hooks still get it).
     static constexpr int kRepeatLimit = 10;
     static constexpr int64_t kRepeatWindowMs = 1000;
     using Clock = int64_t (*)();  // milliseconds of a steady clock

@@ -355,6 +355,11 @@ TEST_F(LoggerTest, KilledProcessKeepsItsLastMessages)
 namespace {
 
 int64_t g_logTestNow = 0;
+int g_logTestHooked = 0;
+void LogTestCountHook(const char* text)
+{
+    if (std::string(text).find("loop") != std::string::npos) ++g_logTestHooked;
+}
 int64_t LogTestClock()
 {
     return g_logTestNow;
@@ -477,8 +482,13 @@ TEST_F(LoggerTest, TenthIdenticalMessageInASecondBecomesACount)
     for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile);
     log.SetClockForTests(&LogTestClock);
     OpenLog();
+    log.SetLevelFlags(Logger::MSG_SCRIPT, Logger::kToFile | Logger::kToMessageHook);
+    log.messageHook = &LogTestCountHook;
+    g_logTestHooked = 0;
     g_logTestNow = 0;
     for (int i = 0; i < 1000; ++i) LOG_MSG(MSG_SCRIPT) << "loop";
+    EXPECT_EQ(g_logTestHooked, 1000) << "the hooks get every message";
+    log.messageHook = nullptr;
     LOG_MSG(MSG_LOAD) << "done";
     for (int i = 0; i < 12; ++i) LOG_MSG(MSG_LOAD) << "tail";
     auto lines = Lines(Contents());
@@ -494,4 +504,25 @@ TEST_F(LoggerTest, TenthIdenticalMessageInASecondBecomesACount)
     EXPECT_NE(kept[10].find("done"), std::string::npos);
     // The count of a run still going at shut-down is written then.
     EXPECT_EQ(kept[20], "(the message above was repeated 3 more times)");
+
+    // Without a flush after each message the count still follows the lines it counts.
+    log.ResetForTests();
+    for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile);
+    log.SetClockForTests(&LogTestClock);
+    log.flushAfterMessage = false;
+    OpenLog();
+    for (int i = 0; i < 11; ++i) LOG_MSG(MSG_LOAD) << "held";
+    LOG_MSG(MSG_LOAD) << "other";
+    log.flushAfterMessage = true;
+    LOG_MSG(MSG_LOAD) << "end";  // writes out what the buffer holds
+    std::vector<std::string> held;
+    for (const std::string& l : Lines(Contents())) {
+        if (l.find("held") != std::string::npos || l.find("other") != std::string::npos ||
+            l.find("repeated") != std::string::npos) {
+            held.push_back(l);
+        }
+    }
+    ASSERT_EQ(held.size(), 11u) << ::testing::PrintToString(held);
+    EXPECT_EQ(held[9], "(the message above was repeated 2 more times)");
+    EXPECT_NE(held[10].find("other"), std::string::npos);
 }
