@@ -7,7 +7,7 @@ ZEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   libsdl2-dev libepoxy-dev libgl-dev libgl1-mesa-dri libegl-mesa0
-  libpng-dev libjpeg-dev libcurl4-openssl-dev
+  libpng-dev libjpeg-dev libcurl4-openssl-dev libssl-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libopenal-dev libsndfile1-dev libopenmpt-dev
   libogg-dev libtheora-dev libvorbis-dev

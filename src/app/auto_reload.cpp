@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "core/log.h"
 #include "core/resman.h"
+#include "core/state_holder.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ void ReloadFonts(uint32_t)
 
 void UnloadResources(uint32_t)
 {
+    // Data tables are read once, not on use: they are read again here.
+    script::DataTableRegistry::GetInstance().ReloadAll();
     if (!res::ResMan::IsAlive()) return;
     LOG_MSG(MSG_COMMENT) << "Unloading the loaded resources";
     res::ResMan::GetInstance().UnloadUnused(true);

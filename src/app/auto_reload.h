@@ -1,6 +1,7 @@
 // Developer key chords that reload assets of the running program: Ctrl+Alt+F rebuilds the
-// fonts' device data, Ctrl+Alt+I unloads the loaded resources so that changed files load again
-// on their next use. Made only where cheats are enabled.
+// fonts' device data, Ctrl+Alt+I reads the registered data tables again and unloads the loaded
+// resources so that changed files load again on their next use. Made only where cheats are
+// enabled.
 #pragma once
 
 #include <cstdint>

@@ -83,6 +83,24 @@ void Logger::ResetForTests()
     outerMessages_.clear();
     draining_ = false;
     threadSafe_ = false;
+    verboseStderr = false;
+    messageStart_ = bodyStart_ = 0;
+    messageSplit_ = false;
+    sizeLimit_ = kSessionLimit;
+    written_ = 0;
+    truncatedNoted_ = fullNoted_ = false;
+    clock_ = nullptr;
+    lastText_.clear();
+    lastLevel_ = kNoMessage;
+    windowStart_ = 0;
+    repeats_ = 0;
+    suppressed_ = 0;
+}
+
+void Logger::SetClockForTests(Clock clock)
+{
+    std::lock_guard<std::recursive_timed_mutex> guard(lock_);
+    clock_ = clock;
 }
 
 uint32_t Logger::GetLevelFlags(int32_t level) const
@@ -151,11 +169,14 @@ void Logger::BeginMessage(int32_t level, const char* sourceName, int line)
         // A message begun inside another one (logged while the other's text was being built,
         // or by a hook while it was being output): the other waits aside, so the two never
         // share a line and the text being output is not written over.
-        outerMessages_.push_back({std::string(buffer_, position_ > 0 ? position_ - 1 : 0), currentLevel_});
+        outerMessages_.push_back({std::string(buffer_, position_ > 0 ? position_ - 1 : 0), currentLevel_,
+                                  messageStart_, bodyStart_, messageSplit_});
         std::memset(buffer_, 0, sizeof(buffer_));
         position_ = 0;
     }
     currentLevel_ = level;
+    messageSplit_ = false;
+    messageStart_ = position_ > 0 ? position_ - 1 : 0;
     if (timestamps) {
         std::string t = GetTimeString();
         if (!t.empty()) {
@@ -163,6 +184,8 @@ void Logger::BeginMessage(int32_t level, const char* sourceName, int line)
             AppendRaw(t.data(), t.size());
         }
     }
+    // The time is not part of what makes two messages the same.
+    bodyStart_ = position_ > 0 ? position_ - 1 : 0;
     if (decorate && level != MSG_SCRIPT) {
         char prefix[256];
         int n = std::snprintf(prefix, sizeof(prefix), "%s(%i)> ", sourceName ? sourceName : "", line);
@@ -180,6 +203,18 @@ void Logger::EndMessage()
     // The stream is written out with every message too: a killed or crashed game keeps its
     // last lines, and a log read while the game runs is complete. One write per message is
     // cheap at this log's volume (see bench/core/log_bench.cpp).
+    const size_t end = position_ > 0 ? position_ - 1 : 0;
+    if (messageSplit_ || bodyStart_ > end) {
+        // Part of it is out already: it neither counts as a repeat nor ends a run.
+        WriteRepeatCount();
+        lastText_.clear();
+    } else if (CountRepeat(buffer_ + bodyStart_, end - bodyStart_)) {
+        // Counted for the file and standard error only: the hooks still get every message.
+        const uint32_t hooks = GetLevelFlags(currentLevel_) & ~(kToFile | kToDebugger);
+        if (hooks != 0) Output(std::string(buffer_ + messageStart_, end - messageStart_).c_str(), currentLevel_, hooks);
+        std::memset(buffer_ + messageStart_, 0, kBufferCapacity - messageStart_);
+        position_ = messageStart_ > 0 ? messageStart_ + 1 : 0;
+    }
     // An inner message goes out whole before its outer one comes back.
     if (flushAfterMessage || !outerMessages_.empty()) Flush(true);
     currentLevel_ = kNoMessage;
@@ -189,6 +224,9 @@ void Logger::EndMessage()
         buffer_[outer.text.size()] = 0;
         position_ = outer.text.empty() ? 0 : outer.text.size() + 1;
         currentLevel_ = outer.level;
+        messageStart_ = outer.messageStart;
+        bodyStart_ = outer.bodyStart;
+        messageSplit_ = outer.split;
         outerMessages_.pop_back();
     }
     if (lockDepth_ > 0) {
@@ -201,7 +239,10 @@ void Logger::AppendRaw(const char* text, size_t n)
 {
     size_t k = n + 1;
     if (k > kBufferCapacity) return;
-    if (position_ + k >= kBufferCapacity) Flush(false);
+    if (position_ + k >= kBufferCapacity) {
+        Flush(false);
+        if (currentLevel_ != kNoMessage) messageSplit_ = true;
+    }
     if (position_ > 0) --position_;
     std::memcpy(buffer_ + position_, text, n);
     buffer_[position_ + n] = 0;
@@ -265,14 +306,91 @@ void Logger::Write(const char* text)
     AppendText(text);
 }
 
-void Logger::Output(const char* text, uint32_t flags)
+namespace {
+
+int64_t LogSteadyMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+bool Logger::CountRepeat(const char* text, size_t n)
+{
+    const int64_t now = clock_ ? clock_() : LogSteadyMilliseconds();
+    if (currentLevel_ == lastLevel_ && now - windowStart_ < kRepeatWindowMs && lastText_.size() == n &&
+        std::memcmp(lastText_.data(), text, n) == 0) {
+        if (++repeats_ < kRepeatLimit) return false;
+        ++suppressed_;
+        return true;
+    }
+    // Text before this message in the buffer (no flush after each message) goes first, so the
+    // count follows the messages it counts.
+    if (suppressed_ > 0 && messageStart_ > 0) {
+        Output(std::string(buffer_, messageStart_).c_str(), currentLevel_, GetLevelFlags(currentLevel_));
+        std::memmove(buffer_, buffer_ + messageStart_, position_ - messageStart_);
+        std::memset(buffer_ + (position_ - messageStart_), 0, messageStart_);
+        position_ -= messageStart_;
+        bodyStart_ -= messageStart_;
+        text = buffer_ + bodyStart_;
+        messageStart_ = 0;
+    }
+    WriteRepeatCount();
+    lastText_.assign(text, n);
+    lastLevel_ = currentLevel_;
+    windowStart_ = now;
+    repeats_ = 1;
+    return false;
+}
+
+void Logger::WriteRepeatCount()
+{
+    if (suppressed_ == 0) return;
+    const std::string line = "(the message above was repeated " + std::to_string(suppressed_) + " more times)\n";
+    suppressed_ = 0;
+    Output(line.c_str(), lastLevel_, GetLevelFlags(lastLevel_));
+}
+
+void Logger::WriteSinks(const char* text, bool toFile, bool toStderr)
+{
+    if (toFile && file_) file_->WriteText(text);
+    if (toStderr) std::fputs(text, stderr);
+}
+
+bool Logger::WithinSizeLimit(size_t n, int32_t level, bool toFile, bool toStderr)
+{
+    if (written_ + n <= sizeLimit_) {
+        written_ += n;
+        return true;
+    }
+    if (!truncatedNoted_) {
+        truncatedNoted_ = true;
+        WriteSinks("--- log truncated: only errors are written from here on ---\n", toFile, toStderr);
+    }
+    const bool error = level >= MSG_BADDATA && level <= MSG_ERROR;
+    const uint64_t errorRoom = sizeLimit_ / (kSessionLimit / kErrorRoom);
+    if (error && written_ + n <= sizeLimit_ + errorRoom) {
+        written_ += n;
+        return true;
+    }
+    if (error && !fullNoted_) {
+        fullNoted_ = true;
+        WriteSinks("--- log full: nothing more is written ---\n", toFile, toStderr);
+    }
+    return false;
+}
+
+void Logger::Output(const char* text, int32_t level, uint32_t flags)
 {
     if (flags == kOff) return;
-    if ((flags & kToFile) && file_) file_->WriteText(text);
+    // The file and standard error are the outputs that grow without bound.
+    bool toStderr = (flags & kToDebugger) && (verboseStderr || (level >= MSG_BADDATA && level <= MSG_WARNING));
+    bool toFile = (flags & kToFile) && file_;
+    if ((toFile || toStderr) && !WithinSizeLimit(std::strlen(text), level, toFile, toStderr)) toFile = toStderr = false;
+    if (toFile) file_->WriteText(text);
     if ((flags & kToConsole) && consoleHook) consoleHook(text);
-    if (flags & kToDebugger) {
-        std::fputs(text, stderr);
-    }
+    if (toStderr) std::fputs(text, stderr);
     if ((flags & kToMessageHook) && messageHook) messageHook(text);
     if ((flags & kToFatalHook) && fatalHook) fatalHook(text);
     if ((flags & kToBadDataHook) && badDataHook) badDataHook(text);
@@ -282,7 +400,7 @@ void Logger::Flush(bool forceFileFlush)
 {
     if (position_ == 0) return;
     if (!file_) {
-        earlyQueue_.emplace_back(buffer_, position_ - 1);
+        earlyQueue_.push_back({std::string(buffer_, position_ - 1), currentLevel_});
         std::memset(buffer_, 0, sizeof(buffer_));
         position_ = 0;
         return;
@@ -290,12 +408,12 @@ void Logger::Flush(bool forceFileFlush)
     uint32_t flags = GetLevelFlags(currentLevel_);
     if (!earlyQueue_.empty() && !draining_) {
         draining_ = true;
-        std::deque<std::string> queued;
+        std::deque<QueuedText> queued;
         queued.swap(earlyQueue_);
-        for (const std::string& text : queued) Output(text.c_str(), flags);
+        for (const QueuedText& q : queued) Output(q.text.c_str(), q.level, GetLevelFlags(q.level));
         draining_ = false;
     }
-    Output(buffer_, flags);
+    Output(buffer_, currentLevel_, flags);
     if (forceFileFlush && file_) file_->Flush();
     std::memset(buffer_, 0, sizeof(buffer_));
     position_ = 0;
@@ -307,6 +425,7 @@ void Logger::Shutdown()
     // go on without it rather than hang the exit.
     bool locked = lock_.try_lock_for(std::chrono::milliseconds(500));
     Flush(false);
+    if (file_) WriteRepeatCount();
     if (file_) {
         if (auto* disk = dynamic_cast<FileIO*>(file_.get())) disk->CloseChecked();
         file_.reset();

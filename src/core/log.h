@@ -32,6 +32,15 @@ public:
     static constexpr uint32_t kToFile = 0x02, kToConsole = 0x04, kToDebugger = 0x08,
                               kToMessageHook = 0x10, kToFatalHook = 0x20, kToBadDataHook = 0x40;
     static constexpr size_t kBufferCapacity = 1024;
+    // What one session may write to the file (and to standard error): past it only errors,
+    // past kErrorRoom more nothing at all.
+    static constexpr uint64_t kSessionLimit = 32ull * 1024 * 1024;
+    static constexpr uint64_t kErrorRoom = 4ull * 1024 * 1024;
+    // The kRepeatLimit-th identical message within kRepeatWindowMs is counted, not written to
+    // the file or standard error (the hooks still get it).
+    static constexpr int kRepeatLimit = 10;
+    static constexpr int64_t kRepeatWindowMs = 1000;
+    using Clock = int64_t (*)();  // milliseconds of a steady clock
 
     using Hook = void (*)(const char* text);
 
@@ -74,6 +83,8 @@ public:
     bool flushAfterMessage = true;
     bool keepDatedCopy = false;
     bool timestamps = false;
+    // Standard error gets warnings and worse; verbose gives it every level the file gets.
+    bool verboseStderr = false;
     Hook consoleHook = nullptr;
     Hook messageHook = nullptr;
     Hook fatalHook = nullptr;
@@ -81,10 +92,20 @@ public:
 
     // Tests only: forget the file, the queue and every setting.
     void ResetForTests();
+    // Tests only: a smaller session limit (the error room shrinks with it) and a fake clock.
+    void SetSizeLimitForTests(uint64_t limit) { sizeLimit_ = limit; }
+    uint64_t GetSessionBytes() const { return written_; }
+    void SetClockForTests(Clock clock);
 
 private:
     void AppendRaw(const char* text, size_t n);
-    void Output(const char* text, uint32_t flags);
+    void Output(const char* text, int32_t level, uint32_t flags);
+    // Whether text of this level still fits the session limit; counts it when it does.
+    bool WithinSizeLimit(size_t n, int32_t level, bool toFile, bool toStderr);
+    void WriteSinks(const char* text, bool toFile, bool toStderr);
+    // True when the message just ended is a repeat to count instead of writing.
+    bool CountRepeat(const char* text, size_t n);
+    void WriteRepeatCount();
 
     std::unique_ptr<AbstractFile> file_;
     uint32_t levelFlags_[kLevelCount];
@@ -93,14 +114,36 @@ private:
     size_t position_ = 0;
     std::string path_;
     int32_t sourceMode_ = 1;
-    std::deque<std::string> earlyQueue_;
+    struct QueuedText {
+        std::string text;
+        int32_t level;
+    };
+    std::deque<QueuedText> earlyQueue_;
     // Messages put aside while one begun inside them (on the same thread, while their text was
     // built or output) is written: each keeps its text so far and its level.
     struct OuterMessage {
         std::string text;
         int32_t level;
+        size_t messageStart;
+        size_t bodyStart;
+        bool split;
     };
     std::vector<OuterMessage> outerMessages_;
+    // Where the open message's text starts after its timestamp, and whether part of it went
+    // out already (a long message): such a message is never counted as a repeat.
+    size_t messageStart_ = 0;
+    size_t bodyStart_ = 0;
+    bool messageSplit_ = false;
+    uint64_t sizeLimit_ = kSessionLimit;
+    uint64_t written_ = 0;
+    bool truncatedNoted_ = false;
+    bool fullNoted_ = false;
+    Clock clock_ = nullptr;
+    std::string lastText_;
+    int32_t lastLevel_ = kNoMessage;
+    int64_t windowStart_ = 0;
+    int repeats_ = 0;
+    uint64_t suppressed_ = 0;
     bool draining_ = false;
     bool threadSafe_ = false;
     // Always present: a message may be logged from any thread. A recursive lock lets a hook log.

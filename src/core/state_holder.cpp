@@ -8,7 +8,55 @@ namespace script {
 
 StateHolder::~StateHolder()
 {
+    DataTableRegistry::GetInstance().Unregister(this);
     CloseState();
+}
+
+DataTableRegistry& DataTableRegistry::GetInstance()
+{
+    // Never destroyed: tables that are statics themselves leave it at exit.
+    static DataTableRegistry* registry = new DataTableRegistry;
+    return *registry;
+}
+
+void DataTableRegistry::Register(StateHolder* table, const std::string& file)
+{
+    if (!table) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Entry& entry : entries_) {
+        if (entry.table == table) return;
+    }
+    entries_.push_back({table, file});
+}
+
+void DataTableRegistry::Unregister(StateHolder* table)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(entries_, [&](const Entry& entry) { return entry.table == table; });
+}
+
+bool DataTableRegistry::IsRegistered(const StateHolder* table) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Entry& entry : entries_) {
+        if (entry.table == table) return true;
+    }
+    return false;
+}
+
+size_t DataTableRegistry::ReloadAll()
+{
+    std::vector<Entry> tables;
+    {
+        // Not held while loading: a table's load may log, or look another table up.
+        std::lock_guard<std::mutex> lock(mutex_);
+        tables = entries_;
+    }
+    for (const Entry& entry : tables) {
+        LOG_MSG(MSG_COMMENT) << "Reloading data table " << entry.file;
+        entry.table->Load();
+    }
+    return tables.size();
 }
 
 bool StateHolder::Load(const std::string& path)

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/hashed_name.h"
 #include "core/load_progress.h"
@@ -45,6 +47,30 @@ public:
 
 private:
     lua_State* state_ = nullptr;
+};
+
+// The data tables that can be read again while the program runs, so that an edited file shows
+// without a restart: a table registers on its first load and leaves when it is destroyed. Only
+// tables whose records no one keeps pointers to register, since a reload deletes them.
+class DataTableRegistry {
+public:
+    static DataTableRegistry& GetInstance();
+
+    // A table registered twice stays once, at its first place.
+    void Register(StateHolder* table, const std::string& file);
+    void Unregister(StateHolder* table);
+    bool IsRegistered(const StateHolder* table) const;
+    // Loads every registered table again (its argument-less Load), in registration order.
+    // Returns how many were reloaded.
+    size_t ReloadAll();
+
+private:
+    struct Entry {
+        StateHolder* table;
+        std::string file;
+    };
+    mutable std::mutex mutex_;
+    std::vector<Entry> entries_;
 };
 
 template <class T>

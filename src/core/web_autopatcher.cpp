@@ -30,8 +30,8 @@ bool PatchEndsWith(const std::string& text, const char* suffix)
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
 }
 
-// "http://" or "https://", any case, followed by something.
-bool PatchIsWebUrl(const std::string& url)
+// "https://", any case, followed by something: packs are code, so never over plain http.
+bool PatchIsHttpsUrl(const std::string& url)
 {
     auto starts = [&](const char* scheme) {
         const size_t n = std::strlen(scheme);
@@ -43,7 +43,7 @@ bool PatchIsWebUrl(const std::string& url)
         }
         return true;
     };
-    if (!starts("http://") && !starts("https://")) return false;
+    if (!starts("https://")) return false;
     for (const char c : url) {
         if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
     }
@@ -124,8 +124,26 @@ bool WebAutopatcher::IsPlainPackName(const std::string& name)
     return PatchEndsWith(name, ".pak") || PatchEndsWith(name, ".pak.tmp");
 }
 
+bool WebAutopatcher::DownloadFolderIsPlain()
+{
+    // A linked folder would let the patcher write and delete packs elsewhere.
+    struct stat info {};
+    const std::string& folder = GetDownloadFolder();
+    if (lstat(folder.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return true;
+    LOG_MSG(MSG_ERROR) << "Download folder refused (not a real folder): " << folder;
+    return false;
+}
+
+void WebAutopatcher::DeletePack(const std::string& name)
+{
+    std::string path;
+    struct stat info {};
+    if (ResolvePackPath(name, path) && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) util::DeleteFile(path);
+}
+
 bool WebAutopatcher::ResolvePackPath(const std::string& name, std::string& path)
 {
+    if (!DownloadFolderIsPlain()) return false;
     if (!IsPlainPackName(name)) {
         LOG_MSG(MSG_ERROR) << "Pack name refused (not a plain .pak name in the download folder): " << name;
         return false;
@@ -142,6 +160,7 @@ bool WebAutopatcher::ResolvePackPath(const std::string& name, std::string& path)
 
 bool WebAutopatcher::ReadManifest()
 {
+    if (!DownloadFolderIsPlain()) return false;
     const std::string path = GetDownloadFolder() + "/manifest.lua";
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) return false;
@@ -221,6 +240,12 @@ bool WebAutopatcher::LoadManifest(lua_State* L)
             LOG_MSG(MSG_ERROR) << "manifest.lua: pack name refused: " << file;
             continue;
         }
+        // The old 32-bit hash is forged in a second; the SHA-256 is what vouches for a pack.
+        wanted.hasSha256 = num::ParseSha256Hex(ScriptHelper::GetTableString(pack, "SHA256", ""), wanted.sha256);
+        if (!wanted.hasSha256) {
+            LOG_MSG(MSG_ERROR) << "manifest.lua: " << file << " refused (no SHA256 of 64 hex digits)";
+            continue;
+        }
         wanted.forceLoad = ScriptHelper::GetTableBool(pack, "ForceLoad", false);
         wanted.updateLocs = ScriptHelper::GetTableBool(pack, "UpdateLocs", false);
         AddManifestEntry(file)->pending = wanted;
@@ -228,7 +253,8 @@ bool WebAutopatcher::LoadManifest(lua_State* L)
     for (auto& entry : entries_) {
         if (entry->pending.size == 0) {
             entry->unlisted = true;
-        } else if (entry->pending.size == entry->installed.size && entry->pending.crc == entry->installed.crc) {
+        } else if (entry->pending.size == entry->installed.size && entry->pending.crc == entry->installed.crc &&
+                   entry->pending.sha256 == entry->installed.sha256) {
             entry->installed.forceLoad = entry->pending.forceLoad;
             entry->installed.updateLocs = entry->pending.updateLocs;
             entry->pending.size = 0;
@@ -243,6 +269,10 @@ bool WebAutopatcher::VerifyFile(const std::string& name, const PackInfo& expecte
     std::string pack = name;
     if (PatchEndsWith(pack, ".tmp")) pack.resize(pack.size() - 4);
     if (util::GetExtensionLower(pack) != "pak") return false;
+    if (!expected.hasSha256) {
+        LOG_MSG(MSG_ERROR) << "Pack refused (no SHA-256 to check it against): " << name;
+        return false;
+    }
     std::string path;
     if (!ResolvePackPath(name, path)) return false;
 
@@ -252,13 +282,20 @@ bool WebAutopatcher::VerifyFile(const std::string& name, const PackInfo& expecte
     std::vector<uint8_t> block(kPatchReadBlock);
     uint32_t done = 0;
     uint32_t hash = 0;
+    num::Sha256 sha;
     while (done < expected.size) {
         const uint32_t want = std::min(kPatchReadBlock, expected.size - done);
         if (!file.Read(block.data(), want)) break;
         hash = num::HashBytesContinue(block.data(), want, done == 0, hash);
+        sha.Update(block.data(), want);
         done += want;
     }
-    return done == expected.size && hash == expected.crc;
+    if (done != expected.size || hash != expected.crc) return false;
+    if (sha.Final() != expected.sha256) {
+        LOG_MSG(MSG_ERROR) << "Pack refused (its SHA-256 differs from the manifest's): " << name;
+        return false;
+    }
+    return true;
 }
 
 bool WebAutopatcher::InstallFile(const std::string& name, const PackInfo& expected)
@@ -322,8 +359,7 @@ void WebAutopatcher::MountExistingPaks()
     int failed = 0;
     for (auto& entry : entries_) {
         if (entry->pending.size == 0) continue;
-        std::string path;
-        if (ResolvePackPath(entry->fileName, path) && util::IsFile(path)) util::DeleteFile(path);
+        DeletePack(entry->fileName);
         pending_.push_back(CreateRequest(*entry, entry->pending, ""));
         ++failed;
     }
@@ -332,8 +368,8 @@ void WebAutopatcher::MountExistingPaks()
 
 bool WebAutopatcher::SetDownloadBase(const std::string& baseUrl)
 {
-    if (!baseUrl.empty() && !PatchIsWebUrl(baseUrl)) {
-        LOG_MSG(MSG_ERROR) << "Download base refused (http or https only): " << baseUrl;
+    if (!baseUrl.empty() && !PatchIsHttpsUrl(baseUrl)) {
+        LOG_MSG(MSG_ERROR) << "Download base refused (https only): " << baseUrl;
         downloadBase_.clear();
         return false;
     }
@@ -467,8 +503,7 @@ void WebAutopatcher::FinishDownload(DownloadRequest* request, bool transferOk, b
         finished_.push_back(std::move(owned));
         return;
     }
-    std::string tempPath;
-    if (ResolvePackPath(tempName, tempPath) && util::IsFile(tempPath)) util::DeleteFile(tempPath);
+    DeletePack(tempName);
     ++owned->failures;
     pending_.push_back(std::move(owned));
 }
@@ -477,10 +512,7 @@ void WebAutopatcher::CancelAll()
 {
     if (g_patchManagerAlive) WebRequestManager::GetInstance().ReleaseAll();
     for (auto& request : active_) {
-        std::string tempPath;
-        if (ResolvePackPath(request->fileName + "." + GetTempExtension(), tempPath) && util::IsFile(tempPath)) {
-            util::DeleteFile(tempPath);
-        }
+        DeletePack(request->fileName + "." + GetTempExtension());
         pending_.push_back(std::move(request));
     }
     active_.clear();
@@ -539,8 +571,8 @@ WebRequestManager::~WebRequestManager()
 uint32_t WebRequestManager::StartDownload(const std::string& url, uint64_t maxBytes, DataCallback onData,
                                           DoneCallback onDone)
 {
-    if (!PatchIsWebUrl(url)) {
-        LOG_MSG(MSG_ERROR) << "Web request refused (http or https only): " << url;
+    if (!PatchIsHttpsUrl(url)) {
+        LOG_MSG(MSG_ERROR) << "Web request refused (https only): " << url;
         return 0;
     }
     if (!multi_) return 0;
@@ -558,19 +590,20 @@ uint32_t WebRequestManager::StartDownload(const std::string& url, uint64_t maxBy
 
     CURL* easy = request->easy;
     curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
-    // Only web transfers, also after a redirect: a server cannot send the request to a file,
-    // a mail server or anything else libcurl speaks.
+    // Only https, also after a redirect: a server cannot send the request to plain http, a
+    // file, a mail server or anything else libcurl speaks.
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
 #else
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTPS));
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTPS));
 #endif
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);

@@ -1,9 +1,10 @@
 // Downloaded content packs: the autopatcher keeps packs in the "download" folder under the save
 // folder, listed by "manifest.lua", and mounts every pack that is complete and unaltered in
 // front of the game's own packs. A listed pack that is missing or damaged is deleted and gets a
-// pending download request; requests are fetched (over libcurl, http and https only, on the
-// main thread) only when a download base URL is configured. Nothing downloaded is mounted
-// before its size and content hash check. Also: the redirect links that panels open.
+// pending download request; requests are fetched (over libcurl, https only with the
+// certificate checked, on the main thread) only when a download base URL is configured. A pack
+// holds scripts: none is mounted unless its size, content hash and the SHA-256 the manifest
+// gives all match. Also: the redirect links that panels open.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "core/sha256.h"
 
 struct lua_State;
 
@@ -20,6 +23,8 @@ namespace web {
 struct PackInfo {
     uint32_t size = 0;
     uint32_t crc = 0;  // num::HashBytes of the whole pack
+    num::Sha256Digest sha256{};  // manifest key "SHA256", 64 hex digits
+    bool hasSha256 = false;
     bool forceLoad = false;
     bool updateLocs = false;
 };
@@ -83,7 +88,7 @@ public:
     ManifestEntry* FindManifestEntry(const std::string& fileName);
 
     // The pack at download folder + "/" + name is a ".pak" (or ".pak.tmp") of the expected
-    // size and content hash.
+    // size, content hash and SHA-256; never true without an expected SHA-256.
     bool VerifyFile(const std::string& name, const PackInfo& expected);
     // Verifies, puts a ".tmp" in place of its final name, and mounts the pack at the front.
     bool InstallFile(const std::string& name, const PackInfo& expected);
@@ -92,9 +97,9 @@ public:
     // Once at start-up, before the game's own packs are mounted.
     void MountExistingPaks();
 
-    // Downloads: with a base URL ("http://" or "https://"), every pending request is queued
-    // with base + "/" + file name; empty cancels nothing and queues nothing. False (logged)
-    // for a base that is not http or https.
+    // Downloads: with a base URL ("https://"), every pending request is queued with base + "/"
+    // + file name; empty cancels nothing and queues nothing. False (logged) for a base that is
+    // not https.
     bool SetDownloadBase(const std::string& baseUrl);
     const std::string& GetDownloadBase() const { return downloadBase_; }
     // Moves pending requests to the queue when a base URL is set.
@@ -116,9 +121,13 @@ public:
     static bool IsPlainPackName(const std::string& name);
 
 private:
-    // download folder + "/" + name when the name is plain and the path, links followed,
-    // stays directly in the download folder; false (logged) otherwise.
+    // download folder + "/" + name when the name is plain, the folder is a real folder (not a
+    // link) and the path is a regular file or nothing; false (logged) otherwise.
     bool ResolvePackPath(const std::string& name, std::string& path);
+    // False (logged) when the download folder exists as anything but a real folder.
+    bool DownloadFolderIsPlain();
+    // Deletes the pack of that name when it is a regular file in the download folder.
+    void DeletePack(const std::string& name);
     void CancelAll();
     void StartQueued();
     void FinishDownload(DownloadRequest* request, bool transferOk, bool cutOff, const std::string& error);
@@ -151,8 +160,8 @@ public:
     WebRequestManager(const WebRequestManager&) = delete;
     WebRequestManager& operator=(const WebRequestManager&) = delete;
 
-    // Starts a GET of url (http or https only, redirects limited to those, TLS verified) with
-    // at most maxBytes of body. Returns an id (0: could not start, logged).
+    // Starts a GET of url (https only, redirects too, certificate and host verified) with at
+    // most maxBytes of body. Returns an id (0: could not start, logged).
     uint32_t StartDownload(const std::string& url, uint64_t maxBytes, DataCallback onData, DoneCallback onDone);
     // One non-blocking pump of the multi handle; callbacks run from inside it.
     void Update();
@@ -161,10 +170,14 @@ public:
     // Cancels and releases every transfer.
     void ReleaseAll();
     size_t GetActiveCount() const;
+    // The certificate authorities to trust instead of the system's (a PEM file); empty: the
+    // system's. Verification itself is never switched off.
+    void SetCaFile(const std::string& path) { caFile_ = path; }
 
     struct SimpleRequest;
 
 private:
+    std::string caFile_;
     void* multi_ = nullptr;  // CURLM*
     std::vector<std::unique_ptr<SimpleRequest>> simple_;
     uint32_t nextId_ = 1;

@@ -1,5 +1,6 @@
 // Entry point of the game: the window handler, the log path, then the game's main.
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include <SDL.h>
@@ -22,14 +23,19 @@ int main(int argc, char** argv)
     // A reader of standard error (or any pipe) that goes away must not end the game: the
     // write fails with EPIPE instead.
     std::signal(SIGPIPE, SIG_IGN);
-    // "--data <folder>" names the data folder; every other argument is an item of the game's
-    // command line ("Scale[150]", "w[1600]", "h[900]", "autoplayscale").
+    // "--data <folder>" names the data folder; "--verbose" (or ZEL_VERBOSE=1) copies the whole
+    // log to standard error, not only its warnings and errors; every other argument is an item
+    // of the game's command line ("Scale[150]", "w[1600]", "h[900]", "autoplayscale").
     std::string dataFolder = "data";
     std::string commandLine;
+    const char* verboseVariable = std::getenv("ZEL_VERBOSE");
+    bool verbose = verboseVariable && std::string(verboseVariable) == "1";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--data" && i + 1 < argc) {
             dataFolder = argv[++i];
+        } else if (arg == "--verbose") {
+            verbose = true;
         } else {
             if (!commandLine.empty()) commandLine += ',';
             commandLine += arg;
@@ -38,6 +44,7 @@ int main(int argc, char** argv)
     vfs::VFS::GetInstance().SetDataRoot(dataFolder);
 
     util::Logger& log = util::Logger::GetInstance();
+    log.verboseStderr = verbose;
     for (int32_t level = 0; level < util::Logger::kLevelCount; ++level) log.SetLevelFlags(level, 10);
     log.SetLevelFlags(util::Logger::MSG_FATAL, 42);
     log.SetLevelFlags(util::Logger::MSG_BADDATA, 74);

@@ -198,6 +198,7 @@ ScreenResolutionData& ScreenResolutionData::Instance()
     static ScreenResolutionData* table = [] {
         auto* t = new ScreenResolutionData;
         t->Load();
+        script::DataTableRegistry::GetInstance().Register(t, kFileName);
         return t;
     }();
     return *table;

@@ -14,7 +14,7 @@ UIVersionPanelInfo::UIVersionPanelInfo() = default;
 GameVersionData& GameVersionData::GetInstance()
 {
     static GameVersionData instance;
-    static const bool loaded = (instance.Load(), true);
+    static const bool loaded = (instance.Load(), script::DataTableRegistry::GetInstance().Register(&instance, kFileName), true);
     (void)loaded;
     return instance;
 }

@@ -17,6 +17,7 @@ UIPanelLayer& UIPanelLayer::GetInstance()
     static UIPanelLayer* table = [] {
         auto* t = new UIPanelLayer;
         t->Load();
+        script::DataTableRegistry::GetInstance().Register(t, kFileName);
         return t;
     }();
     return *table;

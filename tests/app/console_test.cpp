@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/lua_state.h"
 #include "core/scripthelper.h"
+#include "core/state_holder.h"
 #include "core/vfs.h"
 #include "platform/clipboard.h"
 #include "platform/key_codes.h"
@@ -498,6 +499,23 @@ TEST_F(AutoReloadTest, OnlyCtrlAltChordsReload)
         Chord(k.mod, k.key);
         EXPECT_EQ(text_.reloads, k.reloads) << "mod " << k.mod << " key " << k.key;
     }
+}
+
+// A table that counts its loads, registered the way the game's tables register.
+class CountedTable : public script::StateHolder {
+public:
+    int loads = 0;
+    void Load() override { ++loads; }
+};
+
+TEST_F(AutoReloadTest, ResourceChordReadsTheDataTablesAgain)
+{
+    CountedTable table;
+    script::DataTableRegistry::GetInstance().Register(&table, "infos/counted.lua");
+    Chord(KMOD_LCTRL, AutoReload::kResourceKey);
+    EXPECT_EQ(table.loads, 0);
+    Chord(SDL_Keymod(KMOD_LCTRL | KMOD_LALT), AutoReload::kResourceKey);
+    EXPECT_EQ(table.loads, 1);
 }
 
 std::vector<uint32_t> g_reloadCalls;

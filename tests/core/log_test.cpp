@@ -133,6 +133,7 @@ TEST_F(LoggerTest, AMessageLoggedInsideAnotherGetsALineOfItsOwn)
         log.SetLevelFlags(l, Logger::kToFile | Logger::kToConsole | Logger::kToDebugger);
     }
     log.consoleHook = &LogTestHookThatLogs;
+    log.verboseStderr = true;  // the copy of every level, as the file has
     OpenLog();
     LogTestStderrCapture captured(dir.File("stderr.txt"));
     // Logged while the outer message's text is being built, and by a hook while it is output.
@@ -349,4 +350,179 @@ TEST_F(LoggerTest, KilledProcessKeepsItsLastMessages)
     ASSERT_GE(lines.size(), 5u);
     EXPECT_NE(lines[3].find("an error before the end  [MSG_ERROR]"), std::string::npos) << lines[3];
     EXPECT_NE(lines[4].find("the very last words  [MSG_COMMENT]"), std::string::npos) << lines[4];
+}
+
+namespace {
+
+int64_t g_logTestNow = 0;
+int g_logTestHooked = 0;
+void LogTestCountHook(const char* text)
+{
+    if (std::string(text).find("loop") != std::string::npos) ++g_logTestHooked;
+}
+int64_t LogTestClock()
+{
+    return g_logTestNow;
+}
+
+size_t CountOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(LoggerTest, StandardErrorGetsWarningsAndWorseUnlessVerbose)
+{
+    Logger& log = Logger::GetInstance();
+    for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile | Logger::kToDebugger);
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        log.verboseStderr = verbose;
+        LogTestStderrCapture captured(dir.File(verbose ? "verbose.txt" : "quiet.txt"));
+        if (!verbose) {
+            // Before the file opens: the early queue keeps each message's level.
+            LOG_MSG(MSG_LOAD) << "early load";
+            LOG_MSG(MSG_ERROR) << "early error";
+            OpenLog();
+        }
+        LOG_MSG(MSG_BADDATA) << "m0";
+        LOG_MSG(MSG_FATAL) << "m1";
+        LOG_MSG(MSG_ERROR) << "m2";
+        LOG_MSG(MSG_WARNING) << "m3";
+        LOG_MSG(MSG_INIT) << "m4";
+        LOG_MSG(MSG_LOAD) << "m5";
+        LOG_MSG(MSG_COMMENT) << "m6";
+        LOG_MSG(MSG_SCRIPT) << "m7";
+        LOG_MSG(MSG_SECURE) << "m8";
+        const std::string copy = captured.Restore();
+        for (int l = 0; l < Logger::kLevelCount; ++l) {
+            const bool expected = verbose || l <= Logger::MSG_WARNING;
+            EXPECT_EQ(copy.find("m" + std::to_string(l) + " ") != std::string::npos, expected) << "level " << l;
+        }
+        if (!verbose) {
+            EXPECT_EQ(copy.find("early load"), std::string::npos);
+            EXPECT_NE(copy.find("early error"), std::string::npos);
+            EXPECT_EQ(copy.find("SESSION STARTING"), std::string::npos);
+        }
+    }
+    const std::string file = Contents();
+    for (int l = 0; l < Logger::kLevelCount; ++l) EXPECT_EQ(CountOf(file, "m" + std::to_string(l) + "  ["), 2u) << l;
+    EXPECT_NE(file.find("early load"), std::string::npos);
+}
+
+TEST_F(LoggerTest, SessionLimitKeepsOnlyErrorsThenNothing)
+{
+    Logger& log = Logger::GetInstance();
+    OpenLog();
+    log.decorate = false;
+    // Distinct lines of 100 bytes with their line break, so none is counted as a repeat.
+    int serial = 0;
+    auto line = [&] {
+        char tail[8];
+        std::snprintf(tail, sizeof(tail), "%04d", serial++ % 10000);
+        return std::string(95, 'x') + tail;
+    };
+    const uint64_t start = log.GetSessionBytes();
+    // The limit leaves room for exactly thirty lines; the error room is an eighth of it.
+    const uint64_t limit = start + 3000;
+    log.SetSizeLimitForTests(limit);
+    const uint64_t errorRoom = limit / 8;
+    for (int i = 0; i < 30; ++i) LOG_MSG(MSG_LOAD) << line();
+    EXPECT_EQ(log.GetSessionBytes(), limit);
+    LOG_MSG(MSG_LOAD) << "one too many";
+    LOG_MSG(MSG_WARNING) << "a warning";
+    LOG_MSG(MSG_ERROR) << "an error";
+    const int errorsThatFit = static_cast<int>((errorRoom - 9) / 100);
+    ASSERT_GE(errorsThatFit, 2);
+    for (int i = 0; i < errorsThatFit + 5; ++i) LOG_MSG(MSG_ERROR) << line();
+    EXPECT_EQ(log.GetSessionBytes(), limit + 9 + 100 * static_cast<uint64_t>(errorsThatFit));
+    LOG_MSG(MSG_FATAL) << "too late" << std::string(91, 'y');  // 100 bytes: less than that is left
+    const std::string file = Contents();
+    EXPECT_EQ(CountOf(file, std::string(95, 'x')), 30u + static_cast<size_t>(errorsThatFit));
+    EXPECT_EQ(file.find("one too many"), std::string::npos);
+    EXPECT_EQ(file.find("a warning"), std::string::npos);
+    EXPECT_NE(file.find("an error"), std::string::npos);
+    EXPECT_EQ(file.find("too late"), std::string::npos);
+    EXPECT_EQ(CountOf(file, "--- log truncated"), 1u);
+    EXPECT_EQ(CountOf(file, "--- log full"), 1u);
+    EXPECT_LT(file.find("--- log truncated"), file.find("an error"));
+}
+
+TEST_F(LoggerTest, TenthIdenticalMessageInASecondBecomesACount)
+{
+    Logger& log = Logger::GetInstance();
+    struct Case {
+        int64_t lastAt;  // when the tenth of ten identical messages comes
+        size_t written;
+    };
+    // The window is the second from the first message of a run.
+    for (const Case c : {Case{999, 9}, Case{1000, 10}}) {
+        SCOPED_TRACE(c.lastAt);
+        log.ResetForTests();
+        for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile);
+        log.SetClockForTests(&LogTestClock);
+        log.timestamps = true;  // the time is not part of the comparison
+        OpenLog();
+        g_logTestNow = 5000;
+        for (int i = 0; i < 9; ++i) LOG_MSG(MSG_SCRIPT) << "same";
+        g_logTestNow = 5000 + c.lastAt;
+        LOG_MSG(MSG_SCRIPT) << "same";
+        LOG_MSG(MSG_ERROR) << "same";  // another level is another message
+        const std::string file = Contents();
+        EXPECT_EQ(CountOf(file, "same  [MSG_SCRIPT]"), c.written);
+        EXPECT_EQ(CountOf(file, "same  [MSG_ERROR]"), 1u);
+        EXPECT_EQ(CountOf(file, "repeated 1 more times"), c.written == 9 ? 1u : 0u);
+    }
+
+    // A long run: nine written, the rest counted once the run ends, before what ends it.
+    log.ResetForTests();
+    for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile);
+    log.SetClockForTests(&LogTestClock);
+    OpenLog();
+    log.SetLevelFlags(Logger::MSG_SCRIPT, Logger::kToFile | Logger::kToMessageHook);
+    log.messageHook = &LogTestCountHook;
+    g_logTestHooked = 0;
+    g_logTestNow = 0;
+    for (int i = 0; i < 1000; ++i) LOG_MSG(MSG_SCRIPT) << "loop";
+    EXPECT_EQ(g_logTestHooked, 1000) << "the hooks get every message";
+    log.messageHook = nullptr;
+    LOG_MSG(MSG_LOAD) << "done";
+    for (int i = 0; i < 12; ++i) LOG_MSG(MSG_LOAD) << "tail";
+    auto lines = Lines(Contents());
+    std::vector<std::string> kept;
+    for (const std::string& l : lines) {
+        if (l.find("loop") != std::string::npos || l.find("repeated") != std::string::npos ||
+            l.find("done") != std::string::npos || l.find("tail") != std::string::npos) {
+            kept.push_back(l);
+        }
+    }
+    ASSERT_EQ(kept.size(), 9u + 1u + 1u + 9u + 1u);
+    EXPECT_EQ(kept[9], "(the message above was repeated 991 more times)");
+    EXPECT_NE(kept[10].find("done"), std::string::npos);
+    // The count of a run still going at shut-down is written then.
+    EXPECT_EQ(kept[20], "(the message above was repeated 3 more times)");
+
+    // Without a flush after each message the count still follows the lines it counts.
+    log.ResetForTests();
+    for (int l = 0; l < Logger::kLevelCount; ++l) log.SetLevelFlags(l, Logger::kToFile);
+    log.SetClockForTests(&LogTestClock);
+    log.flushAfterMessage = false;
+    OpenLog();
+    for (int i = 0; i < 11; ++i) LOG_MSG(MSG_LOAD) << "held";
+    LOG_MSG(MSG_LOAD) << "other";
+    log.flushAfterMessage = true;
+    LOG_MSG(MSG_LOAD) << "end";  // writes out what the buffer holds
+    std::vector<std::string> held;
+    for (const std::string& l : Lines(Contents())) {
+        if (l.find("held") != std::string::npos || l.find("other") != std::string::npos ||
+            l.find("repeated") != std::string::npos) {
+            held.push_back(l);
+        }
+    }
+    ASSERT_EQ(held.size(), 11u) << ::testing::PrintToString(held);
+    EXPECT_EQ(held[9], "(the message above was repeated 2 more times)");
+    EXPECT_NE(held[10].find("other"), std::string::npos);
 }

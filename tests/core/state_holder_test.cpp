@@ -313,3 +313,53 @@ TEST_F(StateHolderTest, ProgressNotificationsFollowTheLoadingSwitches)
 }
 
 } // namespace
+
+namespace {
+
+// A table as the game registers them: cleared and read again on every load.
+class ReloadedHairColors : public HairColorTable {
+public:
+    void Load() override
+    {
+        LoadTable("infos/haircolors.lua", "HairColors", true);
+        CloseState();
+    }
+};
+
+} // namespace
+
+TEST_F(StateHolderTest, RegisteredTablesReadTheirEditedFileAgain)
+{
+    WriteData("infos/haircolors.lua", "HairColors = { { Name = \"Red\", R = 200 } }");
+    script::DataTableRegistry& registry = script::DataTableRegistry::GetInstance();
+    ReloadedHairColors table;
+    table.Load();
+    registry.Register(&table, "infos/haircolors.lua");
+    registry.Register(&table, "infos/haircolors.lua");
+    ASSERT_NE(table.Find("red"), nullptr);
+    EXPECT_EQ(table.Find("red")->color, 0xFFC80000u);
+
+    WriteData("infos/haircolors.lua", "HairColors = { { Name = \"Red\", R = 100 }, { Name = \"Blue\", B = 9 } }");
+    {
+        // A table gone before the reload is not touched by it.
+        ReloadedHairColors gone;
+        registry.Register(&gone, "infos/haircolors.lua");
+        EXPECT_TRUE(registry.IsRegistered(&gone));
+    }
+    const size_t reloaded = registry.ReloadAll();
+    EXPECT_GE(reloaded, 1u);
+    EXPECT_EQ(table.GetCount(), 2u);
+    ASSERT_NE(table.Find("red"), nullptr);
+    EXPECT_EQ(table.Find("red")->color, 0xFF640000u);
+    ASSERT_NE(table.Find("blue"), nullptr);
+    EXPECT_FALSE(table.HasState());
+    EXPECT_TRUE(Logged("Reloading data table infos/haircolors.lua"));
+
+    // A broken edit leaves the table empty and says so, as a first load of it would.
+    WriteData("infos/haircolors.lua", "HairColors = {");
+    registry.ReloadAll();
+    EXPECT_EQ(table.GetCount(), 0u);
+    EXPECT_TRUE(Logged("Unable to load Script from infos/haircolors.lua!"));
+    registry.Unregister(&table);
+    EXPECT_FALSE(registry.IsRegistered(&table));
+}

@@ -10,6 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <openssl/ec.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,8 +53,45 @@ PackInfo PatchInfoOf(const PatchBytes& bytes, bool updateLocs = false)
     PackInfo info;
     info.size = static_cast<uint32_t>(bytes.size());
     info.crc = num::HashBytes(bytes.data(), info.size);
+    info.sha256 = num::Sha256Of(bytes.data(), bytes.size());
+    info.hasSha256 = true;
     info.updateLocs = updateLocs;
     return info;
+}
+
+// The same size and num::HashBytes as the genuine pack, other content: four trailing bytes,
+// met in the middle (h = h * 65599 ^ byte, and 65599 is odd, so the step runs backwards too).
+PatchBytes PatchForge(const PatchBytes& genuine)
+{
+    constexpr uint32_t kStep = 65599u;
+    uint32_t inverse = kStep;
+    for (int i = 0; i < 5; ++i) inverse *= 2u - kStep * inverse;
+    const uint32_t target = num::HashBytes(genuine.data(), static_cast<uint32_t>(genuine.size()));
+    PatchBytes forged = genuine;
+    const size_t n = forged.size();
+    forged[0] ^= 0x5A;
+    std::map<uint32_t, uint16_t> forward;
+    for (int free = 0; free < 256; ++free) {
+        forged[n - 5] = static_cast<uint8_t>(free);
+        const uint32_t prefix = num::HashBytes(forged.data(), static_cast<uint32_t>(n - 4));
+        forward.clear();
+        for (uint32_t pair = 0; pair < 65536; ++pair) {
+            forward[((prefix * kStep) ^ (pair >> 8)) * kStep ^ (pair & 0xFF)] = static_cast<uint16_t>(pair);
+        }
+        for (uint32_t pair = 0; pair < 65536; ++pair) {
+            const uint32_t h3 = (target ^ (pair & 0xFF)) * inverse;
+            const uint32_t h2 = (h3 ^ (pair >> 8)) * inverse;
+            const auto hit = forward.find(h2);
+            if (hit == forward.end()) continue;
+            forged[n - 4] = static_cast<uint8_t>(hit->second >> 8);
+            forged[n - 3] = static_cast<uint8_t>(hit->second & 0xFF);
+            forged[n - 2] = static_cast<uint8_t>(pair >> 8);
+            forged[n - 1] = static_cast<uint8_t>(pair & 0xFF);
+            return forged;
+        }
+    }
+    ADD_FAILURE() << "no forgery found";
+    return forged;
 }
 
 std::string PatchAsText(const PatchBytes& bytes)
@@ -65,17 +109,77 @@ std::string PatchManifest(const std::vector<PatchListing>& packs)
     std::string text = "Manifest = {\n";
     for (const PatchListing& pack : packs) {
         text += "  { File = \"" + pack.file + "\", FileSize = " + std::to_string(pack.info.size) +
-                ", CRC = " + std::to_string(pack.info.crc) + ", UpdateLocs = " +
+                ", CRC = " + std::to_string(pack.info.crc) +
+                (pack.info.hasSha256 ? ", SHA256 = \"" + num::Sha256Hex(pack.info.sha256) + "\"" : std::string()) +
+                ", UpdateLocs = " +
                 (pack.info.updateLocs ? "true" : "false") + " },\n";
     }
     return text + "}\n";
 }
 
-// A tiny HTTP/1.0 server on 127.0.0.1 answering each path with a fixed raw response.
+// A self-signed certificate for 127.0.0.1, made once: the test server's identity, and the
+// only authority the transfers trust (handed to libcurl as its CA file).
+struct PatchCertificate {
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    std::string caFile;
+
+    static const PatchCertificate& Get()
+    {
+        static const PatchCertificate made = Make();
+        return made;
+    }
+
+private:
+    static PatchCertificate Make()
+    {
+        PatchCertificate c;
+        c.key = EVP_EC_gen("P-256");
+        c.cert = X509_new();
+        X509_set_version(c.cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(c.cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(c.cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(c.cert), 24 * 3600);
+        X509_set_pubkey(c.cert, c.key);
+        X509_NAME* name = X509_get_subject_name(c.cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(c.cert, name);
+        X509V3_CTX context;
+        X509V3_set_ctx_nodb(&context);
+        X509V3_set_ctx(&context, c.cert, c.cert, nullptr, nullptr, 0);
+        const std::pair<int, const char*> extensions[] = {
+            {NID_basic_constraints, "critical,CA:TRUE"},
+            {NID_key_usage, "critical,digitalSignature,keyCertSign"},
+            {NID_subject_key_identifier, "hash"},
+            {NID_subject_alt_name, "IP:127.0.0.1"},
+        };
+        for (const auto& [nid, value] : extensions) {
+            X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+            EXPECT_NE(extension, nullptr) << value;
+            if (!extension) continue;
+            X509_add_ext(c.cert, extension, -1);
+            X509_EXTENSION_free(extension);
+        }
+        EXPECT_GT(X509_sign(c.cert, c.key, EVP_sha256()), 0);
+        c.caFile = (std::filesystem::temp_directory_path() / ("zel_patch_ca_" + std::to_string(getpid()) + ".pem")).string();
+        if (std::FILE* file = std::fopen(c.caFile.c_str(), "wb")) {
+            PEM_write_X509(file, c.cert);
+            std::fclose(file);
+        }
+        std::atexit([] { std::remove(Get().caFile.c_str()); });
+        return c;
+    }
+};
+
+// A tiny HTTPS (HTTP/1.0) server on 127.0.0.1 answering each path with a fixed raw response.
 class PatchTestServer {
 public:
     PatchTestServer()
     {
+        const PatchCertificate& identity = PatchCertificate::Get();
+        tls_ = SSL_CTX_new(TLS_server_method());
+        EXPECT_EQ(SSL_CTX_use_certificate(tls_, identity.cert), 1);
+        EXPECT_EQ(SSL_CTX_use_PrivateKey(tls_, identity.key), 1);
         listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -94,8 +198,10 @@ public:
         shutdown(listen_, SHUT_RDWR);
         thread_.join();
         close(listen_);
+        SSL_CTX_free(tls_);
     }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string Base() const { return "https://127.0.0.1:" + std::to_string(port_); }
+    std::string PlainBase() const { return "http://127.0.0.1:" + std::to_string(port_); }
     void Answer(const std::string& path, const std::string& response)
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -119,33 +225,45 @@ private:
         while (!stop_) {
             const int client = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) break;
-            std::string request;
-            char buffer[1024];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = recv(client, buffer, sizeof(buffer), 0);
-                if (n <= 0) break;
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            std::string path;
-            const size_t space = request.find(' ');
-            if (space != std::string::npos) path = request.substr(space + 1, request.find(' ', space + 1) - space - 1);
-            std::string response = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                requested_.push_back(path);
-                if (routes_.count(path)) response = routes_[path];
-            }
-            size_t sent = 0;
-            while (sent < response.size()) {
-                const ssize_t n = send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += static_cast<size_t>(n);
-            }
-            shutdown(client, SHUT_WR);
+            // A client that stalls cannot hold the server (and the test) for ever.
+            timeval limit{5, 0};
+            setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+            setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+            SSL* tls = SSL_new(tls_);
+            SSL_set_fd(tls, client);
+            if (SSL_accept(tls) == 1) Reply(tls);
+            SSL_free(tls);
             close(client);
         }
     }
+    void Reply(SSL* tls)
+    {
+        std::string request;
+        char buffer[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const int n = SSL_read(tls, buffer, sizeof(buffer));
+            if (n <= 0) return;
+            request.append(buffer, static_cast<size_t>(n));
+        }
+        std::string path;
+        const size_t space = request.find(' ');
+        if (space != std::string::npos) path = request.substr(space + 1, request.find(' ', space + 1) - space - 1);
+        std::string response = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requested_.push_back(path);
+            if (routes_.count(path)) response = routes_[path];
+        }
+        size_t sent = 0;
+        while (sent < response.size()) {
+            const int n = SSL_write(tls, response.data() + sent, static_cast<int>(response.size() - sent));
+            if (n <= 0) return;
+            sent += static_cast<size_t>(n);
+        }
+        SSL_shutdown(tls);
+    }
 
+    SSL_CTX* tls_ = nullptr;
     int listen_ = -1;
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
@@ -171,9 +289,11 @@ protected:
         vfs::VFS::GetInstance().SetDataRoot(root.File("data"));
         downloads = root.File("download");
         WebAutopatcher::ResetForTests(downloads);
+        web::WebRequestManager::GetInstance().SetCaFile(PatchCertificate::Get().caFile);
     }
     void TearDown() override
     {
+        web::WebRequestManager::GetInstance().SetCaFile("");
         WebAutopatcher::ResetForTests("");
         vfs::VFS::ResetForTests();
         LogCapture::Stop();
@@ -255,7 +375,8 @@ TEST_F(WebAutopatcherTest, DamagedOrMissingPacksAreDeletedAndLeftPending)
     Put(InDownloads("changed.pak"), changed);
     const PatchBytes shorter = PatchPack("pat");
     Put(InDownloads("short.pak"), shorter);
-    const PackInfo longer{static_cast<uint32_t>(shorter.size() + 1), num::HashBytes(shorter.data(), static_cast<uint32_t>(shorter.size()))};
+    PackInfo longer = PatchInfoOf(shorter);
+    ++longer.size;
 
     PutManifest({{"changed.pak", good}});
     Patcher().MountExistingPaks();
@@ -372,14 +493,17 @@ TEST_F(WebAutopatcherTest, ManifestValuesAreCheckedAndComparedWithTheInstalledPa
     EXPECT_TRUE(LogCapture::Contains("Failed to load manifest.lua"));
 
     ASSERT_TRUE(LoadManifestText(R"(Manifest = {
-        { File = "a.pak", FileSize = 10, CRC = 4294967295, ForceLoad = true },
+        { File = "a.pak", FileSize = 10, CRC = 4294967295, ForceLoad = true, SHA256 = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa" },
         { File = "", FileSize = 10 },
         { File = "nosize.pak" },
         { File = "neg.pak", FileSize = -5 },
         { File = "frac.pak", FileSize = 1.5 },
         { File = "huge.pak", FileSize = 1073741825 },
         { File = "crc.pak", FileSize = 3, CRC = 4294967296 },
-        { File = "b.pak", FileSize = 1073741824, CRC = 0 },
+        { File = "b.pak", FileSize = 1073741824, CRC = 0, SHA256 = "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB" },
+        { File = "nosha.pak", FileSize = 3, CRC = 1 },
+        { File = "shortsha.pak", FileSize = 3, CRC = 1, SHA256 = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa" },
+        { File = "notsha.pak", FileSize = 3, CRC = 1, SHA256 = 12 },
         "not a table",
     })"));
     const auto& entries = Patcher().GetEntries();
@@ -392,18 +516,22 @@ TEST_F(WebAutopatcherTest, ManifestValuesAreCheckedAndComparedWithTheInstalledPa
     EXPECT_EQ(entries[1]->pending.size, WebAutopatcher::kMaxPackSize);
     EXPECT_TRUE(LogCapture::Contains("size of huge.pak refused"));
     EXPECT_TRUE(LogCapture::Contains("CRC of crc.pak refused"));
+    for (const char* refused : {"nosha.pak", "shortsha.pak", "notsha.pak"}) {
+        EXPECT_TRUE(LogCapture::Contains(std::string(refused) + " refused (no SHA256")) << refused;
+    }
+    EXPECT_EQ(num::Sha256Hex(entries[1]->pending.sha256), std::string(64, 'b'));
 
     // Once a pack is installed, the same size and hash again leave nothing to do; a pack the
     // manifest no longer lists is marked.
     web::ManifestEntry* a = Patcher().FindManifestEntry("a.pak");
     a->installed = a->pending;
     ASSERT_TRUE(LoadManifestText(
-        R"(Manifest = { { File = "a.pak", FileSize = 10, CRC = 4294967295, UpdateLocs = true } })"));
+        R"(Manifest = { { File = "a.pak", FileSize = 10, CRC = 4294967295, UpdateLocs = true, SHA256 = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa" } })"));
     EXPECT_EQ(a->pending.size, 0u);
     EXPECT_TRUE(a->installed.updateLocs);
     EXPECT_FALSE(a->installed.forceLoad);
     EXPECT_FALSE(a->unlisted);
-    ASSERT_TRUE(LoadManifestText(R"(Manifest = { { File = "b.pak", FileSize = 7 } })"));
+    ASSERT_TRUE(LoadManifestText(R"(Manifest = { { File = "b.pak", FileSize = 7, SHA256 = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa" } })"));
     EXPECT_TRUE(a->unlisted);
     EXPECT_FALSE(Patcher().FindManifestEntry("b.pak")->unlisted);
     EXPECT_EQ(Patcher().FindManifestEntry("b.pak")->pending.size, 7u);
@@ -441,6 +569,9 @@ TEST_F(WebAutopatcherTest, RefusedDownloadsAreDeletedAndStayPending)
     const PatchBytes pack = PatchPack("downloaded");
     PatchBytes changed = pack;
     changed[changed.size() - 1] ^= 0x01;
+    const PatchBytes forged = PatchForge(pack);
+    ASSERT_NE(forged, pack);
+    ASSERT_EQ(PatchInfoOf(forged).crc, PatchInfoOf(pack).crc);
     // A pack a redirect would reach on this machine: right size and hash, so only the
     // protocol limit keeps it out.
     Put(root.File("local.pak"), pack);
@@ -452,11 +583,16 @@ TEST_F(WebAutopatcherTest, RefusedDownloadsAreDeletedAndStayPending)
     } cases[] = {
         {"changed byte", PatchTestServer::Ok(PatchAsText(changed)), "failed its check",
          static_cast<uint32_t>(pack.size())},
+        {"forged: same size and 32-bit hash", PatchTestServer::Ok(PatchAsText(forged)),
+         "its SHA-256 differs from the manifest's", static_cast<uint32_t>(pack.size())},
         {"oversized without length", PatchTestServer::Ok(PatchAsText(pack) + std::string(5000, 'x'), false),
          "cut off", static_cast<uint32_t>(pack.size())},
         {"oversized with length", PatchTestServer::Ok(PatchAsText(pack) + "x"), "Download of fresh.pak failed", 0},
         {"redirect to a file", "HTTP/1.0 302 Found\r\nLocation: file://" + root.File("local.pak") +
                                    "\r\nContent-Length: 0\r\n\r\n",
+         "Download of fresh.pak failed", 0},
+        {"redirect to plain http", "HTTP/1.0 302 Found\r\nLocation: " + server.PlainBase() +
+                                       "/fresh.pak\r\nContent-Length: 0\r\n\r\n",
          "Download of fresh.pak failed", 0},
         {"not found", "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n", "Download of fresh.pak failed", 0},
     };
@@ -503,12 +639,64 @@ TEST_F(WebAutopatcherTest, DownloadNeverWritesThroughALink)
     EXPECT_EQ(vfs::VFS::GetInstance().GetArchiveCount(), 0u);
 }
 
+TEST_F(WebAutopatcherTest, PlainHttpIsRefusedEvenByTheTransferLayer)
+{
+    PatchTestServer server;
+    bool done = false;
+    EXPECT_EQ(web::WebRequestManager::GetInstance().StartDownload(
+                  server.PlainBase() + "/x.pak", 10, [](const char*, size_t) { return true; },
+                  [&](bool, const std::string&) { done = true; }),
+              0u);
+    EXPECT_TRUE(LogCapture::Contains("Web request refused (https only)"));
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(server.Requested().empty());
+}
+
+TEST_F(WebAutopatcherTest, PackWithoutSha256IsNeverMounted)
+{
+    const PatchBytes pack = PatchPack("patched");
+    Put(InDownloads("extra.pak"), pack);
+    PackInfo noSha = PatchInfoOf(pack);
+    noSha.hasSha256 = false;
+    PutManifest({{"extra.pak", noSha}});
+    Patcher().MountExistingPaks();
+    EXPECT_EQ(vfs::VFS::GetInstance().GetArchiveCount(), 0u);
+    EXPECT_TRUE(LogCapture::Contains("extra.pak refused (no SHA256"));
+    EXPECT_FALSE(Patcher().VerifyFile("extra.pak", noSha));
+    EXPECT_FALSE(Patcher().InstallFile("extra.pak", noSha));
+    EXPECT_TRUE(LogCapture::Contains("Pack refused (no SHA-256 to check it against)"));
+    EXPECT_EQ(Info(), "loose");
+}
+
+TEST_F(WebAutopatcherTest, LinkedDownloadFolderIsRefusedAndNothingElsewhereDeleted)
+{
+    // The download folder links to another folder holding a pack the manifest lists damaged.
+    const std::string elsewhere = root.File("elsewhere");
+    std::filesystem::create_directories(elsewhere);
+    const PatchBytes pack = PatchPack("outside");
+    PackInfo damaged = PatchInfoOf(pack);
+    ++damaged.crc;
+    testsupport::WriteText(elsewhere + "/victim.pak", PatchAsText(pack));
+    testsupport::WriteText(elsewhere + "/manifest.lua", PatchManifest({{"victim.pak", damaged}}));
+    const std::string linked = root.File("linked");
+    std::filesystem::create_directory_symlink(elsewhere, linked);
+    WebAutopatcher::ResetForTests(linked);
+
+    Patcher().MountExistingPaks();
+    EXPECT_TRUE(Patcher().GetEntries().empty());
+    EXPECT_FALSE(Patcher().InstallFile("victim.pak", PatchInfoOf(pack)));
+    EXPECT_TRUE(LogCapture::Contains("Download folder refused (not a real folder)"));
+    EXPECT_EQ(testsupport::ReadText(elsewhere + "/victim.pak"), PatchAsText(pack));
+    EXPECT_EQ(vfs::VFS::GetInstance().GetArchiveCount(), 0u);
+}
+
 TEST_F(WebAutopatcherTest, DownloadBaseMustBeAWebAddress)
 {
     PutManifest({{"fresh.pak", PatchInfoOf(PatchPack("x"))}});
     Patcher().MountExistingPaks();
     for (const char* base : {"file:///tmp", "ftp://127.0.0.1", "javascript:alert(1)", "127.0.0.1/packs",
-                             "http://", "http://host/a b"}) {
+                             "http://", "http://127.0.0.1/packs", "HTTP://packs.example.org", "https://",
+                             "https://host/a b"}) {
         EXPECT_FALSE(Patcher().SetDownloadBase(base)) << base;
         EXPECT_TRUE(Patcher().GetQueued().empty()) << base;
     }

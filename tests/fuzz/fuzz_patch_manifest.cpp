@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& entry : entries) {
         if (!web::WebAutopatcher::IsPlainPackName(entry->fileName)) std::abort();
         if (entry->pending.size > web::WebAutopatcher::kMaxPackSize) std::abort();
+        // A pack without a SHA-256 to check it against is never listed.
+        if (!entry->pending.hasSha256) std::abort();
     }
     // Nothing listed exists, so nothing may have been made or removed: only the manifest is there.
     int files = 0;

@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/game_application.h"
+#include "app/game_rms.h"
 #include "core/load_progress.h"
+#include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "graphics/draw2d.h"
 #include "scene/bones/biped_animation_set.h"
+#include "support/null_window_handler.h"
 #include "support/test_support.h"
 
 namespace {
@@ -487,3 +491,69 @@ TEST_F(BipedSetTest, DemoWaverReadsAndItsPicturesHaveSources)
 }
 
 } // namespace
+
+namespace {
+
+// Just enough application for the set to find the save folder its cached pack goes to.
+class BipedStartApp : public GameApp {
+public:
+    explicit BipedStartApp(const std::string& folder)
+        : GameApp(new testsupport::NullWindowHandler, 0, folder + "/zel.log")
+    {
+        gameRms_ = std::make_unique<GameRMS>(folder, "biped_test.rms");
+    }
+    ~BipedStartApp() override { util::Logger::GetInstance().ResetForTests(); }
+    void OnInitFonts() override {}
+    void OnInitInput() override {}
+    void InitConsole() override {}
+    void StartGame() override {}
+    std::string GetSaveFileName() override { return "biped_test.rms"; }
+    void MountArchives() override {}
+};
+
+// The first bone of "walk" in a set built the way the game builds it at start.
+std::string BipedStartBone()
+{
+    BipedAnimationSet set;
+    const BipedAnimation* walk = set.Find("walk");
+    return walk && !walk->bones.empty() ? walk->bones[0].name : std::string("(none)");
+}
+
+} // namespace
+
+TEST_F(BipedSetTest, StartReadsThePackThenTheCachedPackThenTheSources)
+{
+    testsupport::TempDir save;
+    BipedStartApp application(save.Path());
+    const std::string cache = BipedAnimationSet::GetCachePackPath();
+    ASSERT_EQ(cache, save.Path() + "/" + BipedAnimationSet::kCachePackFile);
+    auto source = [&](const char* bone) {
+        WriteData("anim/walk.sbp", std::string("AnimationData = { { Name = \"") + bone + "\", Frames = { {} } } }");
+    };
+
+    // Sources only: they are read, and the cached pack is written from them.
+    source("from_source");
+    EXPECT_EQ(BipedStartBone(), "from_source");
+    ASSERT_TRUE(std::filesystem::exists(cache));
+
+    // The cached pack comes before the sources.
+    source("edited");
+    EXPECT_EQ(BipedStartBone(), "from_source");
+
+    // The game's own pack comes before both.
+    BipedAnimationSet shipped{BipedAnimationSet::EmptyTag{}};
+    shipped.Add("walk", BipedSetTestAnimation("walk"));
+    std::vector<uint8_t> pack;
+    ASSERT_TRUE(shipped.WritePAK(pack));
+    WriteBytes(BipedAnimationSet::kPackFile, pack);
+    EXPECT_EQ(BipedStartBone(), "arm");
+
+    // A broken cached pack falls back to the sources, which write the cache again.
+    std::filesystem::remove(data_.File(BipedAnimationSet::kPackFile));
+    testsupport::WriteText(cache, "broken");
+    EXPECT_EQ(BipedStartBone(), "edited");
+    BipedAnimationSet rewritten{BipedAnimationSet::EmptyTag{}};
+    ASSERT_TRUE(rewritten.LoadPAK(cache));
+    ASSERT_NE(rewritten.Find("walk"), nullptr);
+    EXPECT_EQ(rewritten.Find("walk")->bones[0].name, "edited");
+}

@@ -35,14 +35,15 @@ bool LooksLikeKey(const std::string& text)
 
 bool IsSystemName(const std::string& key)
 {
-    for (const char* prefix : {"XDG_", "WTS_", "DISP_CHANGE_"}) {
+    for (const char* prefix : {"XDG_", "WTS_", "DISP_CHANGE_", "ZEL_"}) {
         if (key.rfind(prefix, 0) == 0) return true;
     }
     return false;
 }
 
 // Upper-case literals with an underscore in the layers that put text on screen, less the
-// names of the system's own (environment, session and display-change names).
+// names of the system's own (environment, session and display-change names) and the game's
+// own environment switches (ZEL_...).
 std::set<std::string> KeysInTheCode()
 {
     std::set<std::string> keys;

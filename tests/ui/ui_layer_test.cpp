@@ -8,6 +8,7 @@
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "support/test_support.h"
+#include "ui/ui_edition.h"
 #include "ui/ui_layer.h"
 
 namespace {
@@ -122,6 +123,30 @@ TEST_F(PanelLayerTest, ReloadReplacesTheRows)
     table.Load();
     EXPECT_FALSE(table.HasLayers());
     EXPECT_EQ(table.GetPanelLayer("Hud"), 8);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelLayerTest, ProcessTablesRegisterAndReadTheirEditedFilesAgain)
+{
+    WriteData("infos/ui_layer.lua", "UILayer = { { Panel = \"Hud\", Layer = \"game_ui\" } }");
+    WriteData("infos/ui_version.lua", "UIVersion = { { UIPanel = \"main_menu\", Version = \"demo\", Widget = \"Buy\" } }");
+    script::DataTableRegistry& registry = script::DataTableRegistry::GetInstance();
+    UIPanelLayer& layers = UIPanelLayer::GetInstance();
+    GameVersionData& versions = GameVersionData::GetInstance();
+    EXPECT_TRUE(registry.IsRegistered(&layers));
+    EXPECT_TRUE(registry.IsRegistered(&versions));
+
+    // The process-wide tables may have been read from another folder by an earlier test:
+    // what counts is that a reload reads the files as they are now.
+    WriteData("infos/ui_layer.lua", "UILayer = { { Panel = \"Hud\", Layer = \"system\" } }");
+    WriteData("infos/ui_version.lua", "UIVersion = { { UIPanel = \"options\", Version = \"pc\", Widget = \"Full\" } }");
+    registry.ReloadAll();
+    EXPECT_EQ(layers.GetPanelLayer("Hud"), 6);
+    EXPECT_NE(versions.FindPanel("options"), nullptr);
+    EXPECT_EQ(versions.FindPanel("main_menu"), nullptr);
 }
 
 } // namespace
