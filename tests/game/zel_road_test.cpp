@@ -39,6 +39,7 @@
 #include "scene/vfx/sfx_score.h"
 #include "scene/vfx/vfx_system.h"
 #include "support/test_support.h"
+#include "zel_road_env.h"
 #include "ui/ui_widget.h"
 
 // Mesa's software renderer leaks small blocks from its shader JIT that no suppression can name;
@@ -50,29 +51,8 @@ extern "C" const char* __asan_default_options()
 
 namespace {
 
-// The window of the road: the frame pacer's sleep would only slow the test down.
-class ZELRoadWindow : public ZELAppHandler {
-public:
-    using ZELAppHandler::ZELAppHandler;
-    bool IdleSleep() override { return true; }
-};
-
-// A wide desktop (SDL's offscreen display is 4:3): full screen then takes the desktop's size,
-// unlike the window.
-class WideDisplay : public DisplayBackend {
-public:
-    WideDisplay(uint32_t width, uint32_t height) : width_(width), height_(height) {}
-    bool GetDesktopMode(Mode& mode) override
-    {
-        mode = Mode{width_, height_, 32, 60.0f};
-        return true;
-    }
-    bool GetCurrentMode(Mode& mode) override { return GetDesktopMode(mode); }
-    int32_t ChangeMode(uint32_t, uint32_t, uint32_t) override { return display::kDisplayChangeSuccessful; }
-
-private:
-    uint32_t width_, height_;
-};
+using zeltest::WideDisplay;
+using zeltest::ZELRoadWindow;
 
 uint64_t g_roadClockMicros = 0;
 

@@ -24,8 +24,8 @@
 #include "graphics/gl_context.h"
 #include "graphics/output_mode.h"
 #include "platform/system_functions.h"
-#include "platform/window_resolution.h"
 #include "support/test_support.h"
+#include "zel_road_env.h"
 #include "text/font_manager.h"
 #include "text/freetype_font.h"
 #include "ui/ui_manager.h"
@@ -41,28 +41,6 @@ void RecordBox(const std::string& caption, const std::string& text)
 }
 
 uint64_t g_clockMicros = 0;
-
-class StartupWindow : public ZELAppHandler {
-public:
-    using ZELAppHandler::ZELAppHandler;
-    bool IdleSleep() override { return true; }
-};
-
-// A desktop of a given size (SDL's offscreen display is 4:3).
-class Desktop : public DisplayBackend {
-public:
-    Desktop(uint32_t width, uint32_t height) : width_(width), height_(height) {}
-    bool GetDesktopMode(Mode& mode) override
-    {
-        mode = Mode{width_, height_, 32, 60.0f};
-        return true;
-    }
-    bool GetCurrentMode(Mode& mode) override { return GetDesktopMode(mode); }
-    int32_t ChangeMode(uint32_t, uint32_t, uint32_t) override { return display::kDisplayChangeSuccessful; }
-
-private:
-    uint32_t width_, height_;
-};
 
 // Owners asked around every device reset, in order.
 class RecordingOwner : public gfx::DeviceDataOwner {
@@ -107,7 +85,7 @@ protected:
     // False when Launch gave no application.
     bool Launch(const std::string& commandLine, uint32_t desktopWidth = 1920, uint32_t desktopHeight = 1080)
     {
-        window = new StartupWindow(std::make_unique<Desktop>(desktopWidth, desktopHeight));
+        window = new zeltest::ZELRoadWindow(std::make_unique<zeltest::WideDisplay>(desktopWidth, desktopHeight));
         application = ZELApp::Launch(window, "Zel", ZELApp::kDefaultWidth, ZELApp::kDefaultHeight, commandLine,
                                      LogPath());
         if (!application) return false;
@@ -161,7 +139,7 @@ protected:
 
     testsupport::TempDir dir;
     std::string data = dir.File("data");
-    StartupWindow* window = nullptr;
+    zeltest::ZELRoadWindow* window = nullptr;
     ZELApp* application = nullptr;
     bool started = false;
 };
@@ -285,6 +263,9 @@ TEST_F(ZELStartupTest, QuittingAfterAltEnterLeavesNoTextureWithoutAContext)
         application->ToggleFullscreen();
         Frames(3);
     }
+    // As a confirmed Quit ends the game: the window (and the context's drawable) goes first.
+    application->CloseWindow();
+    EXPECT_FALSE(Frame());
     EXPECT_EQ(Finish(), 0);
     const std::string log = testsupport::ReadText(LogPath());
     EXPECT_EQ(log.find("no GL context"), std::string::npos) << log;
