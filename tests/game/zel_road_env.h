@@ -1,9 +1,16 @@
 // The window and desktop the game's road tests run on under SDL's offscreen driver.
 #pragma once
 
-#include <cstdint>
+#include <SDL.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/timer.h"
+#include "core/vfs.h"
 #include "game/zel_app.h"
+#include "gameflow/screen_scale.h"
 #include "platform/window_resolution.h"
 
 namespace zeltest {
@@ -31,5 +38,36 @@ public:
 private:
     uint32_t width_, height_;
 };
+
+// The injected clock of the road, in microseconds; a frame adds its length.
+inline uint64_t& RoadClock()
+{
+    static uint64_t micros = 0;
+    return micros;
+}
+
+// A save folder under shareFolder, the offscreen driver, the data folder and the road's clock.
+inline void BeginRoad(const std::string& shareFolder, const std::string& dataFolder)
+{
+    setenv("XDG_DATA_HOME", shareFolder.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    vfs::VFS::ResetForTests();
+    vfs::VFS::GetInstance().SetDataRoot(dataFolder);
+    RoadClock() = 0;
+    util::Timer::SetClockForTests([] { return RoadClock(); }, 1e-6);
+    util::Timer::GetInstance().ResetForTests();
+}
+
+// Finishes a game still running and gives back what BeginRoad took.
+inline void EndRoad(ZELApp*& application, bool started)
+{
+    if (application) ZELApp::Finish(application, started);
+    application = nullptr;
+    gameflow::ScreenScale::Instance().ResetForTests();
+    util::Timer::SetClockForTests(nullptr, 0.0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    vfs::VFS::ResetForTests();
+    unsetenv("XDG_DATA_HOME");
+}
 
 } // namespace zeltest

@@ -54,33 +54,13 @@ namespace {
 using zeltest::WideDisplay;
 using zeltest::ZELRoadWindow;
 
-uint64_t g_roadClockMicros = 0;
-
 class ZELRoadTest : public ::testing::Test {
 protected:
     static constexpr uint64_t kFrameMicros = 1000000 / 30;
     static constexpr int kMaxFrames = 3000;
 
-    void SetUp() override
-    {
-        setenv("XDG_DATA_HOME", dir.File("share").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        vfs::VFS::ResetForTests();
-        vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
-        g_roadClockMicros = 0;
-        util::Timer::SetClockForTests([] { return g_roadClockMicros; }, 1e-6);
-        util::Timer::GetInstance().ResetForTests();
-    }
-    void TearDown() override
-    {
-        if (application) ZELApp::Finish(application, started);
-        application = nullptr;
-        gameflow::ScreenScale::Instance().ResetForTests();
-        util::Timer::SetClockForTests(nullptr, 0.0);
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        vfs::VFS::ResetForTests();
-        unsetenv("XDG_DATA_HOME");
-    }
+    void SetUp() override { zeltest::BeginRoad(dir.File("share"), testsupport::SourceDir() + "/data"); }
+    void TearDown() override { zeltest::EndRoad(application, started); }
 
     void Launch(const std::string& commandLine = "w[960],h[540]", std::unique_ptr<DisplayBackend> display = nullptr)
     {
@@ -106,7 +86,7 @@ protected:
     // One frame on the injected clock; what it reached is written down.
     bool Frame()
     {
-        g_roadClockMicros += kFrameMicros;
+        zeltest::RoadClock() += kFrameMicros;
         running = application->Tick();
         ++frames;
         Observe();

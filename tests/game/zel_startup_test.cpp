@@ -40,8 +40,6 @@ void RecordBox(const std::string& caption, const std::string& text)
     g_boxes.push_back(caption + "|" + text);
 }
 
-uint64_t g_clockMicros = 0;
-
 // Owners asked around every device reset, in order.
 class RecordingOwner : public gfx::DeviceDataOwner {
 public:
@@ -56,30 +54,18 @@ protected:
 
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", dir.File("share").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         // Each start writes the log of this test's folder.
         util::Logger::GetInstance().ResetForTests();
         g_boxes.clear();
         SystemFunctions::SetMessagePresenterForTests(&RecordBox);
         fs::copy(testsupport::SourceDir() + "/data", data, fs::copy_options::recursive);
-        vfs::VFS::ResetForTests();
-        vfs::VFS::GetInstance().SetDataRoot(data);
-        g_clockMicros = 0;
-        util::Timer::SetClockForTests([] { return g_clockMicros; }, 1e-6);
-        util::Timer::GetInstance().ResetForTests();
+        zeltest::BeginRoad(dir.File("share"), data);
     }
     void TearDown() override
     {
-        if (application) ZELApp::Finish(application, started);
-        application = nullptr;
-        gameflow::ScreenScale::Instance().ResetForTests();
-        util::Timer::SetClockForTests(nullptr, 0.0);
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        vfs::VFS::ResetForTests();
+        zeltest::EndRoad(application, started);
         SystemFunctions::SetMessagePresenterForTests(nullptr);
         util::Logger::GetInstance().ResetForTests();
-        unsetenv("XDG_DATA_HOME");
     }
 
     // False when Launch gave no application.
@@ -103,7 +89,7 @@ protected:
 
     bool Frame()
     {
-        g_clockMicros += kFrameMicros;
+        zeltest::RoadClock() += kFrameMicros;
         return application->Tick();
     }
     // Runs until the main menu stands; false when the game stopped first.
