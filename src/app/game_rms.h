@@ -139,6 +139,8 @@ public:
     static constexpr uint32_t kFlagFullscreen = 0x2;
     static constexpr uint32_t kFlagHints = 0x4;
     static constexpr uint32_t kFlagNotifications = 0x8;
+    // A borderless window; files written before the flag existed read as framed.
+    static constexpr uint32_t kFlagBorderless = 0x10;
     // Profile flags.
     static constexpr uint32_t kProfileDebug = 0x1;
     static constexpr uint32_t kProfileFullscreen = 0x2;
@@ -232,6 +234,8 @@ public:
     void SetHints(bool on) { SetHeaderFlag(kFlagHints, on); }
     bool GetNotifications() const { return (data_->header.flags & kFlagNotifications) != 0; }
     void SetNotifications(bool on) { SetHeaderFlag(kFlagNotifications, on); }
+    bool GetBorderless() const { return (data_->header.flags & kFlagBorderless) != 0; }
+    void SetBorderless(bool on) { SetHeaderFlag(kFlagBorderless, on); }
     const char* GetLanguage() const { return data_->header.language; }
     void SetLanguage(const std::string& name);
     // The volumes and reserved words are read and written here by their owners.

@@ -8,6 +8,7 @@
 #include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
+#include "graphics/output_mode.h"
 #include "platform/mouse.h"
 #include "platform/window_handler.h"
 
@@ -101,7 +102,9 @@ bool GLGraphicsService::ResetWindow(uint32_t width, uint32_t height, bool fullsc
 {
     Graphics* graphics = Get();
     if (!graphics) return true;
-    const bool reset = graphics->ResetWindow(width, height, fullscreen);
+    // Fonts, the scaled frame and every texture let go of the old device before it goes, and
+    // come back once the new one stands.
+    const bool reset = gfx::ResetDeviceForOutputMode(graphics, width, height, fullscreen);
     TellMouseTheBackBufferWidth(*graphics);
     return reset;
 }

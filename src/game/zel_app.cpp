@@ -22,6 +22,7 @@
 #include "gameflow/screens/achievements.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
+#include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "scene/vfx/vfx_drops.h"
 #include "ui/font_custom_sprite.h"
@@ -31,6 +32,8 @@
 #include "core/file_list.h"
 #include "core/hashed_name.h"
 #include "core/log.h"
+#include "core/state_holder.h"
+#include "core/string_utils.h"
 #include "core/str_man.h"
 #include "core/timer.h"
 #include "core/vfs.h"
@@ -43,6 +46,8 @@
 #include "text/freetype_font.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -72,7 +77,7 @@ private:
 };
 
 ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
-    : GameApp(window, 0, logPath), audio_(audio::OpenALAudio::GetInstance())
+    : GameApp(window, 0, logPath), audio_(audio::OpenALAudio::GetInstance()), logPath_(logPath)
 {
     util::Timer::GetInstance().SetFpsInterval(0.5f);
     app::SetGraphics(&graphics_);
@@ -120,6 +125,13 @@ ZELApp* ZELApp::Launch(WindowHandler* window, const std::string& title, uint32_t
     auto* application = new ZELApp(window, logPath);
     const std::string caption = lang::StrMan::GetTextA(application->GetTitleKey(), title);
     SetLogLevelFlags();
+    // Checked before a window opens: without the data (a wrong working folder) the player would
+    // only see an empty window.
+    if (!script::StateHolder().Load(kConfigFile)) {
+        application->ReportBrokenData(kConfigFile);
+        delete application;
+        return nullptr;
+    }
 
     float scale = 1.0f;
     int32_t argWidth = 0, argHeight = 0;
@@ -145,6 +157,8 @@ ZELApp* ZELApp::Launch(WindowHandler* window, const std::string& title, uint32_t
                 // An entry of the resolutions table asks for its size.
                 argWidth = entry->width;
                 argHeight = entry->height;
+                application->resolutionName_ = entry->name.GetName();
+                application->autoPlayScale_ = false;
                 explicitSize = true;
             }
         }
@@ -199,18 +213,40 @@ bool ZELApp::Start(const std::string& title)
 
 int ZELApp::Finish(ZELApp* application, bool started)
 {
-    if (!application) return -1;
+    if (!application) return kExitFailure;
+    const bool failed = !started || application->brokenData_;
     application->Shutdown();
     if (started) vfs::VFS::GetInstance().UnmountAll();
     delete application;
-    return started ? 0 : -1;
+    return failed ? kExitFailure : 0;
+}
+
+void ZELApp::ReportBrokenData(const std::string& file)
+{
+    if (brokenData_) return;
+    brokenData_ = true;
+    // The absolute path: the player may have started the game from another folder.
+    const std::string root = vfs::VFS::GetInstance().GetDataRoot();
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(root, error);
+    if (error) folder = root;
+    const std::string path = (folder / file).lexically_normal().string();
+    LOG_MSG(MSG_ERROR) << "The game cannot run: " << path << " is missing or damaged";
+    util::Logger::GetInstance().Flush(true);
+    WindowHandler* window = GetWindow();
+    if (!window) return;
+    const std::string log = logPath_.empty() ? std::string("zel.log") : logPath_;
+    window->ShowMessage(u"The game cannot start",
+                        num::ToWString("A file the game needs is missing or damaged:\n" + path +
+                                       "\n\nThe log has the details:\n" + log));
+    CloseWindow();
 }
 
 int ZELApp::CrossPlatformMain(WindowHandler* window, const std::string& title, const std::string& logPath,
                               uint32_t defaultWidth, uint32_t defaultHeight, const std::string& commandLine)
 {
     ZELApp* application = Launch(window, title, defaultWidth, defaultHeight, commandLine, logPath);
-    if (!application) return -1;
+    if (!application) return kExitFailure;
     const bool started = application->Start(title);
     if (started) {
         while (application->Tick()) {
@@ -232,6 +268,8 @@ bool ZELApp::Tick()
 
 void ZELApp::OnInitFonts()
 {
+    // Each start (and reload) reports only the faces it could not find itself.
+    FreetypeFont::MissingFaces().clear();
     // The debug font's face is not shipped: the shipped monospace face stands in for it.
     auto& faces = FreetypeFont::GetFaceNameTable();
     if (!faces.Find(kDebugFace)) {
@@ -331,10 +369,87 @@ void ZELApp::StartGame()
                                                static_cast<int32_t>(layoutHeight_));
         FitScreenScaleToOutput();
     }
+    // The frame the player chose last time.
+    if (GameRMS* store = GetGameRMS(); store && store->GetBorderless()) {
+        if (WindowHandler* window = GetWindow()) window->SwitchBorderlessWindow(true);
+    }
+    ReloadPlayspace();
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     flow.AddTransitionState(kLoadingState, new ZELLoadingState(gameflow::GameFlowLayerService::CameraOf(*this)));
     flow.TransitionToState(kLoadingState, 0.0f);
     gameStarted_ = true;
+}
+
+bool ZELApp::IsSmallScreen()
+{
+    GameRMS* store = GetGameRMS();
+    return smallScreen_ && !(store && !store->IsFullscreen());
+}
+
+void ZELApp::ReloadPlayspace()
+{
+    const double screenWidth = gfx::GetScreenWidth();
+    const double screenHeight = gfx::GetScreenHeight();
+    if (screenWidth <= 0.0 || screenHeight <= 0.0 || windowWidth_ == 0 || windowHeight_ == 0) return;
+    ui::UIManager& ui = ui::UIManager::Instance();
+    if (!autoPlayScale_) {
+        gameflow::ScreenResolutionData& table = gameflow::ScreenResolutionData::Instance();
+        table.Load();
+        const gameflow::ScreenResolutionInfo* entry =
+            resolutionName_.empty() ? nullptr : table.Find(num::HashedName(resolutionName_));
+        if (!entry) {
+            entry = table.FindBestResolution(static_cast<int32_t>(windowWidth_), static_cast<int32_t>(windowHeight_),
+                                             num::HashedNameList());
+        }
+        if (!entry || entry->width != static_cast<int32_t>(windowWidth_) ||
+            entry->height != static_cast<int32_t>(windowHeight_)) {
+            autoPlayScale_ = true;
+            ReloadPlayspace();
+            return;
+        }
+        LOG_MSG(MSG_COMMENT) << "Selected UI settings for -> " << entry->name.GetName();
+        playOffsetX_ = static_cast<float>(-entry->playspaceOffsetX / screenWidth);
+        playOffsetY_ = static_cast<float>(-entry->playspaceOffsetY / screenHeight);
+        playScale_ = (static_cast<float>(windowWidth_) / static_cast<float>(entry->width)) * entry->playspaceScale;
+        ui.ClearPanelVariants();
+        for (const num::HashedName& word : entry->uiVariants) ui.AddPanelVariant(word.GetName());
+        return;
+    }
+
+    const double aspect = static_cast<double>(windowWidth_) / static_cast<double>(windowHeight_);
+    const bool wide = aspect > 1.5;
+    LOG_MSG(MSG_LOAD) << "Using " << (wide ? "16:x" : "4:3") << " setup.";
+    wideLayout_ = wide;
+    ui.ClearPanelVariants();
+    if (!wide) ui.AddPanelVariant("tablet");
+    ui::UIWidget* panel = ui.AddPanel(kPlayScreenPanel);
+    ui::UIWidget* gradient = panel ? panel->FindChild(kPlayGradient) : nullptr;
+    if (!gradient) {
+        LOG_MSG(MSG_ERROR) << "Can't find gamescreen UI to discover render offsets?";
+        return;
+    }
+    const double covered = gradient->GetSize().x;
+    ui.RemovePanel(panel, true);
+    LOG_MSG(MSG_COMMENT) << "X: " << screenWidth << " Y: " << screenHeight;
+    if (wide) {
+        const double uncovered = screenWidth - screenWidth * covered;
+        LOG_MSG(MSG_COMMENT) << "GSX : " << uncovered;
+        const double scale = std::max(uncovered / 2048.0, screenHeight / 1446.0);
+        playScale_ = static_cast<float>(scale);
+        LOG_MSG(MSG_COMMENT) << "Playscale : " << playScale_;
+        double offsetX = -(screenWidth * covered / scale) / screenWidth;
+        // The reference canvas is centred in the width the gradient leaves.
+        if (uncovered / scale < 2048.0) offsetX += (2048.0 - uncovered / scale) * 0.5 * scale / screenWidth;
+        playOffsetX_ = static_cast<float>(offsetX);
+        const double centredY = (1536.0 - screenHeight / scale) * 0.5;
+        LOG_MSG(MSG_COMMENT) << "Offset : " << playOffsetX_ << ", " << static_cast<float>(centredY / screenHeight);
+        playOffsetY_ = static_cast<float>(std::max(centredY, 88.0) / screenHeight);
+    } else {
+        playOffsetX_ = 0.0f;
+        playScale_ = static_cast<float>(screenWidth / 2048.0);
+        playOffsetY_ = static_cast<float>((1536.0 - windowHeight_ / static_cast<double>(playScale_)) * 0.75 /
+                                          screenHeight);
+    }
 }
 
 void ZELApp::OnDeviceReset()
@@ -382,6 +497,16 @@ void ZELApp::SetupMainMenu()
                                                  gameflow::GameFlowLayerService::kMainMenuPanel));
     }
     GameApp::SetupMainMenu();
+    // A panel file that does not load leaves only the menu's background; a face found nowhere
+    // leaves its texts blank.
+    if (!ui::UIManager::Instance().FindPanel(kMenuPanelName)) {
+        ReportBrokenData(gameflow::GameFlowLayerService::kMainMenuPanel);
+        return;
+    }
+    if (!FreetypeFont::MissingFaces().empty()) {
+        ReportBrokenData("fonts/" + FreetypeFont::MissingFaces().front() + ".ttf");
+        return;
+    }
     SetupMenuWidgets();
     gameflow::TransitionTime = kMenuTransitionTime;
 }

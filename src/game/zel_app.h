@@ -47,6 +47,9 @@ public:
     static constexpr float kMenuTransitionTime = 0.75f;
     // Panels and widgets of the menu the game adds to the standard one.
     static constexpr const char* kTipsPanel = "ui/tips.ui";
+    // The panel whose gradient tells how much of a wide screen the play area leaves free.
+    static constexpr const char* kPlayScreenPanel = "ui/gamescreen.ui";
+    static constexpr const char* kPlayGradient = "panel_gradient";
     static constexpr const char* kMenuPanelName = "main_menu";
     // Widgets tagged so take player names: the name filter guards what they accept.
     static constexpr const char* kNameFilterTag = "NameFilter";
@@ -57,19 +60,25 @@ public:
     static constexpr const char* kLanguageButton = "Language";
     static constexpr const char* kAchievementsButton = "ACHIEVEMENTS";
     static constexpr const char* kQuitPanel = "Yesno";
+    // The configuration in the data folder: without it there is no game to start.
+    static constexpr const char* kConfigFile = "config.ini";
+    // The program's result when the game could not start or its data is broken.
+    static constexpr int kExitFailure = 1;
 
     ZELApp(WindowHandler* window, const std::string& logPath);
     ~ZELApp() override;
 
     // Creates the application, sizes and opens the window, runs the main loop until the
-    // window closes and shuts down. 0 after a normal run, -1 when the game could not start.
+    // window closes and shuts down. 0 after a normal run, kExitFailure when the game could not
+    // start or stopped on broken data.
     // The command line is a list of items "name[value]" separated by "," or "|".
     static int CrossPlatformMain(WindowHandler* window, const std::string& title, const std::string& logPath,
                                  uint32_t defaultWidth, uint32_t defaultHeight, const std::string& commandLine);
     // The steps of CrossPlatformMain, for drivers that run the frames themselves. Launch makes
     // the application and opens its window (null when the window did not open); Start runs
     // Init (false: the game could not start); Finish shuts down and deletes the application and
-    // gives the program's result.
+    // gives the program's result. A missing or unreadable configuration ends Launch with a
+    // message box naming it.
     static ZELApp* Launch(WindowHandler* window, const std::string& title, uint32_t defaultWidth,
                           uint32_t defaultHeight, const std::string& commandLine, const std::string& logPath);
     bool Start(const std::string& title);
@@ -95,7 +104,9 @@ public:
     // The menu's Quit asks first: the settings' quit question.
     bool OnQuitRequest(int32_t a, int32_t b) override;
 
-    bool IsSmallScreen() override { return smallScreen_; }
+    // A desktop no larger than the window starts full screen, unless the player has switched
+    // full screen off in the settings (saved): a windowed choice stays windowed.
+    bool IsSmallScreen() override;
     // The idle sleep stays short also without focus.
     bool SleepsWhenInactive() override { return false; }
     // True only in a developer build (the ZEL_DEVELOPER CMake option).
@@ -112,10 +123,25 @@ public:
     uint32_t GetLayoutWidth() const { return layoutWidth_; }
     uint32_t GetLayoutHeight() const { return layoutHeight_; }
     bool HasNoArchives() const { return noArchives_; }
+    // The play area inside the window: offsets as fractions of the screen, scale in screen
+    // pixels per unit of the 2048 x 1536 reference canvas.
+    float GetPlayOffsetX() const { return playOffsetX_; }
+    float GetPlayOffsetY() const { return playOffsetY_; }
+    float GetPlayScale() const { return playScale_; }
+    bool IsWideLayout() const { return wideLayout_; }
+    bool IsAutoPlayScale() const { return autoPlayScale_; }
+    // Picks the panel variants and the play area for the window: the resolution table's entry
+    // for it, or, without an exact one, a layout from the screen's aspect ratio.
+    void ReloadPlayspace();
     ZELGallery* GetGallery() const { return gallery_.get(); }
 
     // L: the next installed language, its texts and fonts.
     void SwitchLanguage();
+
+    // A file the game cannot run without is missing or damaged: the player is told in a message
+    // box naming it and the log, and the window closes (the program's result is kExitFailure).
+    void ReportBrokenData(const std::string& file);
+    bool HasBrokenData() const { return brokenData_; }
 
 private:
     class LanguageKey;
@@ -139,6 +165,12 @@ private:
     gameflow::GameFlowLayerService flow_;
     scene::SceneLayerService scene_;
     bool autoPlayScale_ = false;
+    // The resolution table's entry named on the command line.
+    std::string resolutionName_;
+    float playOffsetX_ = 0.0f;
+    float playOffsetY_ = 0.0f;
+    float playScale_ = 1.0f;
+    bool wideLayout_ = false;
     uint32_t windowWidth_ = kDefaultWidth;
     uint32_t windowHeight_ = kDefaultHeight;
     uint32_t layoutWidth_ = kDefaultWidth;
@@ -149,6 +181,8 @@ private:
     std::vector<std::string> mountedPacks_;
     bool forceVSync_ = true;
     bool smallScreen_ = false;
+    bool brokenData_ = false;
+    std::string logPath_;
     std::unique_ptr<LanguageKey> languageKey_;
     std::unique_ptr<ZELSoundKeys> soundKeys_;
     std::unique_ptr<ZELMenuKeys> menuKeys_;

@@ -39,6 +39,8 @@ vfx::VFXSystem& ZELMenuState::GetEffects() const { return effects_ ? *effects_ :
 bool ZELMenuState::OnEnter()
 {
     const bool result = gameflow::UIState::OnEnter();
+    // Left while the game shut down: the sets come back now that the device stands.
+    if (!GetEffects().GetNumberSet()) GetEffects().Init();
     entered_ = true;
     KeepMenuTimer();
     return result;
@@ -57,8 +59,14 @@ bool ZELMenuState::OnExit()
 {
     StopMenuTimer();
     entered_ = false;
-    // Running sparkles and numbers belong to this visit of the menu.
-    GetEffects().Reset();
+    // Running sparkles and numbers belong to this visit of the menu. While the game shuts down
+    // (the window and its context may be gone) nothing is loaded again.
+    GameApp* application = GameApp::GetInstance();
+    if (application && application->IsQuitting()) {
+        GetEffects().Clear();
+    } else {
+        GetEffects().Reset();
+    }
     return gameflow::UIState::OnExit();
 }
 

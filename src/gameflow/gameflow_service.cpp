@@ -101,8 +101,25 @@ camera::FbCamera* GameFlowLayerService::CameraOf(GameApp& application)
     return main ? &main->Get() : nullptr;
 }
 
-GameFlowLayerService::GameFlowLayerService() = default;
-GameFlowLayerService::~GameFlowLayerService() = default;
+GameFlowLayerService::GameFlowLayerService()
+{
+    gfx::RegisterDeviceDataOwner(&screenScaleOwner_);
+}
+
+GameFlowLayerService::~GameFlowLayerService()
+{
+    gfx::UnregisterDeviceDataOwner(&screenScaleOwner_);
+}
+
+void GameFlowLayerService::ScreenScaleOwner::ReleaseDeviceData()
+{
+    ScreenScale::Instance().OnDeviceLost();
+}
+
+void GameFlowLayerService::ScreenScaleOwner::RestoreDeviceData()
+{
+    ScreenScale::Instance().OnDeviceReset();
+}
 
 void GameFlowLayerService::Update()
 {

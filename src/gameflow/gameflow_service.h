@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app_services.h"
+#include "graphics/output_mode.h"
 
 class GameApp;
 
@@ -70,7 +71,14 @@ public:
 
 private:
     class MenuActions;
+    // Around every device reset the scaled frame's surface goes and comes back.
+    class ScreenScaleOwner : public gfx::DeviceDataOwner {
+    public:
+        void ReleaseDeviceData() override;
+        void RestoreDeviceData() override;
+    };
     std::unique_ptr<MenuActions> actions_;
+    ScreenScaleOwner screenScaleOwner_;
 };
 
 } // namespace gameflow

@@ -43,6 +43,8 @@ StartupFiles PrepareStartupFiles(WindowHandlerSDL& window, const std::string& lo
         const std::string lockFolder = files.folder.empty() ? std::string(".") : files.folder;
         if (window.AcquireInstanceLock(lockFolder) == SystemFunctions::InstanceLock::kHeldElsewhere) {
             TellUser("Already one instance of game running!");
+            // Started from a desktop launcher, nobody reads standard error.
+            window.ShowMessage(u"Already running", u"Already one instance of game running!");
             files.outcome = StartupFiles::kAlreadyRunning;
             return files;
         }

@@ -18,8 +18,8 @@ struct StartupFiles {
 };
 
 // Runs before the log is opened. The lock is taken first, so a second copy of the game never
-// opens (and truncates) the running copy's log: on a clash it only reports, in the log queue
-// and on standard error, and answers kAlreadyRunning. A working-folder fallback is reported
+// opens (and truncates) the running copy's log: on a clash it only reports, in the log queue,
+// on standard error and in a message box, and answers kAlreadyRunning. A working-folder fallback is reported
 // the same way.
 StartupFiles PrepareStartupFiles(WindowHandlerSDL& window, const std::string& logName);
 

@@ -100,6 +100,43 @@ std::string LowerAscii(std::string text)
     return text;
 }
 
+std::string MakeSaveFolder(const std::string& gameFolder, const std::string& company, std::string& failed)
+{
+    std::string home = GetDataHome();
+    if (home.empty()) {
+        LOG_MSG(MSG_FATAL) << "No data home for the savegame: neither XDG_DATA_HOME nor HOME is set";
+        failed = "$XDG_DATA_HOME (neither it nor $HOME is set)";
+        return {};
+    }
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (!MakeFolders(home)) {
+        LOG_MSG(MSG_FATAL) << "Unable to create path for savegame: " << home;
+        failed = home;
+        return {};
+    }
+    if (!IsSafeFolderName(company) || (!gameFolder.empty() && !IsSafeFolderName(gameFolder))) {
+        LOG_MSG(MSG_FATAL) << "Refusing a savegame folder outside the data home: " << company << " / " << gameFolder;
+        failed = home + "/" + company + "/" + gameFolder;
+        return {};
+    }
+    std::string path = home + "/";
+    for (const std::string& level : FolderLevels(company)) {
+        path += level + "/";
+        if (!CreateSaveLevel(path)) {
+            failed = path;
+            return {};
+        }
+    }
+    for (const std::string& level : FolderLevels(gameFolder)) {
+        path += level + "/";
+        if (!CreateSaveLevel(path)) {
+            failed = path;
+            return {};
+        }
+    }
+    return path;
+}
+
 } // namespace
 
 bool CheckSystemVersion()
@@ -177,32 +214,12 @@ bool IsSafeFolderName(const std::string& name)
     return true;
 }
 
-std::string GetSaveFolder(const std::string& gameFolder, const std::string& company)
+std::string GetSaveFolder(const std::string& gameFolder, const std::string& company, std::string* failedFolder)
 {
-    std::string home = GetDataHome();
-    if (home.empty()) {
-        LOG_MSG(MSG_FATAL) << "No data home for the savegame: neither XDG_DATA_HOME nor HOME is set";
-        return {};
-    }
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
-    if (!MakeFolders(home)) {
-        LOG_MSG(MSG_FATAL) << "Unable to create path for savegame: " << home;
-        return {};
-    }
-    if (!IsSafeFolderName(company) || (!gameFolder.empty() && !IsSafeFolderName(gameFolder))) {
-        LOG_MSG(MSG_FATAL) << "Refusing a savegame folder outside the data home: " << company << " / " << gameFolder;
-        return {};
-    }
-    std::string path = home + "/";
-    for (const std::string& level : FolderLevels(company)) {
-        path += level + "/";
-        if (!CreateSaveLevel(path)) return {};
-    }
-    for (const std::string& level : FolderLevels(gameFolder)) {
-        path += level + "/";
-        if (!CreateSaveLevel(path)) return {};
-    }
-    return path;
+    std::string failed;
+    const std::string folder = MakeSaveFolder(gameFolder, company, failed);
+    if (failedFolder) *failedFolder = folder.empty() ? failed : std::string();
+    return folder;
 }
 
 std::string LanguageNameFromLocale(const std::string& locale)

@@ -40,8 +40,10 @@ std::string GetDataHome();
 // empty levels or NUL bytes; levels are separated by "/" or "\".
 bool IsSafeFolderName(const std::string& name);
 // <data home>/<company>/<game folder>/, every level created with mode 0700 when missing;
-// the game folder may hold several levels. Empty on failure (logged).
-std::string GetSaveFolder(const std::string& gameFolder, const std::string& company);
+// the game folder may hold several levels. Empty on failure (logged); failedFolder then names
+// the folder that could not be made.
+std::string GetSaveFolder(const std::string& gameFolder, const std::string& company,
+                          std::string* failedFolder = nullptr);
 
 // A language name of the system's locale code ("de", "pt_BR", "zh-Hans"): one of the twelve
 // names, or empty for other languages.

@@ -975,13 +975,16 @@ std::string WindowHandlerSDL::GetSaveFolder()
     // Start-up and the save store both ask; the user hears about a broken folder once, and
     // the log and the save file stay together in the fallback.
     if (saveFolderFailed_) return {};
-    std::string folder = SystemFunctions::GetSaveFolder(GetGameFolderName(), GetCompanyName());
+    std::string failed;
+    std::string folder = SystemFunctions::GetSaveFolder(GetGameFolderName(), GetCompanyName(), &failed);
     if (folder.empty()) {
         saveFolderFailed_ = true;
         OnLooseFocus();
+        // The player can only mend a folder the box names.
         const lang::StrMan& strings = lang::StrMan::GetInstance();
         ShowMessage(strings.Lookup("SAVE_GAME_ERROR_HEADER", u"Savegame Error"),
-                    strings.Lookup("SAVE_GAME_ERROR_MSG", u"Error creating savegame folder!"));
+                    strings.Lookup("SAVE_GAME_ERROR_MSG", u"Error creating savegame folder!") + u"\n" +
+                        num::ToWString(failed));
     }
     return folder;
 }

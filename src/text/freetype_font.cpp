@@ -106,6 +106,12 @@ void FreetypeFont::SetFallbackLanguage(const std::string& language)
     FallbackLanguage() = language;
 }
 
+std::vector<std::string>& FreetypeFont::MissingFaces()
+{
+    static std::vector<std::string> faces;
+    return faces;
+}
+
 const std::string& FreetypeFont::GetFallbackLanguage()
 {
     return FallbackLanguage();
@@ -291,11 +297,15 @@ bool FreetypeFont::LoadFace(const std::string& fileName)
         if (FaceHandle face = OpenFile(system, nullptr, 0, true)) {
             face_ = face;
             facePath_ = system;
-            LOG_MSG(MSG_INIT) << "Loaded font : " << system;
+            LOG_MSG(MSG_WARNING) << "Font face fonts/" << fileName << ".ttf is not in the data; using the installed "
+                                 << system;
             return true;
         }
     }
     LOG_MSG(MSG_ERROR) << "Failed to initialize font " << fileName;
+    // The game cannot show a panel whose face is nowhere; it asks for this list.
+    std::vector<std::string>& missing = MissingFaces();
+    if (std::find(missing.begin(), missing.end(), fileName) == missing.end()) missing.push_back(fileName);
     return false;
 }
 

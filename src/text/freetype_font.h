@@ -34,6 +34,8 @@ public:
     // The UI language that picks the fallback face (taken by the next face opened).
     static void SetFallbackLanguage(const std::string& language);
     static const std::string& GetFallbackLanguage();
+    // Faces found neither in the data nor among the installed ones, in the order they failed.
+    static std::vector<std::string>& MissingFaces();
 
     // texture: owned; null asks the graphics layer for one when a face opens.
     explicit FreetypeFont(const std::string& name, FontTexture* texture = nullptr);

@@ -58,11 +58,30 @@ std::string Match(FcPattern* pattern, Accept accept)
     return file;
 }
 
-} // namespace
-
-std::string FindSystemFontFile(const std::string& name)
+// The installed face whose file base name is wanted: the best match of a family name never
+// answers with a styled face ("dejavusans-bold").
+std::string FindFileByBaseName(const std::string& wanted)
 {
-    if (name.empty()) return std::string();
+    FcConfig* config = GetConfig();
+    if (!config) return std::string();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* set = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
+    std::string file;
+    for (int i = 0; set && i < set->nfont && file.empty(); ++i) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch || !path) continue;
+        const std::string candidate = reinterpret_cast<const char*>(path);
+        if (BaseNameLower(candidate) == wanted) file = candidate;
+    }
+    if (set) FcFontSetDestroy(set);
+    if (objects) FcObjectSetDestroy(objects);
+    if (pattern) FcPatternDestroy(pattern);
+    return file;
+}
+
+std::string FindFamilyFile(const std::string& name)
+{
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     const std::string wanted = num::ToLowerCopy(name);
@@ -76,6 +95,15 @@ std::string FindSystemFontFile(const std::string& name)
         return FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path &&
                BaseNameLower(reinterpret_cast<const char*>(path)) == wanted;
     });
+}
+
+} // namespace
+
+std::string FindSystemFontFile(const std::string& name)
+{
+    if (name.empty()) return std::string();
+    const std::string byFamily = FindFamilyFile(name);
+    return byFamily.empty() ? FindFileByBaseName(num::ToLowerCopy(name)) : byFamily;
 }
 
 std::string FindFallbackFontFile(const std::string& uiLanguage)

@@ -43,6 +43,7 @@
 #include "ui/ui_checkbox.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_text_field.h"
+#include "zel_road_env.h"
 #include "ui/ui_widget.h"
 
 // Mesa's software renderer leaks small blocks from its shader JIT that no suppression can name;
@@ -54,57 +55,16 @@ extern "C" const char* __asan_default_options()
 
 namespace {
 
-// The window of the road: the frame pacer's sleep would only slow the test down.
-class ZELRoadWindow : public ZELAppHandler {
-public:
-    using ZELAppHandler::ZELAppHandler;
-    bool IdleSleep() override { return true; }
-};
-
-// A wide desktop (SDL's offscreen display is 4:3): full screen then takes the desktop's size,
-// unlike the window.
-class WideDisplay : public DisplayBackend {
-public:
-    WideDisplay(uint32_t width, uint32_t height) : width_(width), height_(height) {}
-    bool GetDesktopMode(Mode& mode) override
-    {
-        mode = Mode{width_, height_, 32, 60.0f};
-        return true;
-    }
-    bool GetCurrentMode(Mode& mode) override { return GetDesktopMode(mode); }
-    int32_t ChangeMode(uint32_t, uint32_t, uint32_t) override { return display::kDisplayChangeSuccessful; }
-
-private:
-    uint32_t width_, height_;
-};
-
-uint64_t g_roadClockMicros = 0;
+using zeltest::WideDisplay;
+using zeltest::ZELRoadWindow;
 
 class ZELRoadTest : public ::testing::Test {
 protected:
     static constexpr uint64_t kFrameMicros = 1000000 / 30;
     static constexpr int kMaxFrames = 3000;
 
-    void SetUp() override
-    {
-        setenv("XDG_DATA_HOME", dir.File("share").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        vfs::VFS::ResetForTests();
-        vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
-        g_roadClockMicros = 0;
-        util::Timer::SetClockForTests([] { return g_roadClockMicros; }, 1e-6);
-        util::Timer::GetInstance().ResetForTests();
-    }
-    void TearDown() override
-    {
-        if (application) ZELApp::Finish(application, started);
-        application = nullptr;
-        gameflow::ScreenScale::Instance().ResetForTests();
-        util::Timer::SetClockForTests(nullptr, 0.0);
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        vfs::VFS::ResetForTests();
-        unsetenv("XDG_DATA_HOME");
-    }
+    void SetUp() override { zeltest::BeginRoad(dir.File("share"), testsupport::SourceDir() + "/data"); }
+    void TearDown() override { zeltest::EndRoad(application, started); }
 
     void Launch(const std::string& commandLine = "w[960],h[540]", std::unique_ptr<DisplayBackend> display = nullptr)
     {
@@ -130,7 +90,7 @@ protected:
     // One frame on the injected clock; what it reached is written down.
     bool Frame()
     {
-        g_roadClockMicros += kFrameMicros;
+        zeltest::RoadClock() += kFrameMicros;
         running = application->Tick();
         ++frames;
         Observe();

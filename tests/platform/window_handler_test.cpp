@@ -848,7 +848,8 @@ TEST_F(WindowHandlerTest, SecondStartLeavesTheRunningCopysFilesAlone)
     EXPECT_EQ(testsupport::ReadText(folder + "zel.log"), runningLog);
     EXPECT_TRUE(Logged("Already one instance of game running!"));
     EXPECT_NE(err.find("Already one instance of game running!"), std::string::npos) << err;
-    EXPECT_TRUE(g_boxes.empty());
+    // A copy started from a desktop launcher has no terminal: the box says it as well.
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"Already running|Already one instance of game running!"}));
 
     // Once the first copy is gone the next start takes the lock before its log is opened, and
     // its window does not ask again.
@@ -881,9 +882,10 @@ TEST_F(WindowHandlerTest, UnusableSaveFolderIsToldOnceAndNamesTheWorkingFolder)
         const char* what;
         const char* xdg;  // null: unset
         const char* home; // null: unset
+        std::string named; // the folder the box names
     } cases[] = {
-        {"data home is a file", "blocked", "home"},
-        {"no data home at all", nullptr, nullptr},
+        {"data home is a file", "blocked", "home", dir.File("blocked")},
+        {"no data home at all", nullptr, nullptr, "$XDG_DATA_HOME (neither it nor $HOME is set)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -902,7 +904,7 @@ TEST_F(WindowHandlerTest, UnusableSaveFolderIsToldOnceAndNamesTheWorkingFolder)
         const std::string err = testing::internal::GetCapturedStderr();
         // The save store asks again later.
         EXPECT_EQ(handler->GetSaveFolder(), "");
-        EXPECT_EQ(g_boxes, (std::vector<std::string>{"Savegame Error|Error creating savegame folder!"}));
+        EXPECT_EQ(g_boxes, (std::vector<std::string>{"Savegame Error|Error creating savegame folder!\n" + c.named}));
 
         EXPECT_EQ(files.outcome, platform::StartupFiles::kReady);
         EXPECT_EQ(files.logPath, "zel.log");
@@ -930,7 +932,8 @@ TEST_F(WindowHandlerTest, SaveFolderLanguageAndTitle)
     testsupport::WriteText(dir.File("blocked"), "file");
     setenv("XDG_DATA_HOME", dir.File("blocked").c_str(), 1);
     EXPECT_EQ(handler->GetSaveFolder(), "");
-    EXPECT_EQ(g_boxes, (std::vector<std::string>{"Savegame Error|Error creating savegame folder!"}));
+    EXPECT_EQ(g_boxes,
+              (std::vector<std::string>{"Savegame Error|Error creating savegame folder!\n" + dir.File("blocked")}));
 
     const char* oldLang = std::getenv("LANG");
     const std::string savedLang = oldLang ? oldLang : "";

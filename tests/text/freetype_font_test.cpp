@@ -336,3 +336,29 @@ TEST_F(FreetypeFontTest, FallbackFaceComesFromTheSystem)
 }
 
 } // namespace
+
+// A styled face the data does not ship is found by its file's name among the installed faces
+// (fontconfig's family match answers with the regular face); a face found nowhere is listed for
+// the game to report.
+TEST_F(FreetypeFontTest, AFaceNotShippedComesFromTheInstalledOnesWithAWarning)
+{
+    const std::string bold = text::FindSystemFontFile("dejavusans-bold");
+    if (bold.empty()) GTEST_SKIP() << "DejaVu Sans Bold is not installed";
+    EXPECT_NE(bold.find("DejaVuSans-Bold."), std::string::npos) << bold;
+
+    // Data without the face.
+    testsupport::TempDir empty;
+    vfs::VFS::GetInstance().SetDataRoot(empty.Path());
+    testsupport::ScopedLogCapture log;
+    MemoryTexture* texture = nullptr;
+    auto font = Open("dejavusans-bold", 20, texture);
+    ASSERT_TRUE(font->IsFaceOpen());
+    EXPECT_EQ(font->GetFacePath(), bold);
+    EXPECT_TRUE(log.Contains("Font face fonts/dejavusans-bold.ttf is not in the data; using the installed " + bold));
+
+    auto missing = Open("no face of this name", 20, texture);
+    EXPECT_FALSE(missing->IsFaceOpen());
+    const std::vector<std::string>& faces = FreetypeFont::MissingFaces();
+    EXPECT_NE(std::find(faces.begin(), faces.end(), "no face of this name"), faces.end());
+    EXPECT_EQ(std::find(faces.begin(), faces.end(), "dejavusans-bold"), faces.end());
+}

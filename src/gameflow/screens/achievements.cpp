@@ -334,6 +334,12 @@ void Achievements::Award(AchievementInfo* row, int32_t level)
     RunSteps(EvaluationSteps(CollectAchievementTriggers(row->name)));
 }
 
+void Achievements::SetPopupsEnabled(bool enabled)
+{
+    popupEnabled_ = enabled;
+    if (!enabled) pendingPopups_.clear();
+}
+
 void Achievements::AwardHidden(const std::string& name, int32_t level)
 {
     // The trigger's level is kept, so a trigger above level 1 counts as done once it fired.

@@ -250,6 +250,8 @@ public:
     bool GetPopupHold() const { return popupHold_; }
     void SetPopupEnabled(bool on) { popupEnabled_ = on; }
     bool IsPopupEnabled() const { return popupEnabled_; }
+    // The settings' notifications box: off also drops the awards still waiting for the popup.
+    void SetPopupsEnabled(bool enabled) override;
     float GetSecondAccumulator() const { return secondAccumulator_; }
 
     num::NotifyEvent<AchievementInfo>& GetAwardedEvent() { return awardedEvent_; }

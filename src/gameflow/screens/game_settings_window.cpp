@@ -132,6 +132,8 @@ void GameSettings::ToggleBorderlessWindow(int32_t, ui::UIWidget* widget)
     if (!window) return;
     window->SwitchBorderlessWindow(!window->IsBorderless());
     SetCheckBox(widget, true, window->IsBorderless());
+    // The next start comes back in the same frame.
+    if (GameRMS* store = GetStore()) store->SetBorderless(window->IsBorderless());
 }
 
 void GameSettings::LeaveFullScreenForOrientation()

@@ -1,0 +1,73 @@
+// The window and desktop the game's road tests run on under SDL's offscreen driver.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/timer.h"
+#include "core/vfs.h"
+#include "game/zel_app.h"
+#include "gameflow/screen_scale.h"
+#include "platform/window_resolution.h"
+
+namespace zeltest {
+
+// The window of the road: the frame pacer's sleep would only slow the test down.
+class ZELRoadWindow : public ZELAppHandler {
+public:
+    using ZELAppHandler::ZELAppHandler;
+    bool IdleSleep() override { return true; }
+};
+
+// A desktop of a given size (SDL's offscreen display is 4:3): a wide one makes full screen take
+// the desktop's size, unlike the window.
+class WideDisplay : public DisplayBackend {
+public:
+    WideDisplay(uint32_t width, uint32_t height) : width_(width), height_(height) {}
+    bool GetDesktopMode(Mode& mode) override
+    {
+        mode = Mode{width_, height_, 32, 60.0f};
+        return true;
+    }
+    bool GetCurrentMode(Mode& mode) override { return GetDesktopMode(mode); }
+    int32_t ChangeMode(uint32_t, uint32_t, uint32_t) override { return display::kDisplayChangeSuccessful; }
+
+private:
+    uint32_t width_, height_;
+};
+
+// The injected clock of the road, in microseconds; a frame adds its length.
+inline uint64_t& RoadClock()
+{
+    static uint64_t micros = 0;
+    return micros;
+}
+
+// A save folder under shareFolder, the offscreen driver, the data folder and the road's clock.
+inline void BeginRoad(const std::string& shareFolder, const std::string& dataFolder)
+{
+    setenv("XDG_DATA_HOME", shareFolder.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    vfs::VFS::ResetForTests();
+    vfs::VFS::GetInstance().SetDataRoot(dataFolder);
+    RoadClock() = 0;
+    util::Timer::SetClockForTests([] { return RoadClock(); }, 1e-6);
+    util::Timer::GetInstance().ResetForTests();
+}
+
+// Finishes a game still running and gives back what BeginRoad took.
+inline void EndRoad(ZELApp*& application, bool started)
+{
+    if (application) ZELApp::Finish(application, started);
+    application = nullptr;
+    gameflow::ScreenScale::Instance().ResetForTests();
+    util::Timer::SetClockForTests(nullptr, 0.0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    vfs::VFS::ResetForTests();
+    unsetenv("XDG_DATA_HOME");
+}
+
+} // namespace zeltest
