@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "core/vfs.h"
 
 namespace res {
 
@@ -59,7 +60,7 @@ void ResMan::AddResourceConstructor(CreateFunction function, const std::string& 
 
 TVLResourceFile* ResMan::GetResource(const std::string& name)
 {
-    if (TVLResourceFile* resource = resources_.Find(name)) return resource;
+    if (TVLResourceFile* resource = resources_.Find(vfs::CacheKey(name))) return resource;
     return LoadResource(name);
 }
 
@@ -80,10 +81,12 @@ TVLResourceFile* ResMan::LoadResource(const std::string& name)
         LOG_MSG(MSG_ERROR) << "Error loading resource " << name;
         return nullptr;
     }
-    if (!resources_.Add(name, resource)) {
+    // Every spelling of one file shares the entry.
+    const std::string key = vfs::CacheKey(name);
+    if (!resources_.Add(key, resource)) {
         // Already stored under this name: holders of the stored one keep a valid object.
         delete resource;
-        return resources_.Find(name);
+        return resources_.Find(key);
     }
     return resource;
 }
@@ -101,7 +104,7 @@ ResourceCreator* ResMan::FindCreator(const std::string& name)
 
 void ResMan::UnloadResource(const std::string& name)
 {
-    if (TVLResourceFile* resource = resources_.Find(name)) resource->Unload();
+    if (TVLResourceFile* resource = resources_.Find(vfs::CacheKey(name))) resource->Unload();
 }
 
 void ResMan::UnloadAll()

@@ -160,6 +160,7 @@ UIWidget* UIManager::AddPanelEx(const std::string& fileName, WidgetCreator creat
         if (!invalidPanels_.Add(fileName, entry)) delete entry;
     };
 
+    const UIWidget::LoadScope loadScope(fileName);
     auto state = std::make_unique<script::ScopedState>();
     lua_State* L = state->Get();
     if (!L) {
