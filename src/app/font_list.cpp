@@ -97,7 +97,10 @@ int LogEntriesPastGap(const LuaObject& set, int readCount, const std::string& wh
         if (!key.IsNumber()) continue;
         const double index = key.GetNumber();
         if (!(index > readCount)) continue;
-        if (dropped < kNamed) LOG_MSG(MSG_WARNING) << where << ": entry " << index << " lies past a gap and is skipped";
+        if (dropped < kNamed) {
+            LOG_MSG(MSG_WARNING) << where << ": entry " << static_cast<int64_t>(std::min(index, 1e18))
+                                 << " lies past a gap and is skipped";
+        }
         ++dropped;
     }
     if (dropped > kNamed) LOG_MSG(MSG_WARNING) << where << ": " << dropped << " entries past a gap skipped in all";
