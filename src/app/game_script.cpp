@@ -219,7 +219,12 @@ void BuildFontsFromList(const std::string& path, const std::string& language, co
         if (d.isLocFont && !localisedFonts) continue;
         // Only the kind of font the description makes reads its file.
         if (d.mapTo.empty()) host.RedirectFilePath(d.bitmap.empty() ? d.file : d.bitmap);
-        target.Apply(d, languageFonts);
+        try {
+            target.Apply(d, languageFonts);
+        } catch (const std::bad_alloc&) {
+            // This font is refused; the rest of the list still loads.
+            LOG_MSG(MSG_ERROR) << "Out of memory loading font " << d.name << " of " << path << "; it is refused";
+        }
     }
 
     target.End();

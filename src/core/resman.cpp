@@ -1,6 +1,8 @@
 #include "core/resman.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "core/log.h"
 #include "core/vfs.h"
@@ -71,24 +73,29 @@ TVLResourceFile* ResMan::LoadResource(const std::string& name)
         LOG_MSG(MSG_ERROR) << "Unable to find loader function for resource " << name;
         return nullptr;
     }
-    TVLResourceFile* resource = creator->function();
-    if (!resource) {
-        LOG_MSG(MSG_ERROR) << "Unable to find create resource " << name;
-        return nullptr;
-    }
-    if (!resource->Load(name)) {
-        delete resource;
-        LOG_MSG(MSG_ERROR) << "Error loading resource " << name;
+    std::unique_ptr<TVLResourceFile> resource;
+    try {
+        resource.reset(creator->function());
+        if (!resource) {
+            LOG_MSG(MSG_ERROR) << "Unable to find create resource " << name;
+            return nullptr;
+        }
+        if (!resource->Load(name)) {
+            LOG_MSG(MSG_ERROR) << "Error loading resource " << name;
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        // One picture too large for the memory left is refused; the game goes on without it.
+        LOG_MSG(MSG_ERROR) << "Out of memory loading resource " << name << "; it is refused";
         return nullptr;
     }
     // Every spelling of one file shares the entry.
     const std::string key = vfs::CacheKey(name);
-    if (!resources_.Add(key, resource)) {
+    if (!resources_.Add(key, resource.get())) {
         // Already stored under this name: holders of the stored one keep a valid object.
-        delete resource;
         return resources_.Find(key);
     }
-    return resource;
+    return resource.release();
 }
 
 std::string ResMan::GetExtension(const std::string& name)

@@ -208,7 +208,7 @@ int ZELApp::CrossPlatformMain(WindowHandler* window, const std::string& title, c
     if (!application) return -1;
     const bool started = application->Start(title);
     if (started) {
-        while (application->Tick()) {
+        while (application->RunFrame()) {
         }
     }
     return Finish(application, started);

@@ -1,5 +1,6 @@
 // Reading a widget from its .ui table, writing it back as Lua text, and duplicating widgets.
 #include <cmath>
+#include <memory>
 
 #include "core/hashed_name.h"
 #include "core/log.h"
@@ -213,12 +214,14 @@ bool UIWidget::Load(const script::LuaObject& table)
                 LOG_MSG(MSG_WARNING) << "Unable to create child!";
                 continue;
             }
+            std::unique_ptr<UIWidget> owned(child);
             if (!AddChild(child)) {
                 // Listed twice the second child would be neither drawn nor deleted.
                 LOG_MSG(MSG_BADDATA) << "Duplicate child name '" << child->GetName() << "' in Widget: " << name_
                                      << "; the child is dropped";
-                delete child;
+                continue;
             }
+            owned.release();
         }
     }
 

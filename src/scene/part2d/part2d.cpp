@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/log.h"
+#include "core/quit_request.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "core/write_lua.h"
@@ -158,7 +159,10 @@ void Part2D::AddGroup(Part2DGroup* group)
 
 bool Part2D::Tick(float dt)
 {
-    for (const auto& group : groups_) group->Tick(dt);
+    for (const auto& group : groups_) {
+        if (util::QuitRequested()) break;
+        group->Tick(dt);
+    }
     return !groups_.empty();
 }
 
