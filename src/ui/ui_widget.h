@@ -226,6 +226,10 @@ public:
     // refused with a log line naming the file.
     virtual bool Load(const script::LuaObject& table);
     static constexpr int32_t kMaxLoadedWidgets = 1024;
+    // One more widget made by the load under way: false (logged once per file) when the file
+    // has made its limit. Children and the items a widget makes of its table (drop-down
+    // options) count alike.
+    static bool ClaimLoadedWidget();
     // Names the file that the loads inside this scope read, for the refusal's log line.
     class LoadScope {
     public:

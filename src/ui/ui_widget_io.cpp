@@ -57,6 +57,23 @@ UIWidget::LoadScope::~LoadScope()
     if (outermost_) g_loadBudget = LoadBudget{};
 }
 
+bool UIWidget::ClaimLoadedWidget()
+{
+    // Outside a load (code building its own widgets) nothing is counted.
+    if (!g_loadBudget.active) return true;
+    // Every widget costs time each frame: a file cannot make them without bound.
+    if (g_loadBudget.made >= kMaxLoadedWidgets) {
+        if (!g_loadBudget.refused) {
+            LOG_MSG(MSG_BADDATA) << "UI file " << g_loadBudget.file << " makes more than " << kMaxLoadedWidgets
+                                 << " widgets; the rest are refused";
+            g_loadBudget.refused = true;
+        }
+        return false;
+    }
+    ++g_loadBudget.made;
+    return true;
+}
+
 // ---- Load ---------------------------------------------------------------------------------------
 
 bool UIWidget::Load(const script::LuaObject& table)
@@ -199,16 +216,7 @@ bool UIWidget::Load(const script::LuaObject& table)
     if (children.IsTable()) {
         const int count = TableLength(children);
         for (int i = 1; i <= count; ++i) {
-            // Every widget costs time each frame: a file cannot make them without bound.
-            if (g_loadBudget.made >= kMaxLoadedWidgets) {
-                if (!g_loadBudget.refused) {
-                    LOG_MSG(MSG_BADDATA) << "UI file " << g_loadBudget.file << " makes more than " << kMaxLoadedWidgets
-                                         << " widgets; the rest are refused";
-                    g_loadBudget.refused = true;
-                }
-                break;
-            }
-            ++g_loadBudget.made;
+            if (!ClaimLoadedWidget()) break;
             UIWidget* child = links::CreateChild(children.GetByIndex(i), this);
             if (!child) {
                 LOG_MSG(MSG_WARNING) << "Unable to create child!";
