@@ -138,6 +138,18 @@ uint32_t Audio::GetSample(const std::string& name, bool loop)
     return id;
 }
 
+bool Audio::IsStreamedOnly(const std::string& name) const
+{
+    std::lock_guard<std::recursive_mutex> guard(sampleLock_);
+    return streamedOnly_.count(vfs::CacheKey(name)) != 0;
+}
+
+void Audio::MarkStreamedOnly(const std::string& key)
+{
+    std::lock_guard<std::recursive_mutex> guard(sampleLock_);
+    streamedOnly_.insert(key);
+}
+
 bool Audio::IsBroken(const std::string& name) const
 {
     std::lock_guard<std::recursive_mutex> guard(sampleLock_);

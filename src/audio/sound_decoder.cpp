@@ -235,9 +235,10 @@ bool IsSampledFormat(const std::string& fileName)
     return ext == "wav" || ext == "ogg" || ext == "mp3" || ext == "flac";
 }
 
-bool DecodeSample(const uint8_t* data, size_t size, Pcm& out, std::string& error, size_t maxBytes)
+bool DecodeSample(const uint8_t* data, size_t size, Pcm& out, std::string& error, size_t maxBytes, bool* tooLong)
 {
     out = Pcm{};
+    if (tooLong) *tooLong = false;
     if (!data || size == 0) {
         error = "no data";
         return false;
@@ -264,6 +265,7 @@ bool DecodeSample(const uint8_t* data, size_t size, Pcm& out, std::string& error
             frames += got;
             if (frames > maxFrames) {
                 error = "too long for a sample (" + std::to_string(maxBytes) + " bytes of sound at most)";
+                if (tooLong) *tooLong = true;
                 out = Pcm{};
                 return false;
             }

@@ -29,9 +29,10 @@ constexpr size_t kMaxSampleFrames = size_t{1} << 26;
 constexpr size_t kMaxSampleBytes = size_t{32} << 20;
 
 // Decodes a whole file (wav, ogg, flac, mp3 by content) to at most maxBytes of PCM. False with
-// a reason on failure, also when memory runs out.
+// a reason on failure, also when memory runs out; tooLong (when given) tells a sound refused
+// only for its length, which can still play as a stream.
 bool DecodeSample(const uint8_t* data, size_t size, Pcm& out, std::string& error,
-                  size_t maxBytes = kMaxSampleBytes);
+                  size_t maxBytes = kMaxSampleBytes, bool* tooLong = nullptr);
 
 class StreamDecoder {
 public:
