@@ -1,5 +1,7 @@
 #include "app/font_list.h"
 
+#include <algorithm>
+
 #include "core/log.h"
 #include "core/lua_state.h"
 #include "core/scripthelper.h"
@@ -73,6 +75,36 @@ FontDescription ReadDescription(const LuaObject& table, int32_t defaultBaseLineY
     const LuaObject outline = table.GetByName("OutlineShader");
     if (outline.IsTable()) d.outlineShader = outline;
     return d;
+}
+
+void LimitGlyphSize(FontDescription& d, const std::string& listFile)
+{
+    if (d.width <= kMaxGlyphSize && d.height <= kMaxGlyphSize) return;
+    LOG_MSG(MSG_WARNING) << "Font " << d.name << " in " << listFile << ": glyph size " << d.width << " x " << d.height
+                         << " cut to at most " << kMaxGlyphSize;
+    d.width = std::min(d.width, kMaxGlyphSize);
+    d.height = std::min(d.height, kMaxGlyphSize);
+}
+
+int LogEntriesPastGap(const LuaObject& set, int readCount, const std::string& where)
+{
+    // Only the first few are named; the count covers the rest.
+    constexpr int kNamed = 8;
+    int dropped = 0;
+    int seen = 0;
+    for (script::LuaTableIterator it(set); it.IsValid() && seen < script::kMaxListEntries; it.Next(), ++seen) {
+        const LuaObject& key = it.GetKey();
+        if (!key.IsNumber()) continue;
+        const double index = key.GetNumber();
+        if (!(index > readCount)) continue;
+        if (dropped < kNamed) {
+            LOG_MSG(MSG_WARNING) << where << ": entry " << static_cast<int64_t>(std::min(index, 1e18))
+                                 << " lies past a gap and is skipped";
+        }
+        ++dropped;
+    }
+    if (dropped > kNamed) LOG_MSG(MSG_WARNING) << where << ": " << dropped << " entries past a gap skipped in all";
+    return dropped;
 }
 
 LuaObject SelectLanguageSet(const LuaObject& fonts, std::string& key, const std::string& suffix,

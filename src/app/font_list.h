@@ -20,8 +20,12 @@ namespace fontlist {
 // The most font descriptions one language set may list, and the most "Highlights" colours
 // one description may give; longer lists are cut with a log line. Real lists hold a few
 // dozen fonts with a handful of colours each.
-constexpr int kMaxFontsPerSet = 1024;
+constexpr int kMaxFontsPerSet = 128;
 constexpr int kMaxHighlights = 64;
+// The largest glyph width and height, in pixels, a description may ask for; each font keeps a
+// glyph texture that grows with them, so larger values are cut with a log line.
+constexpr int32_t kMaxGlyphSize = 128;
+
 
 // One font description of a language set, with the defaults of missing or mistyped keys.
 struct FontDescription {
@@ -53,6 +57,11 @@ struct FontDescription {
 
 // baseLineYType: the language's height-calculation method, for descriptions without one.
 FontDescription ReadDescription(const script::LuaObject& table, int32_t defaultBaseLineYType);
+// Cuts the glyph size of a description to kMaxGlyphSize, with a log line naming the list file.
+void LimitGlyphSize(FontDescription& description, const std::string& listFile);
+// Logs the numbered entries of a language set that lie past its first gap and so are never
+// read ("where" names the set and its file). Returns how many there are.
+int LogEntriesPastGap(const script::LuaObject& set, int readCount, const std::string& where);
 
 using BaseLanguageOf = std::function<std::string(const std::string& language)>;
 

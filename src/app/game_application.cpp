@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <new>
 #include <thread>
 
 #include "app/game_rms.h"
@@ -20,6 +21,7 @@
 #include "core/web_autopatcher.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/system_functions.h"
 
 namespace app {
 
@@ -321,6 +323,24 @@ bool GameApp::Tick()
     return !IsQuitting();
 }
 
+bool GameApp::RunFrame()
+{
+    try {
+        return Tick();
+    } catch (const std::bad_alloc&) {
+        LOG_MSG(MSG_ERROR) << "Out of memory during a frame; the game closes and saves";
+        const std::u16string caption = u"Out of memory";
+        const std::u16string text = u"The game ran out of memory and has to close. Your progress is saved.";
+        if (window_) {
+            window_->ShowMessage(caption, text);
+        } else {
+            SystemFunctions::ShowMessage(caption, text);
+        }
+        CloseWindow();
+        return false;
+    }
+}
+
 void GameApp::RequestReload()
 {
     reloadRequested_ = true;
@@ -416,7 +436,15 @@ bool GameApp::Shutdown()
     appData_.reset();
 
     if (gameRms_) {
-        if (gameRms_->IsLoaded() && SaveOnShutdown()) gameRms_->Save();
+        if (gameRms_->IsLoaded() && SaveOnShutdown()) {
+            // The save goes through a temporary file: a failure half-way keeps the old one.
+            try {
+                gameRms_->Save();
+            } catch (const std::bad_alloc&) {
+                LOG_MSG(MSG_ERROR) << "Out of memory while saving " << gameRms_->GetSavePath()
+                                   << "; the previous save is kept";
+            }
+        }
         gameRms_->ResetChunks();
         gameRms_.reset();
     }

@@ -68,6 +68,9 @@ public:
     virtual bool Shutdown();
     // One frame; false ends the main loop.
     virtual bool Tick();
+    // Tick for the main loop: memory running out during a frame ends the game with a message
+    // box, and the shutdown that follows saves, instead of an abort.
+    bool RunFrame();
     virtual void CallLoadingCallback();
     virtual bool CloseWindow();
     virtual bool ReleaseDeviceObjects();

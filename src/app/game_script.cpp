@@ -200,11 +200,17 @@ void BuildFontsFromList(const std::string& path, const std::string& language, co
     languageFonts.heightMethod = host.GetHeightMethod(baseLanguage);
     languageFonts.lineSpace = host.GetLineSpace(baseLanguage);
     const bool localisedFonts = host.CountKnownLanguages() > 1;
-    const int count = script::ListLength(set, "FONTS." + key + " in " + path, fontlist::kMaxFontsPerSet);
+    const std::string where = "FONTS." + key + " in " + path;
+    const int count = script::ListLength(set, where, fontlist::kMaxFontsPerSet);
+    if (count < fontlist::kMaxFontsPerSet) fontlist::LogEntriesPastGap(set, count, where);
     for (int i = 1; i <= count; ++i) {
         const script::LuaObject item = set.GetByIndex(i);
-        if (!item.IsTable()) continue;
+        if (!item.IsTable()) {
+            LOG_MSG(MSG_WARNING) << where << ": entry " << i << " is not a table and is skipped";
+            continue;
+        }
         fontlist::FontDescription d = fontlist::ReadDescription(item, languageFonts.heightMethod);
+        fontlist::LimitGlyphSize(d, path);
         if (d.name.empty()) {
             LOG_MSG(MSG_WARNING) << "Font description " << i << " of " << key << " in " << path << " has no name";
             continue;
@@ -213,7 +219,12 @@ void BuildFontsFromList(const std::string& path, const std::string& language, co
         if (d.isLocFont && !localisedFonts) continue;
         // Only the kind of font the description makes reads its file.
         if (d.mapTo.empty()) host.RedirectFilePath(d.bitmap.empty() ? d.file : d.bitmap);
-        target.Apply(d, languageFonts);
+        try {
+            target.Apply(d, languageFonts);
+        } catch (const std::bad_alloc&) {
+            // This font is refused; the rest of the list still loads.
+            LOG_MSG(MSG_ERROR) << "Out of memory loading font " << d.name << " of " << path << "; it is refused";
+        }
     }
 
     target.End();

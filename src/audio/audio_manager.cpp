@@ -364,9 +364,11 @@ void AudioManager::PlayMusic(int32_t track, bool immediate)
     currentTrack_ = track;
     const bool loop = soundMap_->IsMusicLooped(track);
 
+    const std::string path = GetAudioFilePath(soundMap_->GetMusicName(track), true);
+    uint32_t id = 0;
     if (musicIds_) {
-        uint32_t id = GetMusicSampleId(track);
-        if (id == 0 && precacheThread_ && !IsPrecacheFinished()) {
+        id = GetMusicSampleId(track);
+        if (id == 0 && precacheThread_ && !IsPrecacheFinished() && !backEnd.IsStreamedOnly(path)) {
             requestedTrack_.store(track, std::memory_order_release);
             LOG_MSG(MSG_COMMENT) << "Not finished loading music... waiting for music ID " << track;
             // The wait ends when the track is in, or when the worker is done without it.
@@ -374,11 +376,15 @@ void AudioManager::PlayMusic(int32_t track, bool immediate)
             id = GetMusicSampleId(track);
             if (id != 0) {
                 LOG_MSG(MSG_COMMENT) << "Got it - resuming";
-            } else {
+            } else if (!backEnd.IsStreamedOnly(path)) {
                 LOG_MSG(MSG_WARNING) << "Music " << soundMap_->GetMusicName(track)
                                      << " could not be loaded - playing nothing";
             }
         }
+    }
+    // A track too long to hold whole plays from its file, as without the precache.
+    const bool streamed = !musicIds_ || (id == 0 && backEnd.IsStreamedOnly(path));
+    if (!streamed) {
         if (id == 0) {
             // A track that could not be loaded counts as missing: nothing plays, and the check
             // after the music timer moves on as for a missing file.
@@ -390,7 +396,6 @@ void AudioManager::PlayMusic(int32_t track, bool immediate)
             musicChannel_ = backEnd.PlayMusicSample(id, 1.0f, loop);
         }
     } else {
-        const std::string path = GetAudioFilePath(soundMap_->GetMusicName(track), true);
         if (crossfade) {
             musicChannel_ =
                 backEnd.PlayMusicFaded(path, soundMap_->GetMusicFadeOut(), soundMap_->GetMusicFadeIn(), 1.0f, loop);

@@ -66,7 +66,9 @@ void AudioSet::Load(const std::string& path, bool preload)
         if (variant.forceCache >= 1 || (preload && variant.forceCache < 0)) {
             const std::string file = GetLocalisedPath(variant);
             variant.sampleId = backEnd.GetSample(file, false);
-            if (variant.sampleId == 0) LOG_MSG(MSG_WARNING) << "SFX: error loading sample " << file;
+            if (variant.sampleId == 0 && !backEnd.IsStreamedOnly(file)) {
+                LOG_MSG(MSG_WARNING) << "SFX: error loading sample " << file;
+            }
             variant.length = static_cast<int32_t>(backEnd.GetSampleLength(variant.sampleId));
         }
         // The last row of an entry that sets a mode decides it.
@@ -122,6 +124,12 @@ int64_t AudioSet::PlayEffect(const std::string& name, int32_t level)
         if (variant.broken) return kNoEffect;
         const std::string file = GetLocalisedPath(variant);
         variant.sampleId = backEnd.GetSample(file, false);
+        // Too long to hold whole: played from the file as music is.
+        if (variant.sampleId == 0 && backEnd.IsStreamedOnly(file)) {
+            const uint32_t channel = backEnd.PlaySoundStream(file, variant.volume);
+            entry->lastChannel = channel;
+            return channel;
+        }
         if (variant.sampleId == 0) {
             variant.broken = true;
             LOG_MSG(MSG_WARNING) << "SFX: error playing sample " << name << ", couldn't find file " << file;

@@ -114,32 +114,46 @@ void Audio::Update(float dt)
 uint32_t Audio::GetSample(const std::string& name, bool loop)
 {
     if (!IsInitialised()) return 0;
+    // Every spelling of one file shares its record, so a file is decoded once.
+    const std::string key = vfs::CacheKey(name);
     {
         std::lock_guard<std::recursive_mutex> guard(sampleLock_);
         // A known record answers even while its data is freed: a play reloads it.
-        if (const Sample* sample = samples_.Find(name)) return sample->id;
-        if (broken_.Contains(name)) return 0;
+        if (const Sample* sample = samples_.Find(key)) return sample->id;
+        if (broken_.Contains(key)) return 0;
     }
     uint32_t id = 0;
     vfs::FileData file;
     if (vfs::VFS::GetInstance().GetFile(name, file)) {
-        file.name = name;
+        file.name = key;
         id = LoadSample(file, loop);
     }
     file.Free();
     if (id == 0) {
         std::lock_guard<std::recursive_mutex> guard(sampleLock_);
         auto entry = std::make_unique<BrokenSamples>();
-        entry->name = name;
-        if (broken_.Add(name, entry.get())) entry.release();
+        entry->name = key;
+        if (broken_.Add(key, entry.get())) entry.release();
     }
     return id;
+}
+
+bool Audio::IsStreamedOnly(const std::string& name) const
+{
+    std::lock_guard<std::recursive_mutex> guard(sampleLock_);
+    return streamedOnly_.count(vfs::CacheKey(name)) != 0;
+}
+
+void Audio::MarkStreamedOnly(const std::string& key)
+{
+    std::lock_guard<std::recursive_mutex> guard(sampleLock_);
+    streamedOnly_.insert(key);
 }
 
 bool Audio::IsBroken(const std::string& name) const
 {
     std::lock_guard<std::recursive_mutex> guard(sampleLock_);
-    return broken_.Contains(name);
+    return broken_.Contains(vfs::CacheKey(name));
 }
 
 void Audio::StopMusicIfReady()

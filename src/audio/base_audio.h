@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,12 @@ public:
     virtual void Update(float dt);
     // Finds or loads a sample; 0 when it cannot be loaded (and never tried again after).
     virtual uint32_t GetSample(const std::string& name, bool loop);
+    // The sample of the file was refused only as too long to hold in memory: it plays as a
+    // stream instead.
+    bool IsStreamedOnly(const std::string& name) const;
+    // A sound effect streamed from its file (one refused as a sample for its length); 0 when it
+    // cannot play.
+    virtual uint32_t PlaySoundStream(const std::string& file, float volume) { return 0; }
     virtual void StopMusicIfReady();
     virtual uint32_t PlayMusic(const std::string& file, float volume, bool loop) = 0;
     virtual uint32_t PlayMusicSample(uint32_t id, float volume, bool loop);
@@ -167,6 +174,8 @@ protected:
     // either set, and only for that: decoding happens outside it, so a long load never
     // holds up a play.
     std::recursive_mutex& SampleLock() const { return sampleLock_; }
+    // Records a file (by its cache key) whose sample was refused for its length.
+    void MarkStreamedOnly(const std::string& key);
     // Stops the music, forgets the samples (the library's data is the back end's to free) and
     // the segments, and deletes the sound bank.
     void ReleaseShared();
@@ -183,6 +192,7 @@ protected:
     uint32_t musicChannel_ = 0;
     num::NamedSet<Sample*> samples_;
     num::NamedSet<BrokenSamples*> broken_;
+    std::set<std::string> streamedOnly_;
     num::NamedSet<MusicSegments*> segments_;
     std::vector<std::unique_ptr<DelayedSound>> delayed_;
     math::Counter muteFade_{kMuteFadeSeconds};

@@ -101,6 +101,7 @@ void OpenALAudio::ForgetChannels()
     musicChannel_ = 0;
     fadingChannel_ = 0;
     voChannel_ = 0;
+    effectStreams_.clear();
     fadeOut_.remaining = -1.0f;
     fadeIn_.remaining = -1.0f;
     deferred_.clear();
@@ -224,6 +225,11 @@ void OpenALAudio::Update(float dt)
             StopAndFree(voChannel_);
             voChannel_ = 0;
         }
+        std::erase_if(effectStreams_, [this](uint32_t channel) {
+            if (mixer_.IsPlaying(channel)) return false;
+            StopAndFree(channel);
+            return true;
+        });
     }
     Audio::Update(dt);
 }
@@ -243,7 +249,7 @@ bool OpenALAudio::LoadSampleDataLocked(Sample& sample)
     if (!vfs::VFS::GetInstance().GetFile(sample.name, file)) return false;
     Pcm pcm;
     std::string error;
-    if (!DecodeSample(file.data, file.size, pcm, error)) return false;
+    if (!DecodeSample(file.data, file.size, pcm, error, options_.maxSampleBytes)) return false;
     sample.handle = mixer_.CreateBuffer(std::move(pcm), sample.loop);
     return sample.handle != 0;
 }
@@ -254,7 +260,13 @@ uint32_t OpenALAudio::LoadSample(const vfs::FileData& file, bool loop)
     // Decoded outside the sample lock: a long load on the precache thread holds up no play.
     Pcm pcm;
     std::string error;
-    if (!DecodeSample(file.data, file.size, pcm, error)) {
+    bool tooLong = false;
+    if (!DecodeSample(file.data, file.size, pcm, error, options_.maxSampleBytes, &tooLong)) {
+        if (tooLong) {
+            LOG_MSG(MSG_WARNING) << "Sample " << file.name << " is " << error << "; it plays as a stream";
+            MarkStreamedOnly(vfs::CacheKey(file.name));
+            return 0;
+        }
         LOG_MSG(MSG_WARNING) << "Unable to decode sample " << file.name << ": " << error;
         return 0;
     }
@@ -498,6 +510,19 @@ uint32_t OpenALAudio::PlayVoiceOver(const std::string& file, float volume)
     if (!channel) return 0;
     voChannel_ = channel;
     mixer_.SetGain(channel, voiceBaseScale_ * voiceVolume_ * voiceTrackScale_ * 0.01f);
+    mixer_.Play(channel, false);
+    return channel;
+}
+
+uint32_t OpenALAudio::PlaySoundStream(const std::string& file, float volume)
+{
+    if (!IsInitialised() || file.empty()) return 0;
+    if (!(volume * soundVolume_ > kVolumeThreshold)) return 0;
+    if (effectStreams_.size() >= kMaxEffectStreams) return 0;
+    const uint32_t channel = CreateStream(file, false);
+    if (!channel) return 0;
+    effectStreams_.push_back(channel);
+    mixer_.SetGain(channel, soundScale_ * soundVolume_ * volume * 0.01f);
     mixer_.Play(channel, false);
     return channel;
 }

@@ -35,6 +35,8 @@ public:
         // Tests: render into memory and step the pump by hand.
         bool loopback = false;
         bool pumpThread = true;
+        // Tests: a smaller bound on a decoded sample.
+        size_t maxSampleBytes = kMaxSampleBytes;
     };
 
     static OpenALAudio& GetInstance();
@@ -55,6 +57,10 @@ public:
     uint32_t PlayMusicFaded(const std::string& file, float fadeOut, float fadeIn, float volume, bool loop) override;
     bool IsStreaming() override { return true; }
     uint32_t PlayVoiceOver(const std::string& file, float volume) override;
+    // At most kMaxEffectStreams at once: each holds its file's bytes.
+    uint32_t PlaySoundStream(const std::string& file, float volume) override;
+    static constexpr size_t kMaxEffectStreams = 4;
+    size_t GetEffectStreamCount() const { return effectStreams_.size(); }
     void SetChannelPitch(uint32_t channel, float ratio) override;
     void SetChannelVolume(uint32_t channel, float volume) override;
     bool IsChannelPlaying(uint32_t channel) override;
@@ -141,6 +147,8 @@ private:
     math::Counter fadeOut_{kFadeSeconds};
     math::Counter fadeIn_{kFadeSeconds};
     uint32_t voChannel_ = 0;
+    // Sound effects played as streams, freed once they end.
+    std::vector<uint32_t> effectStreams_;
     std::string voName_;
     float voiceTrackScale_ = 1.0f;
     std::vector<Deferred> deferred_;

@@ -1,5 +1,7 @@
 #include "audio/sound_decoder.h"
 
+#include <new>
+
 #include <sndfile.h>
 #include <libopenmpt/libopenmpt.h>
 
@@ -233,9 +235,10 @@ bool IsSampledFormat(const std::string& fileName)
     return ext == "wav" || ext == "ogg" || ext == "mp3" || ext == "flac";
 }
 
-bool DecodeSample(const uint8_t* data, size_t size, Pcm& out, std::string& error)
+bool DecodeSample(const uint8_t* data, size_t size, Pcm& out, std::string& error, size_t maxBytes, bool* tooLong)
 {
     out = Pcm{};
+    if (tooLong) *tooLong = false;
     if (!data || size == 0) {
         error = "no data";
         return false;
@@ -244,25 +247,38 @@ bool DecodeSample(const uint8_t* data, size_t size, Pcm& out, std::string& error
     if (!file.Check(error)) return false;
     out.rate = file.Info().samplerate;
     out.channels = file.OutChannels();
-    // The header's frame count only sizes the first block; the data decides the length.
-    const size_t hint = file.Info().frames > 0 ? static_cast<size_t>(std::min<sf_count_t>(file.Info().frames, 1 << 20)) : 0;
-    out.samples.reserve(hint * static_cast<size_t>(out.channels));
-    constexpr size_t kBlock = 16384;
-    size_t frames = 0;
-    for (;;) {
-        if (frames >= kMaxSampleFrames) {
-            error = "sample too long";
+    const size_t channels = static_cast<size_t>(out.channels);
+    const size_t maxFrames = std::min(kMaxSampleFrames, maxBytes / (channels * sizeof(int16_t)));
+    try {
+        // The header's frame count only sizes the first block; the data decides the length.
+        const size_t hint = file.Info().frames > 0
+                                ? static_cast<size_t>(std::min<sf_count_t>(file.Info().frames, 1 << 20))
+                                : 0;
+        out.samples.reserve(std::min(hint, maxFrames + 1) * channels);
+        constexpr size_t kBlock = 16384;
+        size_t frames = 0;
+        for (;;) {
+            // One frame past the limit tells a sound at the limit from a longer one.
+            const size_t want = std::min(kBlock, maxFrames + 1 - frames);
+            out.samples.resize((frames + want) * channels);
+            const size_t got = file.Read(out.samples.data() + frames * channels, want);
+            frames += got;
+            if (frames > maxFrames) {
+                error = "too long for a sample (" + std::to_string(maxBytes) + " bytes of sound at most)";
+                if (tooLong) *tooLong = true;
+                out = Pcm{};
+                return false;
+            }
+            if (got < want) break;
+        }
+        out.samples.resize(frames * channels);
+        if (frames == 0) {
+            error = "no frames";
             out = Pcm{};
             return false;
         }
-        out.samples.resize((frames + kBlock) * static_cast<size_t>(out.channels));
-        const size_t got = file.Read(out.samples.data() + frames * static_cast<size_t>(out.channels), kBlock);
-        frames += got;
-        if (got < kBlock) break;
-    }
-    out.samples.resize(frames * static_cast<size_t>(out.channels));
-    if (frames == 0) {
-        error = "no frames";
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
         out = Pcm{};
         return false;
     }

@@ -24,9 +24,15 @@ struct Pcm {
 // longer than this many frames is refused (a header can claim anything).
 constexpr int kMaxDecodedRate = 384000;
 constexpr size_t kMaxSampleFrames = size_t{1} << 26;
+// A sample held whole in memory decodes to at most this many bytes of PCM (about three minutes
+// of 44.1 kHz stereo); a longer sound is refused as a sample and must be streamed.
+constexpr size_t kMaxSampleBytes = size_t{32} << 20;
 
-// Decodes a whole file (wav, ogg, flac, mp3 by content). False with a reason on failure.
-bool DecodeSample(const uint8_t* data, size_t size, Pcm& out, std::string& error);
+// Decodes a whole file (wav, ogg, flac, mp3 by content) to at most maxBytes of PCM. False with
+// a reason on failure, also when memory runs out; tooLong (when given) tells a sound refused
+// only for its length, which can still play as a stream.
+bool DecodeSample(const uint8_t* data, size_t size, Pcm& out, std::string& error,
+                  size_t maxBytes = kMaxSampleBytes, bool* tooLong = nullptr);
 
 class StreamDecoder {
 public:

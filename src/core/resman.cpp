@@ -1,8 +1,11 @@
 #include "core/resman.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "core/log.h"
+#include "core/vfs.h"
 
 namespace res {
 
@@ -59,7 +62,7 @@ void ResMan::AddResourceConstructor(CreateFunction function, const std::string& 
 
 TVLResourceFile* ResMan::GetResource(const std::string& name)
 {
-    if (TVLResourceFile* resource = resources_.Find(name)) return resource;
+    if (TVLResourceFile* resource = resources_.Find(vfs::CacheKey(name))) return resource;
     return LoadResource(name);
 }
 
@@ -70,22 +73,29 @@ TVLResourceFile* ResMan::LoadResource(const std::string& name)
         LOG_MSG(MSG_ERROR) << "Unable to find loader function for resource " << name;
         return nullptr;
     }
-    TVLResourceFile* resource = creator->function();
-    if (!resource) {
-        LOG_MSG(MSG_ERROR) << "Unable to find create resource " << name;
+    std::unique_ptr<TVLResourceFile> resource;
+    try {
+        resource.reset(creator->function());
+        if (!resource) {
+            LOG_MSG(MSG_ERROR) << "Unable to find create resource " << name;
+            return nullptr;
+        }
+        if (!resource->Load(name)) {
+            LOG_MSG(MSG_ERROR) << "Error loading resource " << name;
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        // One picture too large for the memory left is refused; the game goes on without it.
+        LOG_MSG(MSG_ERROR) << "Out of memory loading resource " << name << "; it is refused";
         return nullptr;
     }
-    if (!resource->Load(name)) {
-        delete resource;
-        LOG_MSG(MSG_ERROR) << "Error loading resource " << name;
-        return nullptr;
-    }
-    if (!resources_.Add(name, resource)) {
+    // Every spelling of one file shares the entry.
+    const std::string key = vfs::CacheKey(name);
+    if (!resources_.Add(key, resource.get())) {
         // Already stored under this name: holders of the stored one keep a valid object.
-        delete resource;
-        return resources_.Find(name);
+        return resources_.Find(key);
     }
-    return resource;
+    return resource.release();
 }
 
 std::string ResMan::GetExtension(const std::string& name)
@@ -101,7 +111,7 @@ ResourceCreator* ResMan::FindCreator(const std::string& name)
 
 void ResMan::UnloadResource(const std::string& name)
 {
-    if (TVLResourceFile* resource = resources_.Find(name)) resource->Unload();
+    if (TVLResourceFile* resource = resources_.Find(vfs::CacheKey(name))) resource->Unload();
 }
 
 void ResMan::UnloadAll()

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/quit_request.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 
@@ -153,6 +154,7 @@ void StateCache::LoadFolder(const std::string& folder, const std::string& extens
     std::vector<std::string> files;
     vfs::VFS::GetInstance().FindFiles(files, folder, extension, true);
     for (const std::string& file : files) {
+        if (util::QuitRequested()) return;
         Load(file, true);
         if (callback) callback();
     }

@@ -1,6 +1,7 @@
 #include "core/vfs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -612,5 +613,25 @@ bool IsDataRelative(const std::string& path)
     return true;
 }
 
+std::string CacheKey(const std::string& path)
+{
+    std::string key;
+    key.reserve(path.size());
+    // An absolute name stays apart from the relative one of the same spelling.
+    const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
+    if (absolute) key = "/";
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        const size_t length = end - start;
+        if (length > 0 && path.compare(start, length, ".") != 0) {
+            if (!key.empty() && key != "/") key += '/';
+            for (size_t i = start; i < end; ++i) key += static_cast<char>(std::tolower(static_cast<unsigned char>(path[i])));
+        }
+        start = end + 1;
+    }
+    return key;
+}
 
 } // namespace vfs

@@ -104,4 +104,8 @@ private:
 // letter, ".." level or NUL).
 bool IsDataRelative(const std::string& path);
 
+// The name caches key a data file by, so that every spelling of one file shares an entry:
+// "\" read as "/", empty and "." levels dropped, lower case ("Sounds/./a.ogg" -> "sounds/a.ogg").
+std::string CacheKey(const std::string& path);
+
 } // namespace vfs

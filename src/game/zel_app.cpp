@@ -249,7 +249,7 @@ int ZELApp::CrossPlatformMain(WindowHandler* window, const std::string& title, c
     if (!application) return kExitFailure;
     const bool started = application->Start(title);
     if (started) {
-        while (application->Tick()) {
+        while (application->RunFrame()) {
         }
     }
     return Finish(application, started);

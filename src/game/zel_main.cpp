@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "core/log.h"
+#include "core/quit_request.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
 #include "platform/crash_reporter.h"
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
     log.SetLevelFlags(util::Logger::MSG_BADDATA, 74);
 
     auto* window = new ZELAppHandler();
+    // After the window's SDL start, whose own signal handlers these replace: a signal now
+    // reaches the long loops of a frame too, not only the next event poll.
+    util::InstallQuitSignals();
     const std::string version = std::string(kGameTitle) + ": " + kVersion;
     // The instance lock comes before the log: a second copy must not truncate the running
     // copy's log. Without a save folder the log goes to the working folder.
@@ -72,7 +76,7 @@ int main(int argc, char** argv)
     if (application) CrashReporter::Install(kGameTitle, "", files.folder.empty() ? "." : files.folder, true);
     const bool started = application && application->Start(kGameTitle);
     if (started) {
-        while (application->Tick()) {
+        while (application->RunFrame()) {
         }
     }
     const int result = ZELApp::Finish(application, started);

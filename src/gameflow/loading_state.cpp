@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/math_vector.h"
 #include "core/named_set.h"
+#include "core/quit_request.h"
 #include "core/scripthelper.h"
 #include "core/state_cache.h"
 #include "core/timer.h"
@@ -95,6 +96,8 @@ bool LoadingState::Update(float dt)
     }
 
     UpdateWheel();
+    // Leaving: no further step is loaded, so the shutdown and its save come at once.
+    if (util::QuitRequested()) return UIState::Update(dt);
 
     bool advance = false;
     switch (phase_) {

@@ -1,6 +1,7 @@
 #include "platform/window_handler.h"
 
 #include "core/log.h"
+#include "core/quit_request.h"
 #include "core/string_utils.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -14,6 +15,8 @@ AppCallbacks g_noApplication;
 WindowHandler::WindowHandler()
 {
     g_instance = this;
+    // A quit asked of an earlier window is not this one's.
+    util::ClearQuitRequest();
     // The keyboard drops held keys while the window sleeps in the background.
     input::Keyboard::GetInstance().SetBackgroundSleepQuery([this] { return backgroundSleep_; });
 }

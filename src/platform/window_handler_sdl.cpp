@@ -7,6 +7,7 @@
 
 #include "core/file_io.h"
 #include "core/log.h"
+#include "core/quit_request.h"
 #include "core/str_man.h"
 #include "core/string_utils.h"
 #include "platform/key_codes.h"
@@ -254,6 +255,8 @@ bool WindowHandlerSDL::CloseWindow()
     windowId_ = 0;
     closing_ = true;
     backgroundSleep_ = true;
+    // The rest of this frame's long loops stop early: the game is leaving.
+    util::RequestQuit();
     return true;
 }
 
@@ -283,6 +286,8 @@ bool WindowHandlerSDL::Tick(float frameSeconds)
         HandleEvent(event);
         if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) SDL_free(event.drop.file);
     }
+    // A signal asks nobody either: as for a quit from the system.
+    if (util::QuitRequested() && !closing_) OnQuitConfirmed(8, 0);
 
     // Focus follows the system's state; a focus dropped by a monitor power-off stays dropped
     // until the next input even though the window is still the active one.

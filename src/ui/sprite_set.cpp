@@ -11,6 +11,7 @@ extern "C" {
 
 #include "core/file_io.h"
 #include "core/log.h"
+#include "core/quit_request.h"
 #include "core/resman.h"
 #include "core/scripthelper.h"
 #include "core/string_utils.h"
@@ -431,6 +432,7 @@ void SpriteSet::AddSet(const std::string& fileName, bool track)
         lua_pop(L, 1);
         using script::ScriptHelper;
         for (int i = 1; i <= count; ++i) {
+            if (util::QuitRequested()) break;
             script::LuaObject entry = sprites.GetByIndex(i);
             if (!entry.IsTable()) continue;
             const std::string spriteName = ScriptHelper::GetTableString(entry, "Name", "");

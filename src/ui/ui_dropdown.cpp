@@ -269,7 +269,10 @@ bool UIDropDown::Load(const script::LuaObject& table)
         const int count = options.GetCount();
         for (int i = 1; i <= count; ++i) {
             const script::LuaObject entry = options.GetByIndex(i);
-            if (entry.IsString()) AddOption(entry.GetString());
+            if (!entry.IsString()) continue;
+            // Each option is a text widget of its own.
+            if (!ClaimLoadedWidget()) break;
+            AddOption(entry.GetString());
         }
     }
     coversCompletely_ = SH::GetTableBool(table, "CoversCompletely", false);

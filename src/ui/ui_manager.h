@@ -251,6 +251,8 @@ public:
     void ResetForTests();
 
 private:
+    // AddPanelEx without its guard against memory running out.
+    UIWidget* LoadPanelFile(const std::string& fileName, WidgetCreator creator, void* user);
     // The manager's own listener on the widget-destroyed notification.
     static void OnWidgetDestroyedCallback(UIWidget* sender, void* listener, uint32_t userData);
     void ForgetWidget(UIWidget* widget);

@@ -3,6 +3,7 @@
 #include "ui/ui_panel_files.h"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "app/game_application.h"
@@ -133,14 +134,11 @@ UIWidget* UIManager::CreateWidgetFromTable(UIWidget* parent, const script::LuaOb
     }
     ++g_buildCount;
     const std::string type = script::ScriptHelper::GetTableString(table, "Type", "Widget");
-    UIWidget* widget = nullptr;
-    if (g_panelCreator.creator) widget = g_panelCreator.creator(parent, type, g_panelCreator.user);
-    if (!widget) widget = CreateWidgetOfType(parent, type);
-    if (!widget->Load(table)) {
-        delete widget;
-        return nullptr;
-    }
-    return widget;
+    std::unique_ptr<UIWidget> widget;
+    if (g_panelCreator.creator) widget.reset(g_panelCreator.creator(parent, type, g_panelCreator.user));
+    if (!widget) widget.reset(CreateWidgetOfType(parent, type));
+    if (!widget->Load(table)) return nullptr;
+    return widget.release();
 }
 
 // ---- Loading ----------------------------------------------------------------------------------
@@ -148,6 +146,17 @@ UIWidget* UIManager::CreateWidgetFromTable(UIWidget* parent, const script::LuaOb
 UIWidget* UIManager::AddPanel(const std::string& fileName) { return AddPanelEx(fileName); }
 
 UIWidget* UIManager::AddPanelEx(const std::string& fileName, WidgetCreator creator, void* user)
+{
+    try {
+        return LoadPanelFile(fileName, creator, user);
+    } catch (const std::bad_alloc&) {
+        // The widgets built so far are freed with their tree; the game goes on without the panel.
+        LOG_MSG(MSG_ERROR) << "Out of memory loading UI panel " << fileName << "; the panel is refused";
+        return nullptr;
+    }
+}
+
+UIWidget* UIManager::LoadPanelFile(const std::string& fileName, WidgetCreator creator, void* user)
 {
     CallLoadingCallback();
     if (fileName.empty()) {
@@ -160,6 +169,7 @@ UIWidget* UIManager::AddPanelEx(const std::string& fileName, WidgetCreator creat
         if (!invalidPanels_.Add(fileName, entry)) delete entry;
     };
 
+    const UIWidget::LoadScope loadScope(fileName);
     auto state = std::make_unique<script::ScopedState>();
     lua_State* L = state->Get();
     if (!L) {

@@ -37,8 +37,8 @@ bool UIPart2DWidget::Load(const script::LuaObject& table)
 bool UIPart2DWidget::SaveProperties(script::WriteLua& writer)
 {
     UIWidget::SaveProperties(writer);
-    if (system_) {
-        writer.WriteString("Partsys", system_->GetFileName());
+    if (!partFile_.empty()) {
+        writer.WriteString("Partsys", partFile_);
         writer.WriteInt("ForceOnTop", forceOnTop_ ? 1 : 0);
     }
     return true;
@@ -46,15 +46,22 @@ bool UIPart2DWidget::SaveProperties(script::WriteLua& writer)
 
 void UIPart2DWidget::SetPartFile(const std::string& name)
 {
-    if (system_ && system_->GetFileName() == name) {
+    if (system_ && partFile_ == name) {
         LOG_MSG(MSG_WARNING)
             << "Trying to re-set the file. Reset instead?";
         return;
     }
     system_.reset();
+    partFile_ = name;
     if (name.empty()) return;
-    system_ = std::make_unique<part2d::Part2D>();
-    system_->Load(name);
+    system_.reset(part2d::Part2DCache::Instance().Acquire(name));
+    // A file that does not load leaves an empty system, as a widget of no file would not.
+    if (!system_) system_.reset(new part2d::Part2D);
+}
+
+void UIPart2DWidget::CacheRelease::operator()(part2d::Part2D* system) const
+{
+    part2d::Part2DCache::Instance().Release(system);
 }
 
 bool UIPart2DWidget::Update(float dt)

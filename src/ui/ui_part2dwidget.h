@@ -26,8 +26,9 @@ public:
     void RenderOverlay() override;
     UIWidget* Clone() override;
 
-    // Loads the file into a new system; "" removes the system. The file already running is
-    // refused with a warning and keeps running.
+    // Takes a system of the file from the particle cache (so widgets share one parsed file);
+    // "" gives the system back. The file already running is refused with a warning and keeps
+    // running.
     void SetPartFile(const std::string& name);
     part2d::Part2D* GetSystem() const { return system_.get(); }
     bool GetForceOnTop() const { return forceOnTop_; }
@@ -36,7 +37,14 @@ public:
 private:
     void RenderSystem();
 
-    std::unique_ptr<part2d::Part2D> system_;
+    // Gives a system back to the particle cache.
+    struct CacheRelease {
+        void operator()(part2d::Part2D* system) const;
+    };
+
+    std::unique_ptr<part2d::Part2D, CacheRelease> system_;
+    // As asked for, kept for saving when the file does not load.
+    std::string partFile_;
     bool forceOnTop_ = false;
 };
 

@@ -222,7 +222,25 @@ public:
     // manager's default font, empty text, active; source file "unknown".
     virtual bool Create(const std::string& name, const math::Vec2& position, const math::Vec2& size);
     // Reads the common .ui keys of the widget's table, then creates and loads the children.
+    // One load (a whole panel file) makes at most kMaxLoadedWidgets children; the rest are
+    // refused with a log line naming the file.
     virtual bool Load(const script::LuaObject& table);
+    static constexpr int32_t kMaxLoadedWidgets = 1024;
+    // One more widget made by the load under way: false (logged once per file) when the file
+    // has made its limit. Children and the items a widget makes of its table (drop-down
+    // options) count alike.
+    static bool ClaimLoadedWidget();
+    // Names the file that the loads inside this scope read, for the refusal's log line.
+    class LoadScope {
+    public:
+        explicit LoadScope(const std::string& file);
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+
+    private:
+        bool outermost_;
+    };
     // Registers with the localisation table, recurses, then stores the back link on the target
     // of Next.
     virtual void OnLoaded();

@@ -1,5 +1,6 @@
 // Reading a widget from its .ui table, writing it back as Lua text, and duplicating widgets.
 #include <cmath>
+#include <memory>
 
 #include "core/hashed_name.h"
 #include "core/log.h"
@@ -34,7 +35,44 @@ int32_t Flag(bool on)
     return on ? 1 : 0;
 }
 
+// The children made by the outermost load under way (main thread only).
+struct LoadBudget {
+    bool active = false;
+    int32_t made = 0;
+    bool refused = false;
+    std::string file;
+};
+LoadBudget g_loadBudget;
+
 }  // namespace
+
+UIWidget::LoadScope::LoadScope(const std::string& file) : outermost_(!g_loadBudget.active)
+{
+    if (!outermost_) return;
+    g_loadBudget = LoadBudget{true, 0, false, file};
+}
+
+UIWidget::LoadScope::~LoadScope()
+{
+    if (outermost_) g_loadBudget = LoadBudget{};
+}
+
+bool UIWidget::ClaimLoadedWidget()
+{
+    // Outside a load (code building its own widgets) nothing is counted.
+    if (!g_loadBudget.active) return true;
+    // Every widget costs time each frame: a file cannot make them without bound.
+    if (g_loadBudget.made >= kMaxLoadedWidgets) {
+        if (!g_loadBudget.refused) {
+            LOG_MSG(MSG_BADDATA) << "UI file " << g_loadBudget.file << " makes more than " << kMaxLoadedWidgets
+                                 << " widgets; the rest are refused";
+            g_loadBudget.refused = true;
+        }
+        return false;
+    }
+    ++g_loadBudget.made;
+    return true;
+}
 
 // ---- Load ---------------------------------------------------------------------------------------
 
@@ -172,21 +210,26 @@ bool UIWidget::Load(const script::LuaObject& table)
     AddTagList(SH::GetTableString(table, "Tags", ""));
     stateFadeTime_ = SH::GetTableFloat(table, "StateFadeTime", -1.0f);
 
+    // A widget loaded alone counts its own tree.
+    const LoadScope scope(sourceFile_.empty() ? name_ : sourceFile_);
     const script::LuaObject children = table.GetByName("Children");
     if (children.IsTable()) {
         const int count = TableLength(children);
         for (int i = 1; i <= count; ++i) {
+            if (!ClaimLoadedWidget()) break;
             UIWidget* child = links::CreateChild(children.GetByIndex(i), this);
             if (!child) {
                 LOG_MSG(MSG_WARNING) << "Unable to create child!";
                 continue;
             }
+            std::unique_ptr<UIWidget> owned(child);
             if (!AddChild(child)) {
                 // Listed twice the second child would be neither drawn nor deleted.
                 LOG_MSG(MSG_BADDATA) << "Duplicate child name '" << child->GetName() << "' in Widget: " << name_
                                      << "; the child is dropped";
-                delete child;
+                continue;
             }
+            owned.release();
         }
     }
 

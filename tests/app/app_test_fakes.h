@@ -311,7 +311,14 @@ class RecordingGameFlow : public app::GameFlowService {
 public:
     int32_t openFlagged = 0;
     std::vector<std::string> prompts;
-    void Update() override { Record("gameflow.Update"); }
+    // Bytes the next updates claim (kept, so the claim is really made).
+    size_t updateClaims = 0;
+    std::vector<char> claimed;
+    void Update() override
+    {
+        Record("gameflow.Update");
+        if (updateClaims) claimed.resize(updateClaims);
+    }
     void Shutdown() override { Record("gameflow.Shutdown"); }
     void Reset() override { Record("gameflow.Reset"); }
     void ClearPopups() override { Record("gameflow.ClearPopups"); }

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include "app_test_fakes.h"
+#include "support/allocation_limit.h"
 #include "platform/keyboard.h"
 #include "platform/window_handler_sdl.h"
 
@@ -375,6 +376,29 @@ TEST_F(GameAppTest, ShutdownSavesOnlyAStoreThatFinishedLoading)
     a.Shutdown();
     EXPECT_EQ(CallsWith({"rms."}), (Strings{"rms.ResetChunks", "rms.Delete"}));
     EXPECT_FALSE(util::FileExists(dir.File("test.rms")));
+}
+
+// A frame that runs out of memory ends the game: a message box, the window closed, and the
+// shutdown after it still saves; the main loop's frame never lets the exception out.
+TEST_F(GameAppTest, OutOfMemoryInAFrameClosesWithAMessageAndSaves)
+{
+    TestApp& a = MakeApp();
+    ASSERT_TRUE(a.Init());
+    flow.updateClaims = size_t{64} << 20;
+    Calls().clear();
+    {
+        testsupport::ScopedAllocationLimit limit(size_t{16} << 20);
+        EXPECT_FALSE(a.RunFrame());
+    }
+    flow.updateClaims = 0;
+    EXPECT_EQ(CallsWith({"gameflow.", "window.ShowMessage", "window.CloseWindow"}),
+              (Strings{"gameflow.Update", "window.ShowMessage", "window.CloseWindow"}));
+    EXPECT_EQ(window->lastMessageCaption, u"Out of memory");
+    EXPECT_TRUE(a.IsQuitting());
+    Calls().clear();
+    EXPECT_TRUE(a.Shutdown());
+    EXPECT_TRUE(Called("rms.Save"));
+    EXPECT_TRUE(util::FileExists(dir.File("test.rms")));
 }
 
 TEST_F(GameAppTest, ApplicationPointerFollowsTheObject)

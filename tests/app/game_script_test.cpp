@@ -414,10 +414,42 @@ FONTS = { english = s }
         ASSERT_NE(FontNamed(last), nullptr) << extra;
         EXPECT_EQ(FontNamed(last)->highlights.size(), static_cast<size_t>(fontlist::kMaxHighlights));
         EXPECT_EQ(FontNamed("F" + std::to_string(fontlist::kMaxFontsPerSet + 1)), nullptr);
-        EXPECT_EQ(g_gameScriptLog.find("List FONTS.english in fonts/fonts.lua cut at 1024 entries") != std::string::npos,
+        EXPECT_EQ(g_gameScriptLog.find("List FONTS.english in fonts/fonts.lua cut at " +
+                                       std::to_string(fontlist::kMaxFontsPerSet) + " entries") != std::string::npos,
                   extra == 1);
         EXPECT_EQ(g_gameScriptLog.find("List Highlights of font F1 cut at 64 entries") != std::string::npos, extra == 1);
     }
+}
+
+TEST_F(GameScriptTest, SkippedFontEntriesAndBigGlyphsAreLogged)
+{
+    WriteFonts(R"(local s = {}
+s[1] = { Name = "A", Face = "F", Height = 128, Width = 128 }
+s[2] = "not a font"
+s[3] = { Name = "B", Face = "F", Height = 129 }
+s[5] = { Name = "C", Face = "F" }
+s[9] = { Name = "D", Face = "F" }
+FONTS = { english = s }
+)");
+    g_gameScriptLog.clear();
+    GameScript::ResetFonts("fonts/fonts.lua", "english", "");
+    ASSERT_NE(FontNamed("A"), nullptr);
+    ASSERT_NE(FontNamed("B"), nullptr);
+    EXPECT_EQ(FontNamed("A")->height, 128);
+    EXPECT_EQ(FontNamed("B")->height, 128);
+    EXPECT_EQ(FontNamed("C"), nullptr);
+    EXPECT_EQ(FontNamed("D"), nullptr);
+    const struct {
+        const char* line;
+        bool logged;
+    } cases[] = {
+        {"FONTS.english in fonts/fonts.lua: entry 2 is not a table and is skipped", true},
+        {"FONTS.english in fonts/fonts.lua: entry 5 lies past a gap and is skipped", true},
+        {"FONTS.english in fonts/fonts.lua: entry 9 lies past a gap and is skipped", true},
+        {"Font B in fonts/fonts.lua: glyph size 0 x 129 cut to at most 128", true},
+        {"Font A in fonts/fonts.lua: glyph size", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(g_gameScriptLog.find(c.line) != std::string::npos, c.logged) << c.line;
 }
 
 TEST_F(GameScriptTest, RunningOutOfMemoryEndsTheFontBuildOnly)

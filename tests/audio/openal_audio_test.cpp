@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "../../tools/soundgen/mod_writer.h"
+#include "audio/audio_set.h"
 #include "audio_test_util.h"
 #include "core/file_io.h"
 #include "core/vfs.h"
@@ -51,6 +52,7 @@ protected:
     }
     void TearDown() override
     {
+        audio::Audio::Install(nullptr);
         audio.reset();
         audio::AlMixer::ForceNoDeviceForTests(false);
         vfs::VFS::ResetForTests();
@@ -117,6 +119,43 @@ TEST_F(OpenALAudioTest, EffectGainFollowsTheCategoryVolumesAndThreshold)
         EXPECT_NEAR(MeanOf(out, 1024, 4000), 0.5f * gain, 0.005f);
         audio->StopChannel(ch);
     }
+}
+
+// A bank sound too long to hold whole in memory plays from its file as a stream, at the effect
+// gain, and its channel is freed once it ends; one at the limit stays a sample.
+TEST_F(OpenALAudioTest, BankSoundTooLongForASamplePlaysAsAStream)
+{
+    const audio::Pcm shortSound = audiotest::Level(0.5, 0.1);
+    const size_t limit = shortSound.samples.size() * sizeof(int16_t);
+    WriteSound("sounds/short.wav", shortSound);
+    WriteSound("sounds/long.wav", audiotest::Level(0.5, 0.5));
+    WriteFile("sounds/bank.lua", "SoundBank = { { Name = 'short', Filename = 'sounds/short.wav' },"
+                                 " { Name = 'long', Filename = 'sounds/long.wav' } }");
+    OpenALAudio::Options options{true, false};
+    options.maxSampleBytes = limit;
+    audio = std::make_unique<OpenALAudio>(options);
+    // The bank loads through the installed back end.
+    audio::Audio::Install(audio.get());
+    audio->Init("sounds/bank.lua", true);
+    ASSERT_TRUE(audio->IsInitialised());
+    ASSERT_NE(audio->GetSoundBank(), nullptr);
+    EXPECT_FALSE(audio->IsStreamedOnly("sounds/short.wav"));
+    EXPECT_TRUE(audio->IsStreamedOnly("Sounds/Long.WAV"));
+    EXPECT_NE(log.Text().find("Sample sounds/long.wav is too long for a sample"), std::string::npos) << log.Text();
+
+    audio->SetSoundVolume(100);
+    EXPECT_NE(audio->GetSoundBank()->PlayEffect("short", -1), 0);
+    EXPECT_EQ(audio->GetEffectStreamCount(), 0u);
+    Run(0.2);
+
+    const int64_t channel = audio->GetSoundBank()->PlayEffect("long", -1);
+    ASSERT_GT(channel, 0);
+    EXPECT_EQ(audio->GetEffectStreamCount(), 1u);
+    const Frames out = Run(0.2);
+    EXPECT_NEAR(MeanOf(out, 1024, 4000), 0.5f * 0.6f, 0.005f);
+    Run(0.6);
+    EXPECT_EQ(audio->GetEffectStreamCount(), 0u);
+    EXPECT_FALSE(audio->IsChannelPlaying(static_cast<uint32_t>(channel)));
 }
 
 TEST_F(OpenALAudioTest, MusicThresholdAndRepeatRequest)

@@ -4,6 +4,7 @@
 
 #include "../../tools/soundgen/mod_writer.h"
 #include "audio_test_util.h"
+#include "support/allocation_limit.h"
 
 namespace {
 
@@ -97,6 +98,41 @@ TEST(SoundDecoderTest, HeaderClaimingMoreThanThereIsDecodesWhatIsThere)
     std::string error;
     ASSERT_TRUE(audio::DecodeSample(cut.data(), cut.size(), out, error)) << error;
     EXPECT_EQ(out.Frames(), 2205u);
+}
+
+TEST(SoundDecoderTest, SamplesPastTheByteLimitAreRefused)
+{
+    // 40000 stereo frames, longer than one decoding block, are 160000 bytes of PCM.
+    const std::vector<uint8_t> wav = audiotest::Encode(audiotest::Tone(440.0, 40000.0 / 44100.0, 0.5, 2));
+    const size_t bytes = 40000u * 2u * sizeof(int16_t);
+    const struct {
+        size_t limit;
+        bool ok;
+    } cases[] = {{bytes, true}, {bytes - 4, false}, {bytes + 4, true}, {4, false}};
+    for (const auto& c : cases) {
+        Pcm out;
+        std::string error;
+        EXPECT_EQ(audio::DecodeSample(wav.data(), wav.size(), out, error, c.limit), c.ok) << c.limit << " " << error;
+        if (c.ok) {
+            EXPECT_EQ(out.Frames(), 40000u) << c.limit;
+        } else {
+            EXPECT_TRUE(out.samples.empty()) << c.limit;
+            EXPECT_NE(error.find("too long for a sample"), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(SoundDecoderTest, RunningOutOfMemoryRefusesTheSample)
+{
+    const std::vector<uint8_t> wav = audiotest::Encode(audiotest::Tone(440.0, 0.5, 0.5, 2));
+    Pcm out;
+    std::string error;
+    {
+        testsupport::ScopedAllocationLimit limit(64 * 1024);
+        EXPECT_FALSE(audio::DecodeSample(wav.data(), wav.size(), out, error));
+    }
+    EXPECT_EQ(error, "out of memory");
+    EXPECT_TRUE(out.samples.empty());
 }
 
 TEST(SoundDecoderTest, LoopingStreamWrapsAndSeeks)

@@ -1,3 +1,4 @@
+#include "core/quit_request.h"
 #include "core/scripthelper.h"
 #include "core/state_cache.h"
 #include "core/vfs.h"
@@ -264,6 +265,20 @@ TEST_F(StateCacheTest, LoadFolderPreloadsEveryScriptWithTheExtension)
     // No callback is fine too.
     cache.LoadFolder("softbodies", "lua");
     EXPECT_EQ(cache.GetCount(), 2u);
+}
+
+// A quit asked for half-way through a folder stops the preload at the next script.
+TEST_F(StateCacheTest, LoadFolderStopsAtAQuitRequest)
+{
+    for (int i = 0; i < 10; ++i) WriteData("scripts/s" + std::to_string(i) + ".lua", "X = 1");
+    util::ClearQuitRequest();
+    int calls = 0;
+    Enabled().LoadFolder("scripts", "lua", [&] {
+        if (++calls == 2) util::RequestQuit();
+    });
+    util::ClearQuitRequest();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(StateCache::GetInstance().GetCount(), 2u);
 }
 
 TEST_F(StateCacheTest, LoadFolderListsNothingOutsideTheDataTree)

@@ -545,3 +545,19 @@ TEST_F(VfsTest, BackgroundCopyComesFirstAndForegroundReadsAreBracketed)
 }
 
 } // namespace
+
+TEST(VfsNames, CacheKeysJoinEverySpellingOfAFile)
+{
+    const struct {
+        const char* in;
+        const char* key;
+    } cases[] = {
+        {"sounds/big.flac", "sounds/big.flac"},
+        {"sounds/./././big.flac", "sounds/big.flac"},
+        {"Sounds\\\\Big.FLAC", "sounds/big.flac"},
+        {"./sounds//big.flac/", "sounds/big.flac"},
+        {"/abs/./x.png", "/abs/x.png"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vfs::CacheKey(c.in), c.key) << c.in;
+}

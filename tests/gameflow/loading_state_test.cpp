@@ -14,6 +14,7 @@
 
 #include "core/load_progress.h"
 #include "core/log.h"
+#include "core/quit_request.h"
 #include "core/state_cache.h"
 #include "gameflow/loading_state.h"
 #include "gameflow_env.h"
@@ -193,6 +194,23 @@ TEST_F(LoadingStateTest, OneAssetPerFrameWithItsUnitAndThePhasesAfter)
     EXPECT_EQ(state.GetUnitsDone(), 1000);
     EXPECT_FLOAT_EQ(Bar(), 1.0f);
     EXPECT_FALSE(util::LoadProgress::GetInstance().IsTracking());
+}
+
+// After a quit request no further asset is loaded and no phase begins: the shutdown comes next.
+TEST_F(LoadingStateTest, AQuitRequestStopsTheStepsWhereTheyAre)
+{
+    TestLoadingState& state = Make("Particles = { 'a.p2d', 'b.p2d', 'c.p2d' }");
+    state.OnEnter();
+    Frame();
+    Frame();
+    ASSERT_EQ(state.GetPhase(), LoadingState::PHASE_ASSETS);
+    ASSERT_EQ(state.GetAssetIndex(), 0);
+    util::RequestQuit();
+    for (int i = 0; i < 10; ++i) Frame();
+    util::ClearQuitRequest();
+    EXPECT_EQ(state.GetPhase(), LoadingState::PHASE_ASSETS);
+    EXPECT_EQ(state.GetAssetIndex(), 0);
+    EXPECT_EQ(state.GetUnitsDone(), 1);
 }
 
 TEST_F(LoadingStateTest, DoneIsDoneOnceAndASecondEntryReloadsNothing)

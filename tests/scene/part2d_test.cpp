@@ -3,9 +3,11 @@
 // in for the process-wide one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/write_lua.h"
 #include "scene/part2d/part2d.h"
@@ -307,6 +309,48 @@ TEST_F(Part2DSystemTest, SystemsGenerateEmitAndCloneTheirGroups)
     EXPECT_EQ(made->GetGroupCount(), 2);
 }
 
+TEST_F(Part2DSystemTest, LifespansAreKeptWithinTheirLimit)
+{
+    const float max = part2d::Part2DGroup::kMaxLifespan;
+    const struct {
+        const char* lifespan;
+        float shortest;
+        float longest;
+        bool logged;
+    } cases[] = {
+        {"{ 1, 600 }", 1.0f, max, false},
+        {"{ 1, 600.5 }", 1.0f, max, true},
+        {"{ 1e30, 1e30 }", max, max, true},
+        {"{ -1, 2 }", 0.0f, 2.0f, true},
+        {"{ 0/0, 0/0 }", 0.0f, max, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lifespan);
+        const std::string name = WriteSystem("life.p2d", std::string("Part2D = { { Lifespan = ") + c.lifespan + " } }");
+        testsupport::ScopedLogCapture log;
+        part2d::Part2D system;
+        ASSERT_TRUE(system.Load(name));
+        ASSERT_EQ(system.GetGroupCount(), 1);
+        EXPECT_EQ(system.GetGroup(0)->lifespan.x, c.shortest);
+        EXPECT_EQ(system.GetGroup(0)->lifespan.y, c.longest);
+        EXPECT_EQ(log.Text().find("life.p2d: lifespan") != std::string::npos, c.logged) << log.Text();
+    }
+}
+
+TEST_F(Part2DSystemTest, CacheSharesOneElementAmongSpellingsOfAFile)
+{
+    WriteSystem("particles/a.p2d", kSystemTestFull);
+    part2d::Part2DCache cache;
+    part2d::Part2D* first = cache.Acquire("particles/a.p2d");
+    part2d::Part2D* second = cache.Acquire("particles/././A.p2d");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(cache.FindElement("particles/a.p2d"), cache.FindElement("particles\\.\\a.p2d"));
+    cache.Release(second);
+    EXPECT_EQ(cache.FindElement("particles/a.p2d")->free.size(), 1u) << "given back to the one element";
+    cache.Release(first);
+}
+
 TEST_F(Part2DSystemTest, CachePoolsClonesPerFile)
 {
     WriteSystem("a.p2d", kSystemTestFull);
@@ -465,6 +509,49 @@ TEST(Part2DTest, GroupPoolsStopAtTheirCapacity)
         group.KillParticles();
         EXPECT_EQ(group.GetLiveCount(), 0);
     }
+}
+
+TEST(Part2DTest, AllGroupsTogetherHoldAtMostTheSlotBudget)
+{
+    const int64_t before = part2d::Part2DGroup::GetTotalSlots();
+    const int64_t room = part2d::Part2DGroup::kMaxTotalSlots - before;
+    const int32_t big = part2d::Part2DGroup::kMaxCapacity;
+    std::vector<std::unique_ptr<part2d::Part2DGroup>> groups;
+    // Fill the budget to exactly its limit with full groups and one remainder.
+    for (int64_t left = room; left > 0;) {
+        const auto count = static_cast<int32_t>(std::min<int64_t>(left, big));
+        groups.push_back(std::make_unique<part2d::Part2DGroup>(nullptr));
+        groups.back()->SetCapacity(count);
+        ASSERT_EQ(groups.back()->GetCapacity(), count);
+        left -= count;
+    }
+    EXPECT_EQ(part2d::Part2DGroup::GetTotalSlots(), part2d::Part2DGroup::kMaxTotalSlots);
+    testsupport::ScopedLogCapture log;
+    part2d::Part2DGroup over(nullptr);
+    over.SetCapacity(1);
+    EXPECT_EQ(over.GetCapacity(), 0);
+    EXPECT_EQ(over.GetRequestedCapacity(), 1) << "kept for saving and copies";
+    EXPECT_EQ(over.SpawnParticle({0.5f, 0.5f}), nullptr);
+    EXPECT_NE(log.Text().find("no room for 1 more particles"), std::string::npos) << log.Text();
+    // A group given back makes room again.
+    groups.pop_back();
+    over.SetCapacity(1);
+    EXPECT_EQ(over.GetCapacity(), 1);
+    groups.clear();
+    over.SetCapacity(0);
+    EXPECT_EQ(part2d::Part2DGroup::GetTotalSlots(), before);
+}
+
+TEST(Part2DTest, AGroupPastTheCapacityLimitIsCut)
+{
+    testsupport::ScopedLogCapture log;
+    part2d::Part2DGroup group(nullptr);
+    group.SetCapacity(part2d::Part2DGroup::kMaxCapacity);
+    EXPECT_EQ(group.GetCapacity(), part2d::Part2DGroup::kMaxCapacity);
+    EXPECT_TRUE(log.Text().empty()) << log.Text();
+    group.SetCapacity(part2d::Part2DGroup::kMaxCapacity + 1);
+    EXPECT_EQ(group.GetCapacity(), part2d::Part2DGroup::kMaxCapacity);
+    EXPECT_NE(log.Text().find("cut to"), std::string::npos) << log.Text();
 }
 
 TEST(Part2DTest, GroupsByIndexAndKill)

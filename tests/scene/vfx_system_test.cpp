@@ -9,6 +9,7 @@
 
 #include "audio/audio_manager.h"
 #include "audio/base_audio.h"
+#include "core/quit_request.h"
 #include "core/random.h"
 #include "scene/bones/vanim_data.h"
 #include "scene/bones/vanim_instance.h"
@@ -674,6 +675,35 @@ TEST_F(VFXSystemTest, TheDemoEffectsLoadAndNameFilesThatExist)
         EXPECT_LE(cell, 0.75f * glyphPixels.y) << "digit " << digit;
     }
     EXPECT_FALSE(log.Contains("ERROR")) << log.Text();
+}
+
+// Sets that never end (drop splashes, emitters) do not hold up a quit: the frame's tick stops
+// at the first set after the request.
+class CountingSet : public vfx::SFXSet {
+public:
+    CountingSet(int& ticks, int quitAt) : ticks_(ticks), quitAt_(quitAt) {}
+    void Render(const math::Vec2&, float) override {}
+    void Tick(float) override
+    {
+        if (++ticks_ == quitAt_) util::RequestQuit();
+    }
+
+private:
+    int& ticks_;
+    int quitAt_;
+};
+
+TEST(EffectManQuitTest, TickStopsAtTheFirstSetAfterAQuitRequest)
+{
+    util::ClearQuitRequest();
+    vfx::EffectMan effects;
+    int ticks = 0;
+    for (int i = 0; i < 1000; ++i) effects.AddSet(new CountingSet(ticks, 3));
+    effects.Tick(0.1f);
+    EXPECT_EQ(ticks, 3);
+    util::ClearQuitRequest();
+    effects.Tick(0.1f);
+    EXPECT_EQ(ticks, 1003);
 }
 
 } // namespace

@@ -260,16 +260,20 @@ TEST_F(PanelFilesTest, SelfReferringAndSharedTablesAreCutOff)
     struct Case {
         const char* name;
         const char* text;
+        // The limit that stops the file first.
+        const char* logged;
     };
     const Case cases[] = {
         // A table that is its own child.
-        {"ui/cycle.ui", "Panel = { Name = \"cycle\" } Panel.Children = { Panel }"},
+        {"ui/cycle.ui", "Panel = { Name = \"cycle\" } Panel.Children = { Panel }", "the rest is left out"},
         // One child table shared at every level: 2^40 widgets if nothing stopped it.
         {"ui/shared.ui", "local t = { Name = \"leaf\" } for i = 1, 40 do t = { Children = { t, t } } end "
-                         "t.Name = \"shared\" Panel = t"},
+                         "t.Name = \"shared\" Panel = t",
+         "widgets; the rest are refused"},
         // A chain far deeper than any real panel.
         {"ui/deep.ui", "local t = { Name = \"leaf\" } for i = 1, 5000 do t = { Children = { t } } end "
-                       "t.Name = \"deep\" Panel = t"},
+                       "t.Name = \"deep\" Panel = t",
+         "the rest is left out"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,7 +284,7 @@ TEST_F(PanelFilesTest, SelfReferringAndSharedTablesAreCutOff)
         std::vector<UIWidget*> all;
         panel->CollectChildren(all, true);
         EXPECT_LE(all.size(), 20000u);
-        EXPECT_TRUE(log.Contains("the rest is left out"));
+        EXPECT_TRUE(log.Contains(c.logged));
         manager.RemovePanel(panel, true);
     }
 }

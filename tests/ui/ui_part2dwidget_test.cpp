@@ -34,6 +34,8 @@ protected:
     void SetUp() override
     {
         WidgetEnv::SetUp();
+        // Widgets take their systems from the cache: a fresh one per test sees this test's files.
+        part2d::Part2DCache::Install(&cache_);
         graphics_->Add("particles/dot.png", 64, 64);
         std::filesystem::create_directories(data_.File("particles"));
         testsupport::WriteText(data_.File("particles/a.p2d"), kPart2DWidgetSystem);
@@ -44,6 +46,7 @@ protected:
     {
         Manager().SetCamera(nullptr);
         WidgetEnv::TearDown();
+        part2d::Part2DCache::Install(nullptr);
     }
     UIPart2DWidget* AddParticles(const Vec2& position, const Vec2& size)
     {
@@ -56,6 +59,7 @@ protected:
     void SetCamera() { Manager().SetCamera(reinterpret_cast<camera::AbstractCamera*>(this)); }
     static int32_t Live(const UIPart2DWidget& widget) { return widget.GetSystem()->GetGroup(0)->GetLiveCount(); }
 
+    part2d::Part2DCache cache_;
     UIWidget* panel_ = nullptr;
 };
 

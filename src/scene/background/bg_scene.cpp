@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "core/file_io.h"
@@ -188,7 +189,14 @@ bool BGScene::Load(const std::string& path)
         LOG_MSG(MSG_ERROR) << "Unable to load Background " << path << "!";
         return false;
     }
-    LoadFromLua(script::ScriptHelper::GetGlobal(L, "BGScene"), true);
+    try {
+        LoadFromLua(script::ScriptHelper::GetGlobal(L, "BGScene"), true);
+    } catch (const std::bad_alloc&) {
+        // A half-built scene shows nothing rather than part of the file.
+        LOG_MSG(MSG_ERROR) << "Out of memory loading Background " << path << "; the scene is left empty";
+        ClearContent();
+        return false;
+    }
     return true;
 }
 

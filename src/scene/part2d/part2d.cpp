@@ -1,8 +1,10 @@
 #include "scene/part2d/part2d.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/log.h"
+#include "core/quit_request.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "core/write_lua.h"
@@ -38,13 +40,19 @@ bool Part2D::Load(const std::string& path)
         LOG_MSG(MSG_ERROR) << "Particle system refused (not a data name): " << path;
         return false;
     }
-    script::ScopedState state;
-    if (!state.Get() || !SH::DoFile(state.Get(), path)) {
-        LOG_MSG(MSG_ERROR) << "\t Error loading Particle system object " << path;
+    try {
+        script::ScopedState state;
+        if (!state.Get() || !SH::DoFile(state.Get(), path)) {
+            LOG_MSG(MSG_ERROR) << "\t Error loading Particle system object " << path;
+            return false;
+        }
+        name = path;
+        LoadLua(state.Get());
+    } catch (const std::bad_alloc&) {
+        groups_.clear();
+        LOG_MSG(MSG_ERROR) << "Particle system " << path << " refused: out of memory";
         return false;
     }
-    name = path;
-    LoadLua(state.Get());
     return true;
 }
 
@@ -151,7 +159,10 @@ void Part2D::AddGroup(Part2DGroup* group)
 
 bool Part2D::Tick(float dt)
 {
-    for (const auto& group : groups_) group->Tick(dt);
+    for (const auto& group : groups_) {
+        if (util::QuitRequested()) break;
+        group->Tick(dt);
+    }
     return !groups_.empty();
 }
 
@@ -213,7 +224,7 @@ Part2DCache::~Part2DCache() = default;
 
 Part2DCache::PART_CACHE* Part2DCache::FindElement(const std::string& name) const
 {
-    return elements_.Find(name);
+    return elements_.Find(vfs::CacheKey(name));
 }
 
 Part2DCache::PART_CACHE* Part2DCache::CreateNewElement(const std::string& name, uint32_t poolSize)
@@ -226,27 +237,34 @@ Part2DCache::PART_CACHE* Part2DCache::CreateNewElement(const std::string& name, 
     } else {
         LOG_MSG(MSG_WARNING) << "Attempt to cache invalid part2d file " << name << " ! ";
     }
-    // Kept when invalid too, so that the file is tried (and the warning logged) once.
+    // Kept when invalid too, so that the file is tried (and the warning logged) once. Every
+    // spelling of the file shares the element.
+    const std::string key = vfs::CacheKey(name);
     PART_CACHE* stored = element.get();
-    if (!elements_.Add(name, stored)) return elements_.Find(name);
+    if (!elements_.Add(key, stored)) return elements_.Find(key);
     element.release();
     return stored;
 }
 
 Part2D* Part2DCache::Acquire(const std::string& name, uint32_t poolSize, bool preloadOnly)
 {
-    PART_CACHE* element = FindElement(name);
-    if (!element) element = CreateNewElement(name, poolSize);
-    if (!element || !element->valid) return nullptr;
-    if (poolSize != 0) element->poolSize = poolSize;
-    if (element->free.empty()) {
-        const uint32_t fill = std::max<uint32_t>(1, element->poolSize);
-        while (element->free.size() < fill) element->free.emplace_back(element->master.CloneInto(nullptr));
+    try {
+        PART_CACHE* element = FindElement(name);
+        if (!element) element = CreateNewElement(name, poolSize);
+        if (!element || !element->valid) return nullptr;
+        if (poolSize != 0) element->poolSize = poolSize;
+        if (element->free.empty()) {
+            const uint32_t fill = std::max<uint32_t>(1, element->poolSize);
+            while (element->free.size() < fill) element->free.emplace_back(element->master.CloneInto(nullptr));
+        }
+        if (preloadOnly) return nullptr;
+        Part2D* system = element->free.front().release();
+        element->free.erase(element->free.begin());
+        return system;
+    } catch (const std::bad_alloc&) {
+        LOG_MSG(MSG_ERROR) << "Particle system " << name << " not lent: out of memory";
+        return nullptr;
     }
-    if (preloadOnly) return nullptr;
-    Part2D* system = element->free.front().release();
-    element->free.erase(element->free.begin());
-    return system;
 }
 
 void Part2DCache::Release(Part2D* system)

@@ -1,7 +1,9 @@
 #include "scene/part2d/part2d_group.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "core/log.h"
@@ -61,6 +63,14 @@ num::ColorARGB Part2DGroupPack(const math::Vec4& c)
     return num::MakeColorARGB(c.x, c.y, c.z, c.w);
 }
 
+std::atomic<int64_t> g_totalSlots{0};
+
+// The name of the file a group came from, for log lines.
+std::string Part2DGroupFile(const Part2D* system)
+{
+    return system && !system->GetFileName().empty() ? system->GetFileName() : std::string("(unnamed)");
+}
+
 ui::SpriteInstance* Part2DGroupAnimation(const ui::UISprite& sprite)
 {
     ui::SpriteInstance* instance = sprite.GetInstance();
@@ -76,7 +86,15 @@ Part2DGroup::Part2DGroup(Part2D* owner) : system_(owner)
     name_ = "GROUP_" + std::to_string(before + 1);
 }
 
-Part2DGroup::~Part2DGroup() = default;
+Part2DGroup::~Part2DGroup()
+{
+    g_totalSlots -= capacity_;
+}
+
+int64_t Part2DGroup::GetTotalSlots()
+{
+    return g_totalSlots.load();
+}
 
 // ---- File -----------------------------------------------------------------------------------
 
@@ -84,7 +102,8 @@ bool Part2DGroup::Load(const script::LuaObject& table, const Part2DRescale* resc
 {
     int32_t maxC = SH::GetTableInt(table, "MaxC", 100);
     if (maxC > kMaxCapacity) {
-        LOG_MSG(MSG_WARNING) << "Particle group capacity " << maxC << " cut to " << kMaxCapacity;
+        LOG_MSG(MSG_WARNING) << "Particle system " << Part2DGroupFile(system_) << ": group capacity " << maxC
+                             << " cut to " << kMaxCapacity;
         maxC = kMaxCapacity;
     }
     additive = SH::GetTableBool(table, "Additive", false);
@@ -124,6 +143,13 @@ bool Part2DGroup::Load(const script::LuaObject& table, const Part2DRescale* resc
     dieRule_.reset(ReadPartDie(table.GetByName("PartDie"), system_));
 
     if (lifespan.y < lifespan.x) std::swap(lifespan.x, lifespan.y);
+    // Particles that never die would keep their system (and its frame cost) for ever.
+    if (!(lifespan.x >= 0.0f && lifespan.y <= kMaxLifespan)) {
+        LOG_MSG(MSG_WARNING) << "Particle system " << Part2DGroupFile(system_) << ": lifespan (" << lifespan.x << ", "
+                             << lifespan.y << ") kept within 0.." << kMaxLifespan << " s";
+        lifespan.x = std::isfinite(lifespan.x) ? std::clamp(lifespan.x, 0.0f, kMaxLifespan) : 0.0f;
+        lifespan.y = std::isfinite(lifespan.y) ? std::clamp(lifespan.y, lifespan.x, kMaxLifespan) : kMaxLifespan;
+    }
     if (rescale) {
         sizeFromMin.x = rescale->Extent(sizeFromMin.x);
         sizeFromMax.x = rescale->Extent(sizeFromMax.x);
@@ -142,7 +168,7 @@ bool Part2DGroup::Save(script::WriteLua& writer)
 {
     writer.BeginTable(nullptr);
     writer.WriteString("Image", image_);
-    writer.WriteInt("MaxC", capacity_);
+    writer.WriteInt("MaxC", requested_);
     writer.WriteInt("Additive", additive ? 1 : 0);
     writer.WriteInt("LockRect", lockRect ? 1 : 0);
     writer.WriteInt("LockSize", lockSize ? 1 : 0);
@@ -189,11 +215,31 @@ bool Part2DGroup::Save(script::WriteLua& writer)
 
 void Part2DGroup::SetCapacity(int32_t count)
 {
-    capacity_ = count > 0 ? count : 0;
+    requested_ = count > 0 ? count : 0;
     particles_.reset();
-    if (capacity_ > 0) particles_ = std::make_unique<Particle[]>(static_cast<size_t>(capacity_));
+    g_totalSlots -= capacity_;
+    capacity_ = 0;
     liveCount_ = 0;
     searchStart_ = 0;
+    int32_t wanted = std::min(requested_, kMaxCapacity);
+    if (wanted < requested_) {
+        LOG_MSG(MSG_WARNING) << "Particle system " << Part2DGroupFile(system_) << ": group capacity " << requested_
+                             << " cut to " << kMaxCapacity;
+    }
+    if (wanted == 0) return;
+    if (g_totalSlots.load() + wanted > kMaxTotalSlots) {
+        LOG_MSG(MSG_ERROR) << "Particle system " << Part2DGroupFile(system_) << ": no room for " << wanted
+                           << " more particles (" << kMaxTotalSlots << " in all); the group stays empty";
+        return;
+    }
+    particles_.reset(new (std::nothrow) Particle[static_cast<size_t>(wanted)]);
+    if (!particles_) {
+        LOG_MSG(MSG_ERROR) << "Particle system " << Part2DGroupFile(system_) << ": out of memory for " << wanted
+                           << " particles; the group stays empty";
+        return;
+    }
+    capacity_ = wanted;
+    g_totalSlots += capacity_;
 }
 
 void Part2DGroup::KillParticles()
@@ -467,7 +513,7 @@ void Part2DGroup::CopyTo(Part2DGroup& other) const
     other.colors.insert(other.colors.end(), colors.begin(), colors.end());
     other.dieRule_.reset(ClonePartDie(dieRule_.get(), other.system_));
     other.RebuildColorRamp();
-    other.SetCapacity(capacity_);
+    other.SetCapacity(requested_);
     for (const auto& force : forces_) other.forces_.emplace_back(force->Clone());
 }
 

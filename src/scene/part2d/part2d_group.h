@@ -50,6 +50,11 @@ public:
     static constexpr uint32_t kBatchFlushVertices = 19994;
     // What a file may ask for: a bigger "MaxC" is cut to this (with a log line).
     static constexpr int32_t kMaxCapacity = 20000;
+    // Particle slots held by every group of the process together (about 100 MB); a pool that
+    // would pass it stays empty, with a log line, so many copies of a big system stay bounded.
+    static constexpr int64_t kMaxTotalSlots = 2000000;
+    // Longest particle life a file may ask for, in seconds; longer lives are cut (logged).
+    static constexpr float kMaxLifespan = 600.0f;
     // Entries of "Forces" and "Color" read from a file, at most.
     static constexpr int32_t kMaxFileForces = 64;
     static constexpr int32_t kMaxFileColors = kRampSize;
@@ -66,9 +71,14 @@ public:
 
     // ---- Pool ----
     // A fresh pool of count dead particles (none for 0 or less); every live particle is lost.
+    // Past kMaxCapacity, kMaxTotalSlots or the memory at hand the pool is smaller or empty
+    // (logged); the asked-for count is kept for saving and copying.
     void SetCapacity(int32_t count);
     void KillParticles();
     int32_t GetCapacity() const { return capacity_; }
+    int32_t GetRequestedCapacity() const { return requested_; }
+    // Slots held by every group of the process.
+    static int64_t GetTotalSlots();
     int32_t GetLiveCount() const { return liveCount_; }
     int32_t GetSearchStart() const { return searchStart_; }
     Particle* GetParticles() { return particles_.get(); }
@@ -159,6 +169,7 @@ private:
     Part2D* system_;
     std::unique_ptr<Particle[]> particles_;
     int32_t capacity_ = 0;
+    int32_t requested_ = 0;
     int32_t liveCount_ = 0;
     int32_t searchStart_ = 0;
     std::vector<std::unique_ptr<P2DForce>> forces_;

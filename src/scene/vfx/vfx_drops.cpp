@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/log.h"
+#include "core/quit_request.h"
 #include "core/random.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
@@ -292,6 +293,8 @@ void VFXDrops::Tick(float dt)
         if (spawned > 0) nextDelay_ = randomDelay_ > 0.0f ? num::GetRandom().RangeFloat(0.0f, randomDelay_) : 0.0f;
     }
     for (Drop& drop : drops_) {
+        // Every drop may carry a splash system: a quit is not held up by thousands of them.
+        if (util::QuitRequested()) return;
         if (drop.active) TickDrop(drop, dt);
     }
     if (dropParticles_) dropParticles_->Tick(dt);

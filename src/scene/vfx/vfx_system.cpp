@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "core/quit_request.h"
 #include "core/scripthelper.h"
 #include "scene/bones/vanim_instance.h"
 #include "scene/vfx/sfx_score.h"
@@ -96,7 +97,10 @@ EffectMan::~EffectMan() = default;
 
 void EffectMan::Tick(float dt)
 {
-    for (auto& set : sets_) set->Tick(dt);
+    for (auto& set : sets_) {
+        if (util::QuitRequested()) return;
+        set->Tick(dt);
+    }
 }
 
 void EffectMan::Render(const math::Vec2& offset, float scale)
