@@ -1,6 +1,11 @@
 # Standard headers nearly every file includes, parsed once per target instead of once per
-# translation unit.
+# translation unit. Only for clang (CI's sanitizer build): g++ 12 at -O3 with them
+# precompiled takes std::string's inlined copies for overflowing memcpy calls.
 set(ZEL_STD_HEADERS <string> <vector> <memory> <cstdint> <algorithm> <cmath> <functional>)
+set(ZEL_PCH OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(ZEL_PCH ON)
+endif()
 
 # Code the fuzz targets reach is built with their coverage feedback; the runtime that takes it
 # is linked only into the fuzz targets, the sanitizers' runtime has empty stand-ins for the rest.
@@ -18,7 +23,9 @@ function(zel_library name)
     add_library(${name} STATIC ${_srcs})
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZEL_UNITY})
     zel_fuzz_coverage(${name})
-    target_precompile_headers(${name} PRIVATE ${ZEL_STD_HEADERS})
+    if(ZEL_PCH)
+      target_precompile_headers(${name} PRIVATE ${ZEL_STD_HEADERS})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
@@ -71,8 +78,10 @@ function(zel_tests folder)
     # A batch includes the test files, so g++ takes their anonymous-namespace fixtures for
     # header types; each file is still compiled exactly once, in one translation unit.
     target_compile_options(${_target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-    # The test framework's header is most of what a test batch parses.
-    target_precompile_headers(${_target} PRIVATE <gtest/gtest.h> ${ZEL_STD_HEADERS} <filesystem>)
+    if(ZEL_PCH)
+      # The test framework's header is most of what a test batch parses.
+      target_precompile_headers(${_target} PRIVATE <gtest/gtest.h> ${ZEL_STD_HEADERS} <filesystem>)
+    endif()
     if(ZEL_HAS_PACKED_RELOCS)
       # Started once per suite: packed relocations (see CMakeLists.txt) outweigh a slower link.
       target_link_options(${_target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
