@@ -10,7 +10,7 @@ SANITIZE="${ZEL_SANITIZE:-OFF}"
 JOBS="$(nproc)"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${ZEL_BUILD_TYPE:-RelWithDebInfo}" \
-  -DZEL_SANITIZE="$SANITIZE" -DZEL_WERROR="${ZEL_WERROR:-OFF}" -DZEL_TESTS=ON -DZEL_BENCH="${ZEL_BENCH:-ON}" >/dev/null
+  -DZEL_SANITIZE="$SANITIZE" -DZEL_FUZZ="${ZEL_FUZZ:-OFF}" -DZEL_WERROR="${ZEL_WERROR:-OFF}" -DZEL_TESTS=ON -DZEL_BENCH="${ZEL_BENCH:-ON}" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # Headless: no display, no sound card.

@@ -1,3 +1,20 @@
+# Standard headers nearly every file includes, parsed once per target instead of once per
+# translation unit. Only for clang (CI's sanitizer build): g++ 12 at -O3 with them
+# precompiled takes std::string's inlined copies for overflowing memcpy calls.
+set(ZEL_STD_HEADERS <string> <vector> <memory> <cstdint> <algorithm> <cmath> <functional>)
+set(ZEL_PCH OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(ZEL_PCH ON)
+endif()
+
+# Code the fuzz targets reach is built with their coverage feedback; the runtime that takes it
+# is linked only into the fuzz targets, the sanitizers' runtime has empty stand-ins for the rest.
+function(zel_fuzz_coverage target)
+  if(ZEL_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # One static library per source folder: every .cpp in the folder belongs to it.
 function(zel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -5,6 +22,10 @@ function(zel_library name)
   if(_srcs)
     add_library(${name} STATIC ${_srcs})
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZEL_UNITY})
+    zel_fuzz_coverage(${name})
+    if(ZEL_PCH)
+      target_precompile_headers(${name} PRIVATE ${ZEL_STD_HEADERS})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
@@ -57,6 +78,14 @@ function(zel_tests folder)
     # A batch includes the test files, so g++ takes their anonymous-namespace fixtures for
     # header types; each file is still compiled exactly once, in one translation unit.
     target_compile_options(${_target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    if(ZEL_PCH)
+      # The test framework's header is most of what a test batch parses.
+      target_precompile_headers(${_target} PRIVATE <gtest/gtest.h> ${ZEL_STD_HEADERS} <filesystem>)
+    endif()
+    if(ZEL_HAS_PACKED_RELOCS)
+      # Started once per suite: packed relocations (see CMakeLists.txt) outweigh a slower link.
+      target_link_options(${_target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+    endif()
     if(ZEL_SANITIZE)
       # The per-pointer undefined-behaviour checks more than double the compile time of a
       # test file (every assertion macro is pointer work). The code under test keeps every

@@ -5,7 +5,7 @@ ZEL_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   zlib1g-dev liblua5.1-0-dev lua5.1
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
   libsdl2-dev libepoxy-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libpng-dev libjpeg-dev libcurl4-openssl-dev libssl-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core

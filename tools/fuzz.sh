@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for the given number of seconds.
+# ZEL_FUZZ_BUILD_DIR may name a build already made with ZEL_FUZZ=ON (CI's sanitizer build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH="${1:-30}"
-BUILD_DIR=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZEL_FUZZ=ON -DZEL_BENCH=OFF -DZEL_WERROR="${ZEL_WERROR:-OFF}" >/dev/null
+BUILD_DIR="${ZEL_FUZZ_BUILD_DIR:-build/fuzz}"
+if ! grep -qs '^ZEL_FUZZ:BOOL=ON$' "$BUILD_DIR/CMakeCache.txt"; then
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZEL_FUZZ=ON -DZEL_TESTS=OFF -DZEL_BENCH=OFF -DZEL_WERROR="${ZEL_WERROR:-OFF}" >/dev/null
+fi
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target fuzz_targets
 # Leaks inside system libraries (named in the suppression list) are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"

@@ -76,7 +76,7 @@ TEST(Vec, RotateTurnsClockwiseOnScreen)
 
 TEST(Vec, CrossAndPerpendiculars)
 {
-    Vec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    Vec3 x{1, 0, 0}, y{0, 1, 0};
     Vec3 c = x.Cross(y);
     EXPECT_FLOAT_EQ(0, c.x);
     EXPECT_FLOAT_EQ(0, c.y);

@@ -332,7 +332,7 @@ TEST_F(SoftbodyBodyTest, StaysFiniteOverALongRunWithForces)
 
 TEST_F(SoftbodyBodyTest, TiltRotatesTheRestLayoutOnlyPastTheThreshold)
 {
-    const auto topRight = [this](float degrees) {
+    const auto topRight = [](float degrees) {
         SFXSoftbody body(true);
         body.SetTilt(degrees, false);
         body.Build("flag.png", 2, 2, 15, 1.0f, 3.0f);

@@ -295,7 +295,8 @@ TEST_F(FadeTest, RandomFadesComeFromTheRegistry)
         ASSERT_NE(fade, nullptr);
         EXPECT_EQ(fade->columns, 8);
         EXPECT_EQ(fade->rows, 6);
-        kinds.insert(typeid(*fade));
+        const vfx::Fade& made = *fade;
+        kinds.insert(typeid(made));
     }
     EXPECT_EQ(kinds.size(), 7u);  // every concrete kind turns up
 }

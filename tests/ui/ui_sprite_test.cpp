@@ -124,7 +124,8 @@ TEST_F(UISpriteTest, SpriteSetNamesShareOneCountedInstance)
         EXPECT_EQ(coin->users, 2);
         b = copy;
         EXPECT_EQ(coin->users, 3);
-        b = b;
+        UISprite& same = b;  // b = b; written plainly, clang flags it
+        b = same;
         EXPECT_EQ(coin->users, 3);
     }
     EXPECT_EQ(coin->users, 2);
