@@ -21,20 +21,8 @@ protected:
     // The device as the renderer's instance, with its pool of render targets.
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        gltest::CaptureLogLines(folder_);
-        GLGraphics::ResetProcessStateForTests();
-        Graphics::Destroy();
-        auto device = std::make_unique<GLGraphics>();
-        graphics_ = device.get();
-        graphics_->SetSleepFunction([](uint32_t) {});
-        Graphics::Create(std::move(device));
-        graphics_->SetImageCachePool(std::make_unique<GLCachePool>());
-        ASSERT_TRUE(graphics_->Init()) << gltest::g_log;
-        ASSERT_TRUE(graphics_->InitWindow(kSize, kSize, false, false)) << gltest::g_log;
-        graphics_->ResetRenderStates();
-        graphics_->Clear(0xFF000000u, 1.0f, 0, true, true, true);
-        ASSERT_TRUE(graphics_->BeginScene()) << gltest::g_log;
+        graphics_ = gltest::StartInstanceWithTargets(folder_, kSize);
+        ASSERT_NE(graphics_, nullptr) << gltest::g_log;
     }
 
     void TearDown() override

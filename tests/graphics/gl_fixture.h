@@ -14,6 +14,7 @@
 
 #include "core/log.h"
 #include "graphics/gl/gl_graphics.h"
+#include "graphics/gl/gl_image_cache.h"
 #include "support/test_support.h"
 
 // Mesa's software renderer leaks small blocks from its shader JIT on every program it compiles
@@ -111,6 +112,28 @@ inline void Quad(Vertex2D out[6], float x0, float y0, float x1, float y1, uint32
         out[i].u = c[i][2];
         out[i].v = c[i][3];
     }
+}
+
+// The device made the renderer's instance, with a pool of render targets, a square window and a
+// scene begun; null (the log in g_log) when the device does not start. Graphics owns it.
+inline GLGraphics* StartInstanceWithTargets(const testsupport::TempDir& folder, uint32_t size,
+                                            GLCachePool** poolOut = nullptr)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    CaptureLogLines(folder);
+    GLGraphics::ResetProcessStateForTests();
+    Graphics::Destroy();
+    auto device = std::make_unique<GLGraphics>();
+    GLGraphics* gl = device.get();
+    gl->SetSleepFunction([](uint32_t) {});
+    Graphics::Create(std::move(device));
+    auto pool = std::make_unique<GLCachePool>();
+    if (poolOut) *poolOut = pool.get();
+    gl->SetImageCachePool(std::move(pool));
+    if (!gl->Init() || !gl->InitWindow(size, size, false, false)) return nullptr;
+    gl->ResetRenderStates();
+    gl->Clear(0xFF000000u, 1.0f, 0, true, true, true);
+    return gl->BeginScene() ? gl : nullptr;
 }
 
 class GLDevice : public ::testing::Test {

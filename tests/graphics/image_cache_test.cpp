@@ -335,22 +335,8 @@ protected:
 
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        gltest::CaptureLogLines(folder_);
-        GLGraphics::ResetProcessStateForTests();
-        Graphics::Destroy();
-        auto device = std::make_unique<GLGraphics>();
-        gl_ = device.get();
-        gl_->SetSleepFunction([](uint32_t) {});
-        Graphics::Create(std::move(device));
-        auto pool = std::make_unique<GLCachePool>();
-        pool_ = pool.get();
-        gl_->SetImageCachePool(std::move(pool));
-        ASSERT_TRUE(gl_->Init()) << gltest::g_log;
-        ASSERT_TRUE(gl_->InitWindow(kSize, kSize, false, false)) << gltest::g_log;
-        gl_->ResetRenderStates();
-        gl_->Clear(0xFF000000u, 1.0f, 0, true, true, true);
-        ASSERT_TRUE(gl_->BeginScene()) << gltest::g_log;
+        gl_ = gltest::StartInstanceWithTargets(folder_, kSize, &pool_);
+        ASSERT_NE(gl_, nullptr) << gltest::g_log;
     }
 
     void TearDown() override
