@@ -412,6 +412,7 @@ TEST_F(AudioManagerTest, UpdateWaitsForTheFocusedWindowUnlessTheMapAsksOtherwise
         {"closing", true, true, false, false},
         {"unfocused, map updates anyway", false, false, true, true},
     };
+    delete map;  // never loaded: each case loads a map of its own
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         audio::AudioManager::ResetForTests();  // deletes the map it was given
