@@ -440,8 +440,9 @@ void WebAutopatcher::StartQueued()
         sink->request = request.get();
         if (!util::IsDirectory(GetDownloadFolder())) util::CreateDirectory(GetDownloadFolder());
         if (ResolvePackPath(request->fileName + "." + GetTempExtension(), tempPath)) {
-            // No link is followed: the file is made (or emptied) in the download folder itself.
-            sink->fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+            // No link is followed and no FIFO waited on: the file is made (or emptied) in the
+            // download folder itself.
+            sink->fd = util::OpenRegularFile(tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (sink->fd < 0) LOG_MSG(MSG_ERROR) << "Unable to write " << tempPath;
         }
         if (sink->fd < 0) {

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <arpa/inet.h>
 #include <openssl/ec.h>
@@ -620,23 +621,33 @@ TEST_F(WebAutopatcherTest, RefusedDownloadsAreDeletedAndStayPending)
     EXPECT_EQ(testsupport::ReadText(root.File("local.pak")), PatchAsText(pack));
 }
 
-TEST_F(WebAutopatcherTest, DownloadNeverWritesThroughALink)
+// A link or a FIFO where the temporary file goes: nothing is written through it, the open never
+// waits for a reader, and the pack stays pending.
+TEST_F(WebAutopatcherTest, DownloadNeverWritesThroughALinkOrIntoAFifo)
 {
-    PatchTestServer server;
-    const PatchBytes pack = PatchPack("downloaded");
-    server.Answer("/fresh.pak", PatchTestServer::Ok(PatchAsText(pack)));
-    testsupport::WriteText(root.File("victim.txt"), "keep");
-    std::filesystem::create_directories(downloads);
-    std::filesystem::create_symlink(root.File("victim.txt"), InDownloads("fresh.pak.tmp"));
-    PutManifest({{"fresh.pak", PatchInfoOf(pack)}});
-    Patcher().MountExistingPaks();
-    ASSERT_TRUE(Patcher().SetDownloadBase(server.Base()));
-    Pump();
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "fifo" : "link");
+        PatchTestServer server;
+        const PatchBytes pack = PatchPack("downloaded");
+        server.Answer("/fresh.pak", PatchTestServer::Ok(PatchAsText(pack)));
+        testsupport::WriteText(root.File("victim.txt"), "keep");
+        std::filesystem::remove_all(downloads);
+        std::filesystem::create_directories(downloads);
+        if (fifo) {
+            ASSERT_EQ(mkfifo(InDownloads("fresh.pak.tmp").c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink(root.File("victim.txt"), InDownloads("fresh.pak.tmp"));
+        }
+        PutManifest({{"fresh.pak", PatchInfoOf(pack)}});
+        Patcher().MountExistingPaks();
+        ASSERT_TRUE(Patcher().SetDownloadBase(server.Base()));
+        Pump();
 
-    EXPECT_EQ(testsupport::ReadText(root.File("victim.txt")), "keep");
-    EXPECT_TRUE(server.Requested().empty());
-    EXPECT_EQ(Patcher().GetPending().size(), 1u);
-    EXPECT_EQ(vfs::VFS::GetInstance().GetArchiveCount(), 0u);
+        EXPECT_EQ(testsupport::ReadText(root.File("victim.txt")), "keep");
+        EXPECT_TRUE(server.Requested().empty());
+        EXPECT_EQ(Patcher().GetPending().size(), 1u);
+        EXPECT_EQ(vfs::VFS::GetInstance().GetArchiveCount(), 0u);
+    }
 }
 
 TEST_F(WebAutopatcherTest, PlainHttpIsRefusedEvenByTheTransferLayer)
