@@ -255,20 +255,37 @@ void ParseNameWithList(const std::string& text, NamedStringList& out)
     out.values = SplitList(args);
 }
 
-std::vector<NamedFloatList> SplitNamedLists(const std::string& text)
+namespace {
+
+// The items of a name[list] text: each ends at its "]"; blanks, commas and semicolons before
+// an item are skipped.
+template <class Item, class Parse>
+std::vector<Item> SplitBracketItems(const std::string& text, Parse parse)
 {
-    std::vector<NamedFloatList> out;
+    std::vector<Item> out;
     for (std::string piece : Split(text, "]", true)) {
         size_t skip = 0;
         while (skip < piece.size() && (piece[skip] == ' ' || piece[skip] == ',' || piece[skip] == ';')) ++skip;
         piece.erase(0, skip);
         if (piece.empty()) continue;
         if (piece.find('[') != std::string::npos) piece += ']';
-        NamedFloatList item;
-        ParseNameWithFloats(piece, item);
+        Item item;
+        parse(piece, item);
         out.push_back(std::move(item));
     }
     return out;
+}
+
+} // namespace
+
+std::vector<NamedFloatList> SplitNamedLists(const std::string& text)
+{
+    return SplitBracketItems<NamedFloatList>(text, ParseNameWithFloats);
+}
+
+std::vector<NamedStringList> SplitNamedStringLists(const std::string& text)
+{
+    return SplitBracketItems<NamedStringList>(text, ParseNameWithList);
 }
 
 void ParseVersionString(const std::string& text, int32_t& major, int32_t& minor)

@@ -112,6 +112,8 @@ void ParseNameWithList(const std::string& text, NamedStringList& out);
 // Items end at "]"; blanks, commas and semicolons between items are skipped:
 // "a[1,2] b[3]; c" gives a {1, 2}, b {3} and c {}.
 std::vector<NamedFloatList> SplitNamedLists(const std::string& text);
+// The same items with texts in the brackets: "head[a,b] hand[c]" gives head {a, b}, hand {c}.
+std::vector<NamedStringList> SplitNamedStringLists(const std::string& text);
 
 // "major.minor": 1 and 0 for what is missing.
 void ParseVersionString(const std::string& text, int32_t& major, int32_t& minor);

@@ -12,6 +12,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 using script::LuaObject;
 using script::ScriptHelper;
@@ -122,6 +123,32 @@ TEST_F(StateHolderTest, ShippedTableLoadsOnceAndKeepsOnlyRecords)
     EXPECT_EQ(seen.size(), 6u);
     EXPECT_EQ(table.GetByIndex(6), nullptr);
     EXPECT_EQ(table.GetByIndex(-1), nullptr);
+}
+
+TEST_F(StateHolderTest, CountingEveryFieldReadsPastGapsUpToTheFieldCount)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"HairColors = { [1] = { Name = \"A\" }, [3] = { Name = \"B\" }, x = 1 }", {"A", "B"}},
+        {"HairColors = { { Name = \"A\" }, { Name = \"B\" }, Extra = 3 }", {"A", "B"}},
+        // Four fields: index 4 is read, the far one is not.
+        {"HairColors = { [1] = { Name = \"A\" }, [2] = { Name = \"B\" }, [4] = { Name = \"C\" }, "
+         "[536870912] = { Name = \"D\" } }",
+         {"A", "B", "C"}},
+        {"HairColors = { a = { Name = \"A\" }, b = { Name = \"B\" } }", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteData("infos/haircolors.lua", c.text);
+        HairColorTable table;
+        table.SetCountsEveryField(true);
+        EXPECT_EQ(table.LoadTable("infos/haircolors.lua", "HairColors", false), !c.names.empty());
+        ASSERT_EQ(table.GetCount(), c.names.size());
+        for (const std::string& name : c.names) EXPECT_NE(table.Find(name), nullptr) << name;
+    }
 }
 
 TEST_F(StateHolderTest, LoadTableBuildsRecordsFromTableEntriesOnly)
