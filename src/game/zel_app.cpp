@@ -24,6 +24,7 @@
 #include "gameflow/ui_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
+#include "hst/hst_data_tables.h"
 #include "scene/vfx/vfx_drops.h"
 #include "ui/font_custom_sprite.h"
 #include "ui/ui_manager.h"
@@ -606,6 +607,12 @@ GameRMS* ZELApp::CreateGameRMS()
     forceVSync_ = GetConfigBool("ForceVSync", forceVSync_);
     if (GetConfigString("SaveFile", "").empty()) SetSaveFile("qvp");
     return GameApp::CreateGameRMS();
+}
+
+bool ZELApp::PreloadGameData(size_t step)
+{
+    if (step == 0) hst::RegisterDataTableReload();
+    return hst::PreloadDataTable(step);
 }
 
 GameRMS* ZELApp::NewGameRMS(const std::string& saveFolder, const std::string& saveFileName)

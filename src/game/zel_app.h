@@ -138,6 +138,10 @@ public:
     // L: the next installed language, its texts and fonts.
     void SwitchLanguage();
 
+    // Builds the framework's data table at that place of its start-up order (one per frame of
+    // the loading screen). False once all are built.
+    bool PreloadGameData(size_t step);
+
     // A file the game cannot run without is missing or damaged: the player is told in a message
     // box naming it and the log, and the window closes (the program's result is kExitFailure).
     void ReportBrokenData(const std::string& file);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/game_application.h"
+#include "game/zel_app.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screen_scale.h"
 #include "graphics/graphics.h"
@@ -14,6 +15,14 @@ void ZELLoadingState::OnLoadingFinished()
     gameflow::LoadingState::OnLoadingFinished();
     if (GameApp* application = GameApp::GetInstance()) application->SetupMainMenu();
     gameflow::GameFlowManager::Instance().GoToState("", kNextState);
+}
+
+bool ZELLoadingState::UpdatePhase3(float /*dt*/)
+{
+    auto* application = dynamic_cast<ZELApp*>(GameApp::GetInstance());
+    if (!application || !application->PreloadGameData(tableStep_)) return true;
+    ++tableStep_;
+    return false;
 }
 
 void ZELLoadingState::RenderBootSplash()

@@ -3,6 +3,8 @@
 // screen drawn, then the main menu behind a transition.
 #pragma once
 
+#include <cstddef>
+
 #include "gameflow/loading_state.h"
 
 class ZELLoadingState : public gameflow::LoadingState {
@@ -13,7 +15,7 @@ public:
 
     // What the demo's asset list and its data tables report ("Loading complete" in the log), so
     // the bar fills evenly; the road test holds it to the count.
-    static constexpr int32_t kDemoUnitCount = 42;
+    static constexpr int32_t kDemoUnitCount = 67;
 
     bool UsesLoaderThread() override { return false; }
     int32_t GetDefaultUnitCount() override { return kDemoUnitCount; }
@@ -22,4 +24,9 @@ public:
     void RenderBootSplash() override;
     // Builds the main menu through the application and leaves for it.
     void OnLoadingFinished() override;
+    // The framework's data tables, one per frame, each a unit of the bar.
+    bool UpdatePhase3(float dt) override;
+
+private:
+    size_t tableStep_ = 0;
 };
