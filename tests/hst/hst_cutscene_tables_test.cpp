@@ -1,4 +1,4 @@
-// The cutscene and cutscene-trigger tables (Part 10.104).
+// The cutscene and cutscene-trigger tables.
 #include "hst/hst_cutscene_tables.h"
 
 #include "hst_table_fixture.h"

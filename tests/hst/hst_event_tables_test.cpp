@@ -1,4 +1,4 @@
-// The event and event-action tables (Part 10.126): keys, and the numbered steps of an action.
+// The event and event-action tables: keys, and the numbered steps of an action.
 #include "hst/hst_event_tables.h"
 
 #include "hst_table_fixture.h"

@@ -1,5 +1,5 @@
-// The interface and map tables (Part 10.128), help chaining above all, and the upgrade-effect
-// table (Part 10.127).
+// The interface and map tables, help chaining above all, and the upgrade-effect
+// table.
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_upgrade_tables.h"
 

@@ -1,4 +1,4 @@
-// The scenery tables (Part 10.123) and the controller's name table that render groups resolve
+// The scenery tables and the controller's name table that render groups resolve
 // their names through.
 #include "hst/hst_controller.h"
 #include "hst/hst_scenery_tables.h"

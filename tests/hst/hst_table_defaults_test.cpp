@@ -40,7 +40,7 @@ struct DefaultRow {
 const std::vector<DefaultRow>& DefaultRows()
 {
     static const std::vector<DefaultRow> rows = {
-        // Part 10.123
+        // scenery
         DEFAULT_ROW(HSTTileData, HSTTileInfo, Name, "only"),
         DEFAULT_ROW(HSTTileData, HSTTileInfo, Sprite, ""),
         DEFAULT_ROW(HSTTileData, HSTTileInfo, WalkCost, "1"),
@@ -57,7 +57,7 @@ const std::vector<DefaultRow>& DefaultRows()
         DEFAULT_ROW(HSTRenderGroupData, HSTRenderGroupInfo, Name, "only"),
         DEFAULT_ROW(HSTRenderGroupData, HSTRenderGroupInfo, BaseObject, "#-1"),
         DEFAULT_ROW(HSTRenderGroupData, HSTRenderGroupInfo, ChildObjects, "{}"),
-        // Part 10.126
+        // events
         DEFAULT_ROW(HSTEventData, HSTEventInfo, Name, "only"),
         DEFAULT_ROW(HSTEventData, HSTEventInfo, GoalText, ""),
         DEFAULT_ROW(HSTEventData, HSTEventInfo, InternalLogic, "#-1[]"),
@@ -74,13 +74,13 @@ const std::vector<DefaultRow>& DefaultRows()
         DEFAULT_ROW(HSTEventActionData, HSTEventActionInfo, Trigger, "#-1[]"),
         DEFAULT_ROW(HSTEventActionData, HSTEventActionInfo, Conditions, "{}"),
         DEFAULT_ROW(HSTEventActionData, HSTEventActionInfo, Steps, "size 0"),
-        // Part 10.127
+        // upgrades
         DEFAULT_ROW(HSTUpgradeEffectData, HSTUpgradeEffectInfo, Name, "only"),
         DEFAULT_ROW(HSTUpgradeEffectData, HSTUpgradeEffectInfo, AffectsWho, "{}"),
         DEFAULT_ROW(HSTUpgradeEffectData, HSTUpgradeEffectInfo, AffectsWhere, "#-1"),
         DEFAULT_ROW(HSTUpgradeEffectData, HSTUpgradeEffectInfo, AffectsWhat, "#-1"),
         DEFAULT_ROW(HSTUpgradeEffectData, HSTUpgradeEffectInfo, AffectsHow, ""),
-        // Part 10.128
+        // interface and map
         DEFAULT_ROW(HSTHelpData, HSTHelpInfo, Name, "only_001"),
         DEFAULT_ROW(HSTHelpData, HSTHelpInfo, Text, ""),
         DEFAULT_ROW(HSTHelpData, HSTHelpInfo, Image, ""),
@@ -117,7 +117,7 @@ const std::vector<DefaultRow>& DefaultRows()
         DEFAULT_ROW(HSTAchievementData, HSTAchievementInfo, SpriteLayerIncomplete, ""),
         DEFAULT_ROW(HSTLogicScriptData, HSTLogicScriptInfo, Name, "only"),
         DEFAULT_ROW(HSTLogicScriptData, HSTLogicScriptInfo, ActionSet, ""),
-        // Part 10.104
+        // cutscenes
         DEFAULT_ROW(HSTCutsceneData, HSTCutsceneInfo, Name, "only"),
         DEFAULT_ROW(HSTCutsceneData, HSTCutsceneInfo, Next, "#-1"),
         DEFAULT_ROW(HSTCutsceneData, HSTCutsceneInfo, Music, ""),

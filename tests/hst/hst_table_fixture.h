@@ -14,46 +14,12 @@
 #include "core/load_progress.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
+#include "hst_table_test_env.h"
 #include "support/test_support.h"
 
 namespace hsttest {
 
-class TableTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        testsupport::LogCapture::Start(dir.Path());
-        script::ScriptHelper::ResetForTests();
-        util::LoadProgress::ResetForTests();
-        vfs::VFS::ResetForTests();
-        vfs::VFS::GetInstance().SetDataRoot(dir.Path());
-    }
-    void TearDown() override
-    {
-        util::LoadProgress::ResetForTests();
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
-        testsupport::LogCapture::Stop();
-    }
-
-    void WriteData(const std::string& name, const std::string& text)
-    {
-        std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
-        testsupport::WriteText(dir.File(name), text);
-    }
-    static bool Logged(const std::string& text) { return testsupport::LogCapture::Contains(text); }
-    static const std::string& Log() { return testsupport::LogCapture::Text(); }
-    // A line at one of the levels that report trouble (loading a script is logged at MSG_INIT).
-    static bool LoggedTrouble() { return Logged("MSG_BADDATA") || Logged("MSG_ERROR") || Logged("MSG_WARNING"); }
-    static size_t CountLogged(const std::string& text)
-    {
-        size_t count = 0;
-        for (size_t at = Log().find(text); at != std::string::npos; at = Log().find(text, at + 1)) ++count;
-        return count;
-    }
-
-    testsupport::TempDir dir;
-};
+using TableTest = HSTTableTest;
 
 // Text forms: a name shows its text, or "#-1" when its hash is -1 (an empty name must have it).
 inline std::string Str(const std::string& text) { return text; }

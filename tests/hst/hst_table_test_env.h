@@ -52,6 +52,14 @@ protected:
     static bool Logged(const std::string& text) { return testsupport::LogCapture::Contains(text); }
     static const std::string& Log() { return testsupport::LogCapture::Text(); }
     // No line of the levels that bad data, errors and warnings are logged at.
+    // A line at one of the levels that report trouble (loading a script is logged at MSG_INIT).
+    static bool LoggedTrouble() { return !NoComplaints(); }
+    static size_t CountLogged(const std::string& text)
+    {
+        size_t count = 0;
+        for (size_t at = Log().find(text); at != std::string::npos; at = Log().find(text, at + 1)) ++count;
+        return count;
+    }
     static bool NoComplaints()
     {
         return !Logged("[MSG_BADDATA]") && !Logged("[MSG_ERROR]") && !Logged("[MSG_WARNING]");
