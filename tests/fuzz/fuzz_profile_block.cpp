@@ -11,6 +11,7 @@
 
 #include "fuzz_setup.h"
 #include "core/file_io.h"
+#include "core/write_lua.h"
 #include "hst/hst_game_rms.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
