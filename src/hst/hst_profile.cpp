@@ -40,6 +40,22 @@ void ForEachEntry(script::ReadLua& reader, const char* table, Body body)
     reader.PopTable();
 }
 
+const std::string& TextOf(const std::string& name) { return name; }
+const std::string& TextOf(const num::HashedName& name) { return name.GetName(); }
+
+// A table of one anonymous entry per name, each holding "Name".
+template <class List>
+void WriteNames(script::WriteLua& writer, const char* table, const List& names, bool comma)
+{
+    writer.BeginTable(table);
+    for (const auto& name : names) {
+        writer.BeginTable(nullptr);
+        writer.WriteString("Name", TextOf(name));
+        writer.EndTable(true);
+    }
+    writer.EndTable(comma);
+}
+
 } // namespace
 
 bool HSTProfile::IsStageUnlocked(const std::string& stage) const
@@ -208,13 +224,7 @@ void HSTProfile::SaveState(script::WriteLua& writer) const
     writer.WriteInt("m_Difficulty", m_Difficulty);
     writer.WriteInt("m_HighestStageUnlocked", m_HighestStageUnlocked);
 
-    writer.BeginTable("Upgrades");
-    for (const std::string& upgrade : m_Upgrades) {
-        writer.BeginTable(nullptr);
-        writer.WriteString("Name", upgrade);
-        writer.EndTable(true);
-    }
-    writer.EndTable(true);
+    WriteNames(writer, "Upgrades", m_Upgrades, true);
 
     writer.BeginTable("Menu");
     for (const auto& [slot, prop] : m_Menu) {
@@ -225,21 +235,8 @@ void HSTProfile::SaveState(script::WriteLua& writer) const
     }
     writer.EndTable(true);
 
-    writer.BeginTable("TutorialShownTips");
-    for (const num::HashedName& tip : m_TutorialShownTips) {
-        writer.BeginTable(nullptr);
-        writer.WriteString("Name", tip.GetName());
-        writer.EndTable(true);
-    }
-    writer.EndTable(true);
-
-    writer.BeginTable("NewAchs");
-    for (const num::HashedName& achievement : m_NewAchs) {
-        writer.BeginTable(nullptr);
-        writer.WriteString("Name", achievement.GetName());
-        writer.EndTable(true);
-    }
-    writer.EndTable(false);
+    WriteNames(writer, "TutorialShownTips", m_TutorialShownTips, true);
+    WriteNames(writer, "NewAchs", m_NewAchs, false);
     writer.EndTable(false);
 }
 

@@ -292,3 +292,46 @@ TEST_F(ProfileTest, FrameworkConfigurationAnswersWithoutAnInstalledOne)
 }
 
 } // namespace
+
+namespace {
+
+// Refuses to read a profile named "bad".
+class PickyProfile : public hst::HSTProfile {
+public:
+    bool LoadState(script::ReadLua& reader) override { return HSTProfile::LoadState(reader) && GetName() != "bad"; }
+};
+
+class PickyConfig : public hst::HSTConfig {
+public:
+    hst::HSTProfile* CreateProfile() override { return new PickyProfile; }
+};
+
+TEST_F(ProfileTest, WholeSaveDataReportsAFailedProfileAndKeepsFive)
+{
+    PickyConfig config;
+    hst::HSTConfig::SetInstance(&config);
+    hst::HSTSaveData& data = Data();
+    for (const char* name : {"a", "bad", "c", "d", "e"}) data.SetProfile(hst::HSTSaveData::CreateProfile(name), 9);
+    // A sixth, written by hand, shows the limit on reading.
+    script::WriteLua writer;
+    writer.OpenMemory();
+    data.Save(writer);
+    auto* file = dynamic_cast<util::MemoryFile*>(writer.GetFile());
+    std::string text(reinterpret_cast<const char*>(file->GetBuffer()), file->GetSize());
+    text.insert(text.rfind("\t},"), "\t{ Profile = { m_Name = \"f\" } },\n");
+
+    data.Clear();
+    script::ScopedState state;
+    vfs::FileData chunk;
+    chunk.Assign(text.data(), static_cast<uint32_t>(text.size()));
+    ASSERT_TRUE(script::ScriptHelper::DoBlock(state.Get(), chunk));
+    script::ReadLua reader;
+    reader.Attach(state.Get(), false);
+    EXPECT_FALSE(data.Load(reader));
+    hst::HSTConfig::SetInstance(nullptr);
+    ASSERT_EQ(data.GetProfileCount(), 5);
+    EXPECT_EQ(data.GetProfile(1)->GetName(), "c");
+    EXPECT_EQ(data.GetProfile(4)->GetName(), "f");
+}
+
+} // namespace
