@@ -305,6 +305,24 @@ void GameRMS::DeleteProfile(int32_t index)
     if (h.currentProfile >= index) --h.currentProfile;
 }
 
+void GameRMS::ResetProfile(int32_t index)
+{
+    if (index < 0 || index >= data_->header.profileCount) {
+        LOG_MSG(MSG_WARNING) << "Invalid profile ID " << index;
+        return;
+    }
+    GameRMSProfile& p = data_->profiles[index];
+    const std::string name = p.name, second = p.second, third = p.third;
+    const uint32_t debug = p.flags & kProfileDebug;
+    ResetProfileRecord(p);
+    CopyText(p.name, sizeof(p.name), name);
+    CopyText(p.second, sizeof(p.second), second);
+    CopyText(p.third, sizeof(p.third), third);
+    p.flags = debug;
+    LOG_MSG(MSG_COMMENT) << "Resetting profile " << index;
+    OnProfileReset(index);
+}
+
 GameRMSProfile& GameRMS::GetProfile(int32_t index)
 {
     if (index >= 0 && index < data_->header.profileCount) return data_->profiles[index];

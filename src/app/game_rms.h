@@ -191,6 +191,7 @@ public:
     virtual bool LoadCustom(vfs::FileData& file) { return true; }
     virtual bool SaveCustom(util::AbstractFile& file) { return true; }
     virtual void OnProfileDeleted(int32_t index) {}
+    virtual void OnProfileReset(int32_t index) {}
     virtual void OnReset() {}
     virtual uint32_t GetMagic() { return kFixedMagic; }
     virtual uint32_t GetVersion() { return kFixedVersion; }
@@ -206,6 +207,8 @@ public:
     virtual float GetDefaultMusicVolume() { return 100.0f; }
     virtual float GetDefaultSoundVolume() { return 100.0f; }
     virtual float GetDefaultVoiceVolume() { return 100.0f; }
+    // The most profiles the game offers; AddProfile itself stops at kMaxProfiles.
+    virtual int32_t GetMaxProfiles() { return kMaxProfiles; }
     virtual bool LoadProfileCustom(vfs::FileData& file, int32_t index) { return true; }
     virtual bool WriteProfileCustom(util::AbstractFile& file, int32_t index) { return true; }
     virtual bool Uncompress(const GameRMSCompressedHeader& header, const uint8_t* source, std::vector<uint8_t>& out);
@@ -216,6 +219,8 @@ public:
     // ---- Profiles ----------------------------------------------------------------------
     void SetProfile(int32_t index);
     void DeleteProfile(int32_t index);
+    // Starts a profile over: its record keeps the name, the two other texts and the debug flag.
+    void ResetProfile(int32_t index);
     // A record of the first count; otherwise an empty record (zeroed again on every such call).
     GameRMSProfile& GetProfile(int32_t index);
     // Null unless loaded and a profile is current.

@@ -9,6 +9,8 @@
 #include "audio/audio_manager.h"
 #include "audio/openal_audio.h"
 #include "game/zel_audio_data.h"
+#include "game/zel_config.h"
+#include "game/zel_game_rms.h"
 #include "game/zel_credit_state.h"
 #include "game/zel_gallery.h"
 #include "game/zel_keys.h"
@@ -80,6 +82,9 @@ private:
 ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
     : GameApp(window, 0, logPath), audio_(audio::OpenALAudio::GetInstance()), logPath_(logPath)
 {
+    // Before any framework object exists: the framework creates the game's classes through it.
+    static ZELConfig config;
+    hst::HSTConfig::SetInstance(&config);
     util::Timer::GetInstance().SetFpsInterval(0.5f);
     app::SetGraphics(&graphics_);
     app::SetAudio(&audio_);
@@ -617,5 +622,5 @@ bool ZELApp::PreloadGameData(size_t step)
 
 GameRMS* ZELApp::NewGameRMS(const std::string& saveFolder, const std::string& saveFileName)
 {
-    return new gameflow::GameFlowRMS(saveFolder, saveFileName);
+    return new ZELGameRMS(saveFolder, saveFileName);
 }

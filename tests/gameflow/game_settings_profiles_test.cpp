@@ -34,8 +34,10 @@ public:
         const uint32_t storeTag = Keywords::kMagicBase | Keywords::kFormatVersion;
         return file.Write(&tag, 4) && file.Write(&storeTag, 4);
     }
+    int32_t GetMaxProfiles() override { return maxProfiles; }
     int32_t damagedProfile = -1;
     bool damagedGlobal = false;
+    int32_t maxProfiles = GameRMS::kMaxProfiles;
 };
 
 // The settings test application over that store.
@@ -215,6 +217,23 @@ TEST_F(GameSettingsProfilesTest, NewProfileOpensTheCreateScreenUntilTheStoreIsFu
     EXPECT_FALSE(ShowPending("CreateProfile"));
     EXPECT_TRUE(ShowPending("Prompt"));
     EXPECT_EQ(PromptText(), "At most 7 players");
+}
+
+TEST_F(GameSettingsProfilesTest, TheStoreSetsHowManyProfilesTheScreenTakes)
+{
+    static_cast<ProfilesTestStore*>(store)->maxProfiles = 5;
+    StartWith(4, {"a", "b", "c", "d"});
+    ClickProfileButton("NewProfile");
+    EXPECT_TRUE(ShowPending("CreateProfile"));
+
+    UIPopupManager::Instance().ResetForTests();
+    ui::UIManager::Instance().ResetForTests();
+    settings.reset();
+    ASSERT_TRUE(store->AddProfile("e", "english", ""));
+    Start(false);
+    ClickProfileButton("NewProfile");
+    EXPECT_FALSE(ShowPending("CreateProfile"));
+    EXPECT_EQ(PromptText(), "At most 5 players");
 }
 
 TEST_F(GameSettingsProfilesTest, DeletingKeepsACurrentProfile)

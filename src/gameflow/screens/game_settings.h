@@ -90,7 +90,8 @@ public:
     virtual std::string GetLanguageTextTag() { return ""; }
     virtual std::string GetDefaultNameKey() { return "DEFAULT_NAME"; }
     virtual std::string GetWindowTitleArgument() { return ""; }
-    virtual int32_t GetMaxProfiles() { return 7; }
+    // The store's limit.
+    virtual int32_t GetMaxProfiles();
     virtual bool HidesProfileArrows() { return false; }
     virtual bool DisablesProfileArrows() { return false; }
     virtual bool MarksNameFields() { return false; }

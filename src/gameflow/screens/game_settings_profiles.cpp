@@ -193,6 +193,12 @@ void GameSettings::CloseProfileScreen(int32_t, ui::UIWidget* widget)
     }
 }
 
+int32_t GameSettings::GetMaxProfiles()
+{
+    GameRMS* store = GetStore();
+    return store ? store->GetMaxProfiles() : GameRMS::kMaxProfiles;
+}
+
 void GameSettings::NewProfile(int32_t, ui::UIWidget*)
 {
     GameRMS* store = GetStore();
@@ -203,8 +209,7 @@ void GameSettings::NewProfile(int32_t, ui::UIWidget*)
         ProfilesHide(kProfilePopup);
         return;
     }
-    // Made once: the maximum does not change while the game runs.
-    static const std::string maxText = std::to_string(GetMaxProfiles());
+    const std::string maxText = std::to_string(GetMaxProfiles());
     UIPopupManager::Instance().StartPrompt(lang::StrMan::GetTextOrDefault("TOO_MANY_PROFILES"),
                                            lang::ReplaceParams("TOO_MANY_PROFILES_TXT", maxText),
                                            lang::StrMan::GetTextOrDefault("OK_TXT"), {}, false, true, true);

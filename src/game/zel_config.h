@@ -1,0 +1,11 @@
+// The game's framework configuration: the game's own classes in place of the framework's.
+#pragma once
+
+#include "hst/hst_config.h"
+
+class ZELConfig : public hst::HSTConfig {
+public:
+    hst::HSTProfile* CreateProfile() override;
+    // The game has no replay-level screen.
+    hst::HSTReplayLevelUI* CreateReplayLevelUI() override { return nullptr; }
+};

@@ -1,0 +1,66 @@
+#include "hst/hst_config.h"
+
+#include "gameflow/game_flow_manager.h"
+#include "hst/hst_profile.h"
+
+namespace hst {
+
+namespace {
+
+HSTConfig* g_installed = nullptr;
+
+} // namespace
+
+void HSTConfig::SetInstance(HSTConfig* config)
+{
+    g_installed = config;
+}
+
+HSTConfig& HSTConfig::Instance()
+{
+    if (g_installed) return *g_installed;
+    static HSTConfig framework;
+    return framework;
+}
+
+const num::HashedName& HSTConfig::GetItemPlacementName() const
+{
+    static const num::HashedName name("itemplacementx1");
+    return name;
+}
+
+gameflow::GameState* FindMapState()
+{
+    return gameflow::GameFlowManager::Instance().Find(HSTConfig::Instance().GetMapStateName());
+}
+
+HSTProfile* HSTConfig::CreateProfile() { return new HSTProfile; }
+HSTController* HSTConfig::CreateController(HSTLevel*) { return nullptr; }
+HSTEventManager* HSTConfig::CreateEventManager(HSTLevel*) { return nullptr; }
+HSTGameUI* HSTConfig::CreateGameUI(HSTLevel*) { return nullptr; }
+HSTStartLevelUI* HSTConfig::CreateStartLevelUI() { return nullptr; }
+HSTReplayLevelUI* HSTConfig::CreateReplayLevelUI() { return nullptr; }
+HSTEndLevelUI* HSTConfig::CreateEndLevelUI(HSTLevel*) { return nullptr; }
+HSTFoldoutMenuGame* HSTConfig::CreateGameMenu(HSTLevel* level) { return CreateFoldoutMenuGame(level); }
+HSTCutsceneManager* HSTConfig::CreateCutsceneManager() { return nullptr; }
+HSTUpgradeUI* HSTConfig::CreateUpgradeUI(HSTLevel*) { return nullptr; }
+HSTUpgradeItemUI* HSTConfig::CreateUpgradeItemUI(HSTLevel*) { return nullptr; }
+HSTMapUI* HSTConfig::CreateMapUI() { return nullptr; }
+HSTMenuSelectUI* HSTConfig::CreateMenuSelectUI(HSTLevel*) { return nullptr; }
+HSTPropMenuUI* HSTConfig::CreatePropMenuUI(HSTLevel*) { return nullptr; }
+HSTTipPopup* HSTConfig::CreateTutorialTipPopup(int32_t) { return nullptr; }
+HSTMinigameUI* HSTConfig::CreateMinigameUI(HSTLevel*) { return nullptr; }
+HSTSubpanelSettings* HSTConfig::CreateSubpanelSettings(ui::UIWidget*) { return nullptr; }
+HSTCustomerGroup* HSTConfig::CreateCustomerGroup(HSTLevel*) { return nullptr; }
+HSTHelpUI* HSTConfig::CreateHelpUI() { return nullptr; }
+HSTMap* HSTConfig::CreateMap() { return nullptr; }
+HSTFloater* HSTConfig::CreateFloater() { return nullptr; }
+HSTBubble* HSTConfig::CreateBubble(HSTLevel*) { return nullptr; }
+HSTAutoFormBubble* HSTConfig::CreateAutoFormBubble() { return nullptr; }
+HSTFoldoutMenuGame* HSTConfig::CreateFoldoutMenuGame(HSTLevel*) { return nullptr; }
+HSTFoldoutMenuMain* HSTConfig::CreateFoldoutMenuMain() { return nullptr; }
+HSTSubpanelOurstories* HSTConfig::CreateSubpanelOurstories(ui::UIWidget*) { return nullptr; }
+HSTActor* HSTConfig::CreateActor(HSTLevel*) { return nullptr; }
+HSTItemBalancer* HSTConfig::CreateItemBalancer() { return nullptr; }
+
+} // namespace hst

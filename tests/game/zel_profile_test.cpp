@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/zel_config.h"
+#include "game/zel_game_rms.h"
+#include "game/zel_profile.h"
+#include "hst/hst_profile_env.h"
+
+namespace {
+
+class ZELProfileTest : public hsttest::ProfileTest {};
+
+TEST_F(ZELProfileTest, ChallengeStagesOpenAfterTheirBlocksThirdSixthAndNinthStage)
+{
+    struct Case {
+        const char* stage;
+        int32_t highest;
+        bool unlocked;
+    };
+    const Case cases[] = {
+        {"L61", 3, false}, {"L61", 4, true},  {"L62", 6, false}, {"L62", 7, true},
+        {"L64", 13, false}, {"L64", 14, true}, {"L78", 59, false}, {"L78", 60, true},
+        {"L60", 60, true},  {"L61", 60, true}, {"L10", 9, false},  {"Nowhere", 100, false},
+    };
+    ZELProfile profile;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + " at " + std::to_string(c.highest));
+        profile.SetHighestStageUnlocked(c.highest);
+        EXPECT_EQ(profile.IsStageUnlocked(c.stage), c.unlocked);
+    }
+}
+
+TEST_F(ZELProfileTest, TheGamesConfigurationMakesItsProfilesForTheStore)
+{
+    ZELConfig config;
+    hst::HSTConfig::SetInstance(&config);
+    store.reset();
+    store = std::make_unique<ZELGameRMS>(saves.Path(), "zel.rms");
+    store->Load();
+    ASSERT_TRUE(store->AddProfile("zed", "english", ""));
+    EXPECT_NE(dynamic_cast<ZELProfile*>(Profile(0)), nullptr);
+    EXPECT_EQ(config.CreateReplayLevelUI(), nullptr);
+    hst::HSTConfig::SetInstance(nullptr);
+    std::unique_ptr<hst::HSTProfile> framework(hst::HSTConfig::Instance().CreateProfile());
+    EXPECT_EQ(dynamic_cast<ZELProfile*>(framework.get()), nullptr);
+}
+
+} // namespace
