@@ -23,4 +23,15 @@ void HSTUpgradeData::ParseEntry(const script::LuaObject& entry)
     AddRecord(info->Name.GetName(), info);
 }
 
+void HSTUpgradeEffectData::ParseEntry(const script::LuaObject& entry)
+{
+    auto* info = new HSTUpgradeEffectInfo;
+    info->Name = ReadName(entry, "Name");
+    info->AffectsWho = ReadNameList(entry, "AffectsWho");
+    info->AffectsWhere = ReadName(entry, "AffectsWhere");
+    info->AffectsWhat = ReadName(entry, "AffectsWhat");
+    info->AffectsHow = ReadText(entry, "AffectsHow");
+    AddRecord(info->Name.GetName(), info);
+}
+
 } // namespace hst

@@ -36,4 +36,23 @@ protected:
     void ParseEntry(const script::LuaObject& entry) override;
 };
 
+// A named effect of upgrades: whom and what it affects, where, and how.
+struct HSTUpgradeEffectInfo {
+    num::HashedName Name;
+    num::HashedNameList AffectsWho;
+    num::HashedName AffectsWhere;
+    num::HashedName AffectsWhat;
+    std::string AffectsHow;
+};
+
+// Not built at start-up: its first reader builds it.
+class HSTUpgradeEffectData : public HSTDataTable<HSTUpgradeEffectData, HSTUpgradeEffectInfo> {
+public:
+    static constexpr const char* kFile = "infos/upgradeeffects.lua";
+    static constexpr const char* kTable = "UpgradeEffects";
+
+protected:
+    void ParseEntry(const script::LuaObject& entry) override;
+};
+
 } // namespace hst
