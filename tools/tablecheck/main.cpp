@@ -96,8 +96,8 @@ private:
     std::vector<std::string> lines_;
 };
 
-// Builds and loads every table, in the order the game's start-up does, so that a table no
-// check reads is still run once.
+// Builds and loads every table (by class name, the cutscene tables last, as the start-up
+// orders them), so that a table no check reads is still run once.
 void LoadAll()
 {
     using namespace hst;
