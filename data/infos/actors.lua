@@ -1,0 +1,12 @@
+-- The people of the demo salon: the stylist the player runs, two customers and an assistant
+-- whose behaviour comes from the "tidy" logic scripts (logicscript.lua).
+Actors =
+{
+	{ Name = "self", Groups = "staff", WalkSpeed = 1.5, BoneRig = "stylist_rig",
+	  SkinPost = "_a", HairPost = "_a", TopPost = "_apron", LegsPost = "_a", CanSave = true },
+	{ Name = "customer_anna", Groups = "customers", BoneRig = "guest_rig", HairPost = "_b" },
+	{ Name = "customer_ben", Groups = "customers", WalkSpeed = 0.8, BoneRig = "guest_rig",
+	  Scale = 1.05 },
+	{ Name = "assistant", Groups = "staff", BoneRig = "stylist_rig", TopPost = "_shirt",
+	  Logic = "scripted_actor[tidy]" },
+}

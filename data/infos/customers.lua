@@ -1,0 +1,9 @@
+-- The kinds of customer group: who comes, what they ask for and where they are served.
+Customers =
+{
+	{ Name = "walkin", MinSize = 1, MaxSize = 2, Actors = "customer_anna,customer_ben",
+	  Requests = "shampoo,towel", Likes = "conditioner", WaitCycle = 12.0, WorkCycle = 8.0,
+	  ServiceProps = "wash_table[1]", Logic = "basic[1]", Icon = "ui_img/coin.png" },
+	{ Name = "takeout", Actors = "customer_ben", Requests = "shampoo",
+	  ServiceProps = "takeout_counter[1]", Logic = "takeout[1]", LowPatienceThreshold = 1 },
+}

@@ -1,0 +1,7 @@
+-- Help pages, chained by their page number (intro_001 leads to intro_002 ...).
+Help =
+{
+	{ Name = "intro_001", Text = "HELP_INTRO_1", Image = "pictures/title.png" },
+	{ Name = "intro_002", Text = "HELP_INTRO_2" },
+	{ Name = "intro_003", Text = "HELP_INTRO_3" },
+}

@@ -1,0 +1,5 @@
+-- The entries of the stories panel.
+OurStories =
+{
+	{ Name = "salon_story", Description = "STORY_SALON", Icon = "ui_img/coin.png", GameID = "zel_demo" },
+}

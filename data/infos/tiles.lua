@@ -1,0 +1,8 @@
+-- The kinds of floor tile: sprite, walking cost (0 blocks) and an optional tile logic.
+Tiles =
+{
+	{ Name = "floor", Sprite = "tile_floor" },
+	{ Name = "wall", Sprite = "tile_wall", WalkCost = 0.0 },
+	{ Name = "rug", Sprite = "tile_rug", WalkCost = 2.5 },
+	{ Name = "vip_floor", Sprite = "tile_vip", Logic = "req_level_min[2]" },
+}

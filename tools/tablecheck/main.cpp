@@ -1,0 +1,217 @@
+// tablecheck: loads the framework's data tables from a data folder and checks that every name
+// one table gives for a record of another table is there. Each unknown name is one line on
+// standard error, sorted, and the exit code is 1; a clean folder prints nothing.
+//
+// usage: tablecheck <data folder>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/hashed_name.h"
+#include "core/vfs.h"
+#include "hst/hst_actor_tables.h"
+#include "hst/hst_cutscene_tables.h"
+#include "hst/hst_event_tables.h"
+#include "hst/hst_interface_tables.h"
+#include "hst/hst_item_tables.h"
+#include "hst/hst_prop_tables.h"
+#include "hst/hst_scenery_tables.h"
+#include "hst/hst_stage_table.h"
+#include "hst/hst_upgrade_tables.h"
+
+namespace {
+
+// Stops listing the stages missing from one index range, so a range like 1..2000000000 neither
+// floods the output nor takes long: every index is either found (at most once per stage) or
+// reported.
+constexpr int kMaxMissingPerRange = 10;
+
+const std::string& NameOf(const num::HashedName& name) { return name.GetName(); }
+const std::string& NameOf(const std::string& name) { return name; }
+const num::HashedName& HashedOf(const num::HashedName& name) { return name; }
+const num::HashedName& HashedOf(const num::IndexedName& item) { return item.name; }
+const num::HashedName& HashedOf(const num::NamedValue& item) { return item.name; }
+
+class Checker {
+public:
+    // Reports a name that `entry` of `file` gives under `key` and that Target has no record
+    // of; an empty name is fine.
+    template <class Target>
+    void Name(const char* file, const std::string& entry, const char* key, const char* what,
+              const num::HashedName& name)
+    {
+        if (name.IsEmpty() || Target::Instance().Find(name)) return;
+        Report(file, entry, key, what, name.GetName());
+    }
+    template <class Target>
+    void Text(const char* file, const std::string& entry, const char* key, const char* what, const std::string& name)
+    {
+        if (name.empty() || Target::Instance().Find(name)) return;
+        Report(file, entry, key, what, name);
+    }
+    // Every item of a name list, an indexed-name list or a named-value list.
+    template <class Target, class List>
+    void Names(const char* file, const std::string& entry, const char* key, const char* what, const List& list)
+    {
+        for (const auto& item : list) Name<Target>(file, entry, key, what, HashedOf(item));
+    }
+
+    // A stage index other than -1 (no stage) that no stage has.
+    void StageIndex(const char* file, const std::string& entry, const char* key, int32_t index)
+    {
+        if (index == -1 || hst::HSTStageData::Instance().FindByIndex(index)) return;
+        Report(file, entry, key, "stage index", std::to_string(index));
+    }
+    // The indexes strictly between first and last; the two ends are checked by their own keys.
+    void StageRange(const char* file, const std::string& entry, const char* key, int32_t first, int32_t last)
+    {
+        if (first == -1 || last == -1) return;
+        int missing = 0;
+        for (int64_t i = int64_t{first} + 1; i < last && missing < kMaxMissingPerRange; ++i) {
+            if (hst::HSTStageData::Instance().FindByIndex(static_cast<int32_t>(i))) continue;
+            Report(file, entry, key, "stage index", std::to_string(i));
+            ++missing;
+        }
+    }
+
+    // Writes the lines sorted (the records' own order is not the file's) and tells whether
+    // there were none.
+    bool Finish()
+    {
+        std::sort(lines_.begin(), lines_.end());
+        for (const std::string& line : lines_) std::fprintf(stderr, "%s\n", line.c_str());
+        return lines_.empty();
+    }
+
+private:
+    void Report(const char* file, const std::string& entry, const char* key, const char* what, const std::string& name)
+    {
+        lines_.push_back(std::string(file) + ": " + entry + ": " + key + " names unknown " + what + " '" + name + "'");
+    }
+
+    std::vector<std::string> lines_;
+};
+
+// Builds and loads every table (by class name, the cutscene tables last, as the start-up
+// orders them), so that a table no check reads is still run once.
+void LoadAll()
+{
+    using namespace hst;
+    HSTAchievementData::Instance();
+    HSTActorData::Instance();
+    HSTBoneRigData::Instance();
+    HSTCustomerGroupData::Instance();
+    HSTCustomerLogicData::Instance();
+    HSTDecoData::Instance();
+    HSTDialogStyleData::Instance();
+    HSTEventActionData::Instance();
+    HSTEventData::Instance();
+    HSTHelpData::Instance();
+    HSTItemData::Instance();
+    HSTLogicScriptData::Instance();
+    HSTMapRegionData::Instance();
+    HSTOurStoriesData::Instance();
+    HSTPropData::Instance();
+    HSTPropMenuData::Instance();
+    HSTPropStateData::Instance();
+    HSTRenderGroupData::Instance();
+    HSTServicePropOrderData::Instance();
+    HSTStageData::Instance();
+    HSTTileData::Instance();
+    HSTTutorialPopupData::Instance();
+    HSTUpgradeData::Instance();
+    HSTUpgradeEffectData::Instance();
+    HSTWhoswhoData::Instance();
+    HSTCutsceneData::Instance();
+    HSTCutsceneTriggerData::Instance();
+}
+
+// Calls check(file, entry name, record) for every record of Table.
+template <class Table, class Check>
+void ForEach(Check check)
+{
+    for (const auto& [key, record] : Table::Instance().GetRecords()) check(Table::kFile, NameOf(record->Name), *record);
+}
+
+void CheckAll(Checker& c)
+{
+    using namespace hst;
+    ForEach<HSTActorData>([&](const char* f, const std::string& e, const HSTActorInfo& r) {
+        c.Name<HSTBoneRigData>(f, e, "BoneRig", "bone rig", r.BoneRig);
+    });
+    ForEach<HSTCustomerGroupData>([&](const char* f, const std::string& e, const HSTCustomerGroupInfo& r) {
+        c.Names<HSTActorData>(f, e, "Actors", "actor", r.Actors);
+        c.Names<HSTCustomerLogicData>(f, e, "Logic", "customer logic", r.Logic);
+        c.Names<HSTPropData>(f, e, "ServiceProps", "prop", r.ServiceProps);
+        c.Names<HSTItemData>(f, e, "Requests", "item", r.Requests);
+        c.Names<HSTItemData>(f, e, "Likes", "item", r.Likes);
+    });
+    ForEach<HSTPropData>([&](const char* f, const std::string& e, const HSTPropInfo& r) {
+        c.Names<HSTPropStateData>(f, e, "States", "prop state", r.States);
+        c.Name<HSTItemData>(f, e, "GrantItem", "item", r.GrantItem);
+    });
+    ForEach<HSTItemData>([&](const char* f, const std::string& e, const HSTItemInfo& r) {
+        c.Names<HSTItemData>(f, e, "AutoForm", "item", r.AutoForm);
+    });
+    ForEach<HSTServicePropOrderData>([&](const char* f, const std::string& e, const HSTServicePropOrderInfo& r) {
+        c.Text<HSTPropData>(f, e, "Name", "prop", r.Name);
+        c.Names<HSTItemData>(f, e, "Items", "item", r.Items);
+    });
+    ForEach<HSTStageData>([&](const char* f, const std::string& e, const HSTStageInfo& r) {
+        c.Names<HSTCustomerGroupData>(f, e, "Customers", "customer group", r.Customers);
+        c.Names<HSTActorData>(f, e, "Actors", "actor", r.Actors);
+        c.Names<HSTPropData>(f, e, "ServiceProps", "prop", r.ServiceProps);
+        c.Name<HSTEventData>(f, e, "Event", "event", r.Event);
+    });
+    ForEach<HSTMapRegionData>([&](const char* f, const std::string& e, const HSTMapRegionInfo& r) {
+        c.StageIndex(f, e, "FirstLevelID", r.FirstLevelID);
+        c.StageIndex(f, e, "LastLevelID", r.LastLevelID);
+        c.StageRange(f, e, "FirstLevelID..LastLevelID", r.FirstLevelID, r.LastLevelID);
+        c.StageIndex(f, e, "FirstBonusID", r.FirstBonusID);
+        c.StageIndex(f, e, "LastBonusID", r.LastBonusID);
+        c.StageRange(f, e, "FirstBonusID..LastBonusID", r.FirstBonusID, r.LastBonusID);
+    });
+    ForEach<HSTEventData>([&](const char* f, const std::string& e, const HSTEventInfo& r) {
+        c.Names<HSTEventActionData>(f, e, "EventActions", "event action", r.EventActions);
+        c.Name<HSTEventActionData>(f, e, "CompletionAction", "event action", r.CompletionAction);
+    });
+    ForEach<HSTTutorialPopupData>([&](const char* f, const std::string& e, const HSTTutorialPopupInfo& r) {
+        c.Name<HSTDialogStyleData>(f, e, "DialogStyle", "dialog style", r.DialogStyle);
+    });
+    ForEach<HSTUpgradeData>([&](const char* f, const std::string& e, const HSTUpgradeInfo& r) {
+        c.Name<HSTUpgradeEffectData>(f, e, "LocalEffect", "upgrade effect", r.LocalEffect);
+        c.Names<HSTUpgradeEffectData>(f, e, "GlobalEffect", "upgrade effect", r.GlobalEffect);
+    });
+    ForEach<HSTCutsceneData>([&](const char* f, const std::string& e, const HSTCutsceneInfo& r) {
+        c.Name<HSTCutsceneData>(f, e, "Next", "cutscene line", r.Next);
+        c.Name<HSTCutsceneData>(f, e, "OnSkip", "cutscene line", r.OnSkip);
+    });
+    ForEach<HSTCutsceneTriggerData>([&](const char* f, const std::string& e, const HSTCutsceneTriggerInfo& r) {
+        c.Text<HSTCutsceneData>(f, e, "TriggerCutscene", "cutscene line", r.TriggerCutscene);
+        c.Name<HSTStageData>(f, e, "Level", "stage", r.Level);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tablecheck <data folder>\n");
+        return 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(argv[1], ec)) {
+        std::fprintf(stderr, "tablecheck: %s is not a folder\n", argv[1]);
+        return 2;
+    }
+    vfs::VFS::GetInstance().SetDataRoot(argv[1]);
+    LoadAll();
+    Checker checker;
+    CheckAll(checker);
+    return checker.Finish() ? 0 : 1;
+}
