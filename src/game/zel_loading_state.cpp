@@ -22,6 +22,7 @@ bool ZELLoadingState::UpdatePhase3(float /*dt*/)
     auto* application = dynamic_cast<ZELApp*>(GameApp::GetInstance());
     if (!application || !application->PreloadGameData(tableStep_)) return true;
     ++tableStep_;
+    OnLoadUnit(this);
     return false;
 }
 
