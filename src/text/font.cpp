@@ -454,7 +454,7 @@ void Font::RenderGlyphData(const math::Vec2& position, const math::Vec2& size, n
     const float boxH = size.y * H / s;
     const float x0 = position.x * W;
     const float y0 = position.y * H;
-    const float lineHeight = static_cast<float>(height_ + lineSpace);
+    const float lineHeight = static_cast<float>(height_) + static_cast<float>(lineSpace);
     box_[0] = box_[1] = 1000000.0f;
     box_[2] = box_[3] = -1000000.0f;
 
