@@ -138,8 +138,8 @@ public:
     // L: the next installed language, its texts and fonts.
     void SwitchLanguage();
 
-    // Builds the framework's data table at that place of its start-up order (one per frame of
-    // the loading screen). False once all are built.
+    // Builds the framework's data table at that place of its start-up order (the loading
+    // screen's steps). False once all are built.
     bool PreloadGameData(size_t step);
 
     // A file the game cannot run without is missing or damaged: the player is told in a message

@@ -1,6 +1,7 @@
 #include "game/zel_loading_state.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/game_application.h"
 #include "game/zel_app.h"
@@ -20,9 +21,14 @@ void ZELLoadingState::OnLoadingFinished()
 bool ZELLoadingState::UpdatePhase3(float /*dt*/)
 {
     auto* application = dynamic_cast<ZELApp*>(GameApp::GetInstance());
-    if (!application || !application->PreloadGameData(tableStep_)) return true;
-    ++tableStep_;
-    OnLoadUnit(this);
+    if (!application) return true;
+    // As many tables as fit in a short slice of the frame: a frame of the loading screen costs
+    // far more than a table, and a large table still gets a frame of its own.
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        if (!application->PreloadGameData(tableStep_)) return true;
+        ++tableStep_;
+    } while (std::chrono::steady_clock::now() - start < kTableSlice);
     return false;
 }
 

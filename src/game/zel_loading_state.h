@@ -3,6 +3,7 @@
 // screen drawn, then the main menu behind a transition.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 #include "gameflow/loading_state.h"
@@ -15,7 +16,7 @@ public:
 
     // What the demo's asset list and its data tables report ("Loading complete" in the log), so
     // the bar fills evenly; the road test holds it to the count.
-    static constexpr int32_t kDemoUnitCount = 67;
+    static constexpr int32_t kDemoUnitCount = 68;
 
     bool UsesLoaderThread() override { return false; }
     int32_t GetDefaultUnitCount() override { return kDemoUnitCount; }
@@ -24,8 +25,10 @@ public:
     void RenderBootSplash() override;
     // Builds the main menu through the application and leaves for it.
     void OnLoadingFinished() override;
-    // The framework's data tables, one per frame, each a unit of the bar.
+    // The framework's data tables (each reports a unit of the bar as it loads), as many per
+    // frame as fit in the slice.
     bool UpdatePhase3(float dt) override;
+    static constexpr std::chrono::milliseconds kTableSlice{8};
 
 private:
     size_t tableStep_ = 0;

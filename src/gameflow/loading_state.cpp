@@ -191,7 +191,18 @@ void LoadingState::EnterPhase()
 void LoadingState::InitUI()
 {
     ui::UIManager& manager = ui::UIManager::Instance();
-    if (!UsesLoaderThread()) manager.SetLoadingCallback(&LoadingState::OnLoadUnit, this);
+    if (!UsesLoaderThread()) {
+        manager.SetLoadingCallback(&LoadingState::OnLoadUnit, this);
+        // Data tables report here too: a unit of the bar each, drawn at most every 0.1 s,
+        // rather than a whole frame presented per table.
+        util::LoadProgress& progress = util::LoadProgress::GetInstance();
+        if (!routesLoadProgress_) {
+            previousProgress_ = progress.GetCallback();
+            previousProgressUser_ = progress.GetUserData();
+            routesLoadProgress_ = true;
+        }
+        progress.SetCallback(&LoadingState::OnLoadProgress, this);
+    }
     unitsTotal_ = CountUnits();
 
     if (!GetPanels().empty()) {
@@ -336,6 +347,11 @@ void LoadingState::OnLoadingFinished()
 
 void LoadingState::ShutdownLoading()
 {
+    if (routesLoadProgress_) {
+        util::LoadProgress& progress = util::LoadProgress::GetInstance();
+        if (progress.GetUserData() == this) progress.SetCallback(previousProgress_, previousProgressUser_);
+        routesLoadProgress_ = false;
+    }
     if (scriptLoad_ != 0) script::ScriptHelper::EndLoad(scriptLoad_);
     scriptLoad_ = 0;
     if (tracking_) {
@@ -466,6 +482,12 @@ void LoadingState::OnLoadUnit(void* object)
     state->UpdateWheel();
     if (state->rootPanel_ != nullptr) state->rootPanel_->Update(elapsed);
     state->Render();
+}
+
+bool LoadingState::OnLoadProgress(void* state)
+{
+    OnLoadUnit(state);
+    return true;
 }
 
 void LoadingState::UpdateWheel()

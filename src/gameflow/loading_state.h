@@ -127,6 +127,9 @@ public:
     void EnterPhase();
     // The progress callback (argument: the state).
     static void OnLoadUnit(void* state);
+    // The same for the data layer's notifications, which this screen takes over from the
+    // application's own loading step while it runs its loads on the main thread.
+    static bool OnLoadProgress(void* state);
     int32_t CountUnits();
     void SaveUnits();
 
@@ -190,6 +193,10 @@ protected:
     std::unique_ptr<util::TervalonThread> loaderThread_;
     std::atomic<bool> loaderBusy_{false};
     bool tracking_ = false;
+    // The data layer's callback before this screen took it over (restored when it ends).
+    bool routesLoadProgress_ = false;
+    bool (*previousProgress_)(void*) = nullptr;
+    void* previousProgressUser_ = nullptr;
     // The devices are in thread-safe mode (from the start of phase 2 until it ends).
     bool devicesThreadSafe_ = false;
 };
