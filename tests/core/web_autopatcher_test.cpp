@@ -167,7 +167,11 @@ private:
             PEM_write_X509(file, c.cert);
             std::fclose(file);
         }
-        std::atexit([] { std::remove(Get().caFile.c_str()); });
+        // Registered before the certificate's own static ends its construction, so this runs
+        // after it is gone: the path is kept apart.
+        static std::string caFile;
+        caFile = c.caFile;
+        std::atexit([] { std::remove(caFile.c_str()); });
         return c;
     }
 };
