@@ -164,11 +164,7 @@ TEST_F(HSTLevelTest, PickScansFromTheTopmostTakingOnlyStrictlyPreferredObjects)
         std::vector<HSTObj*> made;
         for (const std::string& form : c.objects) {
             const size_t at = form.find('@');
-            auto* obj = new TraceObj(level.get());
-            const std::string kind = form.substr(0, at);
-            const size_t colon = kind.find(':');
-            obj->SetType(kind.substr(0, colon));
-            if (colon != std::string::npos) obj->AddGroup(kind.substr(colon + 1));
+            TraceObj* obj = hsttest::MakeKind(level.get(), form.substr(0, at)).release();
             obj->SetClickPriority(std::stof(form.substr(at + 1)));
             obj->SetTile(10, 10);
             level->AddObject(obj);

@@ -62,6 +62,23 @@ private:
     std::vector<uint32_t> groups_;
 };
 
+// "prop", "actor" or "base" with groups after a colon: "actor:self,cleaner".
+inline std::unique_ptr<TraceObj> MakeKind(hst::HSTLevel* level, const std::string& form)
+{
+    auto obj = std::make_unique<TraceObj>(level);
+    const size_t colon = form.find(':');
+    obj->SetType(form.substr(0, colon));
+    if (colon != std::string::npos) {
+        std::string groups = form.substr(colon + 1);
+        for (size_t at = 0; at <= groups.size();) {
+            const size_t comma = std::min(groups.find(',', at), groups.size());
+            obj->AddGroup(groups.substr(at, comma - at));
+            at = comma + 1;
+        }
+    }
+    return obj;
+}
+
 class HSTObjTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -10,10 +10,12 @@
 #include "graphics/shader.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
 using hst::HSTObj;
+using hsttest::MakeKind;
 using hsttest::TraceObj;
 
 class HSTObjFactoryTest : public hsttest::HSTObjTest {
@@ -363,88 +365,67 @@ TEST_F(HSTObjPlaceTest, DebugDrawQueuesTileBoxHitBoxAndLine)
 
 // ---- Orders -------------------------------------------------------------------------------
 
-// "prop", "actor" or "base" with groups after a colon: "actor:self,cleaner".
-std::unique_ptr<TraceObj> MakeKind(hst::HSTLevel* level, const std::string& form)
+// Two objects by their forms and the value the order reads (depth or click priority), with
+// whether the order puts a before b and b before a.
+struct OrderCase {
+    const char* a;
+    float aValue;
+    const char* b;
+    float bValue;
+    bool aFirst, bFirst;
+};
+
+void ExpectOrder(hst::HSTLevel* level, std::initializer_list<OrderCase> cases,
+                 bool (*less)(const HSTObj&, const HSTObj&), void (HSTObj::*setValue)(float))
 {
-    auto obj = std::make_unique<TraceObj>(level);
-    const size_t colon = form.find(':');
-    obj->SetType(form.substr(0, colon));
-    if (colon != std::string::npos) {
-        std::string groups = form.substr(colon + 1);
-        for (size_t at = 0; at <= groups.size();) {
-            const size_t comma = std::min(groups.find(',', at), groups.size());
-            obj->AddGroup(groups.substr(at, comma - at));
-            at = comma + 1;
-        }
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        auto a = MakeKind(level, c.a);
+        auto b = MakeKind(level, c.b);
+        ((*a).*setValue)(c.aValue);
+        ((*b).*setValue)(c.bValue);
+        EXPECT_EQ(less(*a, *b), c.aFirst);
+        EXPECT_EQ(less(*b, *a), c.bFirst);
     }
-    return obj;
 }
 
 TEST_F(HSTObjPlaceTest, DrawOrderByDepthThenActorsCleanersAndSelfLast)
 {
-    struct Case {
-        const char* a;
-        float aDepth;
-        const char* b;
-        float bDepth;
-        bool aFirst, bFirst;
-    };
-    const Case cases[] = {
-        {"prop", 1, "prop", 2, true, false},
-        {"prop", 1, "actor", 2, true, false},
-        {"actor:self", 1, "prop", 2, true, false},
-        {"prop", 1, "actor", 1, true, false},
-        {"base", 1, "ACTOR", 1, true, false},
-        {"actor", 1, "actor:cleaner", 1, true, false},
-        {"actor:cleaner", 1, "actor:self", 1, true, false},
-        {"actor", 1, "actor:self", 1, true, false},
-        {"actor:cleaner", 1, "actor:self,cleaner", 1, true, false},
-        {"prop:self", 1, "actor", 1, true, false},
-        {"prop", 1, "deco", 1, false, false},
-        {"actor", 1, "actor", 1, false, false},
-        {"actor:self", 1, "actor:self", 1, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-        auto a = MakeKind(level.get(), c.a);
-        auto b = MakeKind(level.get(), c.b);
-        a->SetDepth(c.aDepth);
-        b->SetDepth(c.bDepth);
-        EXPECT_EQ(HSTObj::DrawOrderLess(*a, *b), c.aFirst);
-        EXPECT_EQ(HSTObj::DrawOrderLess(*b, *a), c.bFirst);
-    }
+    ExpectOrder(level.get(),
+                {
+                    {"prop", 1, "prop", 2, true, false},
+                    {"prop", 1, "actor", 2, true, false},
+                    {"actor:self", 1, "prop", 2, true, false},
+                    {"prop", 1, "actor", 1, true, false},
+                    {"base", 1, "ACTOR", 1, true, false},
+                    {"actor", 1, "actor:cleaner", 1, true, false},
+                    {"actor:cleaner", 1, "actor:self", 1, true, false},
+                    {"actor", 1, "actor:self", 1, true, false},
+                    {"actor:cleaner", 1, "actor:self,cleaner", 1, true, false},
+                    {"prop:self", 1, "actor", 1, true, false},
+                    {"prop", 1, "deco", 1, false, false},
+                    {"actor", 1, "actor", 1, false, false},
+                    {"actor:self", 1, "actor:self", 1, false, false},
+                },
+                &HSTObj::DrawOrderLess, &HSTObj::SetDepth);
 }
 
 TEST_F(HSTObjPlaceTest, PickOrderPrefersCustomersThenHigherPriority)
 {
     constexpr float kX = HSTObj::kExclusiveClickPriority;
-    struct Case {
-        const char* a;
-        float aPriority;
-        const char* b;
-        float bPriority;
-        bool aFirst, bFirst;
-    };
-    const Case cases[] = {
-        {"prop", 2, "actor", 1, true, false},
-        {"actor:customer", 1, "prop", 2, true, false},
-        {"actor:customer", 1, "base", 500, true, false},
-        {"prop", kX, "actor:customer", 1, true, false},
-        {"prop", 5000, "actor:customer", kX, true, false},
-        {"actor", 3, "actor:customer", 1, true, false},
-        {"base", 3, "prop:customer", 1, true, false},
-        {"actor:customer", 1, "actor:customer", 1, false, false},
-        {"prop", 2, "deco", 2, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-        auto a = MakeKind(level.get(), c.a);
-        auto b = MakeKind(level.get(), c.b);
-        a->SetClickPriority(c.aPriority);
-        b->SetClickPriority(c.bPriority);
-        EXPECT_EQ(HSTObj::PickOrderLess(*a, *b), c.aFirst);
-        EXPECT_EQ(HSTObj::PickOrderLess(*b, *a), c.bFirst);
-    }
+    ExpectOrder(level.get(),
+                {
+                    {"prop", 2, "actor", 1, true, false},
+                    {"actor:customer", 1, "prop", 2, true, false},
+                    {"actor:customer", 1, "base", 500, true, false},
+                    {"prop", kX, "actor:customer", 1, true, false},
+                    {"prop", 5000, "actor:customer", kX, true, false},
+                    {"actor", 3, "actor:customer", 1, true, false},
+                    {"base", 3, "prop:customer", 1, true, false},
+                    {"actor:customer", 1, "actor:customer", 1, false, false},
+                    {"prop", 2, "deco", 2, false, false},
+                },
+                &HSTObj::PickOrderLess, &HSTObj::SetClickPriority);
 }
 
 } // namespace
