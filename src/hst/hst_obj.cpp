@@ -19,7 +19,7 @@ constexpr uint32_t kObjGroupCustomer = num::HashName("customer");
 
 HSTObj* MakeBaseObj(HSTLevel* level) { return new HSTObj(level); }
 
-// Actors (from the configuration), props and decorations have no class yet: their types
+// Actors, props and decorations have no class of the framework's yet: their types
 // answer null until then, and a game or a test registers its own with the replace flag.
 HSTObj* MakeNoObj(HSTLevel*) { return nullptr; }
 

@@ -18,7 +18,8 @@ TEST_F(HSTLevelTest, GridHasTilesOnlyInside66By48)
         int32_t x, y;
         bool exists;
     };
-    const Case cases[] = {{0, 0, true}, {65, 47, true}, {66, 47, false}, {65, 48, false}, {-1, 0, false}, {0, -1, false}};
+    const Case cases[] = {{0, 0, true},    {65, 47, true},  {66, 47, false},
+                          {65, 48, false}, {-1, 0, false}, {0, -1, false}};
     for (const Case& c : cases) {
         const hst::HSTTile* tile = level->GetTile(c.x, c.y);
         ASSERT_EQ(tile != nullptr, c.exists) << c.x << "," << c.y;
