@@ -1,0 +1,147 @@
+#include "hst/hst_level.h"
+
+#include <algorithm>
+
+#include "core/timer.h"
+#include "graphics/draw2d.h"
+#include "hst/hst_obj.h"
+
+namespace hst {
+
+// ---- HSTObjList ---------------------------------------------------------------------------
+
+HSTObjList::~HSTObjList() { Clear(); }
+
+void HSTObjList::Add(HSTObj* obj)
+{
+    if (!obj) return;
+    (IsWalking() ? pending_ : objects_).emplace_back(obj);
+}
+
+void HSTObjList::CommitPending()
+{
+    if (IsWalking() || pending_.empty()) return;
+    for (auto& obj : pending_) objects_.push_back(std::move(obj));
+    pending_.clear();
+}
+
+void HSTObjList::RemoveMarked()
+{
+    if (IsWalking()) return;
+    // An object's destructor may reach the level, so each leaves the list before it goes.
+    for (size_t i = objects_.size(); i-- > 0;) {
+        HSTObj* obj = objects_[i].get();
+        if (!obj->IsMarkedForRemoval() || !obj->CanRemove()) continue;
+        std::unique_ptr<HSTObj> gone = std::move(objects_[i]);
+        objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
+        gone.reset();
+    }
+}
+
+void HSTObjList::SortForDrawing()
+{
+    if (IsWalking()) return;
+    std::stable_sort(objects_.begin(), objects_.end(),
+                     [](const auto& a, const auto& b) { return HSTObj::DrawOrderLess(*a, *b); });
+}
+
+void HSTObjList::Clear()
+{
+    std::vector<std::unique_ptr<HSTObj>> objects = std::move(objects_);
+    std::vector<std::unique_ptr<HSTObj>> pending = std::move(pending_);
+    objects_.clear();
+    pending_.clear();
+}
+
+// ---- HSTLevel -----------------------------------------------------------------------------
+
+HSTLevel::HSTLevel()
+{
+    tiles_.reserve(static_cast<size_t>(kGridWidth) * kGridHeight);
+    for (int32_t y = 0; y < kGridHeight; ++y) {
+        for (int32_t x = 0; x < kGridWidth; ++x) tiles_.push_back(std::make_unique<HSTTile>(this, x, y));
+    }
+}
+
+HSTLevel::~HSTLevel() { objects_.Clear(); }
+
+HSTTile* HSTLevel::GetTile(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= kGridWidth || y >= kGridHeight) return nullptr;
+    return tiles_[static_cast<size_t>(y) * kGridWidth + static_cast<size_t>(x)].get();
+}
+
+float HSTLevel::GetTileWidth() const { return kTilePixels * gfx::GetInvScreenWidth(); }
+float HSTLevel::GetTileHeight() const { return kTilePixels * gfx::GetInvScreenHeight(); }
+
+math::Vec2 HSTLevel::GetTileCorner(int32_t x, int32_t y) const
+{
+    return origin_ + math::Vec2(static_cast<float>(x) * GetTileWidth(), static_cast<float>(y) * GetTileHeight());
+}
+
+math::Vec2 HSTLevel::ScreenToWorld(const math::Vec2& screen) const
+{
+    return screen / zoom_ + cameraOffset_;
+}
+
+void HSTLevel::ForgetObject(const HSTObj* obj)
+{
+    if (focus_ == obj) focus_ = nullptr;
+}
+
+void HSTLevel::RemoveObject(HSTObj* obj)
+{
+    if (obj) obj->SetRemovalMark(true);
+}
+
+void HSTLevel::Tick(float frameTime)
+{
+    now_ = util::Timer::GetTime();
+    if (!paused_) {
+        const float scaled = frameTime * timeScale_;
+        objects_.BeginWalk();
+        for (size_t i = objects_.Size(); i-- > 0;) objects_.At(i)->Tick(scaled);
+        objects_.EndWalk();
+    }
+    objects_.CommitPending();
+    objects_.RemoveMarked();
+    objects_.SortForDrawing();
+}
+
+void HSTLevel::Render()
+{
+    objects_.BeginWalk();
+    for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->RenderShadow(cameraOffset_, zoom_);
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (!obj->GetExtraFlag()) obj->Render(cameraOffset_, zoom_);
+    }
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (!obj->GetExtraFlag()) obj->RenderOverlay(cameraOffset_, zoom_);
+    }
+    objects_.EndWalk();
+}
+
+void HSTLevel::DebugDraw()
+{
+    objects_.BeginWalk();
+    for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->DebugDraw(cameraOffset_, zoom_);
+    objects_.EndWalk();
+}
+
+HSTObj* HSTLevel::PickObjectAt(const math::Vec2& screenPoint) const
+{
+    // The preference is not an ordering, so no sort: one pass from the topmost object down,
+    // where only a strictly preferred object replaces the one chosen so far.
+    const math::Vec2 world = ScreenToWorld(screenPoint);
+    HSTObj* best = nullptr;
+    for (size_t i = objects_.Size(); i-- > 0;) {
+        HSTObj* obj = objects_.At(i);
+        if (!obj->ContainsPoint(world)) continue;
+        if (!best || HSTObj::PickOrderLess(*obj, *best)) best = obj;
+    }
+    return best;
+}
+
+} // namespace hst

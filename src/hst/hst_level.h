@@ -1,0 +1,129 @@
+// The running level as far as its objects need it: the tile grid, the camera, the clock and
+// the object list. The levels of the game build on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/math_vector.h"
+#include "hst/hst_tile.h"
+
+namespace hst {
+
+class HSTObj;
+struct HSTStageInfo;
+
+// The level's objects. It owns them; while it is walked, additions wait in a pending list so
+// that an object may add objects from its own tick.
+class HSTObjList {
+public:
+    HSTObjList() = default;
+    ~HSTObjList();
+    HSTObjList(const HSTObjList&) = delete;
+    HSTObjList& operator=(const HSTObjList&) = delete;
+
+    // Takes the object; a null object is ignored.
+    void Add(HSTObj* obj);
+    // Moves the pending additions, in order, to the end of the list; nothing while walking.
+    void CommitPending();
+    // Deletes the objects marked for removal whose CanRemove answers true; nothing while walking.
+    void RemoveMarked();
+    // Stable, by HSTObj::DrawOrderLess; nothing while walking.
+    void SortForDrawing();
+    // Deletes every object, pending ones included.
+    void Clear();
+
+    bool IsWalking() const { return walking_ > 0; }
+    void BeginWalk() { ++walking_; }
+    void EndWalk() { --walking_; }
+
+    size_t Size() const { return objects_.size(); }
+    size_t PendingSize() const { return pending_.size(); }
+    HSTObj* At(size_t index) const { return objects_[index].get(); }
+
+private:
+    std::vector<std::unique_ptr<HSTObj>> objects_;
+    std::vector<std::unique_ptr<HSTObj>> pending_;
+    int32_t walking_ = 0;
+};
+
+class HSTLevel {
+public:
+    static constexpr int32_t kGridWidth = 66;
+    static constexpr int32_t kGridHeight = 48;
+    static constexpr float kTilePixels = 32.0f;
+
+    HSTLevel();
+    virtual ~HSTLevel();
+    HSTLevel(const HSTLevel&) = delete;
+    HSTLevel& operator=(const HSTLevel&) = delete;
+
+    // Null outside 0 .. width - 1, 0 .. height - 1.
+    HSTTile* GetTile(int32_t x, int32_t y) const;
+    int32_t GetWidth() const { return kGridWidth; }
+    int32_t GetHeight() const { return kGridHeight; }
+    // 32 pixels of the current screen, in screen units.
+    float GetTileWidth() const;
+    float GetTileHeight() const;
+    math::Vec2 GetTileSize() const { return {GetTileWidth(), GetTileHeight()}; }
+    // The world position of tile (0, 0).
+    const math::Vec2& GetOrigin() const { return origin_; }
+    void SetOrigin(const math::Vec2& origin) { origin_ = origin; }
+    // The corner of tile (x, y), whether the grid has it or not.
+    math::Vec2 GetTileCorner(int32_t x, int32_t y) const;
+
+    // World content at p is drawn at (p - camera offset) x zoom.
+    const math::Vec2& GetCameraOffset() const { return cameraOffset_; }
+    void SetCameraOffset(const math::Vec2& offset) { cameraOffset_ = offset; }
+    float GetZoom() const { return zoom_; }
+    void SetZoom(float zoom) { zoom_ = zoom; }
+    math::Vec2 ScreenToWorld(const math::Vec2& screen) const;
+
+    float GetTimeScale() const { return timeScale_; }
+    void SetTimeScale(float scale) { timeScale_ = scale; }
+    bool IsPaused() const { return paused_; }
+    void SetPaused(bool paused) { paused_ = paused; }
+    // The timer's seconds at the start of the current tick, the same for every reader.
+    float GetNow() const { return now_; }
+
+    const HSTStageInfo* GetStage() const { return stage_; }
+    void SetStage(const HSTStageInfo* stage) { stage_ = stage; }
+
+    HSTObj* GetFocus() const { return focus_; }
+    void SetFocus(HSTObj* obj) { focus_ = obj; }
+    // Drops every pointer the level keeps to an object that goes away.
+    virtual void ForgetObject(const HSTObj* obj);
+
+    // Takes the object; while the list is walked it waits until the walk ends.
+    void AddObject(HSTObj* obj) { objects_.Add(obj); }
+    // Marks the object; the level deletes it once its CanRemove answers true.
+    void RemoveObject(HSTObj* obj);
+    HSTObjList& GetObjects() { return objects_; }
+    const HSTObjList& GetObjects() const { return objects_; }
+
+    // Latches now; unless paused, ticks the objects by the scaled frame time, last first; then
+    // takes in the pending objects, deletes the removable ones and sorts for drawing.
+    virtual void Tick(float frameTime);
+    // Shadows, then objects, then overlays, in draw order; objects with the extra flag are
+    // drawn by their render group and skipped in the last two passes.
+    virtual void Render();
+    void DebugDraw();
+
+    // The object the mouse prefers at a screen point, or null.
+    HSTObj* PickObjectAt(const math::Vec2& screenPoint) const;
+
+private:
+    std::vector<std::unique_ptr<HSTTile>> tiles_;
+    math::Vec2 origin_;
+    math::Vec2 cameraOffset_;
+    float zoom_ = 1.0f;
+    float timeScale_ = 1.0f;
+    bool paused_ = false;
+    float now_ = 0.0f;
+    const HSTStageInfo* stage_ = nullptr;
+    HSTObj* focus_ = nullptr;
+    HSTObjList objects_;
+};
+
+} // namespace hst

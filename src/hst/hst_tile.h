@@ -1,0 +1,40 @@
+// One cell of a level's floor grid: its type, what walking onto it costs and whether the level
+// has closed it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hst {
+
+class HSTLevel;
+
+class HSTTile {
+public:
+    HSTTile(HSTLevel* level, int32_t x, int32_t y) : level_(level), x_(x), y_(y) {}
+    HSTTile(const HSTTile&) = delete;
+    HSTTile& operator=(const HSTTile&) = delete;
+
+    HSTLevel* GetLevel() const { return level_; }
+    int32_t GetX() const { return x_; }
+    int32_t GetY() const { return y_; }
+
+    const std::string& GetTypeName() const { return typeName_; }
+    void SetTypeName(const std::string& name) { typeName_ = name; }
+
+    float GetWalkCost() const { return walkCost_; }
+    void SetWalkCost(float cost) { walkCost_ = cost; }
+    bool IsBlocked() const { return blocked_; }
+    void SetBlocked(bool blocked) { blocked_ = blocked; }
+    bool IsWalkable() const { return walkCost_ > 0.0f && !blocked_; }
+
+private:
+    HSTLevel* level_;
+    int32_t x_;
+    int32_t y_;
+    std::string typeName_;
+    float walkCost_ = 1.0f;
+    bool blocked_ = false;
+};
+
+} // namespace hst
