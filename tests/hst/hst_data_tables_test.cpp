@@ -51,6 +51,8 @@ TEST(HSTDataTableRegistry, TwentySevenTablesInClassOrderWithTheirFiles)
 TEST_F(HSTTableTest, PreloadBuildsEachTableOnceAndLogsItsCount)
 {
     WriteData("infos/stages.lua", "Stages = { { Name = \"a\", Index = 1 }, { Name = \"b\", Index = 2 } }");
+    // The table lives for the process: a test run earlier may have built it from its own file.
+    hst::HSTStageData::Instance().Load();
     const auto order = hst::GetPreloadOrder();
     size_t stage = order.size();
     for (size_t i = 0; i < order.size(); ++i) {
