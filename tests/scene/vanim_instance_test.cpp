@@ -76,6 +76,32 @@ VAnimData* VAnimInstDance()
     return data;
 }
 
+// "wave": two frames of half a second.
+//   "body" a 100 x 50 pixel quad
+//   "hand" an attach node: a triangle centred on (200, -100) px, then on (300, -100) px
+//   "mark" typed "node" but without vertices, so no node
+VAnimData* VAnimInstWave()
+{
+    auto* data = new VAnimData();
+    data->name = num::HashedName("wave");
+    data->frameTime = 0.5f;
+    const bones::VAnimFrame body = VAnimInstFrame(
+        "body.png", 0.0f, {VAnimInstPx(0, 0), VAnimInstPx(100, 0), VAnimInstPx(0, 50), VAnimInstPx(100, 50)});
+    data->objects.push_back(VAnimInstObject("body", {0, 1, 2, 2, 1, 3}, {body, body}));
+    VAnimObject hand = VAnimInstObject(
+        "hand", {0, 1, 2},
+        {VAnimInstFrame("", 1.0f, {VAnimInstPx(190, -110), VAnimInstPx(210, -110), VAnimInstPx(200, -80)}),
+         VAnimInstFrame("", 1.0f, {VAnimInstPx(290, -110), VAnimInstPx(310, -110), VAnimInstPx(300, -80)})});
+    hand.type = num::HashedName("NODE");
+    data->objects.push_back(std::move(hand));
+    VAnimObject mark;
+    mark.name = num::HashedName("mark");
+    mark.type = num::HashedName("node");
+    data->objects.push_back(std::move(mark));
+    data->frameCount = 2;
+    return data;
+}
+
 class VAnimInstanceTest : public SpriteFixture {
 protected:
     void SetUp() override
@@ -87,6 +113,7 @@ protected:
         graphics_->Add("short.png", 64, 64);
         bones::VAnimFile built;
         built.AddAnimation(VAnimInstDance());
+        built.AddAnimation(VAnimInstWave());
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(built.Write(bytes));
         auto* file = new bones::VAnimFile();
@@ -469,6 +496,77 @@ TEST_F(VAnimInstanceTest, BoundsUniteTheObjects)
     gfx::SetScreenSize(2000, 1000);
     instance.GetBounds(lo, hi);
     EXPECT_FLOAT_EQ(hi.x, 0.1f);
+}
+
+TEST_F(VAnimInstanceTest, AttachNodesAreFoundByNameAndNeverDrawn)
+{
+    VAnimInstance instance;
+    ASSERT_TRUE(instance.SetAnimation("dance"));
+    EXPECT_TRUE(instance.attachNodes.empty());
+    ASSERT_TRUE(instance.SetAnimation("wave"));
+    const VAnimInstance::AttachNode* hand = instance.FindAttachNode(num::HashedName("HAND"));
+    ASSERT_NE(hand, nullptr);
+    EXPECT_FALSE(hand->placed);
+    EXPECT_EQ(instance.FindAttachNode(num::HashedName("body")), nullptr);
+    EXPECT_EQ(instance.FindAttachNode(num::HashedName("mark")), nullptr);
+    EXPECT_EQ(instance.FindAttachNode(num::HashedName("foot")), nullptr);
+    EXPECT_EQ(instance.parts.size(), 3u);  // nodes stay parts
+
+    // The node lies above the body but widens neither the bounds nor the drawing.
+    math::Vec2 lo, hi;
+    instance.GetBounds(lo, hi);
+    EXPECT_FLOAT_EQ(lo.y, 0.0f);
+    graphics_->ClearCalls();
+    instance.Render({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(instance.missingImages, 0);
+    EXPECT_FALSE(instance.FindPart(num::HashedName("hand"))->drawn);
+    EXPECT_TRUE(hand->placed);
+
+    // The node moves with the instance; a new animation forgets the place.
+    VAnimInstance moved(std::move(instance));
+    ASSERT_NE(moved.FindAttachNode(num::HashedName("hand")), nullptr);
+    EXPECT_TRUE(moved.FindAttachNode(num::HashedName("hand"))->placed);
+    ASSERT_TRUE(moved.SetAnimation("wave"));
+    EXPECT_FALSE(moved.FindAttachNode(num::HashedName("hand"))->placed);
+}
+
+TEST_F(VAnimInstanceTest, AttachNodePlacedWhereItsObjectWouldBeDrawn)
+{
+    struct Case {
+        const char* what;
+        bool flipped;
+        math::Vec2 scale;
+        math::Vec2 offset;
+        float zoom;
+        bool interpolate;
+        float time;
+        math::Vec2 position;  // in the instance's space, placed at (0.5, 0.5)
+    };
+    const Case cases[] = {
+        {"flipped keeps x", true, {1.0f, 1.0f}, {0.0f, 0.0f}, 1.0f, false, 0.0f, {0.7f, 0.3f}},
+        {"not flipped mirrors x", false, {1.0f, 1.0f}, {0.0f, 0.0f}, 1.0f, false, 0.0f, {0.3f, 0.3f}},
+        {"scaled", true, {2.0f, 0.5f}, {0.0f, 0.0f}, 1.0f, false, 0.0f, {0.9f, 0.4f}},
+        {"the camera does not move it", true, {1.0f, 1.0f}, {0.5f, 0.5f}, 2.0f, false, 0.0f, {0.7f, 0.3f}},
+        {"second frame", true, {1.0f, 1.0f}, {0.0f, 0.0f}, 1.0f, false, 0.75f, {0.8f, 0.3f}},
+        {"interpolated halfway", true, {1.0f, 1.0f}, {0.0f, 0.0f}, 1.0f, true, 0.25f, {0.75f, 0.3f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VAnimInstance instance;
+        ASSERT_TRUE(instance.SetAnimation("wave"));
+        instance.position = {0.5f, 0.5f};
+        instance.flipped = c.flipped;
+        instance.scale = c.scale;
+        instance.interpolate = c.interpolate;
+        instance.Update(c.time);
+        instance.Render(c.offset, c.zoom);
+        const VAnimInstance::AttachNode* hand = instance.FindAttachNode(num::HashedName("hand"));
+        ASSERT_NE(hand, nullptr);
+        EXPECT_TRUE(hand->placed);
+        EXPECT_NEAR(hand->position.x, c.position.x, 1e-5f);
+        EXPECT_NEAR(hand->position.y, c.position.y, 1e-5f);
+    }
 }
 
 TEST(VAnimColorTest, AlphaByteAsAFraction)

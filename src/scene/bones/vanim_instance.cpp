@@ -14,6 +14,41 @@
 
 namespace bones {
 
+namespace {
+
+bool VAnimInstIsNode(const VAnimObject& object)
+{
+    static const num::HashedName node(VAnimInstance::kAttachNodeType);
+    return object.type == node;
+}
+
+// The frames of one object shown at the animation's frame f.
+struct VAnimInstFrames {
+    int32_t current = 0;
+    int32_t next = 0;
+    float fraction = 0.0f;
+};
+
+VAnimInstFrames VAnimInstPickFrames(const VAnimObject& object, int32_t frame, float fraction, bool loop)
+{
+    // At the end of a non-looping animation, and for objects with fewer frames than the
+    // animation, the object's last frame is shown.
+    VAnimInstFrames pick{frame, frame, fraction};
+    if (pick.current > object.frameCount - 1) {
+        pick.current = object.frameCount - 1;
+        pick.fraction = 0.0f;
+    }
+    pick.next = pick.current;
+    if (object.frameCount > pick.current + 1) {
+        pick.next = pick.current + 1;
+    } else if (loop && pick.current == frame) {
+        pick.next = 0;
+    }
+    return pick;
+}
+
+} // namespace
+
 float ColorToAlpha(num::ColorARGB colour) { return static_cast<float>(colour >> 24) / 255.0f; }
 
 VAnimInstance::VAnimInstance() = default;
@@ -30,6 +65,8 @@ VAnimInstance& VAnimInstance::operator=(VAnimInstance&& other) noexcept
     other.data = nullptr;  // the reference moves with the data
     parts = std::move(other.parts);
     other.parts.clear();
+    attachNodes = std::move(other.attachNodes);
+    other.attachNodes.clear();
     animationName = std::move(other.animationName);
     position = other.position;
     scale = other.scale;
@@ -68,12 +105,17 @@ bool VAnimInstance::SetAnimation(const std::string& name)
     time = 0.0f;
     loopCount = 0;
     parts.clear();
+    attachNodes.clear();
     if (data) {
         parts.reserve(data->objects.size());
         for (const VAnimObject& object : data->objects) {
             auto part = std::make_unique<PartData>();
             part->object = &object;
             parts.push_back(std::move(part));
+            // A node without vertices has no place to give.
+            if (VAnimInstIsNode(object) && object.frameCount > 0 && object.vertexCount > 0) {
+                attachNodes.push_back(AttachNode{&object, {0.0f, 0.0f}, false});
+            }
         }
         UpdateBounds();
         MarkAdditiveParts();
@@ -148,11 +190,18 @@ void VAnimInstance::TransformPoint(math::Vec2& p) const
 
 void VAnimInstance::UpdateBounds()
 {
-    if (parts.empty()) return;
-    parts.front()->object->GetScreenBounds(boundsMin, boundsMax);
-    for (size_t i = 1; i < parts.size(); ++i) {
+    // Attach nodes are not drawn, so they do not widen the bounds.
+    bool first = true;
+    for (const auto& part : parts) {
+        if (VAnimInstIsNode(*part->object)) continue;
         math::Vec2 lo, hi;
-        parts[i]->object->GetScreenBounds(lo, hi);
+        part->object->GetScreenBounds(lo, hi);
+        if (first) {
+            boundsMin = lo;
+            boundsMax = hi;
+            first = false;
+            continue;
+        }
         boundsMin = {std::min(boundsMin.x, lo.x), std::min(boundsMin.y, lo.y)};
         boundsMax = {std::max(boundsMax.x, hi.x), std::max(boundsMax.y, hi.y)};
     }
@@ -176,6 +225,14 @@ VAnimInstance::PartData* VAnimInstance::FindPart(const num::HashedName& name) co
     if (!data) return nullptr;
     for (const auto& part : parts) {
         if (part->object->name.GetHash() == name.GetHash()) return part.get();
+    }
+    return nullptr;
+}
+
+const VAnimInstance::AttachNode* VAnimInstance::FindAttachNode(const num::HashedName& name) const
+{
+    for (const AttachNode& node : attachNodes) {
+        if (node.object->name == name) return &node;
     }
     return nullptr;
 }
@@ -220,6 +277,7 @@ void VAnimInstance::Render(const math::Vec2& offset, float zoom)
     const double frameValue = std::trunc(static_cast<double>(time) / static_cast<double>(data->frameTime));
     const int32_t frame = frameValue >= 0.0 && frameValue < 2e9 ? static_cast<int32_t>(frameValue) : 0;
     const float fraction = (time - static_cast<float>(frame) * data->frameTime) / data->frameTime;
+    PlaceAttachNodes(frame, fraction);
     const math::Vec2& c = GetContentScale();
     const auto screenW = static_cast<float>(gfx::GetScreenWidth());
     const auto screenH = static_cast<float>(gfx::GetScreenHeight());
@@ -234,23 +292,14 @@ void VAnimInstance::Render(const math::Vec2& offset, float zoom)
         PartData& part = *partPtr;
         const VAnimObject& object = *part.object;
         part.drawn = false;
+        if (VAnimInstIsNode(object)) continue;
         if (object.indexCount >= kMaxDrawIndices || object.vertexCount >= kMaxDrawVertices) continue;
         if (object.frameCount < 1 || object.vertexCount < 1 || object.indexCount < 1) continue;
 
-        // At the end of a non-looping animation, and for objects with fewer frames than the
-        // animation, the object's last frame is drawn.
-        int32_t f = frame;
-        float frac = fraction;
-        if (f > object.frameCount - 1) {
-            f = object.frameCount - 1;
-            frac = 0.0f;
-        }
-        int32_t next = f;
-        if (object.frameCount > f + 1) {
-            next = f + 1;
-        } else if (loop && f == frame) {
-            next = 0;
-        }
+        const VAnimInstFrames pick = VAnimInstPickFrames(object, frame, fraction, loop);
+        const int32_t f = pick.current;
+        const int32_t next = pick.next;
+        const float frac = pick.fraction;
         const VAnimFrame& current = object.frames[static_cast<size_t>(f)];
         const VAnimFrame& following = object.frames[static_cast<size_t>(next)];
         if (!part.visible || !current.visible) continue;
@@ -351,6 +400,35 @@ void VAnimInstance::Render(const math::Vec2& offset, float zoom)
         drawnBoundsMin = {std::min(drawnBoundsMin.x, part.drawnBounds[0]), std::min(drawnBoundsMin.y, part.drawnBounds[1])};
         drawnBoundsMax = {std::max(drawnBoundsMax.x, part.drawnBounds[2]), std::max(drawnBoundsMax.y, part.drawnBounds[3])};
         if (graphics && blend) graphics->SetAdditiveBlend(false);
+    }
+}
+
+void VAnimInstance::PlaceAttachNodes(int32_t frame, float fraction)
+{
+    const math::Vec2& c = GetContentScale();
+    const float pixelsX = c.x * gfx::GetInvScreenWidth() * 0.1f;
+    const float pixelsY = c.y * gfx::GetInvScreenHeight() * 0.1f;
+    for (AttachNode& node : attachNodes) {
+        const VAnimObject& object = *node.object;
+        const VAnimInstFrames pick = VAnimInstPickFrames(object, frame, fraction, loop);
+        const VAnimFrame& current = object.frames[static_cast<size_t>(pick.current)];
+        const VAnimFrame& following = object.frames[static_cast<size_t>(pick.next)];
+        if (current.vertices.empty() || following.vertices.size() < current.vertices.size()) continue;
+        math::Vec2 sum{0.0f, 0.0f};
+        for (size_t i = 0; i < current.vertices.size(); ++i) {
+            float x = static_cast<float>(current.vertices[i].x);
+            float y = static_cast<float>(current.vertices[i].y);
+            if (interpolate) {
+                x += (static_cast<float>(following.vertices[i].x) - x) * pick.fraction;
+                y += (static_cast<float>(following.vertices[i].y) - y) * pick.fraction;
+            }
+            sum = {sum.x + x, sum.y + y};
+        }
+        const auto count = static_cast<float>(current.vertices.size());
+        math::Vec2 p{sum.x / count * pixelsX, sum.y / count * pixelsY};
+        TransformPoint(p);
+        node.position = p;
+        node.placed = true;
     }
 }
 

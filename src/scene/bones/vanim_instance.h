@@ -49,6 +49,19 @@ public:
         VAnimRenderHook* renderHook = nullptr;
     };
 
+    // Objects of this type are attach nodes: points that follow the animation (an effect or a
+    // bubble hangs there) and are never drawn.
+    static constexpr const char* kAttachNodeType = "node";
+
+    // An attach node of the current animation. Its position is the mean of the object's
+    // vertices in the instance's space (like position, before the camera); it is known only
+    // once a Render has placed it.
+    struct AttachNode {
+        const VAnimObject* object = nullptr;
+        math::Vec2 position{0.0f, 0.0f};
+        bool placed = false;
+    };
+
     VAnimInstance();
     ~VAnimInstance();
     VAnimInstance(const VAnimInstance&) = delete;
@@ -73,6 +86,8 @@ public:
     void GetDrawnBounds(math::Vec2& outMin, math::Vec2& outMax) const;
     PartData* FindPart(const num::HashedName& name) const;
     PartData* PartAtPoint(const math::Vec2& point) const;
+    // The attach node of that name in the current animation; null when it has none.
+    const AttachNode* FindAttachNode(const num::HashedName& name) const;
     void MarkAdditiveParts();
     void SetPartColor(num::ColorARGB colour);
     void LoadTextures();
@@ -82,6 +97,7 @@ public:
 
     VAnimData* data = nullptr;
     std::vector<std::unique_ptr<PartData>> parts;
+    std::vector<AttachNode> attachNodes;  // in object order
     std::string animationName;
     math::Vec2 position{0.0f, 0.0f};
     math::Vec2 scale{1.0f, 1.0f};
@@ -105,6 +121,7 @@ public:
 
 private:
     void ReleaseData();
+    void PlaceAttachNodes(int32_t frame, float fraction);
 };
 
 } // namespace bones
