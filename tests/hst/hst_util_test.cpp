@@ -11,6 +11,7 @@
 #include "scene/bones/vanim_cache.h"
 #include "scene/bones/vanim_data.h"
 #include "scene/bones/vanim_instance.h"
+#include "scene/vanim_pack.h"
 #include "support/test_support.h"
 #include "ui/sprite_fixture.h"
 
@@ -107,12 +108,8 @@ protected:
         gfx::ResetDeviceDataOwnersForTests();
         graphics_->Add("body.png", 32, 64);
         graphics_->Add("head.png", 32, 64);
-        bones::VAnimFile built;
-        built.AddAnimation(UtilPose());
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(built.Write(bytes));
-        auto* file = new bones::VAnimFile();
-        ASSERT_TRUE(file->LoadFromMemory(bytes.data(), bytes.size(), "memory.p2k"));
+        bones::VAnimFile* file = vanimtest::PackInMemory({UtilPose()});
+        ASSERT_NE(file, nullptr);
         cache_.AddFile(file);
         bones::VAnimCache::Install(&cache_);
         LogCapture::Start(logDir_.Path());
