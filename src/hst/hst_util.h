@@ -42,7 +42,7 @@ void DrawSolidColor(bones::VAnimInstance* instance, const math::Vec2& position, 
 // operation of that stage off; a mode below 0 does nothing.
 class BlendState {
 public:
-    explicit BlendState(int32_t mode = 0) : mode_(mode) {}
+    explicit BlendState(int32_t mode) : mode_(mode) {}
     void Apply() const;
     int32_t GetMode() const { return mode_; }
 
