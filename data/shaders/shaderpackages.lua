@@ -12,4 +12,7 @@ ShaderPackages = {
 		[1] = { fragment = "blur_h", radius = 1.0 },
 		[2] = { fragment = "blur_v", radius = 1.0 },
 	},
+	solid_color = {
+		[1] = { fragment = "solid_color", solid_color = { 1, 1, 1, 1 } },
+	},
 }

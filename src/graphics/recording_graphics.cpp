@@ -3,7 +3,52 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/shader.h"
+
 namespace {
+
+// Records into the instance rather than a stored object, so a shader kept past its graphics
+// object records nothing instead of writing into freed memory.
+class RecordingShader : public Shader {
+public:
+    explicit RecordingShader(std::string name) : name_(std::move(name)) {}
+
+    bool IsValid() override { return true; }
+    void SetParameter(const std::string& name, int32_t value) override
+    {
+        if (RecordingGraphics::Call* call = Note("Shader::SetParameter", name)) call->ints = {value};
+    }
+    void SetParameter(const std::string& name, const math::Vec4& value) override
+    {
+        if (RecordingGraphics::Call* call = Note("Shader::SetParameter", name)) {
+            call->floats = {value.x, value.y, value.z, value.w};
+        }
+    }
+    void SetParameter(const std::string& name, const math::Vec2& value) override
+    {
+        if (RecordingGraphics::Call* call = Note("Shader::SetParameter", name)) call->floats = {value.x, value.y};
+    }
+    void SetParameter(const std::string& name, float value) override
+    {
+        if (RecordingGraphics::Call* call = Note("Shader::SetParameter", name)) call->floats = {value};
+    }
+    void Begin() override { Note("Shader::Begin", name_); }
+    void End() override { Note("Shader::End", name_); }
+    Shader* Clone() override { return new RecordingShader(name_); }
+    std::string GetName() override { return name_; }
+
+private:
+    static RecordingGraphics::Call* Note(const char* what, const std::string& text)
+    {
+        auto* graphics = dynamic_cast<RecordingGraphics*>(Graphics::GetInstance());
+        if (!graphics) return nullptr;
+        RecordingGraphics::Call& call = graphics->Record(what);
+        call.text = text;
+        return &call;
+    }
+
+    std::string name_;
+};
 
 void SetStageDefaults(int32_t (&stages)[gfx::kTexStageCount][gfx::kTexStageStateCount])
 {
@@ -26,6 +71,11 @@ RecordingGraphics::RecordingGraphics()
 }
 
 // ---- Recording ----
+
+Shader* RecordingGraphics::GetShaderPackage(const std::string& name)
+{
+    return shaderPackages_.count(name) != 0 ? new RecordingShader(name) : nullptr;
+}
 
 RecordingGraphics::Call& RecordingGraphics::Record(std::string name)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,10 @@ public:
     int32_t GetTexStage(int32_t stage, int32_t state) const;
     // The image last bound to stage 0 or 1 (null when unbound).
     Image* GetBoundImage(int32_t stage) const;
+    // GetShaderPackage answers a new recording shader for the name from now on. The shader
+    // records "Shader::SetParameter" (text the parameter, floats its values), "Shader::Begin"
+    // and "Shader::End" (text the package) into whatever RecordingGraphics is the instance then.
+    void AddShaderPackage(const std::string& name) { shaderPackages_.insert(name); }
     // Frames finished with EndScene.
     int32_t GetSceneCount() const { return sceneCount_; }
     bool IsStencilEnabled() const { return stencilOn_; }
@@ -86,6 +91,7 @@ public:
     void Clear(uint32_t color, float depth, uint32_t stencil, bool clearTarget, bool clearDepth,
                bool clearStencil) override;
     bool Present() override;
+    Shader* GetShaderPackage(const std::string& name) override;
     void BeginDirtyRect() override;
     void EndDirtyRect(math::Vec2& minCorner, math::Vec2& maxCorner) override;
     void SetShaderParams(float width, float height) override;
@@ -122,8 +128,10 @@ public:
     void SetGamma(float red, float green, float blue) override;
     bool IsFullscreen() override { return answers.fullscreen; }
 
-private:
+    // For the recording shaders.
     Call& Record(std::string name);
+
+private:
     void WidenDirtyRect(const Vertex2D* vertices, uint32_t count);
 
     std::vector<Call> calls_;
@@ -136,4 +144,5 @@ private:
     bool trackingDirty_ = false;
     math::Vec2 dirtyMin_;
     math::Vec2 dirtyMax_;
+    std::set<std::string> shaderPackages_;
 };

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "graphics/shader.h"
 
 namespace {
 
@@ -201,4 +204,31 @@ TEST(RecordingGraphicsTest, AnswersAndLookups)
     EXPECT_EQ(rec.FindLast("NoSuchCall"), nullptr);
     rec.ClearCalls();
     EXPECT_TRUE(rec.GetCalls().empty());
+}
+
+TEST(RecordingGraphicsTest, ShaderPackagesRecordIntoTheInstance)
+{
+    Graphics::Destroy();
+    Graphics::Create(std::make_unique<RecordingGraphics>());
+    auto* rec = static_cast<RecordingGraphics*>(Graphics::GetInstance());
+    EXPECT_EQ(rec->GetShaderPackage("outline"), nullptr);
+    rec->AddShaderPackage("outline");
+    std::unique_ptr<Shader> shader(rec->GetShaderPackage("outline"));
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(rec->GetShaderPackage("other"), nullptr);
+
+    rec->ClearCalls();
+    shader->SetParameter("tint", math::Vec4{0.25f, 0.5f, 0.75f, 1.0f});
+    shader->Begin();
+    shader->End();
+    EXPECT_EQ(rec->GetCallNames(), (std::vector<std::string>{"Shader::SetParameter", "Shader::Begin", "Shader::End"}));
+    const RecordingGraphics::Call* parameter = rec->FindLast("Shader::SetParameter");
+    EXPECT_EQ(parameter->text, "tint");
+    EXPECT_EQ(parameter->floats, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(rec->FindLast("Shader::End")->text, "outline");
+
+    // A shader kept past its graphics object records nothing.
+    Graphics::Destroy();
+    shader->Begin();
+    shader->End();
 }

@@ -9,6 +9,7 @@
 #include "scene/bones/vanim_cache.h"
 #include "scene/bones/vanim_data.h"
 #include "scene/bones/vanim_instance.h"
+#include "scene/vanim_pack.h"
 #include "ui/sprite_fixture.h"
 
 namespace {
@@ -111,13 +112,8 @@ protected:
         graphics_->Add("body.png", 64, 64);
         graphics_->Add("glow.png", 64, 64);
         graphics_->Add("short.png", 64, 64);
-        bones::VAnimFile built;
-        built.AddAnimation(VAnimInstDance());
-        built.AddAnimation(VAnimInstWave());
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(built.Write(bytes));
-        auto* file = new bones::VAnimFile();
-        ASSERT_TRUE(file->LoadFromMemory(bytes.data(), bytes.size(), "memory.p2k"));
+        bones::VAnimFile* file = vanimtest::PackInMemory({VAnimInstDance(), VAnimInstWave()});
+        ASSERT_NE(file, nullptr);
         cache_.AddFile(file);
         bones::VAnimCache::Install(&cache_);
     }
@@ -212,12 +208,8 @@ TEST_F(VAnimInstanceTest, HoldersCountTheirReference)
 TEST_F(VAnimInstanceTest, HeldAnimationOutlivesItsCache)
 {
     auto cache = std::make_unique<bones::VAnimCache>(bones::VAnimCache::NoPack{});
-    bones::VAnimFile built;
-    built.AddAnimation(VAnimInstDance());
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(built.Write(bytes));
-    auto* file = new bones::VAnimFile();
-    ASSERT_TRUE(file->LoadFromMemory(bytes.data(), bytes.size(), "memory.p2k"));
+    bones::VAnimFile* file = vanimtest::PackInMemory({VAnimInstDance()});
+    ASSERT_NE(file, nullptr);
     cache->AddFile(file);
     bones::VAnimCache::Install(cache.get());
     VAnimInstance held;
