@@ -5,6 +5,7 @@
 #include "core/timer.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_obj.h"
+#include "hst/hst_path.h"
 
 namespace hst {
 
@@ -61,6 +62,7 @@ HSTLevel::HSTLevel()
     for (int32_t y = 0; y < kGridHeight; ++y) {
         for (int32_t x = 0; x < kGridWidth; ++x) tiles_.push_back(std::make_unique<HSTTile>(this, x, y));
     }
+    graph_ = std::make_unique<HSTGraph>(this);
 }
 
 HSTLevel::~HSTLevel() { objects_.Clear(); }

@@ -11,6 +11,7 @@
 
 namespace hst {
 
+class HSTGraph;
 class HSTObj;
 struct HSTStageInfo;
 
@@ -73,6 +74,9 @@ public:
     // The corner of tile (x, y), whether the grid has it or not.
     math::Vec2 GetTileCorner(int32_t x, int32_t y) const;
 
+    // The path graph over the grid; the level owns it.
+    HSTGraph* GetGraph() const { return graph_.get(); }
+
     // World content at p is drawn at (p - camera offset) x zoom.
     const math::Vec2& GetCameraOffset() const { return cameraOffset_; }
     void SetCameraOffset(const math::Vec2& offset) { cameraOffset_ = offset; }
@@ -115,6 +119,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<HSTTile>> tiles_;
+    std::unique_ptr<HSTGraph> graph_;
     math::Vec2 origin_;
     math::Vec2 cameraOffset_;
     float zoom_ = 1.0f;

@@ -8,6 +8,7 @@
 namespace hst {
 
 class HSTLevel;
+struct HSTTileInfo;
 
 class HSTTile {
 public:
@@ -21,6 +22,13 @@ public:
 
     const std::string& GetTypeName() const { return typeName_; }
     void SetTypeName(const std::string& name) { typeName_ = name; }
+    // Takes the name and its record of the tile table; the walk cost follows the record
+    // (1.0 for an unknown name), and for a "req_level_min" logic also the current stage.
+    void SetType(const std::string& name);
+    // SetType with the tile's own name, as the walk cost may depend on the stage.
+    void RefreshType() { SetType(std::string(typeName_)); }
+    // Null when the type name is not in the tile table.
+    const HSTTileInfo* GetTypeInfo() const { return typeInfo_; }
 
     float GetWalkCost() const { return walkCost_; }
     void SetWalkCost(float cost) { walkCost_ = cost; }
@@ -33,6 +41,7 @@ private:
     int32_t x_;
     int32_t y_;
     std::string typeName_;
+    const HSTTileInfo* typeInfo_ = nullptr;
     float walkCost_ = 1.0f;
     bool blocked_ = false;
 };

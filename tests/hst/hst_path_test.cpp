@@ -1,0 +1,276 @@
+// The path graph over the tile grid: estimates, neighbours, turn costs, solved paths on small
+// maps, the walker's steps, the graph's ownership of paths, and the tile types' walk costs.
+#include "hst/hst_path.h"
+
+#include "hst/hst_scenery_tables.h"
+#include "hst/hst_stage_table.h"
+#include "hst_obj_fixture.h"
+#include "hst_table_test_env.h"
+
+#include <sstream>
+
+namespace {
+
+using hst::HSTGraph;
+using hst::HSTLevel;
+using hst::HSTPath;
+using hst::HSTTile;
+
+// Every tile blocked but the map's: '.' costs 1, a digit costs its value, '#' is blocked.
+void LayMap(HSTLevel& level, const std::vector<std::string>& rows)
+{
+    for (int32_t y = 0; y < level.GetHeight(); ++y) {
+        for (int32_t x = 0; x < level.GetWidth(); ++x) level.GetTile(x, y)->SetBlocked(true);
+    }
+    for (size_t y = 0; y < rows.size(); ++y) {
+        for (size_t x = 0; x < rows[y].size(); ++x) {
+            HSTTile* tile = level.GetTile(static_cast<int32_t>(x), static_cast<int32_t>(y));
+            const char mark = rows[y][x];
+            tile->SetBlocked(mark == '#');
+            tile->SetWalkCost(mark >= '0' && mark <= '9' ? static_cast<float>(mark - '0') : 1.0f);
+        }
+    }
+}
+
+std::string TilesText(const std::vector<HSTTile*>& tiles)
+{
+    std::ostringstream out;
+    for (const HSTTile* tile : tiles) out << (out.tellp() > 0 ? " " : "") << tile->GetX() << "," << tile->GetY();
+    return out.str();
+}
+
+std::string AdjacentText(HSTGraph& graph, HSTTile* tile)
+{
+    std::vector<micropather::StateCost> adjacent;
+    graph.AdjacentCost(tile, &adjacent);
+    std::ostringstream out;
+    for (const auto& next : adjacent) {
+        const auto* at = static_cast<const HSTTile*>(next.state);
+        out << (out.tellp() > 0 ? " " : "") << at->GetX() << "," << at->GetY() << "=" << next.cost;
+    }
+    return out.str();
+}
+
+class HSTPathTest : public hsttest::HSTObjTest {
+protected:
+    HSTGraph& Graph() { return *level->GetGraph(); }
+    HSTTile* Tile(int32_t x, int32_t y) { return level->GetTile(x, y); }
+    static bool NoComplaints()
+    {
+        return !Logged("[MSG_BADDATA]") && !Logged("[MSG_ERROR]") && !Logged("[MSG_WARNING]");
+    }
+};
+
+TEST_F(HSTPathTest, EstimateIsManhattanAndTurnsCostOnlyOffTheLine)
+{
+    EXPECT_FLOAT_EQ(Graph().LeastCostEstimate(Tile(2, 3), Tile(5, 1)), 5.0f);
+    EXPECT_FLOAT_EQ(Graph().LeastCostEstimate(Tile(5, 1), Tile(2, 3)), 5.0f);
+    EXPECT_FLOAT_EQ(Graph().LeastCostEstimate(Tile(4, 4), Tile(4, 4)), 0.0f);
+
+    struct Case {
+        int32_t ax, ay, bx, by, cx, cy;
+        float cost;
+    };
+    const Case cases[] = {
+        {3, 1, 2, 1, 1, 1, 0.0f},  // along a row
+        {1, 3, 1, 2, 1, 1, 0.0f},  // along a column
+        {2, 2, 2, 1, 1, 1, 5.0f},  // right, then down
+        {1, 2, 1, 1, 2, 1, 5.0f},  // left, then down
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(Graph().TurnCost(Tile(c.ax, c.ay), Tile(c.bx, c.by), Tile(c.cx, c.cy)), c.cost)
+            << c.ax << "," << c.ay << " " << c.bx << "," << c.by << " " << c.cx << "," << c.cy;
+    }
+}
+
+TEST_F(HSTPathTest, NeighboursAreTheWalkableTilesAboveLeftRightBelowWithTheirCosts)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> map;
+        int32_t x, y;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"open, in order", {"...", "...", "..."}, 1, 1, "1,0=1 0,1=1 2,1=1 1,2=1"},
+        {"cost 0 and blocked left out", {".0.", "#..", "..."}, 1, 1, "2,1=1 1,2=1"},
+        {"the step costs the tile stepped onto", {".5.", "2.7", ".3."}, 1, 1, "1,0=5 0,1=2 2,1=7 1,2=3"},
+        {"no diagonals, nothing off the grid", {"..", ".."}, 0, 0, "1,0=1 0,1=1"},
+        {"walled in", {".#.", "#.#", ".#."}, 1, 1, ""},
+    };
+    for (const Case& c : cases) {
+        LayMap(*level, c.map);
+        EXPECT_EQ(AdjacentText(Graph(), Tile(c.x, c.y)), c.expected) << c.name;
+    }
+    // The grid's own corners and edges, on a fully open level.
+    for (int32_t y = 0; y < level->GetHeight(); ++y) {
+        for (int32_t x = 0; x < level->GetWidth(); ++x) Tile(x, y)->SetBlocked(false);
+    }
+    Tile(1, 0)->SetWalkCost(2.5f);
+    EXPECT_EQ(AdjacentText(Graph(), Tile(0, 0)), "1,0=2.5 0,1=1");
+    EXPECT_EQ(AdjacentText(Graph(), Tile(65, 47)), "65,46=1 64,47=1");
+}
+
+TEST_F(HSTPathTest, SolvesSmallMaps)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> map;
+        int32_t x1, y1, x2, y2;
+        int32_t cost;
+        const char* tiles;
+    };
+    const Case cases[] = {
+        {"straight", {"....."}, 0, 0, 4, 0, 4, "0,0 1,0 2,0 3,0 4,0"},
+        {"backwards", {"....."}, 4, 0, 1, 0, 3, "4,0 3,0 2,0 1,0"},
+        // Turns at (1,2), (1,0) and (3,0) cost 5 each; the one just before the goal is free.
+        {"around a wall", {"#...#", "#.#.#", "..#.."}, 0, 2, 4, 2, 23, "0,2 1,2 1,1 1,0 2,0 3,0 3,1 3,2 4,2"},
+        // Straight 2 + 2 + 2 + 1 = 7 beats the detour's 6 steps plus one turn.
+        {"a turn outweighs dearer tiles", {".222.", "....."}, 0, 0, 4, 0, 7, "0,0 1,0 2,0 3,0 4,0"},
+        {"dear tiles outweigh a turn", {".999.", "....."}, 0, 0, 4, 0, 11, "0,0 0,1 1,1 2,1 3,1 4,1 4,0"},
+        {"blocked goal: the nearest tile before it", {"...#"}, 0, 0, 3, 0, 2, "0,0 1,0 2,0"},
+        {"walled-in goal: the nearest reachable tile", {"....#.", "....##"}, 0, 0, 5, 0, 3, "0,0 1,0 2,0 3,0"},
+        {"walled-in start: stays", {".#...."}, 0, 0, 4, 0, 0, ""},
+        {"start is goal", {"..."}, 1, 0, 1, 0, 0, ""},
+        {"start off the grid", {"..."}, -1, 0, 1, 0, 0, ""},
+        {"goal off the grid", {"..."}, 0, 0, 66, 0, 0, ""},
+        {"goal below the grid", {"..."}, 0, 0, 0, 48, 0, ""},
+    };
+    for (const Case& c : cases) {
+        LayMap(*level, c.map);
+        HSTPath* path = Graph().CreatePath();
+        EXPECT_EQ(path->SolveTiles(c.x1, c.y1, c.x2, c.y2), c.cost) << c.name;
+        EXPECT_EQ(TilesText(path->GetTiles()), c.tiles) << c.name;
+        EXPECT_EQ(static_cast<int32_t>(path->GetCost()), c.cost) << c.name;
+        EXPECT_EQ(path->GetStep(), 0) << c.name;
+        Graph().DestroyPath(path);
+    }
+    EXPECT_TRUE(NoComplaints());
+}
+
+TEST_F(HSTPathTest, ASecondSolveStartsAfreshAndAStepPastTheEndHasNoTile)
+{
+    LayMap(*level, {"...."});
+    HSTPath* path = Graph().CreatePath();
+    ASSERT_EQ(path->SolveTiles(0, 0, 2, 0), 2);
+    path->Advance();
+    EXPECT_EQ(path->GetCurrentTile(), Tile(1, 0));
+    path->Advance();
+    EXPECT_EQ(path->GetCurrentTile(), Tile(2, 0));
+    path->Advance();
+    EXPECT_EQ(path->GetCurrentTile(), nullptr);
+
+    EXPECT_EQ(path->SolveTiles(3, 0, 0, 0), 3);
+    EXPECT_EQ(path->GetStep(), 0);
+    EXPECT_EQ(path->GetCurrentTile(), Tile(3, 0));
+    EXPECT_EQ(path->GetStart(), Tile(3, 0));
+    EXPECT_EQ(path->GetEnd(), Tile(0, 0));
+
+    EXPECT_EQ(path->SolveTiles(0, 0, -1, 0), 0);
+    EXPECT_TRUE(path->GetTiles().empty());
+    EXPECT_EQ(path->GetCurrentTile(), nullptr);
+}
+
+TEST_F(HSTPathTest, TheGraphOwnsItsPathsAndResolvesThemFromTheirCurrentTile)
+{
+    LayMap(*level, {".....", "....."});
+    HSTPath* first = Graph().CreatePath();
+    HSTPath* second = Graph().CreatePath();
+    ASSERT_EQ(Graph().GetPaths().size(), 2u);
+    EXPECT_EQ(first->GetGraph(), &Graph());
+
+    ASSERT_EQ(first->SolveTiles(0, 0, 4, 0), 4);
+    first->Advance();
+    second->SolveTiles(0, 1, 4, 1);
+    second->Advance();
+    second->Advance();
+    second->Advance();
+    second->Advance();
+    second->Advance();  // past its end: solved again from nothing
+    Tile(2, 0)->SetBlocked(true);
+    Graph().ResetPaths();
+    // From (1,0) down, along and up at the last column: the turn before the goal is free.
+    EXPECT_EQ(TilesText(first->GetTiles()), "1,0 1,1 2,1 3,1 4,1 4,0");
+    EXPECT_FLOAT_EQ(first->GetCost(), 10.0f);
+    EXPECT_EQ(first->GetStep(), 0);
+    EXPECT_EQ(first->GetEnd(), Tile(4, 0));
+    EXPECT_TRUE(second->GetTiles().empty());
+
+    // A path of another graph is left alone.
+    HSTGraph other(level.get());
+    HSTPath* foreign = other.CreatePath();
+    Graph().DestroyPath(foreign);
+    EXPECT_EQ(Graph().GetPaths().size(), 2u);
+    EXPECT_EQ(other.GetPaths().size(), 1u);
+    Graph().DestroyPath(nullptr);
+    Graph().DestroyPath(first);
+    ASSERT_EQ(Graph().GetPaths().size(), 1u);
+    EXPECT_EQ(Graph().GetPaths()[0].get(), second);
+}
+
+TEST_F(HSTPathTest, TilesOfAnotherLevelAreRefusedWithALogLine)
+{
+    HSTLevel stranger;
+    HSTPath* path = Graph().CreatePath();
+    EXPECT_EQ(path->Solve(Tile(0, 0), stranger.GetTile(2, 0)), 0);
+    EXPECT_TRUE(path->GetTiles().empty());
+    EXPECT_TRUE(Logged("asked of the path graph of another level"));
+}
+
+class HSTTileTypeTest : public hsttest::HSTTableTest {
+protected:
+    void TearDown() override
+    {
+        // The table outlives the test; leave it empty for the others.
+        WriteData(hst::HSTTileData::kFile, "Tiles = {}");
+        hst::HSTTileData::Instance().Load();
+        HSTTableTest::TearDown();
+    }
+};
+
+TEST_F(HSTTileTypeTest, WalkCostFollowsTheTypeAndTheStageForALockedType)
+{
+    WriteData(hst::HSTTileData::kFile,
+              "Tiles = { { Name = \"Carpet\", Sprite = \"tiles/carpet\", WalkCost = 2.5 },"
+              " { Name = \"Wall\", WalkCost = 0 },"
+              " { Name = \"Vip\", WalkCost = 1.5, Logic = \"req_level_min[5]\" },"
+              " { Name = \"Slow\", WalkCost = 3, Logic = \"slow[9]\" } }");
+    hst::HSTTileData::Instance().Load();
+    HSTLevel level;
+    hst::HSTStageInfo stage;
+    HSTTile* tile = level.GetTile(4, 4);
+
+    struct Case {
+        const char* type;
+        int32_t stageIndex;  // -1: no stage
+        float walkCost;
+        bool known;
+    };
+    const Case cases[] = {
+        {"carpet", 0, 2.5f, true},   {"Wall", 0, 0.0f, true},   {"nowhere", 0, 1.0f, false},
+        {"Vip", 3, 2.0f, true},      {"Vip", 5, 1.5f, true},    {"Vip", 7, 1.5f, true},
+        {"Vip", -1, 2.0f, true},     {"Slow", 0, 3.0f, true},   {"", 0, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        stage.Index = c.stageIndex;
+        level.SetStage(c.stageIndex < 0 ? nullptr : &stage);
+        tile->SetType(c.type);
+        EXPECT_EQ(tile->GetTypeName(), c.type);
+        EXPECT_FLOAT_EQ(tile->GetWalkCost(), c.walkCost) << c.type << " at " << c.stageIndex;
+        EXPECT_EQ(tile->GetTypeInfo() != nullptr, c.known) << c.type;
+    }
+    EXPECT_TRUE(NoComplaints());
+
+    // The stage moves on: the same type opens up once refreshed.
+    stage.Index = 3;
+    level.SetStage(&stage);
+    tile->SetType("Vip");
+    EXPECT_FLOAT_EQ(tile->GetWalkCost(), 2.0f);
+    stage.Index = 5;
+    EXPECT_FLOAT_EQ(tile->GetWalkCost(), 2.0f);
+    tile->RefreshType();
+    EXPECT_FLOAT_EQ(tile->GetWalkCost(), 1.5f);
+    EXPECT_EQ(tile->GetTypeName(), "Vip");
+}
+
+} // namespace
