@@ -138,7 +138,7 @@ void HSTGraph::DebugDraw(const math::Vec2& /*cameraOffset*/, float /*zoom*/) con
         for (int32_t column = 0; column < width; ++column) {
             const math::Vec2 corner = level_->GetTileCorner(column, row);
             const math::Vec2 far = corner + size;
-            if (far.x < 0.0f || far.y < 0.0f || corner.x > 1.0f || corner.y > 1.0f) continue;
+            if (far.x <= 0.0f || far.y <= 0.0f || corner.x >= 1.0f || corner.y >= 1.0f) continue;
             const HSTTile* tile = level_->GetTile(column, row);
             const num::ColorARGB colour = !tile ? 0xFF646464u : tile->IsWalkable() ? 0xFFFFFFFFu : 0xFFFF0000u;
             dd.AddBox2D(corner, far - pixel, colour);

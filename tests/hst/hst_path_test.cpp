@@ -2,6 +2,8 @@
 // maps, the walker's steps, the graph's ownership of paths, and the tile types' walk costs.
 #include "hst/hst_path.h"
 
+#include "graphics/debug_draw.h"
+
 #include "hst/hst_scenery_tables.h"
 #include "hst/hst_stage_table.h"
 #include "hst_obj_fixture.h"
@@ -215,6 +217,33 @@ TEST_F(HSTPathTest, TilesOfAnotherLevelAreRefusedWithALogLine)
     EXPECT_EQ(path->Solve(Tile(0, 0), stranger.GetTile(2, 0)), 0);
     EXPECT_TRUE(path->GetTiles().empty());
     EXPECT_TRUE(Logged("asked of the path graph of another level"));
+}
+
+TEST_F(HSTPathTest, DebugOverlaysDrawTheVisibleCellsAndOneLinePerStep)
+{
+    dd::Manager& dd = dd::Manager::GetInstance();
+    // On 1366 x 768 a tile is 32/1366 by 1/24 of the screen; from this origin rows 12 .. 36 and
+    // columns 0 .. 42 overlap it, and so do the middle row 24 and the middle column 33.
+    level->SetOrigin(math::Vec2(0.01f, -0.51f));
+    const uint32_t boxes = dd.GetBoxCount();
+    const uint32_t lines = dd.GetLineCount();
+    Graph().DebugDraw(math::Vec2(0.3f, 0.3f), 2.0f);
+    EXPECT_EQ(dd.GetBoxCount() - boxes, 25u * 43u);
+    EXPECT_EQ(dd.GetLineCount() - lines, 43u + 25u) << "camera and zoom are not applied";
+
+    level->SetOrigin(math::Vec2());
+
+    LayMap(*level, {"....", "...."});
+    HSTPath* path = Graph().CreatePath();
+    ASSERT_EQ(path->SolveTiles(0, 0, 3, 1), 4);
+    const uint32_t before = dd.GetLineCount();
+    path->DebugDraw(math::Vec2(), 1.0f);
+    EXPECT_EQ(dd.GetLineCount() - before, static_cast<uint32_t>(path->GetTiles().size() - 1));
+    const uint32_t drawn = dd.GetLineCount();
+    path->SolveTiles(0, 0, 0, 0);
+    path->DebugDraw(math::Vec2(), 1.0f);
+    EXPECT_EQ(dd.GetLineCount(), drawn) << "no line for an empty path";
+    dd.InitRenderData();
 }
 
 class HSTTileTypeTest : public hsttest::HSTTableTest {
