@@ -116,9 +116,8 @@ void HSTGraph::AdjacentCost(void* state, std::vector<micropather::StateCost>* ad
     }
 }
 
-float HSTGraph::TurnCost(void* a, void* b, void* c)
+float HSTGraph::TurnCost(void* a, void* /*b*/, void* c)
 {
-    (void)b;
     const HSTTile* first = PathTileOf(a);
     const HSTTile* third = PathTileOf(c);
     if (!first || !third) return 0.0f;
