@@ -12,7 +12,9 @@
 
 #include "core/vfs.h"
 #include "core/write_lua.h"
+#include "graphics/debug_draw.h"
 #include "hst/hst_stage_table.h"
+#include "text/font_manager.h"
 
 namespace {
 
@@ -392,6 +394,19 @@ TEST_F(HSTWaypointTest, ContainsPointIncludesTheTileEdges)
         {level->GetTileCorner(3, 3) + size * 0.5f, false},
     };
     for (const auto& [point, inside] : cases) EXPECT_EQ(wp->ContainsPoint(point), inside) << point.x << "," << point.y;
+}
+
+TEST_F(HSTWaypointTest, DebugDrawQueuesTheTileOutlineAndKindWithIndex)
+{
+    ASSERT_TRUE(Load("HST = { exits = { {x = 1}, {x = 2, y = 3} } }"));
+    dd::Manager& dd = dd::Manager::GetInstance();
+    const uint32_t boxes = dd.GetBoxCount();
+    FontManager& fonts = FontManager::GetInstance();
+    const size_t texts = fonts.GetQueue().size();
+    level->GetWaypointList(HSTWP::kExits)[1]->DebugDraw({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(dd.GetBoxCount(), boxes + 1);
+    ASSERT_EQ(fonts.GetQueue().size(), texts + 1);
+    EXPECT_EQ(fonts.GetQueue().back().text, "exits[1]");
 }
 
 } // namespace
