@@ -1,13 +1,25 @@
 #include "hst/hst_level.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "core/log.h"
 #include "core/timer.h"
+#include "core/write_lua.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
+#include "hst/hst_stage_table.h"
 
 namespace hst {
+
+namespace {
+
+constexpr int32_t kLevelWpQueueSpot = static_cast<int32_t>(num::HashName("QUEUE_SPOT"));
+constexpr int32_t kLevelWpExits = static_cast<int32_t>(num::HashName("EXITS"));
+constexpr int32_t kLevelWpCutscene = static_cast<int32_t>(num::HashName("CUTSCENE"));
+
+} // namespace
 
 // ---- HSTObjList ---------------------------------------------------------------------------
 
@@ -65,7 +77,11 @@ HSTLevel::HSTLevel()
     graph_ = std::make_unique<HSTGraph>(this);
 }
 
-HSTLevel::~HSTLevel() { objects_.Clear(); }
+HSTLevel::~HSTLevel()
+{
+    objects_.Clear();
+    ClearWaypoints();
+}
 
 HSTTile* HSTLevel::GetTile(int32_t x, int32_t y) const
 {
@@ -89,6 +105,9 @@ math::Vec2 HSTLevel::ScreenToWorld(const math::Vec2& screen) const
 void HSTLevel::ForgetObject(const HSTObj* obj)
 {
     if (focus_ == obj) focus_ = nullptr;
+    // Actors leave their waypoint themselves; this keeps a queue from pointing at any other
+    // object that was listed and went.
+    for (const auto& wp : waypoints_[HSTWP::kQueueSpot]) wp->RemoveOccupant(obj);
 }
 
 void HSTLevel::RemoveObject(HSTObj* obj)
@@ -144,6 +163,89 @@ HSTObj* HSTLevel::PickObjectAt(const math::Vec2& screenPoint) const
         if (!best || HSTObj::PickOrderLess(*obj, *best)) best = obj;
     }
     return best;
+}
+
+// ---- Waypoints ----------------------------------------------------------------------------
+
+const HSTLevel::WaypointList& HSTLevel::GetWaypointList(int32_t kind) const
+{
+    static_assert(std::size(decltype(waypoints_){}) == HSTWP::kKindCount);
+    return waypoints_[kind >= 0 && kind < HSTWP::kKindCount ? kind : HSTWP::kBasic];
+}
+
+const HSTLevel::WaypointList& HSTLevel::GetWaypointList(const std::string& kindName) const
+{
+    const int32_t hash = num::HashedName(kindName).GetHash();
+    if (hash == kLevelWpQueueSpot) return waypoints_[HSTWP::kQueueSpot];
+    if (hash == kLevelWpExits) return waypoints_[HSTWP::kExits];
+    if (hash == kLevelWpCutscene) return waypoints_[HSTWP::kCutscene];
+    return waypoints_[HSTWP::kBasic];
+}
+
+HSTWP* HSTLevel::FindWaypoint(int32_t kind, int32_t index) const
+{
+    const WaypointList& list = GetWaypointList(kind);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if ((*it)->GetIndex() == index) return it->get();
+    }
+    return nullptr;
+}
+
+HSTWP* HSTLevel::FindLeastBusyQueue(const std::string& kindName, bool requireEmpty) const
+{
+    HSTWP* best = nullptr;
+    for (const auto& wp : GetWaypointList(kindName)) {
+        if (!best || wp->GetOccupants().size() < best->GetOccupants().size()) best = wp.get();
+    }
+    if (!best) return nullptr;
+    const size_t count = best->GetOccupants().size();
+    if (requireEmpty) return count == 0 ? best : nullptr;
+    const int32_t maxQueue = stage_ ? stage_->MaxQueue : HSTStageInfo().MaxQueue;
+    return static_cast<int64_t>(count) < maxQueue ? best : nullptr;
+}
+
+bool HSTLevel::LoadWaypoints(const std::string& path)
+{
+    ClearWaypoints();
+    script::ReadLua reader;
+    if (!reader.Open(path)) {
+        LOG_MSG(MSG_BADDATA) << "Could not read waypoints file " << path << "; the level has no waypoints";
+        return false;
+    }
+    return LoadWaypoints(reader);
+}
+
+bool HSTLevel::LoadWaypoints(script::ReadLua& reader)
+{
+    ClearWaypoints();
+    reader.PopAll();
+    if (!reader.PushTable("HST")) {
+        LOG_MSG(MSG_BADDATA) << "Waypoints file has no table HST; the level has no waypoints";
+        return false;
+    }
+    for (int32_t kind = 0; kind < HSTWP::kKindCount; ++kind) {
+        const char* kindName = HSTWP::KindName(kind);
+        // A level without waypoints of a kind leaves its sub-table out.
+        if (!reader.PushTable(kindName)) continue;
+        const int count = reader.GetTableSize();
+        for (int i = 0; i < count; ++i) {
+            if (!reader.PushTableIndex(i)) continue;
+            auto wp = std::make_unique<HSTWP>(this);
+            wp->LoadState(reader);
+            // The sub-table names the kind, whatever "Type" said.
+            wp->Init(kindName, i);
+            waypoints_[kind].push_back(std::move(wp));
+            reader.PopTable();
+        }
+        reader.PopTable();
+    }
+    reader.PopAll();
+    return true;
+}
+
+void HSTLevel::ClearWaypoints()
+{
+    for (WaypointList& list : waypoints_) list.clear();
 }
 
 } // namespace hst

@@ -4,15 +4,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/math_vector.h"
 #include "hst/hst_tile.h"
 
+namespace script {
+class ReadLua;
+} // namespace script
+
 namespace hst {
 
 class HSTGraph;
 class HSTObj;
+class HSTWP;
 struct HSTStageInfo;
 
 // The level's objects. It owns them; while it is walked, additions wait in a pending list so
@@ -117,6 +123,23 @@ public:
     // The object the mouse prefers at a screen point, or null.
     HSTObj* PickObjectAt(const math::Vec2& screenPoint) const;
 
+    using WaypointList = std::vector<std::unique_ptr<HSTWP>>;
+    // By kind number (HSTWP::kBasic ...; any other number the basic list) or by kind name
+    // ("QUEUE_SPOT", "EXITS", "CUTSCENE", case-insensitive; any other name the basic list).
+    const WaypointList& GetWaypointList(int32_t kind) const;
+    const WaypointList& GetWaypointList(const std::string& kindName) const;
+    // The waypoint of the kind with that index, the last of the list winning; null when none.
+    HSTWP* FindWaypoint(int32_t kind, int32_t index) const;
+    // The waypoint of the named kind with the fewest occupants, the first on ties, when it is
+    // empty (requireEmpty) or holds fewer than the stage's MaxQueue; else null.
+    HSTWP* FindLeastBusyQueue(const std::string& kindName, bool requireEmpty) const;
+    // Replaces the waypoints by those of the file's root table "HST" (one array per kind). A
+    // file that is missing, broken or without "HST" is logged and leaves no waypoints.
+    bool LoadWaypoints(const std::string& path);
+    // The same from a reader that stands on the globals of a loaded state.
+    bool LoadWaypoints(script::ReadLua& reader);
+    void ClearWaypoints();
+
 private:
     std::vector<std::unique_ptr<HSTTile>> tiles_;
     std::unique_ptr<HSTGraph> graph_;
@@ -129,6 +152,7 @@ private:
     const HSTStageInfo* stage_ = nullptr;
     HSTObj* focus_ = nullptr;
     HSTObjList objects_;
+    WaypointList waypoints_[4];
 };
 
 } // namespace hst

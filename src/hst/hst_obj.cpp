@@ -1,10 +1,15 @@
 #include "hst/hst_obj.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/write_lua.h"
 #include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
 #include "graphics/shader.h"
 #include "hst/hst_level.h"
+#include "hst/hst_stage_table.h"
+#include "text/font_manager.h"
 
 namespace hst {
 
@@ -26,6 +31,22 @@ HSTObj* MakeNoObj(HSTLevel*) { return nullptr; }
 bool ObjHasType(const HSTObj& obj, uint32_t hash) { return static_cast<uint32_t>(obj.GetTypeHash()) == hash; }
 
 bool IsCustomerObj(const HSTObj& obj) { return obj.IsActor() && obj.IsInGroup(kObjGroupCustomer); }
+
+constexpr const char* kWpKindNames[HSTWP::kKindCount] = {"basic", "queue_spot", "exits", "cutscene"};
+constexpr int32_t kWpKindQueueSpot = static_cast<int32_t>(num::HashName("queue_spot"));
+constexpr int32_t kWpDirUp = static_cast<int32_t>(num::HashName("up"));
+constexpr int32_t kWpDirDown = static_cast<int32_t>(num::HashName("down"));
+constexpr int32_t kWpDirLeft = static_cast<int32_t>(num::HashName("left"));
+// Places in a line are four tiles apart, zig-zagging sideways by two.
+constexpr int64_t kWpPlaceStep = 4;
+constexpr int64_t kWpSideSteps[3] = {0, -2, 2};
+
+// Tiles read from a file may sit anywhere; a place far along the line stays in range.
+int32_t WpClampTile(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
 
 } // namespace
 
@@ -212,6 +233,104 @@ bool HSTObj::PickOrderLess(const HSTObj& a, const HSTObj& b)
         if (IsCustomerObj(b) && !a.IsActor()) return false;
     }
     return a.clickPriority_ > b.clickPriority_;
+}
+
+// ---- HSTWP --------------------------------------------------------------------------------
+
+const char* HSTWP::KindName(int32_t kind)
+{
+    return kWpKindNames[kind >= 0 && kind < kKindCount ? kind : kBasic];
+}
+
+HSTWP::HSTWP(HSTLevel* level) : level_(level) {}
+
+HSTWP::~HSTWP() = default;
+
+void HSTWP::DebugDraw(const math::Vec2& cameraOffset, float zoom)
+{
+    const math::Vec2 corner = (level_->GetTileCorner(tileX_, tileY_) - cameraOffset) * zoom;
+    const math::Vec2 size = level_->GetTileSize() * zoom;
+    dd::Manager::GetInstance().AddBox2D(corner, corner + size, 0xFFFFFFFF, false);
+    FontManager::GetInstance().PrintfCentered(corner + size * 0.5f, "%s[%i]", kind_.c_str(), index_);
+}
+
+bool HSTWP::Init(const std::string& kindName, int32_t index)
+{
+    kind_.Assign(kindName);
+    index_ = index;
+    return true;
+}
+
+bool HSTWP::SaveState(script::WriteLua& writer)
+{
+    writer.WriteString("Type", kind_.GetName());
+    writer.WriteInt("x", tileX_);
+    writer.WriteInt("y", tileY_);
+    return true;
+}
+
+bool HSTWP::LoadState(script::ReadLua& reader)
+{
+    std::string kind;
+    reader.GetString("Type", kind, std::string());
+    kind_.Assign(kind);
+    reader.GetInt("x", tileX_, 0);
+    reader.GetInt("y", tileY_, 0);
+    return true;
+}
+
+void HSTWP::SetTile(int32_t x, int32_t y)
+{
+    if (!level_->GetTile(x, y)) return;
+    tileX_ = x;
+    tileY_ = y;
+}
+
+bool HSTWP::ContainsPoint(const math::Vec2& point) const
+{
+    const math::Vec2 corner = level_->GetTileCorner(tileX_, tileY_);
+    const math::Vec2 far = corner + level_->GetTileSize();
+    return point.x >= corner.x && point.x <= far.x && point.y >= corner.y && point.y <= far.y;
+}
+
+bool HSTWP::IsQueueSpot() const { return kind_.GetHash() == kWpKindQueueSpot; }
+
+void HSTWP::AddOccupant(HSTObj* obj)
+{
+    if (!obj || !IsQueueSpot()) return;
+    if (std::find(occupants_.begin(), occupants_.end(), obj) == occupants_.end()) occupants_.push_back(obj);
+}
+
+void HSTWP::RemoveOccupant(const HSTObj* obj)
+{
+    if (!IsQueueSpot()) return;
+    std::erase(occupants_, obj);
+}
+
+void HSTWP::GetSpotFor(const HSTObj* obj, int32_t& x, int32_t& y) const
+{
+    x = tileX_;
+    y = tileY_;
+    if (!IsQueueSpot()) return;
+    const auto found = std::find(occupants_.begin(), occupants_.end(), obj);
+    if (found == occupants_.end()) return;
+    const int64_t place = found - occupants_.begin();
+    const int64_t along = kWpPlaceStep * place;
+    const int64_t side = kWpSideSteps[place % 3];
+    const HSTStageInfo* stage = level_->GetStage();
+    const int32_t dir = stage && !stage->QueueDir.IsEmpty() ? stage->QueueDir.GetHash() : kWpDirUp;
+    if (dir == kWpDirUp || dir == kWpDirDown) {
+        y = WpClampTile(int64_t{tileY_} + (dir == kWpDirUp ? -along : along));
+        x = WpClampTile(int64_t{tileX_} + side);
+    } else {
+        x = WpClampTile(int64_t{tileX_} + (dir == kWpDirLeft ? -along : along));
+        y = WpClampTile(int64_t{tileY_} + side);
+    }
+}
+
+bool HSTWP::IsFirstInQueue(const HSTObj* obj) const
+{
+    return IsQueueSpot() && !occupants_.empty() && occupants_.front() == obj;
 }
 
 } // namespace hst

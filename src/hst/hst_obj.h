@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/factory.h"
 #include "core/hashed_name.h"
@@ -158,6 +159,66 @@ protected:
     bool highlighted_ = false;
     bool extraFlag_ = false;
     float keptSortOffset_ = 0.0f;
+};
+
+// A named tile of a level that actors walk to. A queue spot also lists the actors waiting at
+// it, in arrival order, and gives each its own tile along the stage's queue direction. The
+// listed objects are not owned: an actor joins and leaves through its own waypoint setter.
+class HSTWP {
+public:
+    // Kind numbers; any other number reads as basic.
+    static constexpr int32_t kBasic = 0;
+    static constexpr int32_t kQueueSpot = 1;
+    static constexpr int32_t kExits = 2;
+    static constexpr int32_t kCutscene = 3;
+    static constexpr int32_t kKindCount = 4;
+    // "basic", "queue_spot", "exits" or "cutscene"; "basic" for any other number.
+    static const char* KindName(int32_t kind);
+
+    explicit HSTWP(HSTLevel* level);
+    virtual ~HSTWP();
+    HSTWP(const HSTWP&) = delete;
+    HSTWP& operator=(const HSTWP&) = delete;
+
+    // Nothing per frame for the framework's waypoints.
+    virtual void Tick(float frameTime, float timeScale) {}
+    // The tile's outline and "kind[index]" at its centre.
+    virtual void DebugDraw(const math::Vec2& cameraOffset, float zoom);
+    virtual bool Init(const std::string& kindName, int32_t index);
+    // "Type", "x" and "y" of the current table.
+    virtual bool SaveState(script::WriteLua& writer);
+    // Keeps tiles outside the level as read; SetTile is the checked way in.
+    virtual bool LoadState(script::ReadLua& reader);
+
+    // Moves the waypoint when the level has that tile.
+    void SetTile(int32_t x, int32_t y);
+    // The tile's rectangle, edges included.
+    bool ContainsPoint(const math::Vec2& point) const;
+
+    bool IsQueueSpot() const;
+    // Queue spots only; an object already listed keeps its place.
+    void AddOccupant(HSTObj* obj);
+    // Queue spots only; every entry of the object goes.
+    void RemoveOccupant(const HSTObj* obj);
+    // The tile the object should stand on: the waypoint's own, or at a queue spot its place
+    // in the line.
+    void GetSpotFor(const HSTObj* obj, int32_t& x, int32_t& y) const;
+    bool IsFirstInQueue(const HSTObj* obj) const;
+
+    HSTLevel* GetLevel() const { return level_; }
+    const num::HashedName& GetKind() const { return kind_; }
+    int32_t GetTileX() const { return tileX_; }
+    int32_t GetTileY() const { return tileY_; }
+    int32_t GetIndex() const { return index_; }
+    const std::vector<HSTObj*>& GetOccupants() const { return occupants_; }
+
+private:
+    HSTLevel* level_;
+    num::HashedName kind_;
+    int32_t tileX_ = 0;
+    int32_t tileY_ = 0;
+    int32_t index_ = 0;
+    std::vector<HSTObj*> occupants_;
 };
 
 } // namespace hst
