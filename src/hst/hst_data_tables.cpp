@@ -83,6 +83,11 @@ std::array<const HSTDataTableEntry*, 25> BuildPreloadOrder()
 
 const std::array<const HSTDataTableEntry*, 25> kPreloadOrder = BuildPreloadOrder();
 
+void LogRecordCount(const HSTDataTableEntry& entry)
+{
+    LOG_MSG(MSG_LOAD) << entry.className << ": " << entry.count() << " records from " << entry.file;
+}
+
 int g_reloadBlocks = 0;
 
 // Stands in the engine's list of reloadable tables for all of these.
@@ -108,7 +113,7 @@ bool PreloadDataTable(size_t position)
     if (position >= kPreloadOrder.size()) return false;
     const HSTDataTableEntry& entry = *kPreloadOrder[position];
     entry.instance();
-    LOG_MSG(MSG_LOAD) << entry.className << ": " << entry.count() << " records from " << entry.file;
+    LogRecordCount(entry);
     return true;
 }
 
@@ -135,7 +140,7 @@ bool ReloadDataTables()
     }
     const auto reload = [](const HSTDataTableEntry& entry) {
         entry.instance().Load();
-        LOG_MSG(MSG_LOAD) << entry.className << ": " << entry.count() << " records from " << entry.file;
+        LogRecordCount(entry);
     };
     for (const HSTDataTableEntry& entry : kRegistry) {
         if (entry.reloads) reload(entry);
