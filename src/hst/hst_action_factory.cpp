@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/log.h"
+#include "hst/hst_action_families.h"
 #include "hst/hst_config.h"
 
 namespace hst {
@@ -39,11 +40,18 @@ constexpr std::array<std::string_view, 8> kKeywordsWithoutCreator = {
     "loop_anim_time",
 };
 
-// Stands for every framework action class that is not built yet: the keyword is known, the
-// creation gives nothing.
+// Stands for a framework class not built yet: the keyword is known, the creation gives nothing.
 HSTAction* CreatePendingAction(HSTActor*)
 {
     return nullptr;
+}
+
+bool HasNoCreatorYet(std::string_view keyword)
+{
+    for (std::string_view without : kKeywordsWithoutCreator) {
+        if (keyword == without) return true;
+    }
+    return false;
 }
 
 struct ActionFactoryState {
@@ -62,10 +70,20 @@ void BuildFrameworkKeywords(HSTActionFactory::Registry& registry)
     registry.SetOwnsEntries(true);
     registry.SetCaseInsensitive(true);
     registry.InitBuckets(kFrameworkActionCount * 2);
+    HSTActionCreatorMap creators;
+    AddFlowActionCreators(creators);
+    AddGoActionCreators(creators);
+    AddRefActionCreators(creators);
+    AddObjectActionCreators(creators);
+    AddDialogActionCreators(creators);
+    AddPresentActionCreators(creators);
+    AddScoreActionCreators(creators);
     for (std::string_view keyword : kFrameworkActionKeywords) {
-        bool pending = true;
-        for (std::string_view without : kKeywordsWithoutCreator) pending = pending && keyword != without;
-        HSTActionFactory::Register(registry, keyword, pending ? &CreatePendingAction : nullptr, false);
+        auto it = creators.find(keyword);
+        HSTActionFactory::Creator creator = nullptr;
+        if (it != creators.end()) creator = it->second;
+        else if (!HasNoCreatorYet(keyword)) creator = &CreatePendingAction;
+        HSTActionFactory::Register(registry, keyword, creator, false);
     }
 }
 

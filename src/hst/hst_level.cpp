@@ -7,6 +7,7 @@
 #include "core/timer.h"
 #include "core/write_lua.h"
 #include "graphics/draw2d.h"
+#include "hst/hst_controller.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
 #include "hst/hst_stage_table.h"
@@ -79,8 +80,15 @@ HSTLevel::HSTLevel()
 
 HSTLevel::~HSTLevel()
 {
+    // Groups point at actors and actors ask for their group while they go: groups go first.
+    controller_.reset();
     objects_.Clear();
     ClearWaypoints();
+}
+
+void HSTLevel::SetController(HSTController* controller)
+{
+    controller_.reset(controller);
 }
 
 HSTTile* HSTLevel::GetTile(int32_t x, int32_t y) const

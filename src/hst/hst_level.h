@@ -16,6 +16,7 @@ class ReadLua;
 
 namespace hst {
 
+class HSTController;
 class HSTGraph;
 class HSTObj;
 class HSTWP;
@@ -100,6 +101,10 @@ public:
     const HSTStageInfo* GetStage() const { return stage_; }
     void SetStage(const HSTStageInfo* stage) { stage_ = stage; }
 
+    // The level owns its controller; null until one is given.
+    HSTController* GetController() const { return controller_.get(); }
+    void SetController(HSTController* controller);
+
     HSTObj* GetFocus() const { return focus_; }
     void SetFocus(HSTObj* obj) { focus_ = obj; }
     // Drops every pointer the level keeps to an object that goes away.
@@ -143,6 +148,7 @@ public:
 private:
     std::vector<std::unique_ptr<HSTTile>> tiles_;
     std::unique_ptr<HSTGraph> graph_;
+    std::unique_ptr<HSTController> controller_;
     math::Vec2 origin_;
     math::Vec2 cameraOffset_;
     float zoom_ = 1.0f;

@@ -1,0 +1,7 @@
+#include "hst/hst_action_families.h"
+
+namespace hst {
+
+void AddDialogActionCreators(HSTActionCreatorMap&) {}
+
+} // namespace hst
