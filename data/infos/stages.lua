@@ -10,4 +10,8 @@ Stages =
 	{ Name = "salon_3", Index = 3, LevelFile = "levels/salon.lvl", WaypointsFile = "levels/salon.wp",
 	  Time = 120.0, MaxQueue = 4, Customers = "walkin[2],takeout[2]", Actors = "self[1],assistant[2]",
 	  ServiceProps = "wash_table,register,takeout_counter", Event = "rush_hour" },
+	-- The walking test: no index, so it is never part of the play order.
+	{ Name = "salon_test", LevelFile = "levels/salon_test.lua", WaypointsFile = "levels/salon_test_wp.lua",
+	  QueueDir = "up", MaxQueue = 4, Customers = "walkin[1]", Actors = "self[1],assistant[2]",
+	  ServiceProps = "wash_table,register" },
 }

@@ -3,6 +3,8 @@ Tiles =
 {
 	{ Name = "floor", Sprite = "tile_floor" },
 	{ Name = "wall", Sprite = "tile_wall", WalkCost = 0.0 },
+	-- Floor that props stand on: drawn as floor, never walked.
+	{ Name = "blocked", Sprite = "tile_floor", WalkCost = 0.0 },
 	{ Name = "rug", Sprite = "tile_rug", WalkCost = 2.5 },
 	{ Name = "vip_floor", Sprite = "tile_vip", Logic = "req_level_min[2]" },
 }

@@ -1,18 +1,25 @@
 // tablecheck: loads the framework's data tables from a data folder and checks that every name
-// one table gives for a record of another table is there. Each unknown name is one line on
+// one table gives for a record of another table is there, and that every action list names only
+// keywords of the action table (the framework's and the game's). Each unknown name is one line on
 // standard error, sorted, and the exit code is 1; a clean folder prints nothing.
 //
 // usage: tablecheck <data folder>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "core/hashed_name.h"
+#include "core/string_utils.h"
 #include "core/vfs.h"
+#include "hst/hst_action_factory.h"
+#include "hst/hst_action_list.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_cutscene_tables.h"
 #include "hst/hst_event_tables.h"
@@ -35,6 +42,25 @@ const std::string& NameOf(const std::string& name) { return name; }
 const num::HashedName& HashedOf(const num::HashedName& name) { return name; }
 const num::HashedName& HashedOf(const num::IndexedName& item) { return item.name; }
 const num::HashedName& HashedOf(const num::NamedValue& item) { return item.name; }
+
+// The keywords the game's RegisterActions hook adds to the framework's table.
+constexpr std::array<std::string_view, 19> kGameActionKeywords = {
+    "do_minigame", "go_cashier_cashout", "morph", "new_hair_color", "new_hair_style", "new_service",
+    "next_item", "release_seats", "set_closest", "set_complete", "set_hair_color", "set_logic",
+    "stop_patience_loss", "table_defer_if", "tutorial_customer_cash", "tutorial_customer_request",
+    "verify_catseat", "wait_service_prop", "wait_special",
+};
+
+// The factory matches keywords in any letter case.
+std::string KeywordKey(std::string_view keyword) { return num::ToUpperCopy(std::string(keyword)); }
+
+std::set<std::string> BuildActionKeywords()
+{
+    std::set<std::string> keys;
+    for (std::string_view keyword : hst::kFrameworkActionKeywords) keys.insert(KeywordKey(keyword));
+    for (std::string_view keyword : kGameActionKeywords) keys.insert(KeywordKey(keyword));
+    return keys;
+}
 
 class Checker {
 public:
@@ -78,6 +104,20 @@ public:
         }
     }
 
+    // Every keyword of an action list text; context swaps and "*halt*" are not actions. The
+    // parameters are the action's own: a nested list is read when its action runs.
+    void Actions(const char* file, const std::string& entry, const std::string& key, const std::string& list)
+    {
+        std::vector<std::string> items;
+        hst::SplitParamList(list, items);
+        for (const std::string& item : items) Keyword(file, entry, key, hst::ParseActionItem(item));
+    }
+    // The items of a named-value list that holds actions (the steps of event actions).
+    void Actions(const char* file, const std::string& entry, const std::string& key, const num::NamedValueList& list)
+    {
+        for (const num::NamedValue& item : list) Keyword(file, entry, key, hst::ParseActionItem(item.name.GetName()));
+    }
+
     // Writes the lines sorted (the records' own order is not the file's) and tells whether
     // there were none.
     bool Finish()
@@ -88,12 +128,19 @@ public:
     }
 
 private:
+    void Keyword(const char* file, const std::string& entry, const std::string& key, const hst::HSTActionItem& item)
+    {
+        if (item.kind != hst::HSTActionItemKind::Action || actionKeywords_.count(KeywordKey(item.keyword)) != 0) return;
+        Report(file, entry, key.c_str(), "action keyword", item.keyword);
+    }
+
     void Report(const char* file, const std::string& entry, const char* key, const char* what, const std::string& name)
     {
         lines_.push_back(std::string(file) + ": " + entry + ": " + key + " names unknown " + what + " '" + name + "'");
     }
 
     std::vector<std::string> lines_;
+    std::set<std::string> actionKeywords_ = BuildActionKeywords();
 };
 
 // Builds and loads every table (by class name, the cutscene tables last, as the start-up
@@ -154,6 +201,33 @@ void CheckAll(Checker& c)
         c.Names<HSTPropStateData>(f, e, "States", "prop state", r.States);
         c.Name<HSTItemData>(f, e, "GrantItem", "item", r.GrantItem);
     });
+    ForEach<HSTPropStateData>([&](const char* f, const std::string& e, const HSTPropStateInfo& r) {
+        c.Actions(f, e, "OnActivate", r.OnActivate);
+        c.Actions(f, e, "OnUse", r.OnUse);
+        c.Actions(f, e, "OnAnimationComplete", r.OnAnimationComplete);
+        c.Actions(f, e, "OnActivateComplete", r.OnActivateComplete);
+        c.Actions(f, e, "OnEnterState", r.OnEnterState);
+        c.Actions(f, e, "OnClick", r.OnClick);
+        c.Actions(f, e, "OnVacate", r.OnVacate);
+    });
+    ForEach<HSTCustomerLogicData>([&](const char* f, const std::string& e, const HSTCustomerLogicInfo& r) {
+        const std::pair<const char*, const std::string*> lists[] = {
+            {"OnStart", &r.OnStart},     {"OnStartTakeout", &r.OnStartTakeout},
+            {"OnArrive", &r.OnArrive},   {"OnPresent", &r.OnPresent},
+            {"OnFullOrderDelivered", &r.OnFullOrderDelivered},
+            {"OnWorking", &r.OnWorking}, {"OnWorkDone", &r.OnWorkDone},
+            {"OnPay", &r.OnPay},         {"OnFailure", &r.OnFailure},
+            {"OnComplete", &r.OnComplete}, {"OnServe", &r.OnServe},
+            {"OnClean", &r.OnClean},     {"OnCollect", &r.OnCollect},
+        };
+        for (const auto& [key, list] : lists) c.Actions(f, e, key, *list);
+    });
+    ForEach<HSTLogicScriptData>([&](const char* f, const std::string& e, const HSTLogicScriptInfo& r) {
+        c.Actions(f, e, "ActionSet", r.ActionSet);
+    });
+    ForEach<HSTEventActionData>([&](const char* f, const std::string& e, const HSTEventActionInfo& r) {
+        for (size_t i = 0; i < r.Steps.size(); ++i) c.Actions(f, e, "Actions" + std::to_string(i + 1), r.Steps[i].Actions);
+    });
     ForEach<HSTItemData>([&](const char* f, const std::string& e, const HSTItemInfo& r) {
         c.Names<HSTItemData>(f, e, "AutoForm", "item", r.AutoForm);
     });
@@ -189,6 +263,10 @@ void CheckAll(Checker& c)
     ForEach<HSTCutsceneData>([&](const char* f, const std::string& e, const HSTCutsceneInfo& r) {
         c.Name<HSTCutsceneData>(f, e, "Next", "cutscene line", r.Next);
         c.Name<HSTCutsceneData>(f, e, "OnSkip", "cutscene line", r.OnSkip);
+        c.Actions(f, e, "PropActions", r.PropActions);
+        for (size_t i = 0; i < r.ActorLines.size(); ++i) {
+            c.Actions(f, e, "Actions" + std::to_string(i + 1), r.ActorLines[i].second);
+        }
     });
     ForEach<HSTCutsceneTriggerData>([&](const char* f, const std::string& e, const HSTCutsceneTriggerInfo& r) {
         c.Text<HSTCutsceneData>(f, e, "TriggerCutscene", "cutscene line", r.TriggerCutscene);
