@@ -1,11 +1,14 @@
 -- The rigs the actors are built on: animations, part groups and the nodes their floaters,
--- dialogs and bubbles hang from.
+-- dialogs and bubbles hang from. Bubble nodes are taken from the middle of the head, dialog and
+-- floater nodes from the feet; each sits just above the hair (tools/actors/ draws the rigs).
 BoneRigs =
 {
 	{ Name = "stylist_rig", BaseAnim = "stylist_base", HeadAnim = "stylist_head",
-	  SkinGroup = "arm_l,arm_r,face", HairGroup = "hair", TopGroup = "torso", LegsGroup = "leg_l,leg_r",
-	  FloaterNodes = "head[0,-40]", DialogNodes = "head[0,-60]", BubbleNodes = "head[20,-50]" },
+	  SkinGroup = "arm_l,arm_r,head", HairGroup = "hair", TopGroup = "torso", LegsGroup = "leg_l,leg_r",
+	  FloaterNodes = "center[0,-230]", DialogNodes = "top[0,-235] left[-60,-220] right[60,-220]",
+	  BubbleNodes = "top[0,-60] left[-50,-50] right[50,-50]" },
 	{ Name = "guest_rig", BaseAnim = "guest_base", HeadAnim = "guest_head",
-	  SkinGroup = "face", HairGroup = "hair", TopGroup = "torso", LegsGroup = "legs",
-	  BubbleNodes = "head[20,-50] hand[10,0]" },
+	  SkinGroup = "arm_l,arm_r,head", HairGroup = "hair", TopGroup = "torso", LegsGroup = "leg_l,leg_r",
+	  FloaterNodes = "center[0,-210]", DialogNodes = "top[0,-215] left[-60,-200] right[60,-200]",
+	  BubbleNodes = "top[0,-60] left[-52,-50] right[52,-50]" },
 }

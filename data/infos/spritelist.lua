@@ -13,6 +13,8 @@ Sprites =
 	"ui_img/achievementsprites.lua",
 	"cursors/sprites.lua",
 	"effects/sprites.lua",
+	"hst/sprites.lua",
+	"vanim/sprites.lua",
 }
 
 -- UI themes.

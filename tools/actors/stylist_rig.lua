@@ -1,0 +1,76 @@
+-- The stylist's body (stylist_rig): a slim figure about 125 pixels tall.
+-- Pixels from the feet, y down. Each part is one picture on a quad that turns about its pivot
+-- (pixels from the picture's top left corner); At is where the pivot rests. Upper parts ride on
+-- a key's Lift, the body bobbing over the legs. The hair turns about the head's pivot, so the
+-- two move as one.
+Rig =
+{
+	Base = "stylist_base",
+	Parts =
+	{
+		{ Name = "leg_l", Texture = "stylist_leg", Size = { 14, 50 }, Pivot = { 7, 3 }, At = { -7, -46 }, Sort = 1 },
+		{ Name = "leg_r", Texture = "stylist_leg", Size = { 14, 50 }, Pivot = { 7, 3 }, At = { 7, -46 }, Sort = 1 },
+		{ Name = "torso", Texture = "stylist_torso", Size = { 36, 44 }, Pivot = { 18, 44 }, At = { 0, -42 }, Sort = 2, Upper = true },
+		{ Name = "arm_l", Texture = "stylist_arm", Size = { 10, 38 }, Pivot = { 5, 4 }, At = { -20, -82 }, Sort = 3, Upper = true },
+		{ Name = "arm_r", Texture = "stylist_arm", Size = { 10, 38 }, Pivot = { 5, 4 }, At = { 20, -82 }, Sort = 3, Upper = true },
+		{ Name = "head", Texture = "stylist_head_front", Size = { 34, 36 }, Pivot = { 17, 34 }, At = { 0, -84 }, Sort = 4, Upper = true },
+		{ Name = "hair", Texture = "stylist_hair_front", Size = { 40, 26 }, Pivot = { 20, 40 }, At = { 0, -84 }, Sort = 5, Upper = true },
+	},
+	-- What changes with the facing: from behind the arms pass behind the body; from the side
+	-- the limbs sit close together, the far ones behind, and the body is narrower.
+	Facings =
+	{
+		backface = { Textures = { head = "stylist_head_back", hair = "stylist_hair_back" }, Sort = { arm_l = 1.5, arm_r = 1.5 } },
+		rightface = {
+			Textures = { head = "stylist_head_side", hair = "stylist_hair_side" },
+			At = { arm_l = { -3, -82 }, arm_r = { 3, -82 }, leg_l = { -3, -46 }, leg_r = { 3, -46 } },
+			Sort = { arm_l = 0.5, leg_l = 0.8 },
+			Width = { torso = 0.7 },
+		},
+	},
+	-- Facing frontface and backface use Keys; rightface uses SideKeys when it has them. Every
+	-- animation loops: the last key runs back into the first.
+	Animations =
+	{
+		-- Breathing: the chest swells and the head and arms rise with it.
+		{ Name = "idle1", Frames = 12, Fps = 8, Keys = {
+			{ Frame = 0 },
+			{ Frame = 6, torso = { SY = 1.05 }, head = { Y = -2 }, hair = { Y = -2 },
+			  arm_l = { Y = -1.5, Rot = 3 }, arm_r = { Y = -1.5, Rot = -3 } },
+		} },
+		-- Seen from the front or back the feet lift in turn; from the side the legs swing.
+		{ Name = "walk", Frames = 8, Fps = 12, Keys = {
+			{ Frame = 0, leg_l = { Y = -6, SY = 0.88 }, arm_l = { Rot = 12 }, arm_r = { Rot = 4 } },
+			{ Frame = 2, Lift = -2 },
+			{ Frame = 4, leg_r = { Y = -6, SY = 0.88 }, arm_l = { Rot = -4 }, arm_r = { Rot = -12 } },
+			{ Frame = 6, Lift = -2 },
+		}, SideKeys = {
+			{ Frame = 0, leg_l = { Rot = 28 }, leg_r = { Rot = -28 }, arm_l = { Rot = -24 }, arm_r = { Rot = 24 } },
+			{ Frame = 2, Lift = -2.5 },
+			{ Frame = 4, leg_l = { Rot = -28 }, leg_r = { Rot = 28 }, arm_l = { Rot = 24 }, arm_r = { Rot = -24 } },
+			{ Frame = 6, Lift = -2.5 },
+		} },
+		-- Nodding while a hand makes the point.
+		{ Name = "talk", Frames = 8, Fps = 10, Keys = {
+			{ Frame = 0, arm_r = { Rot = -10 } },
+			{ Frame = 2, head = { Rot = 5, Y = -1 }, hair = { Rot = 5, Y = -1 }, arm_r = { Rot = -35 } },
+			{ Frame = 4, head = { Rot = -3 }, hair = { Rot = -3 }, arm_r = { Rot = -15 } },
+			{ Frame = 6, head = { Rot = 4, Y = -1 }, hair = { Rot = 4, Y = -1 }, arm_r = { Rot = -40 } },
+		} },
+		-- The right arm up, the hand swinging to and fro.
+		{ Name = "wave", Frames = 12, Fps = 10, Keys = {
+			{ Frame = 0, arm_r = { Rot = -140 }, head = { Rot = 2 }, hair = { Rot = 2 } },
+			{ Frame = 3, arm_r = { Rot = -168 }, head = { Rot = 5 }, hair = { Rot = 5 }, Lift = -1 },
+			{ Frame = 6, arm_r = { Rot = -140 }, head = { Rot = 2 }, hair = { Rot = 2 } },
+			{ Frame = 9, arm_r = { Rot = -168 }, head = { Rot = 5 }, hair = { Rot = 5 }, Lift = -1 },
+		} },
+	},
+	-- The moods: a tint over the face, and livelier or quicker moves.
+	States =
+	{
+		{ Name = "" },
+		{ Name = "happy", Tint = "mood_happy", Amp = 1.15, Speed = 1.1 },
+		{ Name = "agitated", Tint = "mood_agitated", Speed = 1.5 },
+		{ Name = "angry", Tint = "mood_angry", Amp = 1.2, Speed = 1.25 },
+	},
+}
