@@ -72,6 +72,7 @@ struct Rig {
 
 std::vector<LuaObject> RigList(const LuaObject& table, const char* key)
 {
+    if (!table.IsTable()) return {};
     return script::ListEntries(table.GetByName(key), 4096, key);
 }
 
@@ -116,7 +117,8 @@ void ReadRigMap(const LuaObject& facing, const char* key, const std::vector<RigP
     }
 }
 
-bool ReadRig(const LuaObject& root, const std::string& path, Rig& rig)
+// Animations and States come from the rig, or else from the shared Motions table.
+bool ReadRig(const LuaObject& root, const LuaObject& motions, const std::string& path, Rig& rig)
 {
     rig.base = ScriptHelper::GetTableString(root, "Base", "");
     for (const LuaObject& p : RigList(root, "Parts")) {
@@ -149,7 +151,9 @@ bool ReadRig(const LuaObject& root, const std::string& path, Rig& rig)
         ReadRigMap(f, "Width", rig.parts, facing.width,
                    [](const LuaObject& t, const std::string& k) { return ScriptHelper::GetTableFloat(t, k, 1.0f); });
     }
-    for (const LuaObject& a : RigList(root, "Animations")) {
+    const LuaObject& animationsFrom = root.GetByName("Animations").IsTable() ? root : motions;
+    const LuaObject& statesFrom = root.GetByName("States").IsTable() ? root : motions;
+    for (const LuaObject& a : RigList(animationsFrom, "Animations")) {
         RigAnimation animation;
         animation.name = ScriptHelper::GetTableString(a, "Name", "");
         animation.frames = std::clamp(ScriptHelper::GetTableInt(a, "Frames", 1), 1, 240);
@@ -162,7 +166,7 @@ bool ReadRig(const LuaObject& root, const std::string& path, Rig& rig)
         }
         rig.animations.push_back(std::move(animation));
     }
-    for (const LuaObject& s : RigList(root, "States")) {
+    for (const LuaObject& s : RigList(statesFrom, "States")) {
         RigState state;
         state.name = ScriptHelper::GetTableString(s, "Name", "");
         state.tint = ScriptHelper::GetTableString(s, "Tint", "");
@@ -311,10 +315,13 @@ bool ExpandRig(const std::string& path, std::vector<bones::VAnimData*>& out)
     bool ok = false;
     {
         const LuaObject root = ScriptHelper::GetGlobal(L, "Rig");
-        if (root.IsTable()) {
-            ok = ReadRig(root, path, rig);
-        } else {
+        const std::string motionsPath = root.IsTable() ? ScriptHelper::GetTableString(root, "Motions", "") : "";
+        if (!root.IsTable()) {
             std::fprintf(stderr, "animpack rig: %s defines no table Rig\n", path.c_str());
+        } else if (!motionsPath.empty() && !ScriptHelper::DoFile(L, motionsPath)) {
+            std::fprintf(stderr, "animpack rig: %s: cannot run its motions %s\n", path.c_str(), motionsPath.c_str());
+        } else {
+            ok = ReadRig(root, ScriptHelper::GetGlobal(L, "Motions"), path, rig);
         }
     }
     ScriptHelper::DestroyState(L);

@@ -1,6 +1,7 @@
 // Rig sources (tools/actors/*.lua): an actor's body as textured quads with pivots, key poses per
 // animation and per facing, and the moods that tint and quicken it. ExpandRig turns one into
-// every full animation name an actor forms: <base>_<facing>_<name>[_<state>].
+// every full animation name an actor forms: <base>_<facing>_<name>[_<state>]. A rig may take
+// its animations and moods from a shared file named by its "Motions" (a path from its folder).
 #pragma once
 
 #include <string>
