@@ -574,6 +574,8 @@ TEST_F(SpriteSetTest, ToolCacheMatchesTheDemoSpritesFiles)
     set.SetLazy(true);  // as the tool reads them: no pictures needed
     set.AddSet("ui_img/loadingsprites.lua", true);
     set.AddSet("effects/sprites.lua", true);  // the effects' sprites survive the cache's load
+    set.AddSet("hst/sprites.lua", true);
+    set.AddSet("vanim/sprites.lua", true);
     ASSERT_GE(set.GetCount(), 3u);
     EXPECT_EQ(set.BuildCache(), written);
 
