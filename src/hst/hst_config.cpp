@@ -1,6 +1,9 @@
 #include "hst/hst_config.h"
 
 #include "gameflow/game_flow_manager.h"
+#include "hst/hst_customer_group.h"
+#include "hst/hst_cutscene_manager.h"
+#include "hst/hst_game_ui.h"
 #include "hst/hst_profile.h"
 
 namespace hst {
@@ -37,12 +40,12 @@ gameflow::GameState* FindMapState()
 HSTProfile* HSTConfig::CreateProfile() { return new HSTProfile; }
 HSTController* HSTConfig::CreateController(HSTLevel*) { return nullptr; }
 HSTEventManager* HSTConfig::CreateEventManager(HSTLevel*) { return nullptr; }
-HSTGameUI* HSTConfig::CreateGameUI(HSTLevel*) { return nullptr; }
+HSTGameUI* HSTConfig::CreateGameUI(HSTLevel* level) { return new HSTGameUI(level); }
 HSTStartLevelUI* HSTConfig::CreateStartLevelUI() { return nullptr; }
 HSTReplayLevelUI* HSTConfig::CreateReplayLevelUI() { return nullptr; }
 HSTEndLevelUI* HSTConfig::CreateEndLevelUI(HSTLevel*) { return nullptr; }
 HSTFoldoutMenuGame* HSTConfig::CreateGameMenu(HSTLevel* level) { return CreateFoldoutMenuGame(level); }
-HSTCutsceneManager* HSTConfig::CreateCutsceneManager() { return nullptr; }
+HSTCutsceneManager* HSTConfig::CreateCutsceneManager() { return new HSTCutsceneManager; }
 HSTUpgradeUI* HSTConfig::CreateUpgradeUI(HSTLevel*) { return nullptr; }
 HSTUpgradeItemUI* HSTConfig::CreateUpgradeItemUI(HSTLevel*) { return nullptr; }
 HSTMapUI* HSTConfig::CreateMapUI() { return nullptr; }
@@ -51,7 +54,7 @@ HSTPropMenuUI* HSTConfig::CreatePropMenuUI(HSTLevel*) { return nullptr; }
 HSTTipPopup* HSTConfig::CreateTutorialTipPopup(int32_t) { return nullptr; }
 HSTMinigameUI* HSTConfig::CreateMinigameUI(HSTLevel*) { return nullptr; }
 HSTSubpanelSettings* HSTConfig::CreateSubpanelSettings(ui::UIWidget*) { return nullptr; }
-HSTCustomerGroup* HSTConfig::CreateCustomerGroup(HSTLevel*) { return nullptr; }
+HSTCustomerGroup* HSTConfig::CreateCustomerGroup(HSTLevel* level) { return new HSTCustomerGroup(level); }
 HSTHelpUI* HSTConfig::CreateHelpUI() { return nullptr; }
 HSTMap* HSTConfig::CreateMap() { return nullptr; }
 HSTFloater* HSTConfig::CreateFloater() { return nullptr; }

@@ -1,5 +1,6 @@
-// The level's controller: the name table through which props, actors and render groups find an
-// object by a name that stands for it, the level timer, the score and the customer groups.
+// The level's controller: the name tables through which props, actors and render groups find an
+// object by a name that stands for it, the level timer, the score, the player's inventory, the
+// table groups and the customer groups.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,11 @@ namespace hst {
 
 class HSTActor;
 class HSTCustomerGroup;
+class HSTLevel;
 class HSTObj;
+class HSTProp;
+struct HSTItemInfo;
+struct HSTTableGroup;
 
 class HSTController {
 public:
@@ -23,13 +28,18 @@ public:
     HSTController(const HSTController&) = delete;
     HSTController& operator=(const HSTController&) = delete;
 
-    // The name the table maps this name to (compared by its case-insensitive hash), or the name
-    // itself when the table has no entry for it.
+    // The name mapped through the alias table and then the prop-choice table; a table without
+    // an entry for a name passes it through unchanged.
     std::string GetRefValue(const std::string& name) const;
+    // One table each, keyed by the name's case-insensitive hash.
+    std::string ResolvePropAlias(const std::string& name) const;
+    std::string ResolvePropChoice(const std::string& name) const;
 
     // Maps from to to, replacing an entry of from; an empty from is ignored.
-    void SetRefValue(const std::string& from, const std::string& to);
-    void ClearRefValues() { refs_.clear(); }
+    void SetRefValue(const std::string& from, const std::string& to) { SetPropAlias(from, to); }
+    void SetPropAlias(const std::string& from, const std::string& to);
+    void SetPropChoice(const std::string& from, const std::string& to);
+    void ClearRefValues();
 
     // The level's clock; its progress is above 0 once the level has started running.
     math::Counter& GetLevelTimer() { return levelTimer_; }
@@ -37,6 +47,36 @@ public:
 
     int32_t GetScore() const { return score_; }
     void AddScore(int32_t points) { score_ += points; }
+    // The points of the last gain that is shown; 0 when none is.
+    int32_t GetLastGain() const { return lastGain_; }
+    void SetLastGain(int32_t points) { lastGain_ = points; }
+
+    // The player's inventory: item records in the order they were taken, at most the capacity.
+    int32_t GetInventoryCapacity() const { return inventoryCapacity_; }
+    // Below 0 counts as 0.
+    void SetInventoryCapacity(int32_t capacity);
+    int32_t CountInventoryItems() const { return static_cast<int32_t>(inventory_.size()); }
+    bool IsInventoryFull() const { return CountInventoryItems() >= inventoryCapacity_; }
+    // By the item name's case-insensitive hash; -1 never matches.
+    bool HasInventoryItem(int32_t nameHash) const;
+    // Null for a slot outside the inventory.
+    const HSTItemInfo* GetInventoryItemInfo(int32_t slot) const;
+    // False for a null item or a full inventory. The prop the item came from is not kept yet.
+    bool AddInventoryItem(const HSTItemInfo* item, HSTProp* prop);
+    // Takes out the first item of that name; false when there is none.
+    bool RemoveInventoryItemByName(const std::string& name, HSTProp* prop);
+    void ClearInventory() { inventory_.clear(); }
+
+    // Gathers the level's "table" and "seat" props into table groups by their group name: seats
+    // in level order, the table the first table of the group. Replaces the groups there were,
+    // so pointers to them go stale.
+    void BuildTableGroups(HSTLevel& level);
+    const std::vector<std::unique_ptr<HSTTableGroup>>& GetTableGroups() const { return tableGroups_; }
+    // The first table group not in use whose seat count lies in minSeats .. maxSeats (or failing
+    // that is at least minSeats), whose table is a serviceProp (any table for an empty name)
+    // and whose table's state is none of excludedStates (split at "," and "|"); else null.
+    HSTTableGroup* FindFreeTableGroup(int32_t minSeats, int32_t maxSeats, const std::string& serviceProp,
+                                      const std::string& excludedStates) const;
 
     // The controller owns its groups.
     void AddCustomerGroup(HSTCustomerGroup* group);
@@ -45,9 +85,15 @@ public:
     HSTCustomerGroup* FindCustomerGroupUsingProp(const HSTObj* prop) const;
 
 private:
-    std::unordered_map<uint32_t, std::string> refs_;
+    std::unordered_map<uint32_t, std::string> aliases_;
+    std::unordered_map<uint32_t, std::string> choices_;
     math::Counter levelTimer_;
     int32_t score_ = 0;
+    int32_t lastGain_ = 0;
+    // The stage table's default MaxItems.
+    int32_t inventoryCapacity_ = 4;
+    std::vector<const HSTItemInfo*> inventory_;
+    std::vector<std::unique_ptr<HSTTableGroup>> tableGroups_;
     std::vector<std::unique_ptr<HSTCustomerGroup>> groups_;
 };
 

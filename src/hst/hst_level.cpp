@@ -1,15 +1,22 @@
 #include "hst/hst_level.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 #include "core/log.h"
+#include "core/string_utils.h"
 #include "core/timer.h"
 #include "core/write_lua.h"
 #include "graphics/draw2d.h"
+#include "hst/hst_action.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_cutscene_manager.h"
+#include "hst/hst_game_ui.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
+#include "hst/hst_prop.h"
+#include "hst/hst_prop_tables.h"
 #include "hst/hst_stage_table.h"
 
 namespace hst {
@@ -19,6 +26,20 @@ namespace {
 constexpr int32_t kLevelWpQueueSpot = static_cast<int32_t>(num::HashName("QUEUE_SPOT"));
 constexpr int32_t kLevelWpExits = static_cast<int32_t>(num::HashName("EXITS"));
 constexpr int32_t kLevelWpCutscene = static_cast<int32_t>(num::HashName("CUTSCENE"));
+constexpr int32_t kLevelLogicSeat = static_cast<int32_t>(num::HashName("seat"));
+constexpr uint32_t kLevelCondExist = num::HashName("EXIST");
+constexpr uint32_t kLevelCondNotExist = num::HashName("NOT_EXIST");
+constexpr uint32_t kLevelCondFlag = num::HashName("FLAG");
+constexpr uint32_t kLevelCondNotFlag = num::HashName("NOT_FLAG");
+
+// Calls fn for every prop of the list, pending ones included.
+template <class Fn>
+void ForEachLevelProp(const HSTObjList& list, Fn&& fn)
+{
+    for (size_t i = 0; i < list.Size(); ++i) {
+        if (list.At(i)->IsProp()) fn(*static_cast<HSTProp*>(list.At(i)));
+    }
+}
 
 } // namespace
 
@@ -71,19 +92,18 @@ void HSTObjList::Clear()
 
 HSTLevel::HSTLevel()
 {
-    tiles_.reserve(static_cast<size_t>(kGridWidth) * kGridHeight);
-    for (int32_t y = 0; y < kGridHeight; ++y) {
-        for (int32_t x = 0; x < kGridWidth; ++x) tiles_.push_back(std::make_unique<HSTTile>(this, x, y));
-    }
-    graph_ = std::make_unique<HSTGraph>(this);
+    CreateTiles(kGridWidth, kGridHeight);
 }
 
 HSTLevel::~HSTLevel()
 {
-    // Groups point at actors and actors ask for their group while they go: groups go first.
+    // The cutscene manager drives actors, and groups point at actors while actors ask for their
+    // group as they go: both go first.
+    cutsceneManager_.reset();
     controller_.reset();
     objects_.Clear();
     ClearWaypoints();
+    gameUI_.reset();
 }
 
 void HSTLevel::SetController(HSTController* controller)
@@ -91,10 +111,55 @@ void HSTLevel::SetController(HSTController* controller)
     controller_.reset(controller);
 }
 
+void HSTLevel::SetGameUI(HSTGameUI* ui)
+{
+    gameUI_.reset(ui);
+}
+
+void HSTLevel::SetCutsceneManager(HSTCutsceneManager* manager)
+{
+    cutsceneManager_.reset(manager);
+}
+
+bool HSTLevel::IsInCutscene() const
+{
+    return cutsceneManager_ && cutsceneManager_->IsInCutscene();
+}
+
+const std::string& HSTLevel::GetStageName() const
+{
+    static const std::string none;
+    return stage_ ? stage_->Name.GetName() : none;
+}
+
+void HSTLevel::CreateTiles(int32_t width, int32_t height)
+{
+    width = std::clamp(width, 0, kMaxGridSide);
+    height = std::clamp(height, 0, kMaxGridSide);
+    if (graph_ && width == width_ && height == height_) {
+        // Same shape: the tiles stay, so paths and objects that hold them keep valid pointers.
+        for (auto& tile : tiles_) {
+            if (!tile->GetTypeName().empty()) tile->SetType("");
+            tile->SetBlocked(false);
+        }
+        graph_->ResetPaths();
+        return;
+    }
+    graph_.reset();
+    tiles_.clear();
+    width_ = width;
+    height_ = height;
+    tiles_.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) tiles_.push_back(std::make_unique<HSTTile>(this, x, y));
+    }
+    graph_ = std::make_unique<HSTGraph>(this);
+}
+
 HSTTile* HSTLevel::GetTile(int32_t x, int32_t y) const
 {
-    if (x < 0 || y < 0 || x >= kGridWidth || y >= kGridHeight) return nullptr;
-    return tiles_[static_cast<size_t>(y) * kGridWidth + static_cast<size_t>(x)].get();
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
+    return tiles_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)].get();
 }
 
 float HSTLevel::GetTileWidth() const { return kTilePixels * gfx::GetInvScreenWidth(); }
@@ -254,6 +319,347 @@ bool HSTLevel::LoadWaypoints(script::ReadLua& reader)
 void HSTLevel::ClearWaypoints()
 {
     for (WaypointList& list : waypoints_) list.clear();
+}
+
+// ---- Look-ups ------------------------------------------------------------------------------
+
+HSTObj* FindObjectByName(const HSTObjList& list, const std::string& name)
+{
+    const num::HashedName wanted(name);
+    for (size_t i = list.Size(); i-- > 0;) {
+        if (num::HashedName(list.At(i)->GetData()) == wanted) return list.At(i);
+    }
+    return nullptr;
+}
+
+void HSTLevel::FindObjectsByName(const std::string& text, std::vector<HSTObj*>& out) const
+{
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        if (objects_.At(i)->GetData() == text) out.push_back(objects_.At(i));
+    }
+}
+
+void HSTLevel::FindDecosByName(const num::HashedName& name, std::vector<HSTObj*>& out) const
+{
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (obj->IsDeco() && num::HashedName(obj->GetData()) == name) out.push_back(obj);
+    }
+}
+
+void HSTLevel::FindProps(const num::HashedName& name, std::vector<HSTProp*>& out, bool matchInstanceKey,
+                         bool matchSecondaryName) const
+{
+    ForEachLevelProp(objects_, [&](HSTProp& prop) {
+        const bool byRecord = prop.GetInfo() && prop.GetInfo()->Name == name;
+        const bool byKey = matchInstanceKey && num::HashedName(prop.GetData()) == name;
+        const bool bySecondary = matchSecondaryName && num::HashedName(prop.GetGroupName()) == name;
+        if (byRecord || byKey || bySecondary) out.push_back(&prop);
+    });
+}
+
+void HSTLevel::FindPropsByLogic(const num::HashedName& logic, std::vector<HSTProp*>& out) const
+{
+    ForEachLevelProp(objects_, [&](HSTProp& prop) {
+        if (prop.GetInfo() && prop.GetInfo()->ActiveLogic.name == logic) out.push_back(&prop);
+    });
+}
+
+void HSTLevel::FindPropsGrantingItem(const num::HashedName& item, std::vector<HSTProp*>& out) const
+{
+    ForEachLevelProp(objects_, [&](HSTProp& prop) {
+        if (prop.GetInfo() && prop.GetInfo()->GrantItem == item) out.push_back(&prop);
+    });
+}
+
+void HSTLevel::FindSeatsAtTile(int32_t x, int32_t y, std::vector<HSTProp*>& out) const
+{
+    ForEachLevelProp(objects_, [&](HSTProp& prop) {
+        HSTPropLogic* logic = prop.GetLogic();
+        if (!logic || logic->GetName().GetHash() != kLevelLogicSeat) return;
+        int32_t useX = 0;
+        int32_t useY = 0;
+        logic->GetUseTile(useX, useY);
+        if ((useX == x && useY == y) || (prop.GetTileX() == x && prop.GetTileY() == y)) out.push_back(&prop);
+    });
+}
+
+void HSTLevel::CollectProps(std::vector<HSTProp*>& out) const
+{
+    ForEachLevelProp(objects_, [&](HSTProp& prop) { out.push_back(&prop); });
+}
+
+void HSTLevel::GetRandomSpawnTile(int32_t& x, int32_t& y) const
+{
+    x = y = 0;
+    if (spawnTiles_.empty()) return;
+    const SpawnTile& tile = spawnTiles_[static_cast<size_t>(std::rand()) % spawnTiles_.size()];
+    x = tile.x;
+    y = tile.y;
+}
+
+// ---- Flags, sync points and click waits ------------------------------------------------------
+
+void HSTLevel::SetFlag(const std::string& name, bool value)
+{
+    const num::HashedName flag(name);
+    const auto it = std::find(flags_.begin(), flags_.end(), flag);
+    if (value && it == flags_.end()) flags_.push_back(flag);
+    if (!value && it != flags_.end()) flags_.erase(it);
+}
+
+bool HSTLevel::HasFlag(const std::string& name) const
+{
+    return std::find(flags_.begin(), flags_.end(), num::HashedName(name)) != flags_.end();
+}
+
+void HSTLevel::Arrive(const std::string& key, int32_t required)
+{
+    const num::HashedName name(key);
+    for (SyncPoint& point : syncPoints_) {
+        if (point.key == name) {
+            ++point.arrived;
+            return;
+        }
+    }
+    syncPoints_.push_back({name, 1, required});
+}
+
+bool HSTLevel::IsSyncReached(const std::string& key)
+{
+    const num::HashedName name(key);
+    const auto it = std::find_if(syncPoints_.begin(), syncPoints_.end(),
+                                 [&name](const SyncPoint& point) { return point.key == name; });
+    if (it == syncPoints_.end()) return true;
+    // More arrivals than required (a third party in the same frame) also reach the point;
+    // waiting for the count to come back down would hold them all forever.
+    if (it->arrived < it->required) return false;
+    syncPoints_.erase(it);
+    return true;
+}
+
+void HSTLevel::AddClickWait(HSTAction* action, const std::string& objectName)
+{
+    if (action) clickWaits_.push_back({action, num::HashedName(objectName)});
+}
+
+void HSTLevel::RemoveClickWait(const HSTAction* action)
+{
+    clickWaits_.erase(std::remove_if(clickWaits_.begin(), clickWaits_.end(),
+                                     [action](const ClickWait& wait) { return wait.action == action; }),
+                      clickWaits_.end());
+}
+
+bool HSTLevel::OnClick(HSTObj* obj)
+{
+    if (!obj) return false;
+    const num::HashedName name(obj->GetData());
+    // Taken out of the list first: marking an action may end it and make it remove its waits.
+    std::vector<HSTAction*> matched;
+    for (auto it = clickWaits_.begin(); it != clickWaits_.end();) {
+        if (it->objectName == name) {
+            matched.push_back(it->action);
+            it = clickWaits_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (HSTAction* action : matched) action->MarkInterrupted();
+    return !matched.empty();
+}
+
+// ---- Score and rules ------------------------------------------------------------------------
+
+void HSTLevel::AddScore(int32_t points, bool show)
+{
+    if (!controller_) return;
+    controller_->AddScore(points);
+    controller_->SetLastGain(show || controller_->GetLastGain() != 0 ? points : 0);
+}
+
+bool HSTLevel::CompareInteger(int32_t left, int32_t right, const std::string& op)
+{
+    if (op == "!=") return left != right;
+    if (op == "=") return left == right;
+    if (op == "<") return left < right;
+    if (op == "<=") return left <= right;
+    if (op == ">") return left > right;
+    if (op == ">=") return left >= right;
+    LOG_MSG(MSG_BADDATA) << "Unknown comparator " << op << " used.";
+    return false;
+}
+
+bool HSTLevel::EvaluateVariable(const std::string& variable, const std::string& op, const std::string& constant)
+{
+    if (variable.empty()) {
+        LOG_MSG(MSG_BADDATA) << "Eval variable is blank! Returning false.";
+        return false;
+    }
+    const bool negated = variable.front() == '!';
+    const std::string bare = negated ? variable.substr(1) : variable;
+    if (variable == "score" || variable == "time_percent") {
+        if (op.empty() || constant.empty()) {
+            LOG_MSG(MSG_BADDATA) << variable << " evaluation requires operator and constant. One or both are blank ("
+                                 << op << constant << ")";
+            return false;
+        }
+        if (!controller_) return false;
+        const int32_t value = variable == "score"
+                                  ? controller_->GetScore()
+                                  : static_cast<int32_t>(controller_->GetLevelTimer().GetProgress() * 100.0f);
+        return CompareInteger(value, num::ParseIntC(constant), op);
+    }
+    if (bare == "inventory_full") {
+        const bool full = controller_ && controller_->IsInventoryFull();
+        return full != negated;
+    }
+    if (bare == "in_cutscene") return IsInCutscene() != negated;
+    // No event manager yet: no event is complete.
+    if (bare == "is_event_complete") return negated;
+    LOG_MSG(MSG_BADDATA) << "Unknown variable " << variable << " used in evaluation.";
+    return false;
+}
+
+bool HSTLevel::EvaluateBinaryCondition(const num::NamedValue& condition)
+{
+    if (condition.name.IsEmpty()) return false;
+    const auto kind = static_cast<uint32_t>(condition.name.GetHash());
+    if (kind == kLevelCondExist) return FindObjectByName(objects_, condition.value) != nullptr;
+    if (kind == kLevelCondNotExist) return FindObjectByName(objects_, condition.value) == nullptr;
+    if (kind == kLevelCondFlag) return HasFlag(condition.value);
+    if (kind == kLevelCondNotFlag) return !HasFlag(condition.value);
+    LOG_MSG(MSG_BADDATA) << "Invalid conditional logic: " << condition.name.GetName() << "[" << condition.value
+                         << "]";
+    return false;
+}
+
+// ---- Level file ---------------------------------------------------------------------------
+
+bool HSTLevel::LoadLevel(const std::string& path)
+{
+    script::ReadLua reader;
+    if (!reader.Open(path)) {
+        LOG_MSG(MSG_BADDATA) << "Could not read level file " << path << "; the level stays as it was";
+        return false;
+    }
+    return LoadLevel(reader);
+}
+
+bool HSTLevel::LoadLevel(script::ReadLua& reader)
+{
+    reader.PopAll();
+    if (!reader.PushTable("HST")) {
+        LOG_MSG(MSG_BADDATA) << "Level file has no table HST; the level stays as it was";
+        return false;
+    }
+    if (reader.PushTable("Config")) {
+        int32_t width = 0;
+        int32_t height = 0;
+        reader.GetInt("Width", width, 0);
+        reader.GetInt("Height", height, 0);
+        reader.GetString("BG", backgroundName_, "");
+        if (width < 0 || height < 0 || width > kMaxGridSide || height > kMaxGridSide) {
+            LOG_MSG(MSG_BADDATA) << "Level grid " << width << " x " << height << " kept within 0 .. " << kMaxGridSide;
+        }
+        CreateTiles(width, height);
+        reader.PopTable();
+    }
+    LoadLevelTiles(reader);
+    LoadLevelObjects(reader);
+    reader.PopAll();
+    return true;
+}
+
+void HSTLevel::LoadLevelTiles(script::ReadLua& reader)
+{
+    if (!reader.PushTable("Tiles")) return;
+    const int count = reader.GetTableSize();
+    for (int i = 0; i < count; ++i) {
+        if (!reader.PushTableIndex(i)) continue;
+        int32_t x = 0;
+        int32_t y = 0;
+        std::string type;
+        reader.GetInt("x", x, 0);
+        reader.GetInt("y", y, 0);
+        reader.GetString("Data", type, "");
+        reader.PopTable();
+        if (HSTTile* tile = GetTile(x, y)) {
+            tile->SetType(type);
+        } else {
+            LOG_MSG(MSG_BADDATA) << "Level tile " << x << ", " << y << " (" << type << ") lies outside the grid; skipped";
+        }
+    }
+    reader.PopTable();
+}
+
+void HSTLevel::LoadLevelObjects(script::ReadLua& reader)
+{
+    if (!reader.PushTable("Objs")) {
+        LOG_MSG(MSG_BADDATA) << "Level file has no Objs; the level has no objects from it";
+        return;
+    }
+    const int count = reader.GetTableSize();
+    for (int i = 0; i < count; ++i) {
+        if (!reader.PushTableIndex(i)) {
+            LOG_MSG(MSG_BADDATA) << "Level object " << i + 1 << " is no table; skipped";
+            continue;
+        }
+        std::string type;
+        std::string data;
+        reader.GetString("Type", type, "");
+        reader.GetString("Data", data, "");
+        // The factory logs what it cannot make.
+        std::unique_ptr<HSTObj> obj(HSTObj::CreateFromName(type, this, data));
+        if (obj && !obj->LoadState(reader)) obj.reset();
+        reader.PopTable();
+        if (!obj) continue;
+        if (!GetTile(obj->GetTileX(), obj->GetTileY())) {
+            LOG_MSG(MSG_BADDATA) << "Level object " << type << " " << data << " stands on " << obj->GetTileX()
+                                 << ", " << obj->GetTileY() << " outside the grid";
+        }
+        AddObject(obj.release());
+    }
+    reader.PopTable();
+}
+
+bool HSTLevel::SaveLevel(const std::string& path)
+{
+    script::WriteLua writer;
+    if (!writer.Open(path)) {
+        LOG_MSG(MSG_ERROR) << "Could not write level file " << path;
+        return false;
+    }
+    writer.BeginTable("HST");
+    writer.BeginTable("Config");
+    writer.WriteInt("Width", width_);
+    writer.WriteInt("Height", height_);
+    writer.WriteString("BG", backgroundName_);
+    writer.EndTable();
+    writer.BeginTable("Tiles");
+    for (const auto& tile : tiles_) {
+        if (tile->GetTypeName().empty()) continue;
+        writer.BeginTable(nullptr);
+        writer.WriteInt("x", tile->GetX());
+        writer.WriteInt("y", tile->GetY());
+        writer.WriteString("Data", tile->GetTypeName());
+        writer.EndTable();
+    }
+    writer.EndTable();
+    writer.BeginTable("Objs");
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (!obj->IsSaved()) continue;
+        writer.BeginTable(nullptr);
+        obj->SaveState(writer);
+        writer.EndTable();
+    }
+    writer.EndTable();
+    writer.EndTable(false);
+    if (!writer.Close()) {
+        LOG_MSG(MSG_ERROR) << "Could not write level file " << path;
+        return false;
+    }
+    return true;
 }
 
 } // namespace hst

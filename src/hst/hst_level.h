@@ -1,5 +1,6 @@
-// The running level as far as its objects need it: the tile grid, the camera, the clock and
-// the object list. The levels of the game build on it.
+// The running level as far as its objects need it: the tile grid, the camera, the clock, the
+// object list with its look-ups, the level's flags, sync points and click waits, its services
+// (controller, HUD, cutscene manager) and the level file. The levels of the game build on it.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hashed_name.h"
 #include "core/math_vector.h"
 #include "hst/hst_tile.h"
 
@@ -16,9 +18,14 @@ class ReadLua;
 
 namespace hst {
 
+class HSTAction;
 class HSTController;
+class HSTCutsceneManager;
+class HSTEventManager;
+class HSTGameUI;
 class HSTGraph;
 class HSTObj;
+class HSTProp;
 class HSTWP;
 struct HSTStageInfo;
 
@@ -56,10 +63,16 @@ private:
     int32_t walking_ = 0;
 };
 
+// Searches from the back for the object whose data string has the name's case-insensitive
+// hash; null when none.
+HSTObj* FindObjectByName(const HSTObjList& list, const std::string& name);
+
 class HSTLevel {
 public:
     static constexpr int32_t kGridWidth = 66;
     static constexpr int32_t kGridHeight = 48;
+    // A level file may ask for no larger grid side than this.
+    static constexpr int32_t kMaxGridSide = 1024;
     static constexpr float kTilePixels = 32.0f;
 
     HSTLevel();
@@ -69,8 +82,11 @@ public:
 
     // Null outside 0 .. width - 1, 0 .. height - 1.
     HSTTile* GetTile(int32_t x, int32_t y) const;
-    int32_t GetWidth() const { return kGridWidth; }
-    int32_t GetHeight() const { return kGridHeight; }
+    int32_t GetWidth() const { return width_; }
+    int32_t GetHeight() const { return height_; }
+    // A new grid of tiles without types (sides kept within 0 .. kMaxGridSide) and a new path
+    // graph over it.
+    void CreateTiles(int32_t width, int32_t height);
     // 32 pixels of the current screen, in screen units.
     float GetTileWidth() const;
     float GetTileHeight() const;
@@ -100,10 +116,28 @@ public:
 
     const HSTStageInfo* GetStage() const { return stage_; }
     void SetStage(const HSTStageInfo* stage) { stage_ = stage; }
+    // The stage's Name; empty without a stage.
+    const std::string& GetStageName() const;
+    // 0 easy, 1 normal, 2 hard.
+    int32_t GetDifficulty() const { return difficulty_; }
+    void SetDifficulty(int32_t difficulty) { difficulty_ = difficulty; }
 
     // The level owns its controller; null until one is given.
     HSTController* GetController() const { return controller_.get(); }
     void SetController(HSTController* controller);
+    // The level owns its HUD and its cutscene manager; either may be null.
+    HSTGameUI* GetGameUI() const { return gameUI_.get(); }
+    void SetGameUI(HSTGameUI* ui);
+    HSTCutsceneManager* GetCutsceneManager() const { return cutsceneManager_.get(); }
+    void SetCutsceneManager(HSTCutsceneManager* manager);
+    // The level has no event manager yet.
+    HSTEventManager* GetEventManager() const { return nullptr; }
+    // Whether the cutscene manager runs a cutscene.
+    bool IsInCutscene() const;
+    // Whether the play mode is the current mode; the level has no modes yet, so it is set from
+    // outside and true from the start.
+    bool IsInPlayMode() const { return playMode_; }
+    void SetPlayMode(bool on) { playMode_ = on; }
 
     HSTObj* GetFocus() const { return focus_; }
     void SetFocus(HSTObj* obj) { focus_ = obj; }
@@ -128,6 +162,75 @@ public:
     // The object the mouse prefers at a screen point, or null.
     HSTObj* PickObjectAt(const math::Vec2& screenPoint) const;
 
+    // ---- Look-ups; each appends to its out list ----
+    // The objects whose data string equals the text exactly.
+    void FindObjectsByName(const std::string& text, std::vector<HSTObj*>& out) const;
+    // The decorations whose data string has that hash.
+    void FindDecosByName(const num::HashedName& name, std::vector<HSTObj*>& out) const;
+    // The props whose record Name has that hash; also those whose data string has it
+    // (matchInstanceKey) or whose group name has it (matchSecondaryName).
+    void FindProps(const num::HashedName& name, std::vector<HSTProp*>& out, bool matchInstanceKey = false,
+                   bool matchSecondaryName = false) const;
+    // The props whose record's ActiveLogic has that name.
+    void FindPropsByLogic(const num::HashedName& logic, std::vector<HSTProp*>& out) const;
+    void FindPropsGrantingItem(const num::HashedName& item, std::vector<HSTProp*>& out) const;
+    // The "seat" props whose use tile or own tile is (x, y).
+    void FindSeatsAtTile(int32_t x, int32_t y, std::vector<HSTProp*>& out) const;
+    void CollectProps(std::vector<HSTProp*>& out) const;
+
+    // ---- Spawning ----
+    void AddSpawnTile(int32_t x, int32_t y) { spawnTiles_.push_back({x, y}); }
+    void ClearSpawnTiles() { spawnTiles_.clear(); }
+    // A random entry of the spawn list; (0, 0) when it is empty.
+    void GetRandomSpawnTile(int32_t& x, int32_t& y) const;
+
+    // ---- Flags, case-insensitive ----
+    // Setting adds a missing name, clearing removes a present one.
+    void SetFlag(const std::string& name, bool value);
+    bool HasFlag(const std::string& name) const;
+
+    // ---- Sync points: parties that wait for each other under a key ----
+    // One more arrival under the key; a new key needs required arrivals.
+    void Arrive(const std::string& key, int32_t required);
+    // True when the key has no entry; false while fewer than required have arrived; once they
+    // all have, the entry goes and the answer is true.
+    bool IsSyncReached(const std::string& key);
+    size_t CountSyncPoints() const { return syncPoints_.size(); }
+
+    // ---- Click waits ----
+    // The action is finished and interrupted when the object of that instance name is clicked.
+    void AddClickWait(HSTAction* action, const std::string& objectName);
+    // Every wait of the action goes; a waiting action calls it as it goes.
+    void RemoveClickWait(const HSTAction* action);
+    size_t CountClickWaits() const { return clickWaits_.size(); }
+    // Ends the actions waiting for this object; false when none was.
+    bool OnClick(HSTObj* obj);
+
+    // ---- Score and rules ----
+    // The controller's score grows by the points; the last gain becomes the points when show
+    // is set or a last gain is shown, else 0. Nothing without a controller.
+    void AddScore(int32_t points, bool show);
+    // The level's own variables: "score" and "time_percent" with an operator and a constant,
+    // "inventory_full", "in_cutscene" and "is_event_complete" (each negated by a leading "!").
+    // Anything else is false with a logged line naming it.
+    virtual bool EvaluateVariable(const std::string& variable, const std::string& op, const std::string& constant);
+    // name[value]: "EXIST", "NOT_EXIST" (an object of that instance name), "FLAG", "NOT_FLAG".
+    virtual bool EvaluateBinaryCondition(const num::NamedValue& condition);
+    // "!=", "=", "<", "<=", ">", ">="; any other operator is false and logged.
+    static bool CompareInteger(int32_t left, int32_t right, const std::string& op);
+
+    // ---- Level file ----
+    // Reads "HST" > "Config", "Tiles" and "Objs" of a level file into the level (objects are
+    // added to those there are). A file that is missing or broken is logged, leaves the level
+    // as it was and answers false.
+    bool LoadLevel(const std::string& path);
+    // The same from a reader that stands on the globals of a loaded state.
+    bool LoadLevel(script::ReadLua& reader);
+    // Writes the grid, the typed tiles and the saved objects; false when the file cannot be
+    // written.
+    bool SaveLevel(const std::string& path);
+    const std::string& GetBackgroundName() const { return backgroundName_; }
+
     using WaypointList = std::vector<std::unique_ptr<HSTWP>>;
     // By kind number (HSTWP::kBasic ...; any other number the basic list) or by kind name
     // ("QUEUE_SPOT", "EXITS", "CUTSCENE", case-insensitive; any other name the basic list).
@@ -146,9 +249,37 @@ public:
     void ClearWaypoints();
 
 private:
+    struct SyncPoint {
+        num::HashedName key;
+        int32_t arrived = 0;
+        int32_t required = 0;
+    };
+    struct ClickWait {
+        HSTAction* action = nullptr;
+        num::HashedName objectName;
+    };
+    struct SpawnTile {
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+
+    void LoadLevelTiles(script::ReadLua& reader);
+    void LoadLevelObjects(script::ReadLua& reader);
+
+    int32_t width_ = 0;
+    int32_t height_ = 0;
     std::vector<std::unique_ptr<HSTTile>> tiles_;
     std::unique_ptr<HSTGraph> graph_;
     std::unique_ptr<HSTController> controller_;
+    std::unique_ptr<HSTGameUI> gameUI_;
+    std::unique_ptr<HSTCutsceneManager> cutsceneManager_;
+    int32_t difficulty_ = 1;
+    bool playMode_ = true;
+    std::string backgroundName_;
+    std::vector<SpawnTile> spawnTiles_;
+    std::vector<num::HashedName> flags_;
+    std::vector<SyncPoint> syncPoints_;
+    std::vector<ClickWait> clickWaits_;
     math::Vec2 origin_;
     math::Vec2 cameraOffset_;
     float zoom_ = 1.0f;

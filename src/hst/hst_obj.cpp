@@ -8,6 +8,7 @@
 #include "graphics/draw2d.h"
 #include "graphics/shader.h"
 #include "hst/hst_level.h"
+#include "hst/hst_prop.h"
 #include "hst/hst_stage_table.h"
 #include "text/font_manager.h"
 
@@ -24,8 +25,10 @@ constexpr uint32_t kObjGroupCustomer = num::HashName("customer");
 
 HSTObj* MakeBaseObj(HSTLevel* level) { return new HSTObj(level); }
 
-// Actors, props and decorations have no class of the framework's yet: their types
-// answer null until then, and a game or a test registers its own with the replace flag.
+HSTObj* MakePropObj(HSTLevel* level) { return new HSTProp(level); }
+
+// Actors and decorations have no class of the framework's yet: their types answer null until
+// then, and a game or a test registers its own with the replace flag.
 HSTObj* MakeNoObj(HSTLevel*) { return nullptr; }
 
 bool ObjHasType(const HSTObj& obj, uint32_t hash) { return static_cast<uint32_t>(obj.GetTypeHash()) == hash; }
@@ -70,7 +73,7 @@ HSTObj::Factory::Registry& HSTObj::GetRegistry()
         filled = true;
         Factory::Register(registry, "base", &MakeBaseObj, false);
         Factory::Register(registry, "actor", &MakeNoObj, false);
-        Factory::Register(registry, "prop", &MakeNoObj, false);
+        Factory::Register(registry, "prop", &MakePropObj, false);
         Factory::Register(registry, "deco", &MakeNoObj, false);
     }
     return registry;

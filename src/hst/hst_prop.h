@@ -5,10 +5,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/factory.h"
 #include "core/hashed_name.h"
 #include "hst/hst_obj.h"
+
+namespace bones {
+class VAnimInstance;
+}
 
 namespace hst {
 
@@ -21,12 +27,22 @@ struct HSTPropStateInfo;
 // What a prop does beyond its scripts, named by the record's ActiveLogic ("seat", "table").
 class HSTPropLogic {
 public:
+    using Factory = num::MetaFactory1<HSTPropLogic, HSTProp*>;
+
     explicit HSTPropLogic(HSTProp* prop) : prop_(prop) {}
     virtual ~HSTPropLogic() = default;
     HSTPropLogic(const HSTPropLogic&) = delete;
     HSTPropLogic& operator=(const HSTPropLogic&) = delete;
 
-    virtual const num::HashedName& GetName() const = 0;
+    // A new, initialised logic of the keyword for the prop, owned by the caller; null (logged)
+    // for a null prop, an unknown keyword or parameters Init refuses.
+    static HSTPropLogic* CreateFromName(std::string_view keyword, HSTProp* prop, const std::string& params);
+    // The keywords, case-insensitive; built on first use, then the configuration's hook runs once.
+    static Factory::Registry& GetRegistry();
+    // Adds a keyword, or replaces an existing keyword's creator when replace is set.
+    static void Register(std::string_view keyword, Factory::Creator creator, bool replace);
+
+    const num::HashedName& GetName() const { return name_; }
     virtual bool Init(const std::string& params) { return true; }
     // The tile where the prop is used, relative to its own, packed as (dx << 8) | (dy & 0xFF).
     virtual int32_t GetUseTileOffset() const { return 0; }
@@ -34,6 +50,7 @@ public:
     virtual bool IsClickable() const { return true; }
     virtual void OnActorSeated(HSTActor* actor) {}
     virtual void OnActorLeave(HSTActor* actor) {}
+    virtual void Reset() {}
     // A refill's stock.
     virtual int32_t GetItemCount() const { return 0; }
 
@@ -43,6 +60,37 @@ public:
 
 protected:
     HSTProp* prop_;
+    num::HashedName name_;
+};
+
+// "seat" and "table": the props the controller gathers into table groups by the prop's group
+// name. A seat takes the parameters idle prefix, animation prefix, offset x and offset y.
+class HSTPropLogicTableGroup : public HSTPropLogic {
+public:
+    HSTPropLogicTableGroup(HSTProp* prop, bool isTable) : HSTPropLogic(prop), isTable_(isTable) {}
+
+    bool Init(const std::string& params) override;
+    // The offset of the parameters when they give one, else one tile towards the record's
+    // AccessDir ("UP", "DOWN", "LEFT", "RIGHT"), else none. A table is used where it stands.
+    int32_t GetUseTileOffset() const override;
+    void OnActorSeated(HSTActor* actor) override;
+    void OnActorLeave(HSTActor* actor) override;
+    void Reset() override { seated_ = nullptr; }
+
+    bool IsTable() const { return isTable_; }
+    // The actor who sits on the seat, or null.
+    HSTActor* GetSeatedActor() const { return seated_; }
+    const std::string& GetIdlePrefix() const { return idlePrefix_; }
+    const std::string& GetAnimPrefix() const { return animPrefix_; }
+
+private:
+    bool isTable_;
+    bool hasOffset_ = false;
+    int32_t offsetX_ = 0;
+    int32_t offsetY_ = 0;
+    std::string idlePrefix_;
+    std::string animPrefix_;
+    HSTActor* seated_ = nullptr;
 };
 
 class HSTProp : public HSTObj {
@@ -53,25 +101,61 @@ public:
     explicit HSTProp(HSTLevel* level);
     ~HSTProp() override;
 
-    // The data is the prop record's name.
+    // The data is the prop record's name; false when the table has no such record. Takes the
+    // record's click priority and sort offset and enters its first state.
     bool Init(const std::string& data) override;
+    void Tick(float frameTime) override;
+    // The animation, when there is one, at the prop's position.
+    void Render(const math::Vec2& cameraOffset, float zoom) override;
+    // "Group" first, then the common keys.
+    bool SaveState(script::WriteLua& writer) override;
+    bool LoadState(script::ReadLua& reader) override;
+    // Back to the first state, with no placed item, no queued use, no effects and no activation.
+    void Reset() override;
 
     const HSTPropInfo* GetInfo() const { return info_; }
     const HSTPropStateInfo* GetStateInfo() const { return stateInfo_; }
     const num::HashedName& GetState() const { return state_; }
-    // Switches to the named state of the record (its first state when unknown).
+    // Switches to the named state of the record (its first state when the record lacks it) and
+    // its record of the prop-state table (null when the table lacks it); the animation follows.
     virtual void SetState(const std::string& name, int32_t flags);
-    // Runs one of the state's action scripts on the target actor (null: no target).
-    virtual void RunActionScript(int32_t index, HSTActor* target) {}
+    // Runs one of the state's action scripts on the target actor (null: no target). The
+    // scripts are not run yet: the call is only logged.
+    virtual void RunActionScript(int32_t index, HSTActor* target);
     // The record's logic, created on first request; null when it names none or an unknown kind.
     HSTPropLogic* GetLogic();
+
+    // The table group the prop belongs to (the level file's "Group").
+    const std::string& GetGroupName() const { return group_; }
+    void SetGroupName(const std::string& group) { group_ = group; }
 
     const HSTItemInfo* GetPlacedItem() const { return placedItem_; }
     void SetPlacedItem(const HSTItemInfo* item) { placedItem_ = item; }
     int32_t GetUseCount() const { return useCount_; }
+    // Queuing counts a use up; withdrawing counts one down, never below 0.
     void SetIsQueuedForUse(bool queued);
+    // The end of the player's queued use: one use fewer. The callback form of the actions.
+    void OnQueuedUseDone(HSTActor* actor, HSTObj* object, int32_t value);
+
+    // Effects by name; the same name plays once.
+    virtual void PlayFX(const std::string& name, float x, float y);
+    virtual void StopFX(const std::string& name);
+    const std::vector<num::HashedName>& GetPlayingFX() const { return playingFX_; }
+
+    // An actor starts the state's activation; CompleteActivation ends it.
+    virtual void Activate(HSTObj* context);
+    virtual void CompleteActivation();
+    bool IsActivating() const { return activating_; }
+
+    // The animation, or null when the record and state name none or it does not exist.
+    bones::VAnimInstance* GetAnimation() const { return anim_.get(); }
+    // The hit box in screen units under the level's camera.
+    void GetScreenBounds(math::Vec2& outMin, math::Vec2& outMax) const;
 
 protected:
+    // The state's PropAnim, else the record's BaseAnim; nothing when neither exists.
+    void LoadAnimation();
+
     const HSTPropInfo* info_ = nullptr;
     const HSTPropStateInfo* stateInfo_ = nullptr;
     num::HashedName state_;
@@ -79,6 +163,10 @@ protected:
     bool logicTried_ = false;
     const HSTItemInfo* placedItem_ = nullptr;
     int32_t useCount_ = 0;
+    std::string group_;
+    std::unique_ptr<bones::VAnimInstance> anim_;
+    std::vector<num::HashedName> playingFX_;
+    bool activating_ = false;
 };
 
 } // namespace hst

@@ -57,13 +57,19 @@ TEST_F(HSTObjFactoryTest, BaseIsFoundWhateverTheCaseAndKeepsTheNameAsGiven)
 
 TEST_F(HSTObjFactoryTest, TypesWithoutAnObjectAreLoggedErrorsAndGiveNull)
 {
-    // "actor", "prop" and "deco" have no class of the framework's until a game registers one.
-    for (const char* name : {"tree", "", "actor", "prop", "deco"}) {
+    // "actor" and "deco" have no class of the framework's until a game registers one.
+    for (const char* name : {"tree", "", "actor", "deco"}) {
         testsupport::LogCapture::Clear();
         EXPECT_EQ(HSTObj::CreateFromName(name, level.get(), "x"), nullptr) << name;
         EXPECT_TRUE(Logged("[MSG_ERROR]")) << name;
         EXPECT_TRUE(Logged(std::string("Unable to create object ") + name)) << testsupport::LogCapture::Text();
     }
+}
+
+TEST_F(HSTObjFactoryTest, PropOfAnUnknownRecordIsRefusedByItsInit)
+{
+    EXPECT_EQ(HSTObj::CreateFromName("PROP", level.get(), "no_such_prop"), nullptr);
+    EXPECT_TRUE(Logged("Unable to initialize object PROP")) << testsupport::LogCapture::Text();
 }
 
 TEST_F(HSTObjFactoryTest, NullLevelGivesNullSilently)

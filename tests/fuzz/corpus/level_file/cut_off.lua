@@ -1,0 +1,1 @@
+HST = { Config = { Width = 4, Height = 4 }, Objs = { { Type = "base", Data = "cut

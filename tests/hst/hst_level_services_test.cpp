@@ -1,0 +1,277 @@
+#include "hst/hst_action.h"
+#include "hst/hst_customer_group.h"
+#include "hst/hst_cutscene_manager.h"
+#include "hst/hst_game_ui.h"
+#include "hst/hst_item_tables.h"
+#include "hst_world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using hst::HSTProp;
+
+namespace hsttest {
+namespace {
+
+using HSTLevelServicesTest = HSTWorldTest;
+
+TEST_F(HSTLevelServicesTest, SyncPointReleasesEveryPartyOnceEnoughHaveArrived)
+{
+    // Each step: arrivals before the queries, then the answers of the queries in order.
+    struct Case {
+        const char* name;
+        int32_t required;
+        int32_t arrivals;
+        std::vector<bool> answers;
+        size_t left;
+    };
+    const Case cases[] = {
+        {"none arrived", 2, 0, {true}, 0},
+        {"one of two", 2, 1, {false, false}, 1},
+        {"two of two", 2, 2, {true, true}, 0},
+        // A third party in the same frame must not hold the others forever.
+        {"three with count 2", 2, 3, {true, true, true}, 0},
+    };
+    for (const Case& c : cases) {
+        hst::HSTLevel fresh;
+        for (int32_t i = 0; i < c.arrivals; ++i) fresh.Arrive("meet0000beef", c.required);
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            EXPECT_EQ(fresh.IsSyncReached("MEET0000BEEF"), c.answers[i]) << c.name << " query " << i;
+        }
+        EXPECT_EQ(fresh.CountSyncPoints(), c.left) << c.name;
+    }
+}
+
+TEST_F(HSTLevelServicesTest, SyncKeysMayBeAnyText)
+{
+    level->Arrive("", 2);
+    EXPECT_FALSE(level->IsSyncReached(""));
+    level->Arrive("", 2);
+    EXPECT_TRUE(level->IsSyncReached(""));
+    level->Arrive("a b [c] \"d\"", 1);
+    EXPECT_TRUE(level->IsSyncReached("a b [c] \"d\""));
+}
+
+TEST_F(HSTLevelServicesTest, FlagsIgnoreCase)
+{
+    level->SetFlag("Door_Open", true);
+    level->SetFlag("DOOR_OPEN", true);
+    EXPECT_TRUE(level->HasFlag("door_open"));
+    EXPECT_TRUE(level->EvaluateBinaryCondition({num::HashedName("flag"), "DOOR_open"}));
+    level->SetFlag("door_OPEN", false);
+    EXPECT_FALSE(level->HasFlag("Door_Open"));
+    EXPECT_TRUE(level->EvaluateBinaryCondition({num::HashedName("NOT_FLAG"), "door_open"}));
+}
+
+TEST_F(HSTLevelServicesTest, AddScoreKeepsTheLastGainOnlyWhileOneIsShown)
+{
+    struct Step {
+        int32_t points;
+        bool show;
+        int32_t lastGain;
+    };
+    const Step steps[] = {{10, false, 0}, {5, true, 5}, {7, false, 7}, {0, false, 0}, {3, false, 0}, {-4, true, -4}};
+    int32_t total = 0;
+    for (const Step& step : steps) {
+        level->AddScore(step.points, step.show);
+        total += step.points;
+        EXPECT_EQ(Controller().GetLastGain(), step.lastGain) << step.points;
+    }
+    EXPECT_EQ(Controller().GetScore(), total);
+}
+
+TEST_F(HSTLevelServicesTest, ClickOnTheWatchedObjectEndsItsWaitingActions)
+{
+    HSTProp* table = AddProp("table", 1, 1);
+    HSTProp* oven = AddProp("oven", 2, 1);
+    hst::HSTAction onTable(nullptr);
+    hst::HSTAction onOven(nullptr);
+    {
+        hst::HSTAction gone(nullptr);
+        level->AddClickWait(&gone, "TABLE");
+        level->RemoveClickWait(&gone);
+    }
+    level->AddClickWait(&onTable, "Table");
+    level->AddClickWait(&onOven, "oven");
+    EXPECT_TRUE(level->OnClick(table));
+    EXPECT_TRUE(onTable.IsFinished() && onTable.IsInterrupted());
+    EXPECT_FALSE(onOven.IsFinished());
+    EXPECT_FALSE(level->OnClick(table));
+    EXPECT_EQ(level->CountClickWaits(), 1u);
+    level->RemoveClickWait(&onOven);
+    EXPECT_FALSE(level->OnClick(oven));
+    EXPECT_FALSE(onOven.IsFinished());
+}
+
+TEST_F(HSTLevelServicesTest, VariablesOfTheLevel)
+{
+    level->SetCutsceneManager(new hst::HSTCutsceneManager);
+    Controller().AddScore(100);
+    struct Case {
+        const char* variable;
+        const char* op;
+        const char* constant;
+        bool value;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"score", ">=", "100", true, nullptr},
+        {"score", "==", "100", false, "Unknown comparator == used."},
+        {"score", "", "10", false, "score evaluation requires operator and constant. One or both are blank (10)"},
+        {"score", "<", "12x", false, nullptr},
+        {"in_cutscene", "junk", "junk", false, nullptr},
+        {"!in_cutscene", "", "", true, nullptr},
+        {"inventory_full", "", "", false, nullptr},
+        {"!inventory_full", "", "", true, nullptr},
+        {"is_event_complete", "", "", false, nullptr},
+        {"door_open", "=", "1", false, "Unknown variable door_open used in evaluation."},
+        {"", "", "", false, "Eval variable is blank! Returning false."},
+    };
+    for (const Case& c : cases) {
+        testsupport::LogCapture::Clear();
+        EXPECT_EQ(level->EvaluateVariable(c.variable, c.op, c.constant), c.value) << c.variable << c.op;
+        if (c.logged) {
+            EXPECT_TRUE(Logged(c.logged)) << c.variable << ": " << Log();
+            EXPECT_TRUE(Logged("[MSG_BADDATA]"));
+        } else {
+            EXPECT_TRUE(NoComplaints()) << c.variable << ": " << Log();
+        }
+    }
+}
+
+TEST_F(HSTLevelServicesTest, InventoryFromEmptyToFull)
+{
+    hst::HSTController& ctl = Controller();
+    ctl.SetInventoryCapacity(2);
+    hst::HSTItemInfo cake;
+    cake.Name.Assign("cake");
+    hst::HSTItemInfo tea;
+    tea.Name.Assign("tea");
+    EXPECT_FALSE(ctl.HasInventoryItem(-1));
+    EXPECT_EQ(ctl.GetInventoryItemInfo(0), nullptr);
+    EXPECT_FALSE(ctl.RemoveInventoryItemByName("cake", nullptr));
+    EXPECT_FALSE(ctl.AddInventoryItem(nullptr, nullptr));
+    EXPECT_TRUE(ctl.AddInventoryItem(&cake, nullptr));
+    EXPECT_FALSE(level->EvaluateVariable("inventory_full", "", ""));
+    EXPECT_TRUE(ctl.AddInventoryItem(&tea, nullptr));
+    EXPECT_TRUE(level->EvaluateVariable("inventory_full", "", ""));
+    EXPECT_FALSE(ctl.AddInventoryItem(&cake, nullptr));
+    EXPECT_EQ(ctl.CountInventoryItems(), 2);
+    EXPECT_TRUE(ctl.HasInventoryItem(num::HashedName("CAKE").GetHash()));
+    EXPECT_EQ(ctl.GetInventoryItemInfo(1), &tea);
+    EXPECT_EQ(ctl.GetInventoryItemInfo(2), nullptr);
+    EXPECT_TRUE(ctl.RemoveInventoryItemByName("Cake", nullptr));
+    EXPECT_EQ(ctl.GetInventoryItemInfo(0), &tea);
+    EXPECT_FALSE(ctl.HasInventoryItem(num::HashedName("cake").GetHash()));
+}
+
+TEST_F(HSTLevelServicesTest, RefValuePassesThroughAliasThenChoice)
+{
+    hst::HSTController& ctl = Controller();
+    ctl.SetPropAlias("chair", "seat_up");
+    ctl.SetPropChoice("SEAT_UP", "seat_down");
+    ctl.SetPropChoice("stool", "seat_left");
+    EXPECT_EQ(ctl.GetRefValue("Chair"), "seat_down");
+    EXPECT_EQ(ctl.GetRefValue("stool"), "seat_left");
+    EXPECT_EQ(ctl.GetRefValue("lamp"), "lamp");
+}
+
+TEST_F(HSTLevelServicesTest, SeatsAreFoundByTheirUseTileAndTheirOwnTile)
+{
+    HSTProp* up = AddProp("seat_up", 5, 5);      // used from (5, 4)
+    HSTProp* left = AddProp("seat_left", 6, 4);  // used from (5, 4)
+    HSTProp* down = AddProp("seat_down", 5, 3);  // used from (5, 4)
+    AddProp("seat_right", 9, 9);
+    AddProp("table", 5, 4);
+    std::vector<HSTProp*> found;
+    level->FindSeatsAtTile(5, 4, found);
+    EXPECT_EQ(found, (std::vector<HSTProp*>{up, left, down}));
+    found.clear();
+    level->FindSeatsAtTile(6, 4, found);
+    EXPECT_EQ(found, (std::vector<HSTProp*>{left}));
+    found.clear();
+    level->FindSeatsAtTile(0, 0, found);
+    EXPECT_TRUE(found.empty());
+}
+
+TEST_F(HSTLevelServicesTest, PropLookUps)
+{
+    HSTProp* table = AddProp("table", 1, 1, "window");
+    HSTProp* oven = AddProp("oven", 2, 1);
+    HSTProp* seat = AddProp("seat_up", 3, 1, "window");
+    std::vector<HSTProp*> found;
+    level->FindPropsByLogic(num::HashedName("SEAT"), found);
+    EXPECT_EQ(found, (std::vector<HSTProp*>{seat}));
+    found.clear();
+    level->FindPropsGrantingItem(num::HashedName("bread"), found);
+    EXPECT_EQ(found, (std::vector<HSTProp*>{oven}));
+    found.clear();
+    level->FindProps(num::HashedName("window"), found);
+    EXPECT_TRUE(found.empty());
+    level->FindProps(num::HashedName("window"), found, false, true);
+    EXPECT_EQ(found, (std::vector<HSTProp*>{table, seat}));
+    found.clear();
+    level->CollectProps(found);
+    EXPECT_EQ(found.size(), 3u);
+    EXPECT_EQ(hst::FindObjectByName(level->GetObjects(), "OVEN"), oven);
+    EXPECT_EQ(hst::FindObjectByName(level->GetObjects(), "fridge"), nullptr);
+}
+
+TEST_F(HSTLevelServicesTest, TableGroupsGatherByGroupNameAndFreeOnesAreFound)
+{
+    HSTProp* table = AddProp("table", 1, 1, "window");
+    HSTProp* seatA = AddProp("seat_up", 1, 2, "window");
+    HSTProp* seatB = AddProp("seat_down", 2, 2, "WINDOW");
+    HSTProp* lone = AddProp("seat_left", 8, 8, "bar");
+    Controller().BuildTableGroups(*level);
+    const auto& groups = Controller().GetTableGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0]->table, table);
+    EXPECT_EQ(groups[0]->seats, (std::vector<HSTProp*>{seatA, seatB}));
+    EXPECT_EQ(groups[1]->table, nullptr);
+    EXPECT_EQ(groups[1]->seats, (std::vector<HSTProp*>{lone}));
+
+    hst::HSTController& ctl = Controller();
+    EXPECT_EQ(ctl.FindFreeTableGroup(1, 4, "table", ""), groups[0].get());
+    EXPECT_EQ(ctl.FindFreeTableGroup(3, 4, "table", ""), nullptr);
+    EXPECT_EQ(ctl.FindFreeTableGroup(1, 1, "", ""), groups[1].get());
+    table->SetState("dirty", 0);
+    EXPECT_EQ(ctl.FindFreeTableGroup(1, 4, "table", "dirty,cleaning"), nullptr);
+    table->SetState("clean", 0);
+    groups[0]->inUse = true;
+    EXPECT_EQ(ctl.FindFreeTableGroup(1, 4, "table", ""), nullptr);
+}
+
+TEST_F(HSTLevelServicesTest, SpawnTileIsFromTheListOrTheOrigin)
+{
+    int32_t x = 7;
+    int32_t y = 7;
+    level->GetRandomSpawnTile(x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    level->AddSpawnTile(3, 9);
+    level->GetRandomSpawnTile(x, y);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 9);
+}
+
+TEST_F(HSTLevelServicesTest, HudKeepsItsPickupList)
+{
+    hst::HSTGameUI ui(level.get());
+    hst::HSTItemInfo a;
+    hst::HSTItemInfo b;
+    hst::HSTItemInfo c;
+    ui.PopItemPickup(true);
+    EXPECT_EQ(ui.GetLastItemPickup(), nullptr);
+    for (auto* item : {&a, &b, &c}) ui.QueueItemPickup(item);
+    ui.QueueItemPickup(nullptr);
+    ui.PopItemPickup(false);
+    EXPECT_EQ(ui.GetItemPickups(), (std::vector<const hst::HSTItemInfo*>{&b, &c}));
+    ui.PopItemPickup(true);
+    EXPECT_EQ(ui.GetLastItemPickup(), &b);
+}
+
+} // namespace
+} // namespace hsttest
