@@ -7,6 +7,7 @@
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_prop_tables.h"
+#include "hst/hst_scenery_tables.h"
 #include "hst_table_test_env.h"
 
 #include <memory>
@@ -35,6 +36,9 @@ protected:
         gfx::SetScreenSize(1366, 768);
         WriteData(hst::HSTPropData::kFile, kWorldProps);
         hst::HSTPropData::Instance().Load();
+        // Tiles look their type up; an empty table keeps that quiet whichever test came first.
+        WriteData(hst::HSTTileData::kFile, "Tiles = {}");
+        hst::HSTTileData::Instance().Load();
         level = std::make_unique<hst::HSTLevel>();
         level->SetController(new hst::HSTController);
         testsupport::LogCapture::Clear();
