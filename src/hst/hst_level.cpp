@@ -7,6 +7,7 @@
 #include "core/timer.h"
 #include "core/write_lua.h"
 #include "graphics/draw2d.h"
+#include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
@@ -116,6 +117,45 @@ void HSTLevel::ForgetObject(const HSTObj* obj)
     // Actors leave their waypoint themselves; this keeps a queue from pointing at any other
     // object that was listed and went.
     for (const auto& wp : waypoints_[HSTWP::kQueueSpot]) wp->RemoveOccupant(obj);
+}
+
+HSTActor* HSTLevel::FindActor(uint32_t nameHash, bool create)
+{
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (!obj->IsActor() || obj->IsMarkedForRemoval()) continue;
+        auto* actor = dynamic_cast<HSTActor*>(obj);
+        if (actor && static_cast<uint32_t>(actor->GetInfo().Name.GetHash()) == nameHash) return actor;
+    }
+    if (!create || !stage_) return nullptr;
+    // Only the stage's own special actors come into being on demand.
+    for (const num::IndexedName& entry : stage_->Actors) {
+        if (static_cast<uint32_t>(entry.name.GetHash()) != nameHash) continue;
+        HSTObj* obj = HSTObj::CreateFromName("actor", this, entry.name.GetName());
+        auto* actor = dynamic_cast<HSTActor*>(obj);
+        if (!actor) {
+            delete obj;
+            return nullptr;
+        }
+        AddObject(actor);
+        return actor;
+    }
+    return nullptr;
+}
+
+HSTActor* HSTLevel::GetActor(const std::string& name)
+{
+    const auto hash = static_cast<int32_t>(num::HashName(name));
+    HSTActor* best = nullptr;
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (!obj->IsActor()) continue;
+        auto* actor = dynamic_cast<HSTActor*>(obj);
+        if (!actor || !actor->GetInfo().Groups.ContainsHash(hash)) continue;
+        if (!best || actor->GetInfo().Groups.size() < best->GetInfo().Groups.size()) best = actor;
+    }
+    if (best) return best;
+    return FindActor(static_cast<uint32_t>(hash), true);
 }
 
 void HSTLevel::RemoveObject(HSTObj* obj)

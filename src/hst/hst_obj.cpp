@@ -7,6 +7,8 @@
 #include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
 #include "graphics/shader.h"
+#include "hst/hst_actor.h"
+#include "hst/hst_config.h"
 #include "hst/hst_level.h"
 #include "hst/hst_stage_table.h"
 #include "text/font_manager.h"
@@ -24,8 +26,11 @@ constexpr uint32_t kObjGroupCustomer = num::HashName("customer");
 
 HSTObj* MakeBaseObj(HSTLevel* level) { return new HSTObj(level); }
 
-// Actors, props and decorations have no class of the framework's yet: their types
-// answer null until then, and a game or a test registers its own with the replace flag.
+// The configuration makes actors, so that a game's actor class takes their place.
+HSTObj* MakeActorObj(HSTLevel* level) { return HSTConfig::Instance().CreateActor(level); }
+
+// Props and decorations have no class of the framework's yet: their types answer null until
+// then, and a game or a test registers its own with the replace flag.
 HSTObj* MakeNoObj(HSTLevel*) { return nullptr; }
 
 bool ObjHasType(const HSTObj& obj, uint32_t hash) { return static_cast<uint32_t>(obj.GetTypeHash()) == hash; }
@@ -69,7 +74,7 @@ HSTObj::Factory::Registry& HSTObj::GetRegistry()
     if (!filled) {
         filled = true;
         Factory::Register(registry, "base", &MakeBaseObj, false);
-        Factory::Register(registry, "actor", &MakeNoObj, false);
+        Factory::Register(registry, "actor", &MakeActorObj, false);
         Factory::Register(registry, "prop", &MakeNoObj, false);
         Factory::Register(registry, "deco", &MakeNoObj, false);
     }
