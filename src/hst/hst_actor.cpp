@@ -1,7 +1,7 @@
 #include "hst/hst_actor.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 
 #include "audio/audio_manager.h"
 #include "core/log.h"
@@ -49,18 +49,19 @@ bool ActorPoseHidesShadow(const std::string& suffix)
     return false;
 }
 
-// The rig's entry of that name with exactly one point other than (0, 0).
+// A rig entry name[x,y]: exactly one point, and not (0, 0).
 bool ActorRigNode(const NameListRecord& entry, math::Vec2& out)
 {
-    if (entry.values.size() != 1) return false;
-    const std::string& text = entry.values.front();
-    float x = 0.0f;
-    float y = 0.0f;
-    if (std::sscanf(text.c_str(), "%f %f", &x, &y) != 2 && std::sscanf(text.c_str(), "%f;%f", &x, &y) != 2) {
-        return false;
+    if (entry.values.size() != 2) return false;
+    float xy[2] = {0.0f, 0.0f};
+    for (size_t i = 0; i < 2; ++i) {
+        const char* text = entry.values[i].c_str();
+        char* end = nullptr;
+        xy[i] = std::strtof(text, &end);
+        if (end == text) return false;
     }
-    if (x == 0.0f && y == 0.0f) return false;
-    out = math::Vec2(x, y);
+    if (xy[0] == 0.0f && xy[1] == 0.0f) return false;
+    out = math::Vec2(xy[0], xy[1]);
     return true;
 }
 
@@ -1024,9 +1025,14 @@ void HSTActor::RenderBodyPartsOnly(const math::Vec2& cameraOffset, float zoom)
     for (auto& part : body_.parts) part->visible = true;
 }
 
+bool HSTActor::CastsShadow() const
+{
+    return !info_.DisableShadow && !ActorPoseHidesShadow(anim_.poseSuffix);
+}
+
 void HSTActor::RenderShadow(const math::Vec2& cameraOffset, float zoom)
 {
-    if (info_.DisableShadow || ActorPoseHidesShadow(anim_.poseSuffix)) return;
+    if (!CastsShadow()) return;
     math::Vec2 size = shadow_.GetRectSize() * zoom;
     shadow_.size = size;
     shadow_.position = (GetDrawPosition() - cameraOffset) * zoom;

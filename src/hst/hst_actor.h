@@ -132,6 +132,9 @@ public:
     // The seat's two prefixes: the idle pose (the facing word's place) and the animation's.
     void SetIdlePrefix(const std::string& text) { SetPosePrefix(text); }
     void SetAnimPrefix(const std::string& text) { SetPoseSuffix(text); }
+    // No shadow with DisableShadow, nor in a pose whose suffix holds "sitting", "reclining" or
+    // "bed".
+    bool CastsShadow() const;
     void RenderBodyPartsOnly(const math::Vec2& cameraOffset, float zoom);
     // Seconds one tile of walking takes.
     float GetWalkStepTime() const;
