@@ -10,6 +10,12 @@ using namespace hst;
 using hsttest::ActionTrace;
 using hsttest::HSTActorTest;
 
+struct ConditionRow {
+    const char* condition;
+    bool expected;
+    const char* message;  // logged by the evaluation, or empty
+};
+
 class HSTActionQueueTest : public HSTActorTest {
 protected:
     void SetUp() override
@@ -18,6 +24,21 @@ protected:
         bob = Spawn("Bob");
         ASSERT_NE(bob, nullptr);
     }
+
+    template <size_t N>
+    static void CheckConditions(HSTActor& actor, const ConditionRow (&rows)[N])
+    {
+        for (const ConditionRow& row : rows) {
+            testsupport::LogCapture::Clear();
+            EXPECT_EQ(actor.EvaluateCondition(row.condition), row.expected) << row.condition;
+            if (*row.message) {
+                EXPECT_TRUE(Logged(row.message)) << row.condition;
+            } else {
+                EXPECT_TRUE(NoComplaints()) << row.condition << "\n" << testsupport::LogCapture::Text();
+            }
+        }
+    }
+
     HSTActor* bob = nullptr;
 };
 
@@ -210,11 +231,6 @@ TEST_F(HSTActionQueueTest, DumpActionQueueNumbersEveryAction)
 
 // ---- Conditions ----
 
-struct ConditionRow {
-    const char* condition;
-    bool expected;
-    const char* message;  // logged by the evaluation, or empty
-};
 
 TEST_F(HSTActionQueueTest, ConditionsOfAnActorWithoutGroup)
 {
@@ -252,15 +268,7 @@ TEST_F(HSTActionQueueTest, ConditionsOfAnActorWithoutGroup)
         {"T_FAIL[x] or t_instant[y]", true, ""},
         {"unknown_variable", false, ""},
     };
-    for (const ConditionRow& row : rows) {
-        testsupport::LogCapture::Clear();
-        EXPECT_EQ(bob->EvaluateCondition(row.condition), row.expected) << row.condition;
-        if (*row.message) {
-            EXPECT_TRUE(Logged(row.message)) << row.condition;
-        } else {
-            EXPECT_FALSE(LoggedTrouble()) << row.condition << "\n" << Log();
-        }
-    }
+    CheckConditions(*bob, rows);
     // A condition term runs a real action and deletes it; the queue is untouched.
     EXPECT_EQ(QueueForm(*bob), "");
     EXPECT_EQ(bob->GetCurrentAction()->GetParams(), "running");
@@ -288,12 +296,7 @@ TEST_F(HSTActionQueueTest, ConditionsOfACustomerInAGroup)
         {"prop_state = open", false,
          "In evaluation of prop state (deferred to the customer group table), there was no referenced prop!"},
     };
-    for (const ConditionRow& row : rows) {
-        testsupport::LogCapture::Clear();
-        EXPECT_EQ(bob->EvaluateCondition(row.condition), row.expected) << row.condition;
-        if (*row.message) EXPECT_TRUE(Logged(row.message)) << row.condition;
-        else EXPECT_FALSE(LoggedTrouble()) << row.condition << "\n" << Log();
-    }
+    CheckConditions(*bob, rows);
     EXPECT_TRUE(second->EvaluateCondition("!is_primary_customer"));
 
     table.seats.push_back(nullptr);
