@@ -1,6 +1,8 @@
 #include "hst/hst_config.h"
 
 #include "gameflow/game_flow_manager.h"
+#include "hst/hst_actor.h"
+#include "hst/hst_bubble.h"
 #include "hst/hst_customer_group.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
@@ -57,13 +59,13 @@ HSTSubpanelSettings* HSTConfig::CreateSubpanelSettings(ui::UIWidget*) { return n
 HSTCustomerGroup* HSTConfig::CreateCustomerGroup(HSTLevel* level) { return new HSTCustomerGroup(level); }
 HSTHelpUI* HSTConfig::CreateHelpUI() { return nullptr; }
 HSTMap* HSTConfig::CreateMap() { return nullptr; }
-HSTFloater* HSTConfig::CreateFloater() { return nullptr; }
-HSTBubble* HSTConfig::CreateBubble(HSTLevel*) { return nullptr; }
+HSTFloater* HSTConfig::CreateFloater() { return new HSTFloater; }
+HSTBubble* HSTConfig::CreateBubble(HSTLevel* level) { return new HSTBubble(level); }
 HSTAutoFormBubble* HSTConfig::CreateAutoFormBubble() { return nullptr; }
 HSTFoldoutMenuGame* HSTConfig::CreateFoldoutMenuGame(HSTLevel*) { return nullptr; }
 HSTFoldoutMenuMain* HSTConfig::CreateFoldoutMenuMain() { return nullptr; }
 HSTSubpanelOurstories* HSTConfig::CreateSubpanelOurstories(ui::UIWidget*) { return nullptr; }
-HSTActor* HSTConfig::CreateActor(HSTLevel*) { return nullptr; }
+HSTActor* HSTConfig::CreateActor(HSTLevel* level) { return new HSTActor(level); }
 HSTItemBalancer* HSTConfig::CreateItemBalancer() { return nullptr; }
 
 } // namespace hst

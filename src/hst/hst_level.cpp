@@ -6,10 +6,12 @@
 
 #include "core/log.h"
 #include "core/string_utils.h"
+#include "core/random.h"
 #include "core/timer.h"
 #include "core/write_lua.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_action.h"
+#include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
@@ -181,6 +183,45 @@ void HSTLevel::ForgetObject(const HSTObj* obj)
     // Actors leave their waypoint themselves; this keeps a queue from pointing at any other
     // object that was listed and went.
     for (const auto& wp : waypoints_[HSTWP::kQueueSpot]) wp->RemoveOccupant(obj);
+}
+
+HSTActor* HSTLevel::FindActor(uint32_t nameHash, bool create)
+{
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (!obj->IsActor() || obj->IsMarkedForRemoval()) continue;
+        auto* actor = dynamic_cast<HSTActor*>(obj);
+        if (actor && static_cast<uint32_t>(actor->GetInfo().Name.GetHash()) == nameHash) return actor;
+    }
+    if (!create || !stage_) return nullptr;
+    // Only the stage's own special actors come into being on demand.
+    for (const num::IndexedName& entry : stage_->Actors) {
+        if (static_cast<uint32_t>(entry.name.GetHash()) != nameHash) continue;
+        HSTObj* obj = HSTObj::CreateFromName("actor", this, entry.name.GetName());
+        auto* actor = dynamic_cast<HSTActor*>(obj);
+        if (!actor) {
+            delete obj;
+            return nullptr;
+        }
+        AddObject(actor);
+        return actor;
+    }
+    return nullptr;
+}
+
+HSTActor* HSTLevel::GetActor(const std::string& name)
+{
+    const auto hash = static_cast<int32_t>(num::HashName(name));
+    HSTActor* best = nullptr;
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (!obj->IsActor()) continue;
+        auto* actor = dynamic_cast<HSTActor*>(obj);
+        if (!actor || !actor->GetInfo().Groups.ContainsHash(hash)) continue;
+        if (!best || actor->GetInfo().Groups.size() < best->GetInfo().Groups.size()) best = actor;
+    }
+    if (best) return best;
+    return FindActor(static_cast<uint32_t>(hash), true);
 }
 
 void HSTLevel::RemoveObject(HSTObj* obj)
@@ -393,7 +434,7 @@ void HSTLevel::GetRandomSpawnTile(int32_t& x, int32_t& y) const
 {
     x = y = 0;
     if (spawnTiles_.empty()) return;
-    const SpawnTile& tile = spawnTiles_[static_cast<size_t>(std::rand()) % spawnTiles_.size()];
+    const SpawnTile& tile = spawnTiles_[static_cast<size_t>(num::Rand15()) % spawnTiles_.size()];
     x = tile.x;
     y = tile.y;
 }

@@ -19,6 +19,7 @@ class ReadLua;
 namespace hst {
 
 class HSTAction;
+class HSTActor;
 class HSTController;
 class HSTCutsceneManager;
 class HSTEventManager;
@@ -111,6 +112,9 @@ public:
     void SetTimeScale(float scale) { timeScale_ = scale; }
     bool IsPaused() const { return paused_; }
     void SetPaused(bool paused) { paused_ = paused; }
+    // While the level is edited its actors get no logics.
+    bool IsEditing() const { return editing_; }
+    void SetEditing(bool editing) { editing_ = editing; }
     // The timer's seconds at the start of the current tick, the same for every reader.
     float GetNow() const { return now_; }
 
@@ -143,6 +147,13 @@ public:
     void SetFocus(HSTObj* obj) { focus_ = obj; }
     // Drops every pointer the level keeps to an object that goes away.
     virtual void ForgetObject(const HSTObj* obj);
+
+    // The first actor not marked for removal whose record Name has the hash. With create, an
+    // actor the stage lists under "Actors" is created and added when there is none.
+    HSTActor* FindActor(uint32_t nameHash, bool create);
+    // The actor whose groups hold the name ("self" is the player's), the one with the fewest
+    // groups on a tie; else the actor of that record name, the stage's special ones created.
+    HSTActor* GetActor(const std::string& name);
 
     // Takes the object; while the list is walked it waits until the walk ends.
     void AddObject(HSTObj* obj) { objects_.Add(obj); }
@@ -285,6 +296,7 @@ private:
     float zoom_ = 1.0f;
     float timeScale_ = 1.0f;
     bool paused_ = false;
+    bool editing_ = false;
     float now_ = 0.0f;
     const HSTStageInfo* stage_ = nullptr;
     HSTObj* focus_ = nullptr;

@@ -7,6 +7,8 @@
 #include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
 #include "graphics/shader.h"
+#include "hst/hst_actor.h"
+#include "hst/hst_config.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_stage_table.h"
@@ -27,7 +29,10 @@ HSTObj* MakeBaseObj(HSTLevel* level) { return new HSTObj(level); }
 
 HSTObj* MakePropObj(HSTLevel* level) { return new HSTProp(level); }
 
-// Actors and decorations have no class of the framework's yet: their types answer null until
+// The configuration makes actors, so that a game's actor class takes their place.
+HSTObj* MakeActorObj(HSTLevel* level) { return HSTConfig::Instance().CreateActor(level); }
+
+// Decorations have no class of the framework's yet: their type answers null until
 // then, and a game or a test registers its own with the replace flag.
 HSTObj* MakeNoObj(HSTLevel*) { return nullptr; }
 
@@ -72,7 +77,7 @@ HSTObj::Factory::Registry& HSTObj::GetRegistry()
     if (!filled) {
         filled = true;
         Factory::Register(registry, "base", &MakeBaseObj, false);
-        Factory::Register(registry, "actor", &MakeNoObj, false);
+        Factory::Register(registry, "actor", &MakeActorObj, false);
         Factory::Register(registry, "prop", &MakePropObj, false);
         Factory::Register(registry, "deco", &MakeNoObj, false);
     }

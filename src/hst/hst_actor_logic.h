@@ -1,0 +1,77 @@
+// Small behaviours attached to an actor that react to its events (ticks, clicks, ended actions,
+// cutscenes) beside the action lists queued on it. The actor creates them by name from its
+// record's "Logic" list and deletes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/factory.h"
+#include "core/hashed_name.h"
+#include "core/math_vector.h"
+
+namespace hst {
+
+class HSTAction;
+class HSTActor;
+class HSTObj;
+class HSTProp;
+
+class HSTActorLogic {
+public:
+    using Factory = num::MetaFactory1<HSTActorLogic, HSTActor*>;
+
+    explicit HSTActorLogic(HSTActor* actor) : actor_(actor) {}
+    virtual ~HSTActorLogic() = default;
+    HSTActorLogic(const HSTActorLogic&) = delete;
+    HSTActorLogic& operator=(const HSTActorLogic&) = delete;
+
+    // Keeps the parameter text; false makes the factory delete the logic.
+    virtual bool Init(const std::string& params)
+    {
+        params_ = params;
+        return true;
+    }
+    virtual void Tick(float frameTime) {}
+    virtual void Render(const math::Vec2& cameraOffset, float zoom) {}
+    virtual void RenderOverlay(const math::Vec2& cameraOffset, float zoom) {}
+    virtual void Pause() {}
+    virtual void Resume() {}
+    // True keeps the actor from choosing its next animation.
+    virtual bool OnAnimationEnd() { return false; }
+    // A moving action ended.
+    virtual void OnArrived() {}
+    virtual void OnPropUsed(HSTProp* prop) {}
+    virtual void OnActionFinished(HSTAction* action) {}
+    // A click on the actor (its Notify).
+    virtual void OnClick(int32_t argument) {}
+    // The actor's Reset and Halt.
+    virtual void OnStartCutscene() {}
+    virtual void OnEndCutscene() {}
+    // May move the target tile; true stops the offer to later logics.
+    virtual bool AdjustTarget(HSTObj* object, int32_t& targetX, int32_t& targetY) { return false; }
+    // Whether a click on the actor reaches this logic.
+    virtual bool IsClickable() const { return false; }
+
+    // A new logic of the kind for the actor, owned by the caller; null for a null actor
+    // (silently), an unknown kind or an Init that refuses (both logged).
+    static HSTActorLogic* CreateFromName(std::string_view keyword, HSTActor* actor, const std::string& params);
+    // The kinds, case-insensitive; built on first use, then the configuration's hook runs once.
+    static Factory::Registry& GetFactory();
+    static void Register(std::string_view keyword, Factory::Creator creator, bool replace);
+    // Tests only: forgets every kind, so the next use builds the table and runs the hook again.
+    static void ResetFactoryForTests();
+
+    const num::HashedName& GetName() const { return name_; }
+    const std::string& GetTypeName() const { return name_.GetName(); }
+    const std::string& GetParams() const { return params_; }
+    HSTActor* GetActor() const { return actor_; }
+
+protected:
+    num::HashedName name_;
+    std::string params_;
+    HSTActor* actor_;
+};
+
+} // namespace hst

@@ -1,0 +1,246 @@
+#include "hst/hst_bubble.h"
+
+#include <algorithm>
+
+#include "core/str_man.h"
+#include "core/string_utils.h"
+#include "graphics/draw2d.h"
+#include "graphics/graphics.h"
+#include "hst/hst_action_list.h"
+#include "text/font_manager.h"
+
+namespace hst {
+
+namespace {
+
+constexpr num::ColorARGB kBubblePanelColour = 0xE0FFFFFF;
+constexpr num::ColorARGB kBubbleTextColour = 0xFF202020;
+// Panel size in pixels at zoom 1.
+constexpr float kBubbleWidthPixels = 120.0f;
+constexpr float kBubbleHeightPixels = 48.0f;
+constexpr float kDialogWidthPixels = 220.0f;
+constexpr float kDialogLinePixels = 22.0f;
+
+math::Vec2 BubblePixels(float x, float y) { return {x * gfx::GetInvScreenWidth(), y * gfx::GetInvScreenHeight()}; }
+
+// A panel with round ends: a quad between two discs of half its height.
+void DrawRoundedPanel(const math::Vec2& corner, const math::Vec2& size, num::ColorARGB colour)
+{
+    Graphics* graphics = Graphics::GetInstance();
+    if (!graphics) return;
+    Vertex2D* vertices = gfx::GetScratchVertices();
+    const float radius = size.y * 0.5f * gfx::GetHeightOverWidth();
+    const math::Vec2 inner(std::max(size.x - 2.0f * radius, 0.0f), size.y);
+    int count = gfx::BuildQuad(corner + math::Vec2(radius, 0.0f), inner, {0.0f, 0.0f}, {1.0f, 1.0f}, colour, vertices);
+    const float midY = corner.y + size.y * 0.5f;
+    count += gfx::BuildDisc({corner.x + radius, midY}, radius, colour, colour, {0.0f, 0.0f}, {1.0f, 1.0f},
+                            vertices + count);
+    count += gfx::BuildDisc({corner.x + radius + inner.x, midY}, radius, colour, colour, {0.0f, 0.0f}, {1.0f, 1.0f},
+                            vertices + count);
+    graphics->SetTexture(0, nullptr);
+    graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
+}
+
+} // namespace
+
+// ---- HSTBubble ----------------------------------------------------------------------------
+
+void HSTBubble::ShowItems(const std::vector<std::string>& sprites, int32_t, const std::string& text)
+{
+    text_ = text;
+    for (const std::string& sprite : sprites) text_ += (text_.empty() ? "" : " ") + sprite;
+    SetState(kStateOpen);
+}
+
+void HSTBubble::ShowPayment(int32_t bonus, int32_t)
+{
+    text_ = "$ +" + std::to_string(bonus);
+    SetState(kStateOpen);
+}
+
+void HSTBubble::ShowEmote(const std::string& emote, float timeout, bool withoutHearts, bool)
+{
+    text_ = emote;
+    if (withoutHearts) hearts_ = 0;
+    emoteTimer_ = math::Counter(timeout);
+    SetState(kStateOpen);
+}
+
+void HSTBubble::SetPatience(int32_t hearts, float secondsLeft)
+{
+    hearts_ = std::max(hearts, 0);
+    heartSeconds_ = secondsLeft;
+}
+
+void HSTBubble::SetPartVisible(const std::string& part, bool visible)
+{
+    auto it = std::find(hiddenParts_.begin(), hiddenParts_.end(), part);
+    if (visible && it != hiddenParts_.end()) hiddenParts_.erase(it);
+    if (!visible && it == hiddenParts_.end()) hiddenParts_.push_back(part);
+}
+
+bool HSTBubble::IsPartVisible(const std::string& part) const
+{
+    return std::find(hiddenParts_.begin(), hiddenParts_.end(), part) == hiddenParts_.end();
+}
+
+void HSTBubble::SetState(int32_t state)
+{
+    state_ = state;
+    finished_ = false;
+    if (state == kStateClosing) closeTimer_ = math::Counter(kCloseTime);
+}
+
+void HSTBubble::Tick(float frameTime)
+{
+    if (state_ == kStateClosing) {
+        closeTimer_.Tick(frameTime);
+        if (closeTimer_.IsExpired()) finished_ = true;
+        return;
+    }
+    if (emoteTimer_.duration > 0.0f) {
+        emoteTimer_.Tick(frameTime);
+        if (emoteTimer_.IsExpired()) SetState(kStateClosing);
+    }
+}
+
+math::Vec2 HSTBubble::GetPanelSize() const
+{
+    return BubblePixels(kBubbleWidthPixels, kBubbleHeightPixels) * sizeFactor;
+}
+
+void HSTBubble::Render(const math::Vec2& drawOffset, float factor)
+{
+    if (finished_) return;
+    const math::Vec2 size = GetPanelSize() * (zoom * factor);
+    const math::Vec2 centre = position + offset + drawOffset;
+    const math::Vec2 corner = centre - math::Vec2(size.x * 0.5f, size.y);
+    DrawRoundedPanel(corner, size, kBubblePanelColour);
+    std::string line = text_;
+    if (hearts_ > 0) line += " " + std::string(static_cast<size_t>(std::min(hearts_, 10)), '*');
+    FontManager::GetInstance().PrintfCenteredColor(corner + size * 0.5f, kBubbleTextColour, "%s", line.c_str());
+}
+
+bool HSTBubble::ContainsPoint(const math::Vec2& screenPoint) const
+{
+    if (finished_) return false;
+    const math::Vec2 size = GetPanelSize() * zoom;
+    const math::Vec2 centre = position + offset;
+    return screenPoint.x >= centre.x - size.x * 0.5f && screenPoint.x <= centre.x + size.x * 0.5f &&
+           screenPoint.y >= centre.y - size.y && screenPoint.y <= centre.y;
+}
+
+// ---- HSTDialogBubble ----------------------------------------------------------------------
+
+void HSTDialogBubble::Open(HSTActor* actor, const std::string& textKey, float duration, int32_t side,
+                           const std::string& options, const std::string& image, bool hold)
+{
+    actor_ = actor;
+    text_ = num::WideToUtf8(lang::StrMan::GetInstance().Lookup(textKey, num::ToWString(textKey)));
+    countdown = math::Counter(duration);
+    side_ = side;
+    image_ = image;
+    holdOpen = hold || duration < 0.0f;
+    closed = false;
+    options_.clear();
+    std::vector<std::string> keys;
+    SplitParamList(options, keys);
+    for (const std::string& key : keys) {
+        options_.push_back(num::WideToUtf8(lang::StrMan::GetInstance().Lookup(key, num::ToWString(key))));
+    }
+}
+
+void HSTDialogBubble::Tick(float frameTime)
+{
+    if (countdown.duration > 0.0f || countdown.remaining >= 0.0f) countdown.Tick(frameTime);
+}
+
+void HSTDialogBubble::Place(const math::Vec2& point, bool noNode)
+{
+    place_ = point;
+    noNode_ = noNode;
+}
+
+math::Vec2 HSTDialogBubble::OptionCorner(size_t index) const
+{
+    const math::Vec2 line = BubblePixels(kDialogWidthPixels, kDialogLinePixels);
+    return place_ + math::Vec2(-line.x * 0.5f, line.y * static_cast<float>(index + 1));
+}
+
+void HSTDialogBubble::Render(const math::Vec2& cameraOffset, float zoom)
+{
+    if (closed) return;
+    const math::Vec2 line = BubblePixels(kDialogWidthPixels, kDialogLinePixels);
+    const size_t lines = options_.size() + 1;
+    const math::Vec2 size(line.x, line.y * static_cast<float>(lines));
+    const math::Vec2 corner = (place_ - math::Vec2(size.x * 0.5f, size.y) - cameraOffset) * zoom;
+    DrawRoundedPanel(corner, size * zoom, kBubblePanelColour);
+    FontManager& fonts = FontManager::GetInstance();
+    fonts.PrintfColor(corner + math::Vec2(line.x * 0.1f, 0.0f) * zoom, kBubbleTextColour, "%s", text_.c_str());
+    for (size_t i = 0; i < options_.size(); ++i) {
+        const math::Vec2 at = corner + math::Vec2(line.x * 0.1f, line.y * static_cast<float>(i + 1)) * zoom;
+        fonts.PrintfColor(at, kBubbleTextColour, "%zu. %s", i + 1, options_[i].c_str());
+    }
+}
+
+int32_t HSTDialogBubble::HitOption(const math::Vec2& point) const
+{
+    const math::Vec2 line = BubblePixels(kDialogWidthPixels, kDialogLinePixels);
+    const size_t lines = options_.size() + 1;
+    const math::Vec2 top = place_ - math::Vec2(line.x * 0.5f, line.y * static_cast<float>(lines));
+    for (size_t i = 0; i < options_.size(); ++i) {
+        const math::Vec2 corner = top + math::Vec2(0.0f, line.y * static_cast<float>(i + 1));
+        if (point.x >= corner.x && point.x < corner.x + line.x && point.y >= corner.y && point.y < corner.y + line.y) {
+            return static_cast<int32_t>(i + 1);
+        }
+    }
+    return 0;
+}
+
+// ---- HSTFloater ---------------------------------------------------------------------------
+
+void HSTFloater::AddText(const std::string& text, num::ColorARGB colour, int32_t amount, bool listed,
+                         num::ColorARGB outline)
+{
+    Text entry{text, colour, outline, amount, 0.0f};
+    // A listed text rises a little behind the one before it rather than on top of it.
+    if (listed && !texts_.empty()) entry.age = std::min(0.0f, texts_.back().age - 0.3f);
+    texts_.push_back(std::move(entry));
+}
+
+void HSTFloater::PopText()
+{
+    if (!texts_.empty()) texts_.erase(texts_.begin());
+}
+
+void HSTFloater::ClearAll() { texts_.clear(); }
+
+void HSTFloater::Tick(float frameTime)
+{
+    for (Text& text : texts_) text.age += frameTime;
+    texts_.erase(std::remove_if(texts_.begin(), texts_.end(), [](const Text& t) { return t.age >= kLife; }),
+                 texts_.end());
+}
+
+float HSTFloater::Opacity(const Text& text)
+{
+    if (text.age <= 0.0f) return text.age < 0.0f ? 0.0f : 1.0f;
+    return std::clamp(1.0f - text.age / kLife, 0.0f, 1.0f);
+}
+
+void HSTFloater::Render(const math::Vec2& offset, float zoom)
+{
+    FontManager& fonts = FontManager::GetInstance();
+    for (const Text& text : texts_) {
+        const float alpha = Opacity(text);
+        if (alpha <= 0.0f) continue;
+        const math::Vec2 at = position + offset - math::Vec2(0.0f, kRiseSpeed * std::max(text.age, 0.0f) * zoom);
+        const auto a = static_cast<num::ColorARGB>(alpha * static_cast<float>(text.colour >> 24));
+        const num::ColorARGB colour = (a << 24) | (text.colour & 0x00FFFFFFu);
+        std::string line = text.text;
+        if (text.amount != 0) line += " " + std::to_string(text.amount);
+        fonts.PrintfCenteredColor(at, colour, "%s", line.c_str());
+    }
+}
+
+} // namespace hst
