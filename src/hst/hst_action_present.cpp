@@ -81,6 +81,12 @@ void PresentPlaceNodes(HSTActor& member)
     graphics->SetRenderMode(gfx::RM_COLORWRITE, 0xF);
 }
 
+// The audio manager for a named sound; null for no name or while there is no manager.
+audio::AudioManager* PresentAudioFor(const std::string& name)
+{
+    return !name.empty() && audio::AudioManager::Exists() ? &audio::AudioManager::GetInstance() : nullptr;
+}
+
 } // namespace
 
 // ---- Emotes ----------------------------------------------------------------------------------
@@ -275,22 +281,21 @@ void HSTActionSFX::DescribeParams()
 bool HSTActionSFX::OnStart()
 {
     finished_ = true;
-    if (!params_.empty() && audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound(params_, false);
+    if (audio::AudioManager* manager = PresentAudioFor(params_)) manager->PlaySound(params_, false);
     return true;
 }
 
 bool HSTLoopSound::OnStart()
 {
     finished_ = true;
-    if (!params_.empty() && audio::AudioManager::Exists()) audio::AudioManager::GetInstance().StartLoopByName(params_);
+    if (audio::AudioManager* manager = PresentAudioFor(params_)) manager->StartLoopByName(params_);
     return true;
 }
 
 bool HSTStopSound::OnStart()
 {
     finished_ = true;
-    if (!params_.empty() && audio::AudioManager::Exists())
-        audio::AudioManager::GetInstance().StopLoopByName(params_, false);
+    if (audio::AudioManager* manager = PresentAudioFor(params_)) manager->StopLoopByName(params_, false);
     return true;
 }
 
