@@ -107,6 +107,7 @@ public:
         group->AddMember(cara);
         Controller().AddCustomerGroup(group);
         AddItem("tea");
+        if (onReset) onReset(*this);
         ActionTrace().clear();
         testsupport::LogCapture::Clear();
     }
@@ -164,6 +165,8 @@ public:
     hst::HSTProp* seat = nullptr;
     hst::HSTProp* oven = nullptr;
     hst::HSTCustomerGroup* group = nullptr;  // owned by the controller
+    // Runs at the end of every ResetWorld: what one table's rows add to the common world.
+    std::function<void(HSTScriptTest&)> onReset;
 };
 
 } // namespace hsttest
