@@ -209,22 +209,15 @@ TEST_F(HSTActionRefTest, ParameterDescriptors)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);
-        std::unique_ptr<hst::HSTAction> action(hst::HSTAction::CreateFromName(c.keyword, bob, "", nullptr));
-        ASSERT_NE(action, nullptr);
-        action->DescribeParams();
-        const auto& params = action->GetParamInfo();
+        const auto params = DescribeKeyword(c.keyword);
         ASSERT_EQ(params.size(), c.count);
         if (c.count == 0) continue;
         EXPECT_STREQ(params[0].label, c.firstLabel);
         EXPECT_STREQ(params[0].type, c.firstType);
         EXPECT_EQ(params[0].optional, c.firstOptional ? 1 : 0);
     }
-    std::unique_ptr<hst::HSTAction> speed(hst::HSTAction::CreateFromName("set_walk_speed", bob, "", nullptr));
-    speed->DescribeParams();
-    EXPECT_EQ(speed->GetParamInfo()[0].defaultValue.integer, 100);
-    std::unique_ptr<hst::HSTAction> random(hst::HSTAction::CreateFromName("set_random", bob, "", nullptr));
-    random->DescribeParams();
-    EXPECT_EQ(random->GetParamInfo()[5].optional, 1);
+    EXPECT_EQ(DescribeKeyword("set_walk_speed")[0].defaultValue.integer, 100);
+    EXPECT_EQ(DescribeKeyword("set_random")[5].optional, 1);
 }
 
 } // namespace
