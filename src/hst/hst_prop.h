@@ -54,6 +54,12 @@ public:
     virtual void Reset() {}
     // A refill's stock.
     virtual int32_t GetItemCount() const { return 0; }
+    // An actor starts using the prop; true when the logic runs the activation itself.
+    virtual bool ClaimActivation(HSTActor* actor) { return false; }
+    // Another prop of the level is being activated.
+    virtual void OnOtherPropActivated(HSTProp* other) {}
+    // The activation of this prop ended early.
+    virtual void OnActivationInterrupted() {}
 
     HSTProp* GetProp() const { return prop_; }
     // Use tile = the prop's tile + the unpacked offset.
