@@ -11,6 +11,7 @@
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_debug.h"
 #include "hst_actor_fixture.h"
+#include "hst_pose_fixture.h"
 #include "scene/bones/vanim_cache.h"
 #include "scene/bones/vanim_data.h"
 #include "scene/vanim_pack.h"
@@ -131,39 +132,6 @@ public:
     void MountArchives() override {}
 };
 
-bones::VAnimVertex DrawPx(float x, float y, float u, float v)
-{
-    return bones::VAnimVertex{static_cast<int16_t>(x * 10.0f), static_cast<int16_t>(y * 10.0f),
-                              static_cast<int16_t>(u * 4096.0f), static_cast<int16_t>(v * 4096.0f)};
-}
-
-// Bob's idle: two parts of 20 x 40 pixels, "arm" at the origin and "leg" 20 pixels right.
-bones::VAnimData* DrawIdle()
-{
-    auto* data = new bones::VAnimData();
-    data->name = num::HashedName("base1_frontface_idle1");
-    data->frameTime = 0.5f;
-    float left = 0.0f;
-    for (const char* name : {"arm", "leg"}) {
-        bones::VAnimObject object;
-        object.name = num::HashedName(name);
-        object.indices = {0, 1, 2, 2, 1, 3};
-        object.indexCount = 6;
-        bones::VAnimFrame frame;
-        frame.texture = std::string(name) + ".png";
-        frame.sort = left;
-        frame.vertices = {DrawPx(left, 0, 0, 0), DrawPx(left + 20, 0, 1, 0), DrawPx(left, 40, 0, 1),
-                          DrawPx(left + 20, 40, 1, 1)};
-        object.vertexCount = 4;
-        object.frames = {frame};
-        object.frameCount = 1;
-        data->objects.push_back(object);
-        left += 20.0f;
-    }
-    data->frameCount = 1;
-    return data;
-}
-
 class HSTActorDrawTest : public hsttest::HSTActorTest {
 protected:
     void SetUp() override
@@ -189,7 +157,7 @@ protected:
         sprites.SetLazy(false);
         sprites.CreateInstance("shadow", "shadow.png", 1, 10, false, false, 0, 0, false, -1, false, false, 0, 0,
                                false);
-        bones::VAnimFile* file = vanimtest::PackInMemory({DrawIdle()});
+        bones::VAnimFile* file = vanimtest::PackInMemory({hsttest::MakeQuadPose("base1_frontface_idle1", {{"arm", 0.0f}, {"leg", 20.0f}})});
         ASSERT_NE(file, nullptr);
         cache.AddFile(file);
         bones::VAnimCache::Install(&cache);
@@ -642,6 +610,35 @@ TEST_F(HSTActorDrawTest, GoingAwayEndsTheCutsceneLineAndEffectsUnlessShuttingDow
             application.reset();
             testsupport::LogCapture::Start(dir.Path());
         }
+    }
+}
+
+TEST_F(HSTActorDrawTest, RestartedDialogClosesAfterItsTimeAgain)
+{
+    struct Case {
+        const char* what;
+        float duration;
+        bool hold;
+        bool restart;
+        float after;  // seconds ticked after the first five
+        bool open;
+    };
+    const Case cases[] = {
+        {"held past its time", 2.0f, true, false, 5.0f, true},
+        {"restarted: its whole time again", 2.0f, true, true, 2.0f, true},
+        {"restarted: then gone", 2.0f, true, true, 2.05f, false},
+        // Waiting for a click has no time to run: a restart lets it go at once.
+        {"waiting for a click, restarted", 0.0f, false, true, 0.05f, false},
+        {"no dialog: a restart does nothing", -2.0f, false, true, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<DrawActor> bob = Make("Bob", 4, 4);
+        if (c.duration >= 0.0f) bob->ShowDialog("HELLO_KEY", c.duration, 0, "", "", c.hold);
+        for (int i = 0; i < 100; ++i) bob->Tick(0.05f);
+        if (c.restart) bob->RestartDialogTimer();
+        for (float left = c.after; left > 1e-6f; left -= 0.05f) bob->Tick(std::min(left, 0.05f));
+        EXPECT_EQ(bob->GetDialogBubble() != nullptr, c.open);
     }
 }
 
