@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/game_application.h"
 #include "audio/audio_manager.h"
 #include "core/log.h"
 #include "core/timer.h"
@@ -17,6 +18,7 @@
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer_group.h"
+#include "hst/hst_cutscene_manager.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_prop_tables.h"
@@ -61,6 +63,14 @@ bool ActorRigNode(const NameListRecord& entry, math::Vec2& out)
     if (xy[0] == 0.0f && xy[1] == 0.0f) return false;
     out = math::Vec2(xy[0], xy[1]);
     return true;
+}
+
+// Once the application has begun to shut down, the game flow has taken the effect system and the
+// cutscene player down with it.
+bool ActorProgramShuttingDown()
+{
+    const GameApp* application = GameApp::GetInstance();
+    return application && application->IsShuttingDown();
 }
 
 } // namespace
@@ -218,6 +228,8 @@ HSTActor::~HSTActor()
     for (HSTAction* action : recent_) delete action;
     recent_.clear();
     floater_.reset();
+    // A cutscene line waits for its actors; one that goes away must not keep it waiting.
+    if (!ActorProgramShuttingDown() && level_->IsInCutscene()) level_->GetCutsceneManager()->OnEndCSLine(this);
 }
 
 void HSTActor::DeleteQueue()
@@ -841,7 +853,7 @@ void HSTActor::PlayEffect(const std::string& name, const math::Vec2& position)
             effect->SetPositions(screen, screen);
         }
     }
-    effects_.push_back(handle);
+    if (handle) effects_.push_back(handle);
 }
 
 void HSTActor::StopEffect(const std::string& name)
@@ -861,6 +873,10 @@ void HSTActor::StopEffect(const std::string& name)
 void HSTActor::StopAllFX()
 {
     if (effects_.empty()) return;
+    if (ActorProgramShuttingDown()) {
+        effects_.clear();
+        return;
+    }
     vfx::VFXSystem& vfx = vfx::VFXSystem::Instance();
     for (const vfx::SFXHandle& handle : effects_) {
         if (!vfx.IsDone(handle)) vfx.Stop(handle);

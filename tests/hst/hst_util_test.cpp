@@ -8,6 +8,7 @@
 #include "graphics/fake_image_cache.h"
 #include "graphics/output_mode.h"
 #include "hst/hst_util.h"
+#include "hst_pose_fixture.h"
 #include "scene/bones/vanim_cache.h"
 #include "scene/bones/vanim_data.h"
 #include "scene/bones/vanim_instance.h"
@@ -69,36 +70,6 @@ private:
     std::vector<ValueCache*>* restores_;
 };
 
-bones::VAnimVertex UtilPx(float x, float y, float u, float v)
-{
-    return bones::VAnimVertex{static_cast<int16_t>(x * 10.0f), static_cast<int16_t>(y * 10.0f),
-                              static_cast<int16_t>(u * 4096.0f), static_cast<int16_t>(v * 4096.0f)};
-}
-
-// "pose": one frame of two 20 x 40 pixel quads, "body" and "head".
-bones::VAnimData* UtilPose()
-{
-    auto* data = new bones::VAnimData();
-    data->name = num::HashedName("pose");
-    data->frameTime = 0.5f;
-    for (const char* name : {"body", "head"}) {
-        bones::VAnimObject object;
-        object.name = num::HashedName(name);
-        object.indices = {0, 1, 2, 2, 1, 3};
-        object.indexCount = 6;
-        bones::VAnimFrame frame;
-        frame.texture = std::string(name) + ".png";
-        frame.sort = object.name == num::HashedName("body") ? 0.0f : 1.0f;
-        frame.vertices = {UtilPx(0, 0, 0, 0), UtilPx(20, 0, 1, 0), UtilPx(0, 40, 0, 1), UtilPx(20, 40, 1, 1)};
-        object.vertexCount = 4;
-        object.frames = {frame};
-        object.frameCount = 1;
-        data->objects.push_back(object);
-    }
-    data->frameCount = 1;
-    return data;
-}
-
 class HSTUtilTest : public SpriteFixture {
 protected:
     void SetUp() override
@@ -108,7 +79,7 @@ protected:
         gfx::ResetDeviceDataOwnersForTests();
         graphics_->Add("body.png", 32, 64);
         graphics_->Add("head.png", 32, 64);
-        bones::VAnimFile* file = vanimtest::PackInMemory({UtilPose()});
+        bones::VAnimFile* file = vanimtest::PackInMemory({hsttest::MakeQuadPose("pose", {{"body", 0.0f}, {"head", 0.0f}})});
         ASSERT_NE(file, nullptr);
         cache_.AddFile(file);
         bones::VAnimCache::Install(&cache_);

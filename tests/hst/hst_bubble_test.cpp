@@ -1,0 +1,202 @@
+// The stand-ins of what an actor shows: the order bubble closing, the dialog's countdown and
+// options, and the floating texts rising and fading.
+#include "hst/hst_bubble.h"
+#include "text/font_manager.h"
+#include "ui/sprite_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using hst::HSTBubble;
+using hst::HSTDialogBubble;
+using hst::HSTFloater;
+
+class HSTBubbleTest : public SpriteFixture {
+protected:
+    void SetUp() override
+    {
+        SpriteFixture::SetUp();
+        FontManager::GetInstance().ResetForTests();
+    }
+    void TearDown() override
+    {
+        FontManager::GetInstance().ResetForTests();
+        SpriteFixture::TearDown();
+    }
+};
+
+TEST_F(HSTBubbleTest, BubbleFinishesOnlyAfterItsClosingTime)
+{
+    struct Case {
+        const char* what;
+        float emoteTimeout;  // 0: an order, no emote
+        bool close;          // SetState(3) by hand
+        float seconds;       // ticked in steps of 0.05
+        bool finished;
+    };
+    // The closing state lasts 0.25 s; an emote's timeout starts it.
+    const Case cases[] = {
+        {"open stays", 0.0f, false, 5.0f, false},
+        {"closing, at the limit", 0.0f, true, 0.25f, false},
+        {"closing, past it", 0.0f, true, 0.30f, true},
+        {"emote before its timeout", 1.0f, false, 1.0f, false},
+        {"emote closed after timeout and closing time", 1.0f, false, 1.35f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HSTBubble bubble(nullptr);
+        if (c.emoteTimeout > 0.0f) bubble.ShowEmote("angry", c.emoteTimeout, false, false);
+        else bubble.ShowItems({"cake", "tea"}, 1, "");
+        if (c.close) bubble.SetState(HSTBubble::kStateClosing);
+        // Steps of 0.05 s, the last shortened, so that exactly the seconds pass.
+        for (float left = c.seconds; left > 1e-6f; left -= 0.05f) bubble.Tick(std::min(left, 0.05f));
+        EXPECT_EQ(bubble.IsFinished(), c.finished);
+
+        // Open bubbles draw and take clicks at their place; finished ones do neither.
+        bubble.position = {0.5f, 0.5f};
+        graphics_->ClearCalls();
+        bubble.Render({0.0f, 0.0f}, 1.0f);
+        EXPECT_EQ(graphics_->CountCalls("DrawVertex2D") > 0, !c.finished);
+        EXPECT_EQ(bubble.ContainsPoint({0.5f, 0.49f}), !c.finished);
+    }
+}
+
+TEST_F(HSTBubbleTest, BubbleHitAreaMatchesItsPanel)
+{
+    HSTBubble bubble(nullptr);
+    bubble.ShowItems({"cake"}, 1, "");
+    bubble.position = {0.5f, 0.5f};
+    bubble.zoom = 2.0f;
+    // The panel stands on its position, centred across: 120 x 48 pixels at zoom 1.
+    const math::Vec2 size{0.24f, 0.192f};
+    graphics_->ClearCalls();
+    bubble.Render({0.0f, 0.0f}, 1.0f);
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (const auto* draw : graphics_->FindAll("DrawVertex2D")) {
+        for (const Vertex2D& v : draw->vertices) {
+            minX = std::min(minX, v.x / 1000.0f);
+            minY = std::min(minY, v.y / 500.0f);
+            maxX = std::max(maxX, v.x / 1000.0f);
+            maxY = std::max(maxY, v.y / 500.0f);
+        }
+    }
+    EXPECT_NEAR(minX, 0.5f - size.x / 2.0f, 1e-4f);
+    EXPECT_NEAR(maxX, 0.5f + size.x / 2.0f, 1e-4f);
+    EXPECT_NEAR(minY, 0.5f - size.y, 1e-4f);
+    EXPECT_NEAR(maxY, 0.5f, 1e-4f);
+    struct Case {
+        math::Vec2 point;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.4f}, true},          {{0.5f - size.x / 2.0f, 0.45f}, true}, {{0.5f, 0.5f - size.y}, true},
+        {{0.5f + 0.121f, 0.45f}, false}, {{0.5f, 0.501f}, false},              {{0.5f, 0.5f - 0.193f}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bubble.ContainsPoint(c.point), c.inside) << c.point.x << ", " << c.point.y;
+    }
+}
+
+TEST_F(HSTBubbleTest, DialogIsDoneWhenItsCountdownRanOutAndItIsNotHeld)
+{
+    struct Case {
+        const char* what;
+        float duration;
+        bool hold;
+        float seconds;
+        bool done;
+    };
+    const Case cases[] = {
+        {"timed, at the limit", 2.0f, false, 2.0f, false},
+        {"timed, past it", 2.0f, false, 2.05f, true},
+        {"held past its time", 2.0f, true, 5.0f, false},
+        {"waits for a click", -1.0f, false, 60.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HSTDialogBubble dialog(nullptr);
+        dialog.Open(nullptr, "HELLO_KEY", c.duration, HSTDialogBubble::kSideRight, "", "", c.hold);
+        EXPECT_EQ(dialog.GetSide(), HSTDialogBubble::kSideRight);
+        for (float left = c.seconds; left > 1e-6f; left -= 0.05f) dialog.Tick(std::min(left, 0.05f));
+        EXPECT_EQ(dialog.IsDone(), c.done);
+    }
+}
+
+TEST_F(HSTBubbleTest, DialogOptionUnderThePoint)
+{
+    HSTDialogBubble dialog(nullptr);
+    dialog.Open(nullptr, "QUESTION", -1.0f, 0, "YES|NO|MAYBE", "", false);
+    ASSERT_EQ(dialog.GetOptions(), (std::vector<std::string>{"YES", "NO", "MAYBE"}));
+    dialog.Place({0.5f, 0.5f}, false);
+
+    // Rows of 22 pixels (0.044) under the text, 220 pixels (0.22) wide, the window standing on
+    // its place: the text row from 0.324, the options from 0.368.
+    struct Case {
+        math::Vec2 point;
+        int32_t option;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.34f}, 0},  {{0.5f, 0.37f}, 1},   {{0.5f, 0.42f}, 2},   {{0.5f, 0.47f}, 3},
+        {{0.5f, 0.501f}, 0}, {{0.391f, 0.42f}, 2}, {{0.389f, 0.42f}, 0}, {{0.611f, 0.42f}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dialog.HitOption(c.point), c.option) << c.point.x << ", " << c.point.y;
+    }
+
+    // The rows it answers are the rows it draws (at no camera offset and zoom 1).
+    dialog.Render({0.0f, 0.0f}, 1.0f);
+    std::vector<float> rows;
+    for (const auto& text : FontManager::GetInstance().GetQueue()) rows.push_back(text.position.y);
+    ASSERT_EQ(rows.size(), 4u);
+    for (int32_t i = 1; i <= 3; ++i) {
+        EXPECT_EQ(dialog.HitOption({0.5f, rows[static_cast<size_t>(i)] + 0.001f}), i);
+    }
+    EXPECT_EQ(dialog.HitOption({0.5f, rows[0] + 0.001f}), 0);
+}
+
+TEST_F(HSTBubbleTest, FloaterTextsRiseFadeAndGo)
+{
+    HSTFloater floater;
+    floater.position = {0.5f, 0.5f};
+    floater.AddText("+10", 0xFF00FF00u, 0, false, 0xFF000000u);
+    floater.AddText("tip", 0xFFFFFFFFu, 5, true, 0xFF000000u);
+    floater.Tick(0.75f);
+    ASSERT_EQ(floater.GetTexts().size(), 2u);
+    // Half its life: half its alpha and risen by 0.05 x 0.75; the listed one waited 0.3 s.
+    floater.Render({0.0f, 0.0f}, 1.0f);
+    const auto& queue = FontManager::GetInstance().GetQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue[0].text, "+10");
+    EXPECT_EQ(queue[0].colour >> 24, 127u);
+    EXPECT_EQ(queue[0].colour & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_NEAR(queue[0].position.y, 0.5f - 0.05f * 0.75f, 1e-5f);
+    EXPECT_EQ(queue[1].text, "tip 5");
+    EXPECT_NEAR(queue[1].position.y, 0.5f - 0.05f * 0.45f, 1e-5f);
+    EXPECT_GT(queue[1].colour >> 24, queue[0].colour >> 24);
+
+    // At the end of its life the first goes; the second until its own.
+    floater.Tick(0.75f);
+    ASSERT_EQ(floater.GetTexts().size(), 1u);
+    EXPECT_EQ(floater.GetTexts()[0].text, "tip");
+    floater.Tick(0.3f);
+    EXPECT_TRUE(floater.GetTexts().empty());
+}
+
+TEST_F(HSTBubbleTest, FloaterPopsTheOldestAndClears)
+{
+    HSTFloater floater;
+    floater.PopText();
+    for (const char* text : {"a", "b", "c"}) floater.AddText(text, 0xFFFFFFFFu, 0, false, 0xFF000000u);
+    floater.PopText();
+    ASSERT_EQ(floater.GetTexts().size(), 2u);
+    EXPECT_EQ(floater.GetTexts()[0].text, "b");
+    EXPECT_EQ(floater.GetTexts()[1].text, "c");
+    floater.ClearAll();
+    EXPECT_TRUE(floater.GetTexts().empty());
+    floater.Render({0.0f, 0.0f}, 1.0f);
+    EXPECT_TRUE(FontManager::GetInstance().GetQueue().empty());
+}
+
+} // namespace
