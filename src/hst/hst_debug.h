@@ -12,6 +12,8 @@ inline constexpr int32_t kDebugFlagCount = 255;
 inline constexpr int32_t DRAW_ACTOR_DEBUG = 3;
 inline constexpr int32_t DRAW_CUSTOMER_DEBUG = 4;
 inline constexpr int32_t DRAW_DECO_DEBUG = 5;
+// The walking actions draw their paths.
+inline constexpr int32_t DRAW_PATHS = 4;
 
 // The process-wide table, all off at start.
 uint8_t* GetDebugFlags();
