@@ -140,8 +140,15 @@ bool HSTGoto::OnStart()
     stepTimer_.remaining = stepTime;
     footstepsOn_ = true;
     if (path_) {
-        path_->SolveTiles(actor_->GetTileX(), actor_->GetTileY(), targetX_, targetY_);
+        const int32_t x = actor_->GetTileX();
+        const int32_t y = actor_->GetTileY();
+        path_->SolveTiles(x, y, targetX_, targetY_);
         path_->Advance();
+        // Off the grid, or walled in: not one step leads towards the target.
+        if (!path_->GetCurrentTile() && (x != targetX_ || y != targetY_)) {
+            LOG_MSG(MSG_COMMENT) << name_.GetName() << ": no way from (" << x << ", " << y << ") towards ("
+                                 << targetX_ << ", " << targetY_ << "); the walk ends where the actor stands.";
+        }
     }
     AdvanceStep();
     return true;

@@ -160,6 +160,8 @@ protected:
 class HSTGotoCashier : public HSTQueue {
 public:
     explicit HSTGotoCashier(HSTActor* actor) : HSTQueue(actor, HSTWP::kQueueSpot) {}
+    // No parameters.
+    void DescribeParams() override { params_info_.clear(); }
     bool Init(const std::string& params, HSTObj* object) override;
     bool OnStart() override;
     void OnFinish() override;
