@@ -11,6 +11,7 @@
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "hst/hst_action.h"
+#include "hst/hst_action_go.h"
 #include "hst/hst_action_list.h"
 #include "hst/hst_actor_logic.h"
 #include "hst/hst_debug.h"
@@ -481,7 +482,12 @@ void HSTActor::RunQueue()
 
 bool HSTActor::MoveLeavesSeat(HSTAction& action) const
 {
-    if (static_cast<uint32_t>(action.GetName().GetHash()) != kActorGoHereHash) return true;
+    if (static_cast<uint32_t>(action.GetName().GetHash()) != kActorGoHereHash) {
+        // A walk that goes nowhere, or may not move yet, keeps the actor seated.
+        const auto* walk = dynamic_cast<const HSTGoto*>(&action);
+        if (!walk) return true;
+        return (walk->GetTargetX() != tileX_ || walk->GetTargetY() != tileY_) && walk->CanMove();
+    }
     HSTObj* object = action.GetObject();
     if (!object || !object->IsProp()) return true;
     auto* prop = dynamic_cast<HSTProp*>(object);
@@ -807,6 +813,11 @@ void HSTActor::ReplaceBubble(HSTBubble* bubble)
 {
     dialog_.reset();
     bubble_.reset(bubble);
+}
+
+void HSTActor::RemoveOrderBubble()
+{
+    bubble_.reset();
 }
 
 void HSTActor::ShowDialog(const std::string& textKey, float duration, int32_t side, const std::string& options,

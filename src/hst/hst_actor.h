@@ -90,6 +90,8 @@ public:
     // Takes the bubble; both old bubbles go.
     virtual void ReplaceBubble(HSTBubble* bubble);
     virtual HSTBubble* GetOrderBubble() const { return bubble_.get(); }
+    // The order bubble goes; the dialog stays.
+    void RemoveOrderBubble();
     virtual HSTDialogBubble* GetDialogBubble() const { return dialog_.get(); }
     // Both bubbles go; a new dialog opens with the arguments (a duration not above 0 holds it).
     virtual void ShowDialog(const std::string& textKey, float duration, int32_t side, const std::string& options,

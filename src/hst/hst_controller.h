@@ -80,6 +80,9 @@ public:
     // and whose table's state is none of excludedStates (split at "," and "|"); else null.
     HSTTableGroup* FindFreeTableGroup(int32_t minSeats, int32_t maxSeats, const std::string& serviceProp,
                                       const std::string& excludedStates) const;
+    // The free table group with a take-out table nearest the actor, counted in tiles, when its
+    // squared distance is below 100; else null (hst_controller_takeout.cpp).
+    HSTTableGroup* FindNearestTakeoutTable(const HSTActor* actor) const;
 
     // The controller owns its groups.
     void AddCustomerGroup(HSTCustomerGroup* group);

@@ -8,10 +8,17 @@ namespace hst {
 
 inline constexpr int32_t kDebugFlagCount = 255;
 
-// Entry 0 is the cutscene camera's; the level editor's brushes use 2 and 6 to 8.
-inline constexpr int32_t DRAW_ACTOR_DEBUG = 3;
-inline constexpr int32_t DRAW_CUSTOMER_DEBUG = 4;
+// The developer pages list them by these numbers; 0 also switches the cutscene camera's
+// drawing.
+inline constexpr int32_t DISPLAY_DEBUG_OUTPUT = 0;
+inline constexpr int32_t DRAW_FPS = 1;
+inline constexpr int32_t DRAW_GRID = 2;
+inline constexpr int32_t DRAW_CUSTOMER_DEBUG = 3;
+inline constexpr int32_t DRAW_PATHS = 4;
 inline constexpr int32_t DRAW_DECO_DEBUG = 5;
+inline constexpr int32_t DRAW_PROP_DEBUG = 6;
+inline constexpr int32_t DRAW_ACTOR_DEBUG = 7;
+inline constexpr int32_t DRAW_WAYPOINTS = 8;
 
 // The process-wide table, all off at start.
 uint8_t* GetDebugFlags();

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+
+#include "hst/hst_tile_logic.h"
 
 namespace hst {
 
+class HSTActor;
 class HSTLevel;
 struct HSTTileInfo;
 
@@ -36,6 +41,15 @@ public:
     void SetBlocked(bool blocked) { blocked_ = blocked; }
     bool IsWalkable() const { return walkCost_ > 0.0f && !blocked_; }
 
+    // The tile owns its logic; null when its type names none.
+    HSTTileLogic* GetLogic() const { return logic_.get(); }
+    void SetLogic(std::unique_ptr<HSTTileLogic> logic) { logic_ = std::move(logic); }
+    // An actor stepped onto the tile: its logic hears of it.
+    void NotifyLogic(HSTActor* actor)
+    {
+        if (logic_) logic_->OnActorEnter(actor);
+    }
+
 private:
     HSTLevel* level_;
     int32_t x_;
@@ -44,6 +58,7 @@ private:
     const HSTTileInfo* typeInfo_ = nullptr;
     float walkCost_ = 1.0f;
     bool blocked_ = false;
+    std::unique_ptr<HSTTileLogic> logic_;
 };
 
 } // namespace hst

@@ -4,6 +4,7 @@
 // a fresh copy of that world, gives its list to Bob, steps the level and checks the outcome.
 #pragma once
 
+#include "core/timer.h"
 #include "hst/hst_action.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer_group.h"
@@ -17,6 +18,7 @@
 #include "hst_world_fixture.h"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +111,7 @@ public:
         group->AddMember(cara);
         Controller().AddCustomerGroup(group);
         AddItem("tea");
+        OnWorldReset();
         if (onReset) onReset(*this);
         ActionTrace().clear();
         testsupport::LogCapture::Clear();
@@ -143,14 +146,34 @@ public:
     }
 
     // Whole frames of kScriptFrame, the last one shortened so that exactly seconds pass.
-    void Step(float seconds)
+    void Step(float seconds) { StepFrames(seconds, kScriptFrame); }
+    // The same in frames of another length.
+    void StepFrames(float seconds, float frame)
     {
         float left = seconds;
         while (left > 1e-6f) {
-            const float dt = left < kScriptFrame ? left : kScriptFrame;
+            const float dt = left < frame ? left : frame;
+            if (stepClock) stepNanoseconds += static_cast<uint64_t>(std::llround(static_cast<double>(dt) * 1e9));
             level->Tick(dt);
             left -= dt;
         }
+    }
+
+    // From now on the level's clock moves only by the stepped seconds, so that actions that
+    // time themselves by it see the same time at any frame length.
+    void UseStepClock()
+    {
+        stepClock = true;
+        stepNanoseconds = 0;
+        util::Timer::SetClockForTests([this] { return stepNanoseconds; }, 1e-9);
+    }
+    // At the end of every ResetWorld: derived fixtures add to the world of each row.
+    virtual void OnWorldReset() {}
+
+    void TearDown() override
+    {
+        if (stepClock) util::Timer::SetClockForTests(nullptr, 0.0);
+        HSTActorTest::TearDown();
     }
 
     void RunScriptRows(const std::vector<ScriptRow>& rows)
@@ -179,6 +202,8 @@ public:
     hst::HSTCustomerGroup* group = nullptr;  // owned by the controller
     // Runs at the end of every ResetWorld: what one table's rows add to the common world.
     std::function<void(HSTScriptTest&)> onReset;
+    bool stepClock = false;
+    uint64_t stepNanoseconds = 0;
 };
 
 } // namespace hsttest
