@@ -39,16 +39,6 @@ void FlowDeleteChain(HSTAction*& first)
     first = nullptr;
 }
 
-// Hands the chain to the actor's queue after the anchor's set; the queue owns it from then on.
-void FlowRunChain(HSTAction* anchor, HSTAction*& first, const char* source)
-{
-    if (!first) return;
-    std::vector<HSTAction*> list;
-    for (HSTAction* action = first; action; action = action->GetNext()) list.push_back(action);
-    first = nullptr;
-    anchor->GetActor()->RunActionList(list, anchor, source);
-}
-
 // rand() mod modulus; a modulus of 0 adds nothing rather than dividing by it.
 int64_t FlowRandomPart(int32_t modulus)
 {
@@ -148,73 +138,75 @@ void AddFlowActionCreators(HSTActionCreatorMap& creators)
 
 } // namespace hst
 
-// ---- if_then ----------------------------------------------------------------------------------
+// ---- branches ---------------------------------------------------------------------------------
 
-HSTIfThen::~HSTIfThen()
+HSTBranchAction::~HSTBranchAction()
 {
-    FlowDeleteChain(branch_);
+    DeleteBranches();
+}
+
+std::vector<std::string> HSTBranchAction::InitBranches(const std::string& params, HSTObj* object)
+{
+    // A Restart parses again: the branches of the earlier Init go first.
+    DeleteBranches();
+    HSTAction::Init(params, object);
+    std::vector<std::string> items;
+    hst::SplitParamList(params, items);
+    return items;
+}
+
+void HSTBranchAction::DeleteBranches()
+{
+    FlowDeleteChain(first_);
+    FlowDeleteChain(second_);
+}
+
+void HSTBranchAction::RunBranch(HSTAction*& chosen, const char* source)
+{
+    if (chosen) {
+        std::vector<HSTAction*> list;
+        for (HSTAction* action = chosen; action; action = action->GetNext()) list.push_back(action);
+        chosen = nullptr;
+        actor_->RunActionList(list, this, source);
+    }
+    DeleteBranches();
 }
 
 bool HSTIfThen::Init(const std::string& params, HSTObj* object)
 {
-    // A Restart parses again: the branch of the earlier Init goes first.
-    FlowDeleteChain(branch_);
     condition_.clear();
-    HSTAction::Init(params, object);
-    std::vector<std::string> items;
-    hst::SplitParamList(params, items);
+    const std::vector<std::string> items = InitBranches(params, object);
     if (items.size() != 2) {
         LOG_MSG(MSG_BADDATA) << "if_then clauses must contain two parameters if_then[condition, [outcome]]";
         return true;
     }
     condition_ = items[0];
-    branch_ = actor_->AddActions(items[1], object, true, "HSTIfThen::Init");
-    if (!branch_) LOG_MSG(MSG_ERROR) << "Failed to create if_then actions!";
+    first_ = actor_->AddActions(items[1], object, true, "HSTIfThen::Init");
+    if (!first_) LOG_MSG(MSG_ERROR) << "Failed to create if_then actions!";
     return true;
 }
 
 bool HSTIfThen::OnStart()
 {
     finished_ = true;
-    if (actor_->EvaluateCondition(condition_) && branch_) FlowRunChain(this, branch_, "HSTIfThen::OnStart");
-    FlowDeleteChain(branch_);
-    return true;
-}
-
-void HSTIfThen::OnFinish()
-{
-    FlowDeleteChain(branch_);
-}
-
-// ---- if_then_else -----------------------------------------------------------------------------
-
-HSTIfThenElse::~HSTIfThenElse()
-{
+    if (actor_->EvaluateCondition(condition_)) RunBranch(first_, "HSTIfThen::OnStart");
     DeleteBranches();
-}
-
-void HSTIfThenElse::DeleteBranches()
-{
-    FlowDeleteChain(trueBranch_);
-    FlowDeleteChain(falseBranch_);
+    return true;
 }
 
 bool HSTIfThenElse::Init(const std::string& params, HSTObj* object)
 {
-    DeleteBranches();
     condition_.clear();
-    HSTAction::Init(params, object);
-    std::vector<std::string> items;
-    hst::SplitParamList(params, items);
+    const std::vector<std::string> items = InitBranches(params, object);
     if (items.size() != 3) {
         LOG_MSG(MSG_BADDATA) << "if_then_else clauses must contain two parameters if_then_else[condition, "
                                 "[outcome if true], [outcome if false]]";
         return true;
     }
     condition_ = items[0];
-    trueBranch_ = actor_->AddActions(items[1], object, true, "HSTIfThenElse::Init");
-    if (trueBranch_) falseBranch_ = actor_->AddActions(items[2], object, true, "HSTIfThenElse::Init");
-    if (!trueBranch_ || !falseBranch_) LOG_MSG(MSG_ERROR) << "Failed to create if_then_else actions!";
+    first_ = actor_->AddActions(items[1], object, true, "HSTIfThenElse::Init");
+    if (first_) second_ = actor_->AddActions(items[2], object, true, "HSTIfThenElse::Init");
+    if (!first_ || !second_) LOG_MSG(MSG_ERROR) << "Failed to create if_then_else actions!";
     return true;
 }
 
@@ -222,45 +214,24 @@ bool HSTIfThenElse::OnStart()
 {
     finished_ = true;
     const bool holds = actor_->EvaluateCondition(condition_);
-    if (holds && trueBranch_ && falseBranch_) FlowRunChain(this, trueBranch_, "HSTIfThenElse::OnStart");
-    else FlowRunChain(this, falseBranch_, "HSTIfThenElse::OnStart");
-    DeleteBranches();
+    RunBranch(holds && first_ && second_ ? first_ : second_, "HSTIfThenElse::OnStart");
     return true;
-}
-
-void HSTIfThenElse::OnFinish()
-{
-    DeleteBranches();
 }
 
 // ---- select_output ----------------------------------------------------------------------------
 
-HSTVariableActivate::~HSTVariableActivate()
-{
-    DeleteBranches();
-}
-
-void HSTVariableActivate::DeleteBranches()
-{
-    FlowDeleteChain(successBranch_);
-    FlowDeleteChain(failureBranch_);
-}
-
 bool HSTVariableActivate::Init(const std::string& params, HSTObj* object)
 {
-    DeleteBranches();
     outputs_.clear();
-    HSTAction::Init(params, object);
-    std::vector<std::string> items;
-    hst::SplitParamList(params, items);
+    const std::vector<std::string> items = InitBranches(params, object);
     if (items.size() < 3) {
         LOG_MSG(MSG_BADDATA) << "select_output clauses must contain at least three parameters "
                                 "select_output[input[output], [outcome on success], [outcome on fail]]";
         return true;
     }
     const size_t count = items.size();
-    successBranch_ = actor_->AddActions(items[count - 2], object, true, "HSTVariableActivate::Init");
-    failureBranch_ = actor_->AddActions(items[count - 1], object, true, "HSTVariableActivate::Init");
+    first_ = actor_->AddActions(items[count - 2], object, true, "HSTVariableActivate::Init");
+    second_ = actor_->AddActions(items[count - 1], object, true, "HSTVariableActivate::Init");
     for (size_t i = 0; i + 2 < count; ++i) {
         num::NamedValue entry;
         num::ParseNamedValue(items[i], entry);
@@ -269,16 +240,10 @@ bool HSTVariableActivate::Init(const std::string& params, HSTObj* object)
     return true;
 }
 
-void HSTVariableActivate::RunBranch(HSTAction*& chosen, HSTAction*& other)
-{
-    FlowDeleteChain(other);
-    FlowRunChain(this, chosen, "HSTVariableActivate::OnStart");
-}
-
 bool HSTVariableActivate::OnStart()
 {
     finished_ = true;
-    if (!successBranch_ || !failureBranch_) {
+    if (!first_ || !second_) {
         LOG_MSG(MSG_BADDATA) << "Either the success or failure clause were invalid for select_output";
         return true;
     }
@@ -286,36 +251,24 @@ bool HSTVariableActivate::OnStart()
     // The exchange needs a prop to grant the item; without one nothing is taken.
     if (!prop) {
         LOG_MSG(MSG_BADDATA) << "select_output has no target prop; running its failure clause";
-        RunBranch(failureBranch_, successBranch_);
+        RunBranch(second_, "HSTVariableActivate::OnStart");
         return true;
     }
     hst::HSTController* controller = GetLevel()->GetController();
-    const std::string* found = nullptr;
-    const std::string* output = nullptr;
-    for (const auto& [input, value] : outputs_) {
+    for (const auto& [input, output] : outputs_) {
         if (controller && controller->HasInventoryItem(num::HashedName(input).GetHash())) {
-            found = &input;
-            output = &value;
-            break;
+            prop->SetGrantItem(num::HashedName(output));
+            controller->RemoveInventoryItemByName(input, nullptr);
+            RunBranch(first_, "HSTVariableActivate::OnStart");
+            return true;
         }
-    }
-    if (found) {
-        prop->SetGrantItem(num::HashedName(*output));
-        controller->RemoveInventoryItemByName(*found, nullptr);
-        RunBranch(successBranch_, failureBranch_);
-        return true;
     }
     hst::HSTGameUI* ui = GetLevel()->GetGameUI();
     const hst::HSTItemInfo* last = ui ? ui->GetLastItemPickup() : nullptr;
     if (last && last->Name == prop->GetGrantItem()) ui->PopItemPickup(true);
     prop->SetGrantItem(num::HashedName());
-    RunBranch(failureBranch_, successBranch_);
+    RunBranch(second_, "HSTVariableActivate::OnStart");
     return true;
-}
-
-void HSTVariableActivate::OnFinish()
-{
-    DeleteBranches();
 }
 
 // ---- sync, sync_group -------------------------------------------------------------------------

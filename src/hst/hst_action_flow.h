@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/hashed_name.h"
 #include "core/math_easing.h"
@@ -18,61 +19,61 @@ class HSTMiniTimer;
 // The branch actions own their branches (chains of actions linked through next links, not yet
 // queued) until their start hands one to the queue; a branch still held goes with the action.
 // Their Init keeps the next link, so that a Restart from a retargeting "set" keeps the set whole.
-
-// if_then[condition, [actions]]: queues the actions after its own set when the condition holds.
-class HSTIfThen : public hst::HSTAction {
+class HSTBranchAction : public hst::HSTAction {
 public:
     using HSTAction::HSTAction;
-    ~HSTIfThen() override;
+    ~HSTBranchAction() override;
+
+    void OnFinish() override { DeleteBranches(); }
+
+protected:
+    // Both branches go, then the base keeps the parameters; answers the parameter items.
+    std::vector<std::string> InitBranches(const std::string& params, hst::HSTObj* object);
+    void DeleteBranches();
+    // Queues the chosen branch after this action's set; the other one goes.
+    void RunBranch(hst::HSTAction*& chosen, const char* source);
+
+    hst::HSTAction* first_ = nullptr;   // the then, true or success branch
+    hst::HSTAction* second_ = nullptr;  // the false or failure branch
+};
+
+// if_then[condition, [actions]]: queues the actions after its own set when the condition holds.
+class HSTIfThen : public HSTBranchAction {
+public:
+    using HSTBranchAction::HSTBranchAction;
 
     bool IsSimpleAction() const override { return false; }
     bool Init(const std::string& params, hst::HSTObj* object) override;
     bool OnStart() override;
-    void OnFinish() override;
 
 private:
     std::string condition_;
-    hst::HSTAction* branch_ = nullptr;
 };
 
 // if_then_else[condition, [actions if true], [actions if false]].
-class HSTIfThenElse : public hst::HSTAction {
+class HSTIfThenElse : public HSTBranchAction {
 public:
-    using HSTAction::HSTAction;
-    ~HSTIfThenElse() override;
+    using HSTBranchAction::HSTBranchAction;
 
     bool IsSimpleAction() const override { return false; }
     bool Init(const std::string& params, hst::HSTObj* object) override;
     bool OnStart() override;
-    void OnFinish() override;
 
 private:
-    void DeleteBranches();
-
     std::string condition_;
-    hst::HSTAction* trueBranch_ = nullptr;
-    hst::HSTAction* falseBranch_ = nullptr;
 };
 
 // select_output[input[output], ..., [actions on success], [actions on fail]]: the first input
 // the inventory holds (inputs in byte order) is exchanged for the target prop's granted item.
-class HSTVariableActivate : public hst::HSTAction {
+class HSTVariableActivate : public HSTBranchAction {
 public:
-    using HSTAction::HSTAction;
-    ~HSTVariableActivate() override;
+    using HSTBranchAction::HSTBranchAction;
 
     bool Init(const std::string& params, hst::HSTObj* object) override;
     bool OnStart() override;
-    void OnFinish() override;
 
 private:
-    void DeleteBranches();
-    // Hands the branch to the queue and deletes the other one.
-    void RunBranch(hst::HSTAction*& chosen, hst::HSTAction*& other);
-
     std::map<std::string, std::string> outputs_;
-    hst::HSTAction* successBranch_ = nullptr;
-    hst::HSTAction* failureBranch_ = nullptr;
 };
 
 // sync[name, count]: waits until count actors (at least 2) have arrived at the named point of
