@@ -171,9 +171,15 @@ public:
     const std::string& GetPosePrefix() const { return anim_.posePrefix; }
     const std::string& GetPoseSuffix() const { return anim_.poseSuffix; }
     void SetForceFlip(bool on) { anim_.forceFlip = on; }
+    bool IsForceFlip() const { return anim_.forceFlip; }
+    // The next animation chooses its flip afresh.
+    void ClearFlipMemoryAnimation() { anim_.flipMemory.animation.clear(); }
+    const std::string& GetFlipMemoryAnimation() const { return anim_.flipMemory.animation; }
     bones::VAnimInstance& GetBody() { return body_; }
     const bones::VAnimInstance& GetBody() const { return body_; }
     HSTFloater* GetFloater() const { return floater_.get(); }
+    // The effects started for the actor; finished ones go at its next tick.
+    const std::vector<vfx::SFXHandle>& GetEffects() const { return effects_; }
     const std::vector<std::unique_ptr<HSTActorLogic>>& GetLogics() const { return logics_; }
     const std::vector<TimedUpgrade>& GetTimedUpgrades() const { return timedUpgrades_; }
     const std::vector<PartSkin>& GetPartSkins() const { return partSkins_; }

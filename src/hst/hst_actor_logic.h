@@ -69,11 +69,15 @@ public:
     const std::string& GetTypeName() const { return name_.GetName(); }
     const std::string& GetParams() const { return params_; }
     HSTActor* GetActor() const { return actor_; }
+    // A scripted logic queues its one-shot click set once; "reset_oneshot" re-arms it.
+    bool IsOneShotUsed() const { return oneShotUsed_; }
+    void SetOneShotUsed(bool used) { oneShotUsed_ = used; }
 
 protected:
     num::HashedName name_;
     std::string params_;
     HSTActor* actor_;
+    bool oneShotUsed_ = false;
 };
 
 } // namespace hst

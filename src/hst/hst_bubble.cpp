@@ -113,7 +113,7 @@ void HSTBubble::Render(const math::Vec2& drawOffset, float factor)
 {
     if (finished_) return;
     const math::Vec2 size = GetPanelSize() * (zoom * factor);
-    const math::Vec2 centre = position + offset + drawOffset;
+    const math::Vec2 centre = position + BubblePixels(offset.x, offset.y) + drawOffset;
     const math::Vec2 corner = centre - math::Vec2(size.x * 0.5f, size.y);
     DrawRoundedPanel(corner, size, kBubblePanelColour);
     std::string line = text_;
@@ -125,7 +125,7 @@ bool HSTBubble::ContainsPoint(const math::Vec2& screenPoint) const
 {
     if (finished_) return false;
     const math::Vec2 size = GetPanelSize() * zoom;
-    const math::Vec2 centre = position + offset;
+    const math::Vec2 centre = position + BubblePixels(offset.x, offset.y);
     return screenPoint.x >= centre.x - size.x * 0.5f && screenPoint.x <= centre.x + size.x * 0.5f &&
            screenPoint.y >= centre.y - size.y && screenPoint.y <= centre.y;
 }

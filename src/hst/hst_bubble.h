@@ -56,7 +56,7 @@ public:
     float zoom = 1.0f;
     // Written by the "alert" action.
     float sizeFactor = 1.0f;
-    math::Vec2 offset;
+    math::Vec2 offset;  // in pixels of the screen, like the props' bubble offsets
 
 protected:
     HSTLevel* level_;

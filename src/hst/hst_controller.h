@@ -66,6 +66,9 @@ public:
     // Takes out the first item of that name; false when there is none.
     bool RemoveInventoryItemByName(const std::string& name, HSTProp* prop);
     void ClearInventory() { inventory_.clear(); }
+    // The item an order uses in place of this one; the name itself until the prop menu
+    // replaces items.
+    virtual std::string GetReplacementOrderItem(const std::string& name) const { return name; }
 
     // Gathers the level's "table" and "seat" props into table groups by their group name: seats
     // in level order, the table the first table of the group. Replaces the groups there were,

@@ -198,6 +198,11 @@ bool HSTCustomerGroup::HasNeed(int32_t itemHash) const
                        [itemHash](const std::string& need) { return num::HashedName(need).GetHash() == itemHash; });
 }
 
+bool HSTCustomerGroup::HasNeed(const std::string& itemName) const
+{
+    return std::find(needs_.begin(), needs_.end(), itemName) != needs_.end();
+}
+
 bool HSTCustomerGroup::OwnsProp(const HSTProp* prop) const
 {
     if (!prop) return false;

@@ -94,6 +94,8 @@ public:
 
     // The items still owed, by name hash.
     bool HasNeed(int32_t itemHash) const;
+    // By exact text.
+    bool HasNeed(const std::string& itemName) const;
     std::vector<std::string>& GetNeeds() { return needs_; }
     std::vector<std::string>& GetServed() { return served_; }
     std::vector<const HSTItemInfo*>& GetProvidedItems() { return providedItems_; }

@@ -4,6 +4,7 @@
 // a fresh copy of that world, gives its list to Bob, steps the level and checks the outcome.
 #pragma once
 
+#include "hst/hst_action.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer_group.h"
 #include "hst/hst_item_tables.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,7 @@ public:
         group->AddMember(cara);
         Controller().AddCustomerGroup(group);
         AddItem("tea");
+        if (onReset) onReset(*this);
         ActionTrace().clear();
         testsupport::LogCapture::Clear();
     }
@@ -130,6 +133,16 @@ public:
     }
 
     hst::HSTController& Controller() { return *level->GetController(); }
+
+    // The parameter descriptors of a new action of the keyword made for Bob; empty when none
+    // can be made.
+    std::vector<hst::HSTAction::ParamInfo> DescribeKeyword(const std::string& keyword)
+    {
+        std::unique_ptr<hst::HSTAction> action(hst::HSTAction::CreateFromName(keyword, bob, "", nullptr));
+        if (!action) return {};
+        action->DescribeParams();
+        return action->GetParamInfo();
+    }
 
     // Whole frames of kScriptFrame, the last one shortened so that exactly seconds pass.
     void Step(float seconds)
@@ -166,6 +179,8 @@ public:
     hst::HSTProp* seat = nullptr;
     hst::HSTProp* oven = nullptr;
     hst::HSTCustomerGroup* group = nullptr;  // owned by the controller
+    // Runs at the end of every ResetWorld: what one table's rows add to the common world.
+    std::function<void(HSTScriptTest&)> onReset;
 };
 
 } // namespace hsttest
