@@ -51,6 +51,8 @@ public:
     virtual void OnEndCutscene() {}
     // May move the target tile; true stops the offer to later logics.
     virtual bool AdjustTarget(HSTObj* object, int32_t& targetX, int32_t& targetY) { return false; }
+    // Runs the logic's named action set ("do"); the scripted logic has them, others ignore it.
+    virtual void DoAction(const std::string& name) {}
     // Whether a click on the actor reaches this logic.
     virtual bool IsClickable() const { return false; }
 

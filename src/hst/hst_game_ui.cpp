@@ -31,7 +31,7 @@ void HSTGameUI::DropPendingItem(bool fromBack)
     LOG_MSG(MSG_COMMENT) << "Pending item dropped from the " << (fromBack ? "back" : "front");
 }
 
-HSTMiniTimer* HSTGameUI::CreateMiniTimer(const std::string&, math::Counter*, float, float, int32_t, int32_t)
+HSTMiniTimer* HSTGameUI::CreateMiniTimer(const std::string&, math::Counter*, float, float, int32_t, float)
 {
     return nullptr;
 }

@@ -50,7 +50,7 @@ public:
     virtual void ClosePopup() {}
     // A timer dial owned by the caller; the framework has none yet and answers null.
     virtual HSTMiniTimer* CreateMiniTimer(const std::string& name, math::Counter* counter, float x, float y,
-                                          int32_t style, int32_t setting);
+                                          int32_t style, float setting);
 
     HSTLevel* GetLevel() const { return level_; }
 

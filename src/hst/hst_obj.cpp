@@ -56,9 +56,17 @@ int32_t WpClampTile(int64_t value)
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// Main thread only, like every object; 0 is left for "no object".
+uint32_t NextObjSerial()
+{
+    static uint32_t last = 0;
+    if (++last == 0) ++last;
+    return last;
+}
+
 } // namespace
 
-HSTObj::HSTObj(HSTLevel* level) : level_(level)
+HSTObj::HSTObj(HSTLevel* level) : level_(level), serial_(NextObjSerial())
 {
     boxMin_ = math::Vec2(-0.1f * level_->GetTileWidth(), -3.0f * level_->GetTileHeight());
     boxMax_ = math::Vec2(1.2f * level_->GetTileWidth(), 1.1f * level_->GetTileHeight());

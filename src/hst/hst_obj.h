@@ -130,6 +130,9 @@ public:
     // answers true.
     bool IsMarkedForRemoval() const { return removalMark_; }
     void SetRemovalMark(bool on) { removalMark_ = on; }
+    // A number of this object alone while the program runs, never 0; keys that must tell two
+    // objects apart use it rather than an address, which a later object may reuse.
+    uint32_t GetSerial() const { return serial_; }
     bool GetLevelFlag() const { return levelFlag_; }
     void SetLevelFlag(bool on) { levelFlag_ = on; }
     bool GetSecondLevelFlag() const { return secondLevelFlag_; }
@@ -159,6 +162,7 @@ protected:
     bool highlighted_ = false;
     bool extraFlag_ = false;
     float keptSortOffset_ = 0.0f;
+    uint32_t serial_;
 };
 
 // A named tile of a level that actors walk to. A queue spot also lists the actors waiting at

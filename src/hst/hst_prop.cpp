@@ -126,6 +126,7 @@ bool HSTProp::Init(const std::string& data)
     if (!info_) return false;
     clickPriority_ = info_->ClickPriority;
     sortOffset_ = info_->SortOffset;
+    grantItem_ = info_->GrantItem;
     SetState(info_->States.empty() ? std::string() : info_->States.front().name.GetName(), 0);
     return true;
 }

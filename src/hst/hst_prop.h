@@ -136,6 +136,15 @@ public:
     const std::string& GetGroupName() const { return group_; }
     void SetGroupName(const std::string& group) { group_ = group; }
 
+    // The item the prop hands out: the record's GrantItem from Init on, until an action sets
+    // another ("select_output"); the empty name for none.
+    const num::HashedName& GetGrantItem() const { return grantItem_; }
+    void SetGrantItem(const num::HashedName& item) { grantItem_ = item; }
+
+    // Interrupts the running prop action and answers its answer; false while none runs. Props
+    // run no prop actions yet.
+    virtual bool InterruptRunningAction() { return false; }
+
     const HSTItemInfo* GetPlacedItem() const { return placedItem_; }
     void SetPlacedItem(const HSTItemInfo* item) { placedItem_ = item; }
     int32_t GetUseCount() const { return useCount_; }
@@ -176,6 +185,7 @@ protected:
     std::unique_ptr<HSTPropLogic> logic_;
     bool logicTried_ = false;
     const HSTItemInfo* placedItem_ = nullptr;
+    num::HashedName grantItem_;
     int32_t useCount_ = 0;
     std::string group_;
     std::unique_ptr<bones::VAnimInstance> anim_;

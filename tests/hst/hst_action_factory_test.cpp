@@ -108,8 +108,8 @@ TEST_F(HSTActionFactoryTest, CreationNamesWhatItCannotCreate)
     EXPECT_EQ(CreateActionByKeyword("xyz", kActor), nullptr);
     EXPECT_TRUE(LogCapture::Contains("Unable to create object xyz"));
     // A framework keyword whose class is not built yet gives nothing, logged the same way.
-    EXPECT_EQ(CreateActionByKeyword("Wait", kActor), nullptr);
-    EXPECT_TRUE(LogCapture::Contains("Unable to create object Wait"));
+    EXPECT_EQ(CreateActionByKeyword("Working", kActor), nullptr);
+    EXPECT_TRUE(LogCapture::Contains("Unable to create object Working"));
     EXPECT_TRUE(Created().empty());
 }
 

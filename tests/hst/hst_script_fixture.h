@@ -34,6 +34,8 @@ struct ScriptRow {
     // A text the run must log; empty: the run logs no bad data, error or warning.
     std::string logged;
     std::function<void(HSTScriptTest&)> check;  // may be empty
+    // The object the list's actions target; empty: none.
+    std::function<hst::HSTObj*(HSTScriptTest&)> target = {};
 };
 
 inline constexpr float kScriptFrame = 1.0f / 60.0f;
@@ -182,7 +184,7 @@ public:
             SCOPED_TRACE(row.list);
             ResetWorld();
             ASSERT_NE(bob, nullptr);
-            bob->AddActions(row.list, nullptr, false, "script row");
+            bob->AddActions(row.list, row.target ? row.target(*this) : nullptr, false, "script row");
             Step(row.seconds);
             if (row.logged.empty()) {
                 EXPECT_TRUE(NoComplaints()) << Log();

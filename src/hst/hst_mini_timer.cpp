@@ -1,0 +1,10 @@
+#include "hst/hst_mini_timer.h"
+
+namespace hst {
+
+bool HSTMiniTimer::RenderTimer(const math::Vec2&, float)
+{
+    return true;
+}
+
+} // namespace hst
