@@ -96,7 +96,10 @@ void HSTDialog::Tick(float frameTime)
     counter_.Tick(frameTime);
     if (counter_.remaining < 0.0f) {
         finished_ = true;
-        actor_->RestartDialogTimer();
+        // Once: ending the bubble restarts its countdown, so ending it every frame would keep a
+        // line ended from outside waiting for its bubble for ever.
+        if (!bubbleEnded_) actor_->RestartDialogTimer();
+        bubbleEnded_ = true;
     }
     // Ended from outside, a timed line still holds the script until its bubble has gone.
     if (interrupted_) {

@@ -33,6 +33,7 @@ private:
     std::string defaultPosition_;
     math::Counter counter_;
     bool timed_ = false;
+    bool bubbleEnded_ = false;
 };
 
 // "dialog_img": image, text key, style, timeout, position; a line with a picture.

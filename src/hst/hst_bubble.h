@@ -106,6 +106,7 @@ public:
     int32_t GetSide() const { return side_; }
     const std::string& GetText() const { return text_; }
     const std::vector<std::string>& GetOptions() const { return options_; }
+    const std::string& GetImage() const { return image_; }
     const math::Vec2& GetPlace() const { return place_; }
     // The dialog style the window is drawn in.
     const num::HashedName& GetStyle() const { return style_; }
