@@ -84,17 +84,17 @@ protected:
     }
 };
 
-std::string CurrentName(const hst::HSTActor& actor)
+std::string DialogCurrentName(const hst::HSTActor& actor)
 {
     return actor.GetCurrentAction() ? actor.GetCurrentAction()->GetName().GetName() : std::string("(none)");
 }
 
 // Bob's current action and bubble: name, side, text and style; "(none)" without a bubble.
-ScriptRow BobSpeaks(const std::string& list, float seconds, const std::string& current, int32_t side,
+ScriptRow DialogRowSpeaks(const std::string& list, float seconds, const std::string& current, int32_t side,
                     const std::string& text, const std::string& style = "dialog")
 {
     return {list, seconds, "", [=](HSTScriptTest& t) {
-                EXPECT_EQ(CurrentName(*t.bob), current);
+                EXPECT_EQ(DialogCurrentName(*t.bob), current);
                 const hst::HSTDialogBubble* bubble = t.bob->GetDialogBubble();
                 ASSERT_NE(bubble, nullptr);
                 EXPECT_EQ(bubble->GetSide(), side);
@@ -105,7 +105,7 @@ ScriptRow BobSpeaks(const std::string& list, float seconds, const std::string& c
 }
 
 // The action before set_flag[after] has ended by then.
-ScriptRow EndsBy(const std::string& list, float seconds, const std::string& logged = {})
+ScriptRow DialogRowEnds(const std::string& list, float seconds, const std::string& logged = {})
 {
     return {list, seconds, logged, [](HSTScriptTest& t) {
                 EXPECT_TRUE(t.level->HasFlag("after"));
@@ -114,11 +114,11 @@ ScriptRow EndsBy(const std::string& list, float seconds, const std::string& logg
 }
 
 // Still waiting: the flag of the next action is not set yet.
-ScriptRow StillWaits(const std::string& list, float seconds, const std::string& current)
+ScriptRow DialogRowWaits(const std::string& list, float seconds, const std::string& current)
 {
     return {list, seconds, "", [=](HSTScriptTest& t) {
                 EXPECT_FALSE(t.level->HasFlag("after"));
-                EXPECT_EQ(CurrentName(*t.bob), current);
+                EXPECT_EQ(DialogCurrentName(*t.bob), current);
             }};
 }
 
@@ -128,26 +128,26 @@ TEST_F(HSTActionDialogTest, ScriptRows)
     const int32_t right = hst::HSTDialogBubble::kSideRight;
     RunScriptRows({
         // Untimed lines wait until they are ended from outside.
-        BobSpeaks("dialog[hello_key], set_flag[after]", 10.0f, "dialog", 0, "Hello there"),
-        BobSpeaks("dialog[hello_key, dialog, 0], set_flag[after]", 10.0f, "dialog", 0, "Hello there"),
-        StillWaits("dialog, set_flag[after]", 10.0f, "dialog"),
+        DialogRowSpeaks("dialog[hello_key], set_flag[after]", 10.0f, "dialog", 0, "Hello there"),
+        DialogRowSpeaks("dialog[hello_key, dialog, 0], set_flag[after]", 10.0f, "dialog", 0, "Hello there"),
+        DialogRowWaits("dialog, set_flag[after]", 10.0f, "dialog"),
         // Timed lines end after their whole seconds.
-        BobSpeaks("dialogl[hello_key, dialog, 3], set_flag[after]", 2.95f, "dialogl", left, "Hello there"),
-        EndsBy("dialogl[hello_key, dialog, 3], set_flag[after]", 3.05f),
-        EndsBy("dialog[hello_key, dialog, 1.9], set_flag[after]", 1.05f),
+        DialogRowSpeaks("dialogl[hello_key, dialog, 3], set_flag[after]", 2.95f, "dialogl", left, "Hello there"),
+        DialogRowEnds("dialogl[hello_key, dialog, 3], set_flag[after]", 3.05f),
+        DialogRowEnds("dialog[hello_key, dialog, 1.9], set_flag[after]", 1.05f),
         // The position given wins over the keyword's; the keywords' own corners.
-        BobSpeaks("dialogl[hello_key, dialog, 3, R]", 1.0f, "dialogl", right, "Hello there"),
-        BobSpeaks("dialogr[hello_key]", 0.1f, "dialogr", right, "Hello there"),
-        BobSpeaks("dialogrt[hello_key]", 0.1f, "dialogrt", hst::HSTDialogBubble::kSideTopRight, "Hello there"),
-        BobSpeaks("dialoglt[hello_key]", 0.1f, "dialoglt", hst::HSTDialogBubble::kSideTopLeft, "Hello there"),
-        BobSpeaks("dialog[hello_key, dialog, -1, tl]", 0.1f, "dialog", hst::HSTDialogBubble::kSideTopLeft,
+        DialogRowSpeaks("dialogl[hello_key, dialog, 3, R]", 1.0f, "dialogl", right, "Hello there"),
+        DialogRowSpeaks("dialogr[hello_key]", 0.1f, "dialogr", right, "Hello there"),
+        DialogRowSpeaks("dialogrt[hello_key]", 0.1f, "dialogrt", hst::HSTDialogBubble::kSideTopRight, "Hello there"),
+        DialogRowSpeaks("dialoglt[hello_key]", 0.1f, "dialoglt", hst::HSTDialogBubble::kSideTopLeft, "Hello there"),
+        DialogRowSpeaks("dialog[hello_key, dialog, -1, tl]", 0.1f, "dialog", hst::HSTDialogBubble::kSideTopLeft,
                   "Hello there"),
         // A key without a text shows itself; the style is kept.
-        BobSpeaks("dialog[no_such_key, fancy]", 0.1f, "dialog", 0, "no_such_key", "fancy"),
+        DialogRowSpeaks("dialog[no_such_key, fancy]", 0.1f, "dialog", 0, "no_such_key", "fancy"),
         // A line with a picture, timed and untimed.
         {"dialog_img[portrait_bob, hello_key, fancy, 2, L], set_flag[after]", 1.9f, "",
          [](HSTScriptTest& t) {
-             EXPECT_EQ(CurrentName(*t.bob), "dialog_img");
+             EXPECT_EQ(DialogCurrentName(*t.bob), "dialog_img");
              const hst::HSTDialogBubble* bubble = t.bob->GetDialogBubble();
              ASSERT_NE(bubble, nullptr);
              EXPECT_EQ(bubble->GetImage(), "portrait_bob");
@@ -156,17 +156,17 @@ TEST_F(HSTActionDialogTest, ScriptRows)
              EXPECT_EQ(bubble->GetSide(), hst::HSTDialogBubble::kSideLeft);
              EXPECT_TRUE(bubble->GetOptions().empty());
          }},
-        EndsBy("dialog_img[portrait_bob, hello_key, dialog, 2], set_flag[after]", 2.05f),
-        StillWaits("dialog_img[portrait_bob, hello_key], set_flag[after]", 10.0f, "dialog_img"),
+        DialogRowEnds("dialog_img[portrait_bob, hello_key, dialog, 2], set_flag[after]", 2.05f),
+        DialogRowWaits("dialog_img[portrait_bob, hello_key], set_flag[after]", 10.0f, "dialog_img"),
         // A question without a text is refused at once.
-        EndsBy("branch_dialog, set_flag[after]", kScriptFrame, "branch_dialog requires at least 1 parameter"),
+        DialogRowEnds("branch_dialog, set_flag[after]", kScriptFrame, "branch_dialog requires at least 1 parameter"),
         // end_dialog closes a line held open.
         {"t_line[hello_key], end_dialog", 3.0f * kScriptFrame, "",
          [](HSTScriptTest& t) { EXPECT_EQ(t.bob->GetDialogBubble(), nullptr); }},
         {"t_line[hello_key]", 3.0f * kScriptFrame, "",
          [](HSTScriptTest& t) { EXPECT_NE(t.bob->GetDialogBubble(), nullptr); }},
         // Without a cutscene manager, a HUD or a tip the interface actions only finish.
-        EndsBy("continue, show_continue, hide_continue, force_show_gamescreen_ui, end_tip, set_flag[after]",
+        DialogRowEnds("continue, show_continue, hide_continue, force_show_gamescreen_ui, end_tip, set_flag[after]",
                kScriptFrame),
         {"t_cutscene, continue, hide_continue, show_continue", kScriptFrame, "",
          [](HSTScriptTest& t) {
@@ -193,13 +193,13 @@ TEST_F(HSTActionDialogTest, TimedLineEndedFromOutsideWaitsForItsBubble)
 {
     bob->AddActions("dialog[hello_key, dialog, 3], set_flag[after]", nullptr, false, "test");
     Step(1.0f);
-    ASSERT_EQ(CurrentName(*bob), "dialog");
+    ASSERT_EQ(DialogCurrentName(*bob), "dialog");
     bob->GetCurrentAction()->MarkInterrupted();
     Step(1.9f);
-    EXPECT_EQ(CurrentName(*bob), "dialog");
+    EXPECT_EQ(DialogCurrentName(*bob), "dialog");
     float waited = 0.0f;
     while (bob->GetDialogBubble() && waited < 20.0f) {
-        EXPECT_EQ(CurrentName(*bob), "dialog");
+        EXPECT_EQ(DialogCurrentName(*bob), "dialog");
         Step(kScriptFrame);
         waited += kScriptFrame;
     }
@@ -237,7 +237,7 @@ TEST_F(HSTActionDialogTest, BranchDialogAsksAndWaitsForTheAnswer)
 {
     bob->AddActions("branch_dialog[question_key, fancy], set_flag[after]", nullptr, false, "test");
     Step(10.0f);
-    ASSERT_EQ(CurrentName(*bob), "branch_dialog");
+    ASSERT_EQ(DialogCurrentName(*bob), "branch_dialog");
     const hst::HSTDialogBubble* bubble = bob->GetDialogBubble();
     ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(bubble->GetText(), "Stay a while?");
