@@ -63,6 +63,14 @@ void OpenDialogBubble(HSTActor& actor, const std::string& textKey, const std::st
     if (hst::HSTDialogBubble* bubble = actor.GetDialogBubble()) bubble->SetStyle(num::HashedName(style));
 }
 
+// A timeout of 1 second or more times the line.
+bool TimeDialog(math::Counter& counter, int32_t timeout)
+{
+    if (timeout < 1) return false;
+    counter = math::Counter(static_cast<float>(timeout));
+    return true;
+}
+
 } // namespace
 
 // ---- dialog ---------------------------------------------------------------------------------
@@ -83,10 +91,7 @@ bool HSTDialog::OnStart()
     const int32_t timeout = DialogTimeout(items, 2);
     OpenDialogBubble(*actor_, DialogItem(items, 0, {}), DialogItem(items, 1, kDefaultDialogStyle), timeout, {}, {},
                      DialogItem(items, 3, defaultPosition_));
-    if (timeout >= 1) {
-        counter_ = math::Counter(static_cast<float>(timeout));
-        timed_ = true;
-    }
+    timed_ = TimeDialog(counter_, timeout);
     return true;
 }
 
@@ -132,10 +137,7 @@ bool HSTDialogImg::OnStart()
     const int32_t timeout = DialogTimeout(items, 3);
     OpenDialogBubble(*actor_, DialogItem(items, 1, {}), DialogItem(items, 2, kDefaultDialogStyle), timeout, {},
                      DialogItem(items, 0, {}), DialogItem(items, 4, "T"));
-    if (timeout >= 1) {
-        counter_ = math::Counter(static_cast<float>(timeout));
-        timed_ = true;
-    }
+    timed_ = TimeDialog(counter_, timeout);
     return true;
 }
 

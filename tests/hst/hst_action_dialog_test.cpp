@@ -10,6 +10,7 @@
 #include "hst/hst_bubble.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
+#include "hst_action_params.h"
 #include "hst_script_fixture.h"
 
 namespace hsttest {
@@ -263,13 +264,9 @@ TEST_F(HSTActionDialogTest, BranchDialogAsksAndWaitsForTheAnswer)
 // Every keyword makes its class; the tools' descriptors of the parameters.
 TEST_F(HSTActionDialogTest, KeywordsAndDescriptors)
 {
-    struct Case {
-        const char* keyword;
-        std::vector<std::string> labels;
-    };
     const std::vector<std::string> dialogLabels = {"Dialog text", "Dialog style", "Timeout (-1 to wait for click)",
                                                    "Position (R,L,TL,TR,T)"};
-    const std::vector<Case> cases = {
+    ExpectParamLabels(bob, {
         {"dialog", dialogLabels},
         {"dialogl", dialogLabels},
         {"dialoglt", dialogLabels},
@@ -284,17 +281,7 @@ TEST_F(HSTActionDialogTest, KeywordsAndDescriptors)
         {"show_continue", {}},
         {"hide_continue", {}},
         {"force_show_gamescreen_ui", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.keyword);
-        hst::HSTAction* action = hst::HSTAction::CreateFromName(c.keyword, bob, "", nullptr);
-        ASSERT_NE(action, nullptr);
-        action->DescribeParams();
-        std::vector<std::string> labels;
-        for (const hst::HSTAction::ParamInfo& info : action->GetParamInfo()) labels.push_back(info.label);
-        EXPECT_EQ(labels, c.labels);
-        delete action;
-    }
+    });
 
     hst::HSTAction* dialog = hst::HSTAction::CreateFromName("dialogrt", bob, "", nullptr);
     ASSERT_NE(dynamic_cast<HSTDialog*>(dialog), nullptr);

@@ -7,6 +7,7 @@
 #include "core/string_utils.h"
 #include "hst/hst_action_score.h"
 #include "hst/hst_upgrade_tables.h"
+#include "hst_action_params.h"
 #include "hst_script_fixture.h"
 
 namespace hsttest {
@@ -137,11 +138,7 @@ TEST_F(HSTActionScoreTest, ChecksAsConditionTerms)
 // Every keyword makes its class; the tools' descriptors of the parameters.
 TEST_F(HSTActionScoreTest, KeywordsAndDescriptors)
 {
-    struct Case {
-        const char* keyword;
-        std::vector<std::string> labels;
-    };
-    const std::vector<Case> cases = {
+    ExpectParamLabels(bob, {
         {"add_score", {"Score to add", "Silver?"}},
         {"add_patience", {}},
         {"remove_patience", {}},
@@ -156,17 +153,7 @@ TEST_F(HSTActionScoreTest, KeywordsAndDescriptors)
         {"resume_event_countdown", {}},
         {"inc_achieve_counter", {"Achievement Counter"}},
         {"temp_upgrade", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.keyword);
-        hst::HSTAction* action = hst::HSTAction::CreateFromName(c.keyword, bob, "", nullptr);
-        ASSERT_NE(action, nullptr);
-        action->DescribeParams();
-        std::vector<std::string> labels;
-        for (const hst::HSTAction::ParamInfo& info : action->GetParamInfo()) labels.push_back(info.label);
-        EXPECT_EQ(labels, c.labels);
-        delete action;
-    }
+    });
 
     hst::HSTAction* check = hst::HSTAction::CreateFromName("check_patience", bob, "", nullptr);
     check->DescribeParams();
