@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hashed_name.h"
 #include "core/math_easing.h"
 #include "core/math_vector.h"
 
@@ -76,6 +77,13 @@ class HSTDialogBubble {
 public:
     static constexpr int32_t kSideLeft = 1;
     static constexpr int32_t kSideRight = 2;
+    static constexpr int32_t kSideTopRight = 3;
+    static constexpr int32_t kSideTopLeft = 4;
+    // The answers a question line offers, as option keys.
+    static constexpr const char* kAnswerOptions = "yes_txt|no_txt";
+
+    // "L", "R", "TR" or "TL" in any letter case ("RT" and "LT" too); anything else is the top.
+    static int32_t SideFromName(const std::string& name);
 
     explicit HSTDialogBubble(HSTLevel* level) : level_(level) {}
     virtual ~HSTDialogBubble() = default;
@@ -98,7 +106,11 @@ public:
     int32_t GetSide() const { return side_; }
     const std::string& GetText() const { return text_; }
     const std::vector<std::string>& GetOptions() const { return options_; }
+    const std::string& GetImage() const { return image_; }
     const math::Vec2& GetPlace() const { return place_; }
+    // The dialog style the window is drawn in.
+    const num::HashedName& GetStyle() const { return style_; }
+    void SetStyle(const num::HashedName& style) { style_ = style; }
 
     math::Counter countdown;
     bool holdOpen = false;
@@ -115,6 +127,7 @@ protected:
     int32_t side_ = 0;
     math::Vec2 place_;
     bool noNode_ = false;
+    num::HashedName style_;
 };
 
 // Texts rising from an actor and fading out.

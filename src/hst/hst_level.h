@@ -221,6 +221,17 @@ public:
     // Ends the actions waiting for this object; false when none was.
     bool OnClick(HSTObj* obj);
 
+    // ---- Tip popups ----
+    // Opens the named tip; the popup panel comes with the level's interface, so for now the
+    // level only keeps which tip shows. The flag, the three texts and the actor are for it.
+    void TriggerTipPopup(const num::HashedName& tip, bool flag, const std::string& first, const std::string& second,
+                         const std::string& third, HSTActor* actor);
+    // Closes the tip popup when one shows.
+    void EndTipPopup();
+    bool IsTipPopupShowing() const { return tipShowing_; }
+    // The tip last opened.
+    const num::HashedName& GetTipPopup() const { return tipPopup_; }
+
     // ---- Score and rules ----
     // The controller's score grows by the points; the last gain becomes the points when show
     // is set or a last gain is shown, else 0. Nothing without a controller.
@@ -305,6 +316,8 @@ private:
     const HSTStageInfo* stage_ = nullptr;
     HSTObj* focus_ = nullptr;
     HSTObj* attention_ = nullptr;
+    num::HashedName tipPopup_;
+    bool tipShowing_ = false;
     HSTObjList objects_;
     WaypointList waypoints_[4];
 };

@@ -1,0 +1,32 @@
+// The level's event goal as the script actions reach it: a progress count towards the event's
+// target and a countdown the actions restart, pause and resume. The event rules themselves come
+// with the level's modes; the level has no event manager until then.
+#pragma once
+
+#include <cstdint>
+
+namespace hst {
+
+class HSTEventManager {
+public:
+    struct Countdown {
+        float duration = 0.0f;
+        float remaining = 0.0f;
+        bool paused = false;
+    };
+
+    HSTEventManager() = default;
+    virtual ~HSTEventManager() = default;
+    HSTEventManager(const HSTEventManager&) = delete;
+    HSTEventManager& operator=(const HSTEventManager&) = delete;
+
+    // One more step towards the target, when there is a current event.
+    virtual void TriggerEventProgress();
+
+    Countdown countdown;
+    bool hasEvent = false;
+    int32_t progress = 0;
+    int32_t target = 0;
+};
+
+} // namespace hst
