@@ -174,6 +174,8 @@ public:
     bones::VAnimInstance& GetBody() { return body_; }
     const bones::VAnimInstance& GetBody() const { return body_; }
     HSTFloater* GetFloater() const { return floater_.get(); }
+    // The effects started for the actor; finished ones go at its next tick.
+    const std::vector<vfx::SFXHandle>& GetEffects() const { return effects_; }
     const std::vector<std::unique_ptr<HSTActorLogic>>& GetLogics() const { return logics_; }
     const std::vector<TimedUpgrade>& GetTimedUpgrades() const { return timedUpgrades_; }
     const std::vector<PartSkin>& GetPartSkins() const { return partSkins_; }

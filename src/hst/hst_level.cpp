@@ -180,6 +180,7 @@ math::Vec2 HSTLevel::ScreenToWorld(const math::Vec2& screen) const
 void HSTLevel::ForgetObject(const HSTObj* obj)
 {
     if (focus_ == obj) focus_ = nullptr;
+    if (attention_ == obj) attention_ = nullptr;
     // Actors leave their waypoint themselves; this keeps a queue from pointing at any other
     // object that was listed and went.
     for (const auto& wp : waypoints_[HSTWP::kQueueSpot]) wp->RemoveOccupant(obj);

@@ -145,6 +145,10 @@ public:
 
     HSTObj* GetFocus() const { return focus_; }
     void SetFocus(HSTObj* obj) { focus_ = obj; }
+    // A name mapped through the controller's name tables picks the object of that instance name
+    // as the attention object (a prop is told); an empty name, or one no object has, clears it.
+    void SetAttention(const std::string& name);
+    HSTObj* GetAttention() const { return attention_; }
     // Drops every pointer the level keeps to an object that goes away.
     virtual void ForgetObject(const HSTObj* obj);
 
@@ -300,6 +304,7 @@ private:
     float now_ = 0.0f;
     const HSTStageInfo* stage_ = nullptr;
     HSTObj* focus_ = nullptr;
+    HSTObj* attention_ = nullptr;
     HSTObjList objects_;
     WaypointList waypoints_[4];
 };

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/string_utils.h"
 #include "core/write_lua.h"
+#include "hst/hst_bubble.h"
 #include "hst/hst_config.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop_tables.h"

@@ -19,6 +19,7 @@ class VAnimInstance;
 namespace hst {
 
 class HSTActor;
+class HSTBubble;
 class HSTProp;
 struct HSTItemInfo;
 struct HSTPropInfo;
@@ -152,6 +153,13 @@ public:
     // The hit box in screen units under the level's camera.
     void GetScreenBounds(math::Vec2& outMin, math::Vec2& outMax) const;
 
+    // Takes the bubble (null for none); the one before is deleted.
+    void SetPropBubble(HSTBubble* bubble);
+    HSTBubble* GetPropBubble() const { return bubble_.get(); }
+    // Whether the level's attention mark points at the prop.
+    void SetAttention(bool on) { attention_ = on; }
+    bool HasAttention() const { return attention_; }
+
 protected:
     // The state's PropAnim, else the record's BaseAnim; nothing when neither exists.
     void LoadAnimation();
@@ -167,6 +175,8 @@ protected:
     std::unique_ptr<bones::VAnimInstance> anim_;
     std::vector<num::HashedName> playingFX_;
     bool activating_ = false;
+    std::unique_ptr<HSTBubble> bubble_;
+    bool attention_ = false;
 };
 
 } // namespace hst
