@@ -4,14 +4,27 @@
 // BM_SplitActionLists: SplitParamList and the reading of each item, per 1,000 lists.
 // BM_AddActionLists: the same lists through the list parser's walk (queue mode) over a host
 // that only counts, so the figure beside the bare split is the walk's own cost.
+// BM_QueueActionLists: the same lists parsed and queued on a real actor of a level (actions
+// created, nested branches parsed, the queue cleared again), per list. Keywords whose classes
+// are not built yet are stood in for by bench-only ones: an instant action, and a branch that
+// parses its outcome in nested mode as if_then does.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
+#include "hst/hst_action.h"
 #include "hst/hst_action_list.h"
+#include "hst/hst_actor.h"
+#include "hst_bench_level.h"
+#include "hst/hst_controller.h"
+#include "hst/hst_level.h"
+#include "hst/hst_obj.h"
 
 namespace {
 
@@ -81,5 +94,106 @@ void BM_AddActionLists(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLists);
 }
 BENCHMARK(BM_AddActionLists)->Unit(benchmark::kMicrosecond);
+
+// "bench_any[...]": finishes in its start.
+class ListBenchInstant : public hst::HSTAction {
+public:
+    using HSTAction::HSTAction;
+    bool OnStart() override
+    {
+        finished_ = true;
+        return true;
+    }
+};
+
+// "bench_branch[condition, [outcome], ...]": parses its outcome in nested mode and owns it.
+class ListBenchBranch : public ListBenchInstant {
+public:
+    using ListBenchInstant::ListBenchInstant;
+    ~ListBenchBranch() override
+    {
+        while (branch_) {
+            hst::HSTAction* next = branch_->GetNext();
+            delete branch_;
+            branch_ = next;
+        }
+    }
+    bool Init(const std::string& params, hst::HSTObj* object) override
+    {
+        HSTAction::Init(params, object);
+        std::vector<std::string> items;
+        hst::SplitParamList(params, items);
+        if (items.size() >= 2) branch_ = actor_->AddActions(items[1], object, true, "bench_branch");
+        return true;
+    }
+
+private:
+    hst::HSTAction* branch_ = nullptr;
+};
+
+// The lists with every keyword whose class is not built yet replaced by a stand-in.
+std::vector<std::string> MakeQueueLists(hst::HSTActor* actor)
+{
+    // Longer keywords first, so that if_then_else is not taken for if_then.
+    const std::pair<const char*, const char*> keywords[] = {
+        {"if_then_else", "bench_branch"}, {"if_then", "bench_branch"}, {"go_prop", "bench_any"},
+        {"play_anim", "bench_any"},       {"wait", "bench_any"},       {"check_flag", "bench_any"},
+        {"dialog", "bench_any"},          {"set", "bench_any"},        {"emote", "bench_any"},
+        {"glow", "bench_any"},            {"spawn_pos", "bench_any"}};
+    std::vector<std::pair<std::string, std::string>> swaps;
+    for (const auto& [keyword, standIn] : keywords) {
+        std::unique_ptr<hst::HSTAction> probe(hst::HSTAction::CreateFromName(keyword, actor, "", nullptr));
+        if (!probe) swaps.emplace_back(std::string(keyword) + "[", std::string(standIn) + "[");
+    }
+    std::vector<std::string> lists = MakeLists();
+    for (std::string& list : lists) {
+        std::string out;
+        for (size_t i = 0; i < list.size();) {
+            bool swapped = false;
+            // Only whole keywords: at the start or after a separator, blank or bracket.
+            const bool atWord = i == 0 || std::string_view(", |[").find(list[i - 1]) != std::string_view::npos;
+            for (const auto& [from, to] : swaps) {
+                if (atWord && list.compare(i, from.size(), from) == 0) {
+                    out += to;
+                    i += from.size();
+                    swapped = true;
+                    break;
+                }
+            }
+            if (!swapped) out += list[i++];
+        }
+        list = std::move(out);
+    }
+    return lists;
+}
+
+void BM_QueueActionLists(benchmark::State& state)
+{
+    SetUpHSTBenchActors();
+    hst::HSTAction::Register("bench_any", [](hst::HSTActor* a) -> hst::HSTAction* { return new ListBenchInstant(a); });
+    hst::HSTAction::Register("bench_branch", [](hst::HSTActor* a) -> hst::HSTAction* { return new ListBenchBranch(a); });
+    hst::HSTLevel level;
+    level.SetController(new hst::HSTController);
+    auto* actor = dynamic_cast<hst::HSTActor*>(hst::HSTObj::CreateFromName("actor", &level, "self"));
+    if (!actor) {
+        state.SkipWithError("the demo's actor table has no actor self");
+        return;
+    }
+    level.AddObject(actor);
+    const std::vector<std::string> lists = MakeQueueLists(actor);
+    int64_t queued = 0;
+    for (auto _ : state) {
+        for (const std::string& list : lists) {
+            actor->AddActions(list, nullptr, false, "bench");
+            queued += static_cast<int64_t>(actor->GetQueue().size());
+            actor->ClearActionQueue();
+        }
+    }
+    benchmark::DoNotOptimize(queued);
+    state.counters["actions_per_list"] =
+        state.iterations() > 0 ? static_cast<double>(queued) / static_cast<double>(state.iterations() * kLists) : 0.0;
+    state.SetItemsProcessed(state.iterations() * kLists);
+}
+BENCHMARK(BM_QueueActionLists)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,4 +1,4 @@
--- The people of the demo salon: the stylist the player runs, two customers and an assistant
+-- The people of the demo salon: the stylist the player runs, three customers and an assistant
 -- whose behaviour comes from the "tidy" logic scripts (logicscript.lua).
 Actors =
 {
@@ -7,6 +7,7 @@ Actors =
 	{ Name = "customer_anna", Groups = "customers", BoneRig = "guest_rig", HairPost = "_b" },
 	{ Name = "customer_ben", Groups = "customers", WalkSpeed = 0.8, BoneRig = "guest_rig",
 	  Scale = 1.05 },
+	{ Name = "customer_cleo", Groups = "customers", WalkSpeed = 1.2, BoneRig = "guest_rig", HairPost = "_a" },
 	{ Name = "assistant", Groups = "staff", BoneRig = "stylist_rig", TopPost = "_shirt",
 	  Logic = "scripted_actor[tidy]" },
 }

@@ -16,6 +16,7 @@
 #include "game/zel_keys.h"
 #include "game/zel_loading_state.h"
 #include "game/zel_menu_state.h"
+#include "game/zel_salon_test_state.h"
 #include "gameflow/screens/game_flow_rms.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
@@ -494,6 +495,11 @@ void ZELApp::SetupMainMenu()
     if (!flow.Find(ZELCreditState::kStateName)) {
         flow.AddTransitionState(ZELCreditState::kStateName,
                                 new ZELCreditState(gameflow::GameFlowLayerService::CameraOf(*this)));
+    }
+    // The test salon, opened from the widget gallery.
+    if (!flow.Find(ZELSalonTestState::kStateName)) {
+        flow.AddTransitionState(ZELSalonTestState::kStateName,
+                                new ZELSalonTestState(gameflow::GameFlowLayerService::CameraOf(*this)));
     }
     // The game's menu state stands in for the standard one; the standard set-up binds its
     // buttons all the same.

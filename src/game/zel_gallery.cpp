@@ -7,6 +7,9 @@
 #include "app/console.h"
 #include "core/log.h"
 #include "core/string_utils.h"
+#include "game/zel_salon_test_state.h"
+#include "gameflow/game_flow_manager.h"
+#include "gameflow/game_state.h"
 #include "graphics/graphics.h"
 #include "platform/keyboard.h"
 #include "ui/ui_auto_arrange.h"
@@ -124,6 +127,7 @@ bool ZELGallery::Load()
 
     Bind(Find("Back"), ui::UIWidget::EVENT_LMB_RELEASE, &OnBack);
     Bind(Find("OptionsButton"), ui::UIWidget::EVENT_LMB_RELEASE, &OnOptionsButton);
+    Bind(Find(kSalonButton), ui::UIWidget::EVENT_LMB_RELEASE, &OnSalonButton);
     Bind(Find("DropDown"), ui::UIWidget::EVENT_SELECTED, &OnDropDownSelected);
     Bind(Find("Graph"), ui::UIWidget::EVENT_GRAPH_RISEN, &OnGraphRisen);
     Bind(Find("Graph"), ui::UIWidget::EVENT_GRAPH_DROPPED, &OnGraphDropped);
@@ -180,6 +184,7 @@ bool ZELGallery::OnKey(int32_t key)
 
 void ZELGallery::Update(float dt)
 {
+    ReopenAfterSalon();
     const bool open = IsOpen();
     if (open && !wasOpen_) OnOpened();
     wasOpen_ = open;
@@ -234,6 +239,33 @@ void ZELGallery::OnOpenButton(void* object, int32_t, ui::UIWidget*)
 void ZELGallery::OnOptionsButton(void* object, int32_t, ui::UIWidget*)
 {
     static_cast<ZELGallery*>(object)->OpenOptions();
+}
+
+void ZELGallery::OnSalonButton(void* object, int32_t, ui::UIWidget*)
+{
+    static_cast<ZELGallery*>(object)->GoToSalon();
+}
+
+void ZELGallery::GoToSalon()
+{
+    gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+    if (!flow.Find(ZELSalonTestState::kStateName)) {
+        LOG_MSG(MSG_ERROR) << "The test salon is not registered";
+        return;
+    }
+    Close();
+    reopenOnMenu_ = true;
+    flow.GoToState(kSalonTransition, ZELSalonTestState::kStateName);
+}
+
+void ZELGallery::ReopenAfterSalon()
+{
+    if (!reopenOnMenu_) return;
+    gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+    const gameflow::GameState* current = flow.GetCurrentState();
+    if (!current || current->GetName() != ZELSalonTestState::kReturnState || flow.IsChangingState()) return;
+    reopenOnMenu_ = false;
+    Open();
 }
 
 void ZELGallery::OnDropDownSelected(void* object, int32_t, ui::UIWidget* widget)

@@ -3,6 +3,7 @@
 // frame while the panel is shown animates the progress bars, turns the dial after the slider,
 // counts the number, rolls the roller, raises and drops the graph and toggles the middle child of
 // the auto-arranged row; the coverflow lays out its pictures in its scroll strip. The menu's Play button and F2 open it; Back and Esc close it.
+// Its Salon button leaves for the test salon; back on the main menu the gallery opens again.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +48,8 @@ public:
     // Rows of the code-built option list and its options.
     static constexpr int32_t kOptionRows = 4;
     static constexpr const char* kOptionPanelName = "GalleryOptions";
+    static constexpr const char* kSalonButton = "Salon";
+    static constexpr const char* kSalonTransition = "fade";
     static constexpr size_t kGraphNodeCount = 10;
     static const std::vector<std::string>& GetOptions();
     // The coverflow's pictures (under ui_img/gallery/), in strip order; it starts on the middle one.
@@ -89,6 +92,7 @@ private:
     static void OnBack(void* object, int32_t event, ui::UIWidget* widget);
     static void OnOpenButton(void* object, int32_t event, ui::UIWidget* widget);
     static void OnOptionsButton(void* object, int32_t event, ui::UIWidget* widget);
+    static void OnSalonButton(void* object, int32_t event, ui::UIWidget* widget);
     static void OnDropDownSelected(void* object, int32_t event, ui::UIWidget* widget);
     static void OnGraphRisen(void* object, int32_t event, ui::UIWidget* widget);
     static void OnGraphDropped(void* object, int32_t event, ui::UIWidget* widget);
@@ -114,10 +118,14 @@ private:
     bool DrawCounter();
     void ShowChoice(const std::string& text);
     void OpenOptions();
+    void GoToSalon();
+    // Opens the gallery again once the main menu is back and settled.
+    void ReopenAfterSalon();
 
     ui::UIWidget* panel_ = nullptr;
     std::shared_ptr<const bool> panelAlive_;
     bool wasOpen_ = false;
+    bool reopenOnMenu_ = false;
     float time_ = 0.0f;
     double count_ = 0.0;
     float arrangeTimer_ = 0.0f;

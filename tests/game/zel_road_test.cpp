@@ -22,6 +22,12 @@
 #include "game/zel_app.h"
 #include "game/zel_loading_state.h"
 #include "game/zel_menu_state.h"
+#include "game/zel_gallery.h"
+#include "game/zel_salon_test_state.h"
+#include "hst/hst_action.h"
+#include "hst/hst_actor.h"
+#include "hst/hst_level.h"
+#include "hst/hst_obj.h"
 #include "gameflow/boot_loader.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
@@ -530,6 +536,80 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
     ASSERT_TRUE(ui.HasTextFocus());
     EXPECT_EQ(ui.GetFocusedTextField(), &name->GetTextField());
+}
+
+// The gallery's Salon button opens the test salon: the level with its staff and three
+// customers, each running its demo list; the actor under the mouse lights up, and Esc goes back
+// to the menu with the gallery open again.
+TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ZELGallery* gallery = application->GetGallery();
+    ASSERT_NE(gallery, nullptr);
+    Click(StateWidget(ZELApp::kGalleryButton));
+    ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
+    Click(gallery->Find(ZELGallery::kSalonButton));
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
+    EXPECT_FALSE(gallery->IsOpen());
+
+    auto* salon = dynamic_cast<ZELSalonTestState*>(Flow().GetCurrentState());
+    ASSERT_NE(salon, nullptr);
+    ASSERT_NE(salon->GetLevel(), nullptr);
+    EXPECT_EQ(salon->GetLevel()->GetStageName(), ZELSalonTestState::kStageName);
+    EXPECT_EQ(salon->GetScripts().size(), 5u);
+    std::vector<std::string> cast = ZELSalonTestState::GetStaff();
+    cast.insert(cast.end(), ZELSalonTestState::GetCustomers().begin(), ZELSalonTestState::GetCustomers().end());
+    std::vector<math::Vec2> start;
+    for (const std::string& name : cast) {
+        const hst::HSTActor* actor = salon->FindActor(name);
+        ASSERT_NE(actor, nullptr) << name;
+        start.push_back(actor->GetPosition());
+    }
+
+    // A few seconds of the demo: every list has been queued, and once the walking actions
+    // exist everyone has walked somewhere.
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
+    // Keywords whose classes are not built yet are known to the factory but create nothing.
+    const auto built = [&](const char* keyword) {
+        std::unique_ptr<hst::HSTAction> probe(
+            hst::HSTAction::CreateFromName(keyword, salon->FindActor("self"), "0", nullptr));
+        return probe != nullptr;
+    };
+    const bool walking = built("go_wp") && built("go_cashier");
+    for (size_t i = 0; i < cast.size(); ++i) {
+        const hst::HSTActor* actor = salon->FindActor(cast[i]);
+        ASSERT_NE(actor, nullptr) << cast[i];
+        EXPECT_GE(salon->GetRunCount(cast[i]), 1) << cast[i];
+        const math::Vec2 moved = actor->GetPosition() - start[i];
+        if (walking) {
+            EXPECT_GT(moved.x * moved.x + moved.y * moved.y, 0.0f) << cast[i];
+        }
+    }
+
+    // The mouse over an actor lights it up, and only it.
+    hst::HSTLevel& level = *salon->GetLevel();
+    hst::HSTActor* self = salon->FindActor("self");
+    ASSERT_NE(self, nullptr);
+    const math::Vec2 feet = self->GetPosition() + math::Vec2(level.GetTileWidth() * 0.5f, level.GetTileHeight() * 0.5f);
+    const math::Vec2 point = (feet - level.GetCameraOffset()) * level.GetZoom();
+    ASSERT_EQ(level.PickObjectAt(point), self);
+    {
+        PushMouse(SDL_MOUSEMOTION, static_cast<int32_t>(point.x * static_cast<float>(window->GetCurrentWidth())),
+                  static_cast<int32_t>(point.y * static_cast<float>(window->GetCurrentHeight())));
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Frame());
+        EXPECT_TRUE(self->IsHighlighted());
+        for (const std::string& name : ZELSalonTestState::GetCustomers()) {
+            EXPECT_FALSE(salon->FindActor(name)->IsHighlighted()) << name;
+        }
+    }
+
+    // ---- Esc: back to the menu, the gallery open again ----
+    PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }, 10));
+    EXPECT_TRUE(running);
 }
 
 // A "Scale" item: the frame is drawn at the layout size and stretched over the window, whatever

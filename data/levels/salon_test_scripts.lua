@@ -1,0 +1,14 @@
+-- The demo lists of the test salon (levels/salon_test.lua): actor name -> action list. Each
+-- list starts again when the actor's queue runs dry. The stylist and the assistant meet at the
+-- third cutscene mark; the stylist opens the salon with a flag that the others test; the
+-- customers line up at the register's queue spot and leave by the door, so the line moves up.
+Scripts =
+{
+	self = "go_wp[1], dialog[SALON_WELCOME, dialog, 2], set_flag[salon_open], go_wp[2], "
+		.. "sync[salon_meeting, 2], emote[happy, 2], go_wp[0], wait[1], unset_flag[salon_open], wait[2]",
+	assistant = "glow[2], go_wp[2], sync[salon_meeting, 2], "
+		.. "if_then[check_flag[salon_open], [floater[SALON_OPEN, 255, 215, 0, 255]]], go_wp[1], wait[2]",
+	customer_anna = "go_cashier, dialog[SALON_THANKS, dialog, 2], go_exit, wait[1]",
+	customer_ben = "go_cashier, emote[happy, 2], go_exit, wait[1]",
+	customer_cleo = "go_cashier, if_then[check_flag[salon_open], [emote[happy, 1]]], wait[1], go_exit, wait[1]",
+}

@@ -1,0 +1,257 @@
+#include "game/zel_salon_test_state.h"
+
+#include <algorithm>
+
+#include "app/console.h"
+#include "core/hashed_name.h"
+#include "core/log.h"
+#include "core/write_lua.h"
+#include "gameflow/game_flow_manager.h"
+#include "gameflow/ui_popup_manager.h"
+#include "graphics/debug_draw.h"
+#include "hst/hst_action.h"
+#include "hst/hst_actor.h"
+#include "hst/hst_config.h"
+#include "hst/hst_controller.h"
+#include "hst/hst_level.h"
+#include "hst/hst_obj.h"
+#include "hst/hst_stage_table.h"
+#include "hst/hst_tile.h"
+#include "platform/key_codes.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+// Plain colours per tile type: the demo level has no background picture.
+constexpr num::ColorARGB kWallColour = 0xFF5A4A5Au;
+constexpr num::ColorARGB kFloorColour = 0xFFEADFCFu;
+constexpr num::ColorARGB kBlockedColour = 0xFFB8AC9Cu;
+constexpr num::ColorARGB kRugColour = 0xFFC77D8Du;
+constexpr num::ColorARGB kGridColour = 0x30000000u;
+
+num::ColorARGB SalonTileColour(const hst::HSTTile& tile)
+{
+    static const num::HashedName wall("wall"), blocked("blocked"), rug("rug");
+    const num::HashedName type(tile.GetTypeName());
+    if (type == wall) return kWallColour;
+    if (type == blocked) return kBlockedColour;
+    if (type == rug) return kRugColour;
+    return kFloorColour;
+}
+
+} // namespace
+
+const std::vector<std::string>& ZELSalonTestState::GetStaff()
+{
+    static const std::vector<std::string> staff = {"self", "assistant"};
+    return staff;
+}
+
+const std::vector<std::string>& ZELSalonTestState::GetCustomers()
+{
+    static const std::vector<std::string> customers = {"customer_anna", "customer_ben", "customer_cleo"};
+    return customers;
+}
+
+std::map<std::string, std::string> ZELSalonTestState::LoadScripts(const std::string& path)
+{
+    std::map<std::string, std::string> scripts;
+    script::ReadLua reader;
+    // Lists and text keys keep their letter case.
+    if (!reader.Open(path, script::ReadLua::kKeepCase)) {
+        LOG_MSG(MSG_BADDATA) << "The salon's demo lists " << path << " did not load; its actors stand still";
+        return scripts;
+    }
+    if (!reader.PushTable(kScriptTable)) {
+        LOG_MSG(MSG_BADDATA) << path << " has no table " << kScriptTable << "; the salon's actors stand still";
+        return scripts;
+    }
+    for (const auto* names : {&GetStaff(), &GetCustomers()}) {
+        for (const std::string& name : *names) {
+            std::string list;
+            reader.GetString(name.c_str(), list, "");
+            if (list.empty()) {
+                LOG_MSG(MSG_BADDATA) << path << " has no list for " << name;
+                continue;
+            }
+            scripts[name] = list;
+        }
+    }
+    return scripts;
+}
+
+ZELSalonTestState::ZELSalonTestState(camera::FbCamera* camera) : gameflow::UIState(camera)
+{
+    // The level is the whole picture; the menu's scene stays with the menu.
+    SetSceneOff(true);
+}
+
+ZELSalonTestState::~ZELSalonTestState() = default;
+
+bool ZELSalonTestState::OnEnter()
+{
+    if (!gameflow::UIState::OnEnter()) return false;
+    BuildLevel();
+    return true;
+}
+
+void ZELSalonTestState::BuildLevel()
+{
+    performers_.clear();
+    level_.reset();
+    level_ = std::make_unique<hst::HSTLevel>();
+    level_->SetController(hst::HSTConfig::Instance().CreateController(level_.get()));
+    const hst::HSTStageInfo* stage = hst::HSTStageData::Instance().Find(kStageName);
+    if (!stage) LOG_MSG(MSG_BADDATA) << "The stage table has no stage " << kStageName;
+    level_->SetStage(stage);
+    level_->LoadLevel(kLevelFile);
+    level_->LoadWaypoints(kWaypointsFile);
+    FitCamera();
+    scripts_ = LoadScripts(kScriptFile);
+
+    // Staff stand on the basic waypoints the stage gives them; customers come in at the door.
+    int32_t x = 0, y = 0;
+    for (const std::string& name : GetStaff()) {
+        x = y = 0;
+        if (stage) {
+            const num::HashedName key(name);
+            for (const num::IndexedName& entry : stage->Actors) {
+                if (entry.name != key) continue;
+                if (const hst::HSTWP* wp = level_->FindWaypoint(hst::HSTWP::kBasic, entry.index)) {
+                    x = wp->GetTileX();
+                    y = wp->GetTileY();
+                }
+            }
+        }
+        Spawn(name, x, y, 0.0f);
+    }
+    x = y = 0;
+    if (const hst::HSTWP* door = level_->FindWaypoint(hst::HSTWP::kExits, 0)) {
+        x = door->GetTileX();
+        y = door->GetTileY();
+    }
+    float delay = 0.0f;
+    for (const std::string& name : GetCustomers()) {
+        Spawn(name, x, y, delay);
+        delay += kCustomerSpacingSeconds;
+    }
+}
+
+hst::HSTActor* ZELSalonTestState::Spawn(const std::string& name, int32_t x, int32_t y, float startDelay)
+{
+    hst::HSTObj* obj = hst::HSTObj::CreateFromName("actor", level_.get(), name);
+    auto* actor = dynamic_cast<hst::HSTActor*>(obj);
+    if (!actor) {
+        // The factory has logged why.
+        delete obj;
+        return nullptr;
+    }
+    actor->SetTile(x, y);
+    actor->SetStartDelay(startDelay);
+    level_->AddObject(actor);
+    performers_.push_back({name, 0.0f, 0});
+    return actor;
+}
+
+void ZELSalonTestState::FitCamera()
+{
+    const float width = static_cast<float>(level_->GetWidth()) * level_->GetTileWidth();
+    const float height = static_cast<float>(level_->GetHeight()) * level_->GetTileHeight();
+    if (width <= 0.0f || height <= 0.0f) return;
+    const float zoom = std::min(1.0f / width, 1.0f / height);
+    level_->SetZoom(zoom);
+    const math::Vec2 centre = level_->GetOrigin() + math::Vec2(width, height) * 0.5f;
+    level_->SetCameraOffset(centre - math::Vec2(0.5f, 0.5f) * (1.0f / zoom));
+}
+
+hst::HSTActor* ZELSalonTestState::FindActor(const std::string& name) const
+{
+    return level_ ? level_->FindActor(num::HashName(name), false) : nullptr;
+}
+
+int32_t ZELSalonTestState::GetRunCount(const std::string& name) const
+{
+    for (const Performer& performer : performers_) {
+        if (performer.name == name) return performer.runs;
+    }
+    return 0;
+}
+
+bool ZELSalonTestState::Update(float dt)
+{
+    gameflow::UIState::Update(dt);
+    if (!level_) return true;
+    RestartIdleActors(dt);
+    level_->Tick(dt);
+    UpdateHighlight();
+    return true;
+}
+
+void ZELSalonTestState::RestartIdleActors(float dt)
+{
+    for (Performer& performer : performers_) {
+        hst::HSTActor* actor = FindActor(performer.name);
+        if (!actor || actor->GetCurrentAction() || !actor->GetQueue().empty()) continue;
+        performer.retryIn -= dt;
+        if (performer.retryIn > 0.0f) continue;
+        const auto script = scripts_.find(performer.name);
+        if (script == scripts_.end()) continue;
+        ++performer.runs;
+        const hst::HSTAction* first = actor->AddActions(script->second, nullptr, false, kScriptSource);
+        performer.retryIn = first ? 0.0f : kRetrySeconds;
+    }
+}
+
+void ZELSalonTestState::UpdateHighlight()
+{
+    const bool inside = mouse_.x >= 0.0f && mouse_.y >= 0.0f && mouse_.x <= 1.0f && mouse_.y <= 1.0f;
+    hst::HSTObj* picked = inside ? level_->PickObjectAt(mouse_) : nullptr;
+    if (picked && !picked->IsActor()) picked = nullptr;
+    const hst::HSTObjList& objects = level_->GetObjects();
+    for (size_t i = 0; i < objects.Size(); ++i) {
+        hst::HSTObj* obj = objects.At(i);
+        if (obj->IsActor()) obj->SetHighlighted(obj == picked);
+    }
+}
+
+bool ZELSalonTestState::RenderBelowUI()
+{
+    if (!level_) return true;
+    if (level_->GetBackgroundName().empty()) RenderFloor();
+    level_->Render();
+    return true;
+}
+
+void ZELSalonTestState::RenderFloor()
+{
+    dd::Manager& draw = dd::Manager::GetInstance();
+    const math::Vec2 size = level_->GetTileSize() * level_->GetZoom();
+    for (int32_t y = 0; y < level_->GetHeight(); ++y) {
+        for (int32_t x = 0; x < level_->GetWidth(); ++x) {
+            const hst::HSTTile* tile = level_->GetTile(x, y);
+            if (!tile) continue;
+            const math::Vec2 corner = (level_->GetTileCorner(x, y) - level_->GetCameraOffset()) * level_->GetZoom();
+            draw.AddBox2D(corner, corner + size, SalonTileColour(*tile), true);
+            draw.AddBox2D(corner, corner + size, kGridColour, false);
+        }
+    }
+    // The floor goes down now, under the actors.
+    draw.InitRenderData();
+}
+
+void ZELSalonTestState::OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& newPosition)
+{
+    gameflow::UIState::OnMouseMove(oldPosition, newPosition);
+    mouse_ = newPosition;
+}
+
+void ZELSalonTestState::OnKeyDown(const input::KeyState& key)
+{
+    const bool free = !console::Console::GetInstance().IsOpen() && !ui::UIManager::Instance().HasTextFocus() &&
+                      gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0;
+    if (key.code == input::vk::Escape && free) {
+        gameflow::GameFlowManager::Instance().GoToState(kTransition, kReturnState);
+        return;
+    }
+    gameflow::UIState::OnKeyDown(key);
+}

@@ -1,0 +1,81 @@
+// The test salon: the demo level with its staff and three customers, each running a demo action
+// list from "levels/salon_test_scripts.lua" that starts again whenever its queue runs dry. The
+// actor under the mouse is highlighted; Esc goes back to the main menu. Opened by the widget
+// gallery's Salon button.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/math_vector.h"
+#include "gameflow/ui_state.h"
+
+namespace hst {
+class HSTActor;
+class HSTLevel;
+} // namespace hst
+
+class ZELSalonTestState : public gameflow::UIState {
+public:
+    static constexpr const char* kStateName = "salon_test";
+    static constexpr const char* kStageName = "salon_test";
+    static constexpr const char* kLevelFile = "levels/salon_test.lua";
+    static constexpr const char* kWaypointsFile = "levels/salon_test_wp.lua";
+    static constexpr const char* kScriptFile = "levels/salon_test_scripts.lua";
+    static constexpr const char* kScriptTable = "Scripts";
+    // The origin every queued demo action names.
+    static constexpr const char* kScriptSource = "salon_test_scripts";
+    static constexpr const char* kReturnState = "MainMenu";
+    static constexpr const char* kTransition = "fade";
+    // A list that queued nothing (its keywords unknown) is tried again only after this long,
+    // so that the log is not flooded every frame.
+    static constexpr float kRetrySeconds = 5.0f;
+    // Customers come in one after another, so the queue fills in order.
+    static constexpr float kCustomerSpacingSeconds = 1.5f;
+
+    // Staff first, then the customers, as the actor table names them.
+    static const std::vector<std::string>& GetStaff();
+    static const std::vector<std::string>& GetCustomers();
+    // Actor name -> action list; a missing or broken file is logged and gives none.
+    static std::map<std::string, std::string> LoadScripts(const std::string& path);
+
+    explicit ZELSalonTestState(camera::FbCamera* camera);
+    ~ZELSalonTestState() override;
+
+    // Builds the level afresh on every visit.
+    bool OnEnter() override;
+    bool Update(float dt) override;
+    bool RenderBelowUI() override;
+    void OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& newPosition) override;
+    void OnKeyDown(const input::KeyState& key) override;
+
+    hst::HSTLevel* GetLevel() const { return level_.get(); }
+    // The level's actor of that record name, or null.
+    hst::HSTActor* FindActor(const std::string& name) const;
+    const std::map<std::string, std::string>& GetScripts() const { return scripts_; }
+    // How many times the actor's list has been queued on this visit.
+    int32_t GetRunCount(const std::string& name) const;
+
+private:
+    struct Performer {
+        std::string name;
+        float retryIn = 0.0f;
+        int32_t runs = 0;
+    };
+
+    void BuildLevel();
+    hst::HSTActor* Spawn(const std::string& name, int32_t x, int32_t y, float startDelay);
+    // Fits the whole grid into the screen, centred.
+    void FitCamera();
+    void RestartIdleActors(float dt);
+    void UpdateHighlight();
+    void RenderFloor();
+
+    std::unique_ptr<hst::HSTLevel> level_;
+    std::map<std::string, std::string> scripts_;
+    std::vector<Performer> performers_;
+    math::Vec2 mouse_{-1.0f, -1.0f};
+};
