@@ -587,21 +587,30 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
         }
     }
 
-    // The mouse over an actor lights it up, and only it.
+    // The mouse over an actor lights up that actor, and only it. Props win the pick where they
+    // stand behind someone, so the test looks for an actor the level picks at its own feet.
     hst::HSTLevel& level = *salon->GetLevel();
-    hst::HSTActor* self = salon->FindActor("self");
-    ASSERT_NE(self, nullptr);
-    const math::Vec2 feet = self->GetPosition() + math::Vec2(level.GetTileWidth() * 0.5f, level.GetTileHeight() * 0.5f);
-    const math::Vec2 point = (feet - level.GetCameraOffset()) * level.GetZoom();
-    ASSERT_EQ(level.PickObjectAt(point), self);
+    hst::HSTObj* picked = nullptr;
+    math::Vec2 point;
+    for (const std::string& name : cast) {
+        hst::HSTActor* actor = salon->FindActor(name);
+        const math::Vec2 feet =
+            actor->GetPosition() + math::Vec2(level.GetTileWidth() * 0.5f, level.GetTileHeight() * 0.5f);
+        point = (feet - level.GetCameraOffset()) * level.GetZoom();
+        if (level.PickObjectAt(point) == actor) {
+            picked = actor;
+            break;
+        }
+    }
+    ASSERT_NE(picked, nullptr) << "no actor stands clear of the props";
     {
         PushMouse(SDL_MOUSEMOTION, static_cast<int32_t>(point.x * static_cast<float>(window->GetCurrentWidth())),
                   static_cast<int32_t>(point.y * static_cast<float>(window->GetCurrentHeight())));
         ASSERT_TRUE(Frame());
         ASSERT_TRUE(Frame());
-        EXPECT_TRUE(self->IsHighlighted());
-        for (const std::string& name : ZELSalonTestState::GetCustomers()) {
-            EXPECT_FALSE(salon->FindActor(name)->IsHighlighted()) << name;
+        for (const std::string& name : cast) {
+            const hst::HSTActor* actor = salon->FindActor(name);
+            EXPECT_EQ(actor->IsHighlighted(), actor == picked) << name;
         }
     }
 
