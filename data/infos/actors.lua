@@ -2,12 +2,12 @@
 -- whose behaviour comes from the "tidy" logic scripts (logicscript.lua).
 Actors =
 {
-	{ Name = "self", Groups = "staff", WalkSpeed = 1.5, BoneRig = "stylist_rig",
+	{ Name = "self", Groups = "staff", WalkSpeed = 3, BoneRig = "stylist_rig",
 	  SkinPost = "_a", HairPost = "_a", TopPost = "_apron", LegsPost = "_a", CanSave = true },
-	{ Name = "customer_anna", Groups = "customers", BoneRig = "guest_rig", HairPost = "_b" },
-	{ Name = "customer_ben", Groups = "customers", WalkSpeed = 0.8, BoneRig = "guest_rig",
+	{ Name = "customer_anna", Groups = "customer", WalkSpeed = 3, BoneRig = "guest_rig", HairPost = "_b" },
+	{ Name = "customer_ben", Groups = "customer", WalkSpeed = 2.5, BoneRig = "guest_rig",
 	  Scale = 1.05 },
-	{ Name = "customer_cleo", Groups = "customers", WalkSpeed = 1.2, BoneRig = "guest_rig", HairPost = "_a" },
-	{ Name = "assistant", Groups = "staff", BoneRig = "stylist_rig", TopPost = "_shirt",
+	{ Name = "customer_cleo", Groups = "customer", WalkSpeed = 2.8, BoneRig = "guest_rig", HairPost = "_a" },
+	{ Name = "assistant", Groups = "staff", WalkSpeed = 2.5, BoneRig = "stylist_rig", TopPost = "_shirt",
 	  Logic = "scripted_actor[tidy]" },
 }

@@ -41,7 +41,8 @@ HSTProp* ObjTargetProp(HSTObj* object)
 // The name of the item the prop hands out; empty without a prop or an item.
 std::string ObjGrantItemName(const HSTProp* prop)
 {
-    return prop && prop->GetInfo() ? prop->GetInfo()->GrantItem.GetName() : std::string();
+    // The prop's own granted item: the record's, until "select_output" exchanges it.
+    return prop ? prop->GetGrantItem().GetName() : std::string();
 }
 
 // The parameter, or the target prop's granted item when the parameter is empty.

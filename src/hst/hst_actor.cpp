@@ -1048,7 +1048,8 @@ void HSTActor::RenderShadow(const math::Vec2& cameraOffset, float zoom)
     if (!CastsShadow()) return;
     math::Vec2 size = shadow_.GetRectSize() * zoom;
     shadow_.size = size;
-    shadow_.position = (GetDrawPosition() - cameraOffset) * zoom;
+    // The sprite is placed by its corner; the shadow's middle belongs under the feet.
+    shadow_.position = (GetDrawPosition() - cameraOffset) * zoom - size * 0.5f;
     shadow_.Render();
 }
 

@@ -165,7 +165,8 @@ void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName&)
 int32_t HSTCustomerGroup::GetPatienceHearts() const
 {
     const float left = 1.0f - patience_.GetProgress();
-    const auto hearts = static_cast<int32_t>(std::ceil(left / kGroupHeartFraction));
+    // A whole number of hearts left must not round up to one more (0.4 / 0.2 is 2.0000002).
+    const auto hearts = static_cast<int32_t>(std::ceil(left / kGroupHeartFraction - 1e-4f));
     return std::clamp(hearts, 0, kMaxHearts);
 }
 

@@ -270,6 +270,15 @@ TEST_F(HSTFlowTest, ScriptRows)
              t.AddItem("bread");
              return t.table;
          }},
+        // The exchanged item is what the prop grants from then on (the oven's record grants bread).
+        {"select_output[tea[cake], [give_item], [t_instant[no]]]", 0.1f, "",
+         [](HSTScriptTest& t) {
+             EXPECT_EQ(t.oven->GetGrantItem().GetName(), "cake");
+             EXPECT_FALSE(t.Controller().HasInventoryItem(num::HashedName("tea").GetHash()));
+             EXPECT_TRUE(t.Controller().HasInventoryItem(num::HashedName("cake").GetHash()));
+             EXPECT_FALSE(t.Controller().HasInventoryItem(num::HashedName("bread").GetHash()));
+         },
+         [](HSTScriptTest& t) -> hst::HSTObj* { return t.oven; }},
         {"select_output[bread[y], [t_instant[ok]], [t_instant[no]]]", 0.1f, "",
          [](HSTScriptTest& t) {
              EXPECT_EQ(Starts(), "no");

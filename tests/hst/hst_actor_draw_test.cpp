@@ -364,7 +364,7 @@ TEST_F(HSTActorDrawTest, RenderPutsEffectsActionAndLogicsAroundTheBody)
     EXPECT_EQ(ActionTrace(), expected);
 }
 
-TEST_F(HSTActorDrawTest, ShadowSitsAtTheFeetScaledByZoom)
+TEST_F(HSTActorDrawTest, ShadowIsCentredOnTheFeetScaledByZoom)
 {
     struct Case {
         math::Vec2 camera;
@@ -387,9 +387,10 @@ TEST_F(HSTActorDrawTest, ShadowSitsAtTheFeetScaledByZoom)
             maxX = std::max(maxX, v.x);
             maxY = std::max(maxY, v.y);
         }
+        // Centred on the feet.
         const math::Vec2 at = (Feet(*bob) - c.camera) * c.zoom;
-        EXPECT_NEAR(minX, at.x * 1000.0f, 0.01f);
-        EXPECT_NEAR(minY, at.y * 500.0f, 0.01f);
+        EXPECT_NEAR((minX + maxX) * 0.5f, at.x * 1000.0f, 0.01f);
+        EXPECT_NEAR((minY + maxY) * 0.5f, at.y * 500.0f, 0.01f);
         EXPECT_NEAR(maxX - minX, size.x * c.zoom * 1000.0f, 0.01f);
         EXPECT_NEAR(maxY - minY, size.y * c.zoom * 500.0f, 0.01f);
     }

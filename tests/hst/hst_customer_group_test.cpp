@@ -81,7 +81,7 @@ TEST_F(HSTCustomerGroupTest, HeartsAtTheirLimits)
         float left;
         int32_t hearts;
     };
-    const Case cases[] = {{1.0f, 5}, {0.81f, 5}, {0.8f, 4}, {0.41f, 3}, {0.4f, 2},
+    const Case cases[] = {{1.0f, 5}, {0.81f, 5}, {0.8f, 4}, {0.6f, 3}, {0.41f, 3}, {0.4f, 2}, {0.2f, 1},
                           {0.01f, 1}, {0.0f, 0}, {-0.5f, 0}, {1.5f, 5}};
     hst::HSTCustomerGroup group(level.get());
     for (const Case& c : cases) {
