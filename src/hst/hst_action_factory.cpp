@@ -33,27 +33,6 @@ const std::array<std::string_view, kFrameworkActionCount> kFrameworkActionKeywor
 
 namespace {
 
-// The work and animation keywords belong to the customers' actions: they hold their place
-// without a creator until those classes exist.
-constexpr std::array<std::string_view, 8> kKeywordsWithoutCreator = {
-    "working", "service", "paying", "play_anim", "play_anim_async", "loop_anim", "loop_anim_random",
-    "loop_anim_time",
-};
-
-// Stands for a framework class not built yet: the keyword is known, the creation gives nothing.
-HSTAction* CreatePendingAction(HSTActor*)
-{
-    return nullptr;
-}
-
-bool HasNoCreatorYet(std::string_view keyword)
-{
-    for (std::string_view without : kKeywordsWithoutCreator) {
-        if (keyword == without) return true;
-    }
-    return false;
-}
-
 struct ActionFactoryState {
     std::unique_ptr<HSTActionFactory::Registry> registry;
     bool hookPending = true;
@@ -80,10 +59,7 @@ void BuildFrameworkKeywords(HSTActionFactory::Registry& registry)
     AddScoreActionCreators(creators);
     for (std::string_view keyword : kFrameworkActionKeywords) {
         auto it = creators.find(keyword);
-        HSTActionFactory::Creator creator = nullptr;
-        if (it != creators.end()) creator = it->second;
-        else if (!HasNoCreatorYet(keyword)) creator = &CreatePendingAction;
-        HSTActionFactory::Register(registry, keyword, creator, false);
+        HSTActionFactory::Register(registry, keyword, it == creators.end() ? nullptr : it->second, false);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "gameflow/game_flow_manager.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_bubble.h"
+#include "hst/hst_controller.h"
 #include "hst/hst_customer_group.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
@@ -40,7 +41,7 @@ gameflow::GameState* FindMapState()
 }
 
 HSTProfile* HSTConfig::CreateProfile() { return new HSTProfile; }
-HSTController* HSTConfig::CreateController(HSTLevel*) { return nullptr; }
+HSTController* HSTConfig::CreateController(HSTLevel*) { return new HSTController; }
 HSTEventManager* HSTConfig::CreateEventManager(HSTLevel*) { return nullptr; }
 HSTGameUI* HSTConfig::CreateGameUI(HSTLevel* level) { return new HSTGameUI(level); }
 HSTStartLevelUI* HSTConfig::CreateStartLevelUI() { return nullptr; }

@@ -79,11 +79,13 @@ TEST_F(HSTActionFactoryTest, FrameworkTableHoldsEveryKeywordOnceInItsOrder)
     EXPECT_EQ(hashes.size(), 117u);
     EXPECT_EQ(GetActionFactory().GetCount(), 117u);
 
-    // The customers' work and animation keywords hold their place without a creator.
-    for (const char* keyword : {"working", "service", "paying", "play_anim", "play_anim_async", "loop_anim",
-                                "loop_anim_random", "loop_anim_time"}) {
+    // The customers' work and animation keywords hold their place without a creator; every
+    // other keyword has its class.
+    const std::set<std::string_view> without = {"working", "service", "paying", "play_anim", "play_anim_async",
+                                                "loop_anim", "loop_anim_random", "loop_anim_time"};
+    for (std::string_view keyword : kFrameworkActionKeywords) {
         EXPECT_TRUE(GetActionFactory().Contains(keyword)) << keyword;
-        EXPECT_FALSE(IsActionName(keyword)) << keyword;
+        EXPECT_EQ(IsActionName(keyword), without.count(keyword) == 0) << keyword;
     }
     EXPECT_TRUE(IsActionName("~~endcsline"));
     EXPECT_TRUE(IsActionName("prop_exists"));
