@@ -5,10 +5,10 @@ BoneRigs =
 {
 	{ Name = "stylist_rig", BaseAnim = "stylist_base", HeadAnim = "stylist_head",
 	  SkinGroup = "arm_l,arm_r,head", HairGroup = "hair", TopGroup = "torso", LegsGroup = "leg_l,leg_r",
-	  FloaterNodes = "center[0,-230]", DialogNodes = "top[0,-235] left[-60,-220] right[60,-220]",
+	  FloaterNodes = "center[0,-330]", DialogNodes = "top[0,-340] left[-60,-320] right[60,-320]",
 	  BubbleNodes = "top[0,-60] left[-50,-50] right[50,-50]" },
 	{ Name = "guest_rig", BaseAnim = "guest_base", HeadAnim = "guest_head",
 	  SkinGroup = "arm_l,arm_r,head", HairGroup = "hair", TopGroup = "torso", LegsGroup = "leg_l,leg_r",
-	  FloaterNodes = "center[0,-210]", DialogNodes = "top[0,-215] left[-60,-200] right[60,-200]",
+	  FloaterNodes = "center[0,-380]", DialogNodes = "top[0,-395] left[-60,-375] right[60,-375]",
 	  BubbleNodes = "top[0,-60] left[-52,-50] right[52,-50]" },
 }

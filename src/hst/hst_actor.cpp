@@ -36,6 +36,13 @@ constexpr num::ColorARGB kActorGlowColour = 0xFFFFD7B9;
 constexpr float kActorGlowWidth = 0.008f;
 constexpr num::ColorARGB kActorHighlightColour = 0xFF333333;
 constexpr uint32_t kActorSelfHash = num::HashName("self");
+// Attach nodes are in the body's pixels; every bubble, dialog and floater places itself in
+// screen units, so all three convert alike.
+math::Vec2 ActorNodeToScreenUnits(const math::Vec2& node)
+{
+    return {node.x * gfx::GetInvScreenWidth(), node.y * gfx::GetInvScreenHeight()};
+}
+
 constexpr uint32_t kActorCustomerHash = num::HashName("customer");
 constexpr uint32_t kActorInterruptPropHash = num::HashName("interrupt_prop");
 constexpr uint32_t kActorGoHereHash = num::HashName("go_here");
@@ -377,8 +384,7 @@ void HSTActor::Tick(float frameTime)
     if (bubble_) {
         math::Vec2 node;
         GetAttachNodePosition(HSTActorAnim::ATTACH_BUBBLE, HSTActorAnim::ATTACH_TOP, node);
-        const math::Vec2 pixels(node.x * gfx::GetInvScreenWidth(), node.y * gfx::GetInvScreenHeight());
-        bubble_->position = (pixels + body_.position - level_->GetCameraOffset()) * level_->GetZoom();
+        bubble_->position = (ActorNodeToScreenUnits(node) + body_.position - level_->GetCameraOffset()) * level_->GetZoom();
         bubble_->Tick(frameTime);
         bubble_->zoom = level_->GetZoom();
         if (bubble_->IsFinished()) bubble_.reset();
@@ -392,7 +398,7 @@ void HSTActor::Tick(float frameTime)
         math::Vec2 node;
         const bool found = GetAttachNodePosition(HSTActorAnim::ATTACH_DIALOG, index, node);
         dialog_->Tick(frameTime);
-        dialog_->Place(node + position_, !found);
+        dialog_->Place(ActorNodeToScreenUnits(node) + position_, !found);
         if (dialog_->IsDone()) dialog_.reset();
     }
 
@@ -1064,7 +1070,7 @@ void HSTActor::RenderOverlay(const math::Vec2& a, float b)
     if (floater_) {
         math::Vec2 node;
         GetAttachNodePosition(HSTActorAnim::ATTACH_FLOATER, HSTActorAnim::ATTACH_CENTER, node);
-        floater_->position = (node + position_ - level_->GetCameraOffset()) * level_->GetZoom();
+        floater_->position = (ActorNodeToScreenUnits(node) + position_ - level_->GetCameraOffset()) * level_->GetZoom();
         floater_->Render(a, b);
     }
 }

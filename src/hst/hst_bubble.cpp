@@ -19,7 +19,9 @@ constexpr num::ColorARGB kBubbleTextColour = 0xFF202020;
 constexpr float kBubbleWidthPixels = 120.0f;
 constexpr float kBubbleHeightPixels = 48.0f;
 constexpr float kDialogWidthPixels = 220.0f;
-constexpr float kDialogLinePixels = 22.0f;
+constexpr float kDialogLinePixels = 26.0f;
+constexpr float kDialogCharPixels = 12.0f;
+constexpr float kDialogPadPixels = 14.0f;
 
 math::Vec2 BubblePixels(float x, float y) { return {x * gfx::GetInvScreenWidth(), y * gfx::GetInvScreenHeight()}; }
 
@@ -161,31 +163,41 @@ void HSTDialogBubble::Place(const math::Vec2& point, bool noNode)
     noNode_ = noNode;
 }
 
+math::Vec2 HSTDialogBubble::LineSize() const
+{
+    // Wide enough for the longest line at the default font's typical advance.
+    size_t longest = text_.size();
+    for (const std::string& option : options_) longest = std::max(longest, option.size() + 3);
+    const float width = std::max(kDialogWidthPixels, static_cast<float>(longest) * kDialogCharPixels + 2.0f * kDialogPadPixels);
+    return BubblePixels(width, kDialogLinePixels);
+}
+
 math::Vec2 HSTDialogBubble::OptionCorner(size_t index) const
 {
-    const math::Vec2 line = BubblePixels(kDialogWidthPixels, kDialogLinePixels);
+    const math::Vec2 line = LineSize();
     return place_ + math::Vec2(-line.x * 0.5f, line.y * static_cast<float>(index + 1));
 }
 
 void HSTDialogBubble::Render(const math::Vec2& cameraOffset, float zoom)
 {
     if (closed) return;
-    const math::Vec2 line = BubblePixels(kDialogWidthPixels, kDialogLinePixels);
+    const math::Vec2 line = LineSize();
+    const math::Vec2 pad = BubblePixels(kDialogPadPixels, 0.0f);
     const size_t lines = options_.size() + 1;
     const math::Vec2 size(line.x, line.y * static_cast<float>(lines));
     const math::Vec2 corner = (place_ - math::Vec2(size.x * 0.5f, size.y) - cameraOffset) * zoom;
     DrawRoundedPanel(corner, size * zoom, kBubblePanelColour);
     FontManager& fonts = FontManager::GetInstance();
-    fonts.PrintfColor(corner + math::Vec2(line.x * 0.1f, 0.0f) * zoom, kBubbleTextColour, "%s", text_.c_str());
+    fonts.PrintfColor(corner + pad * zoom, kBubbleTextColour, "%s", text_.c_str());
     for (size_t i = 0; i < options_.size(); ++i) {
-        const math::Vec2 at = corner + math::Vec2(line.x * 0.1f, line.y * static_cast<float>(i + 1)) * zoom;
+        const math::Vec2 at = corner + (pad + math::Vec2(0.0f, line.y * static_cast<float>(i + 1))) * zoom;
         fonts.PrintfColor(at, kBubbleTextColour, "%zu. %s", i + 1, options_[i].c_str());
     }
 }
 
 int32_t HSTDialogBubble::HitOption(const math::Vec2& point) const
 {
-    const math::Vec2 line = BubblePixels(kDialogWidthPixels, kDialogLinePixels);
+    const math::Vec2 line = LineSize();
     const size_t lines = options_.size() + 1;
     const math::Vec2 top = place_ - math::Vec2(line.x * 0.5f, line.y * static_cast<float>(lines));
     for (size_t i = 0; i < options_.size(); ++i) {

@@ -102,6 +102,8 @@ public:
     virtual bool IsDone() const { return countdown.remaining < 0.0f && !holdOpen; }
     // The 1-based number of the option under the point, 0 for none.
     virtual int32_t HitOption(const math::Vec2& point) const;
+    // One row of the window: as wide as its longest line, in screen units.
+    math::Vec2 LineSize() const;
 
     int32_t GetSide() const { return side_; }
     const std::string& GetText() const { return text_; }

@@ -424,7 +424,9 @@ TEST_F(HSTActorDrawTest, OverlayDrawsLogicsThenOneBubbleThenTheFloater)
         bob->RenderOverlay({0.3f, 0.4f}, 0.5f);
         math::Vec2 node;
         bob->GetAttachNodePosition(HSTActorAnim::ATTACH_FLOATER, HSTActorAnim::ATTACH_CENTER, node);
-        const math::Vec2 floaterAt = (node + bob->GetPosition() - math::Vec2(0.1f, 0.05f)) * 2.0f;
+        // The node is in the body's pixels, the floater's place in screen units.
+        const math::Vec2 nodeUnits(node.x * gfx::GetInvScreenWidth(), node.y * gfx::GetInvScreenHeight());
+        const math::Vec2 floaterAt = (nodeUnits + bob->GetPosition() - math::Vec2(0.1f, 0.05f)) * 2.0f;
         std::vector<std::string> expected = {"logic overlay 0.1,0.05 x2.000000"};
         if (c.bubble) expected.push_back("bubble 0,0 x1.000000");
         expected.push_back("floater at " + DrawForm(floaterAt) + " with 0.3,0.4 x0.500000");
