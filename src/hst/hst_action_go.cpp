@@ -184,7 +184,12 @@ void HSTGoto::Tick(float frameTime)
     HSTLevel* level = GetLevel();
     const float now = level->GetNow();
     float t = frameTime;
-    if (ticked_) t = level->IsPaused() ? 0.0f : level->GetTimeScale() * (now - lastTime_);
+    if (ticked_) {
+        t = level->IsPaused() ? 0.0f : level->GetTimeScale() * (now - lastTime_);
+        // The clock keeps running while the level is paused and its objects are not ticked:
+        // a tick far behind the clock walks only its own frame, so nobody jumps after a pause.
+        if (t > frameTime + kClockLeadSeconds) t = frameTime;
+    }
     ticked_ = true;
     lastTime_ = now;
     audio::Audio& sound = audio::Audio::Get();

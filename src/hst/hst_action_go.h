@@ -21,6 +21,8 @@ public:
     static constexpr float kDefaultStepTime = 0.5f;
     // Movement advances in slices of this many seconds, whatever the frame rate.
     static constexpr float kSliceSeconds = 0.01f;
+    // How far the clock may run ahead of a tick's frame before it counts as a pause.
+    static constexpr float kClockLeadSeconds = 0.1f;
 
     explicit HSTGoto(HSTActor* actor);
     ~HSTGoto() override;

@@ -234,6 +234,22 @@ TEST_F(HSTGoTest, WalkAdvancesInSlicesIndependentOfFrameRate)
     }
 }
 
+// The clock runs on while the level is paused; the walk takes up where it stopped.
+TEST_F(HSTGoTest, APauseDoesNotMakeTheWalkJump)
+{
+    bob->AddActions("go_pos[8,2]", nullptr, false, "test");
+    StepFrames(0.11f, 0.01f);
+    const float before = bob->GetPosition().x;
+    level->SetPaused(true);
+    StepFrames(5.0f, 0.1f);
+    EXPECT_EQ(bob->GetPosition().x, before);
+    level->SetPaused(false);
+    StepFrames(0.01f, 0.01f);
+    // One slice of a half-second step.
+    EXPECT_NEAR(bob->GetPosition().x, before + 0.02f * level->GetTileWidth(), 1e-5f);
+    EXPECT_EQ(GoTileOf(bob), std::make_pair(2, 2));
+}
+
 TEST_F(HSTGoTest, BlockedWaysEndQuietlyOrSaySo)
 {
     // Walled in: no way at all, said, and the walk ends where it began facing front.
