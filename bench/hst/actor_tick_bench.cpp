@@ -24,72 +24,13 @@ constexpr float kTickSeconds = 1.0f / 60.0f;
 constexpr double kFrameBudgetMicros = 16700.0;
 using TickClock = std::chrono::steady_clock;
 
-// "bench_wait[s]": lasts s seconds of ticks.
-class BenchWaitAction : public hst::HSTAction {
-public:
-    using HSTAction::HSTAction;
-    bool OnStart() override
-    {
-        left_ = params_.empty() ? 0.5f : std::stof(params_);
-        return true;
-    }
-    void Tick(float dt) override
-    {
-        left_ -= dt;
-        if (left_ <= 0.0f) finished_ = true;
-    }
-
-private:
-    float left_ = 0.0f;
-};
-
-// "bench_step[dx]": one tile sideways over 0.25 s, as a walk step does.
-class BenchStepAction : public BenchWaitAction {
-public:
-    using BenchWaitAction::BenchWaitAction;
-    bool OnStart() override
-    {
-        fromX_ = actor_->GetTileX();
-        toX_ = fromX_ + (params_.empty() ? 1 : std::stoi(params_));
-        elapsed_ = 0.0f;
-        return true;
-    }
-    void Tick(float dt) override
-    {
-        elapsed_ += dt;
-        const float t = elapsed_ / kStepSeconds;
-        if (t >= 1.0f) {
-            actor_->SetTile(toX_, actor_->GetTileY());
-            finished_ = true;
-            return;
-        }
-        actor_->SetTileBetween(fromX_, actor_->GetTileY(), toX_, actor_->GetTileY(), t);
-    }
-    bool MovesActor() const override { return true; }
-
-private:
-    static constexpr float kStepSeconds = 0.25f;
-    int32_t fromX_ = 0;
-    int32_t toX_ = 0;
-    float elapsed_ = 0.0f;
-};
-
 void BenchQuietAndReady()
 {
     static const bool ready = [] {
         SetUpHSTBenchActors();
-        hst::HSTAction::Register("bench_wait", [](hst::HSTActor* a) -> hst::HSTAction* { return new BenchWaitAction(a); });
-        hst::HSTAction::Register("bench_step", [](hst::HSTActor* a) -> hst::HSTAction* { return new BenchStepAction(a); });
         return true;
     }();
     (void)ready;
-}
-
-// The framework keyword once its class exists, else the bench's own.
-std::string BenchKeyword(hst::HSTActor* actor, const char* keyword, const char* standIn, const char* params)
-{
-    std::unique_ptr<hst::HSTAction> probe(hst::HSTAction::CreateFromName(keyword, actor, params, nullptr));
-    return std::string(probe ? keyword : standIn) + "[" + params + "]";
 }
 
 void BM_LevelTick30Actors(benchmark::State& state)
@@ -109,8 +50,9 @@ void BM_LevelTick30Actors(benchmark::State& state)
         level.AddObject(actor);
         actors.push_back(actor);
     }
-    const std::string list = "bench_step[1], " + BenchKeyword(actors[0], "wait", "bench_wait", "0.3") +
-                             ", bench_step[-1], set_flag[bench_open], bench_wait[0.2]";
+    // A step there and back with a wait between, and a flag tested in a branch.
+    const std::string list = "go_rel_pos[1,0], wait[1], go_rel_pos[-1,0], set_flag[bench_open], "
+                             "if_then[check_flag[bench_open], [unset_flag[bench_open]]]";
 
     int64_t ticks = 0;
     double seconds = 0.0;
