@@ -6,8 +6,9 @@ Scripts =
 {
 	self = "go_wp[1], dialog[SALON_WELCOME, dialog, 2], set_flag[salon_open], go_wp[2], "
 		.. "sync[salon_meeting, 2], emote[happy, 2], go_wp[0], wait[1], unset_flag[salon_open], wait[2]",
+	-- A branch runs after the rest of its own set, so the if_then is last and holds the rest.
 	assistant = "glow[2], go_wp[2], sync[salon_meeting, 2], "
-		.. "if_then[check_flag[salon_open], [floater[SALON_OPEN, 255, 215, 0, 255]]], go_wp[1], wait[2]",
+		.. "if_then[check_flag[salon_open], [floater[SALON_OPEN, 255, 215, 0, 255], go_wp[1], wait[2]]]",
 	customer_anna = "go_cashier, wait[3], dialog[SALON_THANKS, dialog, 2], go_exit, wait[2]",
 	customer_ben = "go_cashier, wait[3], emote[happy, 2], go_exit, wait[2]",
 	customer_cleo = "go_cashier, if_then[check_flag[salon_open], [emote[happy, 2]]], wait[3], go_exit, wait[2]",

@@ -240,13 +240,14 @@ float HSTFloater::Opacity(const Text& text)
     return std::clamp(1.0f - text.age / kLife, 0.0f, 1.0f);
 }
 
-void HSTFloater::Render(const math::Vec2& offset, float zoom)
+void HSTFloater::Render(const math::Vec2& cameraOffset, float zoom)
 {
+    // The actor has placed the floater on the screen already; the view only scales the rise.
     FontManager& fonts = FontManager::GetInstance();
     for (const Text& text : texts_) {
         const float alpha = Opacity(text);
         if (alpha <= 0.0f) continue;
-        const math::Vec2 at = position + offset - math::Vec2(0.0f, kRiseSpeed * std::max(text.age, 0.0f) * zoom);
+        const math::Vec2 at = position - math::Vec2(0.0f, kRiseSpeed * std::max(text.age, 0.0f) * zoom);
         const auto a = static_cast<num::ColorARGB>(alpha * static_cast<float>(text.colour >> 24));
         const num::ColorARGB colour = (a << 24) | (text.colour & 0x00FFFFFFu);
         std::string line = text.text;

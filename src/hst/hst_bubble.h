@@ -159,7 +159,7 @@ public:
     virtual void PopText();
     virtual void ClearAll();
     virtual void Tick(float frameTime);
-    virtual void Render(const math::Vec2& offset, float zoom);
+    virtual void Render(const math::Vec2& cameraOffset, float zoom);
 
     const std::vector<Text>& GetTexts() const { return texts_; }
     // The part of a text's life that shows it: 1 when new, 0 when gone.

@@ -164,13 +164,15 @@ TEST_F(HSTBubbleTest, FloaterTextsRiseFadeAndGo)
     floater.AddText("tip", 0xFFFFFFFFu, 5, true, 0xFF000000u);
     floater.Tick(0.75f);
     ASSERT_EQ(floater.GetTexts().size(), 2u);
-    // Half its life: half its alpha and risen by 0.05 x 0.75; the listed one waited 0.3 s.
-    floater.Render({0.0f, 0.0f}, 1.0f);
+    // Half its life: half its alpha and risen by 0.05 x 0.75; the listed one waited 0.3 s. The
+    // actor has placed the floater on the screen, so the camera moves it no further.
+    floater.Render({0.3f, 0.2f}, 1.0f);
     const auto& queue = FontManager::GetInstance().GetQueue();
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue[0].text, "+10");
     EXPECT_EQ(queue[0].colour >> 24, 127u);
     EXPECT_EQ(queue[0].colour & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_NEAR(queue[0].position.x, 0.5f, 1e-5f);
     EXPECT_NEAR(queue[0].position.y, 0.5f - 0.05f * 0.75f, 1e-5f);
     EXPECT_EQ(queue[1].text, "tip 5");
     EXPECT_NEAR(queue[1].position.y, 0.5f - 0.05f * 0.45f, 1e-5f);
