@@ -1,6 +1,7 @@
 #include "hst/hst_game_ui.h"
 
 #include "core/log.h"
+#include "hst/hst_mini_timer.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
 
@@ -31,9 +32,10 @@ void HSTGameUI::DropPendingItem(bool fromBack)
     LOG_MSG(MSG_COMMENT) << "Pending item dropped from the " << (fromBack ? "back" : "front");
 }
 
-HSTMiniTimer* HSTGameUI::CreateMiniTimer(const std::string&, math::Counter*, float, float, int32_t, float)
+HSTMiniTimer* HSTGameUI::CreateMiniTimer(const std::string& name, math::Counter* counter, float x, float y,
+                                         int32_t style, float setting)
 {
-    return nullptr;
+    return new HSTMiniTimer(name, counter, math::Vec2(x, y), style, setting, level_);
 }
 
 } // namespace hst

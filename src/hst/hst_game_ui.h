@@ -48,7 +48,8 @@ public:
     virtual bool HasWideHudPanel() const { return false; }
     // Closes the popup the HUD holds open; there is none yet.
     virtual void ClosePopup() {}
-    // A timer dial owned by the caller; the framework has none yet and answers null.
+    // A timer dial of style 0 (classic) or another (segment) showing the counter, owned by the
+    // caller.
     virtual HSTMiniTimer* CreateMiniTimer(const std::string& name, math::Counter* counter, float x, float y,
                                           int32_t style, float setting);
 

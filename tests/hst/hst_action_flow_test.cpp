@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 #include <typeinfo>
+#include <vector>
 
 #include "core/random.h"
 #include "hst/hst_action_flow.h"
@@ -23,7 +24,8 @@ public:
     void DoAction(const std::string& name) override { ActionTrace().push_back("do " + name); }
 };
 
-// Counts the timers alive, so that a test sees the action delete its own.
+// Counts the timers alive, so that a test sees the action delete its own, and keeps what the
+// action last drew it with.
 class CountedMiniTimer : public hst::HSTMiniTimer {
 public:
     using HSTMiniTimer::HSTMiniTimer;
@@ -33,12 +35,18 @@ public:
         return alive;
     }
     CountedMiniTimer(const std::string& name, math::Counter* counter, const math::Vec2& at, int32_t style,
-                     float setting)
-        : HSTMiniTimer(name, counter, at, style, setting)
+                     float setting, hst::HSTLevel* level)
+        : HSTMiniTimer(name, counter, at, style, setting, level)
     {
         ++Alive();
     }
     ~CountedMiniTimer() override { --Alive(); }
+    bool RenderTimer(const math::Vec2& renderOffset, float zoom) override
+    {
+        renders.push_back({renderOffset.x, renderOffset.y, zoom});
+        return HSTMiniTimer::RenderTimer(renderOffset, zoom);
+    }
+    std::vector<std::vector<float>> renders;
 };
 
 class TimerGameUI : public hst::HSTGameUI {
@@ -47,7 +55,7 @@ public:
     hst::HSTMiniTimer* CreateMiniTimer(const std::string& name, math::Counter* counter, float x, float y,
                                        int32_t style, float setting) override
     {
-        return new CountedMiniTimer(name, counter, math::Vec2(x, y), style, setting);
+        return new CountedMiniTimer(name, counter, math::Vec2(x, y), style, setting, level_);
     }
 };
 
@@ -445,9 +453,13 @@ TEST_F(HSTFlowTest, WaitTimerShowsADialOverTheActorUntilItGoes)
     EXPECT_EQ(CountedMiniTimer::Alive(), 1);
     EXPECT_EQ(wait->GetWidget()->GetName(), "pa_timer_Bob");
     EXPECT_EQ(wait->GetWidget()->GetCounter(), &wait->GetCounter());
-    EXPECT_EQ(wait->GetWidget()->GetPosition().x, bob->GetPosition().x);
+    EXPECT_EQ(wait->GetWidget()->GetDialPosition().x, bob->GetPosition().x);
     EXPECT_EQ(wait->GetWidget()->GetStyle(), 0);
     EXPECT_EQ(wait->GetWidget()->GetSetting(), 0.5f);
+    // The action draws its timer with the camera it is drawn with.
+    wait->Render(math::Vec2(0.25f, 0.5f), 2.0f);
+    EXPECT_EQ(static_cast<CountedMiniTimer*>(wait->GetWidget())->renders,
+              (std::vector<std::vector<float>>{{0.25f, 0.5f, 2.0f}}));
     bob->ClearActionQueue();
     level.reset();
     EXPECT_EQ(CountedMiniTimer::Alive(), 0);
