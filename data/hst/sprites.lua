@@ -1,5 +1,6 @@
--- The framework's own sprites: the shadow under every actor and the parts of the order bubble
--- with its heart and mood icons. Drawn from tools/uiart/data/hst/.
+-- The framework's own sprites: the shadow under every actor, the parts of the order bubble
+-- with its heart and mood icons, and the mini timers' dials, fill and hands. Drawn from
+-- tools/uiart/data/hst/.
 Sprites =
 {
 	{ Name = "shadow", ImageFile = "hst/shadow.png", SpriteC = 1 },
@@ -9,4 +10,9 @@ Sprites =
 	{ Name = "emote_happy", ImageFile = "hst/emote_happy.png", SpriteC = 1 },
 	{ Name = "emote_agitated", ImageFile = "hst/emote_agitated.png", SpriteC = 1 },
 	{ Name = "emote_angry", ImageFile = "hst/emote_angry.png", SpriteC = 1 },
+	{ Name = "minitimer_empty", ImageFile = "hst/minitimer_empty.png", SpriteC = 1 },
+	{ Name = "minitimer_full", ImageFile = "hst/minitimer_full.png", SpriteC = 1 },
+	{ Name = "minitimer_hand", ImageFile = "hst/minitimer_hand.png", SpriteC = 1 },
+	{ Name = "timer2_empty", ImageFile = "hst/timer2_empty.png", SpriteC = 1 },
+	{ Name = "timer2_hand", ImageFile = "hst/timer2_hand.png", SpriteC = 1 },
 }
