@@ -1,6 +1,7 @@
 #include "hst/hst_path_solver.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "core/log.h"
@@ -12,19 +13,29 @@ namespace {
 constexpr float kUnreached = std::numeric_limits<float>::infinity();
 constexpr size_t kMinTableSize = 16;
 
-// The heap keeps its least entry on top: lower f, then lower h (nearer the goal), then the
-// earlier push.
-bool OpenEntryAfter(float fa, float ha, uint32_t oa, float fb, float hb, uint32_t ob)
+uint64_t OpenKey(float f, float h)
 {
-    if (fa != fb) return fa > fb;
-    if (ha != hb) return ha > hb;
-    return oa > ob;
+    return (static_cast<uint64_t>(std::bit_cast<uint32_t>(f)) << 32) | std::bit_cast<uint32_t>(h);
 }
 
+// The heap keeps its least entry on top: lower f, then lower h (nearer the goal), then the
+// earlier push.
+// A function object rather than a function, so that the heap's loops inline it.
+struct OpenEntryAfter {
+    template <class Entry>
+    bool operator()(const Entry& a, const Entry& b) const
+    {
+        if (a.key != b.key) return a.key > b.key;
+        return a.order > b.order;
+    }
+};
+
+// Fibonacci hashing: the top bits of the product, as the low bits of aligned pointers are all
+// alike. The table's size is a power of two, mask + 1.
 size_t SolverHash(const void* state, size_t mask)
 {
     const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(state));
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 29) & mask;
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(mask + 1)));
 }
 
 } // namespace
@@ -88,10 +99,8 @@ void PathSolver::Touch(uint32_t index, void* end)
 void PathSolver::Push(uint32_t index)
 {
     const Slot& slot = slots_[index];
-    open_.push_back({slot.g + slot.h, slot.h, order_++, index, slot.g});
-    std::push_heap(open_.begin(), open_.end(), [](const OpenEntry& a, const OpenEntry& b) {
-        return OpenEntryAfter(a.f, a.h, a.order, b.f, b.h, b.order);
-    });
+    open_.push_back({OpenKey(slot.g + slot.h, slot.h), order_++, index});
+    std::push_heap(open_.begin(), open_.end(), OpenEntryAfter());
 }
 
 void PathSolver::NextGeneration()
@@ -122,16 +131,15 @@ PathSolver::Result PathSolver::Solve(void* start, void* end, std::vector<void*>*
     uint32_t nearest = kNone;
     uint32_t reached = kNone;
     size_t expansions = 0;
-    const auto after = [](const OpenEntry& a, const OpenEntry& b) {
-        return OpenEntryAfter(a.f, a.h, a.order, b.f, b.h, b.order);
-    };
 
     while (!open_.empty()) {
-        std::pop_heap(open_.begin(), open_.end(), after);
+        std::pop_heap(open_.begin(), open_.end(), OpenEntryAfter());
         const OpenEntry entry = open_.back();
         open_.pop_back();
         const uint32_t current = entry.slot;
-        if (slots_[current].closed || entry.g != slots_[current].g) continue;
+        if (slots_[current].closed || entry.key != OpenKey(slots_[current].g + slots_[current].h, slots_[current].h)) {
+            continue;
+        }
         slots_[current].closed = true;
         if (slots_[current].state == end) {
             reached = current;

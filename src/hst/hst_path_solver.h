@@ -59,14 +59,13 @@ private:
         uint32_t generation = 0;
         bool closed = false;
     };
-    // Open entries go stale instead of being removed: one whose g no longer matches its slot's
-    // is skipped when it comes up.
+    // Open entries go stale instead of being removed: one whose f no longer matches its slot's
+    // is skipped when it comes up. f and h are packed into one key, as the bits of non-negative
+    // floats order like the numbers, which keeps the heap's comparisons and moves cheap.
     struct OpenEntry {
-        float f;
-        float h;
+        uint64_t key;
         uint32_t order;
         uint32_t slot;
-        float g;
     };
 
     // The slot of a state, made on first sight; the table lives until Reset.
