@@ -37,7 +37,7 @@ bool HSTPath::SolveInto(HSTTile* start, HSTTile* end, void** closest)
 {
     float cost = 0.0f;
     const auto result = solver_.Solve(start, end, &found_, &cost, closest);
-    if (result == micropather::MicroPather::NO_SOLUTION) return false;
+    if (result == PathSolver::NO_SOLUTION) return false;
     cost_ += cost;
     tiles_.clear();
     for (void* state : found_) tiles_.push_back(PathTileOf(state));

@@ -52,7 +52,7 @@ private:
     std::vector<HSTTile*> tiles_;
     int32_t step_ = 0;
     HSTGraph* graph_;
-    micropather::MicroPather solver_;
+    PathSolver solver_;
     HSTTile* start_ = nullptr;
     HSTTile* end_ = nullptr;
     std::vector<void*> found_;

@@ -1,11 +1,10 @@
 // The path search over an abstract graph of opaque states. The graph answers estimates,
-// neighbours with their costs and the cost of turning; the solver finds a cheapest path or,
-// failing that, the explored state nearest the goal. The search inside is breadth-first for
-// now; the interface is what callers rely on, so a faster search can replace it here alone.
+// neighbours with their costs and the cost of turning; the solver finds a cheapest path by A*
+// or, failing that, the expanded state nearest the goal.
 #pragma once
 
 #include <cstddef>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace micropather {
@@ -26,33 +25,66 @@ public:
     virtual float TurnCost(void* /*a*/, void* /*b*/, void* /*c*/) { return 0.0f; }
 };
 
-class MicroPather {
+} // namespace micropather
+
+namespace hst {
+
+class PathSolver {
 public:
     enum Result { SOLVED, NO_SOLUTION, START_END_SAME };
 
     // stateCount: how many states the graph has, to size the search data.
-    MicroPather(Graph* graph, size_t stateCount);
-    MicroPather(const MicroPather&) = delete;
-    MicroPather& operator=(const MicroPather&) = delete;
+    PathSolver(micropather::Graph* graph, size_t stateCount);
+    PathSolver(const PathSolver&) = delete;
+    PathSolver& operator=(const PathSolver&) = delete;
 
     // Solved: path holds start .. end inclusive and cost its total. Start equal to end: empty
     // path, cost 0. No solution: empty path, cost 0, and closest the expanded state with the
     // smallest estimate to end (null when none was expanded). Any out pointer may be null.
+    // Equal estimates are broken by the smaller remaining estimate, then by the earlier
+    // discovery, so the same grid always gives the same path.
     Result Solve(void* start, void* end, std::vector<void*>* path, float* cost, void** closest);
     // Drops the search data kept from earlier solves, so that changed costs take effect.
     void Reset();
 
 private:
-    struct Node {
-        float cost = 0.0f;
-        void* parent = nullptr;
-        bool queued = false;
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    // One per state seen; valid for the current solve only while its generation matches.
+    struct Slot {
+        void* state = nullptr;
+        float g = 0.0f;
+        float h = 0.0f;
+        uint32_t parent = kNone;
+        uint32_t generation = 0;
+        bool closed = false;
+    };
+    // Open entries go stale instead of being removed: one whose f no longer matches its slot's
+    // is skipped when it comes up. f and h are packed into one key, as the bits of non-negative
+    // floats order like the numbers, which keeps the heap's comparisons and moves cheap.
+    struct OpenEntry {
+        uint64_t key;
+        uint32_t order;
+        uint32_t slot;
     };
 
-    Graph* graph_;
+    // The slot of a state, made on first sight; the table lives until Reset.
+    uint32_t SlotOf(void* state);
+    void GrowTable();
+    // Makes the slot current for this solve, unseen.
+    void Touch(uint32_t slot, void* end);
+    void Push(uint32_t slot);
+    void NextGeneration();
+
+    micropather::Graph* graph_;
     size_t stateCount_;
-    std::unordered_map<void*, Node> nodes_;
-    std::vector<StateCost> adjacent_;
+    std::vector<Slot> slots_;
+    // Open addressing from state to slot index, kNone where empty.
+    std::vector<uint32_t> table_;
+    std::vector<OpenEntry> open_;
+    std::vector<micropather::StateCost> adjacent_;
+    uint32_t generation_ = 0;
+    uint32_t order_ = 0;
 };
 
-} // namespace micropather
+} // namespace hst

@@ -1,5 +1,6 @@
 // The path graph over the tile grid: estimates, neighbours, turn costs, solved paths on small
-// maps, the walker's steps, the graph's ownership of paths, and the tile types' walk costs.
+// maps and on random full-size grids against a plain Dijkstra, the walker's steps, the graph's
+// ownership of paths, and the tile types' walk costs.
 #include "hst/hst_path.h"
 
 #include "graphics/debug_draw.h"
@@ -9,6 +10,13 @@
 #include "hst_obj_fixture.h"
 #include "hst_table_test_env.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -130,8 +138,16 @@ TEST_F(HSTPathTest, SolvesSmallMaps)
         // Straight 2 + 2 + 2 + 1 = 7 beats the detour's 6 steps plus one turn.
         {"a turn outweighs dearer tiles", {".222.", "....."}, 0, 0, 4, 0, 7, "0,0 1,0 2,0 3,0 4,0"},
         {"dear tiles outweigh a turn", {".999.", "....."}, 0, 0, 4, 0, 11, "0,0 0,1 1,1 2,1 3,1 4,1 4,0"},
+        // The same 6 steps either way: the straight corridor wins by the turn the detour makes.
+        {"straight before a detour of equal steps", {".2.2.", "....."}, 0, 0, 4, 0, 6, "0,0 1,0 2,0 3,0 4,0"},
+        // Every way costs 6 steps; one turn is the least, and of the two Ls equal in f and h the
+        // one discovered first (above comes before left, right before below) goes along the top.
+        {"an L, not a staircase", {"....", "....", "....", "...."}, 0, 0, 3, 3, 11, "0,0 1,0 2,0 3,0 3,1 3,2 3,3"},
         {"blocked goal: the nearest tile before it", {"...#"}, 0, 0, 3, 0, 2, "0,0 1,0 2,0"},
         {"walled-in goal: the nearest reachable tile", {"....#.", "....##"}, 0, 0, 5, 0, 3, "0,0 1,0 2,0 3,0"},
+        // Eight tiles lie 2 from the ringed goal; (1,2) is the first of them to be expanded.
+        {"ringed goal: the first expanded of the nearest",
+         {"......", "...#..", "..#.#.", "...#..", "......"}, 0, 4, 3, 2, 3, "0,4 0,3 0,2 1,2"},
         {"walled-in start: stays", {".#...."}, 0, 0, 4, 0, 0, ""},
         {"start is goal", {"..."}, 1, 0, 1, 0, 0, ""},
         {"start off the grid", {"..."}, -1, 0, 1, 0, 0, ""},
@@ -246,6 +262,127 @@ TEST_F(HSTPathTest, DebugOverlaysDrawTheVisibleCellsAndOneLinePerStep)
     dd.InitRenderData();
 }
 
+// Walks the same grid as the graph does, without turns: the plain Dijkstra the A* must match.
+std::vector<float> ReferenceCosts(const HSTLevel& level, const HSTTile* start)
+{
+    const int32_t width = level.GetWidth();
+    std::vector<float> best(static_cast<size_t>(width * level.GetHeight()), std::numeric_limits<float>::infinity());
+    using Entry = std::pair<float, int32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    const auto at = [width](const HSTTile* tile) { return tile->GetY() * width + tile->GetX(); };
+    best[static_cast<size_t>(at(start))] = 0.0f;
+    open.push({0.0f, at(start)});
+    while (!open.empty()) {
+        const auto [cost, index] = open.top();
+        open.pop();
+        if (cost > best[static_cast<size_t>(index)]) continue;
+        const int32_t steps[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+        for (const auto& step : steps) {
+            const HSTTile* next = level.GetTile(index % width + step[0], index / width + step[1]);
+            if (!next || !next->IsWalkable()) continue;
+            const float total = cost + next->GetWalkCost();
+            if (total < best[static_cast<size_t>(at(next))]) {
+                best[static_cast<size_t>(at(next))] = total;
+                open.push({total, at(next)});
+            }
+        }
+    }
+    return best;
+}
+
+int32_t Manhattan(const HSTTile* a, const HSTTile* b)
+{
+    return std::abs(a->GetX() - b->GetX()) + std::abs(a->GetY() - b->GetY());
+}
+
+// Step costs plus the graph's turn cost for every turn but one right before the last tile,
+// which the solver never charges as the goal is not expanded.
+float RecomputedCost(HSTGraph& graph, const std::vector<HSTTile*>& tiles)
+{
+    float cost = 0.0f;
+    for (size_t i = 1; i < tiles.size(); ++i) {
+        cost += tiles[i]->GetWalkCost();
+        if (i + 1 < tiles.size() && i >= 2) cost += graph.TurnCost(tiles[i], tiles[i - 1], tiles[i - 2]);
+    }
+    return cost;
+}
+
+class StraightGraph : public HSTGraph {
+public:
+    using HSTGraph::HSTGraph;
+    float TurnCost(void*, void*, void*) override { return 0.0f; }
+};
+
+TEST_F(HSTPathTest, RandomGridsGiveWalkablePathsAtTheirCostsAndTheCheapestWithoutTurns)
+{
+    StraightGraph straight(level.get());
+    const int32_t width = level->GetWidth();
+    const int32_t height = level->GetHeight();
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 random(seed);
+        std::vector<HSTTile*> open;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                HSTTile* tile = Tile(x, y);
+                tile->SetBlocked(random() % 100 < 28);
+                tile->SetWalkCost(static_cast<float>(1 + random() % 4));
+                if (tile->IsWalkable()) open.push_back(tile);
+            }
+        }
+        HSTPath* turning = Graph().CreatePath();
+        HSTPath* again = Graph().CreatePath();
+        HSTPath* flat = straight.CreatePath();
+        for (int32_t round = 0; round < 16; ++round) {
+            HSTTile* start = open[random() % open.size()];
+            HSTTile* end = open[random() % open.size()];
+            const std::string where = "seed " + std::to_string(seed) + " from " + TilesText({start}) + " to " +
+                                      TilesText({end});
+            const std::vector<float> reference = ReferenceCosts(*level, start);
+            const auto costTo = [&](const HSTTile* tile) {
+                return reference[static_cast<size_t>(tile->GetY() * width + tile->GetX())];
+            };
+
+            turning->Solve(start, end);
+            const std::vector<HSTTile*>& tiles = turning->GetTiles();
+            if (start == end) {
+                EXPECT_TRUE(tiles.empty()) << where;
+                continue;
+            }
+            // Unreachable: the way leads to the reachable tile nearest the goal, or nowhere when
+            // the start is the nearest.
+            HSTTile* goal = end;
+            if (std::isinf(costTo(end))) {
+                int32_t nearest = std::numeric_limits<int32_t>::max();
+                for (HSTTile* tile : open) {
+                    if (!std::isinf(costTo(tile))) nearest = std::min(nearest, Manhattan(tile, end));
+                }
+                goal = tiles.empty() ? start : tiles.back();
+                EXPECT_EQ(Manhattan(goal, end), nearest) << where;
+                if (goal == start) continue;
+            }
+            ASSERT_GE(tiles.size(), 2u) << where;
+            EXPECT_EQ(tiles.front(), start) << where;
+            EXPECT_EQ(tiles.back(), goal) << where;
+            for (size_t i = 1; i < tiles.size(); ++i) {
+                EXPECT_EQ(Manhattan(tiles[i], tiles[i - 1]), 1) << where << " step " << i;
+                EXPECT_TRUE(tiles[i]->IsWalkable()) << where << " step " << i;
+            }
+            EXPECT_FLOAT_EQ(turning->GetCost(), RecomputedCost(Graph(), tiles)) << where;
+
+            // Ties are broken the same way by a solver that has never seen the grid.
+            again->ResetSolver();
+            again->Solve(start, end);
+            EXPECT_EQ(again->GetTiles(), tiles) << where;
+
+            flat->Solve(start, goal);
+            EXPECT_FLOAT_EQ(flat->GetCost(), costTo(goal)) << where;
+        }
+        Graph().DestroyPath(turning);
+        Graph().DestroyPath(again);
+    }
+    EXPECT_TRUE(NoComplaints());
+}
+
 class HSTTileTypeTest : public hsttest::HSTTableTest {
 protected:
     void TearDown() override
@@ -300,6 +437,32 @@ TEST_F(HSTTileTypeTest, WalkCostFollowsTheTypeAndTheStageForALockedType)
     tile->RefreshType();
     EXPECT_FLOAT_EQ(tile->GetWalkCost(), 1.5f);
     EXPECT_EQ(tile->GetTypeName(), "Vip");
+}
+
+TEST_F(HSTTileTypeTest, AWalkerTakesALockedCorridorOnceItsStageComesAndTheTilesAreRefreshed)
+{
+    WriteData(hst::HSTTileData::kFile, "Tiles = { { Name = \"Vip\", WalkCost = 1, Logic = \"req_level_min[5]\" } }");
+    hst::HSTTileData::Instance().Load();
+    HSTLevel level;
+    hst::HSTStageInfo stage;
+    stage.Index = 3;
+    level.SetStage(&stage);
+    // Row 0 is a corridor of 15 locked tiles between (0,0) and (16,0); row 2 runs beside it.
+    LayMap(level, {".................", ".###############.", "................."});
+    for (int32_t x = 1; x <= 15; ++x) level.GetTile(x, 0)->SetType("Vip");
+    HSTPath* path = level.GetGraph()->CreatePath();
+
+    // Locked: 15 x 2.0 + 1 = 31 straight against 20 steps and two charged turns round it.
+    EXPECT_EQ(path->SolveTiles(0, 0, 16, 0), 30);
+    EXPECT_EQ(path->GetTiles().size(), 21u);
+    EXPECT_EQ(path->GetTiles()[2], level.GetTile(0, 2));
+
+    stage.Index = 5;
+    for (int32_t x = 1; x <= 15; ++x) level.GetTile(x, 0)->RefreshType();
+    level.GetGraph()->ResetPaths();
+    EXPECT_EQ(path->GetTiles().size(), 17u);
+    EXPECT_EQ(path->GetTiles()[2], level.GetTile(2, 0));
+    EXPECT_FLOAT_EQ(path->GetCost(), 16.0f);
 }
 
 } // namespace
