@@ -40,11 +40,12 @@ HSTCustomerGroup* WorkGroupOf(const HSTActor* actor)
     return controller ? controller->FindCustomerGroupOfActor(actor) : nullptr;
 }
 
-// The state record of the target prop; null without one.
-const HSTPropStateInfo* WorkTargetState(HSTObj* object)
+// An animation the target prop's current state names, else the fallback.
+std::string WorkStateAnimation(HSTObj* object, std::string HSTPropStateInfo::*field, const char* fallback)
 {
     auto* prop = object && object->IsProp() ? dynamic_cast<HSTProp*>(object) : nullptr;
-    return prop ? prop->GetStateInfo() : nullptr;
+    const HSTPropStateInfo* state = prop ? prop->GetStateInfo() : nullptr;
+    return state && !(state->*field).empty() ? state->*field : std::string(fallback);
 }
 
 // The service parameters every customer step describes: nothing of the first is read.
@@ -325,8 +326,7 @@ void HSTWorking::DescribeParams()
 
 std::string HSTWorking::GetAnimationName() const
 {
-    const HSTPropStateInfo* state = WorkTargetState(object_);
-    return state && !state->ServiceAnim.empty() ? state->ServiceAnim : std::string(kDefaultAnimation);
+    return WorkStateAnimation(object_, &HSTPropStateInfo::ServiceAnim, kDefaultAnimation);
 }
 
 bool HSTWorking::OnStart()
@@ -366,8 +366,7 @@ void HSTWaitingForService::DescribeParams()
 
 std::string HSTWaitingForService::GetAnimationName() const
 {
-    const HSTPropStateInfo* state = WorkTargetState(object_);
-    return state && !state->WaitAnim.empty() ? state->WaitAnim : std::string(kDefaultAnimation);
+    return WorkStateAnimation(object_, &HSTPropStateInfo::WaitAnim, kDefaultAnimation);
 }
 
 bool HSTWaitingForService::OnStart()
