@@ -57,6 +57,7 @@ void BuildFrameworkKeywords(HSTActionFactory::Registry& registry)
     AddDialogActionCreators(creators);
     AddPresentActionCreators(creators);
     AddScoreActionCreators(creators);
+    AddWorkActionCreators(creators);
     for (std::string_view keyword : kFrameworkActionKeywords) {
         auto it = creators.find(keyword);
         HSTActionFactory::Register(registry, keyword, it == creators.end() ? nullptr : it->second, false);

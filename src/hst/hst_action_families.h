@@ -19,5 +19,6 @@ void AddObjectActionCreators(HSTActionCreatorMap& creators);   // hst_action_obj
 void AddDialogActionCreators(HSTActionCreatorMap& creators);   // hst_action_dialog.cpp
 void AddPresentActionCreators(HSTActionCreatorMap& creators);  // hst_action_present.cpp
 void AddScoreActionCreators(HSTActionCreatorMap& creators);    // hst_action_score.cpp
+void AddWorkActionCreators(HSTActionCreatorMap& creators);     // hst_action_work.cpp
 
 } // namespace hst

@@ -169,6 +169,8 @@ public:
     float GetWalkSpeedFactor() const { return anim_.walkSpeedFactor; }
     void SetWalkSpeedFactor(float factor) { anim_.walkSpeedFactor = factor; }
     const num::HashedName& GetCurrentAnimation() const { return anim_.currentAnimation; }
+    // Whether the actor restarts its current animation when it ends.
+    bool IsAnimationLooping() const { return anim_.loop; }
     const num::HashedName& GetFacing() const { return anim_.facing; }
     const std::string& GetPosePrefix() const { return anim_.posePrefix; }
     const std::string& GetPoseSuffix() const { return anim_.poseSuffix; }

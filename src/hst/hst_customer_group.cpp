@@ -192,6 +192,13 @@ bool HSTCustomerGroup::IsPatienceLow() const
     return GetPatienceHearts() <= info_.LowPatienceThreshold;
 }
 
+void HSTCustomerGroup::OnWorkComplete(HSTActor* actor, HSTObj*, int32_t)
+{
+    if (!actor || actor != GetLeader() || !tableGroup_ || workCompleted_) return;
+    ++worksCompleted_;
+    workCompleted_ = true;
+}
+
 bool HSTCustomerGroup::HasNeed(int32_t itemHash) const
 {
     if (itemHash == -1) return false;

@@ -15,6 +15,7 @@ namespace hst {
 class HSTActor;
 class HSTBubble;
 class HSTLevel;
+class HSTObj;
 class HSTProp;
 struct HSTItemInfo;
 
@@ -92,6 +93,12 @@ public:
     // Seconds the patience has run.
     float GetWaitedTime() const { return waitedTime_; }
 
+    // The leader's work has ended ("working"): counted once per group, and only for a group
+    // at a table. The lists that follow the work come with the group's service.
+    virtual void OnWorkComplete(HSTActor* actor, HSTObj* object, int32_t value);
+    bool IsWorkCompleted() const { return workCompleted_; }
+    int32_t GetWorksCompleted() const { return worksCompleted_; }
+
     // The items still owed, by name hash.
     bool HasNeed(int32_t itemHash) const;
     // By exact text.
@@ -143,6 +150,8 @@ protected:
     std::vector<std::string> served_;
     std::vector<const HSTItemInfo*> providedItems_;
     bool takeout_ = false;
+    bool workCompleted_ = false;
+    int32_t worksCompleted_ = 0;
     math::Counter patience_;
     num::HashedName state_;
     int32_t orderValue_ = 0;

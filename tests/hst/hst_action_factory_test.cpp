@@ -79,13 +79,10 @@ TEST_F(HSTActionFactoryTest, FrameworkTableHoldsEveryKeywordOnceInItsOrder)
     EXPECT_EQ(hashes.size(), 117u);
     EXPECT_EQ(GetActionFactory().GetCount(), 117u);
 
-    // The customers' work and animation keywords hold their place without a creator; every
-    // other keyword has its class.
-    const std::set<std::string_view> without = {"working", "service", "paying", "play_anim", "play_anim_async",
-                                                "loop_anim", "loop_anim_random", "loop_anim_time"};
+    // Every framework keyword has its class.
     for (std::string_view keyword : kFrameworkActionKeywords) {
         EXPECT_TRUE(GetActionFactory().Contains(keyword)) << keyword;
-        EXPECT_EQ(IsActionName(keyword), without.count(keyword) == 0) << keyword;
+        EXPECT_TRUE(IsActionName(keyword)) << keyword;
     }
     EXPECT_TRUE(IsActionName("~~endcsline"));
     EXPECT_TRUE(IsActionName("prop_exists"));
@@ -109,9 +106,11 @@ TEST_F(HSTActionFactoryTest, CreationNamesWhatItCannotCreate)
 
     EXPECT_EQ(CreateActionByKeyword("xyz", kActor), nullptr);
     EXPECT_TRUE(LogCapture::Contains("Unable to create object xyz"));
-    // A framework keyword whose class is not built yet gives nothing, logged the same way.
-    EXPECT_EQ(CreateActionByKeyword("Working", kActor), nullptr);
-    EXPECT_TRUE(LogCapture::Contains("Unable to create object Working"));
+    // A keyword registered without a creator gives nothing, logged the same way.
+    RegisterAction("t_classless", nullptr);
+    EXPECT_FALSE(IsActionName("t_classless"));
+    EXPECT_EQ(CreateActionByKeyword("T_Classless", kActor), nullptr);
+    EXPECT_TRUE(LogCapture::Contains("Unable to create object T_Classless"));
     EXPECT_TRUE(Created().empty());
 }
 
