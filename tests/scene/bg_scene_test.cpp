@@ -201,6 +201,25 @@ TEST_F(BGSceneTest, PathsKeepFiftyNodesAndUnnumberedPathsFollowTheHighestID)
     EXPECT_EQ(scene.GetLastPathID(), 6);
 }
 
+// A path holding the largest number leaves none to give: unnumbered and added paths are
+// refused with a line instead of overflowing the number.
+TEST_F(BGSceneTest, NoPathNumberIsGivenPastTheLargest)
+{
+    testsupport::ScopedLogCapture log;
+    BGScene scene;
+    ASSERT_TRUE(scene.Load(WriteScene("Paths = {\n"
+                                      "  { ID = 2147483647, Nodes = { { 0.1, 0.1 } } },\n"
+                                      "  { Nodes = { { 0.4, 0.4 } } },\n"
+                                      "},")));
+    ASSERT_EQ(scene.GetPaths().size(), 1u);
+    EXPECT_EQ(scene.GetPaths()[0]->GetID(), 2147483647);
+    EXPECT_TRUE(testsupport::LogCapture::Contains("No path number is left for an unnumbered background path"));
+    math::Spline2D extra(8);
+    extra.AddPoint({0.0f, 0.0f});
+    EXPECT_FALSE(scene.AddPath(extra, -1));
+    EXPECT_EQ(scene.GetPaths().size(), 1u);
+}
+
 TEST_F(BGSceneTest, WaypointsWithoutIDsTakeTheSmallestFreeOne)
 {
     BGScene scene;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -279,7 +280,14 @@ void BGScene::LoadFromLua(const script::LuaObject& table, bool loadImages)
         CallProgressHook();
     }
     for (BGPath* path : unnumbered) {
-        auto& slot = *std::find_if(paths_.begin(), paths_.end(), [path](const auto& p) { return p.get() == path; });
+        const auto at = std::find_if(paths_.begin(), paths_.end(), [path](const auto& p) { return p.get() == path; });
+        // A path numbered with the largest number leaves none for the unnumbered ones.
+        if (highest == std::numeric_limits<int32_t>::max()) {
+            LOG_MSG(MSG_BADDATA) << "No path number is left for an unnumbered background path; it is dropped";
+            paths_.erase(at);
+            continue;
+        }
+        auto& slot = *at;
         auto numbered = std::make_unique<BGPath>(this, ++highest);
         for (int i = 0; i < path->GetSpline().GetCount(); ++i) {
             numbered->GetSpline().AddPoint(path->GetSpline().GetPoint(i)->position);
@@ -744,7 +752,13 @@ void BGScene::SortWaypoints()
 
 bool BGScene::AddPath(const math::Spline2D& spline, int32_t id)
 {
-    if (id == -1) id = ++lastPathID_;
+    if (id == -1) {
+        if (lastPathID_ == std::numeric_limits<int32_t>::max()) {
+            LOG_MSG(MSG_BADDATA) << "No path number is left for a new background path";
+            return false;
+        }
+        id = ++lastPathID_;
+    }
     auto path = std::make_unique<BGPath>(this, id);
     for (int i = 0; i < spline.GetCount(); ++i) path->GetSpline().AddPoint(spline.GetPoint(i)->position);
     paths_.push_back(std::move(path));
