@@ -119,15 +119,9 @@ public:
         testsupport::LogCapture::Clear();
     }
 
-    // A prop of the record placed on (x, y) and owned by the level; null when it is refused.
     hst::HSTProp* AddProp(const std::string& record, int32_t x, int32_t y, const std::string& groupName = {})
     {
-        auto* prop = static_cast<hst::HSTProp*>(hst::HSTObj::CreateFromName("PROP", level.get(), record));
-        if (!prop) return nullptr;
-        prop->SetTile(x, y);
-        prop->SetGroupName(groupName);
-        level->AddObject(prop);
-        return prop;
+        return AddTestProp(*level, record, x, y, groupName);
     }
 
     bool AddItem(const std::string& name)

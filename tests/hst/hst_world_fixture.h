@@ -28,6 +28,18 @@ inline const char* kWorldProps = R"(Props = {
   { Name = "oven", States = "idle", BaseAnim = "no_such_anim", GrantItem = "bread" },
 })";
 
+// A prop of the record placed on (x, y) and owned by the level; null when it is refused.
+inline hst::HSTProp* AddTestProp(hst::HSTLevel& level, const std::string& record, int32_t x, int32_t y,
+                                 const std::string& group = {})
+{
+    auto* prop = static_cast<hst::HSTProp*>(hst::HSTObj::CreateFromName("PROP", &level, record));
+    if (!prop) return nullptr;
+    prop->SetTile(x, y);
+    prop->SetGroupName(group);
+    level.AddObject(prop);
+    return prop;
+}
+
 class HSTWorldTest : public HSTTableTest {
 protected:
     void SetUp() override
@@ -50,15 +62,9 @@ protected:
         HSTTableTest::TearDown();
     }
 
-    // A prop of the record placed on (x, y) and owned by the level; null when it is refused.
     hst::HSTProp* AddProp(const std::string& record, int32_t x, int32_t y, const std::string& group = {})
     {
-        auto* prop = static_cast<hst::HSTProp*>(hst::HSTObj::CreateFromName("PROP", level.get(), record));
-        if (!prop) return nullptr;
-        prop->SetTile(x, y);
-        prop->SetGroupName(group);
-        level->AddObject(prop);
-        return prop;
+        return AddTestProp(*level, record, x, y, group);
     }
 
     hst::HSTController& Controller() { return *level->GetController(); }
