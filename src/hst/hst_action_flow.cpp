@@ -12,7 +12,7 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_actor_logic.h"
 #include "hst/hst_controller.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_item_tables.h"

@@ -12,7 +12,7 @@
 #include "hst/hst_action_families.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_debug.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"

@@ -11,7 +11,7 @@
 #include "hst/hst_action_ref.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_deco.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_item_tables.h"

@@ -10,7 +10,7 @@
 #include "gameflow/screens/achievements.h"
 #include "hst/hst_action_families.h"
 #include "hst/hst_actor.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_event_manager.h"
 #include "hst/hst_level.h"
 #include "hst/hst_upgrade_tables.h"

@@ -13,7 +13,7 @@
 #include "hst/hst_action_ref.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_prop_tables.h"

@@ -18,7 +18,7 @@
 #include "hst/hst_bubble.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"

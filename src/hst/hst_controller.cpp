@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/named_set.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"

@@ -1,6 +1,6 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_prop.h"
 
 namespace hst {

@@ -1,7 +1,7 @@
 // Action lists on an actor: sets, swaps, nesting, inserted lists, removal, clearing, and the
 // conditions an actor answers.
 #include "hst/hst_controller.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst_actor_fixture.h"
 
 namespace {

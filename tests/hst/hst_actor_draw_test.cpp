@@ -7,7 +7,7 @@
 #include "hst/hst_actor_logic.h"
 #include "hst/hst_bubble.h"
 #include "hst/hst_controller.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_debug.h"
 #include "hst_actor_fixture.h"

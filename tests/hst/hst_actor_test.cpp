@@ -1,7 +1,7 @@
 // The actor: initialisation from its records, the per-frame order, glow, shadow, animation
 // naming through the bone instance, ending actions and conditions.
 #include "hst/hst_actor_logic.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_controller.h"
 #include "hst_actor_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "core/timer.h"
 #include "hst/hst_action.h"
 #include "hst/hst_controller.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"

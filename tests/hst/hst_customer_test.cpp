@@ -1,7 +1,7 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_bubble.h"
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 #include "hst_world_fixture.h"
 
 #include <gtest/gtest.h>

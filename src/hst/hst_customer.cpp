@@ -1,4 +1,4 @@
-#include "hst/hst_customer_group.h"
+#include "hst/hst_customer.h"
 
 #include <algorithm>
 #include <cmath>
