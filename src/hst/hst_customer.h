@@ -99,6 +99,16 @@ public:
     bool IsWorkCompleted() const { return workCompleted_; }
     int32_t GetWorksCompleted() const { return worksCompleted_; }
 
+    // Service and clicks, answered by the group's service; the framework's group does nothing
+    // and leaves every click and actor to the caller.
+    // A click on the group's table prop; true when the group used it up.
+    virtual bool OnClick(HSTProp* prop) { return false; }
+    // An actor comes to the group (the player's actor serves a waiting group here); true when
+    // nothing was done for the actor.
+    virtual bool RefusesActor(HSTActor* actor) { return true; }
+    // One delivery from the inventory; true when an item was delivered.
+    virtual bool OnService(HSTActor* actor) { return false; }
+
     // The items still owed, by name hash.
     bool HasNeed(int32_t itemHash) const;
     // By exact text.
