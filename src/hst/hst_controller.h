@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/math_easing.h"
+#include "core/random.h"
 
 namespace hst {
 
@@ -19,6 +20,7 @@ class HSTLevel;
 class HSTObj;
 class HSTProp;
 struct HSTItemInfo;
+struct HSTStageInfo;
 struct HSTTableGroup;
 
 class HSTController {
@@ -89,8 +91,38 @@ public:
     const std::vector<std::unique_ptr<HSTCustomerGroup>>& GetCustomerGroups() const { return groups_; }
     HSTCustomerGroup* FindCustomerGroupOfActor(const HSTActor* actor) const;
     HSTCustomerGroup* FindCustomerGroupUsingProp(const HSTObj* prop) const;
+    int32_t CountCustomerGroupsInState(const std::string& state) const;
+    // Hands the event ("paid" from the register) to every group; groups waiting to pay pay.
+    void NotifyCustomerGroups(const std::string& event);
+
+    // ---- The running level (hst_controller_spawn.cpp) ----
+    // Starts the level clock at the stage's Time and the customers coming: the first group at
+    // once, then one every SpawnInterval. Without a stage the level never ends and no one comes.
+    // The level ends once its clock is past the Time.
+    void StartLevel(HSTLevel& level);
+    // Ticks the clocks and the groups, spawns, drops the groups that are over, and ends the
+    // level when its clock runs out. Nothing before StartLevel or after the end.
+    virtual void Tick(HSTLevel& level, float frameTime);
+    // A group of a weighted pick from the stage's Customers, added when its Init succeeds;
+    // null (the failed group discarded) otherwise.
+    HSTCustomerGroup* SpawnCustomerGroup(HSTLevel& level);
+    // The spawn picks draw from the controller's own source, so a test can fix them.
+    void SeedSpawns(uint32_t seed) { spawnRandom_.Seed(seed); }
+    // The name of a weighted pick from the stage's Customers, the index the weight (below 0
+    // counts as 0; uniform when no weight is above 0); empty when the list is empty.
+    std::string PickCustomerGroupName(const HSTStageInfo& stage);
+    // Writes the result into the current profile; the level is over from then on.
+    virtual void EndLevel(HSTLevel& level);
+    bool IsLevelRunning() const { return running_; }
+    bool IsLevelOver() const { return levelOver_; }
+    // Groups that came, and those that left "DONE" (served) or failed (lost).
+    int32_t GetGroupsSpawned() const { return groupsSpawned_; }
+    int32_t GetGroupsServed() const { return groupsServed_; }
+    int32_t GetGroupsLost() const { return groupsLost_; }
 
 private:
+    void TickCustomerGroups(HSTLevel& level, float frameTime);
+
     std::unordered_map<uint32_t, std::string> aliases_;
     std::unordered_map<uint32_t, std::string> choices_;
     math::Counter levelTimer_;
@@ -101,6 +133,13 @@ private:
     std::vector<const HSTItemInfo*> inventory_;
     std::vector<std::unique_ptr<HSTTableGroup>> tableGroups_;
     std::vector<std::unique_ptr<HSTCustomerGroup>> groups_;
+    num::Random spawnRandom_;
+    math::Counter spawnTimer_;
+    bool running_ = false;
+    bool levelOver_ = false;
+    int32_t groupsSpawned_ = 0;
+    int32_t groupsServed_ = 0;
+    int32_t groupsLost_ = 0;
 };
 
 } // namespace hst

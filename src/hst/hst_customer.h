@@ -103,11 +103,14 @@ public:
     // and leaves every click and actor to the caller.
     // A click on the group's table prop; true when the group used it up.
     virtual bool OnClick(HSTProp* prop) { return false; }
-    // An actor comes to the group (the player's actor serves a waiting group here); true when
-    // nothing was done for the actor.
-    virtual bool RefusesActor(HSTActor* actor) { return true; }
+    // An actor comes to the group's table (the player's actor serves a waiting group here);
+    // true turns the actor away: the table's use ends without its activation. Until the service
+    // answers, no one is turned away.
+    virtual bool RefusesActor(HSTActor* actor) { return false; }
     // One delivery from the inventory; true when an item was delivered.
     virtual bool OnService(HSTActor* actor) { return false; }
+    // An event the controller hands every group ("paid" from the register).
+    virtual void OnMemberStateChanged(const num::HashedName& state) {}
 
     // The items still owed, by name hash.
     bool HasNeed(int32_t itemHash) const;

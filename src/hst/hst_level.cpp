@@ -237,6 +237,8 @@ void HSTLevel::Tick(float frameTime)
         const float scaled = frameTime * timeScale_;
         objects_.BeginWalk();
         for (size_t i = objects_.Size(); i-- > 0;) objects_.At(i)->Tick(scaled);
+        // Groups add their actors while the list is walked; they join it below.
+        if (controller_) controller_->Tick(*this, scaled);
         objects_.EndWalk();
     }
     objects_.CommitPending();

@@ -166,8 +166,9 @@ public:
     HSTObjList& GetObjects() { return objects_; }
     const HSTObjList& GetObjects() const { return objects_; }
 
-    // Latches now; unless paused, ticks the objects by the scaled frame time, last first; then
-    // takes in the pending objects, deletes the removable ones and sorts for drawing.
+    // Latches now; unless paused, ticks the objects by the scaled frame time, last first, and
+    // the controller; then takes in the pending objects, deletes the removable ones and sorts
+    // for drawing.
     virtual void Tick(float frameTime);
     // Shadows, then objects, then overlays, in draw order; objects with the extra flag are
     // drawn by their render group and skipped in the last two passes.

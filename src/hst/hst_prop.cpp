@@ -5,8 +5,12 @@
 #include "core/log.h"
 #include "core/string_utils.h"
 #include "core/write_lua.h"
+#include "hst/hst_action.h"
+#include "hst/hst_actor.h"
 #include "hst/hst_bubble.h"
 #include "hst/hst_config.h"
+#include "hst/hst_controller.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop_tables.h"
 #include "scene/bones/vanim_instance.h"
@@ -24,6 +28,18 @@ int32_t PackTileOffset(int32_t dx, int32_t dy) { return ((dx & 0xFF) << 8) | (dy
 
 HSTPropLogic* MakeSeatLogic(HSTProp* prop) { return new HSTPropLogicTableGroup(prop, false); }
 HSTPropLogic* MakeTableLogic(HSTProp* prop) { return new HSTPropLogicTableGroup(prop, true); }
+HSTPropLogic* MakeCashierLogic(HSTProp* prop) { return new HSTPropLogicCashier(prop); }
+
+HSTCustomerGroup* PropGroupAt(const HSTProp* prop)
+{
+    HSTController* controller = prop->GetLevel() ? prop->GetLevel()->GetController() : nullptr;
+    return controller ? controller->FindCustomerGroupUsingProp(prop) : nullptr;
+}
+
+void PropQueuedUseDone(void* receiver, HSTActor* actor, HSTObj* object, int32_t value)
+{
+    static_cast<HSTProp*>(receiver)->OnQueuedUseDone(actor, object, value);
+}
 
 } // namespace
 
@@ -37,6 +53,7 @@ HSTPropLogic::Factory::Registry& HSTPropLogic::GetRegistry()
         filled = true;
         Factory::Register(registry, "seat", &MakeSeatLogic, false);
         Factory::Register(registry, "table", &MakeTableLogic, false);
+        Factory::Register(registry, "cashier", &MakeCashierLogic, false);
         HSTConfig::Instance().RegisterPropLogics();
     }
     return registry;
@@ -103,12 +120,38 @@ int32_t HSTPropLogicTableGroup::GetUseTileOffset() const
 
 void HSTPropLogicTableGroup::OnActorSeated(HSTActor* actor)
 {
-    if (!isTable_ && actor) seated_ = actor;
+    if (isTable_ || !actor) return;
+    seated_ = actor;
+    actor->SetIdlePrefix(idlePrefix_);
+    actor->SetAnimPrefix(animPrefix_);
 }
 
 void HSTPropLogicTableGroup::OnActorLeave(HSTActor* actor)
 {
     if (actor && seated_ == actor) seated_ = nullptr;
+}
+
+bool HSTPropLogicTableGroup::OnClick()
+{
+    HSTCustomerGroup* group = PropGroupAt(prop_);
+    return group && group->OnClick(prop_);
+}
+
+bool HSTPropLogicTableGroup::ClaimActivation(HSTActor* actor)
+{
+    HSTCustomerGroup* group = PropGroupAt(prop_);
+    return group && group->RefusesActor(actor);
+}
+
+// ---- HSTPropLogicCashier ------------------------------------------------------------------
+
+bool HSTPropLogicCashier::ClaimActivation(HSTActor*)
+{
+    HSTController* controller = prop_->GetLevel() ? prop_->GetLevel()->GetController() : nullptr;
+    if (!controller) return false;
+    if (controller->CountCustomerGroupsInState("WAITING_TO_PAY") == 0) return true;
+    controller->NotifyCustomerGroups("paid");
+    return false;
 }
 
 // ---- HSTProp ------------------------------------------------------------------------------
@@ -198,6 +241,21 @@ void HSTProp::SetIsQueuedForUse(bool queued)
 void HSTProp::OnQueuedUseDone(HSTActor*, HSTObj*, int32_t)
 {
     SetIsQueuedForUse(false);
+}
+
+bool HSTProp::OnClick()
+{
+    if (HSTPropLogic* logic = GetLogic(); logic && logic->OnClick()) return true;
+    if (!stateInfo_ || stateInfo_->OnClick.empty() || !level_) return false;
+    HSTActor* self = level_->GetActor("self");
+    if (!self) return false;
+    // The origin names the list in the queue's log lines.
+    if (!self->AddActions(stateInfo_->OnClick, this, false, "hst::HSTProp::OnClick")) return false;
+    SetIsQueuedForUse(true);
+    // A set of its own, so it runs after the list however the list ends.
+    self->QueueActionSet(new HSTActionCallback(this, &PropQueuedUseDone, 0, self, nullptr), true,
+                         "hst::HSTProp::OnClick");
+    return true;
 }
 
 void HSTProp::PlayFX(const std::string& name, float, float)

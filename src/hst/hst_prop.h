@@ -49,6 +49,8 @@ public:
     virtual int32_t GetUseTileOffset() const { return 0; }
     virtual bool IsTakeout() const { return false; }
     virtual bool IsClickable() const { return true; }
+    // A click on the prop, before its state's OnClick list; true when the logic handled it.
+    virtual bool OnClick() { return false; }
     virtual void OnActorSeated(HSTActor* actor) {}
     virtual void OnActorLeave(HSTActor* actor) {}
     virtual void Reset() {}
@@ -80,9 +82,15 @@ public:
     // The offset of the parameters when they give one, else one tile towards the record's
     // AccessDir ("UP", "DOWN", "LEFT", "RIGHT"), else none. A table is used where it stands.
     int32_t GetUseTileOffset() const override;
+    // A seat gives the actor its seated pose: the idle prefix and the animation prefix.
     void OnActorSeated(HSTActor* actor) override;
     void OnActorLeave(HSTActor* actor) override;
     void Reset() override { seated_ = nullptr; }
+    // The customer group at the table or seat takes the click; false without one.
+    bool OnClick() override;
+    // An actor uses the table: the group there answers whether it refuses the actor (the use
+    // then ends without its activation); false without a group.
+    bool ClaimActivation(HSTActor* actor) override;
 
     bool IsTable() const { return isTable_; }
     // The actor who sits on the seat, or null.
@@ -98,6 +106,15 @@ private:
     std::string idlePrefix_;
     std::string animPrefix_;
     HSTActor* seated_ = nullptr;
+};
+
+// "cashier": the register where waiting groups pay. Its activation sends every group "paid";
+// with no group waiting to pay it ends at once.
+class HSTPropLogicCashier : public HSTPropLogic {
+public:
+    explicit HSTPropLogicCashier(HSTProp* prop) : HSTPropLogic(prop) {}
+
+    bool ClaimActivation(HSTActor* actor) override;
 };
 
 class HSTProp : public HSTObj {
@@ -152,6 +169,10 @@ public:
     void SetIsQueuedForUse(bool queued);
     // The end of the player's queued use: one use fewer. The callback form of the actions.
     void OnQueuedUseDone(HSTActor* actor, HSTObj* object, int32_t value);
+    // The player's click: the logic's answer first; otherwise the state's OnClick list is
+    // queued on the player's actor ("self") with the prop as target, the prop queued for use
+    // until the list ends. False when nothing was done.
+    virtual bool OnClick();
 
     // Effects by name; the same name plays once.
     virtual void PlayFX(const std::string& name, float x, float y);

@@ -1,0 +1,190 @@
+#include "hst/hst_actor.h"
+#include "hst/hst_actor_tables.h"
+#include "hst_script_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hsttest {
+namespace {
+
+// The world's props, a sink whose state answers clicks with a list, and a register.
+const char* kClickProps = R"(Props = {
+  { Name = "seat_up", States = "free", ActiveLogic = "seat[sit_idle, sitting]", AccessDir = "UP" },
+  { Name = "table", States = "clean,dirty", ActiveLogic = "table" },
+  { Name = "oven", States = "idle" },
+  { Name = "sink", States = "full,empty" },
+  { Name = "till", States = "idle", ActiveLogic = "cashier" },
+})";
+const char* kClickStates = R"(PropStates = {
+  { Name = "full", OnClick = "wait[0.2]" },
+  { Name = "empty" },
+  { Name = "clean", OnClick = "wait[0.2]" },
+})";
+
+// A group that answers clicks and visits as told and keeps what it was asked.
+class ClickGroup : public hst::HSTCustomerGroup {
+public:
+    using HSTCustomerGroup::HSTCustomerGroup;
+    bool OnClick(hst::HSTProp* prop) override
+    {
+        clicked.push_back(prop);
+        return takesClick;
+    }
+    bool RefusesActor(hst::HSTActor* actor) override
+    {
+        visitors.push_back(actor);
+        return refuses;
+    }
+    void OnMemberStateChanged(const num::HashedName& state) override { events.push_back(state.GetName()); }
+    bool takesClick = true;
+    bool refuses = false;
+    std::vector<hst::HSTProp*> clicked;
+    std::vector<hst::HSTActor*> visitors;
+    std::vector<std::string> events;
+};
+
+class HSTPropClickTest : public HSTScriptTest {
+protected:
+    void SetUp() override
+    {
+        HSTScriptTest::SetUp();
+        WriteData(hst::HSTActorData::kFile, R"(Actors = {
+            { Name = "Bob", Groups = "staff", BoneRig = "rig1", WalkSpeed = 2 },
+            { Name = "Cust", Groups = "customer", BoneRig = "rig1" },
+            { Name = "Cara", Groups = "customer", BoneRig = "rig1" },
+            { Name = "Me", Groups = "self", BoneRig = "rig1" } })");
+        hst::HSTActorData::Instance().Load();
+        WriteData(hst::HSTPropData::kFile, kClickProps);
+        hst::HSTPropData::Instance().Load();
+        WriteData(hst::HSTPropStateData::kFile, kClickStates);
+        hst::HSTPropStateData::Instance().Load();
+        ResetWorld();
+    }
+
+    void OnWorldReset() override
+    {
+        me = Spawn("Me");
+        sink = AddProp("sink", 16, 10);
+        till = AddProp("till", 18, 10);
+        level->GetObjects().CommitPending();
+        guests = new ClickGroup(level.get());
+        guests->SetTableGroup(Controller().GetTableGroups().at(0).get());
+        Controller().AddCustomerGroup(guests);
+    }
+
+    size_t QueuedOn(const hst::HSTActor* actor) const
+    {
+        return actor->GetQueue().size() + (actor->GetCurrentAction() ? 1 : 0);
+    }
+
+    hst::HSTActor* me = nullptr;
+    hst::HSTProp* sink = nullptr;
+    hst::HSTProp* till = nullptr;
+    ClickGroup* guests = nullptr;
+};
+
+TEST_F(HSTPropClickTest, TheGroupAtATableTakesClicksOnItsTableAndSeats)
+{
+    struct Case {
+        const char* prop;
+        bool groupTakes;
+        bool handled;
+        size_t queuedOnMe;
+    };
+    // The group's "no" lets the table's own list run; the seat has none.
+    const Case cases[] = {
+        {"table", true, true, 0},
+        {"table", false, true, 2},
+        {"seat", true, true, 0},
+        {"seat", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        ResetWorld();
+        guests->takesClick = c.groupTakes;
+        hst::HSTProp* prop = std::string(c.prop) == "table" ? table : seat;
+        EXPECT_EQ(prop->OnClick(), c.handled) << c.prop << c.groupTakes;
+        EXPECT_EQ(guests->clicked, std::vector<hst::HSTProp*>{prop}) << c.prop;
+        EXPECT_EQ(QueuedOn(me), c.queuedOnMe) << c.prop << c.groupTakes;
+    }
+
+    // A table no group uses runs its own list.
+    ResetWorld();
+    guests->SetTableGroup(nullptr);
+    EXPECT_TRUE(table->OnClick());
+    EXPECT_TRUE(guests->clicked.empty());
+    EXPECT_EQ(QueuedOn(me), 2u);
+}
+
+TEST_F(HSTPropClickTest, OtherClicksQueueTheStateListOnThePlayerUntilItEnds)
+{
+    ASSERT_NE(me, nullptr);
+    ASSERT_TRUE(sink->OnClick());
+    EXPECT_EQ(sink->GetUseCount(), 1);
+    ASSERT_EQ(QueuedOn(me), 2u);
+    EXPECT_EQ(me->GetQueue().front()->GetObject(), sink) << "the list targets the clicked prop";
+    EXPECT_EQ(QueuedOn(bob), 0u);
+    Step(0.5f);
+    EXPECT_EQ(QueuedOn(me), 0u);
+    EXPECT_EQ(sink->GetUseCount(), 0);
+
+    // No list in this state, and no player to run one: the click does nothing.
+    sink->SetState("empty", 0);
+    EXPECT_FALSE(sink->OnClick());
+    sink->SetState("full", 0);
+    level->RemoveObject(me);
+    level->Tick(0.0f);
+    EXPECT_FALSE(sink->OnClick());
+    EXPECT_EQ(sink->GetUseCount(), 0);
+    EXPECT_FALSE(oven->OnClick());
+}
+
+TEST_F(HSTPropClickTest, UsingATableAsksItsGroupAboutTheActor)
+{
+    hst::HSTPropLogic* logic = table->GetLogic();
+    ASSERT_NE(logic, nullptr);
+    for (const bool refuses : {false, true}) {
+        guests->refuses = refuses;
+        guests->visitors.clear();
+        EXPECT_EQ(logic->ClaimActivation(me), refuses);
+        EXPECT_EQ(guests->visitors, std::vector<hst::HSTActor*>{me});
+    }
+    guests->SetTableGroup(nullptr);
+    guests->visitors.clear();
+    EXPECT_FALSE(logic->ClaimActivation(me));
+    EXPECT_TRUE(guests->visitors.empty());
+}
+
+TEST_F(HSTPropClickTest, TheRegisterSendsPaidOnlyWhileAGroupWaitsToPay)
+{
+    hst::HSTPropLogic* logic = till->GetLogic();
+    ASSERT_NE(logic, nullptr);
+    // Nobody waits: the use ends at once and nobody hears of it.
+    EXPECT_TRUE(logic->ClaimActivation(me));
+    EXPECT_TRUE(guests->events.empty());
+
+    guests->SetState("WAITING_TO_PAY");
+    EXPECT_FALSE(logic->ClaimActivation(me)) << "the register's own use goes on";
+    EXPECT_EQ(guests->events, std::vector<std::string>{"paid"});
+    EXPECT_EQ(Controller().CountCustomerGroupsInState("WAITING_TO_PAY"), 1);
+
+    hst::HSTLevel bare;
+    hst::HSTProp* lone = AddTestProp(bare, "till", 1, 1);
+    ASSERT_NE(lone, nullptr);
+    ASSERT_NE(lone->GetLogic(), nullptr);
+    EXPECT_FALSE(lone->GetLogic()->ClaimActivation(nullptr));
+}
+
+TEST_F(HSTPropClickTest, ASeatGivesTheSeatedPose)
+{
+    ASSERT_NE(cust, nullptr);
+    cust->SetTile(11, 9);
+    cust->OccupySeatAtTile();
+    EXPECT_EQ(cust->GetPosePrefix(), "sit_idle");
+    EXPECT_EQ(cust->GetPoseSuffix(), "sitting");
+}
+
+} // namespace
+} // namespace hsttest
