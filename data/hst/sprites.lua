@@ -1,5 +1,6 @@
 -- The framework's own sprites: the shadow under every actor, the parts of the order bubble
--- with its heart and mood icons, and the mini timers' dials, fill and hands. Drawn from
+-- with its heart, mood and prompt icons and the coins over the items a group likes, the mini
+-- timers' dials, fill and hands, and the salon's item pictures. Drawn from
 -- tools/uiart/data/hst/.
 Sprites =
 {
@@ -10,9 +11,18 @@ Sprites =
 	{ Name = "emote_happy", ImageFile = "hst/emote_happy.png", SpriteC = 1 },
 	{ Name = "emote_agitated", ImageFile = "hst/emote_agitated.png", SpriteC = 1 },
 	{ Name = "emote_angry", ImageFile = "hst/emote_angry.png", SpriteC = 1 },
+	{ Name = "emote_prompt", ImageFile = "hst/emote_prompt.png", SpriteC = 1 },
+	{ Name = "coin1", ImageFile = "hst/coin1.png", SpriteC = 1 },
+	{ Name = "coin2", ImageFile = "hst/coin2.png", SpriteC = 1 },
+	{ Name = "coin3", ImageFile = "hst/coin3.png", SpriteC = 1 },
+	{ Name = "coin4", ImageFile = "hst/coin4.png", SpriteC = 1 },
 	{ Name = "minitimer_empty", ImageFile = "hst/minitimer_empty.png", SpriteC = 1 },
 	{ Name = "minitimer_full", ImageFile = "hst/minitimer_full.png", SpriteC = 1 },
 	{ Name = "minitimer_hand", ImageFile = "hst/minitimer_hand.png", SpriteC = 1 },
 	{ Name = "timer2_empty", ImageFile = "hst/timer2_empty.png", SpriteC = 1 },
 	{ Name = "timer2_hand", ImageFile = "hst/timer2_hand.png", SpriteC = 1 },
+	{ Name = "item_shampoo", ImageFile = "hst/item_shampoo.png", SpriteC = 1 },
+	{ Name = "item_towel", ImageFile = "hst/item_towel.png", SpriteC = 1 },
+	{ Name = "item_conditioner", ImageFile = "hst/item_conditioner.png", SpriteC = 1 },
+	{ Name = "item_hair_care", ImageFile = "hst/item_hair_care.png", SpriteC = 1 },
 }

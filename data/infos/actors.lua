@@ -2,7 +2,7 @@
 -- whose behaviour comes from the "tidy" logic scripts (logicscript.lua).
 Actors =
 {
-	{ Name = "self", Groups = "staff", WalkSpeed = 3, BoneRig = "stylist_rig",
+	{ Name = "self", Groups = "staff", WalkSpeed = 3, BoneRig = "stylist_rig", FootstepsSound = "footstep",
 	  SkinPost = "_a", HairPost = "_a", TopPost = "_apron", LegsPost = "_a", CanSave = true },
 	{ Name = "customer_anna", Groups = "customer", WalkSpeed = 3, BoneRig = "guest_rig", HairPost = "_b" },
 	{ Name = "customer_ben", Groups = "customer", WalkSpeed = 2.5, BoneRig = "guest_rig",

@@ -12,6 +12,6 @@ Stages =
 	  ServiceProps = "wash_table,register,takeout_counter", Event = "rush_hour" },
 	-- The walking test: no index, so it is never part of the play order.
 	{ Name = "salon_test", LevelFile = "levels/salon_test.lua", WaypointsFile = "levels/salon_test_wp.lua",
-	  QueueDir = "up", MaxQueue = 4, Customers = "walkin[1]", Actors = "self[1],assistant[2]",
-	  ServiceProps = "wash_table,register" },
+	  QueueDir = "up", MaxQueue = 4, Customers = "walkin[3],takeout[1]", Actors = "self[1],assistant[2]",
+	  ServiceProps = "wash_table,register", Time = 180, SpawnInterval = 20, MaxItems = 4, Score1Star = 50 },
 }

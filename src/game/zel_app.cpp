@@ -496,7 +496,7 @@ void ZELApp::SetupMainMenu()
         flow.AddTransitionState(ZELCreditState::kStateName,
                                 new ZELCreditState(gameflow::GameFlowLayerService::CameraOf(*this)));
     }
-    // The test salon, opened from the widget gallery.
+    // The test salon, opened by Play and from the widget gallery.
     if (!flow.Find(ZELSalonTestState::kStateName)) {
         flow.AddTransitionState(ZELSalonTestState::kStateName,
                                 new ZELSalonTestState(gameflow::GameFlowLayerService::CameraOf(*this)));
@@ -534,7 +534,8 @@ void ZELApp::SetupMenuWidgets()
     panel->CollectByTag(named, kNameFilterTag, "", true);
     for (ui::UIWidget* widget : named) widget->GetTextField().SetCharFilter(&ui::AcceptNameCharacter);
     if (!gallery_) gallery_ = std::make_unique<ZELGallery>();
-    if (gallery_->Load()) gallery_->BindOpenButton(panel->FindChild(kGalleryButton));
+    gallery_->Load();
+    menu->SetWidgetEvent(kPlayButton, ui::UIWidget::EVENT_LMB_RELEASE, {this, &ZELApp::OnPlayButton});
     menu->SetWidgetEvent(kCreditsButton, ui::UIWidget::EVENT_LMB_RELEASE, {this, &ZELApp::OnCreditsButton});
     auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements());
     if (ui::UIWidget* button = panel->FindChild(kAchievementsButton); button && achievements) {
@@ -577,6 +578,11 @@ void ZELApp::OnQuitNo(int32_t, ui::UIWidget*) {}
 void ZELApp::OnCreditsButton(int32_t, ui::UIWidget*)
 {
     gameflow::GameFlowManager::Instance().GoToState(kCreditsTransition, gameflow::GameFlowLayerService::kCreditsState);
+}
+
+void ZELApp::OnPlayButton(int32_t, ui::UIWidget*)
+{
+    gameflow::GameFlowManager::Instance().GoToState(kPlayTransition, ZELSalonTestState::kStateName);
 }
 
 std::string ZELApp::GetSaveFileName()

@@ -53,7 +53,9 @@ public:
     static constexpr const char* kMenuPanelName = "main_menu";
     // Widgets tagged so take player names: the name filter guards what they accept.
     static constexpr const char* kNameFilterTag = "NameFilter";
-    static constexpr const char* kGalleryButton = "Play";
+    // Play opens the test salon; the widget gallery opens on F2.
+    static constexpr const char* kPlayButton = "Play";
+    static constexpr const char* kPlayTransition = "fade";
     static constexpr const char* kCreditsButton = "Credits";
     static constexpr const char* kCreditsTransition = "swirl";
     // The menu's button of the language screen (a settings screen, so bound with the settings).
@@ -154,6 +156,7 @@ private:
     void OnQuitNo(int32_t event, ui::UIWidget* widget);
     // The menu opens the credits through a swirl of the menu picture.
     void OnCreditsButton(int32_t event, ui::UIWidget* widget);
+    void OnPlayButton(int32_t event, ui::UIWidget* widget);
     static void OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget);
     void SetupMenuWidgets();
     // The scaled surface is stretched over the window's current size, and only it scales the

@@ -13,8 +13,11 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_customer.h"
+#include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
+#include "hst/hst_prop.h"
 #include "hst/hst_stage_table.h"
 #include "hst/hst_tile.h"
 #include "platform/key_codes.h"
@@ -106,7 +109,11 @@ void ZELSalonTestState::BuildLevel()
     level_->SetStage(stage);
     level_->LoadLevel(kLevelFile);
     level_->LoadWaypoints(kWaypointsFile);
+    level_->SetGameUI(hst::HSTConfig::Instance().CreateGameUI(level_.get()));
+    level_->GetObjects().CommitPending();
+    level_->GetController()->BuildTableGroups(*level_);
     FitCamera();
+    leaving_ = false;
     scripts_ = LoadScripts(kScriptFile);
 
     // Staff stand on the basic waypoints the stage gives them; customers come in at the door.
@@ -135,6 +142,10 @@ void ZELSalonTestState::BuildLevel()
         Spawn(name, x, y, delay);
         delay += kCustomerSpacingSeconds;
     }
+    // The controller's groups come in at the door too.
+    level_->ClearSpawnTiles();
+    level_->AddSpawnTile(x, y);
+    level_->GetController()->StartLevel(*level_);
 }
 
 hst::HSTActor* ZELSalonTestState::Spawn(const std::string& name, int32_t x, int32_t y, float startDelay)
@@ -184,7 +195,21 @@ bool ZELSalonTestState::Update(float dt)
     RestartIdleActors(dt);
     level_->Tick(dt);
     UpdateHighlight();
+    if (!leaving_ && level_->GetController()->IsLevelOver()) {
+        leaving_ = true;
+        gameflow::GameFlowManager::Instance().GoToState(kTransition, kReturnState);
+    }
     return true;
+}
+
+bool ZELSalonTestState::ClickAt(const math::Vec2& screenPoint)
+{
+    if (!level_ || leaving_) return false;
+    hst::HSTObj* picked = level_->PickObjectAt(screenPoint);
+    if (!picked) return false;
+    if (level_->OnClick(picked)) return true;
+    auto* prop = dynamic_cast<hst::HSTProp*>(picked);
+    return prop && prop->OnClick();
 }
 
 void ZELSalonTestState::RestartIdleActors(float dt)
@@ -219,6 +244,10 @@ bool ZELSalonTestState::RenderBelowUI()
     if (!level_) return true;
     if (level_->GetBackgroundName().empty()) RenderFloor();
     level_->Render();
+    for (const auto& group : level_->GetController()->GetCustomerGroups()) {
+        group->Render(level_->GetCameraOffset(), level_->GetZoom());
+    }
+    if (hst::HSTGameUI* hud = level_->GetGameUI()) hud->Render();
     return true;
 }
 
@@ -243,6 +272,12 @@ void ZELSalonTestState::OnMouseMove(const math::Vec2& oldPosition, const math::V
 {
     gameflow::UIState::OnMouseMove(oldPosition, newPosition);
     mouse_ = newPosition;
+}
+
+void ZELSalonTestState::OnMousePress(const input::GestureEvent& button, const input::MouseState& state)
+{
+    gameflow::UIState::OnMousePress(button, state);
+    if (button.code == 0) ClickAt(state.position);
 }
 
 void ZELSalonTestState::OnKeyDown(const input::KeyState& key)

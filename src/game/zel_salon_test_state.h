@@ -1,7 +1,9 @@
 // The test salon: the demo level with its staff and three customers, each running a demo action
-// list from "levels/salon_test_scripts.lua" that starts again whenever its queue runs dry. The
-// actor under the mouse is highlighted; Esc goes back to the main menu. Opened by the widget
-// gallery's Salon button.
+// list from "levels/salon_test_scripts.lua" that starts again whenever its queue runs dry, and
+// the stage's customer groups that the controller sends in. The actor under the mouse is
+// highlighted, a click on a prop uses it, the HUD shows the inventory, score and clock. When the
+// stage's time is up the result goes to the profile and the main menu returns, as it does on
+// Esc. Opened by the main menu's Play button and the widget gallery's Salon button.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +52,7 @@ public:
     bool Update(float dt) override;
     bool RenderBelowUI() override;
     void OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& newPosition) override;
+    void OnMousePress(const input::GestureEvent& button, const input::MouseState& state) override;
     void OnKeyDown(const input::KeyState& key) override;
 
     hst::HSTLevel* GetLevel() const { return level_.get(); }
@@ -58,6 +61,9 @@ public:
     const std::map<std::string, std::string>& GetScripts() const { return scripts_; }
     // How many times the actor's list has been queued on this visit.
     int32_t GetRunCount(const std::string& name) const;
+    // A click at a screen point: the level's click waits, then the prop under it; false when
+    // nothing took it.
+    bool ClickAt(const math::Vec2& screenPoint);
 
 private:
     struct Performer {
@@ -78,4 +84,5 @@ private:
     std::map<std::string, std::string> scripts_;
     std::vector<Performer> performers_;
     math::Vec2 mouse_{-1.0f, -1.0f};
+    bool leaving_ = false;
 };

@@ -36,7 +36,9 @@ public:
     virtual void SetPartVisible(const std::string& part, bool visible);
     virtual void SetState(int32_t state);
     virtual void Tick(float frameTime);
-    // A rounded panel with the bubble's text at its position, grown by factor.
+    // A rounded panel at its position, grown by factor, with the order's pictures (the liked
+    // items' coins over them), the payment's coin or the emote's picture, where the level's HUD
+    // has them, else the text; the hearts and the current heart's timer below.
     virtual void Render(const math::Vec2& offset, float factor);
     // Closed and ready to be deleted.
     virtual bool IsFinished() const { return finished_; }
@@ -49,7 +51,13 @@ public:
     // What the panel says: the items, the payment or the emote.
     const std::string& GetText() const { return text_; }
     int32_t GetHearts() const { return hearts_; }
+    // The order's item pictures; empty unless the bubble shows an order.
+    const std::vector<std::string>& GetItemSprites() const { return sprites_; }
+    // What is left of the current heart, 0 to 1: the seconds left over those it started with.
+    float GetHeartFraction() const;
     bool IsPartVisible(const std::string& part) const;
+    // Parts are drawn only once shown ("coin1" .. over the items the group likes).
+    bool IsPartShown(const std::string& part) const;
     // The panel's size at zoom 1, in screen units.
     math::Vec2 GetPanelSize() const;
 
@@ -60,12 +68,20 @@ public:
     math::Vec2 offset;  // in pixels of the screen, like the props' bubble offsets
 
 protected:
+    void RenderHearts(const math::Vec2& corner, const math::Vec2& size) const;
+
     HSTLevel* level_;
     int32_t state_ = kStateOpen;
     std::string text_;
     int32_t hearts_ = 0;
     float heartSeconds_ = 0.0f;
     std::vector<std::string> hiddenParts_;
+    std::vector<std::string> shownParts_;
+    std::vector<std::string> sprites_;
+    // The payment's bonus, or -1 while the bubble shows none.
+    int32_t payment_ = -1;
+    std::string emote_;
+    float heartLength_ = 0.0f;
     math::Counter closeTimer_;
     math::Counter emoteTimer_;
     bool finished_ = false;

@@ -1,11 +1,115 @@
 #include "hst/hst_game_ui.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "core/log.h"
+#include "graphics/draw2d.h"
+#include "graphics/graphics.h"
+#include "hst/hst_controller.h"
+#include "hst/hst_item_tables.h"
+#include "hst/hst_level.h"
 #include "hst/hst_mini_timer.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
+#include "text/font_manager.h"
+#include "ui/ui_sprite.h"
 
 namespace hst {
+
+namespace {
+
+constexpr num::ColorARGB kHudSlotColour = 0xB0FFFFFFu;
+constexpr num::ColorARGB kHudTextColour = 0xFF202020u;
+constexpr num::ColorARGB kHudClockLowColour = 0xFFC02020u;
+// Sizes and margins in pixels of the screen.
+constexpr float kHudSlotPixels = 56.0f;
+constexpr float kHudGapPixels = 8.0f;
+constexpr float kHudMarginPixels = 16.0f;
+// The clock turns red for the last seconds.
+constexpr float kHudClockLowSeconds = 10.0f;
+
+math::Vec2 HudPixels(float x, float y) { return {x * gfx::GetInvScreenWidth(), y * gfx::GetInvScreenHeight()}; }
+
+void HudBox(const math::Vec2& corner, const math::Vec2& size, num::ColorARGB colour)
+{
+    Graphics* graphics = Graphics::GetInstance();
+    if (!graphics) return;
+    Vertex2D* vertices = gfx::GetScratchVertices();
+    const int count = gfx::BuildQuad(corner, size, {0.0f, 0.0f}, {1.0f, 1.0f}, colour, vertices);
+    graphics->SetTexture(0, nullptr);
+    graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
+}
+
+} // namespace
+
+HSTGameUI::~HSTGameUI() = default;
+
+std::string HSTGameUI::FormatClock(float secondsLeft)
+{
+    const int64_t whole = secondsLeft > 0.0f ? static_cast<int64_t>(std::ceil(secondsLeft)) : 0;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%lld:%02lld", static_cast<long long>(whole / 60),
+                  static_cast<long long>(whole % 60));
+    return text;
+}
+
+bool HSTGameUI::DrawIcon(const std::string& name, const math::Vec2& centre, const math::Vec2& size,
+                         num::ColorARGB colour)
+{
+    if (name.empty()) return false;
+    auto it = icons_.find(name);
+    if (it == icons_.end()) {
+        auto sprite = std::make_unique<ui::UISprite>();
+        // A missing picture is told once, when it is first asked for.
+        if (!sprite->Setup(name) || !sprite->HasImage()) {
+            LOG_MSG(MSG_BADDATA) << "HUD: no picture " << name;
+            sprite.reset();
+        }
+        it = icons_.emplace(name, std::move(sprite)).first;
+    }
+    ui::UISprite* sprite = it->second.get();
+    if (!sprite || !sprite->HasImage()) return false;
+    const math::Vec2 own = sprite->GetRectSize();
+    if (own.x <= 0.0f || own.y <= 0.0f) return false;
+    const float fit = std::min(size.x / own.x, size.y / own.y);
+    const math::Vec2 drawn = own * fit;
+    sprite->SetTransform(centre - drawn * 0.5f, drawn, 0.0f, 1.0f, colour);
+    return sprite->Render();
+}
+
+void HSTGameUI::Render()
+{
+    if (!visible_ || !gameScreenVisible_ || !level_) return;
+    HSTController* controller = level_->GetController();
+    if (!controller) return;
+    FontManager& fonts = FontManager::GetInstance();
+    const math::Vec2 margin = HudPixels(kHudMarginPixels, kHudMarginPixels);
+
+    // The inventory along the bottom edge, one box per slot, the items in the order taken.
+    const math::Vec2 slot = HudPixels(kHudSlotPixels, kHudSlotPixels);
+    const float step = slot.x + kHudGapPixels * gfx::GetInvScreenWidth();
+    const int32_t slots = controller->GetInventoryCapacity();
+    for (int32_t i = 0; i < slots; ++i) {
+        const math::Vec2 corner(margin.x + step * static_cast<float>(i), 1.0f - margin.y - slot.y);
+        HudBox(corner, slot, kHudSlotColour);
+        const HSTItemInfo* item = controller->GetInventoryItemInfo(i);
+        if (!item) continue;
+        const math::Vec2 centre = corner + slot * 0.5f;
+        if (!DrawIcon(item->Sprite, centre, slot * 0.85f)) {
+            fonts.PrintfCenteredColor(centre, kHudTextColour, "%s", item->Name.GetName().c_str());
+        }
+    }
+
+    fonts.PrintfColor(margin, kHudTextColour, "Score %d", controller->GetScore());
+    const math::Counter& clock = controller->GetLevelTimer();
+    if (controller->IsLevelRunning() && clock.duration > 0.0f) {
+        const num::ColorARGB colour = clock.remaining < kHudClockLowSeconds ? kHudClockLowColour : kHudTextColour;
+        fonts.PrintfCenteredColor({0.5f, margin.y + slot.y * 0.25f}, colour, "%s",
+                                  FormatClock(clock.remaining).c_str());
+    }
+}
 
 void HSTGameUI::QueueItemPickup(const HSTItemInfo* item)
 {

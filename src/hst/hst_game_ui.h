@@ -1,14 +1,22 @@
 // The level's HUD as the framework's objects use it: the list of items picked up, the game
-// screen's visibility, item flights and the popup it holds open. Its panels come later; until
-// then the operations keep their state or only log.
+// screen's visibility, item flights and the popup it holds open; and what it draws over the
+// level: the inventory with its item pictures, the score and the stage clock. Its panels come
+// later; until then the other operations keep their state or only log.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/math_vector.h"
+
 namespace math {
 class Counter;
+}
+namespace ui {
+class UISprite;
 }
 
 namespace hst {
@@ -21,7 +29,7 @@ struct HSTItemInfo;
 class HSTGameUI {
 public:
     explicit HSTGameUI(HSTLevel* level) : level_(level) {}
-    virtual ~HSTGameUI() = default;
+    virtual ~HSTGameUI();
     HSTGameUI(const HSTGameUI&) = delete;
     HSTGameUI& operator=(const HSTGameUI&) = delete;
 
@@ -53,6 +61,16 @@ public:
     virtual HSTMiniTimer* CreateMiniTimer(const std::string& name, math::Counter* counter, float x, float y,
                                           int32_t style, float setting);
 
+    // Draws the inventory slots (item pictures), the score and the stage clock while visible.
+    virtual void Render();
+    // Whole seconds left, rounded up, as "m:ss"; nothing below 0.
+    static std::string FormatClock(float secondsLeft);
+    // Draws the picture named by the sprite set or a picture file, centred, fitted into size
+    // (screen units) with its proportions kept; false when there is no such picture. Pictures
+    // are kept for the level's life, so bubbles draw theirs here too.
+    bool DrawIcon(const std::string& name, const math::Vec2& centre, const math::Vec2& size,
+                  num::ColorARGB colour = 0xFFFFFFFFu);
+
     HSTLevel* GetLevel() const { return level_; }
 
 protected:
@@ -60,6 +78,7 @@ protected:
     std::vector<const HSTItemInfo*> pickups_;
     bool gameScreenVisible_ = true;
     bool visible_ = true;
+    std::map<std::string, std::unique_ptr<ui::UISprite>> icons_;
 };
 
 } // namespace hst

@@ -26,6 +26,7 @@
 #include "game/zel_salon_test_state.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
+#include "hst/hst_controller.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "gameflow/boot_loader.h"
@@ -538,16 +539,52 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     EXPECT_EQ(ui.GetFocusedTextField(), &name->GetTextField());
 }
 
-// The gallery's Salon button opens the test salon: the level with its staff and three
-// customers, each running its demo list; the actor under the mouse lights up, and Esc goes back
-// to the menu with the gallery open again.
+// Play opens the test salon: the controller runs the stage, its first group has come, the HUD
+// is there, and a customer walks in from the door. When the stage's time is up the menu returns.
+TEST_F(ZELRoadTest, PlayOpensTheSalonWhereACustomerWalksInUntilTheTimeIsUp)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    Click(StateWidget(ZELApp::kPlayButton));
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
+    auto* salon = dynamic_cast<ZELSalonTestState*>(Flow().GetCurrentState());
+    ASSERT_NE(salon, nullptr);
+    ASSERT_NE(salon->GetLevel(), nullptr);
+    hst::HSTLevel& level = *salon->GetLevel();
+    hst::HSTController* controller = level.GetController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->IsLevelRunning());
+    EXPECT_NE(level.GetGameUI(), nullptr);
+    EXPECT_GE(controller->GetTableGroups().size(), 2u);
+
+    const std::string& walker = ZELSalonTestState::GetCustomers().front();
+    const hst::HSTActor* customer = salon->FindActor(walker);
+    ASSERT_NE(customer, nullptr);
+    const math::Vec2 door = customer->GetPosition();
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
+    EXPECT_GE(controller->GetGroupsSpawned(), 1);
+    std::unique_ptr<hst::HSTAction> probe(hst::HSTAction::CreateFromName("go_wp", salon->FindActor("self"), "0", nullptr));
+    if (probe) {
+        const math::Vec2 moved = salon->FindActor(walker)->GetPosition() - door;
+        EXPECT_GT(moved.x * moved.x + moved.y * moved.y, 0.0f) << walker;
+    }
+
+    // The last moment of the stage.
+    controller->GetLevelTimer().remaining = 0.01f;
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    EXPECT_TRUE(running);
+}
+
+// The gallery (F2 on the menu) and its Salon button open the test salon: the level with its
+// staff and three customers, each running its demo list; the actor under the mouse lights up,
+// and Esc goes back to the menu with the gallery open again.
 TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
     ZELGallery* gallery = application->GetGallery();
     ASSERT_NE(gallery, nullptr);
-    Click(StateWidget(ZELApp::kGalleryButton));
+    PushKey(SDLK_F2, SDL_SCANCODE_F2);
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
     Click(gallery->Find(ZELGallery::kSalonButton));
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));

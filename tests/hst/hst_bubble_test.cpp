@@ -1,6 +1,9 @@
 // The stand-ins of what an actor shows: the order bubble closing, the dialog's countdown and
 // options, and the floating texts rising and fading.
 #include "hst/hst_bubble.h"
+#include "hst/hst_game_ui.h"
+#include "hst/hst_level.h"
+#include "support/test_support.h"
 #include "text/font_manager.h"
 #include "ui/sprite_fixture.h"
 
@@ -199,6 +202,90 @@ TEST_F(HSTBubbleTest, FloaterPopsTheOldestAndClears)
     EXPECT_TRUE(floater.GetTexts().empty());
     floater.Render({0.0f, 0.0f}, 1.0f);
     EXPECT_TRUE(FontManager::GetInstance().GetQueue().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HSTBubbleTest, TheCurrentHeartsTimerRunsFromWhereTheHeartBegan)
+{
+    struct Step {
+        int32_t hearts;
+        float seconds;
+        float fraction;
+    };
+    // A new heart count starts a heart: its seconds then are the whole of it.
+    const Step steps[] = {
+        {3, 4.0f, 1.0f}, {3, 1.0f, 0.25f}, {3, 0.0f, 0.0f}, {2, 4.0f, 1.0f}, {2, 2.0f, 0.5f}, {0, 0.0f, 0.0f},
+    };
+    HSTBubble bubble(nullptr);
+    EXPECT_FLOAT_EQ(bubble.GetHeartFraction(), 0.0f);
+    for (const Step& s : steps) {
+        bubble.SetPatience(s.hearts, s.seconds);
+        EXPECT_FLOAT_EQ(bubble.GetHeartFraction(), s.fraction) << s.hearts << " " << s.seconds;
+    }
+}
+
+TEST_F(HSTBubbleTest, AnOrderShowsItsPicturesAndOnlyTheCoinsShown)
+{
+    hst::HSTLevel level;
+    level.SetGameUI(new hst::HSTGameUI(&level));
+    graphics_->Add("cake.png", 32, 32);
+    graphics_->Add("tea.png", 32, 32);
+    HSTBubble bubble(&level);
+    bubble.ShowItems({"cake.png", "tea.png"}, 1, "");
+    EXPECT_EQ(bubble.GetItemSprites(), (std::vector<std::string>{"cake.png", "tea.png"}));
+    EXPECT_FALSE(bubble.IsPartShown("coin1"));
+    bubble.SetPartVisible("coin2", true);
+    EXPECT_TRUE(bubble.IsPartShown("coin2"));
+    bubble.SetPartVisible("coin2", false);
+    EXPECT_FALSE(bubble.IsPartShown("coin2"));
+    EXPECT_FALSE(bubble.IsPartVisible("coin2"));
+
+    bubble.position = {0.5f, 0.5f};
+    graphics_->ClearCalls();
+    bubble.Render({0.0f, 0.0f}, 1.0f);
+    // The panel, then one textured quad per item picture.
+    EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 3u);
+
+    // A payment or an emote takes the order's place.
+    bubble.ShowPayment(2, 1);
+    EXPECT_TRUE(bubble.GetItemSprites().empty());
+    EXPECT_EQ(bubble.GetText(), "$ +2");
+    bubble.ShowEmote("happy", 1.0f, true, false);
+    EXPECT_TRUE(bubble.GetItemSprites().empty());
+}
+
+TEST_F(HSTBubbleTest, TheHudDrawsAPictureItHasAndTellsOnceOfOneItLacks)
+{
+    testsupport::ScopedLogCapture log;
+    hst::HSTLevel level;
+    hst::HSTGameUI hud(&level);
+    graphics_->Add("cake.png", 64, 32);
+    graphics_->ClearCalls();
+    EXPECT_TRUE(hud.DrawIcon("cake.png", {0.5f, 0.5f}, {0.2f, 0.2f}));
+    EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 1u);
+    EXPECT_FALSE(hud.DrawIcon("nothing.png", {0.5f, 0.5f}, {0.2f, 0.2f}));
+    EXPECT_FALSE(hud.DrawIcon("nothing.png", {0.5f, 0.5f}, {0.2f, 0.2f}));
+    const std::string& text = log.Text();
+    const size_t first = text.find("HUD: no picture nothing.png");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("HUD: no picture nothing.png", first + 1), std::string::npos);
+    EXPECT_FALSE(hud.DrawIcon("", {0.5f, 0.5f}, {0.2f, 0.2f}));
+}
+
+TEST_F(HSTBubbleTest, TheHudClockShowsWholeSecondsLeftRoundedUp)
+{
+    struct Case {
+        float seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-3.0f, "0:00"}, {0.0f, "0:00"}, {0.2f, "0:01"}, {59.0f, "0:59"}, {59.5f, "1:00"},
+        {60.0f, "1:00"}, {61.0f, "1:01"}, {3600.0f, "60:00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hst::HSTGameUI::FormatClock(c.seconds), c.text) << c.seconds;
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 //
 // The map begins with its legend, one symbol a line, and then "map" and the
 // rows:
-//   bg <picture>                   the level's background picture
-//   <c> tile <tile>                a tile of that kind (infos/tiles.lua)
-//   <c> prop <prop> <tile>         a prop of that name (infos/props.lua)
-//   standing on a tile <c> wp <kind> <tile>           a waypoint: basic,
-//   queue_spot, exits or cutscene <c> none                       no tile
+//   bg <picture>                    the level's background picture
+//   <c> tile <tile>                 a tile of that kind (infos/tiles.lua)
+//   <c> prop <prop> <tile> [group]  a prop of that name (infos/props.lua)
+//                                   standing on a tile; a table and its seats
+//                                   share a group
+//   <c> wp <kind> <tile>            a waypoint: basic, queue_spot, exits or
+//                                   cutscene
+//   <c> none                        no tile
 // Lines beginning with "--" are comments; a blank in a row is a tile without a
 // kind. Given a data folder, every tile and prop name must have its record
 // there.
@@ -38,6 +41,7 @@ constexpr std::array<const char*, 4> kWaypointKinds = {"basic", "queue_spot", "e
 struct Symbol {
     std::string tile;
     std::string prop;  // empty for no prop
+    std::string group;
     int waypointKind = -1;
 };
 
@@ -45,6 +49,7 @@ struct Placed {
     std::string name;
     int x = 0;
     int y = 0;
+    std::string group;
 };
 
 struct Level {
@@ -87,7 +92,7 @@ bool ReadLegendLine(const std::string& path, int number, const std::string& line
     if (what == "tile") {
         words >> symbol.tile;
     } else if (what == "prop") {
-        words >> symbol.prop >> symbol.tile;
+        words >> symbol.prop >> symbol.tile >> symbol.group;
         if (symbol.prop.empty()) return Fail(path, number, "a prop symbol needs a prop name");
     } else if (what == "wp") {
         words >> name >> symbol.tile;
@@ -155,9 +160,9 @@ bool ReadMap(const std::string& path, Level& level)
             }
             const Symbol& symbol = found->second;
             level.tiles[static_cast<size_t>(x + y * level.width)] = symbol.tile;
-            if (!symbol.prop.empty()) level.props.push_back({symbol.prop, x, y});
+            if (!symbol.prop.empty()) level.props.push_back({symbol.prop, x, y, symbol.group});
             if (symbol.waypointKind >= 0)
-                level.waypoints[static_cast<size_t>(symbol.waypointKind)].push_back({"", x, y});
+                level.waypoints[static_cast<size_t>(symbol.waypointKind)].push_back({"", x, y, ""});
         }
     }
     return true;
@@ -207,12 +212,11 @@ bool WriteLevel(const std::string& path, const Level& level)
         }
     }
     out.EndTable();
-    // What a prop's own SaveState writes: its group (none here), then the
-    // object's keys.
+    // What a prop's own SaveState writes: its group, then the object's keys.
     out.BeginTable("Objs");
     for (const Placed& prop : level.props) {
         out.BeginTable(nullptr);
-        out.WriteString("Group", "");
+        out.WriteString("Group", prop.group);
         out.WriteString("Type", "PROP");
         out.WriteString("Data", prop.name);
         out.WriteInt("x", prop.x);

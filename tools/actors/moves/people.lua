@@ -38,6 +38,25 @@ Motions =
 			{ Frame = 6, arm_r = { Rot = -140 }, head = { Rot = 2 }, hair = { Rot = 2 } },
 			{ Frame = 9, arm_r = { Rot = -168 }, head = { Rot = 5 }, hair = { Rot = 5 }, Lift = -1 },
 		} },
+		-- Work over a customer or a station: both hands busy in turn at chest height.
+		{ Name = "work", Frames = 8, Fps = 10, Keys = {
+			{ Frame = 0, arm_l = { Rot = 70 }, arm_r = { Rot = -50 } },
+			{ Frame = 2, arm_l = { Rot = 55, Y = -2 }, arm_r = { Rot = -70, Y = -1 }, Lift = -1 },
+			{ Frame = 4, arm_l = { Rot = 50 }, arm_r = { Rot = -75 } },
+			{ Frame = 6, arm_l = { Rot = 70, Y = -1 }, arm_r = { Rot = -55, Y = -2 }, Lift = -1 },
+		} },
+		-- Seated (a seat's "sitting" pose): the body sinks onto the chair over folded legs.
+		{ Name = "idle1_sitting", Frames = 12, Fps = 8, Keys = {
+			{ Frame = 0, Lift = 18, leg_l = { SY = 0.55 }, leg_r = { SY = 0.55 } },
+			{ Frame = 6, Lift = 18, leg_l = { SY = 0.55 }, leg_r = { SY = 0.55 }, torso = { SY = 1.04 },
+			  head = { Y = -1.5 }, hair = { Y = -1.5 } },
+		} },
+		-- Seated while worked on: the head tips back over the basin.
+		{ Name = "work_sitting", Frames = 12, Fps = 8, Keys = {
+			{ Frame = 0, Lift = 18, leg_l = { SY = 0.55 }, leg_r = { SY = 0.55 }, head = { Rot = -8 }, hair = { Rot = -8 } },
+			{ Frame = 6, Lift = 18, leg_l = { SY = 0.55 }, leg_r = { SY = 0.55 }, head = { Rot = -12 },
+			  hair = { Rot = -12 }, arm_l = { Rot = 6 }, arm_r = { Rot = -6 } },
+		} },
 	},
 	-- The moods: a tint over the face, and livelier or quicker moves.
 	States =
