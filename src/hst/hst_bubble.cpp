@@ -9,6 +9,7 @@
 #include "hst/hst_action_list.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
+#include "hst/hst_util.h"
 #include "text/font_manager.h"
 
 namespace hst {
@@ -26,7 +27,7 @@ constexpr float kDialogLinePixels = 26.0f;
 constexpr float kDialogCharPixels = 12.0f;
 constexpr float kDialogPadPixels = 14.0f;
 
-math::Vec2 BubblePixels(float x, float y) { return {x * gfx::GetInvScreenWidth(), y * gfx::GetInvScreenHeight()}; }
+math::Vec2 BubblePixels(float x, float y) { return HSTUtil::ScreenPixels(x, y); }
 
 // A panel with round ends: a quad between two discs of half its height.
 void DrawRoundedPanel(const math::Vec2& corner, const math::Vec2& size, num::ColorARGB colour)

@@ -13,6 +13,7 @@
 #include "hst/hst_mini_timer.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_util.h"
 #include "text/font_manager.h"
 #include "ui/ui_sprite.h"
 
@@ -29,8 +30,6 @@ constexpr float kHudGapPixels = 8.0f;
 constexpr float kHudMarginPixels = 16.0f;
 // The clock turns red for the last seconds.
 constexpr float kHudClockLowSeconds = 10.0f;
-
-math::Vec2 HudPixels(float x, float y) { return {x * gfx::GetInvScreenWidth(), y * gfx::GetInvScreenHeight()}; }
 
 void HudBox(const math::Vec2& corner, const math::Vec2& size, num::ColorARGB colour)
 {
@@ -85,10 +84,10 @@ void HSTGameUI::Render()
     HSTController* controller = level_->GetController();
     if (!controller) return;
     FontManager& fonts = FontManager::GetInstance();
-    const math::Vec2 margin = HudPixels(kHudMarginPixels, kHudMarginPixels);
+    const math::Vec2 margin = HSTUtil::ScreenPixels(kHudMarginPixels, kHudMarginPixels);
 
     // The inventory along the bottom edge, one box per slot, the items in the order taken.
-    const math::Vec2 slot = HudPixels(kHudSlotPixels, kHudSlotPixels);
+    const math::Vec2 slot = HSTUtil::ScreenPixels(kHudSlotPixels, kHudSlotPixels);
     const float step = slot.x + kHudGapPixels * gfx::GetInvScreenWidth();
     const int32_t slots = controller->GetInventoryCapacity();
     for (int32_t i = 0; i < slots; ++i) {

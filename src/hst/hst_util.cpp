@@ -144,6 +144,8 @@ void BlendState::Apply() const
     graphics->SetTexStage(0, gfx::TSS_ALPHAARG2, gfx::TA_CURRENT);
 }
 
+math::Vec2 ScreenPixels(float x, float y) { return {x * gfx::GetInvScreenWidth(), y * gfx::GetInvScreenHeight()}; }
+
 bool IsPointInBox(const math::Vec2& centre, const math::Vec2& point)
 {
     return centre.x - 0.1f < point.x && point.x < centre.x + 0.1f && centre.y - 0.1f < point.y &&

@@ -50,6 +50,9 @@ private:
     int32_t mode_ = 0;
 };
 
+// Pixels of the current screen in screen units.
+math::Vec2 ScreenPixels(float x, float y);
+
 // Whether point lies inside the square reaching 0.1 from centre on each axis (edges outside).
 bool IsPointInBox(const math::Vec2& centre, const math::Vec2& point);
 

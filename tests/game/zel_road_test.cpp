@@ -29,6 +29,7 @@
 #include "hst/hst_controller.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
+#include "hst/hst_prop.h"
 #include "gameflow/boot_loader.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
@@ -568,6 +569,17 @@ TEST_F(ZELRoadTest, PlayOpensTheSalonWhereACustomerWalksInUntilTheTimeIsUp)
         const math::Vec2 moved = salon->FindActor(walker)->GetPosition() - door;
         EXPECT_GT(moved.x * moved.x + moved.y * moved.y, 0.0f) << walker;
     }
+
+    // A click on the shampoo shelf sends the stylist there: the shelf is queued for her use.
+    std::vector<hst::HSTProp*> shelves;
+    level.FindProps(num::HashedName("shelf_shampoo"), shelves);
+    ASSERT_EQ(shelves.size(), 1u);
+    hst::HSTProp* shelf = shelves.front();
+    const math::Vec2 middle = shelf->GetPosition() + level.GetTileSize() * 0.5f;
+    const math::Vec2 point = (middle - level.GetCameraOffset()) * level.GetZoom();
+    ASSERT_EQ(level.PickObjectAt(point), shelf);
+    ClickAt(point);
+    EXPECT_EQ(shelf->GetUseCount(), 1);
 
     // The last moment of the stage.
     controller->GetLevelTimer().remaining = 0.01f;
