@@ -1,7 +1,9 @@
 // The stand-ins of what an actor shows: the order bubble closing, the dialog's countdown and
 // options, and the floating texts rising and fading.
 #include "hst/hst_bubble.h"
+#include "hst/hst_controller.h"
 #include "hst/hst_game_ui.h"
+#include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
 #include "support/test_support.h"
 #include "text/font_manager.h"
@@ -286,6 +288,36 @@ TEST_F(HSTBubbleTest, TheHudClockShowsWholeSecondsLeftRoundedUp)
         {60.0f, "1:00"}, {61.0f, "1:01"}, {3600.0f, "60:00"},
     };
     for (const Case& c : cases) EXPECT_EQ(hst::HSTGameUI::FormatClock(c.seconds), c.text) << c.seconds;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HSTBubbleTest, TheHudDrawsOneSlotPerCapacityAndThePictureOfEachItemHeld)
+{
+    hst::HSTLevel level;
+    level.SetController(new hst::HSTController);
+    hst::HSTGameUI hud(&level);
+    graphics_->Add("cake.png", 32, 32);
+    hst::HSTItemInfo cake;
+    cake.Name = num::HashedName("cake");
+    cake.Sprite = "cake.png";
+    hst::HSTController& controller = *level.GetController();
+    controller.SetInventoryCapacity(3);
+    const auto draws = [&] {
+        graphics_->ClearCalls();
+        hud.Render();
+        return graphics_->CountCalls("DrawVertex2D");
+    };
+    const size_t empty = draws();
+    EXPECT_GE(empty, 3u);
+    ASSERT_TRUE(controller.AddInventoryItem(&cake, nullptr));
+    EXPECT_EQ(draws(), empty + 1);
+    ASSERT_TRUE(controller.AddInventoryItem(&cake, nullptr));
+    EXPECT_EQ(draws(), empty + 2);
+    hud.SetVisible(false);
+    EXPECT_EQ(draws(), 0u);
 }
 
 } // namespace
