@@ -415,5 +415,39 @@ TEST_F(HSTCustomerGroupTest, PaidMemberHandsAGroupWaitingToPayToThePayment)
     EXPECT_EQ(group.SyncState(), num::HashedName("PAID"));
 }
 
+TEST_F(HSTCustomerGroupTest, TablesSeatsAndTheirPropGroup)
+{
+    hst::HSTCustomerGroup group(level.get());
+    ASSERT_TRUE(group.Init("couple", "table"));
+    hst::HSTTableGroup* corners = TablesOf(corner);
+    hst::HSTTableGroup* window = TablesOf(table);
+    ASSERT_EQ(group.GetTableGroup(), corners);
+
+    // A prop of the table's group belongs to the group; the default group links nothing.
+    EXPECT_TRUE(group.OwnsProp(AddProp("oven", 40, 40, "corner")));
+    EXPECT_FALSE(group.OwnsProp(AddProp("oven", 41, 40, "window")));
+    corner->SetGroupName("GroupA");
+    EXPECT_FALSE(group.OwnsProp(AddProp("oven", 42, 40, "GroupA")));
+
+    // Moving to the window frees the corner and seats the members there in seat order.
+    Step(0.25f);
+    group.SetTable(window, true);
+    EXPECT_FALSE(corners->inUse);
+    EXPECT_FLOAT_EQ(corners->releaseTime, level->GetNow());
+    EXPECT_TRUE(window->inUse);
+    EXPECT_EQ(group.GetMembers()[0].seat, seat);
+    EXPECT_EQ(group.GetMembers()[1].seat, cornerSeats[2]);
+
+    // Seats are used from their use tile: one row below a seat facing down, or where the
+    // seat's own offset (here -2, 3) points.
+    hst::HSTTableGroup booths;
+    booths.seats = {cornerSeats[1], AddProp("seat_offset", 5, 5), AddProp("oven", 8, 8)};
+    const std::pair<std::pair<int32_t, int32_t>, bool> tiles[] = {
+        {{20, 22}, true}, {{20, 21}, false}, {{3, 8}, true}, {{5, 5}, false}, {{8, 8}, false}};
+    for (const auto& [tile, used] : tiles) {
+        EXPECT_EQ(booths.HasSeatAtTile(tile.first, tile.second), used) << tile.first << "," << tile.second;
+    }
+}
+
 } // namespace
 } // namespace hsttest
