@@ -125,7 +125,8 @@ public:
     {
         std::string text;
         auto add = [&text](const hst::HSTAction* a) {
-            text += (text.empty() ? "" : " ") + a->GetName().GetName() + (a->GetParams().empty() ? "" : ":" + a->GetParams());
+            text += (text.empty() ? "" : " ") + a->GetName().GetName();
+            if (!a->GetParams().empty()) text += ":" + a->GetParams();
         };
         const hst::HSTAction* current = actor->GetCurrentAction();
         if (current && !current->IsFinished()) add(current);

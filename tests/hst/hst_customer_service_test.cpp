@@ -102,6 +102,39 @@ TEST_F(HSTCustomerServiceTest, DeliveriesMatchNeedsFromTheBackOneSlotEach)
     }
 }
 
+// Writes down what the groups ask it to score.
+class ScoringController : public hst::HSTController {
+public:
+    void AwardDeliveryScore(hst::HSTCustomerGroup&, float seconds) override
+    {
+        log.push_back("score " + std::to_string(seconds));
+    }
+    void ForgetLastDelivery() override { log.push_back("forget"); }
+    std::vector<std::string> log;
+};
+
+TEST_F(HSTCustomerServiceTest, PartOfAnOrderIsForgottenAndAWholeOneScoredWithItsWait)
+{
+    auto* scoring = new ScoringController;
+    level->SetController(scoring);
+    Controller().BuildTableGroups(*level);
+    UseStepClock();
+    hst::HSTCustomerGroup* couple = SeatCouple();
+    ASSERT_NE(couple, nullptr);
+    for (const auto& member : couple->GetMembers()) couple->SetMemberState(member.actor, "WAITING");
+    couple->SyncState();
+    couple->GetNeeds() = {"cake", "bread"};
+    Step(2.0f);
+    SetInventory({"bread"});
+    ASSERT_TRUE(couple->OnService(bob));
+    EXPECT_EQ(scoring->log, Names{"forget"});
+    Step(1.5f);
+    SetInventory({"cake"});
+    ASSERT_TRUE(couple->OnService(bob));
+    ASSERT_EQ(scoring->log.size(), 2u);
+    EXPECT_EQ(scoring->log[1].substr(0, 9), "score 3.5");
+}
+
 TEST_F(HSTCustomerServiceTest, NothingToDeliverChangesNothing)
 {
     hst::HSTCustomerGroup* couple = SeatCouple();
