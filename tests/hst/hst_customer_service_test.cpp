@@ -337,6 +337,48 @@ TEST_F(HSTCustomerServiceTest, TheLastServedGroupIsForgottenWhenItGoes)
     EXPECT_FLOAT_EQ(hst::HSTCustomerGroup::GetLastServedTime(), 0.0f);
 }
 
+TEST_F(HSTCustomerServiceTest, BubbleHangsOverTheLeaderOrOverTheMiddleOfAnAgreeingParty)
+{
+    struct Case {
+        const char* what;
+        int32_t members;
+        const char* secondState;
+        bool keepOnMixedStates;
+        const char* groupState;
+        bool overLeader;
+    };
+    const Case cases[] = {
+        {"agreeing pair", 2, "new", false, "WAITING", false},
+        {"mixed pair", 2, "WAITING", false, "WAITING", true},
+        {"mixed pair kept together", 2, "WAITING", true, "WAITING", false},
+        {"paying pair", 2, "new", false, "WAITING_TO_PAY", true},
+        {"paid pair", 2, "new", true, "PAID", true},
+        {"one alone", 1, "new", false, "WAITING", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hst::HSTCustomerGroup party(level.get());
+        cust->SetPosition(math::Vec2(0.2f, 0.3f));
+        cara->SetPosition(math::Vec2(0.4f, 0.5f));
+        party.AddMember(cust);
+        if (c.members > 1) party.AddMember(cara);
+        party.SetMemberState(cara, c.secondState);
+        party.SetState(c.groupState);
+        math::Vec2 anchor;
+        party.GetBubbleAnchor(anchor, c.keepOnMixedStates);
+        // Without an animation the leader's top node lies within a pixel of its position, and the
+        // bodies reach up to row 0.
+        const math::Vec2 expected = c.overLeader ? math::Vec2(0.2f, 0.3f) : math::Vec2(0.3f, 0.4f - 0.05f);
+        EXPECT_NEAR(anchor.x, expected.x, 1e-3f);
+        EXPECT_NEAR(anchor.y, expected.y, 1e-3f);
+    }
+    hst::HSTCustomerGroup empty(level.get());
+    math::Vec2 center;
+    empty.GetMembersCenter(center);
+    EXPECT_FLOAT_EQ(center.x, 250.0f);
+    EXPECT_FLOAT_EQ(center.y, 250.0f);
+}
+
 class HSTCustomerDrawTest : public HSTCustomerServiceTest {
 public:
     void SetUp() override
