@@ -7,5 +7,5 @@ Decos =
 	-- The test salon's: a swaying plant, a poster on the wall and a television playing a loop.
 	{ Name = "salon_plant", VAnim = "salon_plant" },
 	{ Name = "salon_poster", Sprite = "decos/salon_poster.png", SortOffset = -1.0 },
-	{ Name = "salon_tv", OGV = "video/salon_tv.ogv", Scale = 0.4, SortOffset = -1.0 },
+	{ Name = "salon_tv", OGV = "video/salon_tv.ogv", Scale = 0.3, SortOffset = -1.0 },
 }
