@@ -12,8 +12,8 @@
 #include "core/scripthelper.h"
 #include "cutscene/vfx_entry_cache.h"
 #include "graphics/draw2d.h"
+#include "graphics/fake_video_clip.h"
 #include "graphics/theora_stream.h"
-#include "graphics/video_kit.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_deco.h"
 #include "hst/hst_level.h"
@@ -66,32 +66,16 @@ const char* kDecoGroups = R"(RenderGroups = {
   { Name = "mirror_group", BaseObject = "mirror", ChildObjects = "mirror, seat_d" },
 })";
 
-// A clip with a frame always to come, paused and played on request.
-class DecoClip : public VideoClip {
-public:
-    uint32_t GetWidth() const override { return 100; }
-    uint32_t GetHeight() const override { return 50; }
-    uint32_t GetStride() const override { return 100; }
-    float GetDuration() const override { return 4.0f; }
-    float GetTime() const override { return 0.0f; }
-    const VideoFrame* GetNextFrame() override { return nullptr; }
-    std::unique_ptr<VideoFrame> PopFrame() override { return nullptr; }
-    float AdvanceToNextFrame() override { return 0.04f; }
-    void Play() override { paused = false; }
-    void Pause() override { paused = true; }
-    bool IsPaused() const override { return paused; }
-    void Seek(float) override {}
-    void Restart() override {}
-    bool IsDone() const override { return false; }
-
-    bool paused = true;
-};
 
 class DecoStream : public TheoraStream {
 public:
     explicit DecoStream(const std::string& name)
     {
         SetName(name);
+        // Paused until the decoration plays it.
+        clip.width = 100;
+        clip.height = 50;
+        clip.paused = true;
         SetClip(&clip);
         width_ = 100;
         height_ = 50;
@@ -103,7 +87,7 @@ public:
     bool SynchTexture() override { return true; }
     void ReleaseTexture() override {}
 
-    DecoClip clip;
+    FakeVideoClip clip;
 };
 
 class DecoGraphics : public SpriteTestGraphics {

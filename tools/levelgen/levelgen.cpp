@@ -201,6 +201,17 @@ bool CheckNames(const std::string& path, const Level& level)
     return ok;
 }
 
+// The keys every object writes, as placed by the map: on its tile without an offset.
+void WriteObjectKeys(script::WriteLua& out, const char* type, const Placed& placed)
+{
+    out.WriteString("Type", type);
+    out.WriteString("Data", placed.name);
+    out.WriteInt("x", placed.x);
+    out.WriteInt("y", placed.y);
+    out.WriteFloat("YOffset", 0.0f);
+    out.WriteFloat("XOffset", 0.0f);
+}
+
 bool WriteLevel(const std::string& path, const Level& level)
 {
     script::WriteLua out;
@@ -224,29 +235,18 @@ bool WriteLevel(const std::string& path, const Level& level)
         }
     }
     out.EndTable();
-    // What a prop's own SaveState writes: its group (none here), then the
-    // object's keys.
+    // What the objects' own SaveState writes: a prop its group (none here) first, a decoration
+    // the object's keys only.
     out.BeginTable("Objs");
     for (const Placed& prop : level.props) {
         out.BeginTable(nullptr);
         out.WriteString("Group", "");
-        out.WriteString("Type", "PROP");
-        out.WriteString("Data", prop.name);
-        out.WriteInt("x", prop.x);
-        out.WriteInt("y", prop.y);
-        out.WriteFloat("YOffset", 0.0f);
-        out.WriteFloat("XOffset", 0.0f);
+        WriteObjectKeys(out, "PROP", prop);
         out.EndTable();
     }
-    // A decoration writes the object's keys only.
     for (const Placed& deco : level.decos) {
         out.BeginTable(nullptr);
-        out.WriteString("Type", "deco");
-        out.WriteString("Data", deco.name);
-        out.WriteInt("x", deco.x);
-        out.WriteInt("y", deco.y);
-        out.WriteFloat("YOffset", 0.0f);
-        out.WriteFloat("XOffset", 0.0f);
+        WriteObjectKeys(out, "deco", deco);
         out.EndTable();
     }
     out.EndTable();
