@@ -26,7 +26,8 @@ constexpr const char* kDecoVideoKind = "video";
 // The stream's first picture is waited for this many times, this long each, before it is shown.
 constexpr uint32_t kDecoStreamWaitMs = 10;
 constexpr int32_t kDecoStreamWaitTries = 25;
-// The sprite's foot sits this far below the tile, in tile units (the scenery was laid out so).
+// The sprite's foot is the tile's foot point (half a tile across, a tile down) scaled by this:
+// the scenery's pictures were drawn for that placement.
 constexpr float kDecoSpriteFootFactor = 1.0f / 0.587f;
 
 // The defaults of a record, for a decoration whose Init found none.

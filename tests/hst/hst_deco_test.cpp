@@ -15,6 +15,7 @@
 #include "graphics/fake_video_clip.h"
 #include "graphics/theora_stream.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_debug.h"
 #include "hst/hst_deco.h"
 #include "hst/hst_level.h"
 #include "hst/hst_scenery_tables.h"
@@ -26,6 +27,7 @@
 #include "scene/bones/vanim_instance.h"
 #include "scene/vanim_pack.h"
 #include "support/test_support.h"
+#include "text/font_manager.h"
 #include "ui/sprite_fixture.h"
 
 namespace {
@@ -592,6 +594,36 @@ TEST_F(HSTDecoTest, ShadowFollowsTheSpriteOnlyWhenBothAreReady)
         // Centred under the tile's middle: 32 x 16 pixels is 0.032 wide.
         EXPECT_NEAR(deco->GetShadowSprite().position.x, 0.096f + 0.016f - 0.016f, 1e-5f);
     }
+}
+
+TEST_F(HSTDecoTest, DebugLabelNamesTheFirstKindInItsOrderAndTheData)
+{
+    const struct {
+        const char* record;
+        bool flag;
+        const char* label;  // null: nothing drawn
+    } cases[] = {
+        {"plant", true, "vanim:plant"},          {"framed_tv", true, "stream:framed_tv"},
+        {"framed_show", true, "video:framed_show"}, {"poster", true, "sprite:poster"},
+        {"plant", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        hst::HSTDeco* deco = AddDeco(c.record);
+        ASSERT_NE(deco, nullptr);
+        hst::GetDebugFlags()[hst::DRAW_DECO_DEBUG] = c.flag ? 1 : 0;
+        FontManager::GetInstance().ResetForTests();
+        deco->DebugDraw({0.0f, 0.0f}, 1.0f);
+        const auto& queue = FontManager::GetInstance().GetQueue();
+        if (c.label) {
+            ASSERT_EQ(queue.size(), 1u);
+            EXPECT_EQ(queue[0].text, c.label);
+        } else {
+            EXPECT_TRUE(queue.empty());
+        }
+    }
+    hst::GetDebugFlags()[hst::DRAW_DECO_DEBUG] = 0;
+    FontManager::GetInstance().ResetForTests();
 }
 
 // ---- Render groups -----------------------------------------------------------------------------
