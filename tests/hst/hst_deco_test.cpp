@@ -19,7 +19,6 @@
 #include "hst/hst_deco.h"
 #include "hst/hst_level.h"
 #include "hst/hst_scenery_tables.h"
-#include "hst/hst_tile.h"
 #include "hst/hst_util.h"
 #include "hst_obj_fixture.h"
 #include "hst_pose_fixture.h"
