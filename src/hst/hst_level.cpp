@@ -14,6 +14,7 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_cutscene_manager.h"
+#include "hst/hst_deco.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
@@ -184,6 +185,13 @@ void HSTLevel::ForgetObject(const HSTObj* obj)
     // Actors leave their waypoint themselves; this keeps a queue from pointing at any other
     // object that was listed and went.
     for (const auto& wp : waypoints_[HSTWP::kQueueSpot]) wp->RemoveOccupant(obj);
+    // A render group's base decoration draws its children until they go.
+    const auto dropChild = [obj](HSTObj* holder) {
+        if (holder == obj || !holder->IsDeco()) return;
+        if (auto* deco = dynamic_cast<HSTDeco*>(holder)) deco->DropChild(obj);
+    };
+    for (size_t i = 0; i < objects_.Size(); ++i) dropChild(objects_.At(i));
+    for (size_t i = 0; i < objects_.PendingSize(); ++i) dropChild(objects_.PendingAt(i));
 }
 
 HSTActor* HSTLevel::FindActor(uint32_t nameHash, bool create)
@@ -385,7 +393,10 @@ void HSTLevel::FindDecosByName(const num::HashedName& name, std::vector<HSTObj*>
 {
     for (size_t i = 0; i < objects_.Size(); ++i) {
         HSTObj* obj = objects_.At(i);
-        if (obj->IsDeco() && num::HashedName(obj->GetData()) == name) out.push_back(obj);
+        if (!obj->IsDeco()) continue;
+        // A decoration answers to the name of the first record it took, whatever it shows now.
+        const auto* deco = dynamic_cast<const HSTDeco*>(obj);
+        if (deco && deco->GetInfo() && deco->GetName() == name) out.push_back(obj);
     }
 }
 
@@ -609,6 +620,12 @@ bool HSTLevel::LoadLevel(script::ReadLua& reader)
     LoadLevelTiles(reader);
     LoadLevelObjects(reader);
     reader.PopAll();
+    // Render groups gather their children once every object of the file is in the list.
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (!obj->IsDeco()) continue;
+        if (auto* deco = dynamic_cast<HSTDeco*>(obj)) deco->InitializeSortOffset();
+    }
     return true;
 }
 

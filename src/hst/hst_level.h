@@ -57,6 +57,7 @@ public:
     size_t Size() const { return objects_.size(); }
     size_t PendingSize() const { return pending_.size(); }
     HSTObj* At(size_t index) const { return objects_[index].get(); }
+    HSTObj* PendingAt(size_t index) const { return pending_[index].get(); }
 
 private:
     std::vector<std::unique_ptr<HSTObj>> objects_;
@@ -180,7 +181,7 @@ public:
     // ---- Look-ups; each appends to its out list ----
     // The objects whose data string equals the text exactly.
     void FindObjectsByName(const std::string& text, std::vector<HSTObj*>& out) const;
-    // The decorations whose data string has that hash.
+    // The decorations with a record whose first record's Name has that hash.
     void FindDecosByName(const num::HashedName& name, std::vector<HSTObj*>& out) const;
     // The props whose record Name has that hash; also those whose data string has it
     // (matchInstanceKey) or whose group name has it (matchSecondaryName).
@@ -247,8 +248,8 @@ public:
 
     // ---- Level file ----
     // Reads "HST" > "Config", "Tiles" and "Objs" of a level file into the level (objects are
-    // added to those there are). A file that is missing or broken is logged, leaves the level
-    // as it was and answers false.
+    // added to those there are; then each decoration gathers its render group). A file that is
+    // missing or broken is logged, leaves the level as it was and answers false.
     bool LoadLevel(const std::string& path);
     // The same from a reader that stands on the globals of a loaded state.
     bool LoadLevel(script::ReadLua& reader);

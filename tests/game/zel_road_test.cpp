@@ -24,6 +24,8 @@
 #include "game/zel_menu_state.h"
 #include "game/zel_gallery.h"
 #include "game/zel_salon_test_state.h"
+#include "graphics/theora_stream.h"
+#include "hst/hst_deco.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_level.h"
@@ -584,6 +586,26 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
         const math::Vec2 moved = actor->GetPosition() - start[i];
         if (walking) {
             EXPECT_GT(moved.x * moved.x + moved.y * moved.y, 0.0f) << cast[i];
+        }
+    }
+
+    // The salon's scenery, each piece shown as its kind: a swaying plant, a poster and a
+    // television playing its clip.
+    const struct {
+        const char* name;
+        const char* kind;
+    } scenery[] = {{"salon_plant", "vanim"}, {"salon_poster", "sprite"}, {"salon_tv", "stream"}};
+    for (const auto& piece : scenery) {
+        std::vector<hst::HSTObj*> found;
+        salon->GetLevel()->FindDecosByName(num::HashedName(piece.name), found);
+        ASSERT_EQ(found.size(), 1u) << piece.name;
+        const auto* deco = static_cast<const hst::HSTDeco*>(found[0]);
+        EXPECT_STREQ(deco->GetKindWord(), piece.kind) << piece.name;
+        if (deco->GetStream()) {
+            EXPECT_TRUE(deco->GetStream()->HasClip()) << piece.name;
+        }
+        if (std::string(piece.kind) == "sprite") {
+            EXPECT_TRUE(deco->GetSprite().HasImage()) << piece.name;
         }
     }
 
