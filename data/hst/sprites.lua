@@ -1,6 +1,6 @@
 -- The framework's own sprites: the shadow under every actor, the parts of the order bubble
--- with its heart and mood icons, and the mini timers' dials, fill and hands. Drawn from
--- tools/uiart/data/hst/.
+-- with its heart and mood icons, the mini timers' dials, fill and hands, and the hint arrow
+-- that points at the next prop to click. Drawn from tools/uiart/data/hst/.
 Sprites =
 {
 	{ Name = "shadow", ImageFile = "hst/shadow.png", SpriteC = 1 },
@@ -15,4 +15,5 @@ Sprites =
 	{ Name = "minitimer_hand", ImageFile = "hst/minitimer_hand.png", SpriteC = 1 },
 	{ Name = "timer2_empty", ImageFile = "hst/timer2_empty.png", SpriteC = 1 },
 	{ Name = "timer2_hand", ImageFile = "hst/timer2_hand.png", SpriteC = 1 },
+	{ Name = "arrow_move_down", ImageFile = "hst/arrow_move_down.png", SpriteC = 1 },
 }

@@ -20,6 +20,7 @@
 #include "hst/hst_path.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_prop_tables.h"
+#include "hst/hst_sequence_helper.h"
 #include "hst/hst_stage_table.h"
 
 namespace hst {
@@ -101,7 +102,8 @@ HSTLevel::HSTLevel()
 HSTLevel::~HSTLevel()
 {
     // The cutscene manager drives actors, and groups point at actors while actors ask for their
-    // group as they go: both go first.
+    // group as they go: both go first. Helpers point at objects and leave listeners here.
+    helpers_.clear();
     cutsceneManager_.reset();
     controller_.reset();
     objects_.Clear();
@@ -192,6 +194,7 @@ void HSTLevel::ForgetObject(const HSTObj* obj)
     };
     for (size_t i = 0; i < objects_.Size(); ++i) dropChild(objects_.At(i));
     for (size_t i = 0; i < objects_.PendingSize(); ++i) dropChild(objects_.PendingAt(i));
+    for (const auto& helper : helpers_) helper->ForgetTarget(obj);
 }
 
 HSTActor* HSTLevel::FindActor(uint32_t nameHash, bool create)
@@ -250,6 +253,14 @@ void HSTLevel::Tick(float frameTime)
     objects_.CommitPending();
     objects_.RemoveMarked();
     objects_.SortForDrawing();
+    for (size_t i = 0; i < helpers_.size();) {
+        helpers_[i]->Tick(frameTime);
+        if (helpers_[i]->IsFinished()) {
+            helpers_.erase(helpers_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
 }
 
 void HSTLevel::Render()
@@ -265,6 +276,9 @@ void HSTLevel::Render()
         if (!obj->GetExtraFlag()) obj->RenderOverlay(cameraOffset_, zoom_);
     }
     objects_.EndWalk();
+    for (const auto& helper : helpers_) {
+        if (!helper->IsFinished()) helper->Render(cameraOffset_, zoom_);
+    }
 }
 
 void HSTLevel::DebugDraw()
@@ -279,11 +293,23 @@ HSTObj* HSTLevel::PickObjectAt(const math::Vec2& screenPoint) const
     // The preference is not an ordering, so no sort: one pass from the topmost object down,
     // where only a strictly preferred object replaces the one chosen so far.
     const math::Vec2 world = ScreenToWorld(screenPoint);
+    const auto listened = [this](const HSTObj& obj) {
+        if (clickListeners_.empty()) return false;
+        const num::HashedName name(obj.GetData());
+        return std::any_of(clickListeners_.begin(), clickListeners_.end(),
+                           [&name](const ClickListener& listener) { return listener.objectName == name; });
+    };
     HSTObj* best = nullptr;
+    bool bestListened = false;
     for (size_t i = objects_.Size(); i-- > 0;) {
         HSTObj* obj = objects_.At(i);
         if (!obj->ContainsPoint(world)) continue;
-        if (!best || HSTObj::PickOrderLess(*obj, *best)) best = obj;
+        const bool objListened = listened(*obj);
+        if (best && objListened != bestListened && !objListened) continue;
+        if (!best || objListened != bestListened || HSTObj::PickOrderLess(*obj, *best)) {
+            best = obj;
+            bestListened = objListened;
+        }
     }
     return best;
 }
@@ -517,8 +543,55 @@ bool HSTLevel::OnClick(HSTObj* obj)
             ++it;
         }
     }
+    // The same for listeners: a callback may listen again under the same name.
+    std::vector<ClickListener> heard;
+    if (obj->IsProp()) {
+        for (auto it = clickListeners_.begin(); it != clickListeners_.end();) {
+            if (it->objectName == name) {
+                heard.push_back(*it);
+                it = clickListeners_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     for (HSTAction* action : matched) action->MarkInterrupted();
-    return !matched.empty();
+    for (const ClickListener& listener : heard) listener.callback(listener.receiver, obj);
+    return !matched.empty() || !heard.empty();
+}
+
+void HSTLevel::AddClickListener(void* receiver, ClickListenerFn callback, const num::HashedName& objectName)
+{
+    if (callback) clickListeners_.push_back({receiver, callback, objectName});
+}
+
+void HSTLevel::RemoveClickListeners(const void* receiver)
+{
+    clickListeners_.erase(std::remove_if(clickListeners_.begin(), clickListeners_.end(),
+                                         [receiver](const ClickListener& listener) {
+                                             return listener.receiver == receiver;
+                                         }),
+                          clickListeners_.end());
+}
+
+// ---- Sequence helpers -------------------------------------------------------------------------
+
+HSTSequenceHelper* HSTLevel::AddSequenceHelper(HSTObj* obj)
+{
+    if (!obj) return nullptr;
+    for (const auto& helper : helpers_) {
+        if (!helper->IsFinished() && helper->GetCurrentTarget() == obj) return nullptr;
+    }
+    auto helper = std::make_unique<HSTSequenceHelper>(this);
+    if (!helper->Init(num::HashedName(obj->GetData()))) return nullptr;
+    HSTSequenceHelper* kept = helper.get();
+    helpers_.push_back(std::move(helper));
+    return kept;
+}
+
+void HSTLevel::KeepSequenceHelper(HSTSequenceHelper* helper)
+{
+    if (helper) helpers_.emplace_back(helper);
 }
 
 // ---- Score and rules ------------------------------------------------------------------------

@@ -27,6 +27,7 @@ class HSTGameUI;
 class HSTGraph;
 class HSTObj;
 class HSTProp;
+class HSTSequenceHelper;
 class HSTWP;
 struct HSTStageInfo;
 
@@ -168,14 +169,17 @@ public:
     const HSTObjList& GetObjects() const { return objects_; }
 
     // Latches now; unless paused, ticks the objects by the scaled frame time, last first; then
-    // takes in the pending objects, deletes the removable ones and sorts for drawing.
+    // takes in the pending objects, deletes the removable ones and sorts for drawing. Every
+    // frame the sequence helpers tick and the finished ones go.
     virtual void Tick(float frameTime);
     // Shadows, then objects, then overlays, in draw order; objects with the extra flag are
-    // drawn by their render group and skipped in the last two passes.
+    // drawn by their render group and skipped in the last two passes. The unfinished sequence
+    // helpers' arrows come last.
     virtual void Render();
     void DebugDraw();
 
-    // The object the mouse prefers at a screen point, or null.
+    // The object the mouse prefers at a screen point, or null. While click listeners exist an
+    // object whose name one listens for comes before any other.
     HSTObj* PickObjectAt(const math::Vec2& screenPoint) const;
 
     // ---- Look-ups; each appends to its out list ----
@@ -219,8 +223,24 @@ public:
     // Every wait of the action goes; a waiting action calls it as it goes.
     void RemoveClickWait(const HSTAction* action);
     size_t CountClickWaits() const { return clickWaits_.size(); }
-    // Ends the actions waiting for this object; false when none was.
+    // Ends the actions waiting for this object and, for a prop, calls the listeners of its name
+    // (each once); false when none was waiting or listening.
     bool OnClick(HSTObj* obj);
+
+    // ---- Click listeners: one-shot callbacks for a click on a prop of a name ----
+    using ClickListenerFn = void (*)(void* receiver, HSTObj* object);
+    void AddClickListener(void* receiver, ClickListenerFn callback, const num::HashedName& objectName);
+    // Every listener of the receiver goes; a receiver calls it as it goes.
+    void RemoveClickListeners(const void* receiver);
+    size_t CountClickListeners() const { return clickListeners_.size(); }
+
+    // ---- Sequence helpers (hint arrows) ----
+    // A one-object helper on the object's name, kept when its Init answers true; null for a null
+    // object, one that is already the current target of an unfinished helper, or a failed Init.
+    HSTSequenceHelper* AddSequenceHelper(HSTObj* obj);
+    // Takes a helper whose Init answered true; it goes once it is finished.
+    void KeepSequenceHelper(HSTSequenceHelper* helper);
+    const std::vector<std::unique_ptr<HSTSequenceHelper>>& GetSequenceHelpers() const { return helpers_; }
 
     // ---- Tip popups ----
     // Opens the named tip; the popup panel comes with the level's interface, so for now the
@@ -285,6 +305,11 @@ private:
         HSTAction* action = nullptr;
         num::HashedName objectName;
     };
+    struct ClickListener {
+        void* receiver = nullptr;
+        ClickListenerFn callback = nullptr;
+        num::HashedName objectName;
+    };
     struct SpawnTile {
         int32_t x = 0;
         int32_t y = 0;
@@ -307,6 +332,8 @@ private:
     std::vector<num::HashedName> flags_;
     std::vector<SyncPoint> syncPoints_;
     std::vector<ClickWait> clickWaits_;
+    std::vector<ClickListener> clickListeners_;
+    std::vector<std::unique_ptr<HSTSequenceHelper>> helpers_;
     math::Vec2 origin_;
     math::Vec2 cameraOffset_;
     float zoom_ = 1.0f;
