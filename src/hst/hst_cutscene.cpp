@@ -169,16 +169,7 @@ bool HSTCutscene::BuildActionSequence(bool prime)
             line_ = next;
             continue;
         }
-        if (!lineEnded_ || finished_) break;
-        ++linesFinished_;
-        LOG_MSG(MSG_COMMENT) << "Cutscene line finished " << line_->Name.GetName();
-        const HSTCutsceneInfo* next = FindCutsceneLine(line_->Next);
-        if (!next) {
-            LOG_MSG(MSG_COMMENT) << "Cutscene finished";
-            EndCutscene();
-            break;
-        }
-        line_ = next;
+        if (!lineEnded_ || finished_ || !FinishLine()) break;
     }
     advancing_ = false;
     return result;
@@ -310,17 +301,21 @@ void HSTCutscene::OnEndCSLine(HSTActor* actor)
         lineEnded_ = true;
         return;
     }
-    if (!line_) return;
+    if (line_ && FinishLine() && !BuildActionSequence(false)) EndCutscene();
+}
+
+bool HSTCutscene::FinishLine()
+{
     ++linesFinished_;
     LOG_MSG(MSG_COMMENT) << "Cutscene line finished " << line_->Name.GetName();
     const HSTCutsceneInfo* next = FindCutsceneLine(line_->Next);
     if (!next) {
         LOG_MSG(MSG_COMMENT) << "Cutscene finished";
         EndCutscene();
-        return;
+        return false;
     }
     line_ = next;
-    if (!BuildActionSequence(false)) EndCutscene();
+    return true;
 }
 
 void HSTCutscene::StartFade()

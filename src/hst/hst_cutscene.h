@@ -84,6 +84,8 @@ private:
     enum class LineStart { kPlayed, kSkipped };
 
     LineStart StartLine(bool prime);
+    // Counts the current line and moves to its "Next"; false, the cutscene ended, without one.
+    bool FinishLine();
     void StartFade();
     // The scene operation of the line once the screen is black.
     void SwapSceneAtBlack();
