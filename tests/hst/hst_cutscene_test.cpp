@@ -2,11 +2,15 @@
 // player's lines, fades, branches, clicks and skipping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gameflow/ui_popup_manager.h"
 #include "graphics/draw2d.h"
+#include "graphics/recording_graphics.h"
 #include "hst/hst_bubble.h"
 #include "hst/hst_cutscene.h"
 #include "hst/hst_cutscene_manager.h"
@@ -186,7 +190,10 @@ TEST_F(HSTCutsceneTest, TheCameraScalesToTheScreenAndFollowsTheFocusWithinItsRan
                  { Name = "wait", Actor1 = "Bob", Actions1 = "t_record[w]" },)");
     level->SetScrollY(0.3f);
     level->SetCameraFactor(2.0f);
+    auto* hud = new hst::HSTGameUI(level.get());
+    level->SetGameUI(hud);
     ASSERT_TRUE(Start("down"));
+    EXPECT_FALSE(hud->IsVisible()) << "the narrow HUD makes way for the cutscene";
     const float scale = 1366.0f / 2048.0f;
     EXPECT_FLOAT_EQ(scale, 0.6669921875f);
     const hst::HSTLevel::CameraOverride& camera = level->GetCameraOverride();
@@ -446,6 +453,56 @@ TEST_F(HSTCutsceneTest, ALaterSceneChangeFadesOneSecondEachWaySwappingAtBlack)
     Step(0.5f);
     EXPECT_FALSE(player.IsFading());
     EXPECT_EQ(LineName(), "after");
+}
+
+// The alpha byte of the black quad over the whole screen the level's last render drew; -1 when
+// it drew none.
+int CutsceneFadeAlpha(const RecordingGraphics& graphics)
+{
+    int alpha = -1;
+    for (const RecordingGraphics::Call& call : graphics.GetCalls()) {
+        if (call.name != "DrawVertex2D" || call.vertices.size() != 6) continue;
+        float left = call.vertices[0].x, right = left, top = call.vertices[0].y, bottom = top;
+        for (const Vertex2D& v : call.vertices) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            top = std::min(top, v.y);
+            bottom = std::max(bottom, v.y);
+        }
+        const bool black = (call.vertices[0].color & 0xFFFFFFu) == 0u;
+        if (black && left <= 1.0f && top <= 1.0f && right >= 1365.0f && bottom >= 767.0f) {
+            alpha = static_cast<int>(call.vertices[0].color >> 24);
+        }
+    }
+    return alpha;
+}
+
+TEST_F(HSTCutsceneTest, TheFadeDrawsABlackQuadOverTheScreen)
+{
+    Graphics::Create(std::make_unique<RecordingGraphics>());
+    auto* graphics = static_cast<RecordingGraphics*>(Graphics::GetInstance());
+    UseTables(R"({ Name = "first", Next = "bg", Actor1 = "Bob", Actions1 = "t_instant[a]" },
+                 { Name = "bg", TriggerLogic = "bg_change[ui_img/night.png]", Actor1 = "Bob", Actions1 = "t_record[b]" },)");
+    ASSERT_TRUE(Start("first"));
+    ASSERT_TRUE(Player()->IsFading());
+
+    // Seconds stepped since the row before, and the alpha byte then; the frame that runs the
+    // first half out starts the second half afresh, so the fade back lags by up to a frame.
+    const std::pair<float, int> steps[] = {{0.25f, 0x40}, {0.5f, 0xBF}, {0.5f, 0xBF}, {0.5f, 0x40}, {0.5f, -1}};
+    for (const auto& [seconds, alpha] : steps) {
+        SCOPED_TRACE(alpha);
+        Step(seconds);
+        graphics->ClearCalls();
+        level->Render();
+        if (alpha < 0) {
+            EXPECT_EQ(CutsceneFadeAlpha(*graphics), -1) << "no quad once the fade is over";
+        } else {
+            EXPECT_NEAR(CutsceneFadeAlpha(*graphics), alpha, 6);
+        }
+    }
+    EXPECT_FALSE(Logged("Refused background image")) << Log();
+    level.reset();
+    Graphics::Destroy();
 }
 
 TEST_F(HSTCutsceneTest, SceneChangeAsTheFirstLineOfTheLevelsStartHasNoFade)
