@@ -8,6 +8,7 @@
 #include "core/string_utils.h"
 #include "core/random.h"
 #include "core/timer.h"
+#include "core/vfs.h"
 #include "core/write_lua.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_action.h"
@@ -126,6 +127,13 @@ void HSTLevel::SetCutsceneManager(HSTCutsceneManager* manager)
     cutsceneManager_.reset(manager);
 }
 
+void HSTLevel::SetStage(const HSTStageInfo* stage)
+{
+    stage_ = stage;
+    startPending_ = stage_ != nullptr;
+    if (cutsceneManager_ && stage_) cutsceneManager_->LoadTriggers(this);
+}
+
 bool HSTLevel::IsInCutscene() const
 {
     return cutsceneManager_ && cutsceneManager_->IsInCutscene();
@@ -184,6 +192,7 @@ void HSTLevel::ForgetObject(const HSTObj* obj)
 {
     if (focus_ == obj) focus_ = nullptr;
     if (attention_ == obj) attention_ = nullptr;
+    if (highlight_ == obj) highlight_ = nullptr;
     // Actors leave their waypoint themselves; this keeps a queue from pointing at any other
     // object that was listed and went.
     for (const auto& wp : waypoints_[HSTWP::kQueueSpot]) wp->RemoveOccupant(obj);
@@ -244,11 +253,18 @@ void HSTLevel::RemoveObject(HSTObj* obj)
 void HSTLevel::Tick(float frameTime)
 {
     now_ = util::Timer::GetTime();
+    // The stage's first tick is where the level starts running.
+    if (startPending_) {
+        startPending_ = false;
+        if (cutsceneManager_) cutsceneManager_->OnEvent(this, "LevelStart");
+    }
     if (!paused_) {
         const float scaled = frameTime * timeScale_;
         objects_.BeginWalk();
         for (size_t i = objects_.Size(); i-- > 0;) objects_.At(i)->Tick(scaled);
         objects_.EndWalk();
+        // Fades and camera moves run in real seconds, whatever the game speed.
+        if (cutsceneManager_) cutsceneManager_->Tick(frameTime);
     }
     objects_.CommitPending();
     objects_.RemoveMarked();
@@ -279,6 +295,7 @@ void HSTLevel::Render()
     for (const auto& helper : helpers_) {
         if (!helper->IsFinished()) helper->Render(cameraOffset_, zoom_);
     }
+    if (cutsceneManager_) cutsceneManager_->Render(cameraOffset_, zoom_);
 }
 
 void HSTLevel::DebugDraw()
@@ -657,6 +674,61 @@ bool HSTLevel::EvaluateBinaryCondition(const num::NamedValue& condition)
     LOG_MSG(MSG_BADDATA) << "Invalid conditional logic: " << condition.name.GetName() << "[" << condition.value
                          << "]";
     return false;
+}
+
+// ---- Cutscene scenery ----------------------------------------------------------------------
+
+bool HSTLevel::SetStageTemporary(const std::string& levelFile, const std::string& waypoints, const std::string& extra)
+{
+    for (const std::string* name : {&levelFile, &waypoints}) {
+        if (!vfs::IsDataRelative(*name)) {
+            LOG_MSG(MSG_BADDATA) << "Refused cutscene scene outside the data folder: " << *name;
+            return false;
+        }
+        if (!vfs::VFS::GetInstance().FileExists(*name)) {
+            LOG_MSG(MSG_BADDATA) << "Cutscene scene file not found: " << *name;
+            return false;
+        }
+    }
+    temporaryLevel_ = levelFile;
+    temporaryWaypoints_ = waypoints;
+    temporaryExtra_ = extra;
+    return true;
+}
+
+bool HSTLevel::SetBackgroundImage(const std::string& name)
+{
+    if (!vfs::IsDataRelative(name)) {
+        LOG_MSG(MSG_BADDATA) << "Refused background image outside the data folder: " << name;
+        return false;
+    }
+    return background_.Setup(name, {0.0f, 0.0f}, {1.0f, 1.0f});
+}
+
+void HSTLevel::RestoreStage()
+{
+    temporaryLevel_.clear();
+    temporaryWaypoints_.clear();
+    temporaryExtra_.clear();
+}
+
+void HSTLevel::SetHighlight(const std::string& name)
+{
+    if (highlight_) highlight_->SetHighlighted(false);
+    highlight_ = name.empty() ? nullptr : FindObjectByName(objects_, name);
+    if (highlight_) highlight_->SetHighlighted(true);
+}
+
+void HSTLevel::SetGoal(int32_t difficulty, int32_t points)
+{
+    if (difficulty >= 0 && difficulty < static_cast<int32_t>(std::size(goals_))) goals_[difficulty] = points;
+}
+
+bool HSTLevel::IsGoalMet() const
+{
+    const int32_t index = std::clamp(difficulty_, 0, static_cast<int32_t>(std::size(goals_)) - 1);
+    const int32_t score = controller_ ? controller_->GetScore() : 0;
+    return score >= goals_[index];
 }
 
 // ---- Level file ---------------------------------------------------------------------------

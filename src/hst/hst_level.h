@@ -11,6 +11,7 @@
 #include "core/hashed_name.h"
 #include "core/math_vector.h"
 #include "hst/hst_tile.h"
+#include "ui/ui_sprite.h"
 
 namespace script {
 class ReadLua;
@@ -121,7 +122,8 @@ public:
     float GetNow() const { return now_; }
 
     const HSTStageInfo* GetStage() const { return stage_; }
-    void SetStage(const HSTStageInfo* stage) { stage_ = stage; }
+    // The cutscene manager takes the stage's triggers, and the next tick raises "LevelStart".
+    void SetStage(const HSTStageInfo* stage);
     // The stage's Name; empty without a stage.
     const std::string& GetStageName() const;
     // 0 easy, 1 normal, 2 hard.
@@ -135,6 +137,7 @@ public:
     HSTGameUI* GetGameUI() const { return gameUI_.get(); }
     void SetGameUI(HSTGameUI* ui);
     HSTCutsceneManager* GetCutsceneManager() const { return cutsceneManager_.get(); }
+    // Takes the manager; it gets its triggers when the next stage is set.
     void SetCutsceneManager(HSTCutsceneManager* manager);
     // The level has no event manager yet.
     HSTEventManager* GetEventManager() const { return nullptr; }
@@ -266,6 +269,46 @@ public:
     // "!=", "=", "<", "<=", ">", ">="; any other operator is false and logged.
     static bool CompareInteger(int32_t left, int32_t right, const std::string& op);
 
+    // ---- Cutscene scenery and camera ----
+    // Written by the cutscene manager: while on, the camera stands at (x, y) with that scale.
+    struct CameraOverride {
+        float x = 0.0f;
+        float y = 0.0f;
+        float scale = 0.0f;
+        bool on = false;
+    };
+    const CameraOverride& GetCameraOverride() const { return cameraOverride_; }
+    void SetCameraOverride(float x, float y, float scale, bool on) { cameraOverride_ = {x, y, scale, on}; }
+    // The vertical scroll position and the factor from it to camera units.
+    float GetScrollY() const { return scrollY_; }
+    void SetScrollY(float y) { scrollY_ = y; }
+    float GetCameraFactor() const { return cameraFactor_; }
+    void SetCameraFactor(float factor) { cameraFactor_ = factor; }
+    // 0xAARRGGBB laid over the scene; 0 for none.
+    num::ColorARGB GetSceneColor() const { return sceneColor_; }
+    void SetSceneColor(num::ColorARGB colour) { sceneColor_ = colour; }
+    ui::UISprite& GetBackgroundSprite() { return background_; }
+    // The whole image as the background; a name leaving the data folder is refused with a log
+    // line and answers false.
+    bool SetBackgroundImage(const std::string& name);
+    // Another level file and waypoints for a cutscene; the stage stays. Names leaving the data
+    // folder or naming no file are refused with a log line and answer false.
+    bool SetStageTemporary(const std::string& levelFile, const std::string& waypoints, const std::string& extra);
+    // Back from the temporary scene to the stage's own.
+    void RestoreStage();
+    bool IsStageTemporary() const { return !temporaryLevel_.empty(); }
+    const std::string& GetTemporaryLevel() const { return temporaryLevel_; }
+    const std::string& GetTemporaryWaypoints() const { return temporaryWaypoints_; }
+    // The object of that instance name is highlighted, the one before not; empty: none.
+    void SetHighlight(const std::string& name);
+    HSTObj* GetHighlight() const { return highlight_; }
+    // The score goal of a difficulty (0 easy, 1 normal, 2 hard); 0 until set.
+    void SetGoal(int32_t difficulty, int32_t points);
+    // Whether the controller's score has reached the goal of the chosen difficulty.
+    bool IsGoalMet() const;
+    // A click at a screen point: the object under it ends the actions waiting for it.
+    bool OnClickAt(const math::Vec2& screenPoint) { return OnClick(PickObjectAt(screenPoint)); }
+
     // ---- Level file ----
     // Reads "HST" > "Config", "Tiles" and "Objs" of a level file into the level (objects are
     // added to those there are; then each decoration gathers its render group). A file that is
@@ -344,6 +387,17 @@ private:
     const HSTStageInfo* stage_ = nullptr;
     HSTObj* focus_ = nullptr;
     HSTObj* attention_ = nullptr;
+    HSTObj* highlight_ = nullptr;
+    bool startPending_ = false;
+    CameraOverride cameraOverride_;
+    float scrollY_ = 0.0f;
+    float cameraFactor_ = 1.0f;
+    num::ColorARGB sceneColor_ = 0;
+    ui::UISprite background_;
+    std::string temporaryLevel_;
+    std::string temporaryWaypoints_;
+    std::string temporaryExtra_;
+    int32_t goals_[3] = {0, 0, 0};
     num::HashedName tipPopup_;
     bool tipShowing_ = false;
     HSTObjList objects_;
