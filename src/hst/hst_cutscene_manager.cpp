@@ -96,6 +96,9 @@ bool HSTCutsceneManager::StartCutscene(HSTLevel* level, const num::HashedName& l
     SetPlayer(std::make_unique<HSTCutscene>(level));
     if (!player_->Init(line)) {
         SetPlayer(nullptr);
+        // Nothing plays, so nothing would ever give the camera and the HUD back.
+        level->SetCameraOverride(0.0f, 0.0f, 0.0f, false);
+        if (HSTGameUI* ui = level->GetGameUI()) ui->SetVisible(true);
         return false;
     }
     return true;

@@ -163,8 +163,12 @@ TEST_F(HSTCutsceneTest, AnEndTriggerBeforeTheGoalIsDroppedForTheStage)
 TEST_F(HSTCutsceneTest, AnUnknownFirstLineConsumesTheTriggerAndRunsNothing)
 {
     UseTables("", R"({ Name = "t", Level = "script_stage", Logic = "Greet", TriggerCutscene = "missing" },)");
+    auto* hud = new hst::HSTGameUI(level.get());
+    level->SetGameUI(hud);
     EXPECT_TRUE(Manager().OnEvent(level.get(), "Greet"));
     EXPECT_FALSE(level->IsInCutscene());
+    EXPECT_TRUE(hud->IsVisible()) << "a cutscene that never started gives the HUD back";
+    EXPECT_FALSE(level->GetCameraOverride().on);
     EXPECT_TRUE(Logged("Invalid cutscene name: missing")) << Log();
     EXPECT_FALSE(Manager().OnEvent(level.get(), "Greet"));
 }
