@@ -1,9 +1,11 @@
--- The people of the demo salon: the stylist the player runs, three customers and an assistant
--- whose behaviour comes from the "tidy" logic scripts (logicscript.lua).
+-- The people of the demo salon: the stylist the player runs, three customers and an assistant.
+-- The stylist's idle loop and the assistant's behaviour come from the "stylist" and "tidy"
+-- logic scripts (logicscript.lua).
 Actors =
 {
 	{ Name = "self", Groups = "staff", WalkSpeed = 3, BoneRig = "stylist_rig", FootstepsSound = "footstep",
-	  SkinPost = "_a", HairPost = "_a", TopPost = "_apron", LegsPost = "_a", CanSave = true },
+	  SkinPost = "_a", HairPost = "_a", TopPost = "_apron", LegsPost = "_a", CanSave = true,
+	  Logic = "scripted_actor[stylist]" },
 	{ Name = "customer_anna", Groups = "customer", WalkSpeed = 3, BoneRig = "guest_rig", HairPost = "_b" },
 	{ Name = "customer_ben", Groups = "customer", WalkSpeed = 2.5, BoneRig = "guest_rig",
 	  Scale = 1.05 },

@@ -6,4 +6,15 @@ Cutscenes =
 	{ Name = "intro_2", Next = "intro_3", OnSkip = "intro_3", Actor1 = "assistant", Actions1 = "",
 	  Actor2 = "self", Actions2 = "" },
 	{ Name = "intro_3", TriggerLogic = "cam_focus[top]" },
+
+	-- The test salon's intro: the stylist greets the first guest at the door while the camera
+	-- follows the guest; skipping goes straight to the last line, which looks back up.
+	{ Name = "salon_intro_1", Next = "salon_intro_2", OnSkip = "salon_intro_end",
+	  TriggerLogic = "cam_focus[customer_anna]",
+	  Actor1 = "self", Actions1 = "dialog[SALON_INTRO_GREET, dialog, 3]" },
+	{ Name = "salon_intro_2", Next = "salon_intro_3", OnSkip = "salon_intro_end",
+	  Actor1 = "customer_anna", Actions1 = "dialog[SALON_INTRO_REPLY, dialog, 3]" },
+	{ Name = "salon_intro_3", Next = "salon_intro_end", OnSkip = "salon_intro_end",
+	  Actor1 = "self", Actions1 = "dialog[SALON_INTRO_START, dialog, 2]" },
+	{ Name = "salon_intro_end", TriggerLogic = "cam_focus[top]" },
 }

@@ -15,16 +15,36 @@ namespace cutscene {
 // The entry kind of UI animations.
 inline constexpr const char* kUIAnimKind = "uianim";
 
-// An entry borrowed from the cache.
+// An entry borrowed from the cache. Only what holders call so far: the kinds' own playing and
+// drawing come with them, so the base ticks, draws and measures nothing.
 class VFXEntry {
 public:
     virtual ~VFXEntry();
 
+    // Advances the entry; force advances even a paused one.
+    virtual void Tick(float frameTime, bool force) {}
+    // Content at screen position p is drawn at (p - offset) x scale.
+    virtual void Render(const math::Vec2& offset, float scale) {}
+    // The screen rectangle the content covers over its whole length, and that of its masks.
+    virtual void GetBounds(math::Vec2& outMin, math::Vec2& outMax, math::Vec2& outMaskMin, math::Vec2& outMaskMax) {}
+
     const std::string& GetName() const { return name_; }
     void SetName(const std::string& name) { name_ = name; }
+    // Horizontal flip: a position x becomes 1 - x.
+    bool IsMirrored() const { return mirrored_; }
+    void SetMirrored(bool on) { mirrored_ = on; }
+    // At the end the entry starts over instead of stopping.
+    bool IsLooping() const { return looping_; }
+    void SetLooping(bool on) { looping_ = on; }
+    // Added to the content's screen positions.
+    const math::Vec2& GetPlacementOffset() const { return placementOffset_; }
+    void SetPlacementOffset(const math::Vec2& offset) { placementOffset_ = offset; }
 
 protected:
     std::string name_;
+    bool mirrored_ = false;
+    bool looping_ = false;
+    math::Vec2 placementOffset_{0.0f, 0.0f};
 };
 
 // A UI animation: keyframed tracks over the widgets of a panel file.
@@ -34,9 +54,9 @@ public:
     ~UICutscene() override;
 
     // Advances the time; with apply, every element's tracks are applied.
-    virtual void Tick(float dt, bool apply);
+    void Tick(float dt, bool apply) override;
     // Draws the animated widgets at the offset and zoom.
-    virtual void Render(const math::Vec2& offset, float zoom);
+    void Render(const math::Vec2& offset, float zoom) override;
     // Marks the atlas cache for rebuilding.
     virtual void Refresh();
 

@@ -3,7 +3,11 @@
 #include <memory>
 
 #include "core/log.h"
+#include "hst/hst_actor.h"
+#include "hst/hst_actor_logic_script.h"
 #include "hst/hst_config.h"
+#include "hst/hst_level.h"
+#include "hst/hst_prop.h"
 
 namespace hst {
 
@@ -20,6 +24,9 @@ ActorLogicFactoryState& ActorLogicFactory()
     return state;
 }
 
+HSTActorLogic* MakeScriptedActorLogic(HSTActor* actor) { return new HSTActorLogicScript(actor); }
+HSTActorLogic* MakeDeferActorLogic(HSTActor* actor) { return new HSTActorLogicDefer(actor); }
+
 } // namespace
 
 HSTActorLogic::Factory::Registry& HSTActorLogic::GetFactory()
@@ -29,6 +36,8 @@ HSTActorLogic::Factory::Registry& HSTActorLogic::GetFactory()
         state.registry = std::make_unique<Factory::Registry>();
         state.registry->SetOwnsEntries(true);
         state.registry->SetCaseInsensitive(true);
+        Factory::Register(*state.registry, "scripted_actor", &MakeScriptedActorLogic, false);
+        Factory::Register(*state.registry, "defer", &MakeDeferActorLogic, false);
     }
     // Cleared first, so that the hook's own registrations reach the finished table.
     if (state.hookPending) {
@@ -60,6 +69,55 @@ void HSTActorLogic::ResetFactoryForTests()
     ActorLogicFactoryState& state = ActorLogicFactory();
     state.registry.reset();
     state.hookPending = true;
+}
+
+// ---- HSTActorLogicDefer ---------------------------------------------------------------------
+
+bool HSTActorLogicDefer::Init(const std::string& params)
+{
+    targetSerial_ = 0;
+    params_ = params;
+    return true;
+}
+
+std::vector<HSTProp*> HSTActorLogicDefer::FindProps() const
+{
+    std::vector<HSTProp*> props;
+    actor_->GetLevel()->FindProps(num::HashedName(params_), props);
+    return props;
+}
+
+HSTProp* HSTActorLogicDefer::GetTargetProp() const
+{
+    if (targetSerial_ == 0) return nullptr;
+    for (HSTProp* prop : FindProps()) {
+        if (prop->GetSerial() == targetSerial_) return prop;
+    }
+    return nullptr;
+}
+
+void HSTActorLogicDefer::OnClick(int32_t)
+{
+    HSTProp* prop = GetTargetProp();
+    if (!prop) {
+        const std::vector<HSTProp*> props = FindProps();
+        if (props.empty()) return;
+        prop = props.front();
+        targetSerial_ = prop->GetSerial();
+    }
+    if (prop->GetLogic()) prop->OnClick({}, 0);
+}
+
+bool HSTActorLogicDefer::IsClickable() const
+{
+    HSTProp* prop = GetTargetProp();
+    if (!prop) {
+        const std::vector<HSTProp*> props = FindProps();
+        if (props.empty()) return false;
+        prop = props.front();
+    }
+    HSTPropLogic* logic = prop->GetLogic();
+    return logic && logic->IsClickable();
 }
 
 } // namespace hst

@@ -1,11 +1,13 @@
 // Small behaviours attached to an actor that react to its events (ticks, clicks, ended actions,
 // cutscenes) beside the action lists queued on it. The actor creates them by name from its
-// record's "Logic" list and deletes them.
+// record's "Logic" list and deletes them. The framework's kinds are "scripted_actor"
+// (hst_actor_logic_script.h) and "defer", registered in that order when the table is built.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/factory.h"
 #include "core/hashed_name.h"
@@ -78,6 +80,29 @@ protected:
     std::string params_;
     HSTActor* actor_;
     bool oneShotUsed_ = false;
+};
+
+// "defer": a click on the actor goes to the first prop of the level whose record Name is the
+// parameter text, as if the player had clicked that prop, when the prop has a logic.
+class HSTActorLogicDefer : public HSTActorLogic {
+public:
+    using HSTActorLogic::HSTActorLogic;
+
+    bool Init(const std::string& params) override;
+    void OnClick(int32_t argument) override;
+    // What the prop's logic answers; false without the prop or its logic.
+    bool IsClickable() const override;
+
+    // The prop found by the first click, while it is still in the level; else null.
+    HSTProp* GetTargetProp() const;
+
+private:
+    // The props of the name, in the level's order.
+    std::vector<HSTProp*> FindProps() const;
+
+    // The prop is kept by its serial, not its address: the level may delete it while the
+    // actor lives on, and a click then finds the first prop of the name again.
+    uint32_t targetSerial_ = 0;
 };
 
 } // namespace hst

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/hashed_name.h"
 #include "core/math_easing.h"
 #include "core/random.h"
 
@@ -19,6 +20,7 @@ class HSTCustomerGroup;
 class HSTLevel;
 class HSTObj;
 class HSTProp;
+struct HSTCustomerGroupInfo;
 struct HSTItemInfo;
 struct HSTStageInfo;
 struct HSTTableGroup;
@@ -120,6 +122,31 @@ public:
     int32_t GetGroupsServed() const { return groupsServed_; }
     int32_t GetGroupsLost() const { return groupsLost_; }
 
+    // ---- What a customer group asks of the controller ----
+    // The order of a new group from the service prop's record of the orders table: needs is
+    // filled with count item names (at most the record's MaxItemsPerOrder) drawn from the
+    // entries open at stageIndex (-1: every entry), provided with the items handed out with
+    // them (one at most). A service prop without a record is logged and orders nothing.
+    virtual void GetOrder(const HSTCustomerGroupInfo& info, const num::HashedName& serviceProp, int32_t count,
+                          std::vector<std::string>& needs, std::vector<const HSTItemInfo*>& provided,
+                          int32_t stageIndex);
+    // The part of a full wait a new group starts with: the override when it is above 0, else a
+    // full wait.
+    float GetStartingPatience() const { return startingPatience_ > 0.0f ? startingPatience_ : 1.0f; }
+    void SetStartingPatience(float fraction) { startingPatience_ = fraction; }
+    // A group waiting to pay pays: its order value joins the score and its members have paid.
+    // Any other group is left as it is.
+    virtual void HandleGroupPayment(HSTCustomerGroup& group);
+    // One delivery brought a whole order of more than one item.
+    virtual void AwardFullOrderBonus(HSTCustomerGroup& group);
+    // An order is complete, served seconds after the group began to wait for it.
+    virtual void AwardDeliveryScore(HSTCustomerGroup& group, float seconds) {}
+    // A delivery left part of an order open.
+    virtual void ForgetLastDelivery() {}
+    // The groups that came into the level ready to play.
+    int32_t GetCreatedGroupCount() const { return createdGroups_; }
+    void CountCreatedGroup() { ++createdGroups_; }
+
 private:
     void TickCustomerGroups(HSTLevel& level, float frameTime);
 
@@ -140,6 +167,8 @@ private:
     int32_t groupsSpawned_ = 0;
     int32_t groupsServed_ = 0;
     int32_t groupsLost_ = 0;
+    float startingPatience_ = 0.0f;
+    int32_t createdGroups_ = 0;
 };
 
 } // namespace hst

@@ -3,12 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/audio_manager.h"
 #include "core/constants.h"
+#include "core/global_constants.h"
 #include "core/log.h"
+#include "core/random.h"
+#include "core/string_utils.h"
+#include "graphics/graphics.h"
+#include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_bubble.h"
+#include "hst/hst_config.h"
+#include "hst/hst_controller.h"
+#include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
+#include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_prop_tables.h"
+#include "hst/hst_stage_table.h"
 
 namespace hst {
 
@@ -27,6 +39,51 @@ float GroupDifficultyScale(int32_t difficulty, bool& known)
     return difficulty == 0 ? easy : difficulty == 1 ? normal : hard;
 }
 
+// Seats in this state take nobody.
+const num::HashedName kGroupUnusableSeat("unusable_seat");
+const num::HashedName kGroupQueueSpot("QUEUE_SPOT");
+// Tables being cleaned or waiting for it take no new group.
+constexpr const char* kGroupBusyTableStates = "dirty,cleaning";
+// Members enter one after another.
+constexpr float kGroupEntryDelay = 0.5f;
+
+HSTCustomerGroup* g_lastServedGroup = nullptr;
+float g_lastServedTime = 0.0f;
+
+// The free seat nearest the front (largest row), the earlier one on a tie; the first seat when
+// none is beyond row 0.
+HSTProp* GroupChooseSeat(const HSTTableGroup& tables, const std::vector<HSTCustomerGroup::Member>& members)
+{
+    HSTProp* best = nullptr;
+    int32_t bestRow = 0;
+    for (HSTProp* seat : tables.seats) {
+        if (!seat || seat->GetState() == kGroupUnusableSeat) continue;
+        const bool held = std::any_of(members.begin(), members.end(),
+                                      [seat](const HSTCustomerGroup::Member& m) { return m.seat == seat; });
+        if (held || seat->GetTileY() <= bestRow) continue;
+        best = seat;
+        bestRow = seat->GetTileY();
+    }
+    if (!best && !tables.seats.empty()) best = tables.seats.front();
+    return best;
+}
+
+// An actor of a record picked at random, placed on the tile; null (nothing left behind) when
+// it cannot be made.
+HSTActor* GroupCreateActor(HSTLevel* level, const std::vector<const HSTActorInfo*>& records, int32_t x, int32_t y)
+{
+    const HSTActorInfo* record = records[static_cast<size_t>(num::Rand15()) % records.size()];
+    HSTObj* obj = HSTObj::CreateFromName("actor", level, record->Name.GetName());
+    if (!obj) return nullptr;
+    auto* actor = obj->IsActor() ? dynamic_cast<HSTActor*>(obj) : nullptr;
+    if (!actor) {
+        delete obj;
+        return nullptr;
+    }
+    actor->SetTile(x, y);
+    return actor;
+}
+
 } // namespace
 
 void ReleaseTableGroup(HSTTableGroup& group, float now)
@@ -35,20 +92,55 @@ void ReleaseTableGroup(HSTTableGroup& group, float now)
     group.releaseTime = now;
 }
 
-HSTCustomerGroup::HSTCustomerGroup(HSTLevel* level) : level_(level), state_("START") {}
+bool HSTTableGroup::HasSeatAtTile(int32_t x, int32_t y) const
+{
+    for (HSTProp* seat : seats) {
+        HSTPropLogic* logic = seat ? seat->GetLogic() : nullptr;
+        if (!logic) continue;
+        const int32_t offset = logic->GetUseTileOffset();
+        const int32_t dx = static_cast<int8_t>((offset >> 8) & 0xFF);
+        const int32_t dy = static_cast<int8_t>(offset & 0xFF);
+        if (seat->GetTileX() + dx == x && seat->GetTileY() + dy == y) return true;
+    }
+    return false;
+}
+
+HSTCustomerGroup::HSTCustomerGroup(HSTLevel* level) : level_(level), state_("START")
+{
+    if (Graphics* graphics = Graphics::GetInstance()) maskShader_ = graphics->GetShaderPackage("mask_render");
+}
 
 HSTCustomerGroup::~HSTCustomerGroup()
 {
     delete bubble_;
+    if (g_lastServedGroup == this) {
+        g_lastServedGroup = nullptr;
+        g_lastServedTime = 0.0f;
+    }
+}
+
+HSTCustomerGroup* HSTCustomerGroup::GetLastServed()
+{
+    return g_lastServedGroup;
+}
+
+float HSTCustomerGroup::GetLastServedTime()
+{
+    return g_lastServedTime;
+}
+
+void HSTCustomerGroup::SetLastServed(HSTCustomerGroup* group, float time)
+{
+    g_lastServedGroup = group;
+    g_lastServedTime = time;
 }
 
 bool HSTCustomerGroup::Init(const std::string& name, const std::string& serviceProp)
 {
-    if (!level_ || !level_->GetController()) return false;
+    HSTController* controller = level_ ? level_->GetController() : nullptr;
+    if (!controller) return false;
     serviceProp_ = num::HashedName(serviceProp);
-    for (Member& member : members_) {
-        if (member.actor) member.actor->SetRemovalMark(true);
-    }
+    MarkMembersForRemoval();
     const HSTCustomerGroupInfo* info = HSTCustomerGroupData::Instance().Find(name);
     if (!info) {
         LOG_MSG(MSG_BADDATA) << "Invalid customer group " << name;
@@ -64,11 +156,112 @@ bool HSTCustomerGroup::Init(const std::string& name, const std::string& serviceP
     }
     logic_ = logic;
     typeName_ = name;
+
+    std::vector<const HSTActorInfo*> records;
+    std::vector<std::string> actorNames;
+    for (const num::HashedName& actorName : info_.Actors) {
+        actorNames.push_back(actorName.GetName());
+        if (const HSTActorInfo* record = HSTActorData::Instance().Find(actorName)) records.push_back(record);
+    }
+    if (records.empty()) {
+        LOG_MSG(MSG_BADDATA) << "No valid actors found in set: " << num::Join(actorNames, ", ")
+                             << " in Customer Group " << name;
+        return false;
+    }
+
+    tableGroup_ = nullptr;
+    std::vector<HSTProp*> props;
+    level_->FindProps(serviceProp_, props);
+    if (props.empty()) {
+        LOG_MSG(MSG_BADDATA) << "No valid ServiceProps for customer group " << name;
+        return false;
+    }
+    HSTPropLogic* propLogic = props.front()->GetLogic();
+    takeout_ = propLogic && propLogic->IsTakeout();
+    if (!(takeout_ ? InitTakeout(records) : InitSeating(records))) return false;
+
+    // From here on a failure leaves members and maybe a table behind: both go back.
+    auto giveUp = [this] {
+        MarkMembersForRemoval();
+        members_.clear();
+        if (tableGroup_) ReleaseTable();
+        tableGroup_ = nullptr;
+        return false;
+    };
+    HSTProp* serviceAt = nullptr;
+    if (tableGroup_) {
+        serviceAt = tableGroup_->table;
+    } else {
+        props.clear();
+        level_->FindProps(serviceProp_, props);
+        if (props.empty()) return giveUp();
+        serviceAt = props.front();
+    }
+    // Bought upgrades would change the group here; the level has no upgrade system yet.
+    const num::HashedName serviceName = serviceAt && serviceAt->GetInfo() ? serviceAt->GetInfo()->Name : serviceProp_;
+    controller->GetOrder(info_, serviceName, static_cast<int32_t>(members_.size()), needs_, providedItems_, -1);
+    if (needs_.empty()) {
+        LOG_MSG(MSG_BADDATA) << "No valid orders for customer " << name << " with prop " << serviceName.GetName();
+        return giveUp();
+    }
     ApplyDifficulty(level_->GetDifficulty());
     patience_.duration = patience_.remaining = info_.WaitCycle;
+    patience_.remaining = controller->GetStartingPatience() * info_.WaitCycle;
     lastHearts_ = GetPatienceHearts();
     orderValue_ = 0;
     preferredCount_ = 0;
+    controller->CountCreatedGroup();
+    return true;
+}
+
+bool HSTCustomerGroup::InitSeating(const std::vector<const HSTActorInfo*>& records)
+{
+    HSTController* controller = level_ ? level_->GetController() : nullptr;
+    if (!controller || records.empty()) return false;
+    int32_t size = num::GetRandom().RangeInt(info_.MinSize, info_.MaxSize);
+    HSTTableGroup* tables =
+        controller->FindFreeTableGroup(info_.MinSize, info_.MaxSize, serviceProp_.GetName(), kGroupBusyTableStates);
+    if (!tables) return false;
+    tableGroup_ = tables;
+    if (size <= 0) size = 1;
+    size = std::min(size, static_cast<int32_t>(tables->seats.size()));
+    tables->inUse = true;
+    int32_t x = 0;
+    int32_t y = 0;
+    level_->GetRandomSpawnTile(x, y);
+    for (int32_t k = 0; k < size; ++k) {
+        HSTActor* actor = GroupCreateActor(level_, records, x, y);
+        if (!actor) continue;
+        if (k > 0) actor->SetStartDelay(static_cast<float>(k) * kGroupEntryDelay);
+        HSTProp* seat = GroupChooseSeat(*tables, members_);
+        actor->AddActions(logic_ ? logic_->OnStart : std::string(), seat, false, "hst::HSTCustomerGroup::InitSeating");
+        actor->AddActions(logic_ ? logic_->OnArrive : std::string(), tables->table, false,
+                          "hst::HSTCustomerGroup::InitSeating");
+        level_->AddObject(actor);
+        members_.push_back({actor, num::HashedName("new"), seat});
+    }
+    return !members_.empty();
+}
+
+bool HSTCustomerGroup::InitTakeout(const std::vector<const HSTActorInfo*>& records)
+{
+    if (!level_ || records.empty()) return false;
+    int32_t x = 0;
+    int32_t y = 0;
+    level_->GetRandomSpawnTile(x, y);
+    HSTActor* actor = GroupCreateActor(level_, records, x, y);
+    if (!actor) return false;
+    const HSTWP* spot = level_->FindLeastBusyQueue(kGroupQueueSpot.GetName(), false);
+    const HSTStageInfo* stage = level_->GetStage();
+    const int32_t maxQueue = stage ? stage->MaxQueue : HSTStageInfo().MaxQueue;
+    if (!spot || static_cast<int64_t>(spot->GetOccupants().size()) >= maxQueue) {
+        delete actor;
+        return false;
+    }
+    actor->AddActions(logic_ ? logic_->OnStartTakeout : std::string(), nullptr, false,
+                      "hst::HSTCustomerGroup::InitTakeout");
+    level_->AddObject(actor);
+    members_.push_back({actor, num::HashedName("new"), nullptr});
     return true;
 }
 
@@ -84,6 +277,7 @@ void HSTCustomerGroup::Tick(float frameTime)
     stateTime_ += frameTime;
     if (bubble_) {
         bubble_->Tick(frameTime);
+        bubble_->SetPatience(GetPatienceHearts(), GetHeartTimeLeft());
         if (bubble_->IsFinished()) SetBubble(nullptr);
     }
     SyncState();
@@ -101,6 +295,13 @@ void HSTCustomerGroup::Tick(float frameTime)
     if (hearts != lastHearts_) {
         OnPatienceHeartsChanged(lastHearts_, hearts);
         lastHearts_ = hearts;
+    }
+}
+
+void HSTCustomerGroup::MarkMembersForRemoval()
+{
+    for (Member& member : members_) {
+        if (member.actor) member.actor->SetRemovalMark(true);
     }
 }
 
@@ -157,9 +358,127 @@ const num::HashedName& HSTCustomerGroup::SyncState()
     return state_;
 }
 
-void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName&)
+void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName& state)
 {
     stateTime_ = 0.0f;
+    HSTProp* table = GetTableProp();
+    if (state == constants::kGroupWaiting) {
+        if (!providedItems_.empty() && table) table->SetPlacedItem(providedItems_.front());
+        UpdateOrderBubble();
+        if (!needs_.empty()) orderStartTime_ = level_->GetNow();
+    } else if (state == constants::kGroupWaitingToPay) {
+        SetBubble(HSTConfig::Instance().CreateBubble(level_));
+        if (bubble_) {
+            bubble_->ShowPayment(preferredCount_ > 0 ? 1 : 0, 1);
+            bubble_->SetPatience(GetPatienceHearts(), GetHeartTimeLeft());
+        }
+    } else if (state == constants::kGroupWorking) {
+        if (table) table->SetPlacedItem(nullptr);
+    } else if (state == constants::kGroupPaid) {
+        static const num::HashedName kPaying("paying");
+        static const num::HashedName kCashout("go_cashier_cashout");
+        HSTAction* action = members_.empty() || !members_.front().actor ? nullptr
+                                                                         : members_.front().actor->GetCurrentAction();
+        if (action && (action->GetName() == kPaying || action->GetName() == kCashout)) action->MarkInterrupted();
+    } else if (state == constants::kGroupDone) {
+        // The level has no event manager to tell yet.
+        MarkMembersForRemoval();
+        members_.clear();
+        tableGroup_ = nullptr;
+    } else if (state == constants::kGroupFailure) {
+        SetCustomerActions(logic_ ? logic_->OnFailure : std::string());
+        SetBubble(nullptr);
+        if (tableGroup_ && level_->GetController()) ReleaseTable();
+    }
+}
+
+void HSTCustomerGroup::OnPatienceHeartsChanged(int32_t oldHearts, int32_t newHearts)
+{
+    const int32_t threshold = info_.LowPatienceThreshold;
+    if (newHearts == threshold) {
+        PlaySound("customer_becomes_annoyed");
+        SetMembersState("agitated");
+    } else if (newHearts < threshold && oldHearts >= threshold) {
+        PlaySound("customer_becomes_angry");
+        SetMembersState("angry");
+    } else if (newHearts > threshold && oldHearts <= threshold) {
+        SetMembersState(std::string());
+    }
+}
+
+void HSTCustomerGroup::PlaySound(const std::string& name)
+{
+    if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound(name, false);
+}
+
+void HSTCustomerGroup::SetMembersState(const std::string& name)
+{
+    for (Member& member : members_) {
+        if (member.actor) member.actor->SetState(name);
+    }
+}
+
+void HSTCustomerGroup::QueueOnMember(HSTActor* actor, const std::string& list, const char* source)
+{
+    if (actor) actor->AddActions(list, GetTableProp(), false, source);
+}
+
+int32_t HSTCustomerGroup::SetCustomerActions(const std::string& actions)
+{
+    for (Member& member : members_) {
+        if (!member.actor) continue;
+        member.actor->ClearActionQueue();
+        QueueOnMember(member.actor, actions, "hst::HSTCustomerGroup::SetCustomerActions");
+    }
+    return static_cast<int32_t>(members_.size());
+}
+
+bool HSTCustomerGroup::IsAnyMemberWaiting() const
+{
+    return std::any_of(members_.begin(), members_.end(), [](const Member& m) {
+        const HSTAction* action = m.actor ? m.actor->GetCurrentAction() : nullptr;
+        return action && action->IsWaitingForService();
+    });
+}
+
+void HSTCustomerGroup::OnMemberStateChanged(const num::HashedName& state)
+{
+    HSTController* controller = level_ ? level_->GetController() : nullptr;
+    if (controller && state == constants::kGroupPaid && state_ == constants::kGroupWaitingToPay)
+        controller->HandleGroupPayment(*this);
+}
+
+bool HSTCustomerGroup::CanBeServed() const
+{
+    for (const num::HashedName* busy : {&constants::kGroupWorking, &constants::kGroupWaitingToPay,
+                                        &constants::kGroupWaitingInQueue, &constants::kGroupPaid,
+                                        &constants::kGroupFailure}) {
+        if (state_ == *busy) return false;
+    }
+    return true;
+}
+
+HSTProp* HSTCustomerGroup::GetTableProp() const
+{
+    return tableGroup_ ? tableGroup_->table : nullptr;
+}
+
+void HSTCustomerGroup::ReleaseTable()
+{
+    if (!tableGroup_) return;
+    if (level_ && level_->GetController()) {
+        ReleaseTableGroup(*tableGroup_, level_->GetNow());
+        if (tableGroup_->table) tableGroup_->table->SetPlacedItem(nullptr);
+    }
+}
+
+void HSTCustomerGroup::SetTable(HSTTableGroup* group, bool claim)
+{
+    if (tableGroup_) ReleaseTableGroup(*tableGroup_, level_ ? level_->GetNow() : 0.0f);
+    tableGroup_ = group;
+    if (!claim || !group) return;
+    group->inUse = true;
+    for (size_t i = 0; i < members_.size() && i < group->seats.size(); ++i) members_[i].seat = group->seats[i];
 }
 
 int32_t HSTCustomerGroup::GetPatienceHearts() const
@@ -185,18 +504,12 @@ void HSTCustomerGroup::AddPatience(int32_t hearts)
                                : static_cast<float>(hearts) * kGroupHeartFraction + base;
     wanted = std::clamp(wanted, 0.0f, 1.0f);
     patience_.remaining = info_.WaitCycle * wanted;
+    if (bubble_) bubble_->SetPatience(GetPatienceHearts(), GetHeartTimeLeft());
 }
 
 bool HSTCustomerGroup::IsPatienceLow() const
 {
     return GetPatienceHearts() <= info_.LowPatienceThreshold;
-}
-
-void HSTCustomerGroup::OnWorkComplete(HSTActor* actor, HSTObj*, int32_t)
-{
-    if (!actor || actor != GetLeader() || !tableGroup_ || workCompleted_) return;
-    ++worksCompleted_;
-    workCompleted_ = true;
 }
 
 bool HSTCustomerGroup::HasNeed(int32_t itemHash) const
@@ -217,6 +530,12 @@ bool HSTCustomerGroup::OwnsProp(const HSTProp* prop) const
     if (tableGroup_) {
         if (tableGroup_->table == prop) return true;
         if (std::find(tableGroup_->seats.begin(), tableGroup_->seats.end(), prop) != tableGroup_->seats.end())
+            return true;
+        // Props of one named group belong together; the default group links nothing.
+        static const num::HashedName kDefaultGroup("GroupA");
+        const num::HashedName group(prop->GetGroupName());
+        if (!group.IsEmpty() && group != kDefaultGroup && tableGroup_->table &&
+            num::HashedName(tableGroup_->table->GetGroupName()) == group)
             return true;
     }
     return std::any_of(members_.begin(), members_.end(), [prop](const Member& m) { return m.seat == prop; });

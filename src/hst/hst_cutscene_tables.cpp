@@ -34,7 +34,14 @@ void HSTCutsceneTriggerData::ParseEntry(const script::LuaObject& entry)
     info->DisableTriggers = ReadNameList(entry, "DisableTriggers");
     info->ShouldResetActors = ReadFlag(entry, "ShouldResetActors", true);
     info->ShouldHideProps = ReadFlag(entry, "ShouldHideProps", true);
-    AddRecord(info->Name.GetName(), info);
+    // A refused record is deleted by AddRecord.
+    if (AddRecord(info->Name.GetName(), info)) order_.push_back(info);
+}
+
+void HSTCutsceneTriggerData::Load()
+{
+    order_.clear();
+    HSTDataTable::Load();
 }
 
 } // namespace hst

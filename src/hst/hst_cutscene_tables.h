@@ -53,8 +53,15 @@ public:
     static constexpr const char* kFile = "infos/cutscene_triggers.lua";
     static constexpr const char* kTable = "CutsceneTriggers";
 
+    void Load() override;
+    // The records in table order (the set itself keeps none): the first trigger of an event wins.
+    const std::vector<const HSTCutsceneTriggerInfo*>& GetInTableOrder() const { return order_; }
+
 protected:
     void ParseEntry(const script::LuaObject& entry) override;
+
+private:
+    std::vector<const HSTCutsceneTriggerInfo*> order_;
 };
 
 } // namespace hst

@@ -22,6 +22,8 @@ public:
 
     // One more step towards the target, when there is a current event.
     virtual void TriggerEventProgress();
+    // The current event has reached its target.
+    virtual bool IsEventComplete() const { return hasEvent && progress >= target; }
 
     Countdown countdown;
     bool hasEvent = false;

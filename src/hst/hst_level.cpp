@@ -8,17 +8,20 @@
 #include "core/string_utils.h"
 #include "core/random.h"
 #include "core/timer.h"
+#include "core/vfs.h"
 #include "core/write_lua.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_cutscene_manager.h"
+#include "hst/hst_deco.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_prop_tables.h"
+#include "hst/hst_sequence_helper.h"
 #include "hst/hst_stage_table.h"
 
 namespace hst {
@@ -100,7 +103,8 @@ HSTLevel::HSTLevel()
 HSTLevel::~HSTLevel()
 {
     // The cutscene manager drives actors, and groups point at actors while actors ask for their
-    // group as they go: both go first.
+    // group as they go: both go first. Helpers point at objects and leave listeners here.
+    helpers_.clear();
     cutsceneManager_.reset();
     controller_.reset();
     objects_.Clear();
@@ -121,6 +125,13 @@ void HSTLevel::SetGameUI(HSTGameUI* ui)
 void HSTLevel::SetCutsceneManager(HSTCutsceneManager* manager)
 {
     cutsceneManager_.reset(manager);
+}
+
+void HSTLevel::SetStage(const HSTStageInfo* stage)
+{
+    stage_ = stage;
+    startPending_ = stage_ != nullptr;
+    if (cutsceneManager_ && stage_) cutsceneManager_->LoadTriggers(this);
 }
 
 bool HSTLevel::IsInCutscene() const
@@ -181,9 +192,18 @@ void HSTLevel::ForgetObject(const HSTObj* obj)
 {
     if (focus_ == obj) focus_ = nullptr;
     if (attention_ == obj) attention_ = nullptr;
+    if (highlight_ == obj) highlight_ = nullptr;
     // Actors leave their waypoint themselves; this keeps a queue from pointing at any other
     // object that was listed and went.
     for (const auto& wp : waypoints_[HSTWP::kQueueSpot]) wp->RemoveOccupant(obj);
+    // A render group's base decoration draws its children until they go.
+    const auto dropChild = [obj](HSTObj* holder) {
+        if (holder == obj || !holder->IsDeco()) return;
+        if (auto* deco = dynamic_cast<HSTDeco*>(holder)) deco->DropChild(obj);
+    };
+    for (size_t i = 0; i < objects_.Size(); ++i) dropChild(objects_.At(i));
+    for (size_t i = 0; i < objects_.PendingSize(); ++i) dropChild(objects_.PendingAt(i));
+    for (const auto& helper : helpers_) helper->ForgetTarget(obj);
 }
 
 HSTActor* HSTLevel::FindActor(uint32_t nameHash, bool create)
@@ -233,6 +253,11 @@ void HSTLevel::RemoveObject(HSTObj* obj)
 void HSTLevel::Tick(float frameTime)
 {
     now_ = util::Timer::GetTime();
+    // The stage's first tick is where the level starts running.
+    if (startPending_) {
+        startPending_ = false;
+        if (cutsceneManager_) cutsceneManager_->OnEvent(this, "LevelStart");
+    }
     if (!paused_) {
         const float scaled = frameTime * timeScale_;
         objects_.BeginWalk();
@@ -240,10 +265,20 @@ void HSTLevel::Tick(float frameTime)
         // Groups add their actors while the list is walked; they join it below.
         if (controller_) controller_->Tick(*this, scaled);
         objects_.EndWalk();
+        // Fades and camera moves run in real seconds, whatever the game speed.
+        if (cutsceneManager_) cutsceneManager_->Tick(frameTime);
     }
     objects_.CommitPending();
     objects_.RemoveMarked();
     objects_.SortForDrawing();
+    for (size_t i = 0; i < helpers_.size();) {
+        helpers_[i]->Tick(frameTime);
+        if (helpers_[i]->IsFinished()) {
+            helpers_.erase(helpers_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
 }
 
 void HSTLevel::Render()
@@ -259,6 +294,10 @@ void HSTLevel::Render()
         if (!obj->GetExtraFlag()) obj->RenderOverlay(cameraOffset_, zoom_);
     }
     objects_.EndWalk();
+    for (const auto& helper : helpers_) {
+        if (!helper->IsFinished()) helper->Render(cameraOffset_, zoom_);
+    }
+    if (cutsceneManager_) cutsceneManager_->Render(cameraOffset_, zoom_);
 }
 
 void HSTLevel::DebugDraw()
@@ -273,11 +312,23 @@ HSTObj* HSTLevel::PickObjectAt(const math::Vec2& screenPoint) const
     // The preference is not an ordering, so no sort: one pass from the topmost object down,
     // where only a strictly preferred object replaces the one chosen so far.
     const math::Vec2 world = ScreenToWorld(screenPoint);
+    const auto listened = [this](const HSTObj& obj) {
+        if (clickListeners_.empty()) return false;
+        const num::HashedName name(obj.GetData());
+        return std::any_of(clickListeners_.begin(), clickListeners_.end(),
+                           [&name](const ClickListener& listener) { return listener.objectName == name; });
+    };
     HSTObj* best = nullptr;
+    bool bestListened = false;
     for (size_t i = objects_.Size(); i-- > 0;) {
         HSTObj* obj = objects_.At(i);
         if (!obj->ContainsPoint(world)) continue;
-        if (!best || HSTObj::PickOrderLess(*obj, *best)) best = obj;
+        const bool objListened = listened(*obj);
+        if (best && objListened != bestListened && !objListened) continue;
+        if (!best || objListened != bestListened || HSTObj::PickOrderLess(*obj, *best)) {
+            best = obj;
+            bestListened = objListened;
+        }
     }
     return best;
 }
@@ -387,7 +438,10 @@ void HSTLevel::FindDecosByName(const num::HashedName& name, std::vector<HSTObj*>
 {
     for (size_t i = 0; i < objects_.Size(); ++i) {
         HSTObj* obj = objects_.At(i);
-        if (obj->IsDeco() && num::HashedName(obj->GetData()) == name) out.push_back(obj);
+        if (!obj->IsDeco()) continue;
+        // A decoration answers to the name of the first record it took, whatever it shows now.
+        const auto* deco = dynamic_cast<const HSTDeco*>(obj);
+        if (deco && deco->GetInfo() && deco->GetName() == name) out.push_back(obj);
     }
 }
 
@@ -508,8 +562,55 @@ bool HSTLevel::OnClick(HSTObj* obj)
             ++it;
         }
     }
+    // The same for listeners: a callback may listen again under the same name.
+    std::vector<ClickListener> heard;
+    if (obj->IsProp()) {
+        for (auto it = clickListeners_.begin(); it != clickListeners_.end();) {
+            if (it->objectName == name) {
+                heard.push_back(*it);
+                it = clickListeners_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     for (HSTAction* action : matched) action->MarkInterrupted();
-    return !matched.empty();
+    for (const ClickListener& listener : heard) listener.callback(listener.receiver, obj);
+    return !matched.empty() || !heard.empty();
+}
+
+void HSTLevel::AddClickListener(void* receiver, ClickListenerFn callback, const num::HashedName& objectName)
+{
+    if (callback) clickListeners_.push_back({receiver, callback, objectName});
+}
+
+void HSTLevel::RemoveClickListeners(const void* receiver)
+{
+    clickListeners_.erase(std::remove_if(clickListeners_.begin(), clickListeners_.end(),
+                                         [receiver](const ClickListener& listener) {
+                                             return listener.receiver == receiver;
+                                         }),
+                          clickListeners_.end());
+}
+
+// ---- Sequence helpers -------------------------------------------------------------------------
+
+HSTSequenceHelper* HSTLevel::AddSequenceHelper(HSTObj* obj)
+{
+    if (!obj) return nullptr;
+    for (const auto& helper : helpers_) {
+        if (!helper->IsFinished() && helper->GetCurrentTarget() == obj) return nullptr;
+    }
+    auto helper = std::make_unique<HSTSequenceHelper>(this);
+    if (!helper->Init(num::HashedName(obj->GetData()))) return nullptr;
+    HSTSequenceHelper* kept = helper.get();
+    helpers_.push_back(std::move(helper));
+    return kept;
+}
+
+void HSTLevel::KeepSequenceHelper(HSTSequenceHelper* helper)
+{
+    if (helper) helpers_.emplace_back(helper);
 }
 
 // ---- Score and rules ------------------------------------------------------------------------
@@ -577,6 +678,61 @@ bool HSTLevel::EvaluateBinaryCondition(const num::NamedValue& condition)
     return false;
 }
 
+// ---- Cutscene scenery ----------------------------------------------------------------------
+
+bool HSTLevel::SetStageTemporary(const std::string& levelFile, const std::string& waypoints, const std::string& extra)
+{
+    for (const std::string* name : {&levelFile, &waypoints}) {
+        if (!vfs::IsDataRelative(*name)) {
+            LOG_MSG(MSG_BADDATA) << "Refused cutscene scene outside the data folder: " << *name;
+            return false;
+        }
+        if (!vfs::VFS::GetInstance().FileExists(*name)) {
+            LOG_MSG(MSG_BADDATA) << "Cutscene scene file not found: " << *name;
+            return false;
+        }
+    }
+    temporaryLevel_ = levelFile;
+    temporaryWaypoints_ = waypoints;
+    temporaryExtra_ = extra;
+    return true;
+}
+
+bool HSTLevel::SetBackgroundImage(const std::string& name)
+{
+    if (!vfs::IsDataRelative(name)) {
+        LOG_MSG(MSG_BADDATA) << "Refused background image outside the data folder: " << name;
+        return false;
+    }
+    return background_.Setup(name, {0.0f, 0.0f}, {1.0f, 1.0f});
+}
+
+void HSTLevel::RestoreStage()
+{
+    temporaryLevel_.clear();
+    temporaryWaypoints_.clear();
+    temporaryExtra_.clear();
+}
+
+void HSTLevel::SetHighlight(const std::string& name)
+{
+    if (highlight_) highlight_->SetHighlighted(false);
+    highlight_ = name.empty() ? nullptr : FindObjectByName(objects_, name);
+    if (highlight_) highlight_->SetHighlighted(true);
+}
+
+void HSTLevel::SetGoal(int32_t difficulty, int32_t points)
+{
+    if (difficulty >= 0 && difficulty < static_cast<int32_t>(std::size(goals_))) goals_[difficulty] = points;
+}
+
+bool HSTLevel::IsGoalMet() const
+{
+    const int32_t index = std::clamp(difficulty_, 0, static_cast<int32_t>(std::size(goals_)) - 1);
+    const int32_t score = controller_ ? controller_->GetScore() : 0;
+    return score >= goals_[index];
+}
+
 // ---- Level file ---------------------------------------------------------------------------
 
 bool HSTLevel::LoadLevel(const std::string& path)
@@ -611,6 +767,12 @@ bool HSTLevel::LoadLevel(script::ReadLua& reader)
     LoadLevelTiles(reader);
     LoadLevelObjects(reader);
     reader.PopAll();
+    // Render groups gather their children once every object of the file is in the list.
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (!obj->IsDeco()) continue;
+        if (auto* deco = dynamic_cast<HSTDeco*>(obj)) deco->InitializeSortOffset();
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "core/hashed_name.h"
 #include "core/math_vector.h"
 #include "hst/hst_tile.h"
+#include "ui/ui_sprite.h"
 
 namespace script {
 class ReadLua;
@@ -27,6 +28,7 @@ class HSTGameUI;
 class HSTGraph;
 class HSTObj;
 class HSTProp;
+class HSTSequenceHelper;
 class HSTWP;
 struct HSTStageInfo;
 
@@ -57,6 +59,7 @@ public:
     size_t Size() const { return objects_.size(); }
     size_t PendingSize() const { return pending_.size(); }
     HSTObj* At(size_t index) const { return objects_[index].get(); }
+    HSTObj* PendingAt(size_t index) const { return pending_[index].get(); }
 
 private:
     std::vector<std::unique_ptr<HSTObj>> objects_;
@@ -119,7 +122,8 @@ public:
     float GetNow() const { return now_; }
 
     const HSTStageInfo* GetStage() const { return stage_; }
-    void SetStage(const HSTStageInfo* stage) { stage_ = stage; }
+    // The cutscene manager takes the stage's triggers, and the next tick raises "LevelStart".
+    void SetStage(const HSTStageInfo* stage);
     // The stage's Name; empty without a stage.
     const std::string& GetStageName() const;
     // 0 easy, 1 normal, 2 hard.
@@ -133,6 +137,7 @@ public:
     HSTGameUI* GetGameUI() const { return gameUI_.get(); }
     void SetGameUI(HSTGameUI* ui);
     HSTCutsceneManager* GetCutsceneManager() const { return cutsceneManager_.get(); }
+    // Takes the manager; it gets its triggers when the next stage is set.
     void SetCutsceneManager(HSTCutsceneManager* manager);
     // The level has no event manager yet.
     HSTEventManager* GetEventManager() const { return nullptr; }
@@ -168,20 +173,22 @@ public:
 
     // Latches now; unless paused, ticks the objects by the scaled frame time, last first, and
     // the controller; then takes in the pending objects, deletes the removable ones and sorts
-    // for drawing.
+    // for drawing. Every frame the sequence helpers tick and the finished ones go.
     virtual void Tick(float frameTime);
     // Shadows, then objects, then overlays, in draw order; objects with the extra flag are
-    // drawn by their render group and skipped in the last two passes.
+    // drawn by their render group and skipped in the last two passes. The unfinished sequence
+    // helpers' arrows come last.
     virtual void Render();
     void DebugDraw();
 
-    // The object the mouse prefers at a screen point, or null.
+    // The object the mouse prefers at a screen point, or null. While click listeners exist an
+    // object whose name one listens for comes before any other.
     HSTObj* PickObjectAt(const math::Vec2& screenPoint) const;
 
     // ---- Look-ups; each appends to its out list ----
     // The objects whose data string equals the text exactly.
     void FindObjectsByName(const std::string& text, std::vector<HSTObj*>& out) const;
-    // The decorations whose data string has that hash.
+    // The decorations with a record whose first record's Name has that hash.
     void FindDecosByName(const num::HashedName& name, std::vector<HSTObj*>& out) const;
     // The props whose record Name has that hash; also those whose data string has it
     // (matchInstanceKey) or whose group name has it (matchSecondaryName).
@@ -219,8 +226,24 @@ public:
     // Every wait of the action goes; a waiting action calls it as it goes.
     void RemoveClickWait(const HSTAction* action);
     size_t CountClickWaits() const { return clickWaits_.size(); }
-    // Ends the actions waiting for this object; false when none was.
+    // Ends the actions waiting for this object and, for a prop, calls the listeners of its name
+    // (each once); false when none was waiting or listening.
     bool OnClick(HSTObj* obj);
+
+    // ---- Click listeners: one-shot callbacks for a click on a prop of a name ----
+    using ClickListenerFn = void (*)(void* receiver, HSTObj* object);
+    void AddClickListener(void* receiver, ClickListenerFn callback, const num::HashedName& objectName);
+    // Every listener of the receiver goes; a receiver calls it as it goes.
+    void RemoveClickListeners(const void* receiver);
+    size_t CountClickListeners() const { return clickListeners_.size(); }
+
+    // ---- Sequence helpers (hint arrows) ----
+    // A one-object helper on the object's name, kept when its Init answers true; null for a null
+    // object, one that is already the current target of an unfinished helper, or a failed Init.
+    HSTSequenceHelper* AddSequenceHelper(HSTObj* obj);
+    // Takes a helper whose Init answered true; it goes once it is finished.
+    void KeepSequenceHelper(HSTSequenceHelper* helper);
+    const std::vector<std::unique_ptr<HSTSequenceHelper>>& GetSequenceHelpers() const { return helpers_; }
 
     // ---- Tip popups ----
     // Opens the named tip; the popup panel comes with the level's interface, so for now the
@@ -246,10 +269,50 @@ public:
     // "!=", "=", "<", "<=", ">", ">="; any other operator is false and logged.
     static bool CompareInteger(int32_t left, int32_t right, const std::string& op);
 
+    // ---- Cutscene scenery and camera ----
+    // Written by the cutscene manager: while on, the camera stands at (x, y) with that scale.
+    struct CameraOverride {
+        float x = 0.0f;
+        float y = 0.0f;
+        float scale = 0.0f;
+        bool on = false;
+    };
+    const CameraOverride& GetCameraOverride() const { return cameraOverride_; }
+    void SetCameraOverride(float x, float y, float scale, bool on) { cameraOverride_ = {x, y, scale, on}; }
+    // The vertical scroll position and the factor from it to camera units.
+    float GetScrollY() const { return scrollY_; }
+    void SetScrollY(float y) { scrollY_ = y; }
+    float GetCameraFactor() const { return cameraFactor_; }
+    void SetCameraFactor(float factor) { cameraFactor_ = factor; }
+    // 0xAARRGGBB laid over the scene; 0 for none.
+    num::ColorARGB GetSceneColor() const { return sceneColor_; }
+    void SetSceneColor(num::ColorARGB colour) { sceneColor_ = colour; }
+    ui::UISprite& GetBackgroundSprite() { return background_; }
+    // The whole image as the background; a name leaving the data folder is refused with a log
+    // line and answers false.
+    bool SetBackgroundImage(const std::string& name);
+    // Another level file and waypoints for a cutscene; the stage stays. Names leaving the data
+    // folder or naming no file are refused with a log line and answer false.
+    bool SetStageTemporary(const std::string& levelFile, const std::string& waypoints, const std::string& extra);
+    // Back from the temporary scene to the stage's own.
+    void RestoreStage();
+    bool IsStageTemporary() const { return !temporaryLevel_.empty(); }
+    const std::string& GetTemporaryLevel() const { return temporaryLevel_; }
+    const std::string& GetTemporaryWaypoints() const { return temporaryWaypoints_; }
+    // The object of that instance name is highlighted, the one before not; empty: none.
+    void SetHighlight(const std::string& name);
+    HSTObj* GetHighlight() const { return highlight_; }
+    // The score goal of a difficulty (0 easy, 1 normal, 2 hard); 0 until set.
+    void SetGoal(int32_t difficulty, int32_t points);
+    // Whether the controller's score has reached the goal of the chosen difficulty.
+    bool IsGoalMet() const;
+    // A click at a screen point: the object under it ends the actions waiting for it.
+    bool OnClickAt(const math::Vec2& screenPoint) { return OnClick(PickObjectAt(screenPoint)); }
+
     // ---- Level file ----
     // Reads "HST" > "Config", "Tiles" and "Objs" of a level file into the level (objects are
-    // added to those there are). A file that is missing or broken is logged, leaves the level
-    // as it was and answers false.
+    // added to those there are; then each decoration gathers its render group). A file that is
+    // missing or broken is logged, leaves the level as it was and answers false.
     bool LoadLevel(const std::string& path);
     // The same from a reader that stands on the globals of a loaded state.
     bool LoadLevel(script::ReadLua& reader);
@@ -285,6 +348,11 @@ private:
         HSTAction* action = nullptr;
         num::HashedName objectName;
     };
+    struct ClickListener {
+        void* receiver = nullptr;
+        ClickListenerFn callback = nullptr;
+        num::HashedName objectName;
+    };
     struct SpawnTile {
         int32_t x = 0;
         int32_t y = 0;
@@ -307,6 +375,8 @@ private:
     std::vector<num::HashedName> flags_;
     std::vector<SyncPoint> syncPoints_;
     std::vector<ClickWait> clickWaits_;
+    std::vector<ClickListener> clickListeners_;
+    std::vector<std::unique_ptr<HSTSequenceHelper>> helpers_;
     math::Vec2 origin_;
     math::Vec2 cameraOffset_;
     float zoom_ = 1.0f;
@@ -317,6 +387,17 @@ private:
     const HSTStageInfo* stage_ = nullptr;
     HSTObj* focus_ = nullptr;
     HSTObj* attention_ = nullptr;
+    HSTObj* highlight_ = nullptr;
+    bool startPending_ = false;
+    CameraOverride cameraOverride_;
+    float scrollY_ = 0.0f;
+    float cameraFactor_ = 1.0f;
+    num::ColorARGB sceneColor_ = 0;
+    ui::UISprite background_;
+    std::string temporaryLevel_;
+    std::string temporaryWaypoints_;
+    std::string temporaryExtra_;
+    int32_t goals_[3] = {0, 0, 0};
     num::HashedName tipPopup_;
     bool tipShowing_ = false;
     HSTObjList objects_;

@@ -9,6 +9,7 @@
 #include "graphics/shader.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_config.h"
+#include "hst/hst_deco.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_stage_table.h"
@@ -32,9 +33,7 @@ HSTObj* MakePropObj(HSTLevel* level) { return new HSTProp(level); }
 // The configuration makes actors, so that a game's actor class takes their place.
 HSTObj* MakeActorObj(HSTLevel* level) { return HSTConfig::Instance().CreateActor(level); }
 
-// Decorations have no class of the framework's yet: their type answers null until
-// then, and a game or a test registers its own with the replace flag.
-HSTObj* MakeNoObj(HSTLevel*) { return nullptr; }
+HSTObj* MakeDecoObj(HSTLevel* level) { return new HSTDeco(level); }
 
 bool ObjHasType(const HSTObj& obj, uint32_t hash) { return static_cast<uint32_t>(obj.GetTypeHash()) == hash; }
 
@@ -87,7 +86,7 @@ HSTObj::Factory::Registry& HSTObj::GetRegistry()
         Factory::Register(registry, "base", &MakeBaseObj, false);
         Factory::Register(registry, "actor", &MakeActorObj, false);
         Factory::Register(registry, "prop", &MakePropObj, false);
-        Factory::Register(registry, "deco", &MakeNoObj, false);
+        Factory::Register(registry, "deco", &MakeDecoObj, false);
     }
     return registry;
 }

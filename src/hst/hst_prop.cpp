@@ -224,6 +224,11 @@ void HSTProp::RunActionScript(int32_t index, HSTActor* target)
                          << (target ? " with a target" : " without a target") << " is not run";
 }
 
+void HSTProp::OnClick(const std::vector<HSTObj*>& objects, int32_t argument)
+{
+    LOG_MSG(MSG_COMMENT) << "Prop " << data_ << " clicked with " << objects.size() << " objects and " << argument;
+}
+
 HSTPropLogic* HSTProp::GetLogic()
 {
     if (logicTried_ || !info_) return logic_.get();

@@ -148,6 +148,9 @@ public:
     virtual void RunActionScript(int32_t index, HSTActor* target);
     // The record's logic, created on first request; null when it names none or an unknown kind.
     HSTPropLogic* GetLogic();
+    // The player's click on the prop with the objects it carries. The play mode's click rules
+    // are not built yet: the click is only logged.
+    virtual void OnClick(const std::vector<HSTObj*>& objects, int32_t argument);
 
     // The table group the prop belongs to (the level file's "Group").
     const std::string& GetGroupName() const { return group_; }

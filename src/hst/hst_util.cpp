@@ -73,16 +73,21 @@ const std::vector<ImageCache*>& GetCaches()
     return RenderCaches().caches;
 }
 
-void DrawSolidColor(bones::VAnimInstance* instance, const math::Vec2& position, float width, num::ColorARGB colour,
-                    const math::Vec2& cameraOffset, float zoom)
+Shader* GetSolidColorShader()
 {
-    if (!instance) return;
     RenderCacheState& state = RenderCaches();
     if (!state.shaderFetched) {
         state.shaderFetched = true;
         if (Graphics* graphics = Graphics::GetInstance()) state.solidColor.reset(graphics->GetShaderPackage("solid_color"));
     }
-    Shader* shader = state.solidColor.get();
+    return state.solidColor.get();
+}
+
+void DrawSolidColor(bones::VAnimInstance* instance, const math::Vec2& position, float width, num::ColorARGB colour,
+                    const math::Vec2& cameraOffset, float zoom)
+{
+    if (!instance) return;
+    Shader* shader = GetSolidColorShader();
 
     // The shader outlines at a fixed three pixels; the stage path has only the caller's width.
     const float ox = shader ? 3.0f * gfx::GetInvScreenWidth() : width;

@@ -9,6 +9,7 @@
 #include "core/math_vector.h"
 
 class ImageCache;
+class Shader;
 
 namespace bones {
 class VAnimInstance;
@@ -30,6 +31,9 @@ void RestoreAllCaches();
 const std::vector<ImageCache*>& GetCaches();
 
 // ---- Outline ----
+// The "solid_color" shader, fetched from the graphics object on first use and kept; null when
+// there is none.
+Shader* GetSolidColorShader();
 // Draws the body eight times around position in one colour (0xAARRGGBB): three pixels off
 // through the "solid_color" shader, or width off through texture-stage settings when the
 // shader is missing. The instance is left at the last copy's position. Nothing without an

@@ -24,9 +24,12 @@
 #include "game/zel_menu_state.h"
 #include "game/zel_gallery.h"
 #include "game/zel_salon_test_state.h"
+#include "graphics/theora_stream.h"
+#include "hst/hst_deco.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
@@ -265,7 +268,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
         EXPECT_GE(done, total - total / 10) << "the bar jumps to full at the end";
         // The framework's tables are built during the loading, each with its count.
         EXPECT_NE(log.find("HSTStageData: 4 records from infos/stages.lua"), std::string::npos);
-        EXPECT_NE(log.find("HSTCutsceneTriggerData: 1 records from infos/cutscene_triggers.lua"), std::string::npos);
+        EXPECT_NE(log.find("HSTCutsceneTriggerData: 2 records from infos/cutscene_triggers.lua"), std::string::npos);
     }
     EXPECT_FLOAT_EQ(gameflow::TransitionTime, ZELApp::kMenuTransitionTime);
 
@@ -565,9 +568,15 @@ TEST_F(ZELRoadTest, PlayOpensTheSalonWhereACustomerWalksInUntilTheTimeIsUp)
     for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
     EXPECT_GE(controller->GetGroupsSpawned(), 1);
     std::unique_ptr<hst::HSTAction> probe(hst::HSTAction::CreateFromName("go_wp", salon->FindActor("self"), "0", nullptr));
+    ASSERT_FALSE(controller->GetCustomerGroups().empty());
+    const hst::HSTActor* guest = controller->GetCustomerGroups().front()->GetLeader();
+    ASSERT_NE(guest, nullptr) << "the stage's group came without a customer";
     if (probe) {
         const math::Vec2 moved = salon->FindActor(walker)->GetPosition() - door;
         EXPECT_GT(moved.x * moved.x + moved.y * moved.y, 0.0f) << walker;
+        // The group's customer came in at the same door and is on the way to a seat.
+        const math::Vec2 walked = guest->GetPosition() - door;
+        EXPECT_GT(walked.x * walked.x + walked.y * walked.y, 0.0f);
     }
 
     // A click on the shampoo shelf sends the stylist there: the shelf is queued for her use.
@@ -633,6 +642,26 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
         const math::Vec2 moved = actor->GetPosition() - start[i];
         if (walking) {
             EXPECT_GT(moved.x * moved.x + moved.y * moved.y, 0.0f) << cast[i];
+        }
+    }
+
+    // The salon's scenery, each piece shown as its kind: a swaying plant, a poster and a
+    // television playing its clip.
+    const struct {
+        const char* name;
+        const char* kind;
+    } scenery[] = {{"salon_plant", "vanim"}, {"salon_poster", "sprite"}, {"salon_tv", "stream"}};
+    for (const auto& piece : scenery) {
+        std::vector<hst::HSTObj*> found;
+        salon->GetLevel()->FindDecosByName(num::HashedName(piece.name), found);
+        ASSERT_EQ(found.size(), 1u) << piece.name;
+        const auto* deco = static_cast<const hst::HSTDeco*>(found[0]);
+        EXPECT_STREQ(deco->GetKindWord(), piece.kind) << piece.name;
+        if (deco->GetStream()) {
+            EXPECT_TRUE(deco->GetStream()->HasClip()) << piece.name;
+        }
+        if (std::string(piece.kind) == "sprite") {
+            EXPECT_TRUE(deco->GetSprite().HasImage()) << piece.name;
         }
     }
 

@@ -4,6 +4,7 @@
 #include "hst/hst_action_object.h"
 #include "hst/hst_deco.h"
 #include "hst/hst_game_ui.h"
+#include "hst/hst_scenery_tables.h"
 #include "hst_script_fixture.h"
 
 namespace hsttest {
@@ -24,6 +25,9 @@ protected:
         HSTScriptTest::SetUp();
         WriteData(hst::HSTPropStateData::kFile, kObjectPropStates);
         hst::HSTPropStateData::Instance().Load();
+        // A decoration record with nothing to show: the image action only needs it found.
+        WriteData(hst::HSTDecoData::kFile, R"(Decos = { { Name = "fountain" } })");
+        hst::HSTDecoData::Instance().Load();
         onReset = [](HSTScriptTest& t) {
             t.level->SetGameUI(new hst::HSTGameUI(t.level.get()));
             t.group->SetTableGroup(t.Controller().GetTableGroups().front().get());

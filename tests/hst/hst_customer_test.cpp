@@ -2,45 +2,22 @@
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_bubble.h"
 #include "hst/hst_customer.h"
-#include "hst_world_fixture.h"
+#include "hst_customer_fixture.h"
+
+#include "core/random.h"
+#include "hst/hst_controller.h"
+#include "hst/hst_obj.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace hsttest {
 namespace {
 
-// A group whose members wait whenever the test says so.
-class WaitingGroup : public hst::HSTCustomerGroup {
-public:
-    using HSTCustomerGroup::HSTCustomerGroup;
-    bool IsAnyMemberWaiting() const override { return waiting; }
-    bool waiting = true;
-};
-
-class HSTCustomerGroupTest : public HSTWorldTest {
-protected:
-    void SetUp() override
-    {
-        HSTWorldTest::SetUp();
-        WriteData(hst::HSTCustomerGroupData::kFile, R"(Customers = {
-  { Name = "couple", WaitCycle = 10, Logic = "sitdown[1]", LowPatienceThreshold = 2 },
-  { Name = "lost", Logic = "wander[1]" },
-})");
-        WriteData(hst::HSTCustomerLogicData::kFile, R"(CustomerLogic = { { Name = "sitdown", OnStart = "idle" } })");
-        hst::HSTCustomerGroupData::Instance().Load();
-        hst::HSTCustomerLogicData::Instance().Load();
-        testsupport::LogCapture::Clear();
-    }
-
-    // The fraction of the patience left.
-    static void SetLeft(hst::HSTCustomerGroup& group, float left)
-    {
-        group.GetPatience().duration = 10.0f;
-        group.GetPatience().remaining = 10.0f * left;
-    }
-};
+using HSTCustomerGroupTest = HSTCustomerTest;
 
 TEST_F(HSTCustomerGroupTest, InitTakesRecordAndLogicOrLogs)
 {
@@ -49,7 +26,7 @@ TEST_F(HSTCustomerGroupTest, InitTakesRecordAndLogicOrLogs)
     EXPECT_TRUE(group.Init("COUPLE", "table"));
     EXPECT_EQ(group.GetTypeName(), "COUPLE");
     ASSERT_NE(group.GetLogic(), nullptr);
-    EXPECT_EQ(group.GetLogic()->OnStart, "idle");
+    EXPECT_EQ(group.GetLogic()->OnStart, "t_record[start]");
     EXPECT_EQ(group.GetServiceProp(), num::HashedName("table"));
     EXPECT_EQ(group.GetPatienceHearts(), 5);
 
@@ -67,6 +44,7 @@ TEST_F(HSTCustomerGroupTest, InitTakesRecordAndLogicOrLogs)
 TEST_F(HSTCustomerGroupTest, DifficultyScalesTheWait)
 {
     for (const auto& [difficulty, wait] : {std::pair{0, 12.0f}, {1, 10.0f}, {2, 8.0f}, {7, 10.0f}}) {
+        ResetWorld();
         level->SetDifficulty(difficulty);
         hst::HSTCustomerGroup group(level.get());
         ASSERT_TRUE(group.Init("couple", "table"));
@@ -170,6 +148,305 @@ TEST_F(HSTCustomerGroupTest, NeedsAndOwnedProps)
     EXPECT_FALSE(group.OwnsProp(other));
     EXPECT_FALSE(group.OwnsProp(nullptr));
     group.CloseBubble();
+}
+
+// The fewest and the most members over many draws of the party size.
+TEST_F(HSTCustomerGroupTest, SeatingFillsTheFrontSeatsOfATableGroupNoLargerThanIt)
+{
+    std::set<size_t> sizes;
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        ResetWorld();
+        num::ResetRandomForTests(seed);
+        hst::HSTCustomerGroup group(level.get());
+        ASSERT_TRUE(group.Init("couple", "table"));
+        const auto& members = group.GetMembers();
+        sizes.insert(members.size());
+        hst::HSTTableGroup* tables = TablesOf(corner);
+        ASSERT_EQ(group.GetTableGroup(), tables);
+        EXPECT_TRUE(tables->inUse);
+        EXPECT_FALSE(group.IsTakeout());
+        // Rows 21, 21, then 19: the earlier of two front seats first.
+        const hst::HSTProp* order[] = {cornerSeats[1], cornerSeats[2], cornerSeats[0]};
+        for (size_t k = 0; k < members.size(); ++k) {
+            EXPECT_EQ(members[k].seat, order[k]) << k;
+            EXPECT_EQ(members[k].state, num::HashedName("new"));
+            EXPECT_FLOAT_EQ(members[k].actor->GetStartDelay(), 0.5f * static_cast<float>(k));
+            const auto& queue = members[k].actor->GetQueue();
+            ASSERT_EQ(queue.size(), 2u);
+            EXPECT_EQ(queue[0]->GetParams(), "start");
+            EXPECT_EQ(queue[0]->GetObject(), order[k]);
+            EXPECT_EQ(queue[1]->GetParams(), "arrive");
+            EXPECT_EQ(queue[1]->GetObject(), corner);
+        }
+        EXPECT_EQ(group.GetNeeds(), std::vector<std::string>(members.size(), "cake"));
+        EXPECT_EQ(Controller().GetCreatedGroupCount(), 1);
+    }
+    EXPECT_EQ(*sizes.begin(), 2u);
+    EXPECT_EQ(*sizes.rbegin(), 3u);
+
+    // A seat that cannot be used is passed over.
+    ResetWorld();
+    cornerSeats[2]->SetState("unusable_seat", 0);
+    num::ResetRandomForTests(3);
+    hst::HSTCustomerGroup group(level.get());
+    ASSERT_TRUE(group.Init("couple", "table"));
+    EXPECT_EQ(group.GetMembers()[0].seat, cornerSeats[1]);
+    EXPECT_EQ(group.GetMembers()[1].seat, cornerSeats[0]);
+}
+
+TEST_F(HSTCustomerGroupTest, InitThatFailsLogsAndLeavesNothingBehind)
+{
+    struct Case {
+        const char* name;
+        const char* prop;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"ghosts", "table", "No valid actors found in set: Nobody, Nothing in Customer Group ghosts"},
+        {"couple", "stove", "No valid ServiceProps for customer group couple"},
+        {"solo", "booth", "No valid orders for customer solo with prop booth"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetWorld();
+        hst::HSTCustomerGroup group(level.get());
+        EXPECT_FALSE(group.Init(c.name, c.prop));
+        EXPECT_TRUE(Logged(c.logged)) << Log();
+        EXPECT_TRUE(group.GetMembers().empty());
+        EXPECT_EQ(group.GetTableGroup(), nullptr);
+        EXPECT_EQ(Controller().GetCreatedGroupCount(), 0);
+    }
+    // The booth's party was seated before its missing orders showed: it goes and the booth is
+    // free again.
+    level->GetObjects().CommitPending();
+    size_t leaving = 0;
+    for (size_t i = 0; i < level->GetObjects().Size(); ++i) {
+        const hst::HSTObj* obj = level->GetObjects().At(i);
+        if (obj->IsActor() && obj->IsMarkedForRemoval()) ++leaving;
+    }
+    EXPECT_EQ(leaving, 1u);
+    EXPECT_FALSE(TablesOf(booth)->inUse);
+    EXPECT_FLOAT_EQ(TablesOf(booth)->releaseTime, level->GetNow());
+}
+
+TEST_F(HSTCustomerGroupTest, TakeoutQueuesOneMemberUnlessTheQueueIsFull)
+{
+    // The stage lets 4 wait at a queue spot.
+    for (const auto& [waiting, accepted] : {std::pair{3, true}, {4, false}}) {
+        SCOPED_TRACE(waiting);
+        ResetWorld();
+        hst::HSTWP* spot = level->GetWaypointList("QUEUE_SPOT").front().get();
+        hst::HSTActor* queuing[] = {bob, cust, cara, Spawn("Bob")};
+        for (int32_t i = 0; i < waiting; ++i) spot->AddOccupant(queuing[i]);
+        const size_t objects = level->GetObjects().Size() + level->GetObjects().PendingSize();
+        hst::HSTCustomerGroup group(level.get());
+        EXPECT_EQ(group.Init("solo", "counter"), accepted);
+        EXPECT_TRUE(NoComplaints()) << Log();
+        EXPECT_EQ(level->GetObjects().Size() + level->GetObjects().PendingSize(), objects + (accepted ? 1 : 0));
+        if (!accepted) continue;
+        EXPECT_TRUE(group.IsTakeout());
+        ASSERT_EQ(group.GetMembers().size(), 1u);
+        EXPECT_EQ(group.GetMembers()[0].seat, nullptr);
+        EXPECT_EQ(group.GetTableGroup(), nullptr);
+        EXPECT_EQ(Queued(group.GetLeader()), "t_record:takeout");
+        EXPECT_EQ(group.GetNeeds(), std::vector<std::string>{"tea"});
+    }
+}
+
+TEST_F(HSTCustomerGroupTest, PatienceRunsOnlyWhileAMemberWaitsForService)
+{
+    hst::HSTCustomerGroup group(level.get());
+    ASSERT_TRUE(group.Init("couple", "table"));
+    Step(0.1f);
+    // Walking to the seats.
+    group.Tick(2.0f);
+    EXPECT_FLOAT_EQ(group.GetPatience().remaining, 10.0f);
+    EXPECT_EQ(group.GetPatienceHearts(), 5);
+    hst::HSTActor* leader = group.GetLeader();
+    leader->ClearActionQueue();
+    leader->AddActions("service", corner, false, "test");
+    Step(kScriptFrame);
+    ASSERT_TRUE(group.IsAnyMemberWaiting());
+    group.Tick(2.1f);
+    EXPECT_EQ(group.GetPatienceHearts(), 4);
+    EXPECT_NEAR(group.GetHeartTimeLeft(), 1.9f, 1e-4f);
+}
+
+TEST_F(HSTCustomerGroupTest, AddPatienceFromTwoPointThreeHeartsAndNearEmpty)
+{
+    struct Case {
+        float hearts;
+        int32_t add;
+        float after;
+    };
+    const Case cases[] = {{2.3f, 1, 3.5f}, {2.3f, 0, 3.0f}, {0.4f, -1, 0.0f}};
+    hst::HSTCustomerGroup group(level.get());
+    ASSERT_TRUE(group.Init("couple", "table"));
+    group.SetBubble(new hst::HSTBubble(level.get()));
+    for (const Case& c : cases) {
+        SetLeft(group, c.hearts / 5.0f);
+        group.AddPatience(c.add);
+        EXPECT_NEAR(group.GetPatience().remaining / 2.0f, c.after, 1e-4f) << c.hearts << " " << c.add;
+        EXPECT_EQ(group.GetBubble()->GetHearts(), group.GetPatienceHearts());
+    }
+}
+
+TEST_F(HSTCustomerGroupTest, HeartsAroundTheLowThresholdChangeTheMood)
+{
+    WaitingGroup group(level.get());
+    ASSERT_TRUE(group.Init("couple", "table"));
+    group.waiting = false;
+    SetLeft(group, 0.5f);
+    group.Tick(0.0f);
+    ASSERT_EQ(group.GetPatienceHearts(), 3);
+    struct Beat {
+        float left;  // below 0: AddPatience(add) instead
+        int32_t add;
+        int32_t hearts;
+        const char* sound;  // empty: none
+        const char* mood;   // null: unchanged
+    };
+    const Beat beats[] = {
+        {0.4f, 0, 2, "customer_becomes_annoyed", "agitated"},
+        {0.2f, 0, 1, "customer_becomes_angry", "angry"},
+        {0.0f, 0, 0, "", nullptr},
+        {-1.0f, 2, 2, "customer_becomes_annoyed", "agitated"},
+        {-1.0f, 1, 3, "", ""},
+    };
+    for (const Beat& s : beats) {
+        SCOPED_TRACE(s.hearts);
+        group.sounds.clear();
+        for (const auto& member : group.GetMembers()) member.actor->SetState("unset");
+        if (s.left >= 0.0f) {
+            SetLeft(group, s.left);
+        } else {
+            group.AddPatience(s.add);
+        }
+        group.Tick(0.0f);
+        EXPECT_EQ(group.GetPatienceHearts(), s.hearts);
+        EXPECT_EQ(group.sounds, s.sound[0] ? std::vector<std::string>{s.sound} : std::vector<std::string>{});
+        for (const auto& member : group.GetMembers()) {
+            EXPECT_EQ(member.actor->GetState(), num::HashedName(s.mood ? s.mood : "unset"));
+        }
+    }
+}
+
+TEST_F(HSTCustomerGroupTest, AgreedStatesBringTheirReactions)
+{
+    hst::HSTCustomerGroup group(level.get());
+    ASSERT_TRUE(group.Init("couple", "table"));
+    const hst::HSTItemInfo* napkin = hst::HSTItemData::Instance().Find(std::string("tea"));
+    group.GetProvidedItems() = {napkin};
+    group.GetNeeds() = {"cake", "bread"};
+    auto agree = [&group](const char* state) {
+        for (const auto& member : group.GetMembers()) group.SetMemberState(member.actor, state);
+        group.SyncState();
+    };
+
+    Step(0.5f);
+    agree("WAITING");
+    EXPECT_EQ(corner->GetPlacedItem(), napkin);
+    ASSERT_NE(group.GetBubble(), nullptr);
+    EXPECT_EQ(group.GetBubble()->GetText(), "item_cake item_bread");
+    EXPECT_TRUE(group.GetBubble()->IsPartVisible("coin1"));
+    EXPECT_FALSE(group.GetBubble()->IsPartVisible("coin2"));
+    EXPECT_FLOAT_EQ(group.GetOrderStartTime(), level->GetNow());
+    EXPECT_TRUE(group.CanBeServed());
+
+    agree("WORKING");
+    EXPECT_EQ(corner->GetPlacedItem(), nullptr);
+    EXPECT_FALSE(group.CanBeServed());
+
+    group.SetPreferredCount(1);
+    agree("WAITING_TO_PAY");
+    ASSERT_NE(group.GetBubble(), nullptr);
+    EXPECT_EQ(group.GetBubble()->GetText(), "$ +1");
+
+    // The leader stops waiting at the register once the group has paid.
+    hst::HSTActor* leader = group.GetLeader();
+    leader->ClearActionQueue();
+    leader->AddActions("paying", nullptr, false, "test");
+    Step(kScriptFrame);
+    hst::HSTAction* paying = leader->GetCurrentAction();
+    ASSERT_NE(paying, nullptr);
+    agree("PAID");
+    EXPECT_TRUE(paying->IsFinished());
+    EXPECT_TRUE(paying->IsInterrupted());
+
+    const std::vector<hst::HSTCustomerGroup::Member> members = group.GetMembers();
+    hst::HSTTableGroup* tables = group.GetTableGroup();
+    agree("DONE");
+    EXPECT_TRUE(group.GetMembers().empty());
+    EXPECT_EQ(group.GetTableGroup(), nullptr);
+    // Forgotten, not freed: the table is cleaned before the next group.
+    EXPECT_TRUE(tables->inUse);
+    for (const auto& member : members) EXPECT_TRUE(member.actor->IsMarkedForRemoval());
+}
+
+TEST_F(HSTCustomerGroupTest, FailureSendsTheMembersAwayAndFreesTheTable)
+{
+    hst::HSTCustomerGroup group(level.get());
+    ASSERT_TRUE(group.Init("couple", "table"));
+    corner->SetPlacedItem(hst::HSTItemData::Instance().Find(std::string("tea")));
+    group.SetBubble(new hst::HSTBubble(level.get()));
+    Step(0.1f);
+    group.ResetMemberStates("failure");
+    EXPECT_EQ(group.SyncState(), num::HashedName("FAILURE"));
+    for (const auto& member : group.GetMembers()) EXPECT_EQ(Queued(member.actor), "t_record:fail");
+    EXPECT_EQ(group.GetBubble(), nullptr);
+    EXPECT_FALSE(TablesOf(corner)->inUse);
+    EXPECT_EQ(corner->GetPlacedItem(), nullptr);
+    EXPECT_FALSE(group.CanBeServed());
+}
+
+TEST_F(HSTCustomerGroupTest, PaidMemberHandsAGroupWaitingToPayToThePayment)
+{
+    hst::HSTCustomerGroup group(level.get());
+    ASSERT_TRUE(group.Init("couple", "table"));
+    group.SetOrderValue(15);
+    group.OnMemberStateChanged(num::HashedName("paid"));
+    EXPECT_EQ(Controller().GetScore(), 0);
+    group.SetState("WAITING_TO_PAY");
+    group.OnMemberStateChanged(num::HashedName("DONE"));
+    EXPECT_EQ(Controller().GetScore(), 0);
+    group.OnMemberStateChanged(num::HashedName("paid"));
+    EXPECT_EQ(Controller().GetScore(), 15);
+    EXPECT_EQ(group.SyncState(), num::HashedName("PAID"));
+}
+
+TEST_F(HSTCustomerGroupTest, TablesSeatsAndTheirPropGroup)
+{
+    hst::HSTCustomerGroup group(level.get());
+    ASSERT_TRUE(group.Init("couple", "table"));
+    hst::HSTTableGroup* corners = TablesOf(corner);
+    hst::HSTTableGroup* window = TablesOf(table);
+    ASSERT_EQ(group.GetTableGroup(), corners);
+
+    // A prop of the table's group belongs to the group; the default group links nothing.
+    EXPECT_TRUE(group.OwnsProp(AddProp("oven", 40, 40, "corner")));
+    EXPECT_FALSE(group.OwnsProp(AddProp("oven", 41, 40, "window")));
+    corner->SetGroupName("GroupA");
+    EXPECT_FALSE(group.OwnsProp(AddProp("oven", 42, 40, "GroupA")));
+
+    // Moving to the window frees the corner and seats the members there in seat order.
+    Step(0.25f);
+    group.SetTable(window, true);
+    EXPECT_FALSE(corners->inUse);
+    EXPECT_FLOAT_EQ(corners->releaseTime, level->GetNow());
+    EXPECT_TRUE(window->inUse);
+    EXPECT_EQ(group.GetMembers()[0].seat, seat);
+    EXPECT_EQ(group.GetMembers()[1].seat, cornerSeats[2]);
+
+    // Seats are used from their use tile: one row below a seat facing down, or where the
+    // seat's own offset (here -2, 3) points.
+    hst::HSTTableGroup booths;
+    booths.seats = {cornerSeats[1], AddProp("seat_offset", 5, 5), AddProp("oven", 8, 8)};
+    const std::pair<std::pair<int32_t, int32_t>, bool> tiles[] = {
+        {{20, 22}, true}, {{20, 21}, false}, {{3, 8}, true}, {{5, 5}, false}, {{8, 8}, false}};
+    for (const auto& [tile, used] : tiles) {
+        EXPECT_EQ(booths.HasSeatAtTile(tile.first, tile.second), used) << tile.first << "," << tile.second;
+    }
 }
 
 } // namespace

@@ -57,8 +57,8 @@ TEST_F(HSTObjFactoryTest, BaseIsFoundWhateverTheCaseAndKeepsTheNameAsGiven)
 
 TEST_F(HSTObjFactoryTest, TypesWithoutAnObjectAreLoggedErrorsAndGiveNull)
 {
-    // "actor" and "deco" have no class of the framework's until a game registers one.
-    for (const char* name : {"tree", "", "actor", "deco"}) {
+    // "actor" has no class of the framework's until a game registers one.
+    for (const char* name : {"tree", "", "actor"}) {
         testsupport::LogCapture::Clear();
         EXPECT_EQ(HSTObj::CreateFromName(name, level.get(), "x"), nullptr) << name;
         EXPECT_TRUE(Logged("[MSG_ERROR]")) << name;
@@ -66,10 +66,12 @@ TEST_F(HSTObjFactoryTest, TypesWithoutAnObjectAreLoggedErrorsAndGiveNull)
     }
 }
 
-TEST_F(HSTObjFactoryTest, PropOfAnUnknownRecordIsRefusedByItsInit)
+TEST_F(HSTObjFactoryTest, PropOrDecoOfAnUnknownRecordIsRefusedByItsInit)
 {
     EXPECT_EQ(HSTObj::CreateFromName("PROP", level.get(), "no_such_prop"), nullptr);
     EXPECT_TRUE(Logged("Unable to initialize object PROP")) << testsupport::LogCapture::Text();
+    EXPECT_EQ(HSTObj::CreateFromName("deco", level.get(), "no_such_deco"), nullptr);
+    EXPECT_TRUE(Logged("Unable to initialize object deco")) << testsupport::LogCapture::Text();
 }
 
 TEST_F(HSTObjFactoryTest, NullLevelGivesNullSilently)

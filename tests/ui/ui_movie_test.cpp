@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/draw2d.h"
+#include "graphics/fake_video_clip.h"
 #include "graphics/theora_stream.h"
 #include "graphics/video_kit.h"
 #include "ui/ui_movie.h"
@@ -30,32 +31,7 @@ using widgetscript::EventLog;
 using widgetscript::LuaChunk;
 using widgetscript::SaveText;
 
-// A clip that has always a frame to come and ends when the test says so.
-class MovieTestClip : public VideoClip {
-public:
-    uint32_t GetWidth() const override { return width; }
-    uint32_t GetHeight() const override { return height; }
-    uint32_t GetStride() const override { return width; }
-    float GetDuration() const override { return 10.0f; }
-    float GetTime() const override { return 0.0f; }
-    const VideoFrame* GetNextFrame() override { return nullptr; }
-    std::unique_ptr<VideoFrame> PopFrame() override { return nullptr; }
-    float AdvanceToNextFrame() override { return 0.04f; }
-    void Play() override { paused = false; }
-    void Pause() override { paused = true; }
-    bool IsPaused() const override { return paused; }
-    void Seek(float) override {}
-    void Restart() override
-    {
-        done = false;
-        ++restarts;
-    }
-    bool IsDone() const override { return done; }
-
-    uint32_t width = 0, height = 0;
-    bool paused = false, done = false;
-    int restarts = 0;
-};
+using MovieTestClip = FakeVideoClip;
 
 struct MovieClipShape {
     uint32_t width = 640, height = 480;

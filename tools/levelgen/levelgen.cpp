@@ -9,12 +9,14 @@
 //   <c> prop <prop> <tile> [group]  a prop of that name (infos/props.lua)
 //                                   standing on a tile; a table and its seats
 //                                   share a group
+//   <c> deco <deco> <tile>          a decoration of that name (infos/decos.lua)
+//                                   standing on a tile
 //   <c> wp <kind> <tile>            a waypoint: basic, queue_spot, exits or
 //                                   cutscene
 //   <c> none                        no tile
 // Lines beginning with "--" are comments; a blank in a row is a tile without a
-// kind. Given a data folder, every tile and prop name must have its record
-// there.
+// kind. Given a data folder, every tile, prop and decoration name must have its
+// record there.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -42,6 +44,7 @@ struct Symbol {
     std::string tile;
     std::string prop;  // empty for no prop
     std::string group;
+    std::string deco;  // empty for no decoration
     int waypointKind = -1;
 };
 
@@ -58,6 +61,7 @@ struct Level {
     int height = 0;
     std::vector<std::string> tiles;  // row order, x + y * width
     std::vector<Placed> props;
+    std::vector<Placed> decos;
     std::array<std::vector<Placed>, kWaypointKinds.size()> waypoints;
 };
 
@@ -94,12 +98,15 @@ bool ReadLegendLine(const std::string& path, int number, const std::string& line
     } else if (what == "prop") {
         words >> symbol.prop >> symbol.tile >> symbol.group;
         if (symbol.prop.empty()) return Fail(path, number, "a prop symbol needs a prop name");
+    } else if (what == "deco") {
+        words >> symbol.deco >> symbol.tile;
+        if (symbol.deco.empty()) return Fail(path, number, "a deco symbol needs a decoration name");
     } else if (what == "wp") {
         words >> name >> symbol.tile;
         symbol.waypointKind = WaypointKind(name);
         if (symbol.waypointKind < 0) return Fail(path, number, "unknown waypoint kind '" + name + "'");
     } else if (what != "none") {
-        return Fail(path, number, "a legend line is '<c> tile|prop|wp|none ...': '" + line + "'");
+        return Fail(path, number, "a legend line is '<c> tile|prop|deco|wp|none ...': '" + line + "'");
     }
     if (what != "none" && symbol.tile.empty()) return Fail(path, number, "symbol '" + first + "' needs a tile");
     if (words >> extra) return Fail(path, number, "unexpected '" + extra + "'");
@@ -161,6 +168,7 @@ bool ReadMap(const std::string& path, Level& level)
             const Symbol& symbol = found->second;
             level.tiles[static_cast<size_t>(x + y * level.width)] = symbol.tile;
             if (!symbol.prop.empty()) level.props.push_back({symbol.prop, x, y, symbol.group});
+            if (!symbol.deco.empty()) level.decos.push_back({symbol.deco, x, y, ""});
             if (symbol.waypointKind >= 0)
                 level.waypoints[static_cast<size_t>(symbol.waypointKind)].push_back({"", x, y, ""});
         }
@@ -168,7 +176,7 @@ bool ReadMap(const std::string& path, Level& level)
     return true;
 }
 
-// Every tile and prop name must be a record of the data folder's tables.
+// Every tile, prop and decoration name must be a record of the data folder's tables.
 bool CheckNames(const std::string& path, const Level& level)
 {
     bool ok = true;
@@ -186,7 +194,25 @@ bool CheckNames(const std::string& path, const Level& level)
             ok = Fail(path, 0, "prop '" + prop.name + "' has no record in infos/props.lua");
         }
     }
+    for (const Placed& deco : level.decos) {
+        if (seen.count("d" + deco.name)) continue;
+        seen["d" + deco.name] = true;
+        if (!hst::HSTDecoData::Instance().Find(deco.name)) {
+            ok = Fail(path, 0, "decoration '" + deco.name + "' has no record in infos/decos.lua");
+        }
+    }
     return ok;
+}
+
+// The keys every object writes, as placed by the map: on its tile without an offset.
+void WriteObjectKeys(script::WriteLua& out, const char* type, const Placed& placed)
+{
+    out.WriteString("Type", type);
+    out.WriteString("Data", placed.name);
+    out.WriteInt("x", placed.x);
+    out.WriteInt("y", placed.y);
+    out.WriteFloat("YOffset", 0.0f);
+    out.WriteFloat("XOffset", 0.0f);
 }
 
 bool WriteLevel(const std::string& path, const Level& level)
@@ -212,17 +238,18 @@ bool WriteLevel(const std::string& path, const Level& level)
         }
     }
     out.EndTable();
-    // What a prop's own SaveState writes: its group, then the object's keys.
+    // What the objects' own SaveState writes: a prop its group first, a decoration the object's
+    // keys only.
     out.BeginTable("Objs");
     for (const Placed& prop : level.props) {
         out.BeginTable(nullptr);
         out.WriteString("Group", prop.group);
-        out.WriteString("Type", "PROP");
-        out.WriteString("Data", prop.name);
-        out.WriteInt("x", prop.x);
-        out.WriteInt("y", prop.y);
-        out.WriteFloat("YOffset", 0.0f);
-        out.WriteFloat("XOffset", 0.0f);
+        WriteObjectKeys(out, "PROP", prop);
+        out.EndTable();
+    }
+    for (const Placed& deco : level.decos) {
+        out.BeginTable(nullptr);
+        WriteObjectKeys(out, "deco", deco);
         out.EndTable();
     }
     out.EndTable();
