@@ -51,11 +51,9 @@ protected:
     void SetUp() override
     {
         HSTScriptTest::SetUp();
-        WriteData(hst::HSTActorData::kFile, R"(Actors = {
-            { Name = "Bob", Groups = "staff", BoneRig = "rig1", WalkSpeed = 2 },
-            { Name = "Cust", Groups = "customer", BoneRig = "rig1" },
-            { Name = "Cara", Groups = "customer", BoneRig = "rig1" },
-            { Name = "Me", Groups = "self", BoneRig = "rig1" } })");
+        // The script world's actors and the player's.
+        WriteData(hst::HSTActorData::kFile, std::string("Actors = {") + kScriptActorRows +
+                                                R"(, { Name = "Me", Groups = "self", BoneRig = "rig1" } })");
         hst::HSTActorData::Instance().Load();
         WriteData(hst::HSTPropData::kFile, kClickProps);
         hst::HSTPropData::Instance().Load();

@@ -54,6 +54,14 @@ inline const char* kScriptItems = R"(Items = {
   { Name = "tea", Sprite = "item_tea", ScoreValue = 3 },
 })";
 
+// The actors of every script world, as rows of the actor table.
+inline const char* kScriptActorRows = R"(
+  { Name = "Bob", Groups = "staff", BoneRig = "rig1", WalkSpeed = 2 },
+  { Name = "Cust", Groups = "customer", BoneRig = "rig1" },
+  { Name = "Cara", Groups = "customer", BoneRig = "rig1" },
+  { Name = "Plain", Groups = "staff, helper, extra" },
+  { Name = "Ghost", DisableShadow = 1 })";
+
 inline const char* kScriptStages = R"(Stages = {
   { Name = "script_stage", QueueDir = "up", MaxQueue = 4 },
 })";
@@ -70,12 +78,7 @@ public:
     void SetUp() override
     {
         HSTActorTest::SetUp();
-        WriteData(hst::HSTActorData::kFile, R"(Actors = {
-            { Name = "Bob", Groups = "staff", BoneRig = "rig1", WalkSpeed = 2 },
-            { Name = "Cust", Groups = "customer", BoneRig = "rig1" },
-            { Name = "Cara", Groups = "customer", BoneRig = "rig1" },
-            { Name = "Plain", Groups = "staff, helper, extra" },
-            { Name = "Ghost", DisableShadow = 1 } })");
+        WriteData(hst::HSTActorData::kFile, std::string("Actors = {") + kScriptActorRows + " }");
         hst::HSTActorData::Instance().Load();
         WriteData(hst::HSTPropData::kFile, kWorldProps);
         hst::HSTPropData::Instance().Load();
