@@ -15,7 +15,9 @@ void ZELLoadingState::OnLoadingFinished()
 {
     gameflow::LoadingState::OnLoadingFinished();
     if (GameApp* application = GameApp::GetInstance()) application->SetupMainMenu();
-    gameflow::GameFlowManager::Instance().GoToState("", kNextState);
+    // Straight to the menu: a fade over the finished loading screen would only hold the menu
+    // back by the length of the transition.
+    gameflow::GameFlowManager::Instance().TransitionToState(kNextState, 0.0f);
 }
 
 bool ZELLoadingState::UpdatePhase3(float /*dt*/)

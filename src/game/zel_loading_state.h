@@ -1,6 +1,6 @@
 // The game's loading screen: the boot splash, then the assets of "infos/spritelist.lua" (the
 // sprite cache and the theme among them) on the main thread, the progress callback keeping the
-// screen drawn, then the main menu behind a transition.
+// screen drawn, then the main menu at once.
 #pragma once
 
 #include <chrono>

@@ -245,7 +245,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     EXPECT_GE(skippedByKey, 1);
     EXPECT_GE(skippedByButton, 1);
 
-    // ---- Loading, then the main menu behind a transition ----
+    // ---- Loading, then the main menu at once ----
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
     EXPECT_EQ(loading->GetPhase(), gameflow::LoadingState::PHASE_DONE);
     EXPECT_GT(loading->GetUnitsDone(), 0);
