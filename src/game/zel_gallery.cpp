@@ -167,6 +167,12 @@ void ZELGallery::Open()
 
 void ZELGallery::Close()
 {
+    // The walk goes back to the menu; the button it stood on loses its highlight.
+    ui::UIManager& manager = ui::UIManager::Instance();
+    if (ui::UIWidget* at = manager.GetNavigationWidget(); at && panel_ && IsOpen() && at->GetRoot() == panel_) {
+        at->SetMouseState(0);
+        manager.SetNavigationWidget(nullptr);
+    }
     if (ui::UIWidget* list = GetOptionPanel()) list->SetVisible(false);
     if (IsOpen()) panel_->SetVisible(false);
     wasOpen_ = false;
@@ -283,6 +289,10 @@ void ZELGallery::OnOpened()
     rollTimer_ = 0.0f;
     graphHold_ = -1.0f;
     if (auto* graph = dynamic_cast<ui::UIGraph*>(Find("Graph"))) graph->Rise(true);
+    // The keys walk the gallery's buttons from its first; the menu's, under it, are out of reach.
+    if (ui::UIWidget* first = panel_ ? panel_->FindNextTarget() : nullptr) {
+        ui::UIManager::Instance().SetNavigationWidget(first);
+    }
 }
 
 ui::UIWidget* ZELGallery::GetOptionPanel() const

@@ -9,13 +9,42 @@
 #include "gameflow/screen_scale.h"
 #include "graphics/graphics.h"
 
+namespace {
+
+// Runs step until it reports the phase done or the slice is used up; true when done.
+template <typename Step>
+bool RunLoadingSlice(std::chrono::milliseconds slice, Step step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        if (step()) return true;
+    } while (std::chrono::steady_clock::now() - start < slice);
+    return false;
+}
+
+} // namespace
+
 ZELLoadingState::ZELLoadingState(camera::FbCamera* camera) : gameflow::LoadingState(camera) {}
 
 void ZELLoadingState::OnLoadingFinished()
 {
     gameflow::LoadingState::OnLoadingFinished();
     if (GameApp* application = GameApp::GetInstance()) application->SetupMainMenu();
-    gameflow::GameFlowManager::Instance().GoToState("", kNextState);
+    // Straight to the menu: a fade over the finished loading screen would only hold the menu
+    // back by the length of the transition.
+    gameflow::GameFlowManager::Instance().TransitionToState(kNextState, 0.0f);
+}
+
+bool ZELLoadingState::UpdateAssetLoading(float dt)
+{
+    // As many assets as fit in a short slice of the frame, for the same reason as the tables;
+    // the progress callback keeps the screen drawn through a long one. The fade-in steps once
+    // a frame.
+    return RunLoadingSlice(kAssetSlice, [&] {
+        const bool done = gameflow::LoadingState::UpdateAssetLoading(dt);
+        dt = 0.0f;
+        return done;
+    });
 }
 
 bool ZELLoadingState::UpdatePhase3(float /*dt*/)
@@ -24,12 +53,11 @@ bool ZELLoadingState::UpdatePhase3(float /*dt*/)
     if (!application) return true;
     // As many tables as fit in a short slice of the frame: a frame of the loading screen costs
     // far more than a table, and a large table still gets a frame of its own.
-    const auto start = std::chrono::steady_clock::now();
-    do {
+    return RunLoadingSlice(kTableSlice, [&] {
         if (!application->PreloadGameData(tableStep_)) return true;
         ++tableStep_;
-    } while (std::chrono::steady_clock::now() - start < kTableSlice);
-    return false;
+        return false;
+    });
 }
 
 void ZELLoadingState::RenderBootSplash()

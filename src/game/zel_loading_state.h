@@ -1,6 +1,6 @@
 // The game's loading screen: the boot splash, then the assets of "infos/spritelist.lua" (the
-// sprite cache and the theme among them) on the main thread, the progress callback keeping the
-// screen drawn, then the main menu behind a transition.
+// sprite cache and the theme among them) on the main thread, several a frame, the progress
+// callback keeping the screen drawn, then the main menu at once.
 #pragma once
 
 #include <chrono>
@@ -25,6 +25,9 @@ public:
     void RenderBootSplash() override;
     // Builds the main menu through the application and leaves for it.
     void OnLoadingFinished() override;
+    // The assets of the list, as many per frame as fit in the slice.
+    bool UpdateAssetLoading(float dt) override;
+    static constexpr std::chrono::milliseconds kAssetSlice{8};
     // The framework's data tables (each reports a unit of the bar as it loads), as many per
     // frame as fit in the slice.
     bool UpdatePhase3(float dt) override;

@@ -3,6 +3,11 @@
 #include <vector>
 
 #include "app/game_application.h"
+#include "core/string_utils.h"
+#include "game/zel_keys.h"
+#include "gameflow/ui_popup.h"
+#include "gameflow/ui_popup_manager.h"
+#include "platform/key_codes.h"
 #include "gameflow/screens/achievements.h"
 #include "scene/background/bg_element.h"
 #include "scene/background/bg_scene.h"
@@ -89,6 +94,32 @@ void ZELMenuState::OnMouseRelease(const input::GestureEvent& button, const input
 {
     gameflow::UIState::OnMouseRelease(button, state);
     if (button.code == kMenuLeftButton) ClickScene(state.position);
+}
+
+void ZELMenuState::OnKeyDown(const input::KeyState& key)
+{
+    // The base only takes the back key from the popups without closing them.
+    gameflow::UIState::OnKeyDown(key);
+    if (key.code == input::vk::Escape) PressTopPopupClose();
+}
+
+bool ZELMenuState::PressTopPopupClose()
+{
+    if (zel::IsTyping()) return false;
+    gameflow::UIPopup* target = nullptr;
+    // The back key's own choice: the top popup that may close on it, not busy, no widget
+    // holding the mouse.
+    gameflow::UIPopupManager::Instance().HandleBackKey(true, &target, false);
+    if (!target || !target->IsShown()) return false;
+    const std::string& name = target->GetName();
+    if (num::EqualsNoCase(name, gameflow::popup_widgets::kYesNoPanel) ||
+        num::EqualsNoCase(name, gameflow::popup_widgets::kPromptPanel)) {
+        return false;
+    }
+    const std::string& close = target->GetCloseButtonName();
+    ui::UIWidget* button = close.empty() ? nullptr : target->GetWidget(close);
+    if (!button || !button->IsActiveAndVisibleInTree()) return false;
+    return button->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
 }
 
 bool ZELMenuState::ClickScene(const math::Vec2& point)

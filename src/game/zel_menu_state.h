@@ -40,9 +40,14 @@ public:
     // Parts on no layer and the numbers, then the UI layer.
     bool RenderAboveUI() override;
     void OnMouseRelease(const input::GestureEvent& button, const input::MouseState& state) override;
+    // Escape also closes the popup on top (the settings among them) as its close button does.
+    void OnKeyDown(const input::KeyState& key) override;
 
     // The sparkle and the next score at the point; false (nothing played) over the UI.
     bool ClickScene(const math::Vec2& point);
+    // Presses the close button of the popup the back key aims at; false when there is none to
+    // press. Boxes that ask a question (yes/no, notice) wait for their answer.
+    static bool PressTopPopupClose();
     int32_t GetScore() const { return score_; }
     vfx::VFXSystem& GetEffects() const;
     // Snow falling in gusts over the scene, behind the menu: a far and a near layer.

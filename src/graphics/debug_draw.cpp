@@ -25,6 +25,15 @@ bool PoolHasRoom(uint32_t count, uint32_t size)
     return false;
 }
 
+// The pool's next slot; a pool grows to its limit only as far as it is used, so a game that draws
+// no debug shapes never builds (or touches the memory of) tens of thousands of them.
+template <typename Shape>
+Shape& NextPoolSlot(std::vector<Shape>& pool, uint32_t& count)
+{
+    if (count == pool.size()) pool.emplace_back();
+    return pool[count++];
+}
+
 bool OutsideUnitSquare(const math::Vec2& a, const math::Vec2& b)
 {
     return (a.x < 0.0f && b.x < 0.0f) || (a.x > 1.0f && b.x > 1.0f) || (a.y < 0.0f && b.y < 0.0f) ||
@@ -269,10 +278,7 @@ void Spline2::Draw(RenderData& batch) const
 
 // ---- Manager ----
 
-Manager::Manager()
-    : lines_(kMaxLines), boxes_(kMaxBoxes), circles_(kMaxCircles), splines_(kMaxSplines), fans_(kMaxFans)
-{
-}
+Manager::Manager() = default;
 
 Manager& Manager::GetInstance()
 {
@@ -284,14 +290,14 @@ void Manager::AddLine2D(const math::Vec2& a, const math::Vec2& b, num::ColorARGB
 {
     if (!PoolHasRoom(lineCount_, kMaxLines)) return;
     if (OutsideUnitSquare(a, b)) return;
-    lines_[lineCount_++].Set(a, b, colour, arrow);
+    NextPoolSlot(lines_, lineCount_).Set(a, b, colour, arrow);
 }
 
 void Manager::AddBox2D(const math::Vec2& a, const math::Vec2& b, num::ColorARGB colour, bool fill)
 {
     if (!PoolHasRoom(boxCount_, kMaxBoxes)) return;
     if (OutsideUnitSquare(a, b)) return;
-    boxes_[boxCount_++].Set(a, b, colour, fill, colour);
+    NextPoolSlot(boxes_, boxCount_).Set(a, b, colour, fill, colour);
 }
 
 void Manager::AddCircle2D(const math::Vec2& centre, float radius, num::ColorARGB colour, bool fill,
@@ -299,7 +305,7 @@ void Manager::AddCircle2D(const math::Vec2& centre, float radius, num::ColorARGB
 {
     if (!PoolHasRoom(circleCount_, kMaxCircles)) return;
     if (EllipseOutside(centre, radius * scale.x, radius * scale.y)) return;
-    circles_[circleCount_++].Set(centre, radius, colour, fill, scale);
+    NextPoolSlot(circles_, circleCount_).Set(centre, radius, colour, fill, scale);
 }
 
 void Manager::AddFan2D(const math::Vec2& centre, float radius, float angleA, float angleB, num::ColorARGB colour,
@@ -307,14 +313,14 @@ void Manager::AddFan2D(const math::Vec2& centre, float radius, float angleA, flo
 {
     if (!PoolHasRoom(fanCount_, kMaxFans)) return;
     if (EllipseOutside(centre, radius, radius)) return;
-    fans_[fanCount_++].Set(centre, radius, angleA, angleB, colour, fill, fillColour);
+    NextPoolSlot(fans_, fanCount_).Set(centre, radius, angleA, angleB, colour, fill, fillColour);
 }
 
 void Manager::AddSpline2(const math::SplineCache2D* spline, float unused, num::ColorARGB colour, bool points,
                          const math::Vec2& offset, float scale)
 {
     if (!PoolHasRoom(splineCount_, kMaxSplines)) return;
-    splines_[splineCount_++].Set(spline, unused, colour, points, offset, scale);
+    NextPoolSlot(splines_, splineCount_).Set(spline, unused, colour, points, offset, scale);
 }
 
 void Manager::InitRenderData()

@@ -107,13 +107,20 @@ Font* FontManager::MakeFreetypeFont(const std::string& name)
 Font* FontManager::AddFreetypeFont(const std::string& name, const std::string& face, int32_t width, int32_t height,
                                    bool dropShadow, bool flag, int32_t weight, int32_t charSet, int32_t heightMethod)
 {
+    return AddFreetypeFontEntry(name, face, width, height, dropShadow, flag, weight, charSet, heightMethod, true);
+}
+
+Font* FontManager::AddFreetypeFontEntry(const std::string& name, const std::string& face, int32_t width,
+                                        int32_t height, bool dropShadow, bool flag, int32_t weight, int32_t charSet,
+                                        int32_t heightMethod, bool open)
+{
     if (name.empty() || face.empty()) return nullptr;
     if (Font* existing = GetFont(name)) return existing;
     std::unique_ptr<Font> font(MakeFreetypeFont(name));
     if (!font) return nullptr;
     font->heightMethod = heightMethod;
     font->Create(face, width, height, dropShadow, flag, weight);
-    font->OpenFace(face, width, height, weight, charSet, dropShadow);
+    if (open) font->OpenFace(face, width, height, weight, charSet, dropShadow);
     return AddEntry(name, std::move(font), std::string())->font;
 }
 
@@ -317,8 +324,10 @@ void FontManager::Apply(const fontlist::FontDescription& d, const fontlist::Lang
             font->lineSpace = language.lineSpace;
             font->heightMethod = language.heightMethod;
         } else {
-            font = AddFreetypeFont(d.name, d.file, d.width, d.height, d.hasDropShadow, false, d.weight,
-                                   language.charSet, language.heightMethod);
+            // Not opened here: the OpenFace below opens it with its final outline and height
+            // method, and a face opened twice is read and given a glyph texture twice.
+            font = AddFreetypeFontEntry(d.name, d.file, d.width, d.height, d.hasDropShadow, false, d.weight,
+                                        language.charSet, language.heightMethod, false);
             if (font) font->lineSpace = language.lineSpace;
         }
         if (font) {

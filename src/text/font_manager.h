@@ -120,6 +120,10 @@ private:
                va_list args);
     void ListFontFiles(bool adding);
     Font* MakeFreetypeFont(const std::string& name);
+    // AddFreetypeFont's new font, opened on the face only when open is set.
+    Font* AddFreetypeFontEntry(const std::string& name, const std::string& face, int32_t width, int32_t height,
+                               bool dropShadow, bool flag, int32_t weight, int32_t charSet, int32_t heightMethod,
+                               bool open);
 
     // Insertion order (the first entry is the last resort of RenderCache) and lookup by name.
     std::vector<std::unique_ptr<FontEntry>> entries_;

@@ -38,6 +38,8 @@
 #include "gameflow/game_transition.h"
 #include "gameflow/screen_scale.h"
 #include "gameflow/screens/achievements.h"
+#include "gameflow/screens/game_settings.h"
+#include "gameflow/gameflow_service.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
@@ -250,8 +252,10 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     EXPECT_GE(skippedByKey, 1);
     EXPECT_GE(skippedByButton, 1);
 
-    // ---- Loading, then the main menu behind a transition ----
+    // ---- Loading, then the main menu at once ----
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    // No transition holds the menu back once the loading is done.
+    EXPECT_TRUE(transitions.empty());
     EXPECT_EQ(loading->GetPhase(), gameflow::LoadingState::PHASE_DONE);
     EXPECT_GT(loading->GetUnitsDone(), 0);
     {
@@ -697,6 +701,97 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }, 10));
     EXPECT_TRUE(running);
+}
+
+// Escape closes the settings as their Resume button does, whether they were opened by the
+// mouse or by the keyboard; with nothing open it leaves the menu as it stands.
+TEST_F(ZELRoadTest, EscapeClosesTheSettingsLikeTheirOwnButton)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(Frame());
+    ui::UIManager& ui = ui::UIManager::Instance();
+    const std::string settings = gameflow::GameSettings::kSettingsPopup;
+    const auto settled = [&] {
+        gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup(settings, false, false);
+        return popup && !popup->IsBusy();
+    };
+    const std::function<void()> openers[] = {
+        [&] { Click(StateWidget(gameflow::GameFlowLayerService::kSettingsButton)); },
+        [&] {
+            ASSERT_TRUE(RunUntil([&] {
+                if (ui.GetNavigationWidget()->GetName() == gameflow::GameFlowLayerService::kSettingsButton) return true;
+                PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
+                return false;
+            }, 20));
+            PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        },
+    };
+    for (size_t i = 0; i < std::size(openers); ++i) {
+        openers[i]();
+        ASSERT_TRUE(RunUntil([&] { return PopupOpen(settings) && settled(); })) << "opener " << i;
+        PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(RunUntil([&] { return !PopupOpen(settings) && settled(); }, 60)) << "opener " << i;
+        EXPECT_TRUE(Settled("MainMenu"));
+    }
+    // Nothing open: Escape closes nothing, opens nothing and does not quit.
+    PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
+    EXPECT_TRUE(openPopups.empty());
+    EXPECT_TRUE(Settled("MainMenu"));
+}
+
+// In the gallery (F2 on the menu) Tab walks the gallery's own buttons round, each highlighted as
+// it is reached, and Enter presses the one reached: Back gives the keys back to the menu, Salon
+// opens the test salon without the mouse.
+TEST_F(ZELRoadTest, TabWalksTheGallerysButtonsAndEnterPressesThem)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ZELGallery* gallery = application->GetGallery();
+    ASSERT_NE(gallery, nullptr);
+    ui::UIManager& ui = ui::UIManager::Instance();
+    const auto inGallery = [&](ui::UIWidget* widget) { return widget && widget->GetRoot() == gallery->GetPanel(); };
+    const auto tabTo = [&](const std::string& name) {
+        return RunUntil([&] {
+            if (ui.GetNavigationWidget() && ui.GetNavigationWidget()->GetName() == name) return true;
+            PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
+            return false;
+        }, 10);
+    };
+
+    PushKey(SDLK_F2, SDL_SCANCODE_F2);
+    ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(inGallery(ui.GetNavigationWidget()));
+    const std::set<std::string> buttons = {"Back", "OptionsButton", ZELGallery::kSalonButton};
+    std::set<std::string> reached = {ui.GetNavigationWidget()->GetName()};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
+        ASSERT_TRUE(Frame());
+        ui::UIWidget* at = ui.GetNavigationWidget();
+        ASSERT_TRUE(inGallery(at)) << "the walk left the gallery at step " << i;
+        EXPECT_EQ(at->GetMouseState(), 1) << at->GetName() << " is not highlighted";
+        reached.insert(at->GetName());
+    }
+    EXPECT_EQ(reached, buttons);
+
+    // ---- Back by the keys: the gallery closes and Tab walks the menu again ----
+    ASSERT_TRUE(tabTo("Back"));
+    PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return !gallery->IsOpen(); }, 10));
+    PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
+    ASSERT_TRUE(Frame());
+    ASSERT_NE(ui.GetNavigationWidget(), nullptr);
+    EXPECT_FALSE(inGallery(ui.GetNavigationWidget()));
+    EXPECT_TRUE(ui.GetNavigationWidget()->IsActiveAndVisibleInTree());
+
+    // ---- Salon by the keys ----
+    PushKey(SDLK_F2, SDL_SCANCODE_F2);
+    ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
+    ASSERT_TRUE(tabTo(ZELGallery::kSalonButton));
+    PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
 }
 
 // A "Scale" item: the frame is drawn at the layout size and stretched over the window, whatever

@@ -198,6 +198,50 @@ TEST(OutputMode, AltEnterSwitchesToFullscreenAndBack)
     util::Logger::GetInstance().ResetForTests();
 }
 
+// Full screen waits for the monitor to settle only when the desktop's mode has been switched;
+// stretched over the desktop's own mode, or in a window, the start-up does not wait.
+TEST(OutputMode, FullScreenWaitsOnlyAfterTheDesktopModeChanged)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    testsupport::TempDir folder;
+    CaptureLogLines(folder);
+    const struct {
+        uint32_t width, height;
+        bool fullscreen;
+        bool switchDesktop;
+        uint32_t slept;
+    } cases[] = {
+        {1280, 1024, true, false, 0},
+        {640, 480, true, false, 0},
+        {640, 480, true, true, 100},
+        {640, 480, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.fullscreen ? " full screen" : " windowed"));
+        auto display = std::make_unique<FixedDisplay>();
+        FixedDisplay* fixed = display.get();
+        Handler window(std::move(display));
+        ASSERT_TRUE(window.InitWindow("zel", "Zel", 0, 0, c.width, c.height)) << g_log;
+        if (c.fullscreen) window.SetFullscreen(c.width, c.height);
+        if (c.switchDesktop) {
+            ASSERT_TRUE(window.SetResolution(c.width, c.height, 32));
+        }
+        ASSERT_EQ(window.IsDesktopResolutionChanged(), c.switchDesktop);
+        uint32_t slept = 0;
+        {
+            GLGraphics graphics;
+            graphics.SetWindowHandler(&window);
+            graphics.SetSleepFunction([&slept](uint32_t ms) { slept += ms; });
+            ASSERT_TRUE(graphics.Init()) << g_log;
+            ASSERT_TRUE(graphics.InitWindow(c.width, c.height, c.fullscreen, false)) << g_log;
+            graphics.SetWindowHandler(nullptr);
+        }
+        EXPECT_EQ(fixed->changes, c.switchDesktop ? 1 : 0);
+        EXPECT_EQ(slept, c.slept);
+    }
+    util::Logger::GetInstance().ResetForTests();
+}
+
 // At shut-down the window may close before the graphics object goes; the device's objects then
 // go with the context, and no GL call runs without a window.
 TEST(OutputMode, GraphicsOutlivingTheWindowShutsDownQuietly)

@@ -171,6 +171,11 @@ TEST_F(SurfaceTest, PicturesArePaddedToPowersOfTwoInTheTopLeftCorner)
         if (c.texH > c.h) {
             EXPECT_EQ(at(0, c.h), kPadding);
         }
+        // The far ends of the padding too: the last picture row's and the last row's.
+        EXPECT_EQ(at(c.texW - 1, c.h - 1), c.texW > c.w ? kPadding : at(c.w - 1, c.h - 1));
+        if (c.texW > c.w || c.texH > c.h) {
+            EXPECT_EQ(at(c.texW - 1, c.texH - 1), kPadding);
+        }
         const float uMax = static_cast<float>(c.texW - c.extraW) / static_cast<float>(c.texW);
         const float vMax = static_cast<float>(c.texH - c.extraH) / static_cast<float>(c.texH);
         EXPECT_FLOAT_EQ(uMax, static_cast<float>(c.w) / static_cast<float>(c.texW));

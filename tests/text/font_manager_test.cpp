@@ -141,7 +141,9 @@ FONTS = { english = {
     RecordingFont* plain = Named("Default");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->hinting, 0) << "4 and more give 0";
-    EXPECT_EQ(plain->opened, (std::vector<std::string>{"sansfile", "Sans"})) << "then opened by face";
+    // Made on the file, then opened once, by face: a second open would read the face and build
+    // its glyph texture again.
+    EXPECT_EQ(plain->opened, (std::vector<std::string>{"Sans"}));
     EXPECT_EQ(plain->GetHeight(), 24);
     EXPECT_EQ(plain->lineSpace, 0) << "the language's";
     EXPECT_EQ(plain->highlightColour, 0xFF0000FFu);

@@ -843,7 +843,10 @@ bool GLGraphics::InitWindow(uint32_t width, uint32_t height, bool fullscreen, bo
 
     LOG_MSG(MSG_INIT) << "Initialized image loading code!";
     RegisterImageFormats();
-    if (fullscreen) Sleep(100);
+    // The wait lets the monitor settle after a switch of its mode; full screen at the desktop's
+    // own mode switches nothing.
+    const WindowHandler* handler = Window();
+    if (fullscreen && (!handler || handler->IsDesktopResolutionChanged())) Sleep(100);
 
     bool inScene = DeviceBeginScene();
     if (!inScene) {

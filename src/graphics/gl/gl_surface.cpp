@@ -108,14 +108,20 @@ void ResamplePoint(gfx::ImageLevel& level, uint32_t width, uint32_t height)
     level.bytes.swap(out);
 }
 
-// Places an RGBA level in the top-left corner of a larger, transparent-black one.
+// Places an RGBA level in the top-left corner of a larger, transparent-black one. Only the
+// padding is cleared: clearing the whole level first would write the picture's part twice.
 void PadLevel(gfx::ImageLevel& level, uint32_t width, uint32_t height)
 {
-    std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4, 0);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t pictureBytes = static_cast<size_t>(level.width) * 4;
+    std::vector<uint8_t> out;
+    out.reserve(rowBytes * height);
     for (uint32_t y = 0; y < level.height; ++y) {
-        std::memcpy(&out[static_cast<size_t>(y) * width * 4], &level.bytes[static_cast<size_t>(y) * level.width * 4],
-                    static_cast<size_t>(level.width) * 4);
+        const uint8_t* row = level.bytes.data() + static_cast<size_t>(y) * pictureBytes;
+        out.insert(out.end(), row, row + pictureBytes);
+        out.insert(out.end(), rowBytes - pictureBytes, uint8_t{0});
     }
+    out.resize(rowBytes * height, 0);
     level.width = width;
     level.height = height;
     level.bytes.swap(out);
