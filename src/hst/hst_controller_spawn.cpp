@@ -26,19 +26,6 @@ const num::HashedName& SpawnStateFailure()
     return failure;
 }
 
-// Member actors belong to the level, which may have deleted them already: they are only
-// compared, never followed.
-bool SpawnAnyMemberInLevel(const HSTCustomerGroup& group, const HSTLevel& level)
-{
-    const HSTObjList& objects = level.GetObjects();
-    for (const HSTCustomerGroup::Member& member : group.GetMembers()) {
-        for (size_t i = 0; i < objects.Size(); ++i) {
-            if (objects.At(i) == static_cast<const HSTObj*>(member.actor)) return true;
-        }
-    }
-    return false;
-}
-
 // A weighted pick from the list (negative weights count as 0; uniform when none is above 0).
 const num::IndexedName* SpawnPickWeighted(const num::IndexedNameList& list, num::Random& random)
 {
@@ -138,7 +125,8 @@ void HSTController::TickCustomerGroups(HSTLevel& level, float frameTime)
         HSTCustomerGroup& group = **it;
         const bool done = group.GetState() == SpawnStateDone();
         const bool failed = group.GetState() == SpawnStateFailure();
-        if ((done || failed) && !SpawnAnyMemberInLevel(group, level)) {
+        // The level takes deleted actors out of their groups, so a group is gone with its last one.
+        if ((done || failed) && group.GetMembers().empty()) {
             ++(done ? groupsServed_ : groupsLost_);
             it = groups_.erase(it);
         } else {

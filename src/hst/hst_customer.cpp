@@ -310,6 +310,11 @@ void HSTCustomerGroup::AddMember(HSTActor* actor, HSTProp* seat)
     if (actor && !HasMember(actor)) members_.push_back({actor, num::HashedName("new"), seat});
 }
 
+void HSTCustomerGroup::ForgetMember(const HSTObj* object)
+{
+    std::erase_if(members_, [object](const Member& m) { return static_cast<const HSTObj*>(m.actor) == object; });
+}
+
 bool HSTCustomerGroup::HasMember(const HSTActor* actor) const
 {
     return std::any_of(members_.begin(), members_.end(), [actor](const Member& m) { return m.actor == actor; });

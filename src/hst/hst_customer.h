@@ -92,6 +92,9 @@ public:
     const std::vector<Member>& GetMembers() const { return members_; }
     void AddMember(HSTActor* actor, HSTProp* seat = nullptr);
     bool HasMember(const HSTActor* actor) const;
+    // The level deleted the object: a member it was leaves the party, so that nothing follows
+    // the freed actor.
+    void ForgetMember(const HSTObj* object);
     // The first member leads and stands for the group.
     HSTActor* GetLeader() const { return members_.empty() ? nullptr : members_.front().actor; }
     bool IsAnyMemberHighlighted() const;

@@ -14,6 +14,7 @@
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_deco.h"
 #include "hst/hst_game_ui.h"
@@ -204,6 +205,9 @@ void HSTLevel::ForgetObject(const HSTObj* obj)
     for (size_t i = 0; i < objects_.Size(); ++i) dropChild(objects_.At(i));
     for (size_t i = 0; i < objects_.PendingSize(); ++i) dropChild(objects_.PendingAt(i));
     for (const auto& helper : helpers_) helper->ForgetTarget(obj);
+    if (controller_) {
+        for (const auto& group : controller_->GetCustomerGroups()) group->ForgetMember(obj);
+    }
 }
 
 HSTActor* HSTLevel::FindActor(uint32_t nameHash, bool create)

@@ -449,5 +449,32 @@ TEST_F(HSTCustomerGroupTest, TablesSeatsAndTheirPropGroup)
     }
 }
 
+
+// Members belong to the level: one it deletes leaves the party, so that the group's tick and
+// bubble never follow a freed actor (a failed party walking out used to crash the salon).
+TEST_F(HSTCustomerGroupTest, AMemberTheLevelDeletesLeavesTheGroup)
+{
+    auto* group = new hst::HSTCustomerGroup(level.get());
+    Controller().AddCustomerGroup(group);
+    ASSERT_TRUE(group->Init("couple", "table"));
+    Step(0.1f);
+    ASSERT_GE(group->GetMembers().size(), 1u);
+    group->SetBubble(new hst::HSTBubble(level.get()));
+    const size_t before = group->GetMembers().size();
+    hst::HSTActor* leaving = group->GetLeader();
+    level->RemoveObject(leaving);
+    Step(0.1f);
+    EXPECT_EQ(group->GetMembers().size(), before - 1);
+    EXPECT_FALSE(group->HasMember(leaving));
+    group->Tick(0.1f);
+    group->RenderBubble(math::Vec2(0.0f, 0.0f), 1.0f);
+    while (!group->GetMembers().empty()) {
+        level->RemoveObject(group->GetLeader());
+        Step(0.1f);
+    }
+    group->Tick(0.1f);
+    group->RenderBubble(math::Vec2(0.0f, 0.0f), 1.0f);
+}
+
 } // namespace
 } // namespace hsttest
