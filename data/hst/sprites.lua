@@ -1,7 +1,7 @@
 -- The framework's own sprites: the shadow under every actor, the parts of the order bubble
 -- with its heart, mood and prompt icons and the coins over the items a group likes, the mini
--- timers' dials, fill and hands, the salon's item pictures and the hint arrow that points at
--- the next prop to click. Drawn from tools/uiart/data/hst/.
+-- timers' dials, fill and hands, the salon's item pictures, the hint arrow that points at
+-- the next prop to click and the frame of the HUD's inventory slots. Drawn from tools/uiart/data/hst/.
 Sprites =
 {
 	{ Name = "shadow", ImageFile = "hst/shadow.png", SpriteC = 1 },
@@ -26,4 +26,5 @@ Sprites =
 	{ Name = "item_conditioner", ImageFile = "hst/item_conditioner.png", SpriteC = 1 },
 	{ Name = "item_hair_care", ImageFile = "hst/item_hair_care.png", SpriteC = 1 },
 	{ Name = "arrow_move_down", ImageFile = "hst/arrow_move_down.png", SpriteC = 1 },
+	{ Name = "hud_slot", ImageFile = "hst/hud_slot.png", SpriteC = 1 },
 }

@@ -1,6 +1,8 @@
 -- The pictures of the actor rigs (tools/actors/), by the names their animations give, with the
 -- variants the actors' part skins append (SkinPost, HairPost, TopPost, LegsPost of
--- infos/actors.lua), and the moods laid over the face. Drawn from tools/uiart/data/vanim/.
+-- infos/actors.lua), the moods laid over the face, and the pictures of the props and the salon's
+-- plant. Named here, a picture is drawn with its own extent of the texture it is loaded into.
+-- Drawn from tools/uiart/data/vanim/.
 Sprites =
 {
 	{ Name = "guest_arm", ImageFile = "vanim/guest_arm.png", SpriteC = 1 },
@@ -18,6 +20,14 @@ Sprites =
 	{ Name = "mood_agitated", ImageFile = "vanim/mood_agitated.png", SpriteC = 1 },
 	{ Name = "mood_angry", ImageFile = "vanim/mood_angry.png", SpriteC = 1 },
 	{ Name = "mood_happy", ImageFile = "vanim/mood_happy.png", SpriteC = 1 },
+	{ Name = "prop_counter", ImageFile = "vanim/prop_counter.png", SpriteC = 1 },
+	{ Name = "prop_register", ImageFile = "vanim/prop_register.png", SpriteC = 1 },
+	{ Name = "prop_shelf", ImageFile = "vanim/prop_shelf.png", SpriteC = 1 },
+	{ Name = "prop_wash_seat", ImageFile = "vanim/prop_wash_seat.png", SpriteC = 1 },
+	{ Name = "prop_wash_table", ImageFile = "vanim/prop_wash_table.png", SpriteC = 1 },
+	{ Name = "prop_wash_table_dirty", ImageFile = "vanim/prop_wash_table_dirty.png", SpriteC = 1 },
+	{ Name = "salon_plant_leaves", ImageFile = "vanim/salon_plant_leaves.png", SpriteC = 1 },
+	{ Name = "salon_plant_pot", ImageFile = "vanim/salon_plant_pot.png", SpriteC = 1 },
 	{ Name = "stylist_arm", ImageFile = "vanim/stylist_arm.png", SpriteC = 1 },
 	{ Name = "stylist_arm_a", ImageFile = "vanim/stylist_arm_a.png", SpriteC = 1 },
 	{ Name = "stylist_hair_back", ImageFile = "vanim/stylist_hair_back.png", SpriteC = 1 },

@@ -104,6 +104,8 @@ void ZELSalonTestState::BuildLevel()
     level_.reset();
     level_ = std::make_unique<hst::HSTLevel>();
     level_->SetController(hst::HSTConfig::Instance().CreateController(level_.get()));
+    // Before the stage: setting it hands the stage's cutscene triggers to the manager.
+    level_->SetCutsceneManager(hst::HSTConfig::Instance().CreateCutsceneManager());
     const hst::HSTStageInfo* stage = hst::HSTStageData::Instance().Find(kStageName);
     if (!stage) LOG_MSG(MSG_BADDATA) << "The stage table has no stage " << kStageName;
     level_->SetStage(stage);

@@ -22,7 +22,11 @@ namespace hst {
 namespace {
 
 constexpr num::ColorARGB kHudSlotColour = 0xB0FFFFFFu;
-constexpr num::ColorARGB kHudTextColour = 0xFF202020u;
+// The slot's frame; a plain box stands in when its picture is missing.
+constexpr const char* kHudSlotSprite = "hud_slot";
+// Score and clock sit over the dark top wall; item names inside the light slots.
+constexpr num::ColorARGB kHudTextColour = 0xFFFFF4E0u;
+constexpr num::ColorARGB kHudSlotTextColour = 0xFF202020u;
 constexpr num::ColorARGB kHudClockLowColour = 0xFFC02020u;
 // Sizes and margins in pixels of the screen.
 constexpr float kHudSlotPixels = 56.0f;
@@ -92,12 +96,12 @@ void HSTGameUI::Render()
     const int32_t slots = controller->GetInventoryCapacity();
     for (int32_t i = 0; i < slots; ++i) {
         const math::Vec2 corner(margin.x + step * static_cast<float>(i), 1.0f - margin.y - slot.y);
-        HudBox(corner, slot, kHudSlotColour);
+        const math::Vec2 centre = corner + slot * 0.5f;
+        if (!DrawIcon(kHudSlotSprite, centre, slot)) HudBox(corner, slot, kHudSlotColour);
         const HSTItemInfo* item = controller->GetInventoryItemInfo(i);
         if (!item) continue;
-        const math::Vec2 centre = corner + slot * 0.5f;
-        if (!DrawIcon(item->Sprite, centre, slot * 0.85f)) {
-            fonts.PrintfCenteredColor(centre, kHudTextColour, "%s", item->Name.GetName().c_str());
+        if (!DrawIcon(item->Sprite, centre, slot * 0.7f)) {
+            fonts.PrintfCenteredColor(centre, kHudSlotTextColour, "%s", item->Name.GetName().c_str());
         }
     }
 

@@ -266,12 +266,20 @@ void HSTLevel::Tick(float frameTime)
         const float scaled = frameTime * timeScale_;
         objects_.BeginWalk();
         for (size_t i = objects_.Size(); i-- > 0;) objects_.At(i)->Tick(scaled);
-        // Groups add their actors while the list is walked; they join it below.
-        if (controller_) controller_->Tick(*this, scaled);
+        // Groups add their actors while the list is walked; they join it below. No group comes
+        // in while a cutscene has the stage.
+        if (controller_ && !IsInCutscene()) controller_->Tick(*this, scaled);
         objects_.EndWalk();
         // Fades and camera moves run in real seconds, whatever the game speed.
         if (cutsceneManager_) cutsceneManager_->Tick(frameTime);
     }
+    // Out of a cutscene, played to its end or skipped: the player gets the HUD and camera back.
+    const bool inCutscene = IsInCutscene();
+    if (wasInCutscene_ && !inCutscene) {
+        SetCameraOverride(0.0f, 0.0f, 0.0f, false);
+        if (gameUI_) gameUI_->SetVisible(true);
+    }
+    wasInCutscene_ = inCutscene;
     objects_.CommitPending();
     objects_.RemoveMarked();
     objects_.SortForDrawing();

@@ -368,6 +368,8 @@ private:
     std::unique_ptr<HSTController> controller_;
     std::unique_ptr<HSTGameUI> gameUI_;
     std::unique_ptr<HSTCutsceneManager> cutsceneManager_;
+    // Whether the last tick ended in a cutscene; the tick that leaves it gives the HUD back.
+    bool wasInCutscene_ = false;
     int32_t difficulty_ = 1;
     bool playMode_ = true;
     std::string backgroundName_;

@@ -1,6 +1,9 @@
 #include "hst/hst_prop.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core/log.h"
 #include "core/string_utils.h"
@@ -183,7 +186,9 @@ void HSTProp::Tick(float frameTime)
 void HSTProp::Render(const math::Vec2& cameraOffset, float zoom)
 {
     if (!visible_ || !anim_) return;
-    anim_->position = position_;
+    // Pictures stand on the bottom centre of the tile, as actors and decorations do.
+    anim_->position = position_ + math::Vec2(level_->GetTileWidth() * 0.5f, level_->GetTileHeight());
+    anim_->flipped = info_ && info_->IsFlipped;
     anim_->Render(cameraOffset, zoom);
 }
 
@@ -296,19 +301,28 @@ void HSTProp::GetScreenBounds(math::Vec2& outMin, math::Vec2& outMax) const
 
 void HSTProp::LoadAnimation()
 {
-    std::string name = stateInfo_ ? stateInfo_->PropAnim : std::string();
-    if (name.empty() && info_) name = info_->BaseAnim;
-    if (name.empty()) {
+    const std::string base = info_ ? info_->BaseAnim : std::string();
+    const std::string suffix = stateInfo_ ? stateInfo_->PropAnim : std::string();
+    if (base.empty() && suffix.empty()) {
         anim_.reset();
         return;
     }
-    if (anim_ && anim_->animationName == name && anim_->HasAnimation()) return;
-    auto anim = std::make_unique<bones::VAnimInstance>();
-    if (!anim->SetAnimation(name)) {
-        anim_.reset();
+    std::vector<std::string> names;
+    if (!base.empty() && !suffix.empty()) names.push_back(base + "_" + suffix);
+    names.push_back(base.empty() ? suffix : base);
+    for (const std::string& name : names) {
+        if (anim_ && anim_->animationName == name && anim_->HasAnimation()) return;
+        auto anim = std::make_unique<bones::VAnimInstance>();
+        if (!anim->SetAnimation(name)) continue;
+        anim_ = std::move(anim);
         return;
     }
-    anim_ = std::move(anim);
+    anim_.reset();
+    // Every prop of a record asks again on each state change: one line per name is enough.
+    static std::set<std::string> told;
+    if (told.insert(names.back()).second) {
+        LOG_MSG(MSG_BADDATA) << "Prop " << data_ << ": no vertex animation " << names.back() << "; it is not drawn";
+    }
 }
 
 } // namespace hst

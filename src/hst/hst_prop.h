@@ -200,7 +200,8 @@ public:
     bool HasAttention() const { return attention_; }
 
 protected:
-    // The state's PropAnim, else the record's BaseAnim; nothing when neither exists.
+    // BaseAnim + "_" + the state's PropAnim, else BaseAnim alone; nothing (and one logged line
+    // per name) when neither exists.
     void LoadAnimation();
 
     const HSTPropInfo* info_ = nullptr;

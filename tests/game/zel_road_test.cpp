@@ -30,6 +30,9 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_cutscene.h"
+#include "hst/hst_cutscene_manager.h"
+#include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
@@ -192,6 +195,22 @@ protected:
     {
         gameflow::UIPopup* found = gameflow::UIPopupManager::Instance().GetPopup(popup, false, false);
         return found ? found->GetWidget(name) : nullptr;
+    }
+    // The skip button of the level's running cutscene; null when none runs.
+    static ui::UIWidget* CutsceneSkipButton(const hst::HSTLevel& level)
+    {
+        const hst::HSTCutsceneManager* manager = level.GetCutsceneManager();
+        const hst::HSTCutscene* player = manager ? manager->GetPlayer() : nullptr;
+        ui::UIWidget* panel = player ? player->GetStoryPanel() : nullptr;
+        return panel ? panel->FindChild("btn_skip") : nullptr;
+    }
+    // The salon opens with its intro: its skip button ends it, and its story panel goes.
+    void SkipIntro(const hst::HSTLevel& level)
+    {
+        ASSERT_TRUE(RunUntil([&] { return CutsceneSkipButton(level) != nullptr; }));
+        Click(CutsceneSkipButton(level));
+        ASSERT_TRUE(RunUntil([&] { return !level.IsInCutscene(); }));
+        ASSERT_TRUE(RunUntil([&] { return !PopupOpen(hst::HSTCutscene::kStoryPopup); }));
     }
 
     testsupport::TempDir dir;
@@ -562,8 +581,26 @@ TEST_F(ZELRoadTest, PlayOpensTheSalonWhereACustomerWalksInUntilTheTimeIsUp)
     hst::HSTController* controller = level.GetController();
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(controller->IsLevelRunning());
-    EXPECT_NE(level.GetGameUI(), nullptr);
+    ASSERT_NE(level.GetGameUI(), nullptr);
     EXPECT_GE(controller->GetTableGroups().size(), 2u);
+
+    // The intro plays first: the stylist speaks, the camera is the cutscene's and the HUD is
+    // away; no group comes meanwhile. Skipped, it gives the HUD and the camera back.
+    ASSERT_TRUE(RunUntil([&] { return level.IsInCutscene(); }, 5));
+    const hst::HSTActor* stylist = salon->FindActor("self");
+    ASSERT_NE(stylist, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return stylist->GetDialogBubble() != nullptr; }));
+    EXPECT_TRUE(level.GetCameraOverride().on);
+    EXPECT_FALSE(level.GetGameUI()->IsVisible());
+    ASSERT_NE(CutsceneSkipButton(level), nullptr);
+    EXPECT_TRUE(CutsceneSkipButton(level)->IsVisible());
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(Frame());
+    EXPECT_TRUE(level.IsInCutscene());
+    EXPECT_EQ(controller->GetGroupsSpawned(), 0);
+    SkipIntro(level);
+    EXPECT_TRUE(level.GetCutsceneManager()->WasLastSkipped());
+    EXPECT_TRUE(level.GetGameUI()->IsVisible());
+    EXPECT_FALSE(level.GetCameraOverride().on);
 
     const std::string& walker = ZELSalonTestState::GetCustomers().front();
     const hst::HSTActor* customer = salon->FindActor(walker);
@@ -697,6 +734,8 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
     }
 
     // ---- Esc: back to the menu, the gallery open again ----
+    // The intro's story panel holds the keys while it is up.
+    SkipIntro(level);
     PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }, 10));

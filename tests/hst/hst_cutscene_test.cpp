@@ -12,10 +12,14 @@
 #include "graphics/draw2d.h"
 #include "graphics/recording_graphics.h"
 #include "hst/hst_bubble.h"
+#include "hst/hst_config.h"
+#include "hst/hst_controller.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_cutscene.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_cutscene_tables.h"
 #include "hst/hst_game_ui.h"
+#include "hst/hst_stage_table.h"
 #include "hst_script_fixture.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
@@ -31,6 +35,18 @@ constexpr const char* kCutsceneStoryPanel = R"(Panel = {
         { Name = "btn_continue", Pos = { 0.7, 0.9 }, Size = { 0.1, 0.05 } },
     },
 })";
+
+// Groups that come whatever the level holds, so that a spawn shows as a group.
+class CutsceneReadyGroup : public hst::HSTCustomerGroup {
+public:
+    using HSTCustomerGroup::HSTCustomerGroup;
+    bool Init(const std::string&, const std::string&) override { return true; }
+};
+
+class CutsceneSpawnConfig : public hst::HSTConfig {
+public:
+    hst::HSTCustomerGroup* CreateCustomerGroup(hst::HSTLevel* level) override { return new CutsceneReadyGroup(level); }
+};
 
 class CutsceneWideHud : public hst::HSTGameUI {
 public:
@@ -240,6 +256,56 @@ TEST_F(HSTCutsceneTest, TheManagerGivesTheCameraBackWhenItGoes)
     level->SetCutsceneManager(nullptr);
     EXPECT_FALSE(level->GetCameraOverride().on);
     EXPECT_EQ(level->GetCameraOverride().scale, 0.0f);
+}
+
+// The stage's intro holds the stage: no group comes and its clock stands while it plays. Once it
+// is over, skipped or played to its end, the HUD and the camera are the player's again and the
+// groups come.
+TEST_F(HSTCutsceneTest, TheIntroHoldsTheStageAndLeavingItGivesBackTheHudAndCamera)
+{
+    CutsceneSpawnConfig config;
+    hst::HSTConfig::SetInstance(&config);
+    const std::unique_ptr<CutsceneSpawnConfig, void (*)(CutsceneSpawnConfig*)> restore(
+        &config, [](CutsceneSpawnConfig*) { hst::HSTConfig::SetInstance(nullptr); });
+    WriteData(hst::HSTStageData::kFile, R"(Stages = {
+  { Name = "script_stage", QueueDir = "up", MaxQueue = 4, Time = 100, SpawnInterval = 2, Customers = "couple[1]" },
+})");
+    hst::HSTStageData::Instance().Load();
+    for (const bool skipped : {true, false}) {
+        SCOPED_TRACE(skipped ? "skipped" : "played out");
+        UseTables(R"({ Name = "intro", Actor1 = "Bob", Actions1 = "t_record[hello]" },)",
+                  R"({ Name = "start", Level = "script_stage", Logic = "LevelStart", TriggerCutscene = "intro" },)");
+        auto* hud = new hst::HSTGameUI(level.get());
+        level->SetGameUI(hud);
+        hst::HSTController& controller = Controller();
+        controller.StartLevel(*level);
+        const size_t groupsBefore = controller.GetCustomerGroups().size();
+        const float clock = controller.GetLevelTimer().remaining;
+
+        Step(1.0f);
+        ASSERT_TRUE(level->IsInCutscene());
+        EXPECT_FALSE(hud->IsVisible());
+        EXPECT_TRUE(level->GetCameraOverride().on);
+        EXPECT_EQ(controller.GetGroupsSpawned(), 0);
+        EXPECT_EQ(controller.GetCustomerGroups().size(), groupsBefore);
+        EXPECT_EQ(controller.GetLevelTimer().remaining, clock);
+
+        if (skipped) {
+            Player()->GetStoryPanel()->FindChild("btn_skip")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+        } else {
+            bob->GetCurrentAction()->SetFinished(true);
+        }
+        Step(2.0f * kScriptFrame);
+        ASSERT_FALSE(level->IsInCutscene());
+        EXPECT_EQ(Manager().WasLastSkipped(), skipped);
+        EXPECT_TRUE(hud->IsVisible());
+        EXPECT_FALSE(level->GetCameraOverride().on);
+        EXPECT_EQ(level->GetCameraOverride().scale, 0.0f);
+
+        Step(kScriptFrame);
+        EXPECT_EQ(controller.GetGroupsSpawned(), 1);
+        EXPECT_LT(controller.GetLevelTimer().remaining, clock);
+    }
 }
 
 // ---- The player: lines ---------------------------------------------------------------------

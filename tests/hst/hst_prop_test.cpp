@@ -1,6 +1,10 @@
 #include "core/write_lua.h"
 #include "hst/hst_actor.h"
+#include "hst_pose_fixture.h"
 #include "hst_world_fixture.h"
+#include "scene/bones/vanim_cache.h"
+#include "scene/bones/vanim_instance.h"
+#include "scene/vanim_pack.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +148,88 @@ TEST_F(HSTPropTest, SaveStateWritesGroupFirst)
         std::fclose(file);
     }
     EXPECT_LT(text.find("Group"), text.find("Type"));
+}
+
+// A pack of made-up animations and records whose states name a PropAnim.
+class HSTPropAnimTest : public HSTWorldTest {
+protected:
+    void SetUp() override
+    {
+        HSTWorldTest::SetUp();
+        WriteData(hst::HSTPropData::kFile, R"(Props = {
+  { Name = "basin", States = "clean,dirty", BaseAnim = "basin" },
+  { Name = "lamp", States = "clean,dirty", BaseAnim = "lamp", IsFlipped = true },
+  { Name = "ghost", States = "clean,dirty", BaseAnim = "ghost_only_told_once" },
+})");
+        hst::HSTPropData::Instance().Load();
+        WriteData(hst::HSTPropStateData::kFile,
+                  R"(PropStates = { { Name = "clean" }, { Name = "dirty", PropAnim = "dirty" } })");
+        hst::HSTPropStateData::Instance().Load();
+        bones::VAnimFile* file = vanimtest::PackInMemory({MakeQuadPose("basin", {{"bowl", 0.0f}}),
+                                                          MakeQuadPose("basin_dirty", {{"foam", 0.0f}}),
+                                                          MakeQuadPose("lamp", {{"shade", 0.0f}})});
+        ASSERT_NE(file, nullptr);
+        vanims_.AddFile(file);
+        bones::VAnimCache::Install(&vanims_);
+        testsupport::LogCapture::Clear();
+    }
+    void TearDown() override
+    {
+        bones::VAnimCache::Install(nullptr);
+        WriteData(hst::HSTPropStateData::kFile, "PropStates = {}");
+        hst::HSTPropStateData::Instance().Load();
+        HSTWorldTest::TearDown();
+    }
+    static std::string AnimName(const HSTProp* prop)
+    {
+        return prop->GetAnimation() ? prop->GetAnimation()->animationName : std::string("(none)");
+    }
+
+    bones::VAnimCache vanims_{bones::VAnimCache::NoPack{}};
+};
+
+TEST_F(HSTPropAnimTest, StateAnimationIsBaseAnimWithSuffixElseBaseAnimAlone)
+{
+    HSTProp* basin = AddProp("basin", 2, 2);
+    HSTProp* lamp = AddProp("lamp", 3, 2);
+    ASSERT_NE(basin, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(AnimName(basin), "basin");
+    basin->SetState("dirty", 0);
+    EXPECT_EQ(AnimName(basin), "basin_dirty");
+    // No "lamp_dirty": the record's own animation stays, and that is no fault of the data.
+    lamp->SetState("dirty", 0);
+    EXPECT_EQ(AnimName(lamp), "lamp");
+    basin->SetState("clean", 0);
+    EXPECT_EQ(AnimName(basin), "basin");
+    EXPECT_TRUE(NoComplaints()) << testsupport::LogCapture::Text();
+}
+
+TEST_F(HSTPropAnimTest, AMissingAnimationIsLoggedOncePerName)
+{
+    HSTProp* first = AddProp("ghost", 1, 1);
+    HSTProp* second = AddProp("ghost", 2, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->SetState("dirty", 0);
+    second->SetState("clean", 0);
+    EXPECT_EQ(first->GetAnimation(), nullptr);
+    EXPECT_EQ(CountLogged("no vertex animation ghost_only_told_once"), 1u) << testsupport::LogCapture::Text();
+    EXPECT_TRUE(Logged("[MSG_BADDATA]"));
+    EXPECT_FALSE(Logged("ghost_only_told_once_dirty"));
+}
+
+TEST_F(HSTPropAnimTest, PictureStandsOnTheBottomCentreOfItsTileAndFollowsIsFlipped)
+{
+    HSTProp* basin = AddProp("basin", 4, 6);
+    HSTProp* lamp = AddProp("lamp", 5, 6);
+    for (HSTProp* prop : {basin, lamp}) prop->Render({0.0f, 0.0f}, 1.0f);
+    const math::Vec2 foot = level->GetTileCorner(4, 6) + math::Vec2(level->GetTileWidth() * 0.5f, level->GetTileHeight());
+    ASSERT_NE(basin->GetAnimation(), nullptr);
+    EXPECT_FLOAT_EQ(basin->GetAnimation()->position.x, foot.x);
+    EXPECT_FLOAT_EQ(basin->GetAnimation()->position.y, foot.y);
+    EXPECT_FALSE(basin->GetAnimation()->flipped);
+    EXPECT_TRUE(lamp->GetAnimation()->flipped);
 }
 
 } // namespace
