@@ -268,10 +268,14 @@ void HSTCustomerGroup::SetOrderBubble(HSTBubble* bubble, bool keepOld)
     SetBubble(bubble);
 }
 
-void HSTCustomerGroup::RenderBubble(const math::Vec2&, float zoom)
+void HSTCustomerGroup::RenderBubble(const math::Vec2& cameraOffset, float zoom)
 {
     if (!bubble_) return;
-    GetBubbleAnchor(bubble_->position, false);
+    // The anchor is a level point; a level drawn scrolled or zoomed to fit the window would
+    // otherwise show the bubble away from its party, as the actor's own bubble is placed.
+    math::Vec2 anchor;
+    GetBubbleAnchor(anchor, false);
+    bubble_->position = (anchor - cameraOffset) * zoom;
     bubble_->zoom = zoom;
     bubble_->Render(math::Vec2(0.0f, 0.0f), 1.0f);
 }

@@ -476,5 +476,27 @@ TEST_F(HSTCustomerGroupTest, AMemberTheLevelDeletesLeavesTheGroup)
     group->RenderBubble(math::Vec2(0.0f, 0.0f), 1.0f);
 }
 
+
+// The bubble hangs over its party wherever the level is scrolled and zoomed to on screen.
+TEST_F(HSTCustomerGroupTest, TheOrderBubbleFollowsTheCameraOfTheLevel)
+{
+    hst::HSTCustomerGroup group(level.get());
+    ASSERT_TRUE(group.Init("couple", "table"));
+    Step(0.1f);
+    group.SetBubble(new hst::HSTBubble(level.get()));
+    math::Vec2 anchor;
+    group.GetBubbleAnchor(anchor, false);
+    const struct {
+        math::Vec2 offset;
+        float zoom;
+    } cameras[] = {{{0.0f, 0.0f}, 1.0f}, {{0.1f, -0.05f}, 1.25f}};
+    for (const auto& camera : cameras) {
+        group.RenderBubble(camera.offset, camera.zoom);
+        const math::Vec2 expected = (anchor - camera.offset) * camera.zoom;
+        EXPECT_FLOAT_EQ(group.GetBubble()->position.x, expected.x) << camera.zoom;
+        EXPECT_FLOAT_EQ(group.GetBubble()->position.y, expected.y) << camera.zoom;
+        EXPECT_EQ(group.GetBubble()->zoom, camera.zoom);
+    }
+}
 } // namespace
 } // namespace hsttest
