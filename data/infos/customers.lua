@@ -2,8 +2,8 @@
 Customers =
 {
 	{ Name = "walkin", MinSize = 1, MaxSize = 2, Actors = "customer_anna,customer_ben",
-	  Requests = "shampoo,towel", Likes = "conditioner", WaitCycle = 12.0, WorkCycle = 8.0,
+	  Requests = "shampoo,towel", Likes = "conditioner", WaitCycle = 40.0, WorkCycle = 8.0,
 	  ServiceProps = "wash_table[1]", Logic = "basic[1]", Icon = "ui_img/coin.png" },
-	{ Name = "takeout", Actors = "customer_ben", Requests = "shampoo",
+	{ Name = "takeout", Actors = "customer_ben", Requests = "shampoo", WaitCycle = 35.0,
 	  ServiceProps = "takeout_counter[1]", Logic = "takeout[1]", LowPatienceThreshold = 1 },
 }
