@@ -448,11 +448,7 @@ public:
         bones::VAnimCache::Install(&cache);
         // The fixture's table, given a look; nothing may hold the old records.
         level.reset();
-        std::string props = kWorldProps;
-        props.insert(props.rfind('}'), R"(  { Name = "seat_odd", States = "free,unusable_seat", ActiveLogic = "seat" },
-  { Name = "booth", States = "clean", ActiveLogic = "table" },
-  { Name = "counter", States = "idle", ActiveLogic = "t_counter" },
-)");
+        std::string props = CustomerProps("t_counter");
         props.replace(props.find(R"(Name = "table",)"), 15, R"(Name = "table", BaseAnim = "table_look",)");
         WriteData(hst::HSTPropData::kFile, props);
         hst::HSTPropData::Instance().Load();

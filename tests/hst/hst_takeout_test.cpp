@@ -27,12 +27,7 @@ public:
         level.reset();
         UseStepClock();
         // The fixture's counter, now with the framework's own take-out logic.
-        std::string props = kWorldProps;
-        props.insert(props.rfind('}'), R"(  { Name = "seat_odd", States = "free,unusable_seat", ActiveLogic = "seat" },
-  { Name = "booth", States = "clean", ActiveLogic = "table" },
-  { Name = "counter", States = "idle", ActiveLogic = "table_takeout" },
-)");
-        WriteData(hst::HSTPropData::kFile, props);
+        WriteData(hst::HSTPropData::kFile, CustomerProps("table_takeout"));
         hst::HSTPropData::Instance().Load();
         // A take-out customer who walks to the queue and waits there to be served.
         WriteData(hst::HSTCustomerLogicData::kFile, std::string(kCustomerLogic).insert(
