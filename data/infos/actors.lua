@@ -1,9 +1,10 @@
 -- The people of the demo salon: the stylist the player runs, three customers and an assistant.
 -- The stylist's idle loop and the assistant's behaviour come from the "stylist" and "tidy"
--- logic scripts (logicscript.lua).
+-- logic scripts (logicscript.lua). The stylist is in the group "self": customers take their
+-- orders from that group alone.
 Actors =
 {
-	{ Name = "self", Groups = "staff", WalkSpeed = 3, BoneRig = "stylist_rig", FootstepsSound = "footstep",
+	{ Name = "self", Groups = "staff, self", WalkSpeed = 3, BoneRig = "stylist_rig", FootstepsSound = "footstep",
 	  SkinPost = "_a", HairPost = "_a", TopPost = "_apron", LegsPost = "_a", CanSave = true,
 	  Logic = "scripted_actor[stylist]" },
 	{ Name = "customer_anna", Groups = "customer", WalkSpeed = 3, BoneRig = "guest_rig", HairPost = "_b" },

@@ -1,6 +1,7 @@
 -- The salon's stations and fixtures. Every prop names at least one state (propstates.lua).
 -- A "table" and its "seat"s share the Group the level file gives them; a seat shows its
--- customer in the seated pose ("sitting" animations) on its own tile.
+-- customer in the seated pose ("sitting" animations) on its own tile. The take-out counter is
+-- a table without seats ("table_takeout"): take-out customers queue below it and are served there.
 Props =
 {
 	{ Name = "wash_table", BaseAnim = "wash_table", States = "idle[seat_1]|busy[seat_1]|dirty[seat_1]",
@@ -14,7 +15,8 @@ Props =
 	  AccessDir = "down" },
 	{ Name = "register", BaseAnim = "register", States = "till[]|busy[]", ClickPriority = 3.0, AccessDir = "down",
 	  ActiveLogic = "cashier" },
-	{ Name = "takeout_counter", BaseAnim = "counter", States = "idle[]|busy[]", Slot = 2, AccessDir = "down" },
+	{ Name = "takeout_counter", BaseAnim = "counter", States = "idle[]|busy[]", Slot = 2, AccessDir = "down",
+	  ActiveLogic = "table_takeout" },
 	{ Name = "salon_counter", BaseAnim = "counter", States = "idle[]" },
 	{ Name = "plant", BaseAnim = "plant", States = "idle[]", HideDuringCutscene = true },
 }

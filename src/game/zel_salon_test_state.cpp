@@ -207,8 +207,12 @@ bool ZELSalonTestState::Update(float dt)
 bool ZELSalonTestState::ClickAt(const math::Vec2& screenPoint)
 {
     if (!level_ || leaving_) return false;
-    hst::HSTObj* picked = level_->PickObjectAt(screenPoint);
-    if (!picked) return false;
+    return ClickObject(level_->PickObjectAt(screenPoint));
+}
+
+bool ZELSalonTestState::ClickObject(hst::HSTObj* picked)
+{
+    if (!level_ || leaving_ || !picked) return false;
     if (level_->OnClick(picked)) return true;
     auto* prop = dynamic_cast<hst::HSTProp*>(picked);
     return prop && prop->OnClick();

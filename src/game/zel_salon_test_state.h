@@ -18,6 +18,7 @@
 namespace hst {
 class HSTActor;
 class HSTLevel;
+class HSTObj;
 } // namespace hst
 
 class ZELSalonTestState : public gameflow::UIState {
@@ -64,6 +65,8 @@ public:
     // A click at a screen point: the level's click waits, then the prop under it; false when
     // nothing took it.
     bool ClickAt(const math::Vec2& screenPoint);
+    // The same for an object already picked; false when nothing took it.
+    bool ClickObject(hst::HSTObj* picked);
 
 private:
     struct Performer {

@@ -51,6 +51,7 @@ namespace {
 
 constexpr uint32_t kCtlLogicSeat = num::HashName("seat");
 constexpr uint32_t kCtlLogicTable = num::HashName("table");
+constexpr uint32_t kCtlLogicTakeout = num::HashName("table_takeout");
 // Draws per wanted item before an order that keeps being refused is given up as it stands.
 constexpr int32_t kCtlOrderDrawsPerItem = 100;
 
@@ -134,7 +135,7 @@ void HSTController::BuildTableGroups(HSTLevel& level)
         HSTPropLogic* logic = prop->GetLogic();
         if (!logic) continue;
         const uint32_t kind = static_cast<uint32_t>(logic->GetName().GetHash());
-        if (kind != kCtlLogicSeat && kind != kCtlLogicTable) continue;
+        if (kind != kCtlLogicSeat && kind != kCtlLogicTable && kind != kCtlLogicTakeout) continue;
         const int32_t key = num::HashedName(prop->GetGroupName()).GetHash();
         const auto at = std::find(keys.begin(), keys.end(), key);
         HSTTableGroup* group = nullptr;

@@ -299,7 +299,12 @@ void HSTLevel::Render()
     for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->RenderShadow(cameraOffset_, zoom_);
     for (size_t i = 0; i < objects_.Size(); ++i) {
         HSTObj* obj = objects_.At(i);
-        if (!obj->GetExtraFlag()) obj->Render(cameraOffset_, zoom_);
+        if (obj->GetExtraFlag()) continue;
+        obj->Render(cameraOffset_, zoom_);
+        // A customer's party draws its table once its last seated member is down.
+        auto* actor = controller_ ? dynamic_cast<HSTActor*>(obj) : nullptr;
+        if (HSTCustomerGroup* group = actor ? controller_->FindCustomerGroupOfActor(actor) : nullptr)
+            group->RenderSeated(actor, cameraOffset_, zoom_);
     }
     for (size_t i = 0; i < objects_.Size(); ++i) {
         HSTObj* obj = objects_.At(i);

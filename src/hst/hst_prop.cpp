@@ -32,6 +32,7 @@ int32_t PackTileOffset(int32_t dx, int32_t dy) { return ((dx & 0xFF) << 8) | (dy
 HSTPropLogic* MakeSeatLogic(HSTProp* prop) { return new HSTPropLogicTableGroup(prop, false); }
 HSTPropLogic* MakeTableLogic(HSTProp* prop) { return new HSTPropLogicTableGroup(prop, true); }
 HSTPropLogic* MakeCashierLogic(HSTProp* prop) { return new HSTPropLogicCashier(prop); }
+HSTPropLogic* MakeTakeoutLogic(HSTProp* prop) { return new HSTPropLogicTableTakeout(prop); }
 
 HSTCustomerGroup* PropGroupAt(const HSTProp* prop)
 {
@@ -57,6 +58,7 @@ HSTPropLogic::Factory::Registry& HSTPropLogic::GetRegistry()
         Factory::Register(registry, "seat", &MakeSeatLogic, false);
         Factory::Register(registry, "table", &MakeTableLogic, false);
         Factory::Register(registry, "cashier", &MakeCashierLogic, false);
+        Factory::Register(registry, "table_takeout", &MakeTakeoutLogic, false);
         HSTConfig::Instance().RegisterPropLogics();
     }
     return registry;

@@ -108,6 +108,15 @@ private:
     HSTActor* seated_ = nullptr;
 };
 
+// "table_takeout": a counter where take-out customers are served; a table of its own group,
+// with no seats, that customer groups and the controller know by IsTakeout.
+class HSTPropLogicTableTakeout : public HSTPropLogicTableGroup {
+public:
+    explicit HSTPropLogicTableTakeout(HSTProp* prop) : HSTPropLogicTableGroup(prop, true) {}
+
+    bool IsTakeout() const override { return true; }
+};
+
 // "cashier": the register where waiting groups pay. Its activation sends every group "paid";
 // with no group waiting to pay it ends at once.
 class HSTPropLogicCashier : public HSTPropLogic {

@@ -11,6 +11,7 @@
 #include "core/vfs.h"
 #include "game/zel_app.h"
 #include "gameflow/screen_scale.h"
+#include "hst/hst_util.h"
 #include "platform/window_resolution.h"
 
 namespace zeltest {
@@ -63,6 +64,8 @@ inline void EndRoad(ZELApp*& application, bool started)
 {
     if (application) ZELApp::Finish(application, started);
     application = nullptr;
+    // The level's kept outline shader belongs to the renderer that has just gone.
+    hst::HSTUtil::ResetForTests();
     gameflow::ScreenScale::Instance().ResetForTests();
     util::Timer::SetClockForTests(nullptr, 0.0);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -30,8 +30,6 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
-#include "hst/hst_cutscene.h"
-#include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
@@ -60,6 +58,7 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_text_field.h"
 #include "zel_road_env.h"
+#include "zel_road_fixture.h"
 #include "ui/ui_widget.h"
 
 // Mesa's software renderer leaks small blocks from its shader JIT that no suppression can name;
@@ -74,157 +73,7 @@ namespace {
 using zeltest::WideDisplay;
 using zeltest::ZELRoadWindow;
 
-class ZELRoadTest : public ::testing::Test {
-protected:
-    static constexpr uint64_t kFrameMicros = 1000000 / 30;
-    static constexpr int kMaxFrames = 3000;
-
-    void SetUp() override { zeltest::BeginRoad(dir.File("share"), testsupport::SourceDir() + "/data"); }
-    void TearDown() override { zeltest::EndRoad(application, started); }
-
-    void Launch(const std::string& commandLine = "w[960],h[540]", std::unique_ptr<DisplayBackend> display = nullptr)
-    {
-        window = new ZELRoadWindow(std::move(display));
-        application = ZELApp::Launch(window, "Zel", ZELApp::kDefaultWidth, ZELApp::kDefaultHeight, commandLine,
-                                     dir.File("zel.log"));
-        ASSERT_NE(application, nullptr);
-        started = application->Start("Zel");
-        ASSERT_TRUE(started);
-    }
-
-    gameflow::GameFlowManager& Flow() { return gameflow::GameFlowManager::Instance(); }
-    std::string CurrentName()
-    {
-        const gameflow::GameState* current = Flow().GetCurrentState();
-        return current ? current->GetName() : std::string();
-    }
-    bool Settled(const std::string& state)
-    {
-        return CurrentName() == state && !Flow().GetTransitionManager().IsActive() && !Flow().IsChangingState();
-    }
-
-    // One frame on the injected clock; what it reached is written down.
-    bool Frame()
-    {
-        zeltest::RoadClock() += kFrameMicros;
-        running = application->Tick();
-        ++frames;
-        Observe();
-        return running;
-    }
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = kMaxFrames)
-    {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            if (!Frame()) return done();
-        }
-        return done();
-    }
-    void Observe()
-    {
-        const std::string name = CurrentName();
-        if (!name.empty() && (states.empty() || states.back() != name)) states.push_back(name);
-        std::set<std::string> open;
-        for (gameflow::UIPopup* popup : gameflow::UIPopupManager::Instance().GetPopups()) {
-            if (!popup->IsShown()) continue;
-            open.insert(popup->GetName());
-            if (!openPopups.count(popup->GetName())) popups.push_back(popup->GetName());
-        }
-        openPopups = open;
-        const gameflow::GameTransition* outgoing = Flow().GetTransitionManager().GetOutgoing();
-        if (outgoing && outgoing != lastOutgoing) transitions.push_back(outgoing->GetKindName());
-        lastOutgoing = outgoing;
-    }
-    bool PopupOpen(const std::string& name) { return openPopups.count(name) > 0; }
-
-    // ---- Pushed input ----
-    void PushKey(SDL_Keycode key, SDL_Scancode scancode)
-    {
-        for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.windowID = window->GetWindowId();
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = key;
-            e.key.keysym.scancode = scancode;
-            ASSERT_EQ(SDL_PushEvent(&e), 1);
-        }
-    }
-    void PushMouse(uint32_t type, int32_t x, int32_t y)
-    {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.windowID = window->GetWindowId();
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.windowID = window->GetWindowId();
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
-    // Moves onto the widget's middle, presses and releases, a frame for each.
-    void Click(const ui::UIWidget* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        ClickAt(widget->GetScreenPosition() + widget->GetSize() * 0.5f);
-    }
-    // The same at a point in screen fractions.
-    void ClickAt(const math::Vec2& point)
-    {
-        const auto x = static_cast<int32_t>(point.x * static_cast<float>(window->GetCurrentWidth()));
-        const auto y = static_cast<int32_t>(point.y * static_cast<float>(window->GetCurrentHeight()));
-        PushMouse(SDL_MOUSEMOTION, x, y);
-        Frame();
-        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
-        Frame();
-        PushMouse(SDL_MOUSEBUTTONUP, x, y);
-        Frame();
-    }
-    ui::UIWidget* StateWidget(const std::string& name)
-    {
-        auto* state = dynamic_cast<gameflow::UIState*>(Flow().GetCurrentState());
-        return state ? state->GetWidget(name) : nullptr;
-    }
-    ui::UIWidget* PopupWidget(const std::string& popup, const std::string& name)
-    {
-        gameflow::UIPopup* found = gameflow::UIPopupManager::Instance().GetPopup(popup, false, false);
-        return found ? found->GetWidget(name) : nullptr;
-    }
-    // The skip button of the level's running cutscene; null when none runs.
-    static ui::UIWidget* CutsceneSkipButton(const hst::HSTLevel& level)
-    {
-        const hst::HSTCutsceneManager* manager = level.GetCutsceneManager();
-        const hst::HSTCutscene* player = manager ? manager->GetPlayer() : nullptr;
-        ui::UIWidget* panel = player ? player->GetStoryPanel() : nullptr;
-        return panel ? panel->FindChild("btn_skip") : nullptr;
-    }
-    // The salon opens with its intro: its skip button ends it, and its story panel goes.
-    void SkipIntro(const hst::HSTLevel& level)
-    {
-        ASSERT_TRUE(RunUntil([&] { return CutsceneSkipButton(level) != nullptr; }));
-        Click(CutsceneSkipButton(level));
-        ASSERT_TRUE(RunUntil([&] { return !level.IsInCutscene(); }));
-        ASSERT_TRUE(RunUntil([&] { return !PopupOpen(hst::HSTCutscene::kStoryPopup); }));
-    }
-
-    testsupport::TempDir dir;
-    ZELRoadWindow* window = nullptr;
-    ZELApp* application = nullptr;
-    bool started = false;
-    bool running = true;
-    int frames = 0;
-    std::vector<std::string> states;
-    std::vector<std::string> popups;
-    std::vector<std::string> transitions;
-    std::set<std::string> openPopups;
-    const gameflow::GameTransition* lastOutgoing = nullptr;
-};
+using zeltest::ZELRoadTest;
 
 TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQuit)
 {

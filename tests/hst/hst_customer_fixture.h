@@ -35,6 +35,17 @@ inline const char* kCustomerOrders = R"(ServicePropOrders = {
   { Name = "counter", Items = "tea[0]" },
 })";
 
+// The world's props with an odd seat, a booth and a counter of the given logic.
+inline std::string CustomerProps(const std::string& counterLogic)
+{
+    std::string props = kWorldProps;
+    props.insert(props.rfind('}'), R"(  { Name = "seat_odd", States = "free,unusable_seat", ActiveLogic = "seat" },
+  { Name = "booth", States = "clean", ActiveLogic = "table" },
+  { Name = "counter", States = "idle", ActiveLogic = ")" + counterLogic + R"(" },
+)");
+    return props;
+}
+
 // A counter where customers take their order away.
 class CustomerTakeoutLogic : public hst::HSTPropLogic {
 public:
@@ -61,12 +72,7 @@ public:
         HSTScriptTest::SetUp();
         hst::HSTPropLogic::Register(
             "t_counter", [](hst::HSTProp* p) -> hst::HSTPropLogic* { return new CustomerTakeoutLogic(p); }, true);
-        std::string props = kWorldProps;
-        props.insert(props.rfind('}'), R"(  { Name = "seat_odd", States = "free,unusable_seat", ActiveLogic = "seat" },
-  { Name = "booth", States = "clean", ActiveLogic = "table" },
-  { Name = "counter", States = "idle", ActiveLogic = "t_counter" },
-)");
-        WriteData(hst::HSTPropData::kFile, props);
+        WriteData(hst::HSTPropData::kFile, CustomerProps("t_counter"));
         hst::HSTPropData::Instance().Load();
         // The player's actor, and a cake that leaves its look on the table.
         WriteData(hst::HSTActorData::kFile, R"(Actors = {

@@ -8,9 +8,14 @@
 #include "hst/hst_game_ui.h"
 #include "hst/hst_item_tables.h"
 #include "hst_customer_fixture.h"
+#include "hst_pose_fixture.h"
+#include "scene/bones/vanim_cache.h"
+#include "scene/vanim_pack.h"
+#include "ui/sprite_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -422,6 +427,93 @@ TEST_F(HSTCustomerDrawTest, SeatedPartyIsDrawnOverTheTableOnceAllAreDrawn)
     EXPECT_FALSE(graphics->IsStencilEnabled());
     EXPECT_EQ(graphics->GetRenderMode(gfx::RM_COLORWRITE), 0xF);
     EXPECT_FLOAT_EQ(body.speed, 0.5f);
+}
+
+// The level's own drawing of the frame, with made-up looks: the members a two-part body
+// ("arm" and "leg" are their skin), the table one "top".
+class HSTSeatedFrameTest : public HSTCustomerServiceTest {
+public:
+    void SetUp() override
+    {
+        HSTCustomerServiceTest::SetUp();
+        Graphics::Create(std::make_unique<SpriteTestGraphics>());
+        graphics = static_cast<SpriteTestGraphics*>(Graphics::GetInstance());
+        for (const char* picture : {"arm.png", "leg.png", "top.png"}) graphics->Add(picture, 32, 64);
+        bones::VAnimFile* file = vanimtest::PackInMemory(
+            {MakeQuadPose("base1_frontface_idle1", {{"arm", 0.0f}, {"leg", 20.0f}}),
+             MakeQuadPose("base1_frontface_idle1_sitting", {{"arm", 0.0f}, {"leg", 20.0f}}),
+             MakeQuadPose("table_look", {{"top", 0.0f}})});
+        ASSERT_NE(file, nullptr);
+        cache.AddFile(file);
+        bones::VAnimCache::Install(&cache);
+        // The fixture's table, given a look; nothing may hold the old records.
+        level.reset();
+        std::string props = CustomerProps("t_counter");
+        props.replace(props.find(R"(Name = "table",)"), 15, R"(Name = "table", BaseAnim = "table_look",)");
+        WriteData(hst::HSTPropData::kFile, props);
+        hst::HSTPropData::Instance().Load();
+        ResetWorld();
+    }
+    void TearDown() override
+    {
+        level.reset();
+        bones::VAnimCache::Install(nullptr);
+        graphics = nullptr;
+        Graphics::Destroy();
+        HSTCustomerServiceTest::TearDown();
+    }
+
+    // The pictures of the frame's part draws, in order.
+    std::vector<std::string> DrawnPictures() const
+    {
+        std::vector<std::string> drawn;
+        std::string bound;
+        for (const RecordingGraphics::Call& call : graphics->GetCalls()) {
+            if (call.name == "SetTexture" && call.object) bound = static_cast<const Image*>(call.object)->GetName();
+            if (call.name == "DrawIndexVertex2D") drawn.push_back(bound);
+        }
+        return drawn;
+    }
+
+    SpriteTestGraphics* graphics = nullptr;
+    bones::VAnimCache cache{bones::VAnimCache::NoPack{}};
+};
+
+// The level draws the seated couple (no table of its own in its pass), and after the last
+// member the party puts its table down and the members' bodies over it.
+TEST_F(HSTSeatedFrameTest, TheTableIsDrawnAfterTheSeatedMembersAndUnderTheirBodies)
+{
+    hst::HSTCustomerGroup* couple = SeatCouple();
+    ASSERT_NE(couple, nullptr);
+    corner->SetExtraFlag(true);
+    // The other table, left to its own party (there is none), is not drawn at all.
+    table->SetExtraFlag(true);
+    const auto& members = couple->GetMembers();
+    for (const auto& member : members) member.actor->SetPoseSuffix("sitting");
+    Step(kScriptFrame);
+
+    graphics->ClearCalls();
+    level->Render();
+    const std::vector<std::string> drawn = DrawnPictures();
+    const auto top = std::find(drawn.begin(), drawn.end(), "top.png");
+    ASSERT_NE(top, drawn.end()) << "the table was not drawn";
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "top.png"), 1);
+    // Every member's own draw (arm and leg) lies before the table, and each is drawn again
+    // over it: its body through the stencil, then the whole member.
+    const auto before = static_cast<size_t>(top - drawn.begin());
+    EXPECT_EQ(before, 2 * members.size());
+    EXPECT_GE(static_cast<size_t>(drawn.end() - top - 1), 2 * 2 * members.size());
+    EXPECT_EQ(graphics->CountCalls("DisableStencil"), members.size());
+
+    // Standing up, they are drawn once each and the table not at all: no one sits.
+    for (const auto& member : members) member.actor->SetPoseSuffix("");
+    Step(kScriptFrame);
+    graphics->ClearCalls();
+    level->Render();
+    const std::vector<std::string> standing = DrawnPictures();
+    EXPECT_FALSE(standing.empty());
+    EXPECT_EQ(std::count(standing.begin(), standing.end(), "top.png"), 0);
+    EXPECT_EQ(graphics->CountCalls("EnableStencil"), 0u);
 }
 
 } // namespace

@@ -69,6 +69,21 @@ TEST_F(DemoActorPack, HoldsEveryFullNameOfBothRigs)
     EXPECT_LT(bytes_.size(), 400u * 1024u);
 }
 
+// A seat's pose comes after the mood, where a seated actor's own naming puts it.
+TEST_F(DemoActorPack, SeatedAnimationsNameThePoseAfterTheMood)
+{
+    for (const char* base : {"stylist_base", "guest_base"}) {
+        for (const char* name : {"idle1", "work"}) {
+            const std::string plain = std::string(base) + "_frontface_" + name;
+            EXPECT_NE(Get(plain + "_sitting"), nullptr) << plain;
+            for (const char* state : {"happy", "agitated", "angry"}) {
+                EXPECT_NE(Get(plain + "_" + state + "_sitting"), nullptr) << plain << " " << state;
+                EXPECT_EQ(Get(plain + "_sitting_" + state), nullptr) << plain << " " << state;
+            }
+        }
+    }
+}
+
 TEST_F(DemoActorPack, WalksMoveTheLegsAndIdlesBreathe)
 {
     struct Case {

@@ -42,6 +42,7 @@ struct RigKey {
 
 struct RigAnimation {
     std::string name;
+    std::string pose;  // a seat's pose ("sitting"): named after the mood, as actors ask for it
     int frames = 1;
     float fps = 12.0f;
     std::vector<RigKey> keys;      // front and back
@@ -156,6 +157,7 @@ bool ReadRig(const LuaObject& root, const LuaObject& motions, const std::string&
     for (const LuaObject& a : RigList(animationsFrom, "Animations")) {
         RigAnimation animation;
         animation.name = ScriptHelper::GetTableString(a, "Name", "");
+        animation.pose = ScriptHelper::GetTableString(a, "Pose", "");
         animation.frames = std::clamp(ScriptHelper::GetTableInt(a, "Frames", 1), 1, 240);
         animation.fps = std::clamp(ScriptHelper::GetTableFloat(a, "Fps", 12.0f), 1.0f, 60.0f);
         animation.keys = ReadRigKeys(a.GetByName("Keys"), rig.parts);
@@ -265,6 +267,7 @@ bones::VAnimData* BuildAnimation(const Rig& rig, const std::string& facingName, 
     auto* data = new bones::VAnimData();
     std::string name = rig.base + "_" + facingName + "_" + animation.name;
     if (!state.name.empty()) name += "_" + state.name;
+    if (!animation.pose.empty()) name += "_" + animation.pose;
     data->name = num::HashedName(name);
     data->frameCount = animation.frames;
     data->frameTime = 1.0f / (animation.fps * state.speed);

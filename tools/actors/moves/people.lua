@@ -3,7 +3,9 @@
 Motions =
 {
 	-- Facing frontface and backface use Keys; rightface uses SideKeys when it has them. Every
-	-- animation loops: the last key runs back into the first.
+	-- animation loops: the last key runs back into the first. A Pose goes last in the full name,
+	-- after the mood, as a seated actor asks for it: idle1 with Pose "sitting" under the mood happy
+	-- is frontface_idle1_happy_sitting.
 	Animations =
 	{
 		-- Breathing: the chest swells and the head and arms rise with it.
@@ -46,13 +48,13 @@ Motions =
 			{ Frame = 6, arm_l = { Rot = 70, Y = -1 }, arm_r = { Rot = -55, Y = -2 }, Lift = -1 },
 		} },
 		-- Seated (a seat's "sitting" pose): the body sinks onto the chair over folded legs.
-		{ Name = "idle1_sitting", Frames = 12, Fps = 8, Keys = {
+		{ Name = "idle1", Pose = "sitting", Frames = 12, Fps = 8, Keys = {
 			{ Frame = 0, Lift = 18, leg_l = { SY = 0.55 }, leg_r = { SY = 0.55 } },
 			{ Frame = 6, Lift = 18, leg_l = { SY = 0.55 }, leg_r = { SY = 0.55 }, torso = { SY = 1.04 },
 			  head = { Y = -1.5 }, hair = { Y = -1.5 } },
 		} },
 		-- Seated while worked on: the head tips back over the basin.
-		{ Name = "work_sitting", Frames = 12, Fps = 8, Keys = {
+		{ Name = "work", Pose = "sitting", Frames = 12, Fps = 8, Keys = {
 			{ Frame = 0, Lift = 18, leg_l = { SY = 0.55 }, leg_r = { SY = 0.55 }, head = { Rot = -8 }, hair = { Rot = -8 } },
 			{ Frame = 6, Lift = 18, leg_l = { SY = 0.55 }, leg_r = { SY = 0.55 }, head = { Rot = -12 },
 			  hair = { Rot = -12 }, arm_l = { Rot = 6 }, arm_r = { Rot = -6 } },

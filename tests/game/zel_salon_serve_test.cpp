@@ -1,0 +1,207 @@
+// A customer group served in the test salon, the whole application running headless on the
+// road's fixture: the level's real controller, props and customers on the demo level, the
+// spawns seeded and the clock stepped a frame at a time. The player's clicks go through the
+// salon's click entry: the shelf, the group's table, the register. A group left alone loses
+// its patience, runs its failure list and gives its table back. (The GL device runs here as in
+// zel_road_test.cpp, which holds the program's __asan_default_options.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/zel_salon_test_state.h"
+#include "hst/hst_action.h"
+#include "hst/hst_actor.h"
+#include "hst/hst_controller.h"
+#include "hst/hst_customer.h"
+#include "hst/hst_level.h"
+#include "hst/hst_obj.h"
+#include "hst/hst_prop.h"
+#include "zel_road_fixture.h"
+
+namespace {
+
+constexpr uint32_t kSpawnSeed = 7;
+// A minute of frames: the longest wait of a step below.
+constexpr int kMinute = 60 * 30;
+
+class ZELSalonServeTest : public zeltest::ZELRoadTest {
+protected:
+    // Play, the salon settled and past any cutscene it opens with.
+    void OpenSalon()
+    {
+        Launch();
+        ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+        Click(StateWidget(ZELApp::kPlayButton));
+        ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
+        salon = dynamic_cast<ZELSalonTestState*>(Flow().GetCurrentState());
+        ASSERT_NE(salon, nullptr);
+        ASSERT_NE(salon->GetLevel(), nullptr);
+        level = salon->GetLevel();
+        controller = level->GetController();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return !level->IsInCutscene(); }, kMinute));
+    }
+
+    // A seated group of a seeded spawn: the seed that picks "walkin", taken again for the spawn.
+    hst::HSTCustomerGroup* SpawnSeatedGroup()
+    {
+        const hst::HSTStageInfo* stage = level->GetStage();
+        if (!stage) return nullptr;
+        for (uint32_t seed = kSpawnSeed; seed < kSpawnSeed + 100; ++seed) {
+            controller->SeedSpawns(seed);
+            if (controller->PickCustomerGroupName(*stage) != "walkin") continue;
+            controller->SeedSpawns(seed);
+            return controller->SpawnCustomerGroup(*level);
+        }
+        return nullptr;
+    }
+
+    bool Alive(const hst::HSTCustomerGroup* group) const
+    {
+        const auto& groups = controller->GetCustomerGroups();
+        return std::any_of(groups.begin(), groups.end(), [&](const auto& g) { return g.get() == group; });
+    }
+    bool InLevel(const hst::HSTActor* actor) const
+    {
+        const hst::HSTObjList& objects = level->GetObjects();
+        for (size_t i = 0; i < objects.Size(); ++i) {
+            if (objects.At(i) == actor) return true;
+        }
+        return false;
+    }
+
+    // Frames until done, writing down each group state the group passes through while it lasts.
+    bool Follow(const hst::HSTCustomerGroup* group, const std::function<bool()>& done, int maxFrames = kMinute)
+    {
+        return RunUntil(
+            [&] {
+                if (Alive(group)) {
+                    // States are compared without case; written down in capitals.
+                    std::string state = group->GetState().GetName();
+                    std::transform(state.begin(), state.end(), state.begin(),
+                                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                    if (passed.empty() || passed.back() != state) passed.push_back(state);
+                }
+                return done();
+            },
+            maxFrames);
+    }
+
+    // The salon's click on the prop, as the mouse would give it once the prop is picked. The
+    // player's actor first drops its demo list (which may wait on the assistant), so that the
+    // click's list runs at once.
+    void ClickProp(hst::HSTProp* prop)
+    {
+        ASSERT_NE(prop, nullptr);
+        hst::HSTActor* self = salon->FindActor("self");
+        ASSERT_NE(self, nullptr);
+        self->ClearActionQueue();
+        EXPECT_TRUE(salon->ClickObject(prop)) << prop->GetData();
+    }
+    hst::HSTProp* Prop(const char* name)
+    {
+        std::vector<hst::HSTProp*> found;
+        level->FindProps(num::HashedName(name), found);
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+
+    ZELSalonTestState* salon = nullptr;
+    hst::HSTLevel* level = nullptr;
+    hst::HSTController* controller = nullptr;
+    std::vector<std::string> passed;
+};
+
+// One shampoo for a seated group: fetched from the shelf, served at the table, paid at the
+// register. The group goes through every state of its visit, the score rises by the order's
+// value, the table is free again and the customers have left the level.
+TEST_F(ZELSalonServeTest, AGroupServedAtItsTableAndPaidAtTheRegisterLeaves)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSalon());
+    hst::HSTCustomerGroup* group = SpawnSeatedGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_FALSE(group->IsTakeout());
+    hst::HSTTableGroup* tables = group->GetTableGroup();
+    ASSERT_NE(tables, nullptr);
+    EXPECT_TRUE(tables->inUse);
+    std::vector<const hst::HSTActor*> members;
+    for (const auto& member : group->GetMembers()) members.push_back(member.actor);
+
+    ASSERT_TRUE(Follow(group, [&] { return group->GetState() == num::HashedName("WAITING"); }))
+        << group->GetState().GetName();
+    // A known order: one shampoo, off the shelf.
+    group->GetNeeds() = {"shampoo"};
+    group->UpdateOrderBubble();
+    // Patience is not what is tested here.
+    group->GetPatience().remaining = group->GetPatience().duration = 600.0f;
+
+    ASSERT_NO_FATAL_FAILURE(ClickProp(Prop("shelf_shampoo")));
+    ASSERT_TRUE(Follow(group, [&] { return controller->CountInventoryItems() == 1; }));
+    const int32_t scoreBefore = controller->GetScore();
+    const int32_t servedBefore = controller->GetGroupsServed();
+    ASSERT_NE(group->GetTableProp(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickProp(group->GetTableProp()));
+    ASSERT_TRUE(Follow(group, [&] { return group->GetNeeds().empty(); }));
+    EXPECT_EQ(controller->CountInventoryItems(), 0);
+    EXPECT_EQ(group->GetOrderValue(), 10);
+
+    // The register is clicked once the leader stands in a queue, paying: a payment taken while
+    // the leader still walks there would be met by a fresh wait to pay.
+    const hst::HSTActor* leader = group->GetLeader();
+    ASSERT_TRUE(Follow(group, [&] {
+        return group->GetState() == num::HashedName("WAITING_TO_PAY") && leader->GetCurrentAction() &&
+               leader->GetCurrentAction()->GetName() == num::HashedName("paying");
+    })) << group->GetState().GetName();
+    ASSERT_NO_FATAL_FAILURE(ClickProp(Prop("register")));
+    ASSERT_TRUE(Follow(group, [&] { return !Alive(group); })) << group->GetState().GetName();
+
+    // In this order, with the members' own steps between them ("new", the queue). "DONE"
+    // lasts no frame: the group leaves with it, and the controller counts it served.
+    const std::vector<std::string> course = {"START", "WAITING", "WORKING", "WAITING_TO_PAY", "PAID"};
+    auto at = passed.begin();
+    for (const std::string& state : course) {
+        at = std::find(at, passed.end(), state);
+        ASSERT_NE(at, passed.end()) << state << " missing or out of order in " << testing::PrintToString(passed);
+    }
+    EXPECT_EQ(controller->GetGroupsServed(), servedBefore + 1);
+    EXPECT_EQ(controller->GetScore(), scoreBefore + 10);
+    EXPECT_FALSE(tables->inUse);
+    for (const hst::HSTActor* member : members) EXPECT_FALSE(InLevel(member));
+}
+
+// Nobody serves the group: its patience runs out, its members run the failure list and walk
+// out, and its table is free for the next group.
+TEST_F(ZELSalonServeTest, AGroupLeftAloneFailsAndFreesItsTable)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSalon());
+    hst::HSTCustomerGroup* group = SpawnSeatedGroup();
+    ASSERT_NE(group, nullptr);
+    hst::HSTTableGroup* tables = group->GetTableGroup();
+    ASSERT_NE(tables, nullptr);
+    std::vector<hst::HSTActor*> members;
+    for (const auto& member : group->GetMembers()) members.push_back(member.actor);
+    const int32_t lostBefore = controller->GetGroupsLost();
+
+    ASSERT_TRUE(Follow(group, [&] { return group->GetState() == num::HashedName("FAILURE"); }, 3 * kMinute))
+        << group->GetState().GetName();
+    // The members are on the failure list: angry, a sound, out of the door.
+    for (hst::HSTActor* member : members) {
+        ASSERT_TRUE(InLevel(member));
+        const hst::HSTAction* current = member->GetCurrentAction();
+        ASSERT_NE(current, nullptr);
+        std::string names = current->GetName().GetName();
+        for (const hst::HSTAction* queued : member->GetQueue()) names += " " + queued->GetName().GetName();
+        EXPECT_NE(names.find("go_exit"), std::string::npos) << names;
+    }
+    EXPECT_FALSE(tables->inUse);
+    ASSERT_TRUE(Follow(group, [&] { return !Alive(group); }, 2 * kMinute));
+    // Other groups of the stage may have given up meanwhile.
+    EXPECT_GE(controller->GetGroupsLost(), lostBefore + 1);
+    for (const hst::HSTActor* member : members) EXPECT_FALSE(InLevel(member));
+    EXPECT_EQ(passed.back(), "FAILURE");
+}
+
+} // namespace
