@@ -1,12 +1,11 @@
 -- The people of the demo salon: the stylist the player runs, three customers and an assistant.
--- The stylist's idle loop and the assistant's behaviour come from the "stylist" and "tidy"
--- logic scripts (logicscript.lua). The stylist is in the group "self": customers take their
--- orders from that group alone.
+-- The stylist has no idle loop, so she is free whenever the player clicks; the assistant's
+-- behaviour comes from the "tidy" logic script (logicscript.lua). The stylist is in the group
+-- "self": customers take their orders from that group alone.
 Actors =
 {
 	{ Name = "self", Groups = "staff, self", WalkSpeed = 3, BoneRig = "stylist_rig", FootstepsSound = "footstep",
-	  SkinPost = "_a", HairPost = "_a", TopPost = "_apron", LegsPost = "_a", CanSave = true,
-	  Logic = "scripted_actor[stylist]" },
+	  SkinPost = "_a", HairPost = "_a", TopPost = "_apron", LegsPost = "_a", CanSave = true },
 	{ Name = "customer_anna", Groups = "customer", WalkSpeed = 3, BoneRig = "guest_rig", HairPost = "_b" },
 	{ Name = "customer_ben", Groups = "customer", WalkSpeed = 2.5, BoneRig = "guest_rig",
 	  Scale = 1.05 },

@@ -1,13 +1,11 @@
 -- The demo lists of the test salon (levels/salon_test.lua): actor name -> action list. Each
--- list starts again when the actor's queue runs dry. The stylist and the assistant meet at the
--- third cutscene mark; the stylist opens the salon with a flag that the others test; the
--- customers line up at the register's queue spot and leave by the door, so the line moves up.
+-- list starts again when the actor's queue runs dry. The stylist has none: she is the player's.
+-- The assistant opens the salon with a flag that the others test; the customers line up at
+-- the register's queue spot and leave by the door, so the line moves up.
 Scripts =
 {
-	self = "go_wp[1], dialog[SALON_WELCOME, dialog, 2], set_flag[salon_open], go_wp[2], "
-		.. "sync[salon_meeting, 2], emote[happy, 2], go_wp[0], wait[1], unset_flag[salon_open], wait[2]",
 	-- A branch runs after the rest of its own set, so the if_then is last and holds the rest.
-	assistant = "glow[2], go_wp[2], sync[salon_meeting, 2], "
+	assistant = "glow[2], go_wp[2], dialog[SALON_WELCOME, dialog, 2], set_flag[salon_open], "
 		.. "if_then[check_flag[salon_open], [floater[SALON_OPEN, 255, 215, 0, 255], go_wp[1], wait[2]]]",
 	customer_anna = "go_cashier, wait[3], dialog[SALON_THANKS, dialog, 2], go_exit, wait[2]",
 	customer_ben = "go_cashier, wait[3], emote[happy, 2], go_exit, wait[2]",

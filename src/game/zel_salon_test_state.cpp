@@ -31,6 +31,8 @@ constexpr num::ColorARGB kFloorColour = 0xFFEADFCFu;
 constexpr num::ColorARGB kBlockedColour = 0xFFB8AC9Cu;
 constexpr num::ColorARGB kRugColour = 0xFFC77D8Du;
 constexpr num::ColorARGB kGridColour = 0x30000000u;
+// The actor the player runs.
+constexpr const char* kPlayerActor = "self";
 
 num::ColorARGB SalonTileColour(const hst::HSTTile& tile)
 {
@@ -73,6 +75,8 @@ std::map<std::string, std::string> ZELSalonTestState::LoadScripts(const std::str
         for (const std::string& name : *names) {
             std::string list;
             reader.GetString(name.c_str(), list, "");
+            // The player's stylist takes no demo list: she must be free when the player clicks.
+            if (list.empty() && name == kPlayerActor) continue;
             if (list.empty()) {
                 LOG_MSG(MSG_BADDATA) << path << " has no list for " << name;
                 continue;
@@ -162,7 +166,7 @@ hst::HSTActor* ZELSalonTestState::Spawn(const std::string& name, int32_t x, int3
     actor->SetTile(x, y);
     actor->SetStartDelay(startDelay);
     level_->AddObject(actor);
-    performers_.push_back({name, 0.0f, 0});
+    performers_.push_back({name, actor->GetSerial(), 0.0f, 0});
     return actor;
 }
 
@@ -180,6 +184,18 @@ void ZELSalonTestState::FitCamera()
 hst::HSTActor* ZELSalonTestState::FindActor(const std::string& name) const
 {
     return level_ ? level_->FindActor(num::HashName(name), false) : nullptr;
+}
+
+hst::HSTActor* ZELSalonTestState::FindPerformer(const Performer& performer) const
+{
+    const hst::HSTObjList& objects = level_->GetObjects();
+    for (size_t i = 0; i < objects.Size(); ++i) {
+        hst::HSTObj* obj = objects.At(i);
+        if (obj->GetSerial() == performer.serial && obj->IsActor() && !obj->IsMarkedForRemoval()) {
+            return dynamic_cast<hst::HSTActor*>(obj);
+        }
+    }
+    return nullptr;
 }
 
 int32_t ZELSalonTestState::GetRunCount(const std::string& name) const
@@ -221,7 +237,7 @@ bool ZELSalonTestState::ClickObject(hst::HSTObj* picked)
 void ZELSalonTestState::RestartIdleActors(float dt)
 {
     for (Performer& performer : performers_) {
-        hst::HSTActor* actor = FindActor(performer.name);
+        hst::HSTActor* actor = FindPerformer(performer);
         if (!actor || actor->GetCurrentAction() || !actor->GetQueue().empty()) continue;
         performer.retryIn -= dt;
         if (performer.retryIn > 0.0f) continue;

@@ -71,11 +71,15 @@ public:
 private:
     struct Performer {
         std::string name;
+        // The one actor spawned for the list: the controller's customers share record names
+        // with the demo's, and must never be handed a demo list.
+        uint32_t serial = 0;
         float retryIn = 0.0f;
         int32_t runs = 0;
     };
 
     void BuildLevel();
+    hst::HSTActor* FindPerformer(const Performer& performer) const;
     hst::HSTActor* Spawn(const std::string& name, int32_t x, int32_t y, float startDelay);
     // Fits the whole grid into the screen, centred.
     void FitCamera();

@@ -505,7 +505,8 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
     ASSERT_NE(salon, nullptr);
     ASSERT_NE(salon->GetLevel(), nullptr);
     EXPECT_EQ(salon->GetLevel()->GetStageName(), ZELSalonTestState::kStageName);
-    EXPECT_EQ(salon->GetScripts().size(), 5u);
+    // The player's stylist takes no demo list.
+    EXPECT_EQ(salon->GetScripts().size(), 4u);
     std::vector<std::string> cast = ZELSalonTestState::GetStaff();
     cast.insert(cast.end(), ZELSalonTestState::GetCustomers().begin(), ZELSalonTestState::GetCustomers().end());
     std::vector<math::Vec2> start;
@@ -528,6 +529,10 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
     for (size_t i = 0; i < cast.size(); ++i) {
         const hst::HSTActor* actor = salon->FindActor(cast[i]);
         ASSERT_NE(actor, nullptr) << cast[i];
+        if (cast[i] == "self") {
+            EXPECT_EQ(salon->GetRunCount(cast[i]), 0) << "the player's stylist waits for clicks";
+            continue;
+        }
         EXPECT_GE(salon->GetRunCount(cast[i]), 1) << cast[i];
         const math::Vec2 moved = actor->GetPosition() - start[i];
         if (walking) {

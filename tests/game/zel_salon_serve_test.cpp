@@ -124,19 +124,19 @@ TEST_F(ZELSalonServeTest, AGroupServedAtItsTableAndPaidAtTheRegisterLeaves)
     hst::HSTCustomerGroup* group = SpawnSeatedGroup();
     ASSERT_NE(group, nullptr);
     ASSERT_FALSE(group->IsTakeout());
+    // Patience is not what is tested here: a second member may take its time to sit.
+    group->GetPatience().remaining = group->GetPatience().duration = 600.0f;
     hst::HSTTableGroup* tables = group->GetTableGroup();
     ASSERT_NE(tables, nullptr);
     EXPECT_TRUE(tables->inUse);
     std::vector<const hst::HSTActor*> members;
     for (const auto& member : group->GetMembers()) members.push_back(member.actor);
 
-    ASSERT_TRUE(Follow(group, [&] { return group->GetState() == num::HashedName("WAITING"); }))
-        << group->GetState().GetName();
+    ASSERT_TRUE(Follow(group, [&] { return Alive(group) && group->GetState() == num::HashedName("WAITING"); }))
+        << testing::PrintToString(passed);
     // A known order: one shampoo, off the shelf.
     group->GetNeeds() = {"shampoo"};
     group->UpdateOrderBubble();
-    // Patience is not what is tested here.
-    group->GetPatience().remaining = group->GetPatience().duration = 600.0f;
 
     ASSERT_NO_FATAL_FAILURE(ClickProp(Prop("shelf_shampoo")));
     ASSERT_TRUE(Follow(group, [&] { return controller->CountInventoryItems() == 1; }));
@@ -152,11 +152,11 @@ TEST_F(ZELSalonServeTest, AGroupServedAtItsTableAndPaidAtTheRegisterLeaves)
     // the leader still walks there would be met by a fresh wait to pay.
     const hst::HSTActor* leader = group->GetLeader();
     ASSERT_TRUE(Follow(group, [&] {
-        return group->GetState() == num::HashedName("WAITING_TO_PAY") && leader->GetCurrentAction() &&
-               leader->GetCurrentAction()->GetName() == num::HashedName("paying");
-    })) << group->GetState().GetName();
+        return Alive(group) && group->GetState() == num::HashedName("WAITING_TO_PAY") &&
+               leader->GetCurrentAction() && leader->GetCurrentAction()->GetName() == num::HashedName("paying");
+    })) << testing::PrintToString(passed);
     ASSERT_NO_FATAL_FAILURE(ClickProp(Prop("register")));
-    ASSERT_TRUE(Follow(group, [&] { return !Alive(group); })) << group->GetState().GetName();
+    ASSERT_TRUE(Follow(group, [&] { return !Alive(group); })) << testing::PrintToString(passed);
 
     // In this order, with the members' own steps between them ("new", the queue). "DONE"
     // lasts no frame: the group leaves with it, and the controller counts it served.
@@ -185,14 +185,15 @@ TEST_F(ZELSalonServeTest, AGroupLeftAloneFailsAndFreesItsTable)
     for (const auto& member : group->GetMembers()) members.push_back(member.actor);
     const int32_t lostBefore = controller->GetGroupsLost();
 
-    ASSERT_TRUE(Follow(group, [&] { return group->GetState() == num::HashedName("FAILURE"); }, 3 * kMinute))
-        << group->GetState().GetName();
+    ASSERT_TRUE(Follow(group, [&] { return Alive(group) && group->GetState() == num::HashedName("FAILURE"); },
+                       3 * kMinute))
+        << testing::PrintToString(passed);
     // The members are on the failure list: angry, a sound, out of the door.
     for (hst::HSTActor* member : members) {
         ASSERT_TRUE(InLevel(member));
+        // The list is queued in the frame the group fails; it starts on the member's next tick.
         const hst::HSTAction* current = member->GetCurrentAction();
-        ASSERT_NE(current, nullptr);
-        std::string names = current->GetName().GetName();
+        std::string names = current ? current->GetName().GetName() : std::string();
         for (const hst::HSTAction* queued : member->GetQueue()) names += " " + queued->GetName().GetName();
         EXPECT_NE(names.find("go_exit"), std::string::npos) << names;
     }
