@@ -43,6 +43,9 @@ protected:
         level = salon->GetLevel();
         controller = level->GetController();
         ASSERT_NE(controller, nullptr);
+        // The intro starts on the level's first tick, which may come after the state settles:
+        // a party spawned before it would lose its lists to the intro's lines.
+        ASSERT_TRUE(RunUntil([&] { return level->IsInCutscene(); }, 30));
         ASSERT_TRUE(RunUntil([&] { return !level->IsInCutscene(); }, kMinute));
     }
 
@@ -151,10 +154,7 @@ TEST_F(ZELSalonServeTest, ASpawnedPartyClaimsATableAndComesInAtTheDoor)
     EXPECT_FALSE(group->GetNeeds().empty());
 }
 
-// Off until a party's leader no longer stops half-way to its seat with an empty queue (seen
-// with some random draws of party size and actor): the group then never waits, so this cannot
-// pass reliably yet.
-TEST_F(ZELSalonServeTest, DISABLED_AGroupServedAtItsTableAndPaidAtTheRegisterLeaves)
+TEST_F(ZELSalonServeTest, AGroupServedAtItsTableAndPaidAtTheRegisterLeaves)
 {
     ASSERT_NO_FATAL_FAILURE(OpenSalon());
     hst::HSTCustomerGroup* group = SpawnSeatedGroup();
@@ -210,8 +210,7 @@ TEST_F(ZELSalonServeTest, DISABLED_AGroupServedAtItsTableAndPaidAtTheRegisterLea
 
 // Nobody serves the group: its patience runs out, its members run the failure list and walk
 // out, and its table is free for the next group.
-// Off for the same reason as the served group: a stranded leader never starts the wait.
-TEST_F(ZELSalonServeTest, DISABLED_AGroupLeftAloneFailsAndFreesItsTable)
+TEST_F(ZELSalonServeTest, AGroupLeftAloneFailsAndFreesItsTable)
 {
     ASSERT_NO_FATAL_FAILURE(OpenSalon());
     hst::HSTCustomerGroup* group = SpawnSeatedGroup();
