@@ -79,7 +79,6 @@ struct GroupBenchWorld {
             tables.push_back(std::move(tableGroup));
             groups.push_back(group);
         }
-        level.GetObjects().CommitPending();
         return true;
     }
 

@@ -113,10 +113,10 @@ void ZELSalonTestState::BuildLevel()
     const hst::HSTStageInfo* stage = hst::HSTStageData::Instance().Find(kStageName);
     if (!stage) LOG_MSG(MSG_BADDATA) << "The stage table has no stage " << kStageName;
     level_->SetStage(stage);
-    level_->LoadLevel(kLevelFile);
-    level_->LoadWaypoints(kWaypointsFile);
+    level_->Load(kLevelFile, kWaypointsFile, false, false, std::string());
+    // The test salon has no prop menu: the stations of every menu slot stand from the start.
+    for (hst::HSTObj* obj : level_->GetHiddenObjects().TakeObjects()) level_->AddObject(obj);
     level_->SetGameUI(hst::HSTConfig::Instance().CreateGameUI(level_.get()));
-    level_->GetObjects().CommitPending();
     level_->GetController()->BuildTableGroups(*level_);
     FitCamera();
     leaving_ = false;

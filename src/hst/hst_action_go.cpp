@@ -403,7 +403,7 @@ bool HSTGotoWP::Init(const std::string& params, HSTObj* object)
     const HSTWP* waypoint = nullptr;
     if (num::SplitNamesToVector(params).empty()) {
         const HSTLevel::WaypointList& list = level->GetWaypointList(kind_);
-        if (!list.empty()) waypoint = list[static_cast<size_t>(num::Rand15()) % list.size()].get();
+        if (!list.empty()) waypoint = list[static_cast<size_t>(num::Rand15()) % list.size()];
     } else {
         waypoint = level->FindWaypoint(kind_, num::ParseIntC(params));
     }

@@ -394,8 +394,6 @@ bool HSTCreateObject::OnStart()
     object->SetXOffset(xOffset * HSTObj::kSaveScreenWidth * gfx::GetInvScreenWidth());
     object->SetYOffset(yOffset * HSTObj::kSaveScreenHeight * gfx::GetInvScreenHeight());
     object->SetTile(x, y);
-    hst::HSTObjList& objects = level->GetObjects();
-    if (objects.IsWalking()) objects.CommitPending();
     level->AddObject(object);
     object->SetColor(ObjWhiteWithAlpha(0.0f));
     created_ = object;

@@ -324,10 +324,10 @@ bool HSTSetPositionWP::OnStart()
     if (!params_.empty() || waypoints.empty()) {
         const int32_t index = num::ParseIntC(params_);
         for (auto it = waypoints.rbegin(); it != waypoints.rend() && !found; ++it) {
-            if ((*it)->GetIndex() == index) found = it->get();
+            if ((*it)->GetIndex() == index) found = *it;
         }
     } else {
-        found = waypoints[static_cast<size_t>(num::Rand15()) % waypoints.size()].get();
+        found = waypoints[static_cast<size_t>(num::Rand15()) % waypoints.size()];
     }
     if (!found) {
         LOG_MSG(MSG_BADDATA) << "Could not find waypoint #" << params_ << " in cutscene waypoints";

@@ -6,6 +6,7 @@
 #include "audio/audio_manager.h"
 #include "core/log.h"
 #include "core/timer.h"
+#include "core/vfs.h"
 #include "gameflow/ui_popup_manager.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
@@ -25,6 +26,23 @@
 namespace hst {
 
 namespace {
+
+// A scene change needs both files inside the data folder; a missing one is refused here so the
+// running level is never swapped for a scene without its waypoints.
+bool AreSceneFilesUsable(const std::string& levelFile, const std::string& waypointsFile)
+{
+    for (const std::string* name : {&levelFile, &waypointsFile}) {
+        if (!vfs::IsDataRelative(*name)) {
+            LOG_MSG(MSG_BADDATA) << "Refused cutscene scene outside the data folder: " << *name;
+            return false;
+        }
+        if (!vfs::VFS::GetInstance().FileExists(*name)) {
+            LOG_MSG(MSG_BADDATA) << "Cutscene scene file not found: " << *name;
+            return false;
+        }
+    }
+    return true;
+}
 
 constexpr uint32_t kLogicOnEventComplete = num::HashName("on_event_complete");
 constexpr uint32_t kLogicOnEventFailed = num::HashName("on_event_failed");
@@ -229,7 +247,9 @@ HSTCutscene::LineStart HSTCutscene::StartLine(bool prime)
         });
         if (linesFinished_ == 0 && atStart) {
             // The level opens on this scene: no fade.
-            level_->SetStageTemporary(sceneLevel_, sceneWaypoints_, sceneExtra_);
+            if (AreSceneFilesUsable(sceneLevel_, sceneWaypoints_)) {
+                level_->SetStageTemporary(sceneLevel_, sceneWaypoints_, sceneExtra_);
+            }
             AddActorActions();
             OnEndCSLine(nullptr);
             return LineStart::kPlayed;
@@ -256,9 +276,6 @@ HSTCutscene::LineStart HSTCutscene::StartLine(bool prime)
         break;
     }
 
-    // Actors added since the last tick must be found by name; during the level's walk the list
-    // keeps them pending.
-    level_->GetObjects().CommitPending();
     AddActorActions();
     if (!line_->Music.empty()) audio::AudioManager::GetInstance().SetMusicByName(line_->Music, kMusicNow);
     if (actors_.empty()) OnEndCSLine(nullptr);
@@ -348,14 +365,16 @@ void HSTCutscene::SwapSceneAtBlack()
 {
     switch (LogicHash(line_)) {
     case kLogicSceneChange:
-        level_->SetStageTemporary(sceneLevel_, sceneWaypoints_, sceneExtra_);
+        if (AreSceneFilesUsable(sceneLevel_, sceneWaypoints_)) {
+            level_->SetStageTemporary(sceneLevel_, sceneWaypoints_, sceneExtra_);
+        }
         break;
     case kLogicBgChange:
         level_->SetBackgroundImage(line_->TriggerLogic.value);
         break;
     case kLogicRestoreScene: {
         level_->SetSceneColor(0);
-        level_->RestoreStage();
+        level_->RestoreTemporary();
         HSTCutsceneManager* manager = level_->GetCutsceneManager();
         if (manager && manager->ShouldHideProps()) {
             std::vector<HSTProp*> props;

@@ -24,6 +24,7 @@
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_sequence_helper.h"
 #include "hst/hst_stage_table.h"
+#include "scene/background/bg_scene.h"
 
 namespace hst {
 
@@ -37,6 +38,7 @@ constexpr uint32_t kLevelCondExist = num::HashName("EXIST");
 constexpr uint32_t kLevelCondNotExist = num::HashName("NOT_EXIST");
 constexpr uint32_t kLevelCondFlag = num::HashName("FLAG");
 constexpr uint32_t kLevelCondNotFlag = num::HashName("NOT_FLAG");
+constexpr int32_t kBGSceneEditorKey = 114;  // F3
 
 // Calls fn for every prop of the list, pending ones included.
 template <class Fn>
@@ -49,56 +51,15 @@ void ForEachLevelProp(const HSTObjList& list, Fn&& fn)
 
 } // namespace
 
-// ---- HSTObjList ---------------------------------------------------------------------------
-
-HSTObjList::~HSTObjList() { Clear(); }
-
-void HSTObjList::Add(HSTObj* obj)
-{
-    if (!obj) return;
-    (IsWalking() ? pending_ : objects_).emplace_back(obj);
-}
-
-void HSTObjList::CommitPending()
-{
-    if (IsWalking() || pending_.empty()) return;
-    for (auto& obj : pending_) objects_.push_back(std::move(obj));
-    pending_.clear();
-}
-
-void HSTObjList::RemoveMarked()
-{
-    if (IsWalking()) return;
-    // An object's destructor may reach the level, so each leaves the list before it goes.
-    for (size_t i = objects_.size(); i-- > 0;) {
-        HSTObj* obj = objects_[i].get();
-        if (!obj->IsMarkedForRemoval() || !obj->CanRemove()) continue;
-        std::unique_ptr<HSTObj> gone = std::move(objects_[i]);
-        objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
-        gone.reset();
-    }
-}
-
-void HSTObjList::SortForDrawing()
-{
-    if (IsWalking()) return;
-    std::stable_sort(objects_.begin(), objects_.end(),
-                     [](const auto& a, const auto& b) { return HSTObj::DrawOrderLess(*a, *b); });
-}
-
-void HSTObjList::Clear()
-{
-    std::vector<std::unique_ptr<HSTObj>> objects = std::move(objects_);
-    std::vector<std::unique_ptr<HSTObj>> pending = std::move(pending_);
-    objects_.clear();
-    pending_.clear();
-}
-
 // ---- HSTLevel -----------------------------------------------------------------------------
 
 HSTLevel::HSTLevel()
 {
+    baseProps_.SetOwning(false);
     CreateTiles(kGridWidth, kGridHeight);
+    bgScene_ = background::BGScene::Create();
+    // F2 belongs to the game's own developer keys.
+    bgScene_->SetEditorKey(kBGSceneEditorKey);
 }
 
 HSTLevel::~HSTLevel()
@@ -108,7 +69,11 @@ HSTLevel::~HSTLevel()
     helpers_.clear();
     cutsceneManager_.reset();
     controller_.reset();
-    objects_.Clear();
+    baseProps_.DeleteObjects();
+    objects_.DeleteObjects();
+    hiddenObjects_.DeleteObjects();
+    savedObjects_.SetOwning(true);
+    savedObjects_.DeleteObjects();
     ClearWaypoints();
     gameUI_.reset();
 }
@@ -196,7 +161,7 @@ void HSTLevel::ForgetObject(const HSTObj* obj)
     if (highlight_ == obj) highlight_ = nullptr;
     // Actors leave their waypoint themselves; this keeps a queue from pointing at any other
     // object that was listed and went.
-    for (const auto& wp : waypoints_[HSTWP::kQueueSpot]) wp->RemoveOccupant(obj);
+    for (HSTWP* wp : GetWaypointList(HSTWP::kQueueSpot)) wp->RemoveOccupant(obj);
     // A render group's base decoration draws its children until they go.
     const auto dropChild = [obj](HSTObj* holder) {
         if (holder == obj || !holder->IsDeco()) return;
@@ -269,7 +234,7 @@ void HSTLevel::Tick(float frameTime)
         // Groups add their actors while the list is walked; they join it below. No group comes
         // in while a cutscene has the stage.
         if (controller_ && !IsInCutscene()) controller_->Tick(*this, scaled);
-        objects_.EndWalk();
+        objects_.FlushPending();
         // Fades and camera moves run in real seconds, whatever the game speed.
         if (cutsceneManager_) cutsceneManager_->Tick(frameTime);
     }
@@ -280,9 +245,8 @@ void HSTLevel::Tick(float frameTime)
         if (gameUI_) gameUI_->SetVisible(true);
     }
     wasInCutscene_ = inCutscene;
-    objects_.CommitPending();
-    objects_.RemoveMarked();
-    objects_.SortForDrawing();
+    objects_.RemoveFlaggedObjects();
+    SortObjectsForDrawing();
     for (size_t i = 0; i < helpers_.size();) {
         helpers_[i]->Tick(frameTime);
         if (helpers_[i]->IsFinished()) {
@@ -310,7 +274,7 @@ void HSTLevel::Render()
         HSTObj* obj = objects_.At(i);
         if (!obj->GetExtraFlag()) obj->RenderOverlay(cameraOffset_, zoom_);
     }
-    objects_.EndWalk();
+    objects_.FlushPending();
     for (const auto& helper : helpers_) {
         if (!helper->IsFinished()) helper->Render(cameraOffset_, zoom_);
     }
@@ -321,7 +285,7 @@ void HSTLevel::DebugDraw()
 {
     objects_.BeginWalk();
     for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->DebugDraw(cameraOffset_, zoom_);
-    objects_.EndWalk();
+    objects_.FlushPending();
 }
 
 HSTObj* HSTLevel::PickObjectAt(const math::Vec2& screenPoint) const
@@ -354,24 +318,23 @@ HSTObj* HSTLevel::PickObjectAt(const math::Vec2& screenPoint) const
 
 const HSTLevel::WaypointList& HSTLevel::GetWaypointList(int32_t kind) const
 {
-    static_assert(std::size(decltype(waypoints_){}) == HSTWP::kKindCount);
-    return waypoints_[kind >= 0 && kind < HSTWP::kKindCount ? kind : HSTWP::kBasic];
+    return waypoints_[kind >= 0 && kind < HSTWP::kKindCount ? kind : HSTWP::kBasic].Objects();
 }
 
 const HSTLevel::WaypointList& HSTLevel::GetWaypointList(const std::string& kindName) const
 {
     const int32_t hash = num::HashedName(kindName).GetHash();
-    if (hash == kLevelWpQueueSpot) return waypoints_[HSTWP::kQueueSpot];
-    if (hash == kLevelWpExits) return waypoints_[HSTWP::kExits];
-    if (hash == kLevelWpCutscene) return waypoints_[HSTWP::kCutscene];
-    return waypoints_[HSTWP::kBasic];
+    if (hash == kLevelWpQueueSpot) return GetWaypointList(HSTWP::kQueueSpot);
+    if (hash == kLevelWpExits) return GetWaypointList(HSTWP::kExits);
+    if (hash == kLevelWpCutscene) return GetWaypointList(HSTWP::kCutscene);
+    return GetWaypointList(HSTWP::kBasic);
 }
 
 HSTWP* HSTLevel::FindWaypoint(int32_t kind, int32_t index) const
 {
     const WaypointList& list = GetWaypointList(kind);
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if ((*it)->GetIndex() == index) return it->get();
+        if ((*it)->GetIndex() == index) return *it;
     }
     return nullptr;
 }
@@ -380,57 +343,13 @@ HSTWP* HSTLevel::FindLeastBusyQueue(const std::string& kindName, bool requireEmp
 {
     HSTWP* best = nullptr;
     for (const auto& wp : GetWaypointList(kindName)) {
-        if (!best || wp->GetOccupants().size() < best->GetOccupants().size()) best = wp.get();
+        if (!best || wp->GetOccupants().size() < best->GetOccupants().size()) best = wp;
     }
     if (!best) return nullptr;
     const size_t count = best->GetOccupants().size();
     if (requireEmpty) return count == 0 ? best : nullptr;
     const int32_t maxQueue = stage_ ? stage_->MaxQueue : HSTStageInfo().MaxQueue;
     return static_cast<int64_t>(count) < maxQueue ? best : nullptr;
-}
-
-bool HSTLevel::LoadWaypoints(const std::string& path)
-{
-    ClearWaypoints();
-    script::ReadLua reader;
-    if (!reader.Open(path)) {
-        LOG_MSG(MSG_BADDATA) << "Could not read waypoints file " << path << "; the level has no waypoints";
-        return false;
-    }
-    return LoadWaypoints(reader);
-}
-
-bool HSTLevel::LoadWaypoints(script::ReadLua& reader)
-{
-    ClearWaypoints();
-    reader.PopAll();
-    if (!reader.PushTable("HST")) {
-        LOG_MSG(MSG_BADDATA) << "Waypoints file has no table HST; the level has no waypoints";
-        return false;
-    }
-    for (int32_t kind = 0; kind < HSTWP::kKindCount; ++kind) {
-        const char* kindName = HSTWP::KindName(kind);
-        // A level without waypoints of a kind leaves its sub-table out.
-        if (!reader.PushTable(kindName)) continue;
-        const int count = reader.GetTableSize();
-        for (int i = 0; i < count; ++i) {
-            if (!reader.PushTableIndex(i)) continue;
-            auto wp = std::make_unique<HSTWP>(this);
-            wp->LoadState(reader);
-            // The sub-table names the kind, whatever "Type" said.
-            wp->Init(kindName, i);
-            waypoints_[kind].push_back(std::move(wp));
-            reader.PopTable();
-        }
-        reader.PopTable();
-    }
-    reader.PopAll();
-    return true;
-}
-
-void HSTLevel::ClearWaypoints()
-{
-    for (WaypointList& list : waypoints_) list.clear();
 }
 
 // ---- Look-ups ------------------------------------------------------------------------------
@@ -697,24 +616,6 @@ bool HSTLevel::EvaluateBinaryCondition(const num::NamedValue& condition)
 
 // ---- Cutscene scenery ----------------------------------------------------------------------
 
-bool HSTLevel::SetStageTemporary(const std::string& levelFile, const std::string& waypoints, const std::string& extra)
-{
-    for (const std::string* name : {&levelFile, &waypoints}) {
-        if (!vfs::IsDataRelative(*name)) {
-            LOG_MSG(MSG_BADDATA) << "Refused cutscene scene outside the data folder: " << *name;
-            return false;
-        }
-        if (!vfs::VFS::GetInstance().FileExists(*name)) {
-            LOG_MSG(MSG_BADDATA) << "Cutscene scene file not found: " << *name;
-            return false;
-        }
-    }
-    temporaryLevel_ = levelFile;
-    temporaryWaypoints_ = waypoints;
-    temporaryExtra_ = extra;
-    return true;
-}
-
 bool HSTLevel::SetBackgroundImage(const std::string& name)
 {
     if (!vfs::IsDataRelative(name)) {
@@ -722,13 +623,6 @@ bool HSTLevel::SetBackgroundImage(const std::string& name)
         return false;
     }
     return background_.Setup(name, {0.0f, 0.0f}, {1.0f, 1.0f});
-}
-
-void HSTLevel::RestoreStage()
-{
-    temporaryLevel_.clear();
-    temporaryWaypoints_.clear();
-    temporaryExtra_.clear();
 }
 
 void HSTLevel::SetHighlight(const std::string& name)
@@ -748,141 +642,6 @@ bool HSTLevel::IsGoalMet() const
     const int32_t index = std::clamp(difficulty_, 0, static_cast<int32_t>(std::size(goals_)) - 1);
     const int32_t score = controller_ ? controller_->GetScore() : 0;
     return score >= goals_[index];
-}
-
-// ---- Level file ---------------------------------------------------------------------------
-
-bool HSTLevel::LoadLevel(const std::string& path)
-{
-    script::ReadLua reader;
-    if (!reader.Open(path)) {
-        LOG_MSG(MSG_BADDATA) << "Could not read level file " << path << "; the level stays as it was";
-        return false;
-    }
-    return LoadLevel(reader);
-}
-
-bool HSTLevel::LoadLevel(script::ReadLua& reader)
-{
-    reader.PopAll();
-    if (!reader.PushTable("HST")) {
-        LOG_MSG(MSG_BADDATA) << "Level file has no table HST; the level stays as it was";
-        return false;
-    }
-    if (reader.PushTable("Config")) {
-        int32_t width = 0;
-        int32_t height = 0;
-        reader.GetInt("Width", width, 0);
-        reader.GetInt("Height", height, 0);
-        reader.GetString("BG", backgroundName_, "");
-        if (width < 0 || height < 0 || width > kMaxGridSide || height > kMaxGridSide) {
-            LOG_MSG(MSG_BADDATA) << "Level grid " << width << " x " << height << " kept within 0 .. " << kMaxGridSide;
-        }
-        CreateTiles(width, height);
-        reader.PopTable();
-    }
-    LoadLevelTiles(reader);
-    LoadLevelObjects(reader);
-    reader.PopAll();
-    // Render groups gather their children once every object of the file is in the list.
-    for (size_t i = 0; i < objects_.Size(); ++i) {
-        HSTObj* obj = objects_.At(i);
-        if (!obj->IsDeco()) continue;
-        if (auto* deco = dynamic_cast<HSTDeco*>(obj)) deco->InitializeSortOffset();
-    }
-    return true;
-}
-
-void HSTLevel::LoadLevelTiles(script::ReadLua& reader)
-{
-    if (!reader.PushTable("Tiles")) return;
-    const int count = reader.GetTableSize();
-    for (int i = 0; i < count; ++i) {
-        if (!reader.PushTableIndex(i)) continue;
-        int32_t x = 0;
-        int32_t y = 0;
-        std::string type;
-        reader.GetInt("x", x, 0);
-        reader.GetInt("y", y, 0);
-        reader.GetString("Data", type, "");
-        reader.PopTable();
-        if (HSTTile* tile = GetTile(x, y)) {
-            tile->SetType(type);
-        } else {
-            LOG_MSG(MSG_BADDATA) << "Level tile " << x << ", " << y << " (" << type << ") lies outside the grid; skipped";
-        }
-    }
-    reader.PopTable();
-}
-
-void HSTLevel::LoadLevelObjects(script::ReadLua& reader)
-{
-    if (!reader.PushTable("Objs")) {
-        LOG_MSG(MSG_BADDATA) << "Level file has no Objs; the level has no objects from it";
-        return;
-    }
-    const int count = reader.GetTableSize();
-    for (int i = 0; i < count; ++i) {
-        if (!reader.PushTableIndex(i)) {
-            LOG_MSG(MSG_BADDATA) << "Level object " << i + 1 << " is no table; skipped";
-            continue;
-        }
-        std::string type;
-        std::string data;
-        reader.GetString("Type", type, "");
-        reader.GetString("Data", data, "");
-        // The factory logs what it cannot make.
-        std::unique_ptr<HSTObj> obj(HSTObj::CreateFromName(type, this, data));
-        if (obj && !obj->LoadState(reader)) obj.reset();
-        reader.PopTable();
-        if (!obj) continue;
-        if (!GetTile(obj->GetTileX(), obj->GetTileY())) {
-            LOG_MSG(MSG_BADDATA) << "Level object " << type << " " << data << " stands on " << obj->GetTileX()
-                                 << ", " << obj->GetTileY() << " outside the grid";
-        }
-        AddObject(obj.release());
-    }
-    reader.PopTable();
-}
-
-bool HSTLevel::SaveLevel(const std::string& path)
-{
-    script::WriteLua writer;
-    if (!writer.Open(path)) {
-        LOG_MSG(MSG_ERROR) << "Could not write level file " << path;
-        return false;
-    }
-    writer.BeginTable("HST");
-    writer.BeginTable("Config");
-    writer.WriteInt("Width", width_);
-    writer.WriteInt("Height", height_);
-    writer.WriteString("BG", backgroundName_);
-    writer.EndTable();
-    writer.BeginTable("Tiles");
-    for (const auto& tile : tiles_) {
-        if (tile->GetTypeName().empty()) continue;
-        writer.BeginTable(nullptr);
-        writer.WriteInt("x", tile->GetX());
-        writer.WriteInt("y", tile->GetY());
-        writer.WriteString("Data", tile->GetTypeName());
-        writer.EndTable();
-    }
-    writer.EndTable();
-    writer.BeginTable("Objs");
-    for (size_t i = 0; i < objects_.Size(); ++i) {
-        HSTObj* obj = objects_.At(i);
-        if (!obj->IsSaved()) continue;
-        writer.BeginTable(nullptr);
-        obj->SaveState(writer);
-        writer.EndTable();
-    }
-    writer.EndTable();
-    writer.EndTable(false);
-    if (!writer.Close()) {
-        LOG_MSG(MSG_ERROR) << "Could not write level file " << path;
-        return false;
-    }
-    return true;
 }
 
 } // namespace hst

@@ -10,8 +10,14 @@
 
 #include "core/hashed_name.h"
 #include "core/math_vector.h"
+#include "hst/hst_obj.h"
 #include "hst/hst_tile.h"
+#include "scene/game_base.h"
 #include "ui/ui_sprite.h"
+
+namespace background {
+class BGScene;
+} // namespace background
 
 namespace script {
 class ReadLua;
@@ -32,46 +38,29 @@ class HSTSequenceHelper;
 class HSTWP;
 struct HSTStageInfo;
 
-// The level's objects. It owns them; while it is walked, additions wait in a pending list so
-// that an object may add objects from its own tick.
-class HSTObjList {
-public:
-    HSTObjList() = default;
-    ~HSTObjList();
-    HSTObjList(const HSTObjList&) = delete;
-    HSTObjList& operator=(const HSTObjList&) = delete;
-
-    // Takes the object; a null object is ignored.
-    void Add(HSTObj* obj);
-    // Moves the pending additions, in order, to the end of the list; nothing while walking.
-    void CommitPending();
-    // Deletes the objects marked for removal whose CanRemove answers true; nothing while walking.
-    void RemoveMarked();
-    // Stable, by HSTObj::DrawOrderLess; nothing while walking.
-    void SortForDrawing();
-    // Deletes every object, pending ones included.
-    void Clear();
-
-    bool IsWalking() const { return walking_ > 0; }
-    void BeginWalk() { ++walking_; }
-    void EndWalk() { --walking_; }
-
-    size_t Size() const { return objects_.size(); }
-    size_t PendingSize() const { return pending_.size(); }
-    HSTObj* At(size_t index) const { return objects_[index].get(); }
-    HSTObj* PendingAt(size_t index) const { return pending_[index].get(); }
-
-private:
-    std::vector<std::unique_ptr<HSTObj>> objects_;
-    std::vector<std::unique_ptr<HSTObj>> pending_;
-    int32_t walking_ = 0;
+// How the level's object lists reach their elements: an object goes once it is marked for
+// removal and agrees; a waypoint has no removal mark yet and stays.
+struct HSTObjListTraits {
+    static void Tick(HSTObj& obj, float frameTime) { obj.Tick(frameTime); }
+    static bool IsVisible(const HSTObj& obj, const math::Vec2&, float, float) { return obj.IsVisible(); }
+    static void Render(HSTObj& obj, const math::Vec2& offset, float scale) { obj.Render(offset, scale); }
+    static void DebugDraw(HSTObj& obj, const math::Vec2& offset, float scale) { obj.DebugDraw(offset, scale); }
+    static bool Contains(const HSTObj& obj, const math::Vec2& point) { return obj.ContainsPoint(point); }
+    static bool ShouldRemove(HSTObj& obj) { return obj.IsMarkedForRemoval() && obj.CanRemove(); }
 };
+struct HSTWPListTraits {
+    static void DebugDraw(HSTWP& wp, const math::Vec2& offset, float scale) { wp.DebugDraw(offset, scale); }
+    static bool Contains(const HSTWP& wp, const math::Vec2& point) { return wp.ContainsPoint(point); }
+    static bool ShouldRemove(HSTWP&) { return false; }
+};
+using HSTObjList = editor::SceneObjectList<HSTObj, HSTObjListTraits>;
+using HSTWPList = editor::SceneObjectList<HSTWP, HSTWPListTraits>;
 
 // Searches from the back for the object whose data string has the name's case-insensitive
 // hash; null when none.
 HSTObj* FindObjectByName(const HSTObjList& list, const std::string& name);
 
-class HSTLevel {
+class HSTLevel : public editor::GameBase {
 public:
     static constexpr int32_t kGridWidth = 66;
     static constexpr int32_t kGridHeight = 48;
@@ -165,7 +154,7 @@ public:
     HSTActor* GetActor(const std::string& name);
 
     // Takes the object; while the list is walked it waits until the walk ends.
-    void AddObject(HSTObj* obj) { objects_.Add(obj); }
+    void AddObject(HSTObj* obj) { objects_.AddObject(obj); }
     // Marks the object; the level deletes it once its CanRemove answers true.
     void RemoveObject(HSTObj* obj);
     HSTObjList& GetObjects() { return objects_; }
@@ -291,14 +280,6 @@ public:
     // The whole image as the background; a name leaving the data folder is refused with a log
     // line and answers false.
     bool SetBackgroundImage(const std::string& name);
-    // Another level file and waypoints for a cutscene; the stage stays. Names leaving the data
-    // folder or naming no file are refused with a log line and answer false.
-    bool SetStageTemporary(const std::string& levelFile, const std::string& waypoints, const std::string& extra);
-    // Back from the temporary scene to the stage's own.
-    void RestoreStage();
-    bool IsStageTemporary() const { return !temporaryLevel_.empty(); }
-    const std::string& GetTemporaryLevel() const { return temporaryLevel_; }
-    const std::string& GetTemporaryWaypoints() const { return temporaryWaypoints_; }
     // The object of that instance name is highlighted, the one before not; empty: none.
     void SetHighlight(const std::string& name);
     HSTObj* GetHighlight() const { return highlight_; }
@@ -309,19 +290,111 @@ public:
     // A click at a screen point: the object under it ends the actions waiting for it.
     bool OnClickAt(const math::Vec2& screenPoint) { return OnClick(PickObjectAt(screenPoint)); }
 
-    // ---- Level file ----
-    // Reads "HST" > "Config", "Tiles" and "Objs" of a level file into the level (objects are
-    // added to those there are; then each decoration gathers its render group). A file that is
-    // missing or broken is logged, leaves the level as it was and answers false.
-    bool LoadLevel(const std::string& path);
-    // The same from a reader that stands on the globals of a loaded state.
-    bool LoadLevel(script::ReadLua& reader);
-    // Writes the grid, the typed tiles and the saved objects; false when the file cannot be
-    // written.
-    bool SaveLevel(const std::string& path);
-    const std::string& GetBackgroundName() const { return backgroundName_; }
+    // ---- Level object, level file, waypoints file, prop differences, temporary levels ----
+    using WaypointList = std::vector<HSTWP*>;
+    // Called with 0 .. 1 while a stage loads.
+    using ProgressCallback = void (*)(float progress);
 
-    using WaypointList = std::vector<std::unique_ptr<HSTWP>>;
+    // The level's virtual operations in slot order. Those declared elsewhere in this class:
+    // the destructor (5), Tick (6), Render (7), DebugDraw (8), EvaluateBinaryCondition (17),
+    // EvaluateVariable (18), TriggerTipPopup (24), GetTipPopup (26), IsEditing (41), SetFlag (46),
+    // HasFlag (47), SetStage (62), GetDifficulty (67). Slot 33 is empty.
+    bool SaveFile(const std::string& path) override;
+    bool LoadFile(const std::string& path) override;
+    bool Clear() override;
+    const char* GetClassName() const override { return "gamebase"; }
+    virtual void DebugDumpActionQueue();
+    virtual void RenderOverlay(const math::Vec2& offset, float scale);
+    // Stores the camera without drawing.
+    virtual void SetView(const math::Vec2& offset, float scale);
+    virtual void BuildModes();
+    virtual bool SavePropDiff(const std::string& path);
+    virtual bool LoadPropDiff(const std::string& path);
+    virtual bool Load(const std::string& levelFile, const std::string& waypointsFile, bool prepare, bool temporary,
+                      const std::string& bgSceneName);
+    virtual bool RestoreTemporary();
+    virtual bool ClearImpl(bool final);
+    virtual bool SaveWaypoints(const std::string& path);
+    virtual bool LoadWaypoints(const std::string& path);
+    // Deletes the waypoints of the four lists and of the four saved lists.
+    virtual void ClearWaypoints();
+    // Forgets the object wherever the level points at it; returns it.
+    virtual HSTObj* OnObjectRemoved(HSTObj* obj);
+    virtual void ResetActors(bool placeAtWaypoints);
+    virtual void CloseOpenTipPopup();
+    virtual void CloseTipPopup();
+    virtual void OnSuspend();
+    virtual void OnResume();
+    virtual bool OnMouseAltPress(const math::Vec2& point);
+    virtual bool OnMousePress(const math::Vec2& point);
+    virtual bool OnMouseRelease(const math::Vec2& point);
+    virtual bool OnMouseMove(const math::Vec2& point);
+    virtual bool OnMouseWheel(int32_t delta);
+    // No camera controller is ever installed.
+    virtual void ForwardCameraValue(float) {}
+    virtual bool OnKeyDown(int32_t key);
+    virtual bool OnKeyUp(int32_t key);
+    virtual int32_t GetDefaultWidth() const { return kGridWidth; }
+    virtual int32_t GetDefaultHeight() const { return kGridHeight; }
+    virtual void SaveLevelFlags();
+    virtual bool HasReachedFirstStarGoal() const;
+    virtual void StopSpawning();
+    virtual void RequestRestart();
+    virtual void AddClickWatch(void* indicator, const num::HashedName& objectName);
+    virtual void AddClickCallback(void* receiver, ClickListenerFn callback, const num::HashedName& objectName);
+    virtual bool StartSequenceHint(const std::string& names);
+    virtual bool ShowObjectHint(HSTObj* obj);
+    virtual void ReloadEventGoals();
+    virtual void ApplyStageLogic();
+    virtual void CheatFinishLevel();
+    virtual void SetPickupPropsVisible(bool visible);
+    virtual bool RevealHiddenObject(const std::string& name);
+    virtual void GoToMapWithFade();
+    virtual void NextLevelMode();
+    virtual void OnHowToPlay();
+    virtual bool CanPlayerInteract() const;
+    virtual bool GetRandomExitTile(int32_t& x, int32_t& y) const;
+    virtual void SetTipArrowTarget(HSTObj* target);
+    virtual void ApplyUpgradeReplacements();
+    virtual bool ReplaceObject(const std::string& oldName, const std::string& newName);
+    // Goal n for n = 1, 2, 3; 0 for any other n.
+    virtual int32_t GetStarGoal(int32_t n) const;
+    virtual void OpenEditor();
+    virtual void OnEditorClosed() { RequestRestart(); }
+    virtual void OnHoverBegin(HSTObj* obj);
+    virtual void OnHoverEnd(HSTObj* obj);
+
+    // Another level file shown in place of this one's contents until RestoreTemporary; a second
+    // call replaces the first temporary level. False (logged) when the file cannot be read.
+    bool SetStageTemporary(const std::string& levelFile, const std::string& waypointsFile,
+                           const std::string& bgSceneName);
+    bool IsStageTemporary() const { return temporaryActive_; }
+    const std::string& GetTemporaryLevel() const { return temporaryLevel_; }
+    const std::string& GetTemporaryWaypoints() const { return temporaryWaypoints_; }
+    // The props that stay hidden while a cutscene runs.
+    void FindPropsHiddenInCutscenes(std::vector<HSTProp*>& out) const;
+    // Run by Load when it prepares a stage.
+    void PrepareLevelObjects();
+    // "basic", "queue_spot", "exits" or "cutscene"; "basic" for any other kind.
+    static const char* GetWaypointKindName(int32_t kind) { return HSTWP::KindName(kind); }
+
+    const std::string& GetBackgroundName() const { return backgroundName_; }
+    background::BGScene* GetBGScene() const { return bgScene_.get(); }
+    const std::string& GetTemporaryBGSceneName() const { return temporaryBGSceneName_; }
+    const std::string& GetRegionMusicTheme() const { return regionMusicTheme_; }
+    void SetProgressCallback(ProgressCallback callback) { progressCallback_ = callback; }
+    bool IsLoading() const { return loading_; }
+    bool IsRestartRequested() const { return restartRequested_; }
+    bool WasLoadedFromFile() const { return loadedFromFile_; }
+    HSTObjList& GetHiddenObjects() { return hiddenObjects_; }
+    const HSTObjList& GetHiddenObjects() const { return hiddenObjects_; }
+    const HSTObjList& GetBaseProps() const { return baseProps_; }
+    HSTWPList& GetWaypoints(int32_t kind);
+    const math::Vec2& GetViewOffset() const { return cameraOffset_; }
+    float GetViewScale() const { return zoom_; }
+    // Stable, by HSTObj::DrawOrderLess; nothing while the list is walked.
+    void SortObjectsForDrawing();
+
     // By kind number (HSTWP::kBasic ...; any other number the basic list) or by kind name
     // ("QUEUE_SPOT", "EXITS", "CUTSCENE", case-insensitive; any other name the basic list).
     const WaypointList& GetWaypointList(int32_t kind) const;
@@ -331,12 +404,6 @@ public:
     // The waypoint of the named kind with the fewest occupants, the first on ties, when it is
     // empty (requireEmpty) or holds fewer than the stage's MaxQueue; else null.
     HSTWP* FindLeastBusyQueue(const std::string& kindName, bool requireEmpty) const;
-    // Replaces the waypoints by those of the file's root table "HST" (one array per kind). A
-    // file that is missing, broken or without "HST" is logged and leaves no waypoints.
-    bool LoadWaypoints(const std::string& path);
-    // The same from a reader that stands on the globals of a loaded state.
-    bool LoadWaypoints(script::ReadLua& reader);
-    void ClearWaypoints();
 
 private:
     struct SyncPoint {
@@ -358,8 +425,16 @@ private:
         int32_t y = 0;
     };
 
-    void LoadLevelTiles(script::ReadLua& reader);
-    void LoadLevelObjects(script::ReadLua& reader);
+    void ReportProgress(float progress) const
+    {
+        if (progressCallback_) progressCallback_(progress);
+    }
+    // Sets the types of the tile entries of the reader's "Tiles" table that lie on the grid.
+    void ReadTileTypes(script::ReadLua& reader);
+    // Objects list, hidden list or base props for an object read from a level file.
+    void PlaceLoadedObject(HSTObj* obj, const std::string& type, const std::string& data, bool temporary);
+    void InitializeSortOffsets();
+    void SetUpBackgroundImage(const std::string& name);
 
     int32_t width_ = 0;
     int32_t height_ = 0;
@@ -396,14 +471,38 @@ private:
     float cameraFactor_ = 1.0f;
     num::ColorARGB sceneColor_ = 0;
     ui::UISprite background_;
-    std::string temporaryLevel_;
-    std::string temporaryWaypoints_;
-    std::string temporaryExtra_;
     int32_t goals_[3] = {0, 0, 0};
     num::HashedName tipPopup_;
     bool tipShowing_ = false;
     HSTObjList objects_;
-    WaypointList waypoints_[4];
+
+    // ---- Level object, level file, waypoints file, prop differences, temporary levels ----
+    HSTObjList hiddenObjects_;
+    HSTWPList waypoints_[HSTWP::kKindCount];
+    // Not owning: the props as the level file last had them, for the prop difference file.
+    HSTObjList baseProps_;
+    HSTObjList savedObjects_;
+    HSTWPList savedWaypoints_[HSTWP::kKindCount];
+    // The tiles as loaded, kept only while the level is edited.
+    std::vector<std::unique_ptr<HSTTile>> editorTiles_;
+    std::vector<std::unique_ptr<HSTTile>> savedTiles_;
+    std::unique_ptr<HSTGraph> savedGraph_;
+    int32_t savedWidth_ = 0;
+    int32_t savedHeight_ = 0;
+    std::string savedBackgroundName_;
+    std::unique_ptr<background::BGScene> bgScene_;
+    std::unique_ptr<background::BGScene> savedBGScene_;
+    // "none" or empty: the stage's own scene.
+    std::string temporaryBGSceneName_;
+    std::string temporaryLevel_;
+    std::string temporaryWaypoints_;
+    bool temporaryActive_ = false;
+    bool loadedFromFile_ = false;
+    std::string regionMusicTheme_;
+    ProgressCallback progressCallback_ = nullptr;
+    bool loading_ = false;
+    bool restartRequested_ = false;
+    int32_t starGoals_[3] = {0, 0, 0};
 };
 
 } // namespace hst

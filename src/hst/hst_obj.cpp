@@ -71,6 +71,13 @@ HSTObj::HSTObj(HSTLevel* level) : level_(level), serial_(NextObjSerial())
     boxMax_ = math::Vec2(1.2f * level_->GetTileWidth(), 1.1f * level_->GetTileHeight());
 }
 
+std::string ToFileName(const std::string& name)
+{
+    std::string out = name;
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
 HSTObj::~HSTObj()
 {
     if (ownsShader_) delete shader_;
@@ -135,8 +142,8 @@ void HSTObj::DebugDraw(const math::Vec2& cameraOffset, float zoom)
 
 bool HSTObj::SaveState(script::WriteLua& writer)
 {
-    writer.WriteString("Type", type_.GetName());
-    writer.WriteString("Data", data_);
+    writer.WriteString("Type", ToFileName(type_.GetName()));
+    writer.WriteString("Data", ToFileName(data_));
     writer.WriteInt("x", tileX_);
     writer.WriteInt("y", tileY_);
     writer.WriteFloat("YOffset", yOffset_ * static_cast<float>(gfx::GetScreenHeight()) / kSaveScreenHeight);
@@ -278,7 +285,7 @@ bool HSTWP::Init(const std::string& kindName, int32_t index)
 
 bool HSTWP::SaveState(script::WriteLua& writer)
 {
-    writer.WriteString("Type", kind_.GetName());
+    writer.WriteString("Type", ToFileName(kind_.GetName()));
     writer.WriteInt("x", tileX_);
     writer.WriteInt("y", tileY_);
     return true;

@@ -23,6 +23,9 @@ namespace hst {
 
 class HSTLevel;
 
+// A name as level files keep it: every backslash becomes "/".
+std::string ToFileName(const std::string& name);
+
 class HSTObj {
 public:
     using Factory = num::MetaFactory1<HSTObj, HSTLevel*>;
@@ -137,6 +140,9 @@ public:
     void SetLevelFlag(bool on) { levelFlag_ = on; }
     bool GetSecondLevelFlag() const { return secondLevelFlag_; }
     void SetSecondLevelFlag(bool on) { secondLevelFlag_ = on; }
+    // Set on props that a prop difference file added.
+    bool IsFromPropDiff() const { return fromPropDiff_; }
+    void SetFromPropDiff(bool on) { fromPropDiff_ = on; }
 
 protected:
     bool ownsShader_ = false;
@@ -161,6 +167,7 @@ protected:
     bool visible_ = true;
     bool highlighted_ = false;
     bool extraFlag_ = false;
+    bool fromPropDiff_ = false;
     float keptSortOffset_ = 0.0f;
     uint32_t serial_;
 };

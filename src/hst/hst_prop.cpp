@@ -196,7 +196,7 @@ void HSTProp::Render(const math::Vec2& cameraOffset, float zoom)
 
 bool HSTProp::SaveState(script::WriteLua& writer)
 {
-    writer.WriteString("Group", group_);
+    writer.WriteString("Group", ToFileName(group_));
     return HSTObj::SaveState(writer);
 }
 

@@ -94,6 +94,12 @@ void HSTPropStateData::ParseEntry(const script::LuaObject& entry)
     AddRecord(info->Name.GetName(), info);
 }
 
+void HSTPropMenuData::Load()
+{
+    fileOrder_.clear();
+    HSTDataTable::Load();
+}
+
 void HSTPropMenuData::ParseEntry(const script::LuaObject& entry)
 {
     auto* info = new HSTPropMenuInfo;
@@ -104,7 +110,7 @@ void HSTPropMenuData::ParseEntry(const script::LuaObject& entry)
     info->AffectsProvides = ReadNamedValues(entry, "AffectsProvides");
     info->AlsoAffectsSlots = ReadInts(entry, "AlsoAffectsSlots");
     info->ExplicitAffectsOrders = ReadNamedValues(entry, "ExplicitAffectsOrders");
-    AddRecord(info->Name.GetName(), info);
+    if (AddRecord(info->Name.GetName(), info)) fileOrder_.push_back(info);
 }
 
 } // namespace hst

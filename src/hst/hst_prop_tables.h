@@ -108,8 +108,15 @@ public:
     static constexpr const char* kFile = "infos/propmenu.lua";
     static constexpr const char* kTable = "PropMenu";
 
+    void Load() override;
+    // The kept entries in file order (the record set has none).
+    const std::vector<const HSTPropMenuInfo*>& GetEntriesInFileOrder() const { return fileOrder_; }
+
 protected:
     void ParseEntry(const script::LuaObject& entry) override;
+
+private:
+    std::vector<const HSTPropMenuInfo*> fileOrder_;
 };
 
 } // namespace hst

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& wp : level.GetWaypointList(kind)) {
             if (wp->GetKind() != kindName || wp->GetIndex() <= lastIndex) std::abort();
             lastIndex = wp->GetIndex();
-            if (level.FindWaypoint(kind, wp->GetIndex()) != wp.get()) std::abort();
+            if (level.FindWaypoint(kind, wp->GetIndex()) != wp) std::abort();
         }
     }
     for (const auto& spot : level.GetWaypointList(hst::HSTWP::kQueueSpot)) {

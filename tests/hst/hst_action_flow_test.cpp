@@ -562,7 +562,6 @@ TEST_F(HSTFlowTest, CutsceneActorsMeetAndEndTheirLines)
     auto* manager = new TestCutsceneManager;
     level->SetCutsceneManager(manager);
     hst::HSTActor* plain = Spawn("Bob");
-    level->GetObjects().CommitPending();
     manager->Run({bob, plain});
 
     bob->AddActions("sync_group, t_instant[bob], ~~endcsline", nullptr, false, "test");
@@ -602,7 +601,6 @@ TEST_F(HSTFlowTest, InterruptPropAnswersForTheRunningPropAction)
     auto* prop = new InterruptibleProp(level.get());
     ASSERT_TRUE(prop->Init("oven"));
     level->AddObject(prop);
-    level->GetObjects().CommitPending();
 
     bob->AddActions("interrupt_prop, t_instant[b]", prop, false, "test");
     Step(0.1f);

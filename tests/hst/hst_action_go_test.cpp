@@ -76,6 +76,8 @@ public:
     {
         if (!ready) return;
         level->SetStage(hst::HSTStageData::Instance().Find(std::string("go_stage")));
+        // In place of the script world's waypoints.
+        level->ClearWaypoints();
         level->LoadWaypoints("levels/go_wp.lua");
         Controller().SetPropChoice("stove", "oven");
     }
@@ -84,7 +86,6 @@ public:
     hst::HSTActor* SpawnAt(const std::string& record, int32_t x, int32_t y)
     {
         hst::HSTActor* actor = Spawn(record);
-        level->GetObjects().CommitPending();
         actor->SetTile(x, y);
         actor->SetWalkSpeedFactor(4.0f);
         return actor;
@@ -92,7 +93,7 @@ public:
 
     void Block(int32_t x, int32_t y) { level->GetTile(x, y)->SetBlocked(true); }
 
-    HSTWP* QueueSpot(size_t index) const { return level->GetWaypointList(HSTWP::kQueueSpot)[index].get(); }
+    HSTWP* QueueSpot(size_t index) const { return level->GetWaypointList(HSTWP::kQueueSpot)[index]; }
 
     bool ready = false;
 };
@@ -376,6 +377,7 @@ TEST_F(HSTGoTest, QueuePlacesFollowTheLine)
 
 TEST_F(HSTGoTest, CashierChoosesTheLeastBusyQueueAndSwitches)
 {
+    level->ClearWaypoints();
     level->LoadWaypoints("levels/go_two_queues.lua");
     HSTWP* first = QueueSpot(0);
     HSTWP* second = QueueSpot(1);

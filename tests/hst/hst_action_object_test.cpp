@@ -35,7 +35,6 @@ protected:
             auto* deco = new hst::HSTDeco(t.level.get());
             deco->Init("fountain");
             t.level->AddObject(deco);
-            t.level->GetObjects().CommitPending();
             // The table re-enters its first state now that the state table is loaded.
             t.table->SetState("clean", 0);
         };

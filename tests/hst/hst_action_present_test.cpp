@@ -286,7 +286,6 @@ TEST_F(HSTPresentTest, PropEffectsPlayOnTheTargetProp)
 TEST_F(HSTPresentTest, PropAlertsGoToThePropAtItsBubbleOffset)
 {
     hst::HSTProp* lamp = AddProp("lamp", 16, 10);
-    level->GetObjects().CommitPending();
     RunOn(bob, "prop_alert[10, -5]", lamp);
     const hst::HSTBubble* b = lamp->GetPropBubble();
     ASSERT_NE(b, nullptr);

@@ -23,7 +23,6 @@ void AddChairsAndSeating(HSTScriptTest& t)
     t.AddProp("seat_left", 21, 20, "Group1");
     t.AddProp("seat_left", 22, 20, "Group2");
     t.AddProp("table", 30, 20, "far");
-    t.level->GetObjects().CommitPending();
     t.group->SetTableGroup(t.Controller().GetTableGroups().front().get());
 }
 

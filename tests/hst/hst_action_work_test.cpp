@@ -438,7 +438,6 @@ TEST_F(HSTWorkTest, PayingWaitsAtTheNearestFreeTakeoutTable)
         ResetWorld();
         hst::HSTProp* counter = AddProp("counter", c.x, c.y);
         ASSERT_NE(counter, nullptr);
-        level->GetObjects().CommitPending();
         hst::HSTTableGroup& tables = *Controller().GetTableGroups().front();
         tables.table = counter;
         tables.inUse = c.inUse;

@@ -76,7 +76,6 @@ protected:
     hst::HSTActor* SpawnLogical(const std::string& record)
     {
         hst::HSTActor* actor = Spawn(record);
-        level->GetObjects().CommitPending();
         return actor;
     }
 
@@ -309,7 +308,6 @@ TEST_F(HSTActorLogicTest, DeferKeepsItsPropUntilTheLevelDeletesIt)
 {
     hst::HSTActor* tess = SpawnLogical("Tess");
     hst::HSTProp* second = AddProp("table", 20, 10);
-    level->GetObjects().CommitPending();
     auto* defer = dynamic_cast<hst::HSTActorLogicDefer*>(tess->GetLogics().front().get());
     ASSERT_NE(defer, nullptr);
     EXPECT_EQ(defer->GetTargetProp(), nullptr);

@@ -106,7 +106,6 @@ public:
         booth = AddProp("booth", 30, 10, "booth");
         AddProp("seat_up", 31, 10, "booth");
         counter = AddProp("counter", 34, 30);
-        level->GetObjects().CommitPending();
         Controller().BuildTableGroups(*level);
     }
 

@@ -52,7 +52,6 @@ public:
     hst::HSTActor* SpawnPlayer()
     {
         hst::HSTActor* player = Spawn("Player");
-        level->GetObjects().CommitPending();
         return player;
     }
 };

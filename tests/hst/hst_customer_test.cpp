@@ -219,7 +219,6 @@ TEST_F(HSTCustomerGroupTest, InitThatFailsLogsAndLeavesNothingBehind)
     }
     // The booth's party was seated before its missing orders showed: it goes and the booth is
     // free again.
-    level->GetObjects().CommitPending();
     size_t leaving = 0;
     for (size_t i = 0; i < level->GetObjects().Size(); ++i) {
         const hst::HSTObj* obj = level->GetObjects().At(i);
@@ -236,7 +235,7 @@ TEST_F(HSTCustomerGroupTest, TakeoutQueuesOneMemberUnlessTheQueueIsFull)
     for (const auto& [waiting, accepted] : {std::pair{3, true}, {4, false}}) {
         SCOPED_TRACE(waiting);
         ResetWorld();
-        hst::HSTWP* spot = level->GetWaypointList("QUEUE_SPOT").front().get();
+        hst::HSTWP* spot = level->GetWaypointList("QUEUE_SPOT").front();
         hst::HSTActor* queuing[] = {bob, cust, cara, Spawn("Bob")};
         for (int32_t i = 0; i < waiting; ++i) spot->AddOccupant(queuing[i]);
         const size_t objects = level->GetObjects().Size() + level->GetObjects().PendingSize();

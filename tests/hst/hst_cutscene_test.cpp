@@ -62,7 +62,8 @@ public:
         gameflow::UIPopupManager::Instance().ResetForTests();
         hst::HSTCutscene::ResetClickTimeForTests();
         WriteData("ui/story.ui", kCutsceneStoryPanel);
-        WriteData("levels/other.lua", "HST = {}");
+        // The scene a scene change shows has a Bob of its own; the level's Bob waits aside.
+        WriteData("levels/other.lua", R"(HST = { Objs = { { Type = "ACTOR", Data = "Bob" } } })");
         WriteData("levels/other_wp.lua", "HST = {}");
         WriteData(hst::HSTCutsceneTriggerData::kFile, "CutsceneTriggers = {}");
         HSTScriptTest::SetUp();
@@ -98,6 +99,8 @@ public:
     {
         return Player() && Player()->GetCurrentLine() ? Player()->GetCurrentLine()->Name.GetName() : "";
     }
+    // The Bob the level shows now: the scene's own while a scene change is shown.
+    hst::HSTActor* ShownBob() { return level->FindActor(num::HashName("Bob"), false); }
     static std::string CurrentParams(const hst::HSTActor* actor)
     {
         return actor && actor->GetCurrentAction() ? actor->GetCurrentAction()->GetParams() : "";
@@ -511,12 +514,14 @@ TEST_F(HSTCutsceneTest, ALaterSceneChangeFadesOneSecondEachWaySwappingAtBlack)
     EXPECT_FALSE(player.IsFadingOut());
     EXPECT_EQ(level->GetTemporaryLevel(), "levels/other.lua");
     EXPECT_EQ(level->GetTemporaryWaypoints(), "levels/other_wp.lua");
-    EXPECT_EQ(CurrentParams(bob), "at_black") << "the actors start at black";
+    hst::HSTActor* sceneBob = ShownBob();
+    ASSERT_NE(sceneBob, bob);
+    EXPECT_EQ(CurrentParams(sceneBob), "at_black") << "the actors start at black";
     EXPECT_GT(player.GetFadeAlpha(), 0.9f);
     player.Skip();
     EXPECT_FALSE(player.WasSkipped()) << "skipping waits for the fade";
 
-    bob->GetCurrentAction()->SetFinished(true);
+    sceneBob->GetCurrentAction()->SetFinished(true);
     Step(0.5f);
     EXPECT_EQ(LineName(), "swap") << "the line waits for the fade back";
     EXPECT_TRUE(player.GetActors().empty());
@@ -593,7 +598,7 @@ TEST_F(HSTCutsceneTest, SceneChangeAsTheFirstLineOfTheLevelsStartHasNoFade)
         EXPECT_EQ(Player()->IsFading(), c.fades);
         EXPECT_EQ(level->IsStageTemporary(), !c.fades);
         Step(kScriptFrame);
-        EXPECT_EQ(CurrentParams(bob), c.fades ? "" : "s");
+        EXPECT_EQ(CurrentParams(ShownBob()), c.fades ? "" : "s");
     }
 }
 

@@ -185,7 +185,6 @@ protected:
         if (!deco) return nullptr;
         deco->SetTile(3, 4);
         level->AddObject(deco);
-        level->GetObjects().CommitPending();
         return deco;
     }
     hsttest::TraceObj* AddTrace(const std::string& name)
@@ -193,7 +192,6 @@ protected:
         auto* obj = new hsttest::TraceObj(level.get(), &trace_, name);
         obj->Init(name);
         level->AddObject(obj);
-        level->GetObjects().CommitPending();
         return obj;
     }
 
@@ -706,7 +704,7 @@ TEST_F(HSTDecoTest, LoadedLevelGathersRenderGroupsAfterItsObjects)
     { Type = "base", Data = "seat_a", x = 2, y = 4, YOffset = 0, XOffset = 0 },
   },
 })");
-    ASSERT_TRUE(level->LoadLevel("levels/groups.lua"));
+    ASSERT_TRUE(level->LoadFile("levels/groups.lua"));
     std::vector<hst::HSTObj*> found;
     level->FindDecosByName(num::HashedName("counter"), found);
     ASSERT_EQ(found.size(), 1u);

@@ -161,7 +161,7 @@ TEST_F(HSTLevelTest, PickScansFromTheTopmostTakingOnlyStrictlyPreferredObjects)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.objects.back());
-        level->GetObjects().Clear();
+        level->GetObjects().DeleteObjects();
         std::vector<HSTObj*> made;
         for (const std::string& form : c.objects) {
             const size_t at = form.find('@');

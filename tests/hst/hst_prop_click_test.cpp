@@ -67,7 +67,6 @@ protected:
         me = Spawn("Me");
         sink = AddProp("sink", 16, 10);
         till = AddProp("till", 18, 10);
-        level->GetObjects().CommitPending();
         guests = new ClickGroup(level.get());
         guests->SetTableGroup(Controller().GetTableGroups().at(0).get());
         Controller().AddCustomerGroup(guests);

@@ -109,7 +109,6 @@ public:
         if (bob) bob->SetTile(2, 2);
         if (cust) cust->SetTile(6, 6);
         if (cara) cara->SetTile(7, 6);
-        level->GetObjects().CommitPending();
         Controller().BuildTableGroups(*level);
         group = new hst::HSTCustomerGroup(level.get());
         group->AddMember(cust, seat);

@@ -35,7 +35,6 @@ protected:
         table = AddProp("table", 10, 10, "window");
         seat = AddProp("seat_up", 11, 10);
         oven = AddProp("oven", 14, 10);
-        level->GetObjects().CommitPending();
         testsupport::LogCapture::Clear();
     }
     void TearDown() override

@@ -41,6 +41,8 @@ protected:
     {
         dir.Write(kWpFile, text);
         testsupport::LogCapture::Clear();
+        // Loading appends: clearing first is the caller's part.
+        level->ClearWaypoints();
         return level->LoadWaypoints(kWpFile);
     }
 
@@ -128,7 +130,7 @@ TEST_F(HSTWaypointTest, FileRunsWithoutTheStandardLibraries)
     EXPECT_EQ(level->GetWaypointList(HSTWP::kBasic)[0]->GetTileX(), 2);
 }
 
-TEST_F(HSTWaypointTest, BadFilesAreLoggedAndLeaveNoWaypoints)
+TEST_F(HSTWaypointTest, BadFilesAddNoWaypoints)
 {
     struct Case {
         const char* what;
@@ -137,23 +139,22 @@ TEST_F(HSTWaypointTest, BadFilesAreLoggedAndLeaveNoWaypoints)
         const char* log;
     };
     const Case cases[] = {
-        {"missing file", nullptr, false, "Could not read waypoints file levels/wp_test.lua"},
-        {"broken Lua", "HST = { basic = { {x = 1,", false, "Could not read waypoints file levels/wp_test.lua"},
-        {"error while running", "error('no')", false, "Could not read waypoints file"},
-        {"no HST", "Other = { basic = { {x = 1} } }", false, "Waypoints file has no table HST"},
-        {"HST not a table", "HST = 5", false, "Waypoints file has no table HST"},
+        {"missing file", nullptr, false, "Error loading script file levels/wp_test.lua"},
+        {"broken Lua", "HST = { basic = { {x = 1,", false, "Error loading script file levels/wp_test.lua"},
+        {"error while running", "error('no')", false, "Error loading script file"},
+        {"no HST", "Other = { basic = { {x = 1} } }", true, nullptr},
+        {"HST not a table", "HST = 5", true, nullptr},
         {"kinds not tables", "HST = { basic = 1, queue_spot = 'a', exits = true }", true, nullptr},
         {"records not tables", "HST = { basic = { 1, 'x', false } }", true, nullptr},
     };
     for (const Case& c : cases) {
-        // Each load replaces what the one before it left.
         ASSERT_TRUE(Load("HST = { basic = { {x = 1} }, exits = { {x = 2} } }")) << c.what;
         ASSERT_EQ(WaypointCount(), 2u);
         std::remove(dir.File(kWpFile).c_str());
         if (c.text) dir.Write(kWpFile, c.text);
         testsupport::LogCapture::Clear();
         EXPECT_EQ(level->LoadWaypoints(kWpFile), c.loads) << c.what;
-        EXPECT_EQ(WaypointCount(), 0u) << c.what;
+        EXPECT_EQ(WaypointCount(), 2u) << c.what;
         if (c.log) {
             EXPECT_TRUE(Logged(c.log)) << c.what << "\n" << testsupport::LogCapture::Text();
         }
@@ -181,6 +182,7 @@ TEST_F(HSTWaypointTest, SavedWaypointsReadBackAsTheyWere)
     const std::string text = testsupport::ReadText(path);
     EXPECT_NE(text.find("\"queue_spot\""), std::string::npos) << text;
 
+    level->ClearWaypoints();
     ASSERT_TRUE(level->LoadWaypoints("levels/wp_saved.lua"));
     const auto& queues = level->GetWaypointList(HSTWP::kQueueSpot);
     ASSERT_EQ(queues.size(), 2u);

@@ -207,6 +207,8 @@ public:
 
     const std::string& GetFileName() const { return fileName_; }
     int32_t GetEditorKey() const { return editorKey_; }
+    // The virtual key that opens the scene's editor.
+    void SetEditorKey(int32_t key) { editorKey_ = key; }
 
 protected:
     void UpdateBounds();

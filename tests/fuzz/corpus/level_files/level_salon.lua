@@ -1,4 +1,4 @@
-HST =
+LHST =
 {
 	Config =
 	{

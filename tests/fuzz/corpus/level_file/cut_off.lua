@@ -1,1 +1,0 @@
-HST = { Config = { Width = 4, Height = 4 }, Objs = { { Type = "base", Data = "cut

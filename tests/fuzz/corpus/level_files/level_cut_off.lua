@@ -1,0 +1,1 @@
+LHST = { Config = { Width = 4, Height = 4 }, Objs = { { Type = "base", Data = "cut

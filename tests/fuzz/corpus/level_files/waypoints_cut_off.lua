@@ -1,0 +1,1 @@
+WHST = { queue_spot = { { x = 10, y = 20 }, { x = 
