@@ -40,6 +40,21 @@ void MoveListContents(List& from, List& to)
     for (auto* obj : from.TakeObjects()) to.AddObject(obj);
 }
 
+bool OpenFileWriter(script::WriteLua& writer, const std::string& path)
+{
+    if (writer.Open(path)) return true;
+    writer.Close();
+    return false;
+}
+
+// A file cut short keeps the old one; saying so beats reporting a save that did not happen.
+bool CloseFileWriter(script::WriteLua& writer, const char* what, const std::string& path)
+{
+    if (writer.Close()) return true;
+    LOG_MSG(MSG_ERROR) << "Could not write " << what << " " << path;
+    return false;
+}
+
 void WriteTileEntry(script::WriteLua& writer, const HSTTile& tile)
 {
     writer.BeginTable(nullptr);
@@ -72,10 +87,7 @@ bool IsSlotOfferedAt(int32_t slot, int32_t stageIndex)
 bool HSTLevel::SaveFile(const std::string& path)
 {
     script::WriteLua writer;
-    if (!writer.Open(path)) {
-        writer.Close();
-        return false;
-    }
+    if (!OpenFileWriter(writer, path)) return false;
     baseProps_.DeleteObjects();
     editorTiles_.clear();
     writer.BeginTable("HST");
@@ -99,12 +111,7 @@ bool HSTLevel::SaveFile(const std::string& path)
     }
     writer.EndTable();
     writer.EndTable(false);
-    // A file cut short keeps the old one; saying so beats reporting a save that did not happen.
-    if (!writer.Close()) {
-        LOG_MSG(MSG_ERROR) << "Could not write level file " << path;
-        return false;
-    }
-    return true;
+    return CloseFileWriter(writer, "level file", path);
 }
 
 bool HSTLevel::LoadFile(const std::string& path)
@@ -302,10 +309,7 @@ HSTWPList& HSTLevel::GetWaypoints(int32_t kind)
 bool HSTLevel::SaveWaypoints(const std::string& path)
 {
     script::WriteLua writer;
-    if (!writer.Open(path)) {
-        writer.Close();
-        return false;
-    }
+    if (!OpenFileWriter(writer, path)) return false;
     writer.BeginTable("HST");
     for (int32_t kind = 0; kind < HSTWP::kKindCount; ++kind) {
         writer.BeginTable(GetWaypointKindName(kind));
@@ -322,11 +326,7 @@ bool HSTLevel::SaveWaypoints(const std::string& path)
         writer.EndTable();
     }
     writer.EndTable(false);
-    if (!writer.Close()) {
-        LOG_MSG(MSG_ERROR) << "Could not write waypoints file " << path;
-        return false;
-    }
-    return true;
+    return CloseFileWriter(writer, "waypoints file", path);
 }
 
 bool HSTLevel::LoadWaypoints(const std::string& path)
@@ -370,10 +370,7 @@ void HSTLevel::ClearWaypoints()
 bool HSTLevel::SavePropDiff(const std::string& path)
 {
     script::WriteLua writer;
-    if (!writer.Open(path)) {
-        writer.Close();
-        return false;
-    }
+    if (!OpenFileWriter(writer, path)) return false;
     writer.BeginTable("HST");
     writer.BeginTable("Objs");
     for (HSTObj* obj : objects_.Objects()) {
@@ -392,11 +389,7 @@ bool HSTLevel::SavePropDiff(const std::string& path)
     }
     writer.EndTable(false);
     writer.EndTable(false);
-    if (!writer.Close()) {
-        LOG_MSG(MSG_ERROR) << "Could not write prop difference file " << path;
-        return false;
-    }
-    return true;
+    return CloseFileWriter(writer, "prop difference file", path);
 }
 
 bool HSTLevel::LoadPropDiff(const std::string& path)

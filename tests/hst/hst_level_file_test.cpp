@@ -45,6 +45,8 @@ protected:
   { Name = "mirrors", Slot = 3, AvailableFromIndex = 5, AvailableUntilIndex = 9 },
 })");
         hst::HSTPropMenuData::Instance().Load();
+        WriteData(hst::HSTDecoData::kFile, R"(Decos = { { Name = "rug" }, { Name = "lamp" } })");
+        hst::HSTDecoData::Instance().Load();
         WriteData(hst::HSTActorData::kFile, R"(Actors = { { Name = "Bob", Groups = "staff" } })");
         hst::HSTActorData::Instance().Load();
         hst::HSTObj::Register(
@@ -246,6 +248,9 @@ TEST_F(HSTLevelFileTest, StageFiltersHideOnlyExactTypesAndMenuSlots)
   { Type = "prop", Data = "dryer" },
   { Type = "PROP", Data = "mirror" },
   { Type = "PROP", Data = "table" },
+  { Type = "DECO", Data = "rug" },
+  { Type = "deco", Data = "rug" },
+  { Type = "DECO", Data = "lamp" },
 } })";
     struct Case {
         bool editing;
@@ -255,11 +260,11 @@ TEST_F(HSTLevelFileTest, StageFiltersHideOnlyExactTypesAndMenuSlots)
     };
     const Case cases[] = {
         // Without the editor a slot prop always waits for its menu.
-        {false, 4, {"oven", "dryer", "table"}, {"oven", "dryer", "mirror"}},
+        {false, 4, {"oven", "dryer", "table", "rug", "lamp"}, {"oven", "dryer", "mirror", "rug"}},
         // The editor shows it when the slot's first menu entry covers the stage index; a later
         // entry of the same slot is not asked.
-        {true, 4, {"oven", "dryer", "dryer", "table"}, {"oven", "mirror"}},
-        {true, 6, {"oven", "dryer", "mirror", "table"}, {"oven", "dryer"}},
+        {true, 4, {"oven", "dryer", "dryer", "table", "rug", "lamp"}, {"oven", "mirror", "rug"}},
+        {true, 6, {"oven", "dryer", "mirror", "table", "rug", "lamp"}, {"oven", "dryer", "rug"}},
     };
     for (const Case& c : cases) {
         stage.Index = c.index;
