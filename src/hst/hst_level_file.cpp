@@ -190,7 +190,9 @@ bool HSTLevel::Load(const std::string& levelFile, const std::string& waypointsFi
     if (temporary && !temporaryActive_) {
         // The level's own contents wait aside until RestoreTemporary.
         MoveListContents(objects_, savedObjects_);
-        for (int32_t kind = 0; kind < HSTWP::kKindCount; ++kind) MoveListContents(waypoints_[kind], savedWaypoints_[kind]);
+        for (int32_t kind = 0; kind < HSTWP::kKindCount; ++kind) {
+            MoveListContents(waypoints_[kind], savedWaypoints_[kind]);
+        }
         savedWidth_ = width_;
         savedHeight_ = height_;
         savedBackgroundName_ = backgroundName_;
@@ -224,7 +226,8 @@ bool HSTLevel::Load(const std::string& levelFile, const std::string& waypointsFi
             reader.GetString("BG", background, "");
             SetUpBackgroundImage(background);
             if (width < 0 || height < 0 || width > kMaxGridSide || height > kMaxGridSide) {
-                LOG_MSG(MSG_BADDATA) << "Level grid " << width << " x " << height << " kept within 0 .. " << kMaxGridSide;
+                LOG_MSG(MSG_BADDATA) << "Level grid " << width << " x " << height << " kept within 0 .. "
+                                     << kMaxGridSide;
             }
             CreateTiles(width, height);
             reader.PopTable();
@@ -451,7 +454,9 @@ bool HSTLevel::RestoreTemporary()
     objects_.DeleteObjects();
     for (HSTWPList& list : waypoints_) list.DeleteObjects();
     MoveListContents(savedObjects_, objects_);
-    for (int32_t kind = 0; kind < HSTWP::kKindCount; ++kind) MoveListContents(savedWaypoints_[kind], waypoints_[kind]);
+    for (int32_t kind = 0; kind < HSTWP::kKindCount; ++kind) {
+        MoveListContents(savedWaypoints_[kind], waypoints_[kind]);
+    }
     tiles_ = std::move(savedTiles_);
     savedTiles_.clear();
     graph_ = std::move(savedGraph_);
