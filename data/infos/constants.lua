@@ -1,5 +1,5 @@
 -- Game-balance numbers. Each entry: Name, Data (the number the game reads), optional ValueStr.
--- Colours are packed 0xRRGGBB numbers.
+-- Colours are packed 0xAARRGGBB numbers: without the alpha byte they would draw transparent.
 Constants =
 {
 	-- Mini-games
@@ -37,17 +37,17 @@ Constants =
 	{ Name = "MAP_PLAYER_ANIM_YOFFSET", Data = 0 },
 
 	-- Text colours
-	{ Name = "STAR_MARQUEE_COLOR", Data = 0xFFFFFF },
-	{ Name = "TEXT_COLOR_ORDER_SCORE", Data = 0xFFFFFF },
-	{ Name = "TEXT_COLOR_ORDER_SCORE_OUTLINE", Data = 0x7A2E5C },
-	{ Name = "TEXT_COLOR_QUICK", Data = 0xFFF2A0 },
-	{ Name = "TEXT_COLOR_QUICK_OUTLINE", Data = 0x8A5A00 },
-	{ Name = "COMBO_TEXT_COLOR_IN_A_ROW", Data = 0xFFFFFF },
-	{ Name = "COMBO_TEXT_COLOR_IN_A_ROW_OUTLINE", Data = 0xC2185B },
-	{ Name = "COMBO_TEXT_COLOR_PREFERRED_ITEM", Data = 0xFFFFFF },
-	{ Name = "COMBO_TEXT_COLOR_PREFERRED_ITEM_OUTLINE", Data = 0x2E7D32 },
-	{ Name = "COMBO_TEXT_COLOR_FULL_ORDER", Data = 0xFFFFFF },
-	{ Name = "COMBO_TEXT_COLOR_FULL_ORDER_OUTLINE", Data = 0x1565C0 },
-	{ Name = "COMBO_TEXT_COLOR_MULTIPLE_PAY", Data = 0xFFFFFF },
-	{ Name = "COMBO_TEXT_COLOR_MULTIPLE_PAY_OUTLINE", Data = 0x6A1B9A },
+	{ Name = "STAR_MARQUEE_COLOR", Data = 0xFFFFFFFF },
+	{ Name = "TEXT_COLOR_ORDER_SCORE", Data = 0xFFFFFFFF },
+	{ Name = "TEXT_COLOR_ORDER_SCORE_OUTLINE", Data = 0xFF7A2E5C },
+	{ Name = "TEXT_COLOR_QUICK", Data = 0xFFFFF2A0 },
+	{ Name = "TEXT_COLOR_QUICK_OUTLINE", Data = 0xFF8A5A00 },
+	{ Name = "COMBO_TEXT_COLOR_IN_A_ROW", Data = 0xFFFFFFFF },
+	{ Name = "COMBO_TEXT_COLOR_IN_A_ROW_OUTLINE", Data = 0xFFC2185B },
+	{ Name = "COMBO_TEXT_COLOR_PREFERRED_ITEM", Data = 0xFFFFFFFF },
+	{ Name = "COMBO_TEXT_COLOR_PREFERRED_ITEM_OUTLINE", Data = 0xFF2E7D32 },
+	{ Name = "COMBO_TEXT_COLOR_FULL_ORDER", Data = 0xFFFFFFFF },
+	{ Name = "COMBO_TEXT_COLOR_FULL_ORDER_OUTLINE", Data = 0xFF1565C0 },
+	{ Name = "COMBO_TEXT_COLOR_MULTIPLE_PAY", Data = 0xFFFFFFFF },
+	{ Name = "COMBO_TEXT_COLOR_MULTIPLE_PAY_OUTLINE", Data = 0xFF6A1B9A },
 }

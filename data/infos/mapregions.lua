@@ -1,6 +1,6 @@
--- The regions of the map: one, holding all three stages.
+-- The regions of the map: one, holding all four stages.
 MapRegions =
 {
 	{ Name = "downtown", MapFile = "maps/downtown.lvl", RegionID = 1, MapMusicTheme = "main_theme",
-	  IngameMusicTheme = "second_theme", FirstLevelID = 1, LastLevelID = 3 },
+	  IngameMusicTheme = "second_theme", FirstLevelID = 1, LastLevelID = 4 },
 }

@@ -1,13 +1,17 @@
--- The three demo stages, in play order.
+-- The demo stages, in play order: the demo salon first, then three that reuse its level.
 Stages =
 {
-	{ Name = "salon_1", Index = 1, LevelFile = "levels/salon.lvl", WaypointsFile = "levels/salon.wp",
+	{ Name = "salon_01", Index = 1, LevelFile = "level/salon_01.lua", WaypointsFile = "level/salon_01_wp.lua",
+	  Time = 120, SpawnInterval = 12, MaxItems = 3, MaxItemsPerOrder = 2, MaxQueue = 3,
+	  Score1Star = 30, Score2Star = 60, Score3Star = 100, Score4Star = 140, Score5Star = 180,
+	  Customers = "walkin[3],takeout[1]", Actors = "self[0]", ServiceProps = "wash_table,register,takeout_counter" },
+	{ Name = "salon_1", Index = 2, LevelFile = "level/salon_01.lua", WaypointsFile = "level/salon_01_wp.lua",
 	  Time = 90.0, Customers = "walkin[1]", Actors = "self[1],assistant[2]",
 	  ServiceProps = "wash_table,register" },
-	{ Name = "salon_2", Index = 2, LevelFile = "levels/salon.lvl", WaypointsFile = "levels/salon.wp",
+	{ Name = "salon_2", Index = 3, LevelFile = "level/salon_01.lua", WaypointsFile = "level/salon_01_wp.lua",
 	  Customers = "walkin[3],takeout[1]", Actors = "self[1],assistant[2]",
 	  ServiceProps = "wash_table,register,takeout_counter", HideDecos = "tv" },
-	{ Name = "salon_3", Index = 3, LevelFile = "levels/salon.lvl", WaypointsFile = "levels/salon.wp",
+	{ Name = "salon_3", Index = 4, LevelFile = "level/salon_01.lua", WaypointsFile = "level/salon_01_wp.lua",
 	  Time = 120.0, MaxQueue = 4, Customers = "walkin[2],takeout[2]", Actors = "self[1],assistant[2]",
 	  ServiceProps = "wash_table,register,takeout_counter", Event = "rush_hour" },
 	-- The walking test: no index, so it is never part of the play order.

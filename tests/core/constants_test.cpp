@@ -105,17 +105,19 @@ TEST_F(ConstantsTest, ShippedFileDefinesTheKeysTheGameAsksFor)
                           {"PREFERRED_ITEM_BONUS", 12}, {"FULL_ORDER_BONUS", 5}, {"CASHIER_COMBO_BONUS", 10},
                           {"FIREPLACE_AURA_SCORE", 1.1f}, {"FIREPLACE_AURA_PATIENCE", 0.9f}, {"MAP_NUM_TILES_X", 3},
                           {"MAP_NUM_TILES_Y", 3}, {"MAP_TILE_SIZE", 512}, {"MAP_PLAYER_ANIM_SCALE", 1},
-                          {"MAP_PLAYER_ANIM_YOFFSET", 0}, {"STAR_MARQUEE_COLOR", 16777215}}) {
+                          {"MAP_PLAYER_ANIM_YOFFSET", 0}}) {
         EXPECT_FLOAT_EQ(ScriptConstants::Get(c.name, -99.0f), c.expected) << c.name;
     }
-    for (const char* colour : {"TEXT_COLOR_ORDER_SCORE", "TEXT_COLOR_ORDER_SCORE_OUTLINE", "TEXT_COLOR_QUICK",
+    // Colours are 0xAARRGGBB: each must carry an opaque alpha byte, or its text draws invisible.
+    for (const char* colour : {"STAR_MARQUEE_COLOR", "TEXT_COLOR_ORDER_SCORE", "TEXT_COLOR_ORDER_SCORE_OUTLINE", "TEXT_COLOR_QUICK",
                                "TEXT_COLOR_QUICK_OUTLINE", "COMBO_TEXT_COLOR_IN_A_ROW",
                                "COMBO_TEXT_COLOR_IN_A_ROW_OUTLINE", "COMBO_TEXT_COLOR_PREFERRED_ITEM",
                                "COMBO_TEXT_COLOR_PREFERRED_ITEM_OUTLINE", "COMBO_TEXT_COLOR_FULL_ORDER",
                                "COMBO_TEXT_COLOR_FULL_ORDER_OUTLINE", "COMBO_TEXT_COLOR_MULTIPLE_PAY",
                                "COMBO_TEXT_COLOR_MULTIPLE_PAY_OUTLINE"}) {
-        const float value = ScriptConstants::Get(colour, -99.0f);
-        EXPECT_GE(value, 0.0f) << colour;
-        EXPECT_LE(value, 16777215.0f) << colour;
+        const double value = ScriptConstants::Get(colour, -99.0f);
+        EXPECT_GE(value, static_cast<double>(0xFF000000u)) << colour;
+        // 0xFFFFFFFF itself may round up to 2^32 on the way.
+        EXPECT_LE(value, 4294967296.0) << colour;
     }
 }

@@ -1,7 +1,8 @@
 // tablecheck: loads the framework's data tables from a data folder and checks that every name
-// one table gives for a record of another table is there, and that every action list names only
-// keywords of the action table (the framework's and the game's). Each unknown name is one line on
-// standard error, sorted, and the exit code is 1; a clean folder prints nothing.
+// one table gives for a record of another table is there, that every file a stage names is in
+// the folder, and that every action list names only keywords of the action table (the
+// framework's and the game's). Each unknown name is one line on standard error, sorted, and the
+// exit code is 1; a clean folder prints nothing.
 //
 // usage: tablecheck <data folder>
 #include <algorithm>
@@ -84,6 +85,13 @@ public:
     void Names(const char* file, const std::string& entry, const char* key, const char* what, const List& list)
     {
         for (const auto& item : list) Name<Target>(file, entry, key, what, HashedOf(item));
+    }
+
+    // A file of the data folder; a name leaving the folder is never one.
+    void File(const char* file, const std::string& entry, const char* key, const std::string& name)
+    {
+        if (name.empty() || (vfs::IsDataRelative(name) && vfs::VFS::GetInstance().FileExists(name))) return;
+        Report(file, entry, key, "file", name);
     }
 
     // A stage index other than -1 (no stage) that no stage has.
@@ -240,6 +248,8 @@ void CheckAll(Checker& c)
         c.Names<HSTActorData>(f, e, "Actors", "actor", r.Actors);
         c.Names<HSTPropData>(f, e, "ServiceProps", "prop", r.ServiceProps);
         c.Name<HSTEventData>(f, e, "Event", "event", r.Event);
+        c.File(f, e, "LevelFile", r.LevelFile);
+        c.File(f, e, "WaypointsFile", r.WaypointsFile);
     });
     ForEach<HSTMapRegionData>([&](const char* f, const std::string& e, const HSTMapRegionInfo& r) {
         c.StageIndex(f, e, "FirstLevelID", r.FirstLevelID);
