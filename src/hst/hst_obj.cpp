@@ -74,7 +74,7 @@ HSTObj::HSTObj(HSTLevel* level) : level_(level), serial_(NextObjSerial())
 HSTObj::~HSTObj()
 {
     if (ownsShader_) delete shader_;
-    level_->ForgetObject(this);
+    level_->OnObjectRemoved(this);
 }
 
 HSTObj::Factory::Registry& HSTObj::GetRegistry()

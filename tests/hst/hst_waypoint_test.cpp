@@ -13,6 +13,7 @@
 #include "core/vfs.h"
 #include "core/write_lua.h"
 #include "graphics/debug_draw.h"
+#include "hst/hst_controller.h"
 #include "hst/hst_stage_table.h"
 #include "text/font_manager.h"
 
@@ -241,6 +242,8 @@ TEST_F(HSTWaypointTest, LeastBusyQueueTakesTheFewestFirstOnTiesUnderMaxQueue)
         {"no stage, full", {3}, 0, false, -1},
         {"no queue spots", {}, 3, false, -1},
     };
+    // Queues are only looked for while a controller runs the level.
+    level->SetController(new hst::HSTController);
     for (const Case& c : cases) {
         std::string text = "HST = { queue_spot = {";
         for (size_t i = 0; i < c.occupants.size(); ++i) text += "{},";
@@ -255,7 +258,7 @@ TEST_F(HSTWaypointTest, LeastBusyQueueTakesTheFewestFirstOnTiesUnderMaxQueue)
                 actors.push_back(std::move(actor));
             }
         }
-        const HSTWP* found = level->FindLeastBusyQueue("QUEUE_SPOT", c.requireEmpty);
+        const HSTWP* found = level->FindLeastBusyQueue(num::HashedName("QUEUE_SPOT"), c.requireEmpty);
         EXPECT_EQ(found ? found->GetIndex() : -1, c.expected) << c.what;
         actors.clear();
         for (const auto& spot : spots) EXPECT_TRUE(spot->GetOccupants().empty()) << c.what;

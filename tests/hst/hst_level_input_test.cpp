@@ -1,0 +1,332 @@
+#include "app/app_services.h"
+#include "hst/hst_interface_tables.h"
+#include "hst/hst_level_mode.h"
+#include "hst/hst_prop_tables.h"
+#include "hst_obj_fixture.h"
+#include "hst_world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hsttest {
+namespace {
+
+// A mode that keeps what it is told to keep and writes down what the level tells it.
+class RecordingMode : public hst::HSTLevelMode {
+public:
+    explicit RecordingMode(hst::HSTLevel* level, std::vector<std::string>* log)
+        : HSTLevelMode(level, "play"), log_(log)
+    {
+    }
+    bool OnObjectClick(hst::HSTObj* object, const math::Vec2&) override
+    {
+        log_->push_back("click " + object->GetData());
+        return true;
+    }
+    void FilterClickable(std::vector<hst::HSTObj*>& candidates) override
+    {
+        if (!keeps) candidates.clear();
+    }
+    void OnHoverBegin(hst::HSTObj* object) override { log_->push_back("begin " + object->GetData()); }
+    void OnHoverEnd(hst::HSTObj* object) override { log_->push_back("end " + object->GetData()); }
+    bool InterceptClick(const math::Vec2&) override { return intercepts; }
+    HSTLevelMode* CreateHelpMode() override { return makeHelp ? makeHelp() : nullptr; }
+    void Enter() override { log_->push_back("enter " + GetName()); }
+
+    bool keeps = true;
+    bool intercepts = false;
+    std::function<HSTLevelMode*()> makeHelp;
+
+private:
+    std::vector<std::string>* log_;
+};
+
+// Follows the pointer from a press on its prop until the release.
+class DragLogic : public hst::HSTPropLogic {
+public:
+    using HSTPropLogic::HSTPropLogic;
+    bool OnPointerPress(const math::Vec2&) override
+    {
+        ++presses;
+        return true;
+    }
+    void OnPointerMove(const math::Vec2&) override { ++moves; }
+    void OnPointerRelease(const math::Vec2&) override { ++releases; }
+    static inline int presses = 0;
+    static inline int moves = 0;
+    static inline int releases = 0;
+};
+
+class PromptRecorder : public app::GameFlowService {
+public:
+    void StartPrompt(const std::string& titleKey, const std::string& textKey, const std::string& buttonKey,
+                     const std::string&) override
+    {
+        prompts.push_back(titleKey + "|" + textKey + "|" + buttonKey);
+    }
+    std::vector<std::string> prompts;
+};
+
+class HSTLevelInputTest : public HSTWorldTest {
+protected:
+    void SetUp() override
+    {
+        HSTWorldTest::SetUp();
+        hst::HSTPropLogic::Register(
+            "t_drag", [](hst::HSTProp* p) -> hst::HSTPropLogic* { return new DragLogic(p); }, true);
+        DragLogic::presses = DragLogic::moves = DragLogic::releases = 0;
+        WriteData(hst::HSTPropData::kFile, std::string(kWorldProps).insert(std::string(kWorldProps).rfind('}'),
+                                                                           R"(  { Name = "crate", States = "idle", ActiveLogic = "t_drag" },
+)"));
+        hst::HSTPropData::Instance().Load();
+        WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "oven_tip", AttentionObj = "oven" } })");
+        hst::HSTTutorialPopupData::Instance().Load();
+        mode = std::make_unique<RecordingMode>(level.get(), &log);
+        level->SetCurrentMode(mode.get());
+        app::SetGameFlow(&prompts);
+    }
+    void TearDown() override
+    {
+        app::SetGameFlow(nullptr);
+        level.reset();
+        mode.reset();
+        HSTWorldTest::TearDown();
+    }
+
+    // "kind:groups@priority" on tile (10, 10), named by its Data.
+    TraceObj* AddTrace(const std::string& name, const std::string& form, float priority, int32_t x = 10, int32_t y = 10)
+    {
+        TraceObj* obj = MakeKind(level.get(), form).release();
+        obj->Init(name);
+        obj->SetClickPriority(priority);
+        obj->SetTile(x, y);
+        level->AddObject(obj);
+        return obj;
+    }
+    // The screen point at the middle of a tile, camera and zoom as they stand.
+    math::Vec2 TileCentre(int32_t x, int32_t y) const
+    {
+        const math::Vec2 world = level->GetTileCorner(x, y) + level->GetTileSize() * 0.5f;
+        return (world - level->GetCameraOffset()) * level->GetZoom();
+    }
+    void Press(const math::Vec2& point)
+    {
+        level->OnMousePress(0, point);
+        level->OnMouseRelease(0, point);
+    }
+    std::string Log() const
+    {
+        std::string text;
+        for (const std::string& line : log) text += (text.empty() ? "" : ", ") + line;
+        return text;
+    }
+
+    std::vector<std::string> log;
+    std::unique_ptr<RecordingMode> mode;
+    PromptRecorder prompts;
+};
+
+TEST_F(HSTLevelInputTest, PressGoesToTheModeInClickOrder)
+{
+    struct Case {
+        std::vector<std::pair<std::string, float>> objects;  // form and priority, drawn in order
+        const char* clicked;
+    };
+    const Case cases[] = {
+        {{{"prop", 2.0f}, {"actor", 1.0f}}, "o0"},
+        // A customer comes before a prop of higher priority ...
+        {{{"prop", 3.0f}, {"actor:customer", 1.0f}}, "o1"},
+        {{{"actor:customer", 1.0f}, {"prop", 3.0f}}, "o0"},
+        // ... unless either of them has the exclusive priority.
+        {{{"prop", 2798.0f}, {"actor:customer", 1.0f}}, "o0"},
+        {{{"actor:customer", 2798.0f}, {"prop", 2799.0f}}, "o1"},
+        {{{"prop", 2.0f}, {"prop", 2.0f}}, "o1"},
+    };
+    for (const Case& c : cases) {
+        level->GetObjects().Clear();
+        for (size_t i = 0; i < c.objects.size(); ++i)
+            AddTrace("o" + std::to_string(i), c.objects[i].first, c.objects[i].second);
+        log.clear();
+        Press(TileCentre(10, 10));
+        EXPECT_EQ(Log(), std::string("click ") + c.clicked) << c.objects.back().first;
+        EXPECT_EQ(level->GetClickTarget() ? level->GetClickTarget()->GetData() : "", c.clicked);
+    }
+    // Nothing under the pointer, or a mode that takes the click first: nothing is clicked.
+    log.clear();
+    Press(TileCentre(30, 30));
+    mode->intercepts = true;
+    Press(TileCentre(10, 10));
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(HSTLevelInputTest, WatchedObjectIsClickableWhenTheModeKeepsNothing)
+{
+    AddTrace("front", "prop", 5.0f);
+    AddTrace("back", "prop", 1.0f);
+    mode->keeps = false;
+    level->OnMouseMove(0, TileCentre(10, 10));
+    EXPECT_EQ(level->GetObjectUnderMouse(), nullptr);
+    level->AddClickWatch(nullptr, num::HashedName("BACK"));
+    ASSERT_NE(level->GetObjectUnderMouse(), nullptr);
+    EXPECT_EQ(level->GetObjectUnderMouse()->GetData(), "back");
+    // The press takes the watch; the object is handed to the mode as any click.
+    Press(TileCentre(10, 10));
+    EXPECT_TRUE(level->GetClickWatches().empty());
+    EXPECT_EQ(Log(), "click back");
+    EXPECT_EQ(level->GetObjectUnderMouse(), nullptr);
+}
+
+TEST_F(HSTLevelInputTest, ClickCallbackHearsItsPropOnceAndOnlyOneWatchGoesPerClick)
+{
+    hst::HSTProp* oven = AddProp("oven", 10, 10);
+    ASSERT_NE(oven, nullptr);
+    std::vector<hst::HSTProp*> heard;
+    const auto hear = [](void* owner, hst::HSTProp* prop) { static_cast<std::vector<hst::HSTProp*>*>(owner)->push_back(prop); };
+    level->AddClickCallback(&heard, hear, num::HashedName("Oven"));
+    level->AddClickCallback(&heard, hear, num::HashedName("oven"));
+    level->AddClickCallback(&heard, hear, num::HashedName("table"));
+    Press(TileCentre(10, 10));
+    EXPECT_EQ(heard, std::vector<hst::HSTProp*>{oven});
+    EXPECT_EQ(level->GetClickWatches().size(), 2u);
+    Press(TileCentre(10, 10));
+    Press(TileCentre(10, 10));
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(level->GetClickWatches().size(), 1u);
+    EXPECT_EQ(Log(), "click oven, click oven, click oven");
+    // A watch on an object that is no prop is taken without a call.
+    AddTrace("table", "actor", 9.0f, 12, 12);
+    Press(TileCentre(12, 12));
+    EXPECT_TRUE(level->GetClickWatches().empty());
+    EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST_F(HSTLevelInputTest, HoverEndsOnTheOldObjectBeforeItBeginsOnTheNew)
+{
+    TraceObj* a = AddTrace("a", "prop", 2.0f, 10, 10);
+    TraceObj* b = AddTrace("b", "prop", 2.0f, 14, 10);
+    level->OnMouseMove(0, TileCentre(10, 10));
+    EXPECT_TRUE(a->IsHighlighted());
+    level->OnMouseMove(0, TileCentre(10, 10));
+    level->OnMouseMove(0, TileCentre(14, 10));
+    EXPECT_FALSE(a->IsHighlighted());
+    EXPECT_TRUE(b->IsHighlighted());
+    level->OnMouseMove(0, TileCentre(30, 30));
+    EXPECT_FALSE(b->IsHighlighted());
+    EXPECT_EQ(level->GetHoveredObject(), nullptr);
+    EXPECT_EQ(Log(), "begin a, end a, begin b, end b");
+}
+
+TEST_F(HSTLevelInputTest, DraggedPropFollowsThePointerUntilTheRelease)
+{
+    hst::HSTProp* crate = AddProp("crate", 10, 10);
+    ASSERT_NE(crate, nullptr);
+    level->OnMousePress(0, TileCentre(10, 10));
+    EXPECT_EQ(level->GetDraggedProp(), crate);
+    // While dragged, moves go to the logic and presses do nothing.
+    level->OnMouseMove(0, TileCentre(12, 10));
+    level->OnMousePress(0, TileCentre(10, 10));
+    EXPECT_EQ(level->GetHoveredObject(), nullptr);
+    level->OnMouseRelease(0, TileCentre(12, 10));
+    EXPECT_EQ(level->GetDraggedProp(), nullptr);
+    EXPECT_EQ(DragLogic::presses, 1);
+    EXPECT_EQ(DragLogic::moves, 1);
+    EXPECT_EQ(DragLogic::releases, 1);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(HSTLevelInputTest, RemovedObjectLeavesNoPointerBehind)
+{
+    hst::HSTProp* crate = AddProp("crate", 10, 10);
+    hst::HSTProp* oven = AddProp("oven", 14, 10);
+    TraceObj* hovered = AddTrace("hovered", "base", 1.0f, 16, 16);
+    ASSERT_TRUE(crate && oven);
+    level->OnMouseMove(0, TileCentre(16, 16));
+    level->OnMousePress(0, TileCentre(10, 10));
+    level->SetTipArrowTarget("oven");
+    level->AddClickCallback(hovered, [](void*, hst::HSTProp*) {}, num::HashedName("oven"));
+    ASSERT_EQ(level->GetHoveredObject(), hovered);
+    ASSERT_EQ(level->GetDraggedProp(), crate);
+    ASSERT_EQ(level->GetClickTarget(), crate);
+    ASSERT_EQ(level->GetTipArrowTarget(), oven);
+    ASSERT_TRUE(level->IsTipArrowShown());
+    for (hst::HSTObj* obj : std::vector<hst::HSTObj*>{crate, oven, hovered}) level->RemoveObject(obj);
+    level->Tick(0.0f);
+    EXPECT_EQ(level->GetHoveredObject(), nullptr);
+    EXPECT_EQ(level->GetDraggedProp(), nullptr);
+    EXPECT_EQ(level->GetClickTarget(), nullptr);
+    EXPECT_EQ(level->GetTipArrowTarget(), nullptr);
+    EXPECT_FALSE(level->IsTipArrowShown());
+    EXPECT_TRUE(level->GetClickWatches().empty());
+    // The release after the drag's prop went tells no logic.
+    level->OnMouseRelease(0, TileCentre(10, 10));
+    EXPECT_EQ(DragLogic::releases, 0);
+}
+
+TEST_F(HSTLevelInputTest, OpenTipLetsOnlyItsObjectBeClicked)
+{
+    AddProp("table", 10, 10);
+    hst::HSTProp* oven = AddProp("oven", 14, 10);
+    std::vector<std::string> closed;
+    const auto onClose = [](void* owner, int32_t event, int32_t argument) {
+        static_cast<std::vector<std::string>*>(owner)->push_back(std::to_string(event) + "/" + std::to_string(argument));
+    };
+    level->TriggerTipPopup(num::HashedName("missing_tip"), false, nullptr, &closed, onClose, nullptr);
+    EXPECT_TRUE(Logged("Tip popup missing_tip does not exist!"));
+    EXPECT_EQ(level->GetTipPopup(), nullptr);
+    level->TriggerTipPopup(num::HashedName("OVEN_TIP"), false, nullptr, &closed, onClose, nullptr);
+    ASSERT_NE(level->GetTipPopup(), nullptr);
+    EXPECT_TRUE(level->GetTipPopup()->IsOpen());
+    EXPECT_EQ(level->GetTipPopup()->GetTarget(), oven);
+    EXPECT_FALSE(level->CanPlayerInteract());
+    Press(TileCentre(10, 10));
+    EXPECT_EQ(Log(), "");
+    EXPECT_TRUE(level->GetTipPopup()->IsOpen());
+    Press(TileCentre(14, 10));
+    EXPECT_FALSE(level->GetTipPopup()->IsOpen());
+    EXPECT_EQ(closed, std::vector<std::string>{"14/0"});
+    EXPECT_EQ(Log(), "click oven");
+}
+
+TEST_F(HSTLevelInputTest, HowToPlayEntersAnInterimHelpModeOrExplainsThereIsNone)
+{
+    level->OnHowToPlay();
+    EXPECT_EQ(prompts.prompts, std::vector<std::string>{"|txt_no_help_available_atm|OK_TXT"});
+
+    // A help mode that does not lead back is refused.
+    mode->makeHelp = [this] { return new RecordingMode(level.get(), &log); };
+    level->OnHowToPlay();
+    EXPECT_TRUE(Logged("Developer didn't set up help mode properly - must be an interim mode."));
+    EXPECT_EQ(level->GetCurrentMode(), mode.get());
+
+    mode->makeHelp = [this] {
+        auto* help = new RecordingMode(level.get(), &log);
+        help->SetNextMode(mode.get());
+        return help;
+    };
+    level->OnHowToPlay();
+    std::unique_ptr<hst::HSTLevelMode> help(level->GetCurrentMode());
+    ASSERT_NE(help.get(), mode.get());
+    EXPECT_EQ(help->GetNextMode(), mode.get());
+    EXPECT_EQ(Log(), "enter play");
+    EXPECT_EQ(prompts.prompts.size(), 1u);
+    level->SetCurrentMode(mode.get());
+}
+
+TEST_F(HSTLevelInputTest, DeveloperKeysNeedCheatsEnabled)
+{
+    // The test has no application, so cheats are off.
+    const struct {
+        int32_t key;
+    } keys[] = {{80}, {13}, {107}, {83}, {35}};
+    level->SetTimeScale(2.0f);
+    for (const auto& k : keys) level->OnKeyDown(k.key, {0.5f, 0.5f});
+    EXPECT_FALSE(level->IsPaused());
+    EXPECT_FLOAT_EQ(level->GetTimeScale(), 2.0f);
+    EXPECT_EQ(Controller().GetScore(), 0);
+}
+
+} // namespace
+} // namespace hsttest
