@@ -1,4 +1,5 @@
 #include "app/app_services.h"
+#include "app/game_application.h"
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_level_mode.h"
 #include "hst/hst_prop_tables.h"
@@ -68,6 +69,19 @@ public:
         prompts.push_back(titleKey + "|" + textKey + "|" + buttonKey);
     }
     std::vector<std::string> prompts;
+};
+
+// Enough of an application to answer whether developer cheats are on.
+class CheatsApp : public GameApp {
+public:
+    explicit CheatsApp(const std::string& logPath) : GameApp(nullptr, 0, logPath) {}
+    bool AreCheatsEnabled() override { return true; }
+    void OnInitFonts() override {}
+    void OnInitInput() override {}
+    void InitConsole() override {}
+    void StartGame() override {}
+    std::string GetSaveFileName() override { return "level_input_test.rms"; }
+    void MountArchives() override {}
 };
 
 class HSTLevelInputTest : public HSTWorldTest {
@@ -326,6 +340,42 @@ TEST_F(HSTLevelInputTest, DeveloperKeysNeedCheatsEnabled)
     EXPECT_FALSE(level->IsPaused());
     EXPECT_FLOAT_EQ(level->GetTimeScale(), 2.0f);
     EXPECT_EQ(Controller().GetScore(), 0);
+}
+
+TEST_F(HSTLevelInputTest, DeveloperKeysWithCheatsEnabled)
+{
+    CheatsApp application(dir.File("app.log"));
+    testsupport::LogCapture::Start(dir.Path());
+    struct Case {
+        int32_t key;
+        float scaleBefore;
+        float scaleAfter;
+        bool paused;
+        int32_t score;
+    };
+    const Case cases[] = {
+        {13, 3.0f, 1.0f, false, 0},    // Enter
+        {107, 1.0f, 1.2f, false, 0},   // keypad plus
+        {109, 0.1f, 0.0f, false, 0},   // keypad minus stops at 0
+        {107, 99.9f, 100.0f, false, 0},
+        {80, 1.0f, 1.0f, true, 0},     // P only toggles the flag
+        {83, 1.0f, 1.0f, false, 500},  // S
+        {79, 1.0f, 1.0f, false, 0},    // O does nothing
+    };
+    for (const Case& c : cases) {
+        level->SetPaused(false);
+        level->SetTimeScale(c.scaleBefore);
+        Controller().AddScore(-Controller().GetScore());
+        level->OnKeyDown(c.key, {0.5f, 0.5f});
+        EXPECT_NEAR(level->GetTimeScale(), c.scaleAfter, 1e-4f) << c.key;
+        EXPECT_EQ(level->IsPaused(), c.paused) << c.key;
+        EXPECT_EQ(Controller().GetScore(), c.score) << c.key;
+        EXPECT_EQ(Controller().GetLastGain(), 0) << c.key;
+    }
+    // End finishes the level clock at once.
+    Controller().GetLevelTimer().duration = Controller().GetLevelTimer().remaining = 60.0f;
+    level->OnKeyDown(35, {0.5f, 0.5f});
+    EXPECT_LT(Controller().GetLevelTimer().remaining, 0.0f);
 }
 
 } // namespace
