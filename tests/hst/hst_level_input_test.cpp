@@ -3,6 +3,8 @@
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_level_mode.h"
 #include "hst/hst_prop_tables.h"
+#include "hst/hst_save_data.h"
+#include "hst/hst_sequence_helper.h"
 #include "hst_obj_fixture.h"
 #include "hst_world_fixture.h"
 
@@ -327,6 +329,29 @@ TEST_F(HSTLevelInputTest, HowToPlayEntersAnInterimHelpModeOrExplainsThereIsNone)
     EXPECT_EQ(Log(), "enter play");
     EXPECT_EQ(prompts.prompts.size(), 1u);
     level->SetCurrentMode(mode.get());
+}
+
+TEST_F(HSTLevelInputTest, SequenceHintRunsOncePerRecordOverTheNamedProps)
+{
+    FirstProfileKeywords profileSource;
+    ::Keywords::SetProfileSource(&profileSource);
+    hst::HSTSaveData::Instance().Clear();
+    hst::HSTProp* table = AddProp("table", 10, 10);
+    hst::HSTProp* oven = AddProp("oven", 14, 10);
+    num::HashedNameList names;
+    num::SplitNames("oven, table, nothing", names);
+    // "table" names the object given, whatever props are called so.
+    level->StartSequenceHint("serve_cake", names, oven);
+    ASSERT_EQ(level->GetSequenceHelpers().size(), 1u);
+    EXPECT_EQ(level->GetSequenceHelpers()[0]->GetTargets(), (std::vector<hst::HSTObj*>{oven, oven}));
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetKeyword("serve_cake_seqhint_seen"), 1);
+    level->StartSequenceHint("serve_cake", names, table);
+    EXPECT_EQ(level->GetSequenceHelpers().size(), 1u);
+    // No names: nothing, and the record is not marked.
+    level->StartSequenceHint("other", num::HashedNameList(), table);
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetKeyword("other_seqhint_seen"), 0);
+    hst::HSTSaveData::Instance().Clear();
+    ::Keywords::SetProfileSource(nullptr);
 }
 
 TEST_F(HSTLevelInputTest, DeveloperKeysNeedCheatsEnabled)

@@ -1,4 +1,3 @@
-#include "core/keywords.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_prop_tables.h"
@@ -12,14 +11,6 @@
 
 namespace hsttest {
 namespace {
-
-// Without a save store the profile keywords need to be told which profile is current.
-class QueryProfileSource : public ::Keywords::ProfileSource {
-public:
-    int32_t GetCurrentProfileIndex() const override { return 0; }
-    bool KeepsKeywordsPerProfile() const override { return true; }
-    bool ReadsOldKeywordLayout() const override { return false; }
-};
 
 // The script world with the player's stylist and a trainee who share the group "cutter", and the
 // record of the level's system actor.
@@ -59,7 +50,7 @@ protected:
     hst::HSTActor* stylist = nullptr;
     hst::HSTActor* trainee = nullptr;
     hst::HSTActor* plain = nullptr;
-    QueryProfileSource profileSource;
+    FirstProfileKeywords profileSource;
 };
 
 TEST_F(HSTLevelQueryTest, GetActorTakesTheFewestGroupsAndLeavesSelfOutOnlyWhileOthersAnswer)
