@@ -291,6 +291,11 @@ void HSTLevel::ReplaceObject(const num::HashedName& oldName, const num::HashedNa
     }
     std::vector<HSTProp*> props;
     FindProps(oldName, props);
+    if (!props.empty() && !HSTPropData::Instance().Find(newName)) {
+        // A prop without a record would be left with nothing to show or do.
+        LOG_MSG(MSG_BADDATA) << "No prop " << newName.GetName() << " to replace prop " << oldName.GetName() << " with";
+        props.clear();
+    }
     for (HSTProp* prop : props) {
         const num::HashedName oldItem = prop->GetInfo() ? prop->GetInfo()->GrantItem : num::HashedName();
         prop->Init(newName.GetName());

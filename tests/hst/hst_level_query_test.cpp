@@ -180,6 +180,11 @@ TEST_F(HSTLevelQueryTest, RevealAndReplaceMoveOnlyWhatIsNamed)
     EXPECT_EQ(level->GetHiddenObjects().Size(), 0u);
     EXPECT_TRUE(level->GetObjects().Contains(hidden));
 
+    // A name the prop table does not know leaves the oven as it is.
+    level->ReplaceObject(num::HashedName("oven"), num::HashedName("no_such_prop"));
+    EXPECT_TRUE(Logged("No prop no_such_prop to replace prop oven with")) << Log();
+    ASSERT_NE(oven->GetInfo(), nullptr);
+    EXPECT_EQ(oven->GetInfo()->Name, num::HashedName("oven"));
     // The oven becomes a table: its record changes, the object stays.
     level->ReplaceObject(num::HashedName("oven"), num::HashedName("table"));
     ASSERT_NE(oven->GetInfo(), nullptr);
