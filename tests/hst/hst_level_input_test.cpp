@@ -1,5 +1,6 @@
 #include "app/app_services.h"
 #include "app/game_application.h"
+#include "hst/hst_game_ui.h"
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_level_mode.h"
 #include "hst/hst_prop_tables.h"
@@ -36,11 +37,13 @@ public:
     void OnHoverBegin(hst::HSTObj* object) override { log_->push_back("begin " + object->GetData()); }
     void OnHoverEnd(hst::HSTObj* object) override { log_->push_back("end " + object->GetData()); }
     bool InterceptClick(const math::Vec2&) override { return intercepts; }
+    bool AllowsGameMenu() const override { return allowsMenu; }
     HSTLevelMode* CreateHelpMode() override { return makeHelp ? makeHelp() : nullptr; }
     void Enter() override { log_->push_back("enter " + GetName()); }
 
     bool keeps = true;
     bool intercepts = false;
+    bool allowsMenu = true;
     std::function<HSTLevelMode*()> makeHelp;
 
 private:
@@ -289,6 +292,8 @@ TEST_F(HSTLevelInputTest, OpenTipLetsOnlyItsObjectBeClicked)
     const auto onClose = [](void* owner, int32_t event, int32_t argument) {
         static_cast<std::vector<std::string>*>(owner)->push_back(std::to_string(event) + "/" + std::to_string(argument));
     };
+    level->SetGameUI(new hst::HSTGameUI(level.get()));
+    EXPECT_TRUE(level->CanPlayerInteract());
     level->TriggerTipPopup(num::HashedName("missing_tip"), false, nullptr, &closed, onClose, nullptr);
     EXPECT_TRUE(Logged("Tip popup missing_tip does not exist!"));
     EXPECT_EQ(level->GetTipPopup(), nullptr);
@@ -352,6 +357,35 @@ TEST_F(HSTLevelInputTest, SequenceHintRunsOncePerRecordOverTheNamedProps)
     EXPECT_EQ(hst::HSTSaveData::Instance().GetKeyword("other_seqhint_seen"), 0);
     hst::HSTSaveData::Instance().Clear();
     ::Keywords::SetProfileSource(nullptr);
+}
+
+TEST_F(HSTLevelInputTest, PlayerMayInteractOnlyWhenNothingHoldsTheLevel)
+{
+    struct Case {
+        const char* what;
+        bool hud;
+        bool paused;
+        bool editing;
+        bool withMode;
+        bool modeAllowsMenu;
+        bool interact;
+    };
+    const Case cases[] = {
+        {"playing", true, false, false, true, true, true},
+        {"no mode", true, false, false, false, false, true},
+        {"mode without the game menu", true, false, false, true, false, false},
+        {"paused", true, true, false, true, true, false},
+        {"no HUD", false, false, false, true, true, false},
+        {"editing", true, false, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        level->SetGameUI(c.hud ? new hst::HSTGameUI(level.get()) : nullptr);
+        level->SetPaused(c.paused);
+        level->SetEditing(c.editing);
+        mode->allowsMenu = c.modeAllowsMenu;
+        level->SetCurrentMode(c.withMode ? mode.get() : nullptr);
+        EXPECT_EQ(level->CanPlayerInteract(), c.interact) << c.what;
+    }
 }
 
 TEST_F(HSTLevelInputTest, DeveloperKeysNeedCheatsEnabled)
