@@ -2,6 +2,7 @@
 #include "hst/hst_profile.h"
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_save_data.h"
+#include "hst/hst_upgrade_tables.h"
 #include "hst_script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,23 @@ TEST_F(HSTLevelQueryTest, RevealAndReplaceMoveOnlyWhatIsNamed)
     level->FindProps(num::HashedName("oven"), ovens);
     EXPECT_TRUE(ovens.empty());
     EXPECT_TRUE(level->GetObjects().Contains(oven));
+}
+
+TEST_F(HSTLevelQueryTest, UpgradeReplacementsSwapPropsRememberTheChoiceAndReportWhatCame)
+{
+    hst::HSTObj* spare = hst::HSTObj::CreateFromName("PROP", level.get(), "seat_down");
+    ASSERT_NE(spare, nullptr);
+    level->GetHiddenObjects().Add(spare);
+    hst::HSTUpgradeInfo upgrade;
+    num::SplitNamedValues("oven[table], new[seat_down], seat_up[]", upgrade.ReplaceProp);
+    std::vector<hst::HSTObj*> came;
+    level->ApplyUpgradeReplacements(upgrade, came);
+    // The old table and the former oven, then the revealed seat; the empty entry changes nothing.
+    EXPECT_EQ(came, (std::vector<hst::HSTObj*>{table, oven, spare}));
+    EXPECT_EQ(Controller().GetRefValue("oven"), "table");
+    ASSERT_NE(seat->GetInfo(), nullptr);
+    EXPECT_EQ(seat->GetInfo()->Name, num::HashedName("seat_up"));
+    EXPECT_EQ(level->GetHiddenObjects().Size(), 0u);
 }
 
 TEST_F(HSTLevelQueryTest, LevelFlagsComeBackFromTheProfileButNeverTheMouse)
