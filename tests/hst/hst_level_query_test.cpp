@@ -261,12 +261,10 @@ TEST_F(HSTLevelQueryTest, ComparatorsAndConstantsOfTheLevelVariables)
         bool value;
         const char* logged;
     };
+    // ">=", "==" and a blank operator are cases of VariablesOfTheLevel.
     const Case cases[] = {
-        {"score", ">=", "100", 0.0f, true, nullptr},
-        {"score", "==", "100", 0.0f, false, "Unknown comparator == used."},
         {"score", "=", "100", 0.0f, true, nullptr},
         {"score", "!=", "100", 0.0f, false, nullptr},
-        {"score", "", "10", 0.0f, false, "score evaluation requires operator and constant. One or both are blank (10)"},
         {"score", ">", "", 0.0f, false, "score evaluation requires operator and constant. One or both are blank (>)"},
         // Digits then letters read as the digits; letters only as 0.
         {"score", "<", "101ab", 0.0f, true, nullptr},
