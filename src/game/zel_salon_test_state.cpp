@@ -183,7 +183,7 @@ void ZELSalonTestState::FitCamera()
 
 hst::HSTActor* ZELSalonTestState::FindActor(const std::string& name) const
 {
-    return level_ ? level_->FindActor(num::HashName(name), false) : nullptr;
+    return level_ ? level_->FindActor(num::HashedName(name), false) : nullptr;
 }
 
 hst::HSTActor* ZELSalonTestState::FindPerformer(const Performer& performer) const
@@ -223,13 +223,13 @@ bool ZELSalonTestState::Update(float dt)
 bool ZELSalonTestState::ClickAt(const math::Vec2& screenPoint)
 {
     if (!level_ || leaving_) return false;
-    return ClickObject(level_->PickObjectAt(screenPoint));
+    return ClickObject(level_->GetObjectAt(screenPoint));
 }
 
 bool ZELSalonTestState::ClickObject(hst::HSTObj* picked)
 {
     if (!level_ || leaving_ || !picked) return false;
-    if (level_->OnClick(picked)) return true;
+    if (level_->ConsumeClickWatch(picked)) return true;
     auto* prop = dynamic_cast<hst::HSTProp*>(picked);
     return prop && prop->OnClick();
 }
@@ -252,7 +252,7 @@ void ZELSalonTestState::RestartIdleActors(float dt)
 void ZELSalonTestState::UpdateHighlight()
 {
     const bool inside = mouse_.x >= 0.0f && mouse_.y >= 0.0f && mouse_.x <= 1.0f && mouse_.y <= 1.0f;
-    hst::HSTObj* picked = inside ? level_->PickObjectAt(mouse_) : nullptr;
+    hst::HSTObj* picked = inside ? level_->GetObjectAt(mouse_) : nullptr;
     if (picked && !picked->IsActor()) picked = nullptr;
     const hst::HSTObjList& objects = level_->GetObjects();
     for (size_t i = 0; i < objects.Size(); ++i) {

@@ -216,7 +216,7 @@ void HSTTriggerTip::DescribeParams()
 
 bool HSTTriggerTip::OnStart()
 {
-    if (hst::HSTLevel* level = GetLevel()) level->TriggerTipPopup(num::HashedName(params_), true, {}, {}, {}, actor_);
+    if (hst::HSTLevel* level = GetLevel()) level->TriggerTipPopup(num::HashedName(params_), true, nullptr, nullptr, nullptr, actor_);
     finished_ = true;
     return true;
 }
@@ -224,7 +224,7 @@ bool HSTTriggerTip::OnStart()
 bool HSTEndTip::OnStart()
 {
     hst::HSTLevel* level = GetLevel();
-    if (level && level->IsTipPopupShowing()) level->EndTipPopup();
+    if (level) level->CloseOpenTipPopup();
     finished_ = true;
     return true;
 }

@@ -299,13 +299,13 @@ bool HSTSync::OnStart()
     key_.Assign(MakeKey(items[0].GetName(), object_));
     int32_t required = items.size() > 1 ? num::ParseIntC(items[1].GetName()) : 2;
     if (required < 2) required = 2;
-    GetLevel()->Arrive(key_.GetName(), required);
+    GetLevel()->AddSyncArrival(key_, required);
     return true;
 }
 
 void HSTSync::Tick(float)
 {
-    finished_ = GetLevel()->IsSyncReached(key_.GetName());
+    finished_ = GetLevel()->IsSyncComplete(key_.GetHash());
 }
 
 bool HSTSyncGroup::OnStart()
@@ -413,7 +413,12 @@ void HSTWaitTimer::Render(const math::Vec2& position, float zoom)
 
 HSTWaitClick::~HSTWaitClick()
 {
-    if (hst::HSTLevel* level = GetLevel()) level->RemoveClickWait(this);
+    if (hst::HSTLevel* level = GetLevel()) level->RemoveClickWatches(this);
+}
+
+void HSTWaitClick::OnTargetClicked(void* owner, hst::HSTProp*)
+{
+    static_cast<HSTWaitClick*>(owner)->MarkInterrupted();
 }
 
 bool HSTWaitClick::OnStart()
@@ -422,7 +427,7 @@ bool HSTWaitClick::OnStart()
     hst::HSTController* controller = level->GetController();
     const std::string name = controller ? controller->GetRefValue(params_) : params_;
     if (HSTObj* target = hst::FindObjectByName(level->GetObjects(), name)) {
-        level->AddClickWait(this, target->GetData());
+        level->AddClickCallback(this, &HSTWaitClick::OnTargetClicked, num::HashedName(target->GetData()));
         return true;
     }
     LOG_MSG(MSG_BADDATA) << "wait_click specified object " << params_ << " which doesn't exist right now";

@@ -160,6 +160,10 @@ public:
 
     bool IsWaitingAction() const override { return true; }
     bool OnStart() override;
+
+private:
+    // A click on the awaited prop ends the wait as interrupted.
+    static void OnTargetClicked(void* owner, hst::HSTProp* prop);
 };
 
 // wait_prop_state[state]: waits until the target prop is in the state; a customer waits on the

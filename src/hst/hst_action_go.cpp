@@ -324,8 +324,8 @@ bool HSTGotoActor::Init(const std::string& params, HSTObj* object)
         return false;
     }
     HSTLevel* level = GetLevel();
-    HSTActor* other = level ? level->FindActor(num::HashName(items[0]), false) : nullptr;
-    if (!other && level) other = level->GetActor(items[0]);
+    HSTActor* other = level ? level->FindActor(num::HashedName(items[0]), false) : nullptr;
+    if (!other && level) other = level->GetActor(num::HashedName(items[0]), false);
     if (!other) {
         LOG_MSG(MSG_BADDATA) << "Invalid actor for go_actor " << params;
         return false;
@@ -428,7 +428,7 @@ void HSTQueue::Tick(float frameTime)
     if (finished_) hasQueued_ = true;
     if (!queueWaypoint_) return;
     HSTLevel* level = GetLevel();
-    HSTWP* empty = level->FindLeastBusyQueue(HSTWP::KindName(kind_), true);
+    HSTWP* empty = level->FindLeastBusyQueue(num::HashedName(HSTWP::KindName(kind_)), true);
     if (empty && empty != queueWaypoint_ && !queueWaypoint_->IsFirstInQueue(actor_) && MaySwitchQueue()) {
         hasQueued_ = true;
         actor_->SetWaypoint(empty);
@@ -481,7 +481,7 @@ void HSTGotoCashier::Tick(float frameTime)
 {
     if (!queueWaypoint_) {
         HSTLevel* level = GetLevel();
-        if (HSTWP* waypoint = level->FindLeastBusyQueue(HSTWP::KindName(kind_), false)) {
+        if (HSTWP* waypoint = level->FindLeastBusyQueue(num::HashedName(HSTWP::KindName(kind_)), false)) {
             JoinQueue(waypoint);
         } else if (!actor_->GetOrderBubble()) {
             actor_->ShowBubble({CashRegisterIcon(level->GetStage() ? level->GetStage()->Index : 0)});

@@ -154,7 +154,7 @@ void HSTSetAttention::DescribeParams()
 bool HSTSetAttention::OnStart()
 {
     finished_ = true;
-    actor_->GetLevel()->SetAttention(params_);
+    actor_->GetLevel()->SetTipArrowTarget(params_);
     return true;
 }
 

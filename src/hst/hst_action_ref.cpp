@@ -271,7 +271,7 @@ void HSTCopyActorState::DescribeParams()
 bool HSTCopyActorState::OnStart()
 {
     const num::HashedName name(params_);
-    HSTActor* other = name.IsEmpty() ? nullptr : GetLevel()->FindActor(static_cast<uint32_t>(name.GetHash()), false);
+    HSTActor* other = name.IsEmpty() ? nullptr : GetLevel()->FindActor(name, false);
     if (other) {
         actor_->SetState(other->GetState().GetName());
     } else {
@@ -381,7 +381,7 @@ bool HSTSetVisibleActor::OnStart()
     if (name.GetHash() == static_cast<int32_t>(num::HashName("me"))) {
         target = actor_;
     } else if (!name.IsEmpty()) {
-        target = GetLevel()->FindActor(static_cast<uint32_t>(name.GetHash()), false);
+        target = GetLevel()->FindActor(name, false);
     }
     if (!target) {
         LOG_MSG(MSG_BADDATA) << "Actor " << params_ << " not found for show/hide actor";

@@ -93,7 +93,7 @@ void HSTSetFlag::DescribeParams()
 bool HSTSetFlag::OnStart()
 {
     hst::HSTLevel* level = GetLevel();
-    if (!params_.empty() && level) level->SetFlag(params_, value_);
+    if (!params_.empty() && level) level->SetFlag(num::HashedName(params_), value_);
     finished_ = true;
     return true;
 }
@@ -107,7 +107,7 @@ void HSTCheckFlag::DescribeParams()
 bool HSTCheckFlag::OnStart()
 {
     const hst::HSTLevel* level = GetLevel();
-    const bool set = !params_.empty() && level && level->HasFlag(params_);
+    const bool set = !params_.empty() && level && level->HasFlag(num::HashedName(params_));
     finished_ = true;
     return set == expected_;
 }

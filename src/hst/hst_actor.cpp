@@ -93,8 +93,8 @@ public:
     HSTActor* FindContextActor(const std::string& name) override
     {
         HSTLevel* level = actor_.GetLevel();
-        if (HSTActor* found = level->FindActor(num::HashName(name), false)) return found;
-        return level->GetActor(name);
+        if (HSTActor* found = level->FindActor(num::HashedName(name), false)) return found;
+        return level->GetActor(num::HashedName(name), false);
     }
     HSTAction* CreateAction(const std::string& keyword, HSTActor* context, const std::string& params) override
     {
@@ -224,7 +224,7 @@ HSTActor::HSTActor(HSTLevel* level)
 HSTActor::~HSTActor()
 {
     StopAllFX();
-    level_->ForgetObject(this);
+    level_->OnObjectRemoved(this);
     SetWaypoint(nullptr);
     delete current_;
     current_ = nullptr;

@@ -147,6 +147,16 @@ public:
     int32_t GetCreatedGroupCount() const { return createdGroups_; }
     void CountCreatedGroup() { ++createdGroups_; }
 
+    // ---- What the level's conditions and developer keys ask (least forms) ----
+    // Whether the item continues the autoform combination in progress.
+    virtual bool IsNextAutoFormComponent(const num::HashedName& item) const;
+    // Ends the level clock at once; with failGroups every group fails first.
+    void ExpireLevelClock(bool failGroups);
+    // While true the player may not interact with the level.
+    virtual bool BlocksInteraction() const;
+    // Orders of the first item ask for the second from now on.
+    void SetItemReplacement(const num::HashedName& from, const num::HashedName& to);
+
 private:
     void TickCustomerGroups(HSTLevel& level, float frameTime);
 

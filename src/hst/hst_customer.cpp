@@ -251,7 +251,7 @@ bool HSTCustomerGroup::InitTakeout(const std::vector<const HSTActorInfo*>& recor
     level_->GetRandomSpawnTile(x, y);
     HSTActor* actor = GroupCreateActor(level_, records, x, y);
     if (!actor) return false;
-    const HSTWP* spot = level_->FindLeastBusyQueue(kGroupQueueSpot.GetName(), false);
+    const HSTWP* spot = level_->FindLeastBusyQueue(kGroupQueueSpot, false);
     const HSTStageInfo* stage = level_->GetStage();
     const int32_t maxQueue = stage ? stage->MaxQueue : HSTStageInfo().MaxQueue;
     if (!spot || static_cast<int64_t>(spot->GetOccupants().size()) >= maxQueue) {

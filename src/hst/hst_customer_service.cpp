@@ -189,7 +189,7 @@ bool HSTCustomerGroup::OnClick(HSTProp* prop)
 {
     if (!tableGroup_) return false;
     if (state_ == constants::kGroupWaiting) {
-        HSTActor* player = level_->GetActor("self");
+        HSTActor* player = level_->GetActor(num::HashedName("self"), false);
         if (!player) return true;
         HSTProp* table = GetTableProp();
         if (table && table->GetPlacedItem())

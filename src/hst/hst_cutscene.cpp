@@ -293,7 +293,7 @@ void HSTCutscene::AddActorActions()
 {
     if (!line_) return;
     for (const HSTCutsceneActorLine& actorLine : line_->ActorLines) {
-        HSTActor* actor = level_->FindActor(static_cast<uint32_t>(actorLine.first.GetHash()), true);
+        HSTActor* actor = level_->FindActor(actorLine.first, true);
         if (!actor) {
             LOG_MSG(MSG_BADDATA) << "Invalid actor specified : " << actorLine.first.GetName();
             return;
@@ -471,7 +471,7 @@ void HSTCutscene::OnClick(const math::Vec2& point)
     if (next && next->IsVisibleInTree() && next->HitTest(point)) {
         AdvanceDialogs();
     } else {
-        level_->OnClickAt(point);
+        level_->ConsumeClickWatch(level_->GetObjectAt(point));
     }
 }
 

@@ -24,5 +24,8 @@ inline constexpr int32_t DRAW_WAYPOINTS = 8;
 uint8_t* GetDebugFlags();
 // Entries outside the table read as off.
 bool IsDebugFlagOn(int32_t index);
+// The developer overlay over the level; off at start.
+bool IsDebugOverlayOn();
+void SetDebugOverlay(bool on);
 
 } // namespace hst

@@ -30,14 +30,6 @@ namespace hst {
 
 namespace {
 
-constexpr int32_t kLevelWpQueueSpot = static_cast<int32_t>(num::HashName("QUEUE_SPOT"));
-constexpr int32_t kLevelWpExits = static_cast<int32_t>(num::HashName("EXITS"));
-constexpr int32_t kLevelWpCutscene = static_cast<int32_t>(num::HashName("CUTSCENE"));
-constexpr int32_t kLevelLogicSeat = static_cast<int32_t>(num::HashName("seat"));
-constexpr uint32_t kLevelCondExist = num::HashName("EXIST");
-constexpr uint32_t kLevelCondNotExist = num::HashName("NOT_EXIST");
-constexpr uint32_t kLevelCondFlag = num::HashName("FLAG");
-constexpr uint32_t kLevelCondNotFlag = num::HashName("NOT_FLAG");
 constexpr int32_t kBGSceneEditorKey = 114;  // F3
 
 // Calls fn for every prop of the list, pending ones included.
@@ -154,66 +146,6 @@ math::Vec2 HSTLevel::ScreenToWorld(const math::Vec2& screen) const
     return screen / zoom_ + cameraOffset_;
 }
 
-void HSTLevel::ForgetObject(const HSTObj* obj)
-{
-    if (focus_ == obj) focus_ = nullptr;
-    if (attention_ == obj) attention_ = nullptr;
-    if (highlight_ == obj) highlight_ = nullptr;
-    // Actors leave their waypoint themselves; this keeps a queue from pointing at any other
-    // object that was listed and went.
-    for (HSTWP* wp : GetWaypointList(HSTWP::kQueueSpot)) wp->RemoveOccupant(obj);
-    // A render group's base decoration draws its children until they go.
-    const auto dropChild = [obj](HSTObj* holder) {
-        if (holder == obj || !holder->IsDeco()) return;
-        if (auto* deco = dynamic_cast<HSTDeco*>(holder)) deco->DropChild(obj);
-    };
-    for (size_t i = 0; i < objects_.Size(); ++i) dropChild(objects_.At(i));
-    for (size_t i = 0; i < objects_.PendingSize(); ++i) dropChild(objects_.PendingAt(i));
-    for (const auto& helper : helpers_) helper->ForgetTarget(obj);
-    if (controller_) {
-        for (const auto& group : controller_->GetCustomerGroups()) group->ForgetMember(obj);
-    }
-}
-
-HSTActor* HSTLevel::FindActor(uint32_t nameHash, bool create)
-{
-    for (size_t i = 0; i < objects_.Size(); ++i) {
-        HSTObj* obj = objects_.At(i);
-        if (!obj->IsActor() || obj->IsMarkedForRemoval()) continue;
-        auto* actor = dynamic_cast<HSTActor*>(obj);
-        if (actor && static_cast<uint32_t>(actor->GetInfo().Name.GetHash()) == nameHash) return actor;
-    }
-    if (!create || !stage_) return nullptr;
-    // Only the stage's own special actors come into being on demand.
-    for (const num::IndexedName& entry : stage_->Actors) {
-        if (static_cast<uint32_t>(entry.name.GetHash()) != nameHash) continue;
-        HSTObj* obj = HSTObj::CreateFromName("actor", this, entry.name.GetName());
-        auto* actor = dynamic_cast<HSTActor*>(obj);
-        if (!actor) {
-            delete obj;
-            return nullptr;
-        }
-        AddObject(actor);
-        return actor;
-    }
-    return nullptr;
-}
-
-HSTActor* HSTLevel::GetActor(const std::string& name)
-{
-    const auto hash = static_cast<int32_t>(num::HashName(name));
-    HSTActor* best = nullptr;
-    for (size_t i = 0; i < objects_.Size(); ++i) {
-        HSTObj* obj = objects_.At(i);
-        if (!obj->IsActor()) continue;
-        auto* actor = dynamic_cast<HSTActor*>(obj);
-        if (!actor || !actor->GetInfo().Groups.ContainsHash(hash)) continue;
-        if (!best || actor->GetInfo().Groups.size() < best->GetInfo().Groups.size()) best = actor;
-    }
-    if (best) return best;
-    return FindActor(static_cast<uint32_t>(hash), true);
-}
-
 void HSTLevel::RemoveObject(HSTObj* obj)
 {
     if (obj) obj->SetRemovalMark(true);
@@ -288,46 +220,11 @@ void HSTLevel::DebugDraw()
     objects_.FlushPending();
 }
 
-HSTObj* HSTLevel::PickObjectAt(const math::Vec2& screenPoint) const
-{
-    // The preference is not an ordering, so no sort: one pass from the topmost object down,
-    // where only a strictly preferred object replaces the one chosen so far.
-    const math::Vec2 world = ScreenToWorld(screenPoint);
-    const auto listened = [this](const HSTObj& obj) {
-        if (clickListeners_.empty()) return false;
-        const num::HashedName name(obj.GetData());
-        return std::any_of(clickListeners_.begin(), clickListeners_.end(),
-                           [&name](const ClickListener& listener) { return listener.objectName == name; });
-    };
-    HSTObj* best = nullptr;
-    bool bestListened = false;
-    for (size_t i = objects_.Size(); i-- > 0;) {
-        HSTObj* obj = objects_.At(i);
-        if (!obj->ContainsPoint(world)) continue;
-        const bool objListened = listened(*obj);
-        if (best && objListened != bestListened && !objListened) continue;
-        if (!best || objListened != bestListened || HSTObj::PickOrderLess(*obj, *best)) {
-            best = obj;
-            bestListened = objListened;
-        }
-    }
-    return best;
-}
-
 // ---- Waypoints ----------------------------------------------------------------------------
 
 const HSTLevel::WaypointList& HSTLevel::GetWaypointList(int32_t kind) const
 {
     return waypoints_[kind >= 0 && kind < HSTWP::kKindCount ? kind : HSTWP::kBasic].Objects();
-}
-
-const HSTLevel::WaypointList& HSTLevel::GetWaypointList(const std::string& kindName) const
-{
-    const int32_t hash = num::HashedName(kindName).GetHash();
-    if (hash == kLevelWpQueueSpot) return GetWaypointList(HSTWP::kQueueSpot);
-    if (hash == kLevelWpExits) return GetWaypointList(HSTWP::kExits);
-    if (hash == kLevelWpCutscene) return GetWaypointList(HSTWP::kCutscene);
-    return GetWaypointList(HSTWP::kBasic);
 }
 
 HSTWP* HSTLevel::FindWaypoint(int32_t kind, int32_t index) const
@@ -339,19 +236,6 @@ HSTWP* HSTLevel::FindWaypoint(int32_t kind, int32_t index) const
     return nullptr;
 }
 
-HSTWP* HSTLevel::FindLeastBusyQueue(const std::string& kindName, bool requireEmpty) const
-{
-    HSTWP* best = nullptr;
-    for (const auto& wp : GetWaypointList(kindName)) {
-        if (!best || wp->GetOccupants().size() < best->GetOccupants().size()) best = wp;
-    }
-    if (!best) return nullptr;
-    const size_t count = best->GetOccupants().size();
-    if (requireEmpty) return count == 0 ? best : nullptr;
-    const int32_t maxQueue = stage_ ? stage_->MaxQueue : HSTStageInfo().MaxQueue;
-    return static_cast<int64_t>(count) < maxQueue ? best : nullptr;
-}
-
 // ---- Look-ups ------------------------------------------------------------------------------
 
 HSTObj* FindObjectByName(const HSTObjList& list, const std::string& name)
@@ -361,61 +245,6 @@ HSTObj* FindObjectByName(const HSTObjList& list, const std::string& name)
         if (num::HashedName(list.At(i)->GetData()) == wanted) return list.At(i);
     }
     return nullptr;
-}
-
-void HSTLevel::FindObjectsByName(const std::string& text, std::vector<HSTObj*>& out) const
-{
-    for (size_t i = 0; i < objects_.Size(); ++i) {
-        if (objects_.At(i)->GetData() == text) out.push_back(objects_.At(i));
-    }
-}
-
-void HSTLevel::FindDecosByName(const num::HashedName& name, std::vector<HSTObj*>& out) const
-{
-    for (size_t i = 0; i < objects_.Size(); ++i) {
-        HSTObj* obj = objects_.At(i);
-        if (!obj->IsDeco()) continue;
-        // A decoration answers to the name of the first record it took, whatever it shows now.
-        const auto* deco = dynamic_cast<const HSTDeco*>(obj);
-        if (deco && deco->GetInfo() && deco->GetName() == name) out.push_back(obj);
-    }
-}
-
-void HSTLevel::FindProps(const num::HashedName& name, std::vector<HSTProp*>& out, bool matchInstanceKey,
-                         bool matchSecondaryName) const
-{
-    ForEachLevelProp(objects_, [&](HSTProp& prop) {
-        const bool byRecord = prop.GetInfo() && prop.GetInfo()->Name == name;
-        const bool byKey = matchInstanceKey && num::HashedName(prop.GetData()) == name;
-        const bool bySecondary = matchSecondaryName && num::HashedName(prop.GetGroupName()) == name;
-        if (byRecord || byKey || bySecondary) out.push_back(&prop);
-    });
-}
-
-void HSTLevel::FindPropsByLogic(const num::HashedName& logic, std::vector<HSTProp*>& out) const
-{
-    ForEachLevelProp(objects_, [&](HSTProp& prop) {
-        if (prop.GetInfo() && prop.GetInfo()->ActiveLogic.name == logic) out.push_back(&prop);
-    });
-}
-
-void HSTLevel::FindPropsGrantingItem(const num::HashedName& item, std::vector<HSTProp*>& out) const
-{
-    ForEachLevelProp(objects_, [&](HSTProp& prop) {
-        if (prop.GetInfo() && prop.GetInfo()->GrantItem == item) out.push_back(&prop);
-    });
-}
-
-void HSTLevel::FindSeatsAtTile(int32_t x, int32_t y, std::vector<HSTProp*>& out) const
-{
-    ForEachLevelProp(objects_, [&](HSTProp& prop) {
-        HSTPropLogic* logic = prop.GetLogic();
-        if (!logic || logic->GetName().GetHash() != kLevelLogicSeat) return;
-        int32_t useX = 0;
-        int32_t useY = 0;
-        logic->GetUseTile(useX, useY);
-        if ((useX == x && useY == y) || (prop.GetTileX() == x && prop.GetTileY() == y)) out.push_back(&prop);
-    });
 }
 
 void HSTLevel::CollectProps(std::vector<HSTProp*>& out) const
@@ -432,123 +261,6 @@ void HSTLevel::GetRandomSpawnTile(int32_t& x, int32_t& y) const
     y = tile.y;
 }
 
-// ---- Flags, sync points and click waits ------------------------------------------------------
-
-void HSTLevel::SetFlag(const std::string& name, bool value)
-{
-    const num::HashedName flag(name);
-    const auto it = std::find(flags_.begin(), flags_.end(), flag);
-    if (value && it == flags_.end()) flags_.push_back(flag);
-    if (!value && it != flags_.end()) flags_.erase(it);
-}
-
-bool HSTLevel::HasFlag(const std::string& name) const
-{
-    return std::find(flags_.begin(), flags_.end(), num::HashedName(name)) != flags_.end();
-}
-
-void HSTLevel::Arrive(const std::string& key, int32_t required)
-{
-    const num::HashedName name(key);
-    for (SyncPoint& point : syncPoints_) {
-        if (point.key == name) {
-            ++point.arrived;
-            return;
-        }
-    }
-    syncPoints_.push_back({name, 1, required});
-}
-
-bool HSTLevel::IsSyncReached(const std::string& key)
-{
-    const num::HashedName name(key);
-    const auto it = std::find_if(syncPoints_.begin(), syncPoints_.end(),
-                                 [&name](const SyncPoint& point) { return point.key == name; });
-    if (it == syncPoints_.end()) return true;
-    // More arrivals than required (a third party in the same frame) also reach the point;
-    // waiting for the count to come back down would hold them all forever.
-    if (it->arrived < it->required) return false;
-    syncPoints_.erase(it);
-    return true;
-}
-
-void HSTLevel::AddClickWait(HSTAction* action, const std::string& objectName)
-{
-    if (action) clickWaits_.push_back({action, num::HashedName(objectName)});
-}
-
-void HSTLevel::RemoveClickWait(const HSTAction* action)
-{
-    clickWaits_.erase(std::remove_if(clickWaits_.begin(), clickWaits_.end(),
-                                     [action](const ClickWait& wait) { return wait.action == action; }),
-                      clickWaits_.end());
-}
-
-bool HSTLevel::OnClick(HSTObj* obj)
-{
-    if (!obj) return false;
-    const num::HashedName name(obj->GetData());
-    // Taken out of the list first: marking an action may end it and make it remove its waits.
-    std::vector<HSTAction*> matched;
-    for (auto it = clickWaits_.begin(); it != clickWaits_.end();) {
-        if (it->objectName == name) {
-            matched.push_back(it->action);
-            it = clickWaits_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    // The same for listeners: a callback may listen again under the same name.
-    std::vector<ClickListener> heard;
-    if (obj->IsProp()) {
-        for (auto it = clickListeners_.begin(); it != clickListeners_.end();) {
-            if (it->objectName == name) {
-                heard.push_back(*it);
-                it = clickListeners_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (HSTAction* action : matched) action->MarkInterrupted();
-    for (const ClickListener& listener : heard) listener.callback(listener.receiver, obj);
-    return !matched.empty() || !heard.empty();
-}
-
-void HSTLevel::AddClickListener(void* receiver, ClickListenerFn callback, const num::HashedName& objectName)
-{
-    if (callback) clickListeners_.push_back({receiver, callback, objectName});
-}
-
-void HSTLevel::RemoveClickListeners(const void* receiver)
-{
-    clickListeners_.erase(std::remove_if(clickListeners_.begin(), clickListeners_.end(),
-                                         [receiver](const ClickListener& listener) {
-                                             return listener.receiver == receiver;
-                                         }),
-                          clickListeners_.end());
-}
-
-// ---- Sequence helpers -------------------------------------------------------------------------
-
-HSTSequenceHelper* HSTLevel::AddSequenceHelper(HSTObj* obj)
-{
-    if (!obj) return nullptr;
-    for (const auto& helper : helpers_) {
-        if (!helper->IsFinished() && helper->GetCurrentTarget() == obj) return nullptr;
-    }
-    auto helper = std::make_unique<HSTSequenceHelper>(this);
-    if (!helper->Init(num::HashedName(obj->GetData()))) return nullptr;
-    HSTSequenceHelper* kept = helper.get();
-    helpers_.push_back(std::move(helper));
-    return kept;
-}
-
-void HSTLevel::KeepSequenceHelper(HSTSequenceHelper* helper)
-{
-    if (helper) helpers_.emplace_back(helper);
-}
-
 // ---- Score and rules ------------------------------------------------------------------------
 
 void HSTLevel::AddScore(int32_t points, bool show)
@@ -556,62 +268,6 @@ void HSTLevel::AddScore(int32_t points, bool show)
     if (!controller_) return;
     controller_->AddScore(points);
     controller_->SetLastGain(show || controller_->GetLastGain() != 0 ? points : 0);
-}
-
-bool HSTLevel::CompareInteger(int32_t left, int32_t right, const std::string& op)
-{
-    if (op == "!=") return left != right;
-    if (op == "=") return left == right;
-    if (op == "<") return left < right;
-    if (op == "<=") return left <= right;
-    if (op == ">") return left > right;
-    if (op == ">=") return left >= right;
-    LOG_MSG(MSG_BADDATA) << "Unknown comparator " << op << " used.";
-    return false;
-}
-
-bool HSTLevel::EvaluateVariable(const std::string& variable, const std::string& op, const std::string& constant)
-{
-    if (variable.empty()) {
-        LOG_MSG(MSG_BADDATA) << "Eval variable is blank! Returning false.";
-        return false;
-    }
-    const bool negated = variable.front() == '!';
-    const std::string bare = negated ? variable.substr(1) : variable;
-    if (variable == "score" || variable == "time_percent") {
-        if (op.empty() || constant.empty()) {
-            LOG_MSG(MSG_BADDATA) << variable << " evaluation requires operator and constant. One or both are blank ("
-                                 << op << constant << ")";
-            return false;
-        }
-        if (!controller_) return false;
-        const int32_t value = variable == "score"
-                                  ? controller_->GetScore()
-                                  : static_cast<int32_t>(controller_->GetLevelTimer().GetProgress() * 100.0f);
-        return CompareInteger(value, num::ParseIntC(constant), op);
-    }
-    if (bare == "inventory_full") {
-        const bool full = controller_ && controller_->IsInventoryFull();
-        return full != negated;
-    }
-    if (bare == "in_cutscene") return IsInCutscene() != negated;
-    // No event manager yet: no event is complete.
-    if (bare == "is_event_complete") return negated;
-    LOG_MSG(MSG_BADDATA) << "Unknown variable " << variable << " used in evaluation.";
-    return false;
-}
-
-bool HSTLevel::EvaluateBinaryCondition(const num::NamedValue& condition)
-{
-    if (condition.name.IsEmpty()) return false;
-    const auto kind = static_cast<uint32_t>(condition.name.GetHash());
-    if (kind == kLevelCondExist) return FindObjectByName(objects_, condition.value) != nullptr;
-    if (kind == kLevelCondNotExist) return FindObjectByName(objects_, condition.value) == nullptr;
-    if (kind == kLevelCondFlag) return HasFlag(condition.value);
-    if (kind == kLevelCondNotFlag) return !HasFlag(condition.value);
-    LOG_MSG(MSG_BADDATA) << "Invalid conditional logic: " << condition.name.GetName() << "[" << condition.value
-                         << "]";
-    return false;
 }
 
 // ---- Cutscene scenery ----------------------------------------------------------------------

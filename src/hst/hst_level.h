@@ -13,6 +13,7 @@
 #include "hst/hst_obj.h"
 #include "hst/hst_tile.h"
 #include "scene/game_base.h"
+#include "hst/hst_tip_popup.h"
 #include "ui/ui_sprite.h"
 
 namespace background {
@@ -23,6 +24,10 @@ namespace script {
 class ReadLua;
 } // namespace script
 
+namespace ui {
+class UIWidget;
+} // namespace ui
+
 namespace hst {
 
 class HSTAction;
@@ -32,11 +37,13 @@ class HSTCutsceneManager;
 class HSTEventManager;
 class HSTGameUI;
 class HSTGraph;
+class HSTLevelMode;
 class HSTObj;
 class HSTProp;
 class HSTSequenceHelper;
 class HSTWP;
 struct HSTStageInfo;
+struct HSTUpgradeInfo;
 
 // How the level's object lists reach their elements: an object goes once it is marked for
 // removal and agrees; a waypoint has no removal mark yet and stays.
@@ -139,19 +146,6 @@ public:
 
     HSTObj* GetFocus() const { return focus_; }
     void SetFocus(HSTObj* obj) { focus_ = obj; }
-    // A name mapped through the controller's name tables picks the object of that instance name
-    // as the attention object (a prop is told); an empty name, or one no object has, clears it.
-    void SetAttention(const std::string& name);
-    HSTObj* GetAttention() const { return attention_; }
-    // Drops every pointer the level keeps to an object that goes away.
-    virtual void ForgetObject(const HSTObj* obj);
-
-    // The first actor not marked for removal whose record Name has the hash. With create, an
-    // actor the stage lists under "Actors" is created and added when there is none.
-    HSTActor* FindActor(uint32_t nameHash, bool create);
-    // The actor whose groups hold the name ("self" is the player's), the one with the fewest
-    // groups on a tie; else the actor of that record name, the stage's special ones created.
-    HSTActor* GetActor(const std::string& name);
 
     // Takes the object; while the list is walked it waits until the walk ends.
     void AddObject(HSTObj* obj) { objects_.AddObject(obj); }
@@ -170,24 +164,6 @@ public:
     virtual void Render();
     void DebugDraw();
 
-    // The object the mouse prefers at a screen point, or null. While click listeners exist an
-    // object whose name one listens for comes before any other.
-    HSTObj* PickObjectAt(const math::Vec2& screenPoint) const;
-
-    // ---- Look-ups; each appends to its out list ----
-    // The objects whose data string equals the text exactly.
-    void FindObjectsByName(const std::string& text, std::vector<HSTObj*>& out) const;
-    // The decorations with a record whose first record's Name has that hash.
-    void FindDecosByName(const num::HashedName& name, std::vector<HSTObj*>& out) const;
-    // The props whose record Name has that hash; also those whose data string has it
-    // (matchInstanceKey) or whose group name has it (matchSecondaryName).
-    void FindProps(const num::HashedName& name, std::vector<HSTProp*>& out, bool matchInstanceKey = false,
-                   bool matchSecondaryName = false) const;
-    // The props whose record's ActiveLogic has that name.
-    void FindPropsByLogic(const num::HashedName& logic, std::vector<HSTProp*>& out) const;
-    void FindPropsGrantingItem(const num::HashedName& item, std::vector<HSTProp*>& out) const;
-    // The "seat" props whose use tile or own tile is (x, y).
-    void FindSeatsAtTile(int32_t x, int32_t y, std::vector<HSTProp*>& out) const;
     void CollectProps(std::vector<HSTProp*>& out) const;
 
     // ---- Spawning ----
@@ -196,67 +172,10 @@ public:
     // A random entry of the spawn list; (0, 0) when it is empty.
     void GetRandomSpawnTile(int32_t& x, int32_t& y) const;
 
-    // ---- Flags, case-insensitive ----
-    // Setting adds a missing name, clearing removes a present one.
-    void SetFlag(const std::string& name, bool value);
-    bool HasFlag(const std::string& name) const;
-
-    // ---- Sync points: parties that wait for each other under a key ----
-    // One more arrival under the key; a new key needs required arrivals.
-    void Arrive(const std::string& key, int32_t required);
-    // True when the key has no entry; false while fewer than required have arrived; once they
-    // all have, the entry goes and the answer is true.
-    bool IsSyncReached(const std::string& key);
-    size_t CountSyncPoints() const { return syncPoints_.size(); }
-
-    // ---- Click waits ----
-    // The action is finished and interrupted when the object of that instance name is clicked.
-    void AddClickWait(HSTAction* action, const std::string& objectName);
-    // Every wait of the action goes; a waiting action calls it as it goes.
-    void RemoveClickWait(const HSTAction* action);
-    size_t CountClickWaits() const { return clickWaits_.size(); }
-    // Ends the actions waiting for this object and, for a prop, calls the listeners of its name
-    // (each once); false when none was waiting or listening.
-    bool OnClick(HSTObj* obj);
-
-    // ---- Click listeners: one-shot callbacks for a click on a prop of a name ----
-    using ClickListenerFn = void (*)(void* receiver, HSTObj* object);
-    void AddClickListener(void* receiver, ClickListenerFn callback, const num::HashedName& objectName);
-    // Every listener of the receiver goes; a receiver calls it as it goes.
-    void RemoveClickListeners(const void* receiver);
-    size_t CountClickListeners() const { return clickListeners_.size(); }
-
-    // ---- Sequence helpers (hint arrows) ----
-    // A one-object helper on the object's name, kept when its Init answers true; null for a null
-    // object, one that is already the current target of an unfinished helper, or a failed Init.
-    HSTSequenceHelper* AddSequenceHelper(HSTObj* obj);
-    // Takes a helper whose Init answered true; it goes once it is finished.
-    void KeepSequenceHelper(HSTSequenceHelper* helper);
-    const std::vector<std::unique_ptr<HSTSequenceHelper>>& GetSequenceHelpers() const { return helpers_; }
-
-    // ---- Tip popups ----
-    // Opens the named tip; the popup panel comes with the level's interface, so for now the
-    // level only keeps which tip shows. The flag, the three texts and the actor are for it.
-    void TriggerTipPopup(const num::HashedName& tip, bool flag, const std::string& first, const std::string& second,
-                         const std::string& third, HSTActor* actor);
-    // Closes the tip popup when one shows.
-    void EndTipPopup();
-    bool IsTipPopupShowing() const { return tipShowing_; }
-    // The tip last opened.
-    const num::HashedName& GetTipPopup() const { return tipPopup_; }
-
     // ---- Score and rules ----
     // The controller's score grows by the points; the last gain becomes the points when show
     // is set or a last gain is shown, else 0. Nothing without a controller.
     void AddScore(int32_t points, bool show);
-    // The level's own variables: "score" and "time_percent" with an operator and a constant,
-    // "inventory_full", "in_cutscene" and "is_event_complete" (each negated by a leading "!").
-    // Anything else is false with a logged line naming it.
-    virtual bool EvaluateVariable(const std::string& variable, const std::string& op, const std::string& constant);
-    // name[value]: "EXIST", "NOT_EXIST" (an object of that instance name), "FLAG", "NOT_FLAG".
-    virtual bool EvaluateBinaryCondition(const num::NamedValue& condition);
-    // "!=", "=", "<", "<=", ">", ">="; any other operator is false and logged.
-    static bool CompareInteger(int32_t left, int32_t right, const std::string& op);
 
     // ---- Cutscene scenery and camera ----
     // Written by the cutscene manager: while on, the camera stands at (x, y) with that scale.
@@ -287,23 +206,18 @@ public:
     void SetGoal(int32_t difficulty, int32_t points);
     // Whether the controller's score has reached the goal of the chosen difficulty.
     bool IsGoalMet() const;
-    // A click at a screen point: the object under it ends the actions waiting for it.
-    bool OnClickAt(const math::Vec2& screenPoint) { return OnClick(PickObjectAt(screenPoint)); }
 
     // ---- Level object, level file, waypoints file, prop differences, temporary levels ----
     using WaypointList = std::vector<HSTWP*>;
     // Called with 0 .. 1 while a stage loads.
     using ProgressCallback = void (*)(float progress);
 
-    // The level's virtual operations in slot order. Those declared elsewhere in this class:
-    // the destructor (5), Tick (6), Render (7), DebugDraw (8), EvaluateBinaryCondition (17),
-    // EvaluateVariable (18), TriggerTipPopup (24), GetTipPopup (26), IsEditing (41), SetFlag (46),
-    // HasFlag (47), SetStage (62), GetDifficulty (67). Slot 33 is empty.
+    // The level's virtual operations, in slot order; the input, query, tip and hint slots are
+    // declared with their topics below.
     bool SaveFile(const std::string& path) override;
     bool LoadFile(const std::string& path) override;
     bool Clear() override;
     const char* GetClassName() const override { return "gamebase"; }
-    virtual void DebugDumpActionQueue();
     virtual void RenderOverlay(const math::Vec2& offset, float scale);
     // Stores the camera without drawing.
     virtual void SetView(const math::Vec2& offset, float scale);
@@ -318,51 +232,24 @@ public:
     virtual bool LoadWaypoints(const std::string& path);
     // Deletes the waypoints of the four lists and of the four saved lists.
     virtual void ClearWaypoints();
-    // Forgets the object wherever the level points at it; returns it.
-    virtual HSTObj* OnObjectRemoved(HSTObj* obj);
     virtual void ResetActors(bool placeAtWaypoints);
-    virtual void CloseOpenTipPopup();
-    virtual void CloseTipPopup();
     virtual void OnSuspend();
     virtual void OnResume();
-    virtual bool OnMouseAltPress(const math::Vec2& point);
-    virtual bool OnMousePress(const math::Vec2& point);
-    virtual bool OnMouseRelease(const math::Vec2& point);
-    virtual bool OnMouseMove(const math::Vec2& point);
-    virtual bool OnMouseWheel(int32_t delta);
     // No camera controller is ever installed.
     virtual void ForwardCameraValue(float) {}
-    virtual bool OnKeyDown(int32_t key);
-    virtual bool OnKeyUp(int32_t key);
     virtual int32_t GetDefaultWidth() const { return kGridWidth; }
     virtual int32_t GetDefaultHeight() const { return kGridHeight; }
-    virtual void SaveLevelFlags();
     virtual bool HasReachedFirstStarGoal() const;
     virtual void StopSpawning();
     virtual void RequestRestart();
-    virtual void AddClickWatch(void* indicator, const num::HashedName& objectName);
-    virtual void AddClickCallback(void* receiver, ClickListenerFn callback, const num::HashedName& objectName);
-    virtual bool StartSequenceHint(const std::string& names);
-    virtual bool ShowObjectHint(HSTObj* obj);
     virtual void ReloadEventGoals();
     virtual void ApplyStageLogic();
-    virtual void CheatFinishLevel();
-    virtual void SetPickupPropsVisible(bool visible);
-    virtual bool RevealHiddenObject(const std::string& name);
     virtual void GoToMapWithFade();
     virtual void NextLevelMode();
-    virtual void OnHowToPlay();
-    virtual bool CanPlayerInteract() const;
-    virtual bool GetRandomExitTile(int32_t& x, int32_t& y) const;
-    virtual void SetTipArrowTarget(HSTObj* target);
-    virtual void ApplyUpgradeReplacements();
-    virtual bool ReplaceObject(const std::string& oldName, const std::string& newName);
     // Goal n for n = 1, 2, 3; 0 for any other n.
     virtual int32_t GetStarGoal(int32_t n) const;
     virtual void OpenEditor();
     virtual void OnEditorClosed() { RequestRestart(); }
-    virtual void OnHoverBegin(HSTObj* obj);
-    virtual void OnHoverEnd(HSTObj* obj);
 
     // Another level file shown in place of this one's contents until RestoreTemporary; a second
     // call replaces the first temporary level. False (logged) when the file cannot be read.
@@ -371,8 +258,6 @@ public:
     bool IsStageTemporary() const { return temporaryActive_; }
     const std::string& GetTemporaryLevel() const { return temporaryLevel_; }
     const std::string& GetTemporaryWaypoints() const { return temporaryWaypoints_; }
-    // The props that stay hidden while a cutscene runs.
-    void FindPropsHiddenInCutscenes(std::vector<HSTProp*>& out) const;
     // Run by Load when it prepares a stage.
     void PrepareLevelObjects();
     // "basic", "queue_spot", "exits" or "cutscene"; "basic" for any other kind.
@@ -398,28 +283,158 @@ public:
     // By kind number (HSTWP::kBasic ...; any other number the basic list) or by kind name
     // ("QUEUE_SPOT", "EXITS", "CUTSCENE", case-insensitive; any other name the basic list).
     const WaypointList& GetWaypointList(int32_t kind) const;
-    const WaypointList& GetWaypointList(const std::string& kindName) const;
     // The waypoint of the kind with that index, the last of the list winning; null when none.
     HSTWP* FindWaypoint(int32_t kind, int32_t index) const;
-    // The waypoint of the named kind with the fewest occupants, the first on ties, when it is
-    // empty (requireEmpty) or holds fewer than the stage's MaxQueue; else null.
-    HSTWP* FindLeastBusyQueue(const std::string& kindName, bool requireEmpty) const;
+
+    // ---- Conditions and variables ----
+    // The level's own variables: "score" and "time_percent" with an operator and a constant,
+    // "inventory_full", "in_cutscene" and "is_event_complete" (each negated by a leading "!").
+    // Anything else is false with a logged line naming it.
+    virtual bool EvaluateVariable(const std::string& variable, const std::string& op, const std::string& constant);
+    // name[value]: "EXIST", "NOT_EXIST" (an object of that instance name), "FLAG", "NOT_FLAG".
+    virtual bool EvaluateBinaryCondition(const num::NamedValue& condition);
+    // "!=", "=", "<", "<=", ">", ">="; any other operator is false and logged.
+    static bool CompareInteger(int32_t left, int32_t right, const std::string& op);
+
+    // ---- Object queries, placement, flags and sync points ----
+    // The list of QUEUE_SPOT, EXITS or CUTSCENE; any other kind the basic list.
+    const WaypointList& GetWaypointList(const num::HashedName& kind) const;
+    // The tile of a random exit; (0, 0) without exits.
+    virtual void GetRandomExitTile(int32_t& x, int32_t& y) const;
+    // The "queue_spot" waypoint of the kind's list with the fewest waiting, the first on ties:
+    // with emptyOnly only when nobody waits there, else only while fewer than the stage's
+    // MaxQueue do. Null without a controller.
+    HSTWP* FindLeastBusyQueue(const num::HashedName& kind, bool emptyOnly) const;
+    // The actor with the fewest groups among those whose groups hold the name (with excludeSelf
+    // and a name other than "self", not those also in "self", unless none is left). "system" is
+    // the "invisibubble" actor, created on first use.
+    HSTActor* GetActor(const num::HashedName& name, bool excludeSelf);
+    // The first actor not marked deleted whose record Name has the name's hash; with create a
+    // new "ACTOR" of that name when there is none.
+    HSTActor* FindActor(const num::HashedName& name, bool create);
+    // Each of these appends to out without clearing it.
+    // The objects whose name equals the text exactly.
+    void FindObjectsByName(const std::string& text, std::vector<HSTObj*>& out) const;
+    // The props with a record whose Name has the hash, or (with the flags) whose instance name
+    // or group name has it.
+    void FindProps(const num::HashedName& name, std::vector<HSTProp*>& out, bool matchIdentityName = false,
+                   bool matchPropName = false) const;
+    void FindPropsByLogic(const num::HashedName& logic, std::vector<HSTProp*>& out) const;
+    // The props whose menu slot (their own when above 0, else their record's) is the slot.
+    void FindPropsBySlot(int32_t slot, std::vector<HSTProp*>& out) const;
+    void FindPropsGrantingItem(const num::HashedName& item, std::vector<HSTProp*>& out) const;
+    // The props whose record lists the state.
+    void FindPropsWithState(const num::HashedName& state, std::vector<HSTProp*>& out) const;
+    void FindPropsHiddenInCutscenes(std::vector<HSTProp*>& out) const;
+    // The props whose record Name contains the text, or (with the flags) whose placed item's
+    // picture or whose instance name does.
+    void FindPropsByText(const std::string& text, std::vector<HSTProp*>& out, bool matchItemSprite,
+                         bool matchPropName) const;
+    // The decorations with a record whose name has the hash.
+    void FindDecosByName(const num::HashedName& name, std::vector<HSTObj*>& out) const;
+    // A seat whose use tile is (x, y), or any prop standing on it.
+    void FindSeatsAtTile(int32_t x, int32_t y, std::vector<HSTProp*>& out) const;
+    // The prop nearest the actor among those of the names (instance names count).
+    HSTProp* FindClosestProp(const HSTActor& actor, const std::vector<num::HashedName>& names) const;
+    // The hidden object of the name joins the objects.
+    virtual void RevealHiddenObject(const std::string& name);
+    // Every prop and decoration of the old name takes the new one; old "new" reveals every
+    // hidden object of the new name instead.
+    virtual void ReplaceObject(const num::HashedName& oldName, const num::HashedName& newName);
+    // The upgrade's prop and decoration replacements; out collects the objects that came.
+    virtual void ApplyUpgradeReplacements(const HSTUpgradeInfo& upgrade, std::vector<HSTObj*>& out);
+    // Every prop that lists the state "prop_pickup".
+    virtual void SetPickupPropsVisible(bool visible);
+    // Setting twice keeps one entry; clearing an absent flag does nothing.
+    virtual void SetFlag(const num::HashedName& name, bool set);
+    virtual bool HasFlag(const num::HashedName& name) const;
+    const std::vector<num::HashedName>& GetFlags() const { return flags_; }
+    // Every flag as a level value 1 of the stage in the current profile.
+    virtual void SaveLevelFlags();
+    // The stage's level values above 0 of the current profile, but none naming "mouse".
+    void LoadLevelFlags();
+    // One more party at the point; a new point needs required parties.
+    void AddSyncArrival(const num::HashedName& name, int32_t required);
+    // True for an unknown point; once every party has arrived the point goes and answers true.
+    bool IsSyncComplete(int32_t nameHash);
+    size_t CountSyncPoints() const { return syncPoints_.size(); }
+
+    // ---- Input, picking, hover, click watches, tips and hints ----
+    // What a click watch calls: the owner and the clicked prop.
+    using ClickCallbackFn = void (*)(void* owner, HSTProp* prop);
+    struct HSTClickWatch {
+        ui::UIWidget* indicator = nullptr;
+        void* owner = nullptr;
+        ClickCallbackFn callback = nullptr;
+        num::HashedName name;
+    };
+    // Each handler takes the pointer position in screen units.
+    virtual void OnMousePress(int32_t button, const math::Vec2& position);
+    virtual void OnMouseRelease(int32_t button, const math::Vec2& position);
+    virtual void OnMouseAltPress(int32_t button, const math::Vec2& position);
+    virtual void OnMouseMove(int32_t button, const math::Vec2& position);
+    virtual void OnMouseWheel(int32_t delta, const math::Vec2& position);
+    virtual void OnKeyDown(int32_t key, const math::Vec2& position);
+    virtual void OnKeyUp(int32_t key, const math::Vec2& position);
+    // A press that reached the world: tip, mode, watches, then a drag or the mode's click.
+    bool OnClick();
+    // The object the pointer would click, or null.
+    HSTObj* GetObjectUnderMouse();
+    // The same at another screen point; the pointer stays where it was.
+    HSTObj* GetObjectAt(const math::Vec2& screenPoint);
+    // The first watch of the target's name goes: its indicator lights up, its callback hears a
+    // prop. False when no watch names the target.
+    bool ConsumeClickWatch(HSTObj* target);
+    void EndPropDrag();
+    virtual bool CanPlayerInteract() const;
+    virtual void OnHoverBegin(HSTObj* object);
+    virtual void OnHoverEnd(HSTObj* object);
+    virtual void AddClickWatch(ui::UIWidget* indicator, const num::HashedName& name);
+    virtual void AddClickCallback(void* owner, ClickCallbackFn callback, const num::HashedName& name);
+    // Every watch whose callback belongs to the owner goes; an owner calls it as it goes.
+    void RemoveClickWatches(const void* owner);
+    const std::vector<HSTClickWatch>& GetClickWatches() const { return clickWatches_; }
+    // The tip from the tip table, once per profile with once set, pointing at the target or the
+    // tip's attention object; the owner's callback hears when it closes.
+    virtual void TriggerTipPopup(const num::HashedName& tip, bool once, HSTObj* target, void* owner,
+                                 HSTTipPopup::Callback callback, HSTObj* defaultTarget);
+    virtual void CloseOpenTipPopup();
+    virtual HSTTipPopup* GetTipPopup() const { return tipPopup_.get(); }
+    virtual void CloseTipPopup();
+    // The object of the name, mapped through the controller's name tables, gets the arrow; an
+    // empty name takes it away.
+    virtual void SetTipArrowTarget(const std::string& name);
+    HSTObj* GetTipArrowTarget() const { return tipArrowTarget_; }
+    bool IsTipArrowShown() const { return tipArrowShown_; }
+    // Once per profile and record: a hint arrow over the named objects in order ("table" is the
+    // object given).
+    virtual void StartSequenceHint(const std::string& recordName, const num::HashedNameList& names, HSTObj* object);
+    // A hint arrow over the object unless one already points at it.
+    virtual void ShowObjectHint(HSTObj* object);
+    const std::vector<std::unique_ptr<HSTSequenceHelper>>& GetSequenceHelpers() const { return helpers_; }
+    // Takes a helper that has started; it goes once it is finished.
+    void KeepSequenceHelper(HSTSequenceHelper* helper);
+    virtual void OnHowToPlay();
+    // Logs the action queues of the actor under the pointer (of its whole party for a customer).
+    virtual void DebugDumpActionQueue();
+    // Developer finish: in the play mode, Ctrl also lifts the score to the third goal.
+    virtual void CheatFinishLevel();
+    // Called when an object leaves the level: every pointer the level keeps to it goes.
+    virtual HSTObj* OnObjectRemoved(HSTObj* obj);
+    HSTObj* GetHoveredObject() const { return hovered_; }
+    HSTProp* GetDraggedProp() const { return dragged_; }
+    HSTObj* GetClickTarget() const { return clickTarget_; }
+    const math::Vec2& GetPointer() const { return pointer_; }
+    // The current mode of the sequence, or null; the level does not own it through this.
+    HSTLevelMode* GetCurrentMode() const { return currentMode_; }
+    void SetCurrentMode(HSTLevelMode* mode) { currentMode_ = mode; }
+    // The score goals 1 to 3; any other n gives 0.
+    void SetStarGoal(int32_t n, int32_t goal)
+    {
+        if (n >= 1 && n <= 3) starGoals_[n - 1] = goal;
+    }
 
 private:
-    struct SyncPoint {
-        num::HashedName key;
-        int32_t arrived = 0;
-        int32_t required = 0;
-    };
-    struct ClickWait {
-        HSTAction* action = nullptr;
-        num::HashedName objectName;
-    };
-    struct ClickListener {
-        void* receiver = nullptr;
-        ClickListenerFn callback = nullptr;
-        num::HashedName objectName;
-    };
     struct SpawnTile {
         int32_t x = 0;
         int32_t y = 0;
@@ -449,10 +464,6 @@ private:
     bool playMode_ = true;
     std::string backgroundName_;
     std::vector<SpawnTile> spawnTiles_;
-    std::vector<num::HashedName> flags_;
-    std::vector<SyncPoint> syncPoints_;
-    std::vector<ClickWait> clickWaits_;
-    std::vector<ClickListener> clickListeners_;
     std::vector<std::unique_ptr<HSTSequenceHelper>> helpers_;
     math::Vec2 origin_;
     math::Vec2 cameraOffset_;
@@ -463,7 +474,6 @@ private:
     float now_ = 0.0f;
     const HSTStageInfo* stage_ = nullptr;
     HSTObj* focus_ = nullptr;
-    HSTObj* attention_ = nullptr;
     HSTObj* highlight_ = nullptr;
     bool startPending_ = false;
     CameraOverride cameraOverride_;
@@ -472,8 +482,6 @@ private:
     num::ColorARGB sceneColor_ = 0;
     ui::UISprite background_;
     int32_t goals_[3] = {0, 0, 0};
-    num::HashedName tipPopup_;
-    bool tipShowing_ = false;
     HSTObjList objects_;
 
     // ---- Level object, level file, waypoints file, prop differences, temporary levels ----
@@ -502,6 +510,24 @@ private:
     ProgressCallback progressCallback_ = nullptr;
     bool loading_ = false;
     bool restartRequested_ = false;
+
+    // ---- Input, picking, hover, click watches, tips and hints ----
+    std::vector<num::HashedName> flags_;
+    struct HSTNamedCount {
+        num::HashedName name;
+        int32_t count = 0;
+        int32_t required = 0;
+    };
+    std::vector<HSTNamedCount> syncPoints_;
+    std::vector<HSTClickWatch> clickWatches_;
+    std::unique_ptr<HSTTipPopup> tipPopup_;
+    HSTObj* tipArrowTarget_ = nullptr;
+    bool tipArrowShown_ = false;
+    HSTObj* hovered_ = nullptr;
+    HSTProp* dragged_ = nullptr;
+    HSTObj* clickTarget_ = nullptr;
+    math::Vec2 pointer_;
+    HSTLevelMode* currentMode_ = nullptr;
     int32_t starGoals_[3] = {0, 0, 0};
 };
 

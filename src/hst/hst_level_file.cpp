@@ -479,12 +479,6 @@ void HSTLevel::SetView(const math::Vec2& offset, float scale)
     zoom_ = scale;
 }
 
-HSTObj* HSTLevel::OnObjectRemoved(HSTObj* obj)
-{
-    ForgetObject(obj);
-    return obj;
-}
-
 bool HSTLevel::HasReachedFirstStarGoal() const
 {
     return controller_ && controller_->GetScore() >= starGoals_[0];

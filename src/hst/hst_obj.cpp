@@ -81,7 +81,7 @@ std::string ToFileName(const std::string& name)
 HSTObj::~HSTObj()
 {
     if (ownsShader_) delete shader_;
-    level_->ForgetObject(this);
+    level_->OnObjectRemoved(this);
 }
 
 HSTObj::Factory::Registry& HSTObj::GetRegistry()

@@ -259,7 +259,7 @@ bool HSTProp::OnClick()
 {
     if (HSTPropLogic* logic = GetLogic(); logic && logic->OnClick()) return true;
     if (!stateInfo_ || stateInfo_->OnClick.empty() || !level_) return false;
-    HSTActor* self = level_->GetActor("self");
+    HSTActor* self = level_->GetActor(num::HashedName("self"), false);
     if (!self) return false;
     // The origin names the list in the queue's log lines.
     if (!self->AddActions(stateInfo_->OnClick, this, false, "hst::HSTProp::OnClick")) return false;

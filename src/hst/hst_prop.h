@@ -51,6 +51,10 @@ public:
     virtual bool IsClickable() const { return true; }
     // A click on the prop, before its state's OnClick list; true when the logic handled it.
     virtual bool OnClick() { return false; }
+    // A press on the prop; true when the prop follows the pointer until the release.
+    virtual bool OnPointerPress(const math::Vec2& world) { return false; }
+    virtual void OnPointerMove(const math::Vec2& world) {}
+    virtual void OnPointerRelease(const math::Vec2& world) {}
     virtual void OnActorSeated(HSTActor* actor) {}
     virtual void OnActorLeave(HSTActor* actor) {}
     virtual void Reset() {}

@@ -33,7 +33,7 @@ HSTSequenceHelper::HSTSequenceHelper(HSTLevel* level) : level_(level)
 
 HSTSequenceHelper::~HSTSequenceHelper()
 {
-    if (level_) level_->RemoveClickListeners(this);
+    if (level_) level_->RemoveClickWatches(this);
 }
 
 bool HSTSequenceHelper::Init(const std::vector<HSTObj*>& objects)
@@ -114,9 +114,9 @@ void HSTSequenceHelper::OnTargetClicked(HSTObj* object)
     UpdateArrow();
 }
 
-void HSTSequenceHelper::OnListenedClick(void* receiver, HSTObj* object)
+void HSTSequenceHelper::OnListenedClick(void* receiver, HSTProp* prop)
 {
-    static_cast<HSTSequenceHelper*>(receiver)->OnTargetClicked(object);
+    static_cast<HSTSequenceHelper*>(receiver)->OnTargetClicked(prop);
 }
 
 void HSTSequenceHelper::ForgetTarget(const HSTObj* object)
@@ -128,7 +128,7 @@ void HSTSequenceHelper::ForgetTarget(const HSTObj* object)
         if (static_cast<int32_t>(i) < index_) --index_;
     }
     if (!wasCurrent) return;
-    level_->RemoveClickListeners(this);
+    level_->RemoveClickWatches(this);
     UpdateArrow();
 }
 
@@ -146,8 +146,8 @@ void HSTSequenceHelper::UpdateArrow()
     arrow_.SetTransform(position, size, 0.0f, 1.0f, 0xFFFFFFFFu);
     showTimer_.duration = showTimer_.remaining = kShowSeconds;
     // One listener per helper: a target that moved on without a click leaves none behind.
-    level_->RemoveClickListeners(this);
-    level_->AddClickListener(this, &HSTSequenceHelper::OnListenedClick, num::HashedName(target->GetData()));
+    level_->RemoveClickWatches(this);
+    level_->AddClickCallback(this, &HSTSequenceHelper::OnListenedClick, num::HashedName(target->GetData()));
 }
 
 } // namespace hst

@@ -16,6 +16,7 @@ namespace hst {
 
 class HSTLevel;
 class HSTObj;
+class HSTProp;
 
 class HSTSequenceHelper {
 public:
@@ -55,7 +56,7 @@ public:
     const math::Counter& GetShowTimer() const { return showTimer_; }
 
 private:
-    static void OnListenedClick(void* receiver, HSTObj* object);
+    static void OnListenedClick(void* receiver, HSTProp* prop);
     // Places the arrow over the current target, shows it for five seconds and listens for a
     // click on the target's name.
     void UpdateArrow();

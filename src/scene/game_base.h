@@ -66,6 +66,8 @@ public:
     bool Empty() const { return objects_.empty(); }
     T* At(size_t index) const { return objects_[index]; }
     const std::vector<T*>& Objects() const { return objects_; }
+    auto begin() const { return objects_.begin(); }
+    auto end() const { return objects_.end(); }
     size_t PendingSize() const { return pending_.size(); }
     T* PendingAt(size_t index) const { return pending_[index]; }
     size_t PendingRemovalSize() const { return removals_.size(); }

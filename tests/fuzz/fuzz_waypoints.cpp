@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         spot->GetSpotFor(queue[0].get(), x, y);
         if (x != spot->GetTileX() || y != spot->GetTileY() || !spot->IsFirstInQueue(queue[0].get())) std::abort();
         for (auto& member : queue) spot->GetSpotFor(member.get(), x, y);
-        level.FindLeastBusyQueue("QUEUE_SPOT", false);
+        level.FindLeastBusyQueue(num::HashedName("QUEUE_SPOT"), false);
         for (auto& member : queue) member.reset();
         if (!spot->GetOccupants().empty()) std::abort();
     }

@@ -476,7 +476,7 @@ TEST_F(ZELRoadTest, PlayOpensTheSalonWhereACustomerWalksInUntilTheTimeIsUp)
     hst::HSTProp* shelf = shelves.front();
     const math::Vec2 middle = shelf->GetPosition() + level.GetTileSize() * 0.5f;
     const math::Vec2 point = (middle - level.GetCameraOffset()) * level.GetZoom();
-    ASSERT_EQ(level.PickObjectAt(point), shelf);
+    ASSERT_EQ(level.GetObjectAt(point), shelf);
     ClickAt(point);
     EXPECT_EQ(shelf->GetUseCount(), 1);
 
@@ -570,7 +570,7 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
         const math::Vec2 feet =
             actor->GetPosition() + math::Vec2(level.GetTileWidth() * 0.5f, level.GetTileHeight() * 0.5f);
         point = (feet - level.GetCameraOffset()) * level.GetZoom();
-        if (level.PickObjectAt(point) == actor) {
+        if (level.GetObjectAt(point) == actor) {
             picked = actor;
             break;
         }

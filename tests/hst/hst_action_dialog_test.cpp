@@ -10,6 +10,7 @@
 #include "hst/hst_bubble.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
+#include "hst/hst_interface_tables.h"
 #include "hst_action_params.h"
 #include "hst_script_fixture.h"
 
@@ -73,6 +74,8 @@ protected:
         texts.AddText("question_key", u"Stay a while?");
         texts.AddText("yes_txt", u"Yes");
         texts.AddText("no_txt", u"No");
+        WriteData(hst::HSTTutorialPopupData::kFile, "TutorialTips = { { Name = \"first_tip\" } }");
+        hst::HSTTutorialPopupData::Instance().Load();
         hst::HSTAction::Register("t_cutscene",
                                  [](hst::HSTActor* a) -> hst::HSTAction* { return new DialogTestCutsceneAction(a); });
         hst::HSTAction::Register("t_hud", [](hst::HSTActor* a) -> hst::HSTAction* { return new DialogTestHudAction(a); });
@@ -101,7 +104,7 @@ ScriptRow DialogRowSpeaks(const std::string& list, float seconds, const std::str
                 EXPECT_EQ(bubble->GetSide(), side);
                 EXPECT_EQ(bubble->GetText(), text);
                 EXPECT_EQ(bubble->GetStyle(), num::HashedName(style));
-                EXPECT_FALSE(t.level->HasFlag("after"));
+                EXPECT_FALSE(t.level->HasFlag(num::HashedName("after")));
             }};
 }
 
@@ -109,7 +112,7 @@ ScriptRow DialogRowSpeaks(const std::string& list, float seconds, const std::str
 ScriptRow DialogRowEnds(const std::string& list, float seconds, const std::string& logged = {})
 {
     return {list, seconds, logged, [](HSTScriptTest& t) {
-                EXPECT_TRUE(t.level->HasFlag("after"));
+                EXPECT_TRUE(t.level->HasFlag(num::HashedName("after")));
                 EXPECT_EQ(t.bob->GetCurrentAction(), nullptr);
             }};
 }
@@ -118,7 +121,7 @@ ScriptRow DialogRowEnds(const std::string& list, float seconds, const std::strin
 ScriptRow DialogRowWaits(const std::string& list, float seconds, const std::string& current)
 {
     return {list, seconds, "", [=](HSTScriptTest& t) {
-                EXPECT_FALSE(t.level->HasFlag("after"));
+                EXPECT_FALSE(t.level->HasFlag(num::HashedName("after")));
                 EXPECT_EQ(DialogCurrentName(*t.bob), current);
             }};
 }
@@ -179,11 +182,14 @@ TEST_F(HSTActionDialogTest, ScriptRows)
          [](HSTScriptTest& t) { EXPECT_TRUE(t.level->GetGameUI()->IsGameScreenVisible()); }},
         {"trigger_tip[first_tip]", kScriptFrame, "",
          [](HSTScriptTest& t) {
-             EXPECT_TRUE(t.level->IsTipPopupShowing());
-             EXPECT_EQ(t.level->GetTipPopup(), num::HashedName("FIRST_TIP"));
+             ASSERT_NE(t.level->GetTipPopup(), nullptr);
+             EXPECT_TRUE(t.level->GetTipPopup()->IsOpen());
          }},
         {"trigger_tip[first_tip], end_tip", kScriptFrame, "",
-         [](HSTScriptTest& t) { EXPECT_FALSE(t.level->IsTipPopupShowing()); }},
+         [](HSTScriptTest& t) {
+             ASSERT_NE(t.level->GetTipPopup(), nullptr);
+             EXPECT_FALSE(t.level->GetTipPopup()->IsOpen());
+         }},
     });
 }
 
@@ -206,7 +212,7 @@ TEST_F(HSTActionDialogTest, TimedLineEndedFromOutsideWaitsForItsBubble)
     }
     EXPECT_EQ(bob->GetDialogBubble(), nullptr);
     Step(kScriptFrame);
-    EXPECT_TRUE(level->HasFlag("after"));
+    EXPECT_TRUE(level->HasFlag(num::HashedName("after")));
 
     ResetWorld();
     bob->AddActions("dialog[hello_key, dialog, 3], set_flag[after]", nullptr, false, "test");
@@ -215,7 +221,7 @@ TEST_F(HSTActionDialogTest, TimedLineEndedFromOutsideWaitsForItsBubble)
     Step(kScriptFrame);
     EXPECT_EQ(bob->GetCurrentAction(), nullptr);
     EXPECT_EQ(bob->GetDialogBubble(), nullptr);
-    EXPECT_FALSE(level->HasFlag("after"));
+    EXPECT_FALSE(level->HasFlag(num::HashedName("after")));
 }
 
 TEST_F(HSTActionDialogTest, UntimedLineEndedFromOutsideClosesItsBubble)
@@ -229,7 +235,7 @@ TEST_F(HSTActionDialogTest, UntimedLineEndedFromOutsideClosesItsBubble)
         bob->GetCurrentAction()->MarkInterrupted();
         Step(2.0f * kScriptFrame);
         EXPECT_EQ(bob->GetDialogBubble(), nullptr);
-        EXPECT_TRUE(level->HasFlag("after"));
+        EXPECT_TRUE(level->HasFlag(num::HashedName("after")));
     }
 }
 
@@ -258,7 +264,7 @@ TEST_F(HSTActionDialogTest, BranchDialogAsksAndWaitsForTheAnswer)
     bob->GetCurrentAction()->MarkInterrupted();
     Step(2.0f * kScriptFrame);
     EXPECT_EQ(bob->GetDialogBubble(), nullptr);
-    EXPECT_TRUE(level->HasFlag("after"));
+    EXPECT_TRUE(level->HasFlag(num::HashedName("after")));
 }
 
 // Every keyword makes its class; the tools' descriptors of the parameters.

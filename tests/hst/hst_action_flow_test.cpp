@@ -358,12 +358,12 @@ TEST_F(HSTFlowTest, ScriptRows)
         // Clicks.
         {"wait_click[oven], t_instant[after]", 0.5f, "",
          [](HSTScriptTest& t) {
-             EXPECT_EQ(t.level->CountClickWaits(), 1u);
-             EXPECT_FALSE(t.level->OnClick(t.table));
-             EXPECT_TRUE(t.level->OnClick(t.oven));
+             EXPECT_EQ(t.level->GetClickWatches().size(), 1u);
+             EXPECT_FALSE(t.level->ConsumeClickWatch(t.table));
+             EXPECT_TRUE(t.level->ConsumeClickWatch(t.oven));
              t.Step(0.05f);
              EXPECT_EQ(Starts(), "after");
-             EXPECT_EQ(t.level->CountClickWaits(), 0u);
+             EXPECT_EQ(t.level->GetClickWatches().size(), 0u);
          }},
         {"wait_click[nowhere], t_instant[after]", 0.1f, "wait_click specified object nowhere which doesn't exist right now",
          starts("after")},
@@ -371,7 +371,7 @@ TEST_F(HSTFlowTest, ScriptRows)
         {"if_then[wait_click[oven], [t_instant[then]]]", 0.1f, "",
          [](HSTScriptTest& t) {
              EXPECT_EQ(Starts(), "then");
-             EXPECT_EQ(t.level->CountClickWaits(), 0u);
+             EXPECT_EQ(t.level->GetClickWatches().size(), 0u);
          }},
 
         // Prop states, compared byte for byte.
@@ -470,11 +470,11 @@ TEST_F(HSTFlowTest, WaitClickFindsObjectsThroughTheNameTablesAndForgetsItsWaitWh
     Controller().SetRefValue("stove", "oven");
     auto action = Started("wait_click", "stove");
     EXPECT_FALSE(action->IsFinished());
-    EXPECT_EQ(level->CountClickWaits(), 1u);
+    EXPECT_EQ(level->GetClickWatches().size(), 1u);
     action.reset();
-    EXPECT_EQ(level->CountClickWaits(), 0u);
+    EXPECT_EQ(level->GetClickWatches().size(), 0u);
     // A click after the action has gone marks nothing.
-    EXPECT_FALSE(level->OnClick(oven));
+    EXPECT_FALSE(level->ConsumeClickWatch(oven));
     EXPECT_TRUE(NoComplaints()) << Log();
 }
 

@@ -194,21 +194,21 @@ TEST_F(HSTPresentTest, ScriptRows)
         // The attention mark, by instance name; an empty or unknown name clears it.
         {"set_attention[oven]", 0.1f, "",
          [](HSTScriptTest& t) {
-             EXPECT_EQ(t.level->GetAttention(), t.oven);
+             EXPECT_EQ(t.level->GetTipArrowTarget(), t.oven);
              EXPECT_TRUE(t.oven->HasAttention());
          }},
         {"set_attention[oven], set_attention", 0.1f, "",
          [](HSTScriptTest& t) {
-             EXPECT_EQ(t.level->GetAttention(), nullptr);
+             EXPECT_EQ(t.level->GetTipArrowTarget(), nullptr);
              EXPECT_FALSE(t.oven->HasAttention());
          }},
         {"set_attention[oven], set_attention[table]", 0.1f, "",
          [](HSTScriptTest& t) {
-             EXPECT_EQ(t.level->GetAttention(), t.table);
+             EXPECT_EQ(t.level->GetTipArrowTarget(), t.table);
              EXPECT_FALSE(t.oven->HasAttention());
              EXPECT_TRUE(t.table->HasAttention());
          }},
-        {"set_attention[nowhere]", 0.1f, "", [](HSTScriptTest& t) { EXPECT_EQ(t.level->GetAttention(), nullptr); }},
+        {"set_attention[nowhere]", 0.1f, "", [](HSTScriptTest& t) { EXPECT_EQ(t.level->GetTipArrowTarget(), nullptr); }},
         // Sounds without a loaded audio manager do nothing, quietly; so does an empty volume.
         {"play_sound[chime], loop_sound[hum], stop_sound[hum], play_sound, loop_sound, stop_sound", 0.1f, "",
          [](HSTScriptTest& t) { EXPECT_TRUE(t.bob->GetCurrentAction() == nullptr); }},
@@ -305,11 +305,11 @@ TEST_F(HSTPresentTest, AttentionNamesPassThroughTheControllersNameTables)
 {
     Controller().SetPropAlias("stove", "oven");
     RunOn(bob, "set_attention[stove]", nullptr);
-    EXPECT_EQ(level->GetAttention(), oven);
+    EXPECT_EQ(level->GetTipArrowTarget(), oven);
     // An object that goes takes the mark with it.
     level->RemoveObject(oven);
     Step(0.1f);
-    EXPECT_EQ(level->GetAttention(), nullptr);
+    EXPECT_EQ(level->GetTipArrowTarget(), nullptr);
 }
 
 // ---- Sound and music -----------------------------------------------------------------------

@@ -173,7 +173,7 @@ TEST_F(HSTActionRefTest, PlacementRows)
         {"show_actor[nobody]", kScriptFrame, "Actor nobody not found for show/hide actor", nullptr},
         // The level deletes the marked actor at the end of the same tick.
         {"remove_actor", kScriptFrame, "",
-         [](HSTScriptTest& t) { EXPECT_EQ(t.level->FindActor(num::HashName("Bob"), false), nullptr); }},
+         [](HSTScriptTest& t) { EXPECT_EQ(t.level->FindActor(num::HashedName("Bob"), false), nullptr); }},
     });
 }
 

@@ -58,7 +58,7 @@ ScriptRow ScoreRowHearts(const std::string& list, int32_t hearts)
 // set, so a set_flag behind it tells the check's answer.
 ScriptRow ScoreRowFlag(const std::string& list, const std::string& flag, bool set, const std::string& logged = {})
 {
-    return {list, kScriptFrame, logged, [=](HSTScriptTest& t) { EXPECT_EQ(t.level->HasFlag(flag), set); }};
+    return {list, kScriptFrame, logged, [=](HSTScriptTest& t) { EXPECT_EQ(t.level->HasFlag(num::HashedName(flag)), set); }};
 }
 
 // Bob's timed upgrades afterwards: the seconds each was given.
@@ -127,7 +127,7 @@ TEST_F(HSTActionScoreTest, ScriptRows)
 // As condition terms the checks answer through their start.
 TEST_F(HSTActionScoreTest, ChecksAsConditionTerms)
 {
-    level->SetFlag("lamp", true);
+    level->SetFlag(num::HashedName("lamp"), true);
     EXPECT_TRUE(bob->EvaluateCondition("check_flag[LAMP]"));
     EXPECT_FALSE(bob->EvaluateCondition("check_notflag[lamp]"));
     EXPECT_TRUE(bob->EvaluateCondition("check_notflag[door]"));

@@ -235,7 +235,7 @@ TEST_F(HSTCustomerGroupTest, TakeoutQueuesOneMemberUnlessTheQueueIsFull)
     for (const auto& [waiting, accepted] : {std::pair{3, true}, {4, false}}) {
         SCOPED_TRACE(waiting);
         ResetWorld();
-        hst::HSTWP* spot = level->GetWaypointList("QUEUE_SPOT").front();
+        hst::HSTWP* spot = level->GetWaypointList(num::HashedName("QUEUE_SPOT")).front();
         hst::HSTActor* queuing[] = {bob, cust, cara, Spawn("Bob")};
         for (int32_t i = 0; i < waiting; ++i) spot->AddOccupant(queuing[i]);
         const size_t objects = level->GetObjects().Size() + level->GetObjects().PendingSize();

@@ -100,7 +100,7 @@ public:
         return Player() && Player()->GetCurrentLine() ? Player()->GetCurrentLine()->Name.GetName() : "";
     }
     // The Bob the level shows now: the scene's own while a scene change is shown.
-    hst::HSTActor* ShownBob() { return level->FindActor(num::HashName("Bob"), false); }
+    hst::HSTActor* ShownBob() { return level->FindActor(num::HashedName("Bob"), false); }
     static std::string CurrentParams(const hst::HSTActor* actor)
     {
         return actor && actor->GetCurrentAction() ? actor->GetCurrentAction()->GetParams() : "";

@@ -39,7 +39,9 @@ protected:
         ASSERT_NE(stage, nullptr);
         level = std::make_unique<HSTLevel>();
         testsupport::LogCapture::Clear();
-        ASSERT_TRUE(level->LoadLevel(stage->LevelFile)) << Log();
+        ASSERT_TRUE(level->Load(stage->LevelFile, std::string(), false, false, std::string())) << Log();
+        // The file holds every station; the prop-menu ones wait among the hidden objects.
+        for (HSTObj* obj : level->GetHiddenObjects().TakeObjects()) level->AddObject(obj);
         ASSERT_TRUE(level->LoadWaypoints(stage->WaypointsFile)) << Log();
     }
     void TearDown() override

@@ -171,10 +171,10 @@ TEST_F(HSTLevelFileTest, TilesAndObjectsOffTheGrid)
     EXPECT_EQ(off->GetTileY(), -2);
     EXPECT_EQ(level->GetTile(off->GetTileX(), off->GetTileY()), nullptr);
     EXPECT_TRUE(Logged("stands on 30, -2 outside the grid"));
-    // Seat look-ups and table groups pass over it.
+    // A look-up of the tile still finds the prop standing there; table groups pass over it.
     std::vector<HSTProp*> seats;
     level->FindSeatsAtTile(30, -2, seats);
-    EXPECT_TRUE(seats.empty());
+    EXPECT_EQ(seats, std::vector<HSTProp*>{dynamic_cast<HSTProp*>(off)});
     level->Tick(0.1f);
 }
 

@@ -36,9 +36,9 @@ TEST_F(HSTLevelServicesTest, SyncPointReleasesEveryPartyOnceEnoughHaveArrived)
     };
     for (const Case& c : cases) {
         hst::HSTLevel fresh;
-        for (int32_t i = 0; i < c.arrivals; ++i) fresh.Arrive("meet0000beef", c.required);
+        for (int32_t i = 0; i < c.arrivals; ++i) fresh.AddSyncArrival(num::HashedName("meet0000beef"), c.required);
         for (size_t i = 0; i < c.answers.size(); ++i) {
-            EXPECT_EQ(fresh.IsSyncReached("MEET0000BEEF"), c.answers[i]) << c.name << " query " << i;
+            EXPECT_EQ(fresh.IsSyncComplete(num::HashedName("MEET0000BEEF").GetHash()), c.answers[i]) << c.name << " query " << i;
         }
         EXPECT_EQ(fresh.CountSyncPoints(), c.left) << c.name;
     }
@@ -46,22 +46,26 @@ TEST_F(HSTLevelServicesTest, SyncPointReleasesEveryPartyOnceEnoughHaveArrived)
 
 TEST_F(HSTLevelServicesTest, SyncKeysMayBeAnyText)
 {
-    level->Arrive("", 2);
-    EXPECT_FALSE(level->IsSyncReached(""));
-    level->Arrive("", 2);
-    EXPECT_TRUE(level->IsSyncReached(""));
-    level->Arrive("a b [c] \"d\"", 1);
-    EXPECT_TRUE(level->IsSyncReached("a b [c] \"d\""));
+    const num::HashedName empty("");
+    level->AddSyncArrival(empty, 2);
+    EXPECT_FALSE(level->IsSyncComplete(empty.GetHash()));
+    level->AddSyncArrival(empty, 2);
+    EXPECT_TRUE(level->IsSyncComplete(empty.GetHash()));
+    const num::HashedName odd("a b [c] \"d\"");
+    level->AddSyncArrival(odd, 1);
+    EXPECT_TRUE(level->IsSyncComplete(odd.GetHash()));
 }
 
 TEST_F(HSTLevelServicesTest, FlagsIgnoreCase)
 {
-    level->SetFlag("Door_Open", true);
-    level->SetFlag("DOOR_OPEN", true);
-    EXPECT_TRUE(level->HasFlag("door_open"));
+    level->SetFlag(num::HashedName("Door_Open"), true);
+    level->SetFlag(num::HashedName("DOOR_OPEN"), true);
+    EXPECT_EQ(level->GetFlags().size(), 1u);
+    EXPECT_TRUE(level->HasFlag(num::HashedName("door_open")));
     EXPECT_TRUE(level->EvaluateBinaryCondition({num::HashedName("flag"), "DOOR_open"}));
-    level->SetFlag("door_OPEN", false);
-    EXPECT_FALSE(level->HasFlag("Door_Open"));
+    level->SetFlag(num::HashedName("door_OPEN"), false);
+    level->SetFlag(num::HashedName("door_OPEN"), false);
+    EXPECT_FALSE(level->HasFlag(num::HashedName("Door_Open")));
     EXPECT_TRUE(level->EvaluateBinaryCondition({num::HashedName("NOT_FLAG"), "door_open"}));
 }
 
@@ -88,20 +92,21 @@ TEST_F(HSTLevelServicesTest, ClickOnTheWatchedObjectEndsItsWaitingActions)
     HSTProp* oven = AddProp("oven", 2, 1);
     hst::HSTAction onTable(nullptr);
     hst::HSTAction onOven(nullptr);
+    const auto interrupt = [](void* owner, HSTProp*) { static_cast<hst::HSTAction*>(owner)->MarkInterrupted(); };
     {
         hst::HSTAction gone(nullptr);
-        level->AddClickWait(&gone, "TABLE");
-        level->RemoveClickWait(&gone);
+        level->AddClickCallback(&gone, interrupt, num::HashedName("TABLE"));
+        level->RemoveClickWatches(&gone);
     }
-    level->AddClickWait(&onTable, "Table");
-    level->AddClickWait(&onOven, "oven");
-    EXPECT_TRUE(level->OnClick(table));
+    level->AddClickCallback(&onTable, interrupt, num::HashedName("Table"));
+    level->AddClickCallback(&onOven, interrupt, num::HashedName("oven"));
+    EXPECT_TRUE(level->ConsumeClickWatch(table));
     EXPECT_TRUE(onTable.IsFinished() && onTable.IsInterrupted());
     EXPECT_FALSE(onOven.IsFinished());
-    EXPECT_FALSE(level->OnClick(table));
-    EXPECT_EQ(level->CountClickWaits(), 1u);
-    level->RemoveClickWait(&onOven);
-    EXPECT_FALSE(level->OnClick(oven));
+    EXPECT_FALSE(level->ConsumeClickWatch(table));
+    EXPECT_EQ(level->GetClickWatches().size(), 1u);
+    level->RemoveClickWatches(&onOven);
+    EXPECT_FALSE(level->ConsumeClickWatch(oven));
     EXPECT_FALSE(onOven.IsFinished());
 }
 
@@ -184,10 +189,11 @@ TEST_F(HSTLevelServicesTest, SeatsAreFoundByTheirUseTileAndTheirOwnTile)
     HSTProp* left = AddProp("seat_left", 6, 4);  // used from (5, 4)
     HSTProp* down = AddProp("seat_down", 5, 3);  // used from (5, 4)
     AddProp("seat_right", 9, 9);
-    AddProp("table", 5, 4);
+    HSTProp* table = AddProp("table", 5, 4);
     std::vector<HSTProp*> found;
     level->FindSeatsAtTile(5, 4, found);
-    EXPECT_EQ(found, (std::vector<HSTProp*>{up, left, down}));
+    // Any prop standing on the tile comes too.
+    EXPECT_EQ(found, (std::vector<HSTProp*>{up, left, down, table}));
     found.clear();
     level->FindSeatsAtTile(6, 4, found);
     EXPECT_EQ(found, (std::vector<HSTProp*>{left}));

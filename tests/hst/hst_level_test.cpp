@@ -172,7 +172,7 @@ TEST_F(HSTLevelTest, PickScansFromTheTopmostTakingOnlyStrictlyPreferredObjects)
             made.push_back(obj);
         }
         const math::Vec2 inside = level->GetTileCorner(10, 10) + level->GetTileSize() * 0.5f;
-        EXPECT_EQ(level->PickObjectAt(inside), made[static_cast<size_t>(c.picked)]);
+        EXPECT_EQ(level->GetObjectAt(inside), made[static_cast<size_t>(c.picked)]);
     }
 }
 
@@ -183,9 +183,9 @@ TEST_F(HSTLevelTest, PickTakesTheScreenPointThroughCameraAndZoom)
     level->SetCameraOffset({0.1f, 0.05f});
     level->SetZoom(2.0f);
     const math::Vec2 world = level->GetTileCorner(10, 10) + level->GetTileSize() * 0.5f;
-    EXPECT_EQ(level->PickObjectAt((world - math::Vec2(0.1f, 0.05f)) * 2.0f), obj);
-    EXPECT_EQ(level->PickObjectAt(world), nullptr);
-    EXPECT_EQ(level->PickObjectAt({0.99f, 0.99f}), nullptr);
+    EXPECT_EQ(level->GetObjectAt((world - math::Vec2(0.1f, 0.05f)) * 2.0f), obj);
+    EXPECT_EQ(level->GetObjectAt(world), nullptr);
+    EXPECT_EQ(level->GetObjectAt({0.99f, 0.99f}), nullptr);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/recording_graphics.h"
+#include "hst/hst_level_mode.h"
 #include "hst/hst_sequence_helper.h"
 #include "hst_world_fixture.h"
 #include "ui/sprite_fixture.h"
@@ -134,9 +135,9 @@ TEST_F(HSTSequenceHelperTest, EachInitFormFindsItsTargetsOrSaysWhyNot)
         // A started helper shows its arrow, listening for its first target; a refused one
         // neither draws nor listens.
         EXPECT_EQ(Draws(helper), row.started);
-        EXPECT_EQ(level->CountClickListeners(), row.started ? 1u : 0u);
+        EXPECT_EQ(level->GetClickWatches().size(), row.started ? 1u : 0u);
     }
-    EXPECT_EQ(level->CountClickListeners(), 0u);
+    EXPECT_EQ(level->GetClickWatches().size(), 0u);
 }
 
 TEST_F(HSTSequenceHelperTest, ArrowShowsForFiveSecondsAfterEveryMove)
@@ -194,56 +195,64 @@ TEST_F(HSTSequenceHelperTest, ArrowSizeFollowsTheZoom)
     EXPECT_FLOAT_EQ(helper.GetArrow().size.y, plain.y * 2.0f);
     ExpectArrowOver(helper, *oven);
     // Started twice, it still leaves one listener.
-    EXPECT_EQ(level->CountClickListeners(), 1u);
+    EXPECT_EQ(level->GetClickWatches().size(), 1u);
 }
 
 TEST_F(HSTSequenceHelperTest, LevelRoutesClicksAndDeletesFinishedHelpers)
 {
-    EXPECT_EQ(level->AddSequenceHelper(nullptr), nullptr);
-    hst::HSTSequenceHelper* helper = level->AddSequenceHelper(oven);
-    ASSERT_NE(helper, nullptr);
+    level->ShowObjectHint(nullptr);
+    EXPECT_TRUE(level->GetSequenceHelpers().empty());
+    level->ShowObjectHint(oven);
+    ASSERT_EQ(level->GetSequenceHelpers().size(), 1u);
+    hst::HSTSequenceHelper* helper = level->GetSequenceHelpers().front().get();
     EXPECT_EQ(helper->GetCurrentTarget(), oven);
     // Already pointed at: no second helper.
-    EXPECT_EQ(level->AddSequenceHelper(oven), nullptr);
+    level->ShowObjectHint(oven);
     EXPECT_EQ(level->GetSequenceHelpers().size(), 1u);
 
     // A click elsewhere reaches no helper; a click on the oven finishes it, and the next tick
     // deletes it.
-    EXPECT_FALSE(level->OnClick(table));
-    EXPECT_TRUE(level->OnClick(oven));
+    EXPECT_FALSE(level->ConsumeClickWatch(table));
+    EXPECT_TRUE(level->ConsumeClickWatch(oven));
     EXPECT_TRUE(helper->IsFinished());
     level->Tick(0.0f);
     EXPECT_TRUE(level->GetSequenceHelpers().empty());
-    EXPECT_EQ(level->CountClickListeners(), 0u);
-    EXPECT_FALSE(level->OnClick(oven));
+    EXPECT_EQ(level->GetClickWatches().size(), 0u);
+    EXPECT_FALSE(level->ConsumeClickWatch(oven));
 
     // A helper that cannot start is not kept: an object whose name no prop has.
     auto* stray = new hst::HSTObj(level.get());
     stray->Init("nowhere");
     level->AddObject(stray);
     testsupport::LogCapture::Clear();
-    EXPECT_EQ(level->AddSequenceHelper(stray), nullptr);
+    level->ShowObjectHint(stray);
     EXPECT_TRUE(Logged("Could not find a prop nowhere so the sequence helper was canceled.")) << Log();
     EXPECT_TRUE(level->GetSequenceHelpers().empty());
 }
 
-TEST_F(HSTSequenceHelperTest, ListenedObjectIsPickedFirst)
+TEST_F(HSTSequenceHelperTest, HintedObjectStaysClickableWhenTheModeKeepsNothing)
 {
     // A point where the table's and the seat's boxes overlap.
     const math::Vec2 point = table->GetPosition() + math::Vec2(1.05f * level->GetTileWidth(), 0.0f);
     ASSERT_TRUE(table->ContainsPoint(point));
     ASSERT_TRUE(seat->ContainsPoint(point));
-    hst::HSTObj* usual = level->PickObjectAt(point);
+    hst::HSTObj* usual = level->GetObjectAt(point);
     ASSERT_TRUE(usual == table || usual == seat);
     hst::HSTProp* other = usual == table ? seat : table;
 
+    // The base mode keeps nothing clickable; only the helper's watch brings its target back.
+    hst::HSTLevelMode keepsNothing(level.get(), "cutscene_exclusive");
+    level->SetCurrentMode(&keepsNothing);
+    EXPECT_EQ(level->GetObjectAt(point), nullptr);
     auto* helper = new hst::HSTSequenceHelper(level.get());
     ASSERT_TRUE(helper->Init(std::vector<hst::HSTObj*>{other}));
     level->KeepSequenceHelper(helper);
-    EXPECT_EQ(level->PickObjectAt(point), other);
-    EXPECT_TRUE(level->OnClick(other));
+    EXPECT_EQ(level->GetObjectAt(point), other);
+    EXPECT_TRUE(level->ConsumeClickWatch(other));
     level->Tick(0.0f);
-    EXPECT_EQ(level->PickObjectAt(point), usual);
+    EXPECT_EQ(level->GetObjectAt(point), nullptr);
+    level->SetCurrentMode(nullptr);
+    EXPECT_EQ(level->GetObjectAt(point), usual);
 }
 
 TEST_F(HSTSequenceHelperTest, RemovedTargetsLeaveTheSequence)
@@ -260,8 +269,8 @@ TEST_F(HSTSequenceHelperTest, RemovedTargetsLeaveTheSequence)
     EXPECT_EQ(Targets(*helper), "10 11");
     EXPECT_EQ(helper->GetCurrentTarget(), seat);
     ExpectArrowOver(*helper, *seat);
-    EXPECT_FALSE(level->OnClick(table));
-    EXPECT_EQ(level->CountClickListeners(), 1u);
+    EXPECT_FALSE(level->ConsumeClickWatch(table));
+    EXPECT_EQ(level->GetClickWatches().size(), 1u);
 
     // A target already passed goes without moving the arrow.
     level->RemoveObject(table);
@@ -273,7 +282,7 @@ TEST_F(HSTSequenceHelperTest, RemovedTargetsLeaveTheSequence)
     level->RemoveObject(seat);
     level->Tick(0.0f);
     EXPECT_TRUE(level->GetSequenceHelpers().empty());
-    EXPECT_EQ(level->CountClickListeners(), 0u);
+    EXPECT_EQ(level->GetClickWatches().size(), 0u);
 }
 
 } // namespace

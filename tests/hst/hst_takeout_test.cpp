@@ -74,7 +74,7 @@ TEST_F(HSTTakeoutTest, ACustomerQueuesAtTheSpotAndIsServedAtTheCounter)
     hst::HSTActor* customer = group->GetLeader();
     EXPECT_EQ(group->GetTableGroup(), nullptr);
 
-    const hst::HSTWP* spot = level->GetWaypointList("QUEUE_SPOT").front();
+    const hst::HSTWP* spot = level->GetWaypointList(num::HashedName("QUEUE_SPOT")).front();
     // The controller's level is not running here: the group follows its member by hand.
     for (int i = 0; i < 400 && group->SyncState() != num::HashedName("WAITING"); ++i) Step(0.1f);
     ASSERT_EQ(group->GetState(), num::HashedName("WAITING")) << Queued(customer) << "\n" << Log();

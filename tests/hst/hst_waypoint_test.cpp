@@ -13,6 +13,7 @@
 #include "core/vfs.h"
 #include "core/write_lua.h"
 #include "graphics/debug_draw.h"
+#include "hst/hst_controller.h"
 #include "hst/hst_stage_table.h"
 #include "text/font_manager.h"
 
@@ -202,7 +203,7 @@ TEST_F(HSTWaypointTest, ListsAreFoundByKindNameOrNumber)
         {"QUEUE_SPOT", 1}, {"queue_spot", 1}, {"Exits", 3}, {"CUTSCENE", 4},
         {"basic", 2},      {"BASIC", 2},      {"spawn", 2}, {"", 2},
     };
-    for (const auto& [name, size] : byName) EXPECT_EQ(level->GetWaypointList(name).size(), size) << name;
+    for (const auto& [name, size] : byName) EXPECT_EQ(level->GetWaypointList(num::HashedName(name)).size(), size) << name;
     const std::pair<int32_t, size_t> byNumber[] = {{0, 2}, {1, 1}, {2, 3}, {3, 4}, {4, 2}, {-1, 2}};
     for (const auto& [kind, size] : byNumber) EXPECT_EQ(level->GetWaypointList(kind).size(), size) << kind;
 }
@@ -243,6 +244,8 @@ TEST_F(HSTWaypointTest, LeastBusyQueueTakesTheFewestFirstOnTiesUnderMaxQueue)
         {"no stage, full", {3}, 0, false, -1},
         {"no queue spots", {}, 3, false, -1},
     };
+    // Queues are only looked for while a controller runs the level.
+    level->SetController(new hst::HSTController);
     for (const Case& c : cases) {
         std::string text = "HST = { queue_spot = {";
         for (size_t i = 0; i < c.occupants.size(); ++i) text += "{},";
@@ -250,14 +253,14 @@ TEST_F(HSTWaypointTest, LeastBusyQueueTakesTheFewestFirstOnTiesUnderMaxQueue)
         stage.MaxQueue = c.maxQueue;
         level->SetStage(c.maxQueue != 0 ? &stage : nullptr);
         std::vector<std::unique_ptr<TraceObj>> actors;
-        const auto& spots = level->GetWaypointList("QUEUE_SPOT");
+        const auto& spots = level->GetWaypointList(num::HashedName("QUEUE_SPOT"));
         for (size_t i = 0; i < c.occupants.size(); ++i) {
             for (auto& actor : MakeActors(c.occupants[i])) {
                 spots[i]->AddOccupant(actor.get());
                 actors.push_back(std::move(actor));
             }
         }
-        const HSTWP* found = level->FindLeastBusyQueue("QUEUE_SPOT", c.requireEmpty);
+        const HSTWP* found = level->FindLeastBusyQueue(num::HashedName("QUEUE_SPOT"), c.requireEmpty);
         EXPECT_EQ(found ? found->GetIndex() : -1, c.expected) << c.what;
         actors.clear();
         for (const auto& spot : spots) EXPECT_TRUE(spot->GetOccupants().empty()) << c.what;

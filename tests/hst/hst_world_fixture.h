@@ -2,6 +2,7 @@
 // log, and prop records written as the tests need them.
 #pragma once
 
+#include "core/keywords.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_level.h"
@@ -70,6 +71,14 @@ protected:
     hst::HSTController& Controller() { return *level->GetController(); }
 
     std::unique_ptr<hst::HSTLevel> level;
+};
+
+// Without a save store the profile keywords need to be told which profile is current: the first.
+class FirstProfileKeywords : public ::Keywords::ProfileSource {
+public:
+    int32_t GetCurrentProfileIndex() const override { return 0; }
+    bool KeepsKeywordsPerProfile() const override { return true; }
+    bool ReadsOldKeywordLayout() const override { return false; }
 };
 
 } // namespace hsttest
