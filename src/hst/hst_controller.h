@@ -147,6 +147,13 @@ public:
     int32_t GetCreatedGroupCount() const { return createdGroups_; }
     void CountCreatedGroup() { ++createdGroups_; }
 
+    // ---- What the level's frame and play mode call (bodies in hst_level_frame.cpp) ----
+    // The score coins in flight; none fly yet. Answers how many are left.
+    virtual int32_t TickFlyingCoins(float frameTime);
+    // The time-up call: no group is sent any more.
+    virtual void StopSpawning() { spawningStopped_ = true; }
+    bool IsSpawningStopped() const { return spawningStopped_; }
+
 private:
     void TickCustomerGroups(HSTLevel& level, float frameTime);
 
@@ -169,6 +176,7 @@ private:
     int32_t groupsLost_ = 0;
     float startingPatience_ = 0.0f;
     int32_t createdGroups_ = 0;
+    bool spawningStopped_ = false;
 };
 
 } // namespace hst
