@@ -4,12 +4,14 @@
 #include "core/keywords.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_event_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_level_mode.h"
 #include "hst/hst_map.h"
 #include "hst/hst_obj.h"
+#include "hst/hst_play_mode.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
@@ -34,9 +36,11 @@ public:
         return HSTEventManager::Init(event);
     }
     void OnTimePercent(int32_t percent) override { percents.push_back(percent); }
+    void OnLevelEnd() override { ++levelEnds; }
     void Tick(float) override { g_lifeTrace.push_back("events"); }
     void Fail(bool closing) override { fails.push_back(closing); }
     int32_t inits = 0;
+    int32_t levelEnds = 0;
     std::vector<int32_t> percents;
     std::vector<bool> fails;
 };
@@ -222,6 +226,43 @@ TEST_F(HSTLevelLifecycleTest, ModesRunToPlayAndTheMapIsAskedForOnce)
     EXPECT_EQ(level->GetCurrentMode(), level->GetModes().back().get());
     for (int i = 0; i < 5; ++i) level->Tick(1.0f / 60.0f);
     EXPECT_EQ(Life().mapRequests, 1);
+}
+
+TEST_F(HSTLevelLifecycleTest, PlayWaitsForTheLastGroupAfterClosingTime)
+{
+    ASSERT_TRUE(level->SetStage(std::string("first")));
+    hst::HSTController& controller = *level->GetController();
+    auto* group = new hst::HSTCustomerGroup(level.get());
+    controller.AddCustomerGroup(group);
+    controller.GetLevelTimer().remaining = 0.01f;
+    level->Tick(0.02f);
+    ASSERT_TRUE(controller.IsSpawningStopped());
+    const auto* play = dynamic_cast<const hst::HSTPlayMode*>(level->GetCurrentMode());
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(play->IsTimeUp());
+    // The group waits for no one: the event's end check runs every frame while it stays.
+    for (int i = 0; i < 3; ++i) level->Tick(0.02f);
+    EXPECT_EQ(ModeName(), "play");
+    EXPECT_EQ(Events().levelEnds, 4);
+    group->SetState("DONE");
+    level->Tick(0.02f);
+    level->Tick(0.02f);
+    EXPECT_TRUE(level->AreModesFinished());
+    EXPECT_EQ(Life().mapRequests, 1);
+}
+
+TEST_F(HSTLevelLifecycleTest, PlayOffersPropsAndCustomersOnly)
+{
+    ASSERT_TRUE(level->SetStage(std::string("first")));
+    hst::HSTProp* prop = AddProp("seat_up", 4, 4);
+    ASSERT_NE(prop, nullptr);
+    auto* plain = new LifeObj(level.get());
+    level->AddObject(plain);
+    std::vector<hst::HSTObj*> candidates{plain, prop, nullptr};
+    level->GetCurrentMode()->FilterClickable(candidates);
+    EXPECT_EQ(candidates, std::vector<hst::HSTObj*>{prop});
+    EXPECT_FALSE(level->GetCurrentMode()->OnObjectClick(plain, {}));
+    EXPECT_TRUE(level->GetCurrentMode()->AllowsGameMenu());
 }
 
 TEST_F(HSTLevelLifecycleTest, RestartRunsAtTheEndOfTheTick)
