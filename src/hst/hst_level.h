@@ -411,6 +411,11 @@ public:
 
 private:
     void ReportProgress(float progress) const;
+    bool IsSequenceMode(const HSTLevelMode* mode) const;
+    // No current mode; one from outside the sequence is deleted.
+    void DropCurrentMode();
+    // Deletes every mode, the current one included.
+    void DropModes();
     void DrawLevelLayers(const math::Vec2& offset, float scale);
 
     struct SyncPoint {

@@ -80,8 +80,8 @@ HSTLevel::HSTLevel()
 HSTLevel::~HSTLevel()
 {
     if (g_currentLevel == this) g_currentLevel = nullptr;
-    modes_.clear();
-    currentMode_ = nullptr;
+    DropModes();
+
     tipPopupWindow_.reset();
     destroying_ = true;
     ClearImpl(true);
@@ -93,11 +93,10 @@ bool HSTLevel::ClearImpl(bool final)
     final = final || destroying_;
     sceneColor_ = 0;
     lastClockPercent_ = 0.0f;
-    currentMode_ = nullptr;
     focus_ = nullptr;
     // Helpers point at objects and modes at the level: both go before anything they point at.
     helpers_.clear();
-    modes_.clear();
+    DropModes();
     clickWaits_.clear();
     clickListeners_.clear();
     syncPoints_.clear();
@@ -151,7 +150,7 @@ bool HSTLevel::SetStage(const std::string& name)
     const bool editing = IsEditing();
     if (!editing) loading_ = true;
     focus_ = nullptr;
-    currentMode_ = nullptr;
+    DropCurrentMode();
     regionMusicTheme_.clear();
     stageName_ = name;
     stage_ = HSTStageData::Instance().Find(num::HashedName(name));
@@ -236,10 +235,27 @@ void HSTLevel::PrepareLevelObjects()
     helpers_.clear();
 }
 
+bool HSTLevel::IsSequenceMode(const HSTLevelMode* mode) const
+{
+    return std::any_of(modes_.begin(), modes_.end(), [mode](const auto& own) { return own.get() == mode; });
+}
+
+void HSTLevel::DropCurrentMode()
+{
+    // A mode that stands in for one of the sequence (help) is not in the list but the level's.
+    if (!IsSequenceMode(currentMode_)) delete currentMode_;
+    currentMode_ = nullptr;
+}
+
+void HSTLevel::DropModes()
+{
+    DropCurrentMode();
+    modes_.clear();
+}
+
 void HSTLevel::BuildModes()
 {
-    modes_.clear();
-    currentMode_ = nullptr;
+    DropModes();
     modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "LevelStart", false));
     modes_.push_back(std::make_unique<HSTPassMode>(this, "upgrade"));
     modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "EndUpgradeMode", false));
