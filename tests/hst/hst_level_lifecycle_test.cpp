@@ -75,6 +75,20 @@ public:
     std::vector<float> ticks;
 };
 
+// A mode that writes down what the level asks of it.
+class LifeMode : public hst::HSTLevelMode {
+public:
+    LifeMode(hst::HSTLevel* level, int32_t* deleted) : HSTLevelMode(level, "help"), deleted_(deleted) {}
+    ~LifeMode() override { ++*deleted_; }
+    void Enter() override { ++enters; }
+    void Exit() override { ++exits; }
+    int32_t enters = 0;
+    int32_t exits = 0;
+
+private:
+    int32_t* deleted_;
+};
+
 class LifeProfileSource : public ::Keywords::ProfileSource {
 public:
     int32_t GetCurrentProfileIndex() const override { return 0; }
@@ -263,6 +277,28 @@ TEST_F(HSTLevelLifecycleTest, PlayOffersPropsAndCustomersOnly)
     EXPECT_EQ(candidates, std::vector<hst::HSTObj*>{prop});
     EXPECT_FALSE(level->GetCurrentMode()->OnObjectClick(plain, {}));
     EXPECT_TRUE(level->GetCurrentMode()->AllowsGameMenu());
+}
+
+TEST_F(HSTLevelLifecycleTest, ANextModeTakesOverWithoutEnterAndTheDoneModeGoes)
+{
+    ASSERT_TRUE(level->SetStage(std::string("first")));
+    const size_t modes = level->GetModes().size();
+    int32_t deleted = 0;
+    auto* help = new LifeMode(level.get(), &deleted);
+    level->GetCurrentMode()->SetNextMode(help);
+    level->GetCurrentMode()->SetDone(true);
+    level->Tick(0.0f);
+    EXPECT_EQ(level->GetCurrentMode(), help);
+    EXPECT_EQ(help->enters, 0);
+    EXPECT_EQ(level->GetModes().size(), modes - 1) << "the play mode that handed over is gone";
+    help->SetDone(true);
+    level->Tick(0.0f);
+    // Outside the sequence, nothing follows it: the level is through.
+    EXPECT_EQ(help->exits, 1);
+    EXPECT_TRUE(level->AreModesFinished());
+    EXPECT_EQ(Life().mapRequests, 1);
+    ASSERT_TRUE(level->SetStage(std::string("first")));
+    EXPECT_EQ(deleted, 1);
 }
 
 TEST_F(HSTLevelLifecycleTest, RestartRunsAtTheEndOfTheTick)
