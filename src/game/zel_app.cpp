@@ -16,6 +16,7 @@
 #include "game/zel_keys.h"
 #include "game/zel_loading_state.h"
 #include "game/zel_menu_state.h"
+#include "game/zel_game_state.h"
 #include "game/zel_salon_test_state.h"
 #include "gameflow/screens/game_flow_rms.h"
 #include "gameflow/game_flow_manager.h"
@@ -500,6 +501,11 @@ void ZELApp::SetupMainMenu()
     if (!flow.Find(ZELSalonTestState::kStateName)) {
         flow.AddTransitionState(ZELSalonTestState::kStateName,
                                 new ZELSalonTestState(gameflow::GameFlowLayerService::CameraOf(*this)));
+    }
+    // The running level; Play still opens the test salon.
+    if (!flow.Find(ZELGameState::kStateName)) {
+        flow.AddTransitionState(ZELGameState::kStateName,
+                                new ZELGameState(gameflow::GameFlowLayerService::CameraOf(*this)));
     }
     // The game's menu state stands in for the standard one; the standard set-up binds its
     // buttons all the same.

@@ -5,6 +5,7 @@
 #include "hst/hst_bubble.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_event_manager.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_profile.h"
@@ -42,7 +43,7 @@ gameflow::GameState* FindMapState()
 
 HSTProfile* HSTConfig::CreateProfile() { return new HSTProfile; }
 HSTController* HSTConfig::CreateController(HSTLevel*) { return new HSTController; }
-HSTEventManager* HSTConfig::CreateEventManager(HSTLevel*) { return nullptr; }
+HSTEventManager* HSTConfig::CreateEventManager(HSTLevel*) { return new HSTEventManager; }
 HSTGameUI* HSTConfig::CreateGameUI(HSTLevel* level) { return new HSTGameUI(level); }
 HSTStartLevelUI* HSTConfig::CreateStartLevelUI() { return nullptr; }
 HSTReplayLevelUI* HSTConfig::CreateReplayLevelUI() { return nullptr; }

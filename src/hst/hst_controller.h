@@ -156,6 +156,12 @@ public:
     virtual bool BlocksInteraction() const;
     // Orders of the first item ask for the second from now on.
     void SetItemReplacement(const num::HashedName& from, const num::HashedName& to);
+    // ---- What the level's frame and play mode call (bodies in hst_level_frame.cpp) ----
+    // The score coins in flight; none fly yet. Answers how many are left.
+    virtual int32_t TickFlyingCoins(float frameTime);
+    // The time-up call: no group is sent any more.
+    virtual void StopSpawning() { spawningStopped_ = true; }
+    bool IsSpawningStopped() const { return spawningStopped_; }
 
 private:
     void TickCustomerGroups(HSTLevel& level, float frameTime);
@@ -179,6 +185,7 @@ private:
     int32_t groupsLost_ = 0;
     float startingPatience_ = 0.0f;
     int32_t createdGroups_ = 0;
+    bool spawningStopped_ = false;
 };
 
 } // namespace hst

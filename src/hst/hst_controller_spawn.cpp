@@ -62,6 +62,7 @@ void HSTController::StartLevel(HSTLevel& level)
     const HSTStageInfo* stage = level.GetStage();
     running_ = stage != nullptr;
     levelOver_ = false;
+    spawningStopped_ = false;
     groupsSpawned_ = groupsServed_ = groupsLost_ = 0;
     levelTimer_ = math::Counter(stage ? stage->Time : 0.0f);
     // Due at once: the first group comes on the first tick.
@@ -71,13 +72,18 @@ void HSTController::StartLevel(HSTLevel& level)
 
 void HSTController::Tick(HSTLevel& level, float frameTime)
 {
-    if (!running_ || levelOver_) return;
+    if (!running_) return;
+    // After closing time the groups still in the salon finish their visit.
+    if (levelOver_) {
+        TickCustomerGroups(level, frameTime);
+        return;
+    }
     const HSTStageInfo* stage = level.GetStage();
     levelTimer_.Tick(frameTime);
     spawnTimer_.Tick(frameTime);
     // A group is due on the interval itself; the overshoot counts towards the next one, but a
     // long frame brings one group, not a burst.
-    if (stage && !stage->NoSpawn && spawnTimer_.remaining <= 0.0f) {
+    if (stage && !stage->NoSpawn && !spawningStopped_ && spawnTimer_.remaining <= 0.0f) {
         const float interval = static_cast<float>(std::max(stage->SpawnInterval, 0));
         spawnTimer_.duration = interval;
         spawnTimer_.remaining += interval;

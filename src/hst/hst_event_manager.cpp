@@ -7,4 +7,11 @@ void HSTEventManager::TriggerEventProgress()
     if (hasEvent && progress < target) ++progress;
 }
 
+bool HSTEventManager::Init(const num::HashedName& event)
+{
+    hasEvent = !event.IsEmpty();
+    progress = 0;
+    return hasEvent;
+}
+
 } // namespace hst

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/hashed_name.h"
+
 namespace hst {
 
 class HSTEventManager {
@@ -24,6 +26,20 @@ public:
     virtual void TriggerEventProgress();
     // The current event has reached its target.
     virtual bool IsEventComplete() const { return hasEvent && progress >= target; }
+
+    // ---- What the level calls; the event rules fill them in ----
+    // The stage's event is set up; false when there is none to set up.
+    virtual bool Init(const num::HashedName& event);
+    // The event's goals are read when play starts, then the play begins.
+    virtual void InitLogic() {}
+    virtual void OnEnterLevel() {}
+    // The level clock's whole percent changed.
+    virtual void OnTimePercent(int32_t percent) {}
+    // Nobody waits for the player after closing time; called every frame from then on.
+    virtual void OnLevelEnd() {}
+    virtual void Tick(float frameTime) {}
+    // The event ends unfinished; closing (a restart) hides its panel quietly.
+    virtual void Fail(bool closing) {}
 
     Countdown countdown;
     bool hasEvent = false;

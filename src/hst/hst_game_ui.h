@@ -73,12 +73,24 @@ public:
 
     HSTLevel* GetLevel() const { return level_; }
 
+    // ---- What the level's frame and lifecycle call; the HUD's panels fill them in ----
+    virtual void Tick(float frameTime) {}
+    // The dim layers of the open popups, under the world's overlays.
+    virtual void RenderPopupDims(const math::Vec2& offset, float zoom) {}
+    virtual void ShowPauseButton(bool show) { pauseButtonShown_ = show; }
+    bool IsPauseButtonShown() const { return pauseButtonShown_; }
+    // The in-level menu; the level opens it when the window loses the focus during play.
+    virtual void ShowGameMenu() { ++gameMenuRequests_; }
+    int32_t CountGameMenuRequests() const { return gameMenuRequests_; }
+
 protected:
     HSTLevel* level_;
     std::vector<const HSTItemInfo*> pickups_;
     bool gameScreenVisible_ = true;
     bool visible_ = true;
     std::map<std::string, std::unique_ptr<ui::UISprite>> icons_;
+    bool pauseButtonShown_ = true;
+    int32_t gameMenuRequests_ = 0;
 };
 
 } // namespace hst

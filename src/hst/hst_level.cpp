@@ -30,7 +30,6 @@ namespace hst {
 
 namespace {
 
-constexpr int32_t kBGSceneEditorKey = 114;  // F3
 
 // Calls fn for every prop of the list, pending ones included.
 template <class Fn>
@@ -44,31 +43,6 @@ void ForEachLevelProp(const HSTObjList& list, Fn&& fn)
 } // namespace
 
 // ---- HSTLevel -----------------------------------------------------------------------------
-
-HSTLevel::HSTLevel()
-{
-    baseProps_.SetOwning(false);
-    CreateTiles(kGridWidth, kGridHeight);
-    bgScene_ = background::BGScene::Create();
-    // F2 belongs to the game's own developer keys.
-    bgScene_->SetEditorKey(kBGSceneEditorKey);
-}
-
-HSTLevel::~HSTLevel()
-{
-    // The cutscene manager drives actors, and groups point at actors while actors ask for their
-    // group as they go: both go first. Helpers point at objects and leave listeners here.
-    helpers_.clear();
-    cutsceneManager_.reset();
-    controller_.reset();
-    baseProps_.DeleteObjects();
-    objects_.DeleteObjects();
-    hiddenObjects_.DeleteObjects();
-    savedObjects_.SetOwning(true);
-    savedObjects_.DeleteObjects();
-    ClearWaypoints();
-    gameUI_.reset();
-}
 
 void HSTLevel::SetController(HSTController* controller)
 {
@@ -149,75 +123,6 @@ math::Vec2 HSTLevel::ScreenToWorld(const math::Vec2& screen) const
 void HSTLevel::RemoveObject(HSTObj* obj)
 {
     if (obj) obj->SetRemovalMark(true);
-}
-
-void HSTLevel::Tick(float frameTime)
-{
-    now_ = util::Timer::GetTime();
-    // The stage's first tick is where the level starts running.
-    if (startPending_) {
-        startPending_ = false;
-        if (cutsceneManager_) cutsceneManager_->OnEvent(this, "LevelStart");
-    }
-    if (!paused_) {
-        const float scaled = frameTime * timeScale_;
-        objects_.BeginWalk();
-        for (size_t i = objects_.Size(); i-- > 0;) objects_.At(i)->Tick(scaled);
-        // Groups add their actors while the list is walked; they join it below. No group comes
-        // in while a cutscene has the stage.
-        if (controller_ && !IsInCutscene()) controller_->Tick(*this, scaled);
-        objects_.FlushPending();
-        // Fades and camera moves run in real seconds, whatever the game speed.
-        if (cutsceneManager_) cutsceneManager_->Tick(frameTime);
-    }
-    // Out of a cutscene, played to its end or skipped: the player gets the HUD and camera back.
-    const bool inCutscene = IsInCutscene();
-    if (wasInCutscene_ && !inCutscene) {
-        SetCameraOverride(0.0f, 0.0f, 0.0f, false);
-        if (gameUI_) gameUI_->SetVisible(true);
-    }
-    wasInCutscene_ = inCutscene;
-    objects_.RemoveFlaggedObjects();
-    SortObjectsForDrawing();
-    for (size_t i = 0; i < helpers_.size();) {
-        helpers_[i]->Tick(frameTime);
-        if (helpers_[i]->IsFinished()) {
-            helpers_.erase(helpers_.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
-}
-
-void HSTLevel::Render()
-{
-    objects_.BeginWalk();
-    for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->RenderShadow(cameraOffset_, zoom_);
-    for (size_t i = 0; i < objects_.Size(); ++i) {
-        HSTObj* obj = objects_.At(i);
-        if (obj->GetExtraFlag()) continue;
-        obj->Render(cameraOffset_, zoom_);
-        // A customer's party draws its table once its last seated member is down.
-        auto* actor = controller_ ? dynamic_cast<HSTActor*>(obj) : nullptr;
-        if (HSTCustomerGroup* group = actor ? controller_->FindCustomerGroupOfActor(actor) : nullptr)
-            group->RenderSeated(actor, cameraOffset_, zoom_);
-    }
-    for (size_t i = 0; i < objects_.Size(); ++i) {
-        HSTObj* obj = objects_.At(i);
-        if (!obj->GetExtraFlag()) obj->RenderOverlay(cameraOffset_, zoom_);
-    }
-    objects_.FlushPending();
-    for (const auto& helper : helpers_) {
-        if (!helper->IsFinished()) helper->Render(cameraOffset_, zoom_);
-    }
-    if (cutsceneManager_) cutsceneManager_->Render(cameraOffset_, zoom_);
-}
-
-void HSTLevel::DebugDraw()
-{
-    objects_.BeginWalk();
-    for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->DebugDraw(cameraOffset_, zoom_);
-    objects_.FlushPending();
 }
 
 // ---- Waypoints ----------------------------------------------------------------------------

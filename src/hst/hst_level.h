@@ -41,6 +41,7 @@ class HSTLevelMode;
 class HSTObj;
 class HSTProp;
 class HSTSequenceHelper;
+class HSTTipPopup;
 class HSTWP;
 struct HSTStageInfo;
 struct HSTUpgradeInfo;
@@ -108,7 +109,8 @@ public:
     math::Vec2 ScreenToWorld(const math::Vec2& screen) const;
 
     float GetTimeScale() const { return timeScale_; }
-    void SetTimeScale(float scale) { timeScale_ = scale; }
+    // Kept within 0 .. 100.
+    void SetTimeScale(float scale);
     bool IsPaused() const { return paused_; }
     void SetPaused(bool paused) { paused_ = paused; }
     // While the level is edited its actors get no logics.
@@ -118,7 +120,8 @@ public:
     float GetNow() const { return now_; }
 
     const HSTStageInfo* GetStage() const { return stage_; }
-    // The cutscene manager takes the stage's triggers, and the next tick raises "LevelStart".
+    // Attaches a stage without loading it: the cutscene manager takes the stage's triggers, and
+    // the next tick raises "LevelStart". SetStage by name loads the stage whole.
     void SetStage(const HSTStageInfo* stage);
     // The stage's Name; empty without a stage.
     const std::string& GetStageName() const;
@@ -135,13 +138,13 @@ public:
     HSTCutsceneManager* GetCutsceneManager() const { return cutsceneManager_.get(); }
     // Takes the manager; it gets its triggers when the next stage is set.
     void SetCutsceneManager(HSTCutsceneManager* manager);
-    // The level has no event manager yet.
-    HSTEventManager* GetEventManager() const { return nullptr; }
+    // Null until the first clear makes one.
+    HSTEventManager* GetEventManager() const { return eventManager_.get(); }
     // Whether the cutscene manager runs a cutscene.
     bool IsInCutscene() const;
-    // Whether the play mode is the current mode; the level has no modes yet, so it is set from
-    // outside and true from the start.
-    bool IsInPlayMode() const { return playMode_; }
+    // Whether the current mode is "play". A level whose stage was only attached has no modes:
+    // then the flag set from outside answers, true from the start.
+    bool IsInPlayMode() const;
     void SetPlayMode(bool on) { playMode_ = on; }
 
     HSTObj* GetFocus() const { return focus_; }
@@ -154,13 +157,15 @@ public:
     HSTObjList& GetObjects() { return objects_; }
     const HSTObjList& GetObjects() const { return objects_; }
 
-    // Latches now; unless paused, ticks the objects by the scaled frame time, last first, and
-    // the controller; then takes in the pending objects, deletes the removable ones and sorts
-    // for drawing. Every frame the sequence helpers tick and the finished ones go.
+    // Latches now, then passes the scaled frame time on in a fixed order (hst_level_frame.cpp):
+    // background, coins, HUD and tip popup, the mode advance and the mode's tick, the clock
+    // report; from there on nothing moves while paused: effects, cutscenes, waypoints, objects
+    // (last first), tiles, helpers and events; a requested restart runs last. Without modes
+    // (a stage only attached) the level ticks the controller itself after the objects.
     virtual void Tick(float frameTime);
-    // Shadows, then objects, then overlays, in draw order; objects with the extra flag are
-    // drawn by their render group and skipped in the last two passes. The unfinished sequence
-    // helpers' arrows come last.
+    // Shadows, then objects, then overlays, in draw order, at the level's view; objects with
+    // the extra flag are drawn by their render group and skipped in the last two passes. The
+    // unfinished sequence helpers' arrows come last.
     virtual void Render();
     void DebugDraw();
 
@@ -209,8 +214,6 @@ public:
 
     // ---- Level object, level file, waypoints file, prop differences, temporary levels ----
     using WaypointList = std::vector<HSTWP*>;
-    // Called with 0 .. 1 while a stage loads.
-    using ProgressCallback = void (*)(float progress);
 
     // The level's virtual operations, in slot order; the input, query, tip and hint slots are
     // declared with their topics below.
@@ -218,36 +221,20 @@ public:
     bool LoadFile(const std::string& path) override;
     bool Clear() override;
     const char* GetClassName() const override { return "gamebase"; }
-    virtual void RenderOverlay(const math::Vec2& offset, float scale);
-    // Stores the camera without drawing.
-    virtual void SetView(const math::Vec2& offset, float scale);
-    virtual void BuildModes();
     virtual bool SavePropDiff(const std::string& path);
     virtual bool LoadPropDiff(const std::string& path);
     virtual bool Load(const std::string& levelFile, const std::string& waypointsFile, bool prepare, bool temporary,
                       const std::string& bgSceneName);
     virtual bool RestoreTemporary();
-    virtual bool ClearImpl(bool final);
     virtual bool SaveWaypoints(const std::string& path);
     virtual bool LoadWaypoints(const std::string& path);
     // Deletes the waypoints of the four lists and of the four saved lists.
     virtual void ClearWaypoints();
-    virtual void ResetActors(bool placeAtWaypoints);
-    virtual void OnSuspend();
-    virtual void OnResume();
     // No camera controller is ever installed.
     virtual void ForwardCameraValue(float) {}
     virtual int32_t GetDefaultWidth() const { return kGridWidth; }
     virtual int32_t GetDefaultHeight() const { return kGridHeight; }
-    virtual bool HasReachedFirstStarGoal() const;
-    virtual void StopSpawning();
-    virtual void RequestRestart();
     virtual void ReloadEventGoals();
-    virtual void ApplyStageLogic();
-    virtual void GoToMapWithFade();
-    virtual void NextLevelMode();
-    // Goal n for n = 1, 2, 3; 0 for any other n.
-    virtual int32_t GetStarGoal(int32_t n) const;
     virtual void OpenEditor();
     virtual void OnEditorClosed() { RequestRestart(); }
 
@@ -258,18 +245,12 @@ public:
     bool IsStageTemporary() const { return temporaryActive_; }
     const std::string& GetTemporaryLevel() const { return temporaryLevel_; }
     const std::string& GetTemporaryWaypoints() const { return temporaryWaypoints_; }
-    // Run by Load when it prepares a stage.
-    void PrepareLevelObjects();
     // "basic", "queue_spot", "exits" or "cutscene"; "basic" for any other kind.
     static const char* GetWaypointKindName(int32_t kind) { return HSTWP::KindName(kind); }
 
     const std::string& GetBackgroundName() const { return backgroundName_; }
     background::BGScene* GetBGScene() const { return bgScene_.get(); }
     const std::string& GetTemporaryBGSceneName() const { return temporaryBGSceneName_; }
-    const std::string& GetRegionMusicTheme() const { return regionMusicTheme_; }
-    void SetProgressCallback(ProgressCallback callback) { progressCallback_ = callback; }
-    bool IsLoading() const { return loading_; }
-    bool IsRestartRequested() const { return restartRequested_; }
     bool WasLoadedFromFile() const { return loadedFromFile_; }
     HSTObjList& GetHiddenObjects() { return hiddenObjects_; }
     const HSTObjList& GetHiddenObjects() const { return hiddenObjects_; }
@@ -425,8 +406,8 @@ public:
     HSTProp* GetDraggedProp() const { return dragged_; }
     HSTObj* GetClickTarget() const { return clickTarget_; }
     const math::Vec2& GetPointer() const { return pointer_; }
-    // The current mode of the sequence, or null; the level does not own it through this.
-    HSTLevelMode* GetCurrentMode() const { return currentMode_; }
+    // A mode from outside the sequence (a help screen) becomes the level's to delete when the
+    // level moves on from it.
     void SetCurrentMode(HSTLevelMode* mode) { currentMode_ = mode; }
     // The score goals 1 to 3; any other n gives 0.
     void SetStarGoal(int32_t n, int32_t goal)
@@ -434,16 +415,81 @@ public:
         if (n >= 1 && n <= 3) starGoals_[n - 1] = goal;
     }
 
+    // ---- Lifecycle, stages and modes (hst_level_lifecycle.cpp) ----
+    // The level alive now; null between levels.
+    static HSTLevel* GetCurrent();
+    // Clears the level, builds its modes, loads the stage's level and waypoints files, binds the
+    // services and enters the first mode. False (logged) for an unknown stage or a level file
+    // that does not load.
+    virtual bool SetStage(const std::string& name);
+    const std::string& GetStageKey() const { return stageName_; }
+    bool IsLoading() const { return loading_; }
+    // Empties the level; unless final the services are made anew and the grid has the default
+    // size.
+    virtual bool ClearImpl(bool final);
+    // Reload data: the tables are read again and a restart is requested. Otherwise the stage
+    // is looked up again, its logic, difficulty and star goals applied and the controller
+    // reset.
+    void ResetLevel(bool reloadData);
+    void PrepareLevelObjects();
+    virtual void BuildModes();
+    virtual void NextLevelMode();
+    HSTLevelMode* GetCurrentMode() const { return currentMode_; }
+    const std::vector<std::unique_ptr<HSTLevelMode>>& GetModes() const { return modes_; }
+    bool AreModesFinished() const { return modesFinished_; }
+    // The restart runs at the end of the next tick.
+    virtual void RequestRestart();
+    void DoRestartLevel();
+    bool IsRestartRequested() const { return restartRequested_; }
+    // Actors the stage does not list go; each listed actor is reset, or made, at its basic
+    // waypoint (placed there with placeAtWaypoints).
+    virtual void ResetActors(bool placeAtWaypoints);
+    void PauseObjects();
+    void ResumeObjects();
+    // The stage's "Logic" items: "challenge", "set_initial_hearts[n]", any other the stage
+    // parameter.
+    virtual void ApplyStageLogic();
+    bool IsChallenge() const { return challenge_; }
+    const num::NamedValue& GetStageParameter() const { return stageParameter_; }
+    // Goal n for n = 1, 2, 3; 0 for any other n.
+    virtual int32_t GetStarGoal(int32_t n) const;
+    virtual bool HasReachedFirstStarGoal() const;
+    virtual void StopSpawning();
+    virtual void OnSuspend();
+    virtual void OnResume();
+    // Asks the game flow for the map state behind the "fade" transition.
+    virtual void GoToMapWithFade();
+    // Called with 0 .. 1 while a stage loads.
+    using ProgressFn = void (*)(float progress);
+    void SetProgressCallback(ProgressFn callback) { progressCallback_ = callback; }
+    const std::string& GetRegionMusicTheme() const { return regionMusicTheme_; }
+
+    // ---- Frame and drawing (hst_level_frame.cpp) ----
+    // The view is stored (or the cutscene override taken) and the layers drawn in order.
+    virtual void Render(const math::Vec2& offset, float scale);
+    virtual void RenderOverlay(const math::Vec2& offset, float scale);
+    virtual void DebugDraw(const math::Vec2& offset, float scale);
+    virtual void SetView(const math::Vec2& offset, float scale);
+    // The view last passed to Render, before any override.
+    const math::Vec2& GetRawViewOffset() const { return rawViewOffset_; }
+    float GetRawViewScale() const { return rawViewScale_; }
+    // The whole percent of the level clock last passed to the event manager.
+    float GetLastClockPercent() const { return lastClockPercent_; }
+
 private:
+    void ReportProgress(float progress) const;
+    bool IsSequenceMode(const HSTLevelMode* mode) const;
+    // No current mode; one from outside the sequence is deleted.
+    void DropCurrentMode();
+    // Deletes every mode, the current one included.
+    void DropModes();
+    void DrawLevelLayers(const math::Vec2& offset, float scale);
+
     struct SpawnTile {
         int32_t x = 0;
         int32_t y = 0;
     };
 
-    void ReportProgress(float progress) const
-    {
-        if (progressCallback_) progressCallback_(progress);
-    }
     // Sets the types of the tile entries of the reader's "Tiles" table that lie on the grid.
     void ReadTileTypes(script::ReadLua& reader);
     // Objects list, hidden list or base props for an object read from a level file.
@@ -507,7 +553,7 @@ private:
     bool temporaryActive_ = false;
     bool loadedFromFile_ = false;
     std::string regionMusicTheme_;
-    ProgressCallback progressCallback_ = nullptr;
+    ProgressFn progressCallback_ = nullptr;
     bool loading_ = false;
     bool restartRequested_ = false;
 
@@ -529,6 +575,19 @@ private:
     math::Vec2 pointer_;
     HSTLevelMode* currentMode_ = nullptr;
     int32_t starGoals_[3] = {0, 0, 0};
+
+    // ---- Lifecycle, stages and modes ----
+    std::string stageName_;
+    std::vector<std::unique_ptr<HSTLevelMode>> modes_;
+    bool modesFinished_ = false;
+    bool challenge_ = false;
+    num::NamedValue stageParameter_;
+    std::unique_ptr<HSTEventManager> eventManager_;
+    bool destroying_ = false;
+    // ---- Frame ----
+    float lastClockPercent_ = 0.0f;
+    math::Vec2 rawViewOffset_;
+    float rawViewScale_ = 1.0f;
 };
 
 } // namespace hst

@@ -473,22 +473,6 @@ bool HSTLevel::RestoreTemporary()
 
 // ---- Small slots -------------------------------------------------------------------------------
 
-void HSTLevel::SetView(const math::Vec2& offset, float scale)
-{
-    cameraOffset_ = offset;
-    zoom_ = scale;
-}
-
-bool HSTLevel::HasReachedFirstStarGoal() const
-{
-    return controller_ && controller_->GetScore() >= starGoals_[0];
-}
-
-int32_t HSTLevel::GetStarGoal(int32_t n) const
-{
-    return n >= 1 && n <= 3 ? starGoals_[n - 1] : 0;
-}
-
 void HSTLevel::SortObjectsForDrawing()
 {
     if (objects_.IsWalking()) return;

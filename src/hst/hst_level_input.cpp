@@ -500,35 +500,4 @@ bool HSTController::BlocksInteraction() const { return false; }
 
 void HSTController::SetItemReplacement(const num::HashedName&, const num::HashedName&) {}
 
-HSTTipPopup::HSTTipPopup(HSTLevel* level) : level_(level) {}
-
-HSTTipPopup::~HSTTipPopup() = default;
-
-bool HSTTipPopup::Show(const num::HashedName&, const std::u16string&, const std::u16string&, HSTObj* target, bool,
-                       void* owner, Callback callback, const math::Vec2&, float, bool)
-{
-    target_ = target;
-    owner_ = owner;
-    callback_ = callback;
-    open_ = false;
-    return true;
-}
-
-void HSTTipPopup::Open() { open_ = true; }
-
-void HSTTipPopup::Close()
-{
-    if (!open_) return;
-    open_ = false;
-    if (callback_) callback_(owner_, kInputTipClosedEvent, 0);
-}
-
-void HSTTipPopup::Tick(float) {}
-
-void HSTTipPopup::Render(const math::Vec2&, float) {}
-
-bool HSTTipPopup::HitTest(const math::Vec2&) const { return false; }
-
-void HSTTipPopup::OnClick(const math::Vec2&) {}
-
 } // namespace hst

@@ -1,9 +1,12 @@
-// One step of a level's sequence (start, upgrades, prop menu, play, end): the current mode decides
-// what the player may click, what a click does and what is drawn over the world. The base answers
-// as a mode in which nothing is clickable and nothing happens.
+// The interface of a level's modes: the level forwards its tick, its three drawing passes, its
+// clicks, hover changes and a few questions to the mode that is current. Modes of the level's
+// own sequence are entered; a mode reached as another's next mode takes over without Enter.
+// Also the stand-in for the sequence's modes that are not built yet: done as soon as entered.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/math_vector.h"
@@ -15,45 +18,67 @@ class HSTObj;
 
 class HSTLevelMode {
 public:
-    HSTLevelMode(HSTLevel* level, std::string name) : name_(std::move(name)), level_(level) {}
+    HSTLevelMode(HSTLevel* level, std::string name) : level_(level), name_(std::move(name)) {}
     virtual ~HSTLevelMode() = default;
     HSTLevelMode(const HSTLevelMode&) = delete;
     HSTLevelMode& operator=(const HSTLevelMode&) = delete;
 
-    // A click on an object the filter kept, outside cutscenes; true when handled.
-    virtual bool OnObjectClick(HSTObj* object, const math::Vec2& world) { return false; }
-    // The mode may set the frame time to 0.
-    virtual void Tick(float& frameTime) {}
+    // True when the click was handled.
+    virtual bool OnObjectClick(HSTObj* obj, const math::Vec2& position);
+    // The mode may set dt to 0; the rest of the level's tick then uses 0.
+    virtual void Tick(float& dt);
     virtual void Enter() {}
     virtual void Exit() {}
-    virtual void Render(const math::Vec2& cameraOffset, float zoom) {}
-    virtual void RenderUI(const math::Vec2& cameraOffset, float zoom) {}
-    virtual void RenderOverlay(const math::Vec2& cameraOffset, float zoom) {}
-    // Edits the objects under the pointer in place; the base keeps none.
+    // In the world pass, after the background scene.
+    virtual void Render(const math::Vec2& offset, float zoom);
+    // After the HUD.
+    virtual void RenderUI(const math::Vec2& offset, float zoom);
+    // Last in the world pass.
+    virtual void RenderOverlay(const math::Vec2& offset, float zoom);
+    // Leaves in the list what may be clicked; by default nothing may.
     virtual void FilterClickable(std::vector<HSTObj*>& candidates) { candidates.clear(); }
-    // Tips show in this mode even when the player switched hints off.
     virtual bool ForcesTips() const { return false; }
     virtual bool AllowsGameMenu() const { return false; }
-    virtual bool HasNextMode() const { return nextMode_ != nullptr; }
-    virtual HSTLevelMode* GetNextMode() const { return nextMode_; }
-    // A new help mode owned by the caller, or null.
+    virtual bool HasNextMode() const { return next_ != nullptr; }
+    virtual HSTLevelMode* GetNextMode() const { return next_; }
+    // Owned by the caller; null when the mode offers no help.
     virtual HSTLevelMode* CreateHelpMode() { return nullptr; }
-    virtual void OnHoverBegin(HSTObj* object) {}
-    virtual void OnHoverEnd(HSTObj* object) {}
-    // True swallows a click before any object is looked at.
-    virtual bool InterceptClick(const math::Vec2& world) { return false; }
+    virtual void OnHoverBegin(HSTObj* obj);
+    // Called before OnHoverBegin for the object that takes over.
+    virtual void OnHoverEnd(HSTObj* obj);
+    // True swallows the click before any object is looked at.
+    virtual bool InterceptClick(const math::Vec2& position);
 
     const std::string& GetName() const { return name_; }
     HSTLevel* GetLevel() const { return level_; }
     bool IsDone() const { return done_; }
     void SetDone(bool done) { done_ = done; }
-    void SetNextMode(HSTLevelMode* next) { nextMode_ = next; }
+    void SetNextMode(HSTLevelMode* next) { next_ = next; }
 
 protected:
-    HSTLevelMode* nextMode_ = nullptr;
-    std::string name_;
     HSTLevel* level_;
+    HSTLevelMode* next_ = nullptr;
+
+private:
+    std::string name_;
     bool done_ = false;
+};
+
+// Stands in for a mode of the sequence that has nothing to do yet: it is done when entered.
+// The cutscene name and flag are kept for the mode that will play the cutscene.
+class HSTPassMode : public HSTLevelMode {
+public:
+    HSTPassMode(HSTLevel* level, std::string name, std::string cutscene = {}, bool flag = false)
+        : HSTLevelMode(level, std::move(name)), cutscene_(std::move(cutscene)), flag_(flag)
+    {
+    }
+    void Enter() override { SetDone(true); }
+    const std::string& GetCutscene() const { return cutscene_; }
+    bool GetFlag() const { return flag_; }
+
+private:
+    std::string cutscene_;
+    bool flag_;
 };
 
 } // namespace hst

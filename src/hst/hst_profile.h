@@ -81,6 +81,9 @@ public:
     void SetMoney(int32_t money) { m_Money = money; }
     int32_t GetDifficulty() const { return m_Difficulty; }
     void SetDifficulty(int32_t difficulty) { m_Difficulty = difficulty; }
+    // The stage the level took on last.
+    const std::string& GetCurrentStage() const { return m_CurrentStage; }
+    void SetCurrentStage(const std::string& stage) { m_CurrentStage = stage; }
     int32_t GetHighestStageUnlocked() const { return m_HighestStageUnlocked; }
     void SetHighestStageUnlocked(int32_t index) { m_HighestStageUnlocked = index; }
 
@@ -88,6 +91,7 @@ protected:
     std::string m_ProfileImage;
     std::string m_Name;
     std::string m_LastVisitedLevel;
+    std::string m_CurrentStage;
     int32_t m_Money = 0;
     int32_t m_Difficulty = 0;
     int32_t m_HighestStageUnlocked = 1;

@@ -110,6 +110,8 @@ protected:
     void TearDown() override
     {
         app::SetGameFlow(nullptr);
+        // A current mode from outside the sequence would be the level's to delete.
+        level->SetCurrentMode(nullptr);
         level.reset();
         mode.reset();
         HSTWorldTest::TearDown();

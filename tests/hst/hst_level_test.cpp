@@ -75,7 +75,7 @@ TEST_F(HSTLevelTest, AnObjectAddedDuringATickWaitsForTheNextAndRemovalWaitsForCa
     EXPECT_NE(std::find(trace.begin(), trace.end(), "added:delete"), trace.end());
 }
 
-TEST_F(HSTLevelTest, ObjectsTickLastFirstByTheScaledTimeUnlessPaused)
+TEST_F(HSTLevelTest, ObjectsTickLastFirstByTheScaledTimeAndSeeNoTimeWhilePaused)
 {
     TraceObj* a = Add("a");
     TraceObj* b = Add("b");
@@ -86,7 +86,8 @@ TEST_F(HSTLevelTest, ObjectsTickLastFirstByTheScaledTimeUnlessPaused)
     EXPECT_FLOAT_EQ(a->ticks[0], 0.5f);
     level->SetPaused(true);
     level->Tick(0.25f);
-    EXPECT_EQ(b->ticks.size(), 1u);
+    ASSERT_EQ(b->ticks.size(), 2u);
+    EXPECT_EQ(b->ticks[1], 0.0f);
 }
 
 uint64_t g_levelClockMs = 0;

@@ -1,0 +1,210 @@
+// The level's frame: the fixed order in which the tick and the drawing reach the level's parts.
+// That order decides which part sees which state and which picture lies over which.
+#include <cmath>
+
+#include "core/timer.h"
+#include "graphics/debug_draw.h"
+#include "hst/hst_actor.h"
+#include "hst/hst_controller.h"
+#include "hst/hst_customer.h"
+#include "hst/hst_cutscene_manager.h"
+#include "hst/hst_debug.h"
+#include "hst/hst_event_manager.h"
+#include "hst/hst_game_ui.h"
+#include "hst/hst_level.h"
+#include "hst/hst_level_mode.h"
+#include "hst/hst_obj.h"
+#include "hst/hst_sequence_helper.h"
+#include "hst/hst_tip_popup.h"
+#include "scene/vfx/vfx_system.h"
+
+namespace hst {
+
+namespace {
+
+constexpr num::ColorARGB kFrameAlphaMask = 0xFF000000u;
+
+} // namespace
+
+void HSTLevel::Tick(float frameTime)
+{
+    now_ = util::Timer::GetTime();
+    auto t = static_cast<float>(static_cast<double>(frameTime) * static_cast<double>(timeScale_));
+    // A stage only attached (no modes) starts its opening cutscene on its first tick.
+    if (startPending_) {
+        startPending_ = false;
+        if (cutsceneManager_) cutsceneManager_->OnEvent(this, "LevelStart");
+    }
+    if (controller_) controller_->TickFlyingCoins(t);
+    if (gameUI_) gameUI_->Tick(t);
+    if (tipPopup_) tipPopup_->Tick(t);
+    // Several modes may finish in one tick.
+    if (!IsEditing()) {
+        while (currentMode_ && currentMode_->IsDone() && !modesFinished_) NextLevelMode();
+    }
+    if (currentMode_) currentMode_->Tick(t);
+    if (controller_) {
+        const float percent = std::floor(controller_->GetLevelTimer().GetProgress() * 100.0f);
+        if (percent != lastClockPercent_) {
+            lastClockPercent_ = percent;
+            if (eventManager_) eventManager_->OnTimePercent(static_cast<int32_t>(percent));
+        }
+    }
+    // From here on a paused level stands still.
+    if (paused_) t = 0.0f;
+    // The effect system belongs to the running stage; a level that only has a stage attached
+    // leaves it to its host.
+    if (!modes_.empty()) vfx::VFXSystem::Instance().Tick(t);
+    if (cutsceneManager_) cutsceneManager_->Tick(t);
+    // Out of a cutscene, played to its end or skipped: the player gets the HUD and camera back.
+    const bool inCutscene = IsInCutscene();
+    if (wasInCutscene_ && !inCutscene) {
+        SetCameraOverride(0.0f, 0.0f, 0.0f, false);
+        if (gameUI_) gameUI_->SetVisible(true);
+    }
+    wasInCutscene_ = inCutscene;
+    objects_.BeginWalk();
+    for (size_t i = objects_.Size(); i-- > 0;) objects_.At(i)->Tick(t);
+    // Groups add their actors while the list is walked; they join it below.
+    if (modes_.empty() && !paused_ && controller_ && !inCutscene) controller_->Tick(*this, t);
+    objects_.FlushPending();
+    objects_.RemoveFlaggedObjects();
+    if (IsEditing()) return;
+    for (size_t i = 0; i < helpers_.size();) {
+        helpers_[i]->Tick(t);
+        if (helpers_[i]->IsFinished()) {
+            helpers_.erase(helpers_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    if (eventManager_) eventManager_->Tick(t);
+    if (restartRequested_) DoRestartLevel();
+}
+
+void HSTLevel::SetView(const math::Vec2& offset, float scale)
+{
+    cameraOffset_ = offset;
+    zoom_ = scale;
+}
+
+void HSTLevel::Render()
+{
+    SortObjectsForDrawing();
+    DrawLevelLayers(cameraOffset_, zoom_);
+    objects_.BeginWalk();
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (!obj->GetExtraFlag()) obj->RenderOverlay(cameraOffset_, zoom_);
+    }
+    objects_.FlushPending();
+    for (const auto& helper : helpers_) {
+        if (!helper->IsFinished()) helper->Render(cameraOffset_, zoom_);
+    }
+    if (cutsceneManager_) cutsceneManager_->Render(cameraOffset_, zoom_);
+}
+
+void HSTLevel::DrawLevelLayers(const math::Vec2& offset, float scale)
+{
+    objects_.BeginWalk();
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (obj->IsVisible()) obj->RenderShadow(offset, scale);
+    }
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (obj->GetExtraFlag() || !obj->IsVisible()) continue;
+        obj->Render(offset, scale);
+        // A customer's party draws its table once its last seated member is down.
+        auto* actor = controller_ ? dynamic_cast<HSTActor*>(obj) : nullptr;
+        if (HSTCustomerGroup* group = actor ? controller_->FindCustomerGroupOfActor(actor) : nullptr)
+            group->RenderSeated(actor, offset, scale);
+    }
+    objects_.FlushPending();
+}
+
+void HSTLevel::Render(const math::Vec2& offset, float scale)
+{
+    rawViewOffset_ = offset;
+    rawViewScale_ = scale;
+    if (cameraOverride_.on) {
+        cameraOffset_ = {cameraOverride_.x, cameraOverride_.y};
+        zoom_ = cameraOverride_.scale;
+    } else {
+        cameraOffset_ = offset;
+        zoom_ = scale;
+    }
+    const math::Vec2 view = cameraOffset_;
+    const float zoom = zoom_;
+    vfx::VFXSystem* effects = modes_.empty() ? nullptr : &vfx::VFXSystem::Instance();
+    if (effects) effects->RenderPass(view, zoom, 2);
+    SortObjectsForDrawing();
+    DrawLevelLayers(view, zoom);
+    if (currentMode_) currentMode_->Render(view, zoom);
+    if ((sceneColor_ & kFrameAlphaMask) != 0) {
+        dd::Manager& draw = dd::Manager::GetInstance();
+        draw.AddBox2D({0.0f, 0.0f}, {1.0f, 1.0f}, sceneColor_, true);
+        draw.InitRenderData();
+    }
+    if (effects) effects->RenderMain(view, zoom);
+    DebugDraw(view, zoom);
+    if (gameUI_) gameUI_->RenderPopupDims(view, zoom);
+    if (cutsceneManager_) cutsceneManager_->Render(view, zoom);
+    for (const auto& helper : helpers_) {
+        if (!helper->IsFinished()) helper->Render(view, zoom);
+    }
+    if (tipPopup_) tipPopup_->Render(view, zoom);
+    if (currentMode_) currentMode_->RenderOverlay(view, zoom);
+    if (controller_ && !paused_) {
+        for (const auto& group : controller_->GetCustomerGroups()) group->Render(view, zoom);
+    }
+}
+
+void HSTLevel::RenderOverlay(const math::Vec2& offset, float scale)
+{
+    if (controller_ && !paused_) {
+        objects_.BeginWalk();
+        for (size_t i = 0; i < objects_.Size(); ++i) {
+            HSTObj* obj = objects_.At(i);
+            if (obj->IsVisible() && !obj->GetExtraFlag()) obj->RenderOverlay(offset, scale);
+        }
+        objects_.FlushPending();
+        if (!modes_.empty()) vfx::VFXSystem::Instance().RenderUILayer(offset, scale);
+    }
+    if (gameUI_) gameUI_->Render();
+    if (currentMode_) currentMode_->RenderUI(cameraOffset_, zoom_);
+}
+
+void HSTLevel::DebugDraw(const math::Vec2& offset, float scale)
+{
+    // Objects draw their boxes whatever the flags say, so the level asks first.
+    if (IsDebugFlagOn(DISPLAY_DEBUG_OUTPUT)) {
+        objects_.BeginWalk();
+        for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->DebugDraw(offset, scale);
+        objects_.FlushPending();
+    }
+    if (IsDebugFlagOn(DRAW_WAYPOINTS)) {
+        for (const HSTWPList& list : waypoints_) {
+            for (HSTWP* wp : list) wp->DebugDraw(offset, scale);
+        }
+    }
+    if (controller_ && IsDebugFlagOn(DRAW_CUSTOMER_DEBUG)) {
+        for (const auto& group : controller_->GetCustomerGroups()) group->DebugDraw(offset, scale);
+    }
+}
+
+void HSTLevel::DebugDraw()
+{
+    objects_.BeginWalk();
+    for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->DebugDraw(cameraOffset_, zoom_);
+    objects_.FlushPending();
+}
+
+} // namespace hst
+
+namespace hst {
+
+// Coins fly once the score rules pay them out; until then none is in the air.
+int32_t HSTController::TickFlyingCoins(float) { return 0; }
+
+} // namespace hst

@@ -1,0 +1,465 @@
+// The level's life: construction as the current level, clearing, taking on a stage, star goals
+// and stage logic, the mode sequence, restart, pause and suspend.
+#include <algorithm>
+#include <iterator>
+
+#include "app/game_application.h"
+#include "core/log.h"
+#include "core/state_holder.h"
+#include "core/string_utils.h"
+#include "gameflow/game_flow_manager.h"
+#include "hst/hst_action_list.h"
+#include "hst/hst_actor.h"
+#include "hst/hst_config.h"
+#include "hst/hst_controller.h"
+#include "hst/hst_cutscene_manager.h"
+#include "hst/hst_event_manager.h"
+#include "hst/hst_game_ui.h"
+#include "hst/hst_interface_tables.h"
+#include "hst/hst_level.h"
+#include "hst/hst_level_mode.h"
+#include "hst/hst_map.h"
+#include "hst/hst_obj.h"
+#include "hst/hst_path.h"
+#include "hst/hst_play_mode.h"
+#include "hst/hst_profile.h"
+#include "hst/hst_save_data.h"
+#include "hst/hst_sequence_helper.h"
+#include "hst/hst_stage_table.h"
+#include "hst/hst_tip_popup.h"
+#include "scene/vfx/vfx_system.h"
+
+namespace hst {
+
+namespace {
+
+HSTLevel* g_currentLevel = nullptr;
+constexpr int32_t kLifeBGSceneEditorKey = 114;  // F3
+
+constexpr uint32_t kLifeChallenge = num::HashName("challenge");
+constexpr uint32_t kLifeInitialHearts = num::HashName("set_initial_hearts");
+constexpr int32_t kLifeMaxHearts = 5;
+constexpr float kLifeHeartPatience = 0.2f;
+constexpr float kLifeHeartMargin = 0.001f;
+constexpr const char* kLifeTransition = "fade";
+
+// Difficulty 0, 1 or 2 picks three of the five star scores from S1, S2 or S3 on.
+void LifeStarGoals(const HSTStageInfo& stage, int32_t difficulty, bool challenge, int32_t (&goals)[3])
+{
+    const int32_t scores[5] = {stage.Score1Star, stage.Score2Star, stage.Score3Star, stage.Score4Star,
+                               stage.Score5Star};
+    const int32_t first = difficulty >= 0 && difficulty <= 2 ? difficulty : 1;
+    for (int32_t i = 0; i < 3; ++i) goals[i] = scores[first + i];
+    if (challenge) goals[1] = goals[2] = goals[0];
+}
+
+// The profile's difficulty; without a profile, or outside 0 .. 2, normal.
+int32_t LifeProfileDifficulty()
+{
+    const HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
+    if (!profile) return 1;
+    const int32_t difficulty = profile->GetDifficulty();
+    if (difficulty < 0 || difficulty > HSTProfile::kMaxDifficulty) {
+        LOG_MSG(MSG_BADDATA) << "Profile difficulty " << difficulty << " is outside 0 .. "
+                             << HSTProfile::kMaxDifficulty << "; normal is played";
+        return 1;
+    }
+    return difficulty;
+}
+
+} // namespace
+
+HSTLevel* HSTLevel::GetCurrent() { return g_currentLevel; }
+
+HSTLevel::HSTLevel()
+{
+    baseProps_.SetOwning(false);
+    CreateTiles(kGridWidth, kGridHeight);
+    bgScene_ = background::BGScene::Create();
+    // F2 belongs to the game's own developer keys.
+    bgScene_->SetEditorKey(kLifeBGSceneEditorKey);
+    g_currentLevel = this;
+    destroying_ = false;
+}
+
+HSTLevel::~HSTLevel()
+{
+    if (g_currentLevel == this) g_currentLevel = nullptr;
+    DropModes();
+
+    tipPopup_.reset();
+    destroying_ = true;
+    ClearImpl(true);
+    gameUI_.reset();
+    baseProps_.DeleteObjects();
+}
+
+bool HSTLevel::ClearImpl(bool final)
+{
+    final = final || destroying_;
+    sceneColor_ = 0;
+    lastClockPercent_ = 0.0f;
+    focus_ = nullptr;
+    // Helpers point at objects and modes at the level: both go before anything they point at.
+    helpers_.clear();
+    DropModes();
+    clickWatches_.clear();
+    syncPoints_.clear();
+    hovered_ = clickTarget_ = tipArrowTarget_ = nullptr;
+    dragged_ = nullptr;
+    tipArrowShown_ = false;
+    if (bgScene_) bgScene_->Clear();
+    editorTiles_.clear();
+    // Objects go before the grid they stand on: actors leave their tiles and paths as they go.
+    // The cutscene manager drives actors, so it goes first.
+    cutsceneManager_.reset();
+    if (!final && !IsEditing()) cutsceneManager_.reset(HSTConfig::Instance().CreateCutsceneManager());
+    // Hidden objects never stand in the objects list, so nothing is deleted twice.
+    hiddenObjects_.DeleteObjects();
+    objects_.DeleteObjects();
+    highlight_ = nullptr;
+    ClearWaypoints();
+    if (final) {
+        graph_.reset();
+        tiles_.clear();
+        width_ = height_ = 0;
+    } else {
+        CreateTiles(kGridWidth, kGridHeight);
+    }
+    background_.Release();
+    backgroundName_.clear();
+    controller_.reset();
+    if (!final) {
+        controller_.reset(HSTConfig::Instance().CreateController(this));
+        LOG_MSG(MSG_COMMENT) << "Recreate controller";
+    }
+    eventManager_.reset();
+    if (!final && !IsEditing()) {
+        eventManager_.reset(HSTConfig::Instance().CreateEventManager(this));
+        LOG_MSG(MSG_COMMENT) << "Recreate event manager";
+    }
+    gameUI_.reset();
+    if (!final && !IsEditing()) {
+        gameUI_.reset(HSTConfig::Instance().CreateGameUI(this));
+        LOG_MSG(MSG_COMMENT) << "Recreate UI";
+    }
+    const GameApp* application = GameApp::GetInstance();
+    if (!final && !(application && application->IsShuttingDown())) vfx::VFXSystem::Instance().Reset();
+    // A temporary level's set-aside contents go with it.
+    temporaryActive_ = false;
+    savedObjects_.SetOwning(true);
+    savedObjects_.DeleteObjects();
+    savedTiles_.clear();
+    savedGraph_.reset();
+    savedBGScene_.reset();
+    tipPopup_.reset();
+    if (!final) ResumeObjects();
+    return true;
+}
+
+void HSTLevel::ReportProgress(float progress) const
+{
+    if (progressCallback_) progressCallback_(progress);
+}
+
+bool HSTLevel::SetStage(const std::string& name)
+{
+    const bool editing = IsEditing();
+    if (!editing) loading_ = true;
+    focus_ = nullptr;
+    DropCurrentMode();
+    regionMusicTheme_.clear();
+    stageName_ = name;
+    stage_ = HSTStageData::Instance().Find(num::HashedName(name));
+    startPending_ = false;
+    if (!stage_) {
+        LOG_MSG(MSG_BADDATA) << "Unable to load stage : " << name;
+        loading_ = false;
+        return false;
+    }
+    if (!editing) {
+        ReportProgress(0.0f);
+        Clear();
+        ReportProgress(0.1f);
+        if (HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile()) profile->SetCurrentStage(name);
+        BuildModes();
+        ReportProgress(0.15f);
+    }
+    const bool loaded = Load(stage_->LevelFile, stage_->WaypointsFile, true, false, std::string());
+    if (loaded) {
+        // Groups come in at the stage's exits.
+        ClearSpawnTiles();
+        for (const auto& exit : GetWaypointList(HSTWP::kExits)) AddSpawnTile(exit->GetTileX(), exit->GetTileY());
+    }
+    if (!loaded) {
+        LOG_MSG(MSG_BADDATA) << "Unable to load level file  : " << name;
+        loading_ = false;
+        return false;
+    }
+    if (editing) return true;
+    if (cutsceneManager_) cutsceneManager_->LoadTriggers(this);
+    ReportProgress(0.92f);
+    if (eventManager_) eventManager_->Init(stage_->Event);
+    ReportProgress(0.95f);
+    if (currentMode_) currentMode_->Enter();
+    ReportProgress(1.0f);
+    loading_ = false;
+    if (gameUI_) gameUI_->Tick(0.0f);
+    Tick(0.0f);
+    Render(cameraOffset_, zoom_);
+    if (!tipPopup_) tipPopup_.reset(HSTConfig::Instance().CreateTutorialTipPopup(0));
+    if (const HSTMapRegionInfo* region = HSTMap::GetRegionForStage(stage_->Index)) {
+        regionMusicTheme_ = region->IngameMusicTheme;
+    }
+    return true;
+}
+
+void HSTLevel::ResetLevel(bool reloadData)
+{
+    if (reloadData) {
+        script::DataTableRegistry::GetInstance().ReloadAll();
+        RequestRestart();
+        return;
+    }
+    stage_ = stageName_.empty() ? stage_ : HSTStageData::Instance().Find(num::HashedName(stageName_));
+    ApplyStageLogic();
+    difficulty_ = LifeProfileDifficulty();
+    if (stage_) LifeStarGoals(*stage_, difficulty_, challenge_, starGoals_);
+    if (controller_) {
+        // The controller's reset for a new stage: clock, spawns and the table groups.
+        controller_->StartLevel(*this);
+        controller_->BuildTableGroups(*this);
+    }
+    objects_.RemoveFlaggedObjects();
+    ApplyStageLogic();
+    for (int32_t x = 0; x < width_; ++x) {
+        for (int32_t y = 0; y < height_; ++y) GetTile(x, y)->RefreshType();
+    }
+    const GameApp* application = GameApp::GetInstance();
+    if (!(application && application->IsShuttingDown())) vfx::VFXSystem::Instance().Reset();
+}
+
+void HSTLevel::PrepareLevelObjects()
+{
+    modesFinished_ = false;
+    ResetLevel(false);
+    if (graph_) graph_->ResetPaths();
+    helpers_.clear();
+}
+
+bool HSTLevel::IsSequenceMode(const HSTLevelMode* mode) const
+{
+    return std::any_of(modes_.begin(), modes_.end(), [mode](const auto& own) { return own.get() == mode; });
+}
+
+void HSTLevel::DropCurrentMode()
+{
+    // A mode that stands in for one of the sequence (help) is not in the list but the level's.
+    if (!IsSequenceMode(currentMode_)) delete currentMode_;
+    currentMode_ = nullptr;
+}
+
+void HSTLevel::DropModes()
+{
+    DropCurrentMode();
+    modes_.clear();
+}
+
+void HSTLevel::BuildModes()
+{
+    DropModes();
+    modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "LevelStart", false));
+    modes_.push_back(std::make_unique<HSTPassMode>(this, "upgrade"));
+    modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "EndUpgradeMode", false));
+    modes_.push_back(std::make_unique<HSTPassMode>(this, "propmenu"));
+    modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "EndPropMenuMode", true));
+    modes_.push_back(std::make_unique<HSTPlayMode>(this));
+    modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "LevelEnd", false));
+    modes_.push_back(std::make_unique<HSTPassMode>(this, "endui"));
+    const HSTStageInfo* last = HSTStageData::Instance().GetLastStage();
+    if (stage_ && last && stage_->Index == last->Index) {
+        modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "Epilogue", false));
+    }
+    currentMode_ = modes_.front().get();
+}
+
+void HSTLevel::NextLevelMode()
+{
+    if (!currentMode_) return;
+    currentMode_->Exit();
+    LOG_MSG(MSG_COMMENT) << "end " << currentMode_->GetName();
+    if (tipPopup_) tipPopup_->Close();
+    modesFinished_ = false;
+    if (currentMode_->HasNextMode()) {
+        // A mode that stood in for another (help) hands back without entering it again.
+        HSTLevelMode* next = currentMode_->GetNextMode();
+        const auto own = std::find_if(modes_.begin(), modes_.end(),
+                                      [this](const auto& mode) { return mode.get() == currentMode_; });
+        if (own != modes_.end()) {
+            modes_.erase(own);
+        } else {
+            delete currentMode_;
+        }
+        currentMode_ = next;
+        return;
+    }
+    for (size_t i = 0; i + 1 < modes_.size(); ++i) {
+        if (modes_[i].get() != currentMode_) continue;
+        currentMode_ = modes_[i + 1].get();
+        LOG_MSG(MSG_COMMENT) << "start " << currentMode_->GetName();
+        currentMode_->Enter();
+        return;
+    }
+    GoToMapWithFade();
+    modesFinished_ = true;
+}
+
+bool HSTLevel::IsInPlayMode() const
+{
+    if (modes_.empty()) return playMode_;
+    return currentMode_ && currentMode_->GetName() == HSTPlayMode::kName;
+}
+
+void HSTLevel::RequestRestart()
+{
+    if (eventManager_) eventManager_->Fail(true);
+    restartRequested_ = true;
+}
+
+void HSTLevel::DoRestartLevel()
+{
+    restartRequested_ = false;
+    if (!IsEditing()) {
+        if (eventManager_) eventManager_->Fail(true);
+        LOG_MSG(MSG_COMMENT) << "Restarting level...";
+    }
+    stage_ = nullptr;
+    SetStage(std::string(stageName_));
+}
+
+void HSTLevel::ResetActors(bool placeAtWaypoints)
+{
+    if (!stage_) return;
+    const num::IndexedNameList& actors = stage_->Actors;
+    const bool walking = objects_.IsWalking();
+    objects_.BeginWalk();
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        HSTObj* obj = objects_.At(i);
+        if (!obj->IsActor()) continue;
+        const bool listed = std::any_of(actors.begin(), actors.end(), [obj](const num::IndexedName& entry) {
+            return entry.name.GetName() == obj->GetData();
+        });
+        if (!listed) RemoveObject(obj);
+    }
+    objects_.FlushPending();
+    if (!walking) objects_.RemoveFlaggedObjects();
+    for (const num::IndexedName& entry : actors) {
+        const HSTWP* wp = FindWaypoint(HSTWP::kBasic, entry.index);
+        if (!wp) {
+            LOG_MSG(MSG_BADDATA) << "Basic waypoint / actor pair is invalid because waypoint doesn't exist: "
+                                 << entry.name.GetName() << "[" << entry.index << "]";
+            continue;
+        }
+        HSTObj* found = FindObjectByName(objects_, entry.name.GetName());
+        if (auto* actor = found && found->IsActor() ? dynamic_cast<HSTActor*>(found) : nullptr) {
+            actor->SetState("");
+            actor->ClearActionQueue();
+            actor->SetAnimation(actor->GetIdleAnimation(), true, true);
+            if (placeAtWaypoints) actor->SetTile(wp->GetTileX(), wp->GetTileY());
+            continue;
+        }
+        HSTObj* made = HSTObj::CreateFromName("ACTOR", this, entry.name.GetName());
+        if (!made) continue;
+        made->SetTile(wp->GetTileX(), wp->GetTileY());
+        AddObject(made);
+    }
+}
+
+void HSTLevel::PauseObjects()
+{
+    if (paused_) return;
+    paused_ = true;
+    if (gameUI_) gameUI_->ShowPauseButton(false);
+    for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->Pause();
+}
+
+void HSTLevel::ResumeObjects()
+{
+    if (!paused_) return;
+    paused_ = false;
+    if (tipPopup_) tipPopup_->Close();
+    if (gameUI_) gameUI_->ShowPauseButton(true);
+    for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->Resume();
+}
+
+void HSTLevel::ApplyStageLogic()
+{
+    if (!stage_) return;
+    std::vector<std::string> items;
+    SplitParamList(stage_->Logic, items);
+    challenge_ = false;
+    for (const std::string& item : items) {
+        num::NamedValue logic;
+        num::ParseNamedValue(item, logic);
+        const auto kind = static_cast<uint32_t>(logic.name.GetHash());
+        if (kind == kLifeChallenge) {
+            challenge_ = true;
+        } else if (kind == kLifeInitialHearts) {
+            const int32_t hearts = std::clamp(num::ParseIntC(logic.value), 1, kLifeMaxHearts);
+            if (controller_) {
+                controller_->SetStartingPatience(static_cast<float>(hearts) * kLifeHeartPatience - kLifeHeartMargin);
+            }
+        } else {
+            stageParameter_ = logic;
+        }
+    }
+}
+
+int32_t HSTLevel::GetStarGoal(int32_t n) const
+{
+    return n >= 1 && n <= static_cast<int32_t>(std::size(starGoals_)) ? starGoals_[n - 1] : 0;
+}
+
+bool HSTLevel::HasReachedFirstStarGoal() const
+{
+    return controller_ && controller_->GetScore() >= starGoals_[0];
+}
+
+void HSTLevel::StopSpawning()
+{
+    if (controller_) controller_->StopSpawning();
+}
+
+void HSTLevel::SetTimeScale(float scale)
+{
+    timeScale_ = std::clamp(scale, 0.0f, 100.0f);
+}
+
+void HSTLevel::OnSuspend()
+{
+    if (CanPlayerInteract()) {
+        if (gameUI_) gameUI_->ShowGameMenu();
+    } else {
+        SetTimeScale(0.0f);
+    }
+}
+
+void HSTLevel::OnResume()
+{
+    SetTimeScale(1.0f);
+}
+
+void HSTLevel::GoToMapWithFade()
+{
+    gameflow::GameFlowManager::Instance().GoToState(kLifeTransition, HSTConfig::Instance().GetMapStateName());
+}
+
+bool HSTLevel::Clear() { return ClearImpl(false); }
+
+// The event manager has no progress steps yet.
+void HSTLevel::ReloadEventGoals() {}
+
+// Levels are not edited in this build.
+void HSTLevel::OpenEditor() {}
+
+} // namespace hst

@@ -1,0 +1,63 @@
+// The game state on the test stage, the whole application running headless on the road's
+// fixture: the stage comes up in play, focus changes reach the level, and once closing time has
+// come and the salon has emptied the state goes back to the main menu (there is no map state).
+#include <gtest/gtest.h>
+
+#include "game/zel_game_state.h"
+#include "hst/hst_controller.h"
+#include "hst/hst_game_ui.h"
+#include "hst/hst_level.h"
+#include "hst/hst_stage_table.h"
+#include "zel_road_fixture.h"
+
+namespace {
+
+constexpr const char* kTestStage = "salon_test";
+// Ten minutes of frames: groups still in the salon at closing time wait out their patience.
+constexpr int kTenMinutes = 10 * 60 * 30;
+
+class ZELGameStateTest : public zeltest::ZELRoadTest {};
+
+TEST_F(ZELGameStateTest, PlaysTheTestStageUntilClosingAndReturnsToTheMenu)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    // The table may have been read from another test's data root earlier in this process.
+    hst::HSTStageData::Instance().Load();
+    ASSERT_NE(hst::HSTStageData::Instance().Find(std::string(kTestStage)), nullptr);
+    auto* game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
+    ASSERT_NE(game, nullptr);
+    game->SetPendingStage(kTestStage);
+    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
+    hst::HSTLevel* level = game->GetLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(hst::HSTLevel::GetCurrent(), level);
+    EXPECT_EQ(level->GetStageKey(), kTestStage);
+    EXPECT_TRUE(level->IsInPlayMode());
+    EXPECT_EQ(level->GetRawViewScale(), 1.0f);
+    EXPECT_EQ(level->GetRawViewOffset().x, 0.0f);
+    EXPECT_EQ(level->GetRawViewOffset().y, 0.0f);
+    hst::HSTController* controller = level->GetController();
+    ASSERT_NE(controller, nullptr);
+
+    // Focus lost during play opens the in-level menu; outside play it would stop the time.
+    game->OnFocusLost();
+    ASSERT_NE(level->GetGameUI(), nullptr);
+    EXPECT_EQ(level->GetGameUI()->CountGameMenuRequests(), 1);
+    game->OnFocusGained();
+    EXPECT_EQ(level->GetTimeScale(), 1.0f);
+
+    controller->GetLevelTimer().remaining = 0.5f;
+    ASSERT_TRUE(RunUntil([&] { return controller->IsSpawningStopped(); }, 60));
+    const int32_t spawned = controller->GetGroupsSpawned();
+    EXPECT_GE(spawned, 1) << "the first group comes as play starts";
+    ASSERT_TRUE(RunUntil([&] { return level->AreModesFinished(); }, kTenMinutes));
+    EXPECT_EQ(controller->GetGroupsSpawned(), spawned) << "no group after the time-up call";
+    EXPECT_TRUE(controller->GetCustomerGroups().empty());
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    EXPECT_EQ(game->GetLevel(), nullptr);
+    EXPECT_EQ(hst::HSTLevel::GetCurrent(), nullptr);
+}
+
+} // namespace
