@@ -117,7 +117,6 @@ void ZELSalonTestState::BuildLevel()
     level_->LoadWaypoints(kWaypointsFile);
     level_->SetGameUI(hst::HSTConfig::Instance().CreateGameUI(level_.get()));
     level_->GetObjects().CommitPending();
-    level_->GetController()->BuildTableGroups(*level_);
     FitCamera();
     leaving_ = false;
     scripts_ = LoadScripts(kScriptFile);
@@ -151,7 +150,9 @@ void ZELSalonTestState::BuildLevel()
     // The controller's groups come in at the door too.
     level_->ClearSpawnTiles();
     level_->AddSpawnTile(x, y);
+    // The start forgets the table groups there were.
     level_->GetController()->StartLevel(*level_);
+    level_->GetController()->BuildTableGroups(*level_);
 }
 
 hst::HSTActor* ZELSalonTestState::Spawn(const std::string& name, int32_t x, int32_t y, float startDelay)

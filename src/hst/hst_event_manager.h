@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/hashed_name.h"
+
 namespace hst {
 
 class HSTEventManager {
@@ -24,6 +26,12 @@ public:
     virtual void TriggerEventProgress();
     // The current event has reached its target.
     virtual bool IsEventComplete() const { return hasEvent && progress >= target; }
+
+    // ---- Controller hooks ----
+    // The score has passed the goal of star 1, 2 or 3.
+    virtual void OnStarReached(int32_t star) {}
+    // May change the weighted kinds a spawn picks from.
+    virtual void FilterSpawnCandidates(num::IndexedNameList& candidates) {}
 
     Countdown countdown;
     bool hasEvent = false;

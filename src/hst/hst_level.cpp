@@ -268,7 +268,7 @@ void HSTLevel::Tick(float frameTime)
         for (size_t i = objects_.Size(); i-- > 0;) objects_.At(i)->Tick(scaled);
         // Groups add their actors while the list is walked; they join it below. No group comes
         // in while a cutscene has the stage.
-        if (controller_ && !IsInCutscene()) controller_->Tick(*this, scaled);
+        if (controller_ && !IsInCutscene()) controller_->TickLevel(scaled);
         objects_.EndWalk();
         // Fades and camera moves run in real seconds, whatever the game speed.
         if (cutsceneManager_) cutsceneManager_->Tick(frameTime);
