@@ -11,6 +11,7 @@
 
 #include "core/hashed_name.h"
 #include "core/math_easing.h"
+#include "core/math_vector.h"
 #include "core/random.h"
 
 namespace hst {
@@ -101,6 +102,13 @@ public:
     void NotifyCustomerGroups(const std::string& event);
 
     // ---- Spawning and the controller's tick (hst_controller_spawn.cpp) ----
+    // The groups' own drawing, the group of the shallowest first member first.
+    virtual void Render(const math::Vec2& cameraOffset, float zoom);
+    // The balancer's overlay, and the groups' debug drawing while its flag is on.
+    virtual void DebugRender(const math::Vec2& cameraOffset, float zoom);
+    // Patience and tip of a kind, then whether it likes or dislikes cats; one localised line
+    // each.
+    virtual void GetCustomerDescription(std::u16string& text, const HSTCustomerGroupInfo& kind);
     // Per frame: the groups (a group left without members is deleted), the level clock, the
     // balancer, the spawn timer (one group at most per tick, 20 tries, then one error), the
     // coin queue and the star thresholds. Nothing advances while the level plays a cutscene.

@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <iterator>
 
 #include "core/log.h"
+#include "core/str_man.h"
+#include "hst/hst_actor.h"
+#include "hst/hst_debug.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
@@ -27,6 +31,14 @@ int32_t SpawnStarGoal(const HSTStageInfo* stage, int32_t star)
     return star == 1 ? stage->Score1Star : star == 2 ? stage->Score2Star : stage->Score3Star;
 }
 
+// The key of the first band whose limit lies above the value; the last band has none.
+const char* SpawnBandKey(float value, const float (&limits)[4], const char* const (&keys)[5])
+{
+    size_t band = 0;
+    while (band < std::size(limits) && value >= limits[band]) ++band;
+    return keys[band];
+}
+
 } // namespace
 
 int32_t HSTController::CountCustomerGroupsInState(const std::string& state) const
@@ -41,6 +53,48 @@ void HSTController::NotifyCustomerGroups(const std::string& event)
     const num::HashedName name(event);
     // A group's answer may change the list no more than its own state, so indices stay valid.
     for (size_t i = 0; i < groups_.size(); ++i) groups_[i]->OnMemberStateChanged(name);
+}
+
+void HSTController::Render(const math::Vec2& cameraOffset, float zoom)
+{
+    // A copy is sorted: look-ups keep the groups in the order they came.
+    std::vector<HSTCustomerGroup*> order;
+    order.reserve(groups_.size());
+    for (const auto& group : groups_) order.push_back(group.get());
+    const auto depth = [](const HSTCustomerGroup* group) {
+        const auto& members = group->GetMembers();
+        return members.empty() || !members.front().actor ? 0.0f : members.front().actor->GetDepth();
+    };
+    std::sort(order.begin(), order.end(), [&](const HSTCustomerGroup* a, const HSTCustomerGroup* b) {
+        return depth(a) < depth(b);
+    });
+    for (HSTCustomerGroup* group : order) group->Render(cameraOffset, zoom);
+}
+
+void HSTController::DebugRender(const math::Vec2& cameraOffset, float zoom)
+{
+    if (balancer_) balancer_->DrawDebugOverlay();
+    if (!IsDebugFlagOn(DRAW_CUSTOMER_DEBUG)) return;
+    for (const auto& group : groups_) group->DebugDraw(cameraOffset, zoom);
+}
+
+void HSTController::GetCustomerDescription(std::u16string& text, const HSTCustomerGroupInfo& kind)
+{
+    static constexpr float kWaits[] = {100.0f, 125.0f, 150.0f, 200.0f};
+    static constexpr const char* kPatience[] = {"txt_verylow_patience", "txt_low_patience", "txt_average_patience",
+                                                "txt_high_patience", "txt_veryhigh_patience"};
+    static constexpr float kTips[] = {0.8f, 1.0f, 1.2f, 1.5f};
+    static constexpr const char* kTip[] = {"txt_verylow_tip", "txt_low_tip", "txt_average_tip", "txt_high_tip",
+                                           "txt_veryhigh_tip"};
+    const char* patience = SpawnBandKey(kind.WaitCycle, kWaits, kPatience);
+    const char* tipText = SpawnBandKey(kind.TipScale, kTips, kTip);
+    text = lang::StrMan::GetTextOrDefault(patience) + u"\n" + lang::StrMan::GetTextOrDefault(tipText) + u"\n";
+    const num::HashedName cat("cat");
+    if (kind.Likes.ContainsHash(cat.GetHash())) {
+        text += lang::StrMan::GetTextOrDefault("txt_like_cat");
+    } else if (kind.Dislikes.ContainsHash(cat.GetHash())) {
+        text += lang::StrMan::GetTextOrDefault("txt_dislike_cat");
+    }
 }
 
 void HSTController::Tick(float dt)

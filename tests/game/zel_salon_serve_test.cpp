@@ -17,6 +17,7 @@
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_stage_table.h"
 #include "hst/hst_customer.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"

@@ -249,6 +249,35 @@ TEST_F(HSTControllerRulesTest, TheClockDialShowsTwelveHoursOverTheLevel)
     }
 }
 
+// Without a string table each text is its key.
+TEST_F(HSTControllerRulesTest, AKindIsDescribedByItsPatienceTipAndCats)
+{
+    struct Case {
+        float wait;
+        float tip;
+        const char* likes;
+        const char* dislikes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {99.9f, 0.79f, "", "", u"txt_verylow_patience\ntxt_verylow_tip\n"},
+        {100.0f, 0.8f, "cat", "cat", u"txt_low_patience\ntxt_low_tip\ntxt_like_cat"},
+        {125.0f, 1.0f, "dog", "cat", u"txt_average_patience\ntxt_average_tip\ntxt_dislike_cat"},
+        {150.0f, 1.2f, "", "", u"txt_high_patience\ntxt_high_tip\n"},
+        {200.0f, 1.5f, "", "", u"txt_veryhigh_patience\ntxt_veryhigh_tip\n"},
+    };
+    for (const Case& c : cases) {
+        hst::HSTCustomerGroupInfo kind;
+        kind.WaitCycle = c.wait;
+        kind.TipScale = c.tip;
+        num::SplitNames(c.likes, kind.Likes);
+        num::SplitNames(c.dislikes, kind.Dislikes);
+        std::u16string text = u"old";
+        controller->GetCustomerDescription(text, kind);
+        EXPECT_EQ(text, c.text) << c.wait << " " << c.tip;
+    }
+}
+
 // Colours keep every bit of their 32; a float would round the low byte away.
 TEST_F(HSTControllerRulesTest, ColourConstantsKeepTheirLowBytes)
 {
