@@ -1,6 +1,7 @@
--- What each service prop takes orders for, and how many items one order may hold.
+-- What each service prop takes orders for, each item from the stage of the index in brackets on;
+-- how many items one order holds is the stage's MaxItemsPerOrder.
 ServicePropOrders =
 {
-	{ Name = "wash_table", MaxItemsPerOrder = 2, Items = "shampoo[2],towel[1],hair_care[1]" },
-	{ Name = "takeout_counter", MaxItemsPerOrder = 1, Items = "shampoo[1]" },
+	{ Name = "wash_table", MaxItemsPerOrder = 2, Items = "shampoo[0],towel[0],hair_care[0]" },
+	{ Name = "takeout_counter", MaxItemsPerOrder = 1, Items = "shampoo[0]" },
 }

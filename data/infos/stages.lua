@@ -17,5 +17,6 @@ Stages =
 	-- The walking test: no index, so it is never part of the play order.
 	{ Name = "salon_test", LevelFile = "levels/salon_test.lua", WaypointsFile = "levels/salon_test_wp.lua",
 	  QueueDir = "up", MaxQueue = 4, Customers = "walkin[3],takeout[1]", Actors = "self[1],assistant[2]",
-	  ServiceProps = "wash_table,register", Time = 180, SpawnInterval = 20, MaxItems = 4, Score1Star = 50 },
+	  ServiceProps = "wash_table,register,takeout_counter", Time = 180, SpawnInterval = 20, MaxItems = 4,
+	  MaxItemsPerOrder = 2, Score1Star = 50 },
 }

@@ -30,6 +30,13 @@ float ScriptConstants::Get(const std::string& name, float def)
     return Get(name.c_str(), def);
 }
 
+double ScriptConstants::GetDouble(const char* name, double def)
+{
+    if (!name) return def;
+    const ValueSet* record = GetInstance().values_.Find(name);
+    return record ? record->precise : def;
+}
+
 ScriptConstants& ScriptConstants::GetInstance()
 {
     auto& instance = Instance();
@@ -79,7 +86,8 @@ void ScriptConstants::ReadFile()
         if (name.empty()) continue;
         auto record = std::make_unique<ValueSet>();
         record->value = ScriptHelper::GetTableString(entry, "ValueStr", "");
-        record->data = ScriptHelper::GetTableFloat(entry, "Data", 0.0f);
+        record->precise = ScriptHelper::GetTableDouble(entry, "Data", 0.0);
+        record->data = ToFloatValue(record->precise);
         // An entry that names a constant without giving it any value defines nothing.
         if (record->value.empty() && std::fabs(record->data) <= 0.00001f &&
             entry.GetByName("ValueStr").IsNil() && entry.GetByName("Data").IsNil()) {

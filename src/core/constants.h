@@ -19,12 +19,15 @@ public:
     struct ValueSet {
         std::string value;  // "ValueStr": kept, not returned by Get
         float data = 0.0f;  // "Data"
+        double precise = 0.0;  // "Data" unrounded, for colours whose low bits a float loses
     };
 
     // The constant's data, or def when the file does not define it. The first call loads the
     // file; a missing or broken file leaves every constant at its default.
     static float Get(const char* name, float def);
     static float Get(const std::string& name, float def);
+    // As Get, at the precision the file gives.
+    static double GetDouble(const char* name, double def);
 
     static ScriptConstants& GetInstance();
     // Tests only: forget the instance, so the next Get reads the file again.

@@ -151,7 +151,9 @@ void ZELSalonTestState::BuildLevel()
     // The controller's groups come in at the door too.
     level_->ClearSpawnTiles();
     level_->AddSpawnTile(x, y);
+    // The start forgets the table groups there were.
     level_->GetController()->StartLevel(*level_);
+    level_->GetController()->BuildTableGroups(*level_);
 }
 
 hst::HSTActor* ZELSalonTestState::Spawn(const std::string& name, int32_t x, int32_t y, float startDelay)

@@ -8,6 +8,7 @@
 #include "hst/hst_event_manager.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
+#include "hst/hst_item_balancer.h"
 #include "hst/hst_profile.h"
 
 namespace hst {
@@ -42,7 +43,7 @@ gameflow::GameState* FindMapState()
 }
 
 HSTProfile* HSTConfig::CreateProfile() { return new HSTProfile; }
-HSTController* HSTConfig::CreateController(HSTLevel*) { return new HSTController; }
+HSTController* HSTConfig::CreateController(HSTLevel* level) { return new HSTController(level); }
 HSTEventManager* HSTConfig::CreateEventManager(HSTLevel*) { return new HSTEventManager; }
 HSTGameUI* HSTConfig::CreateGameUI(HSTLevel* level) { return new HSTGameUI(level); }
 HSTStartLevelUI* HSTConfig::CreateStartLevelUI() { return nullptr; }
@@ -68,6 +69,6 @@ HSTFoldoutMenuGame* HSTConfig::CreateFoldoutMenuGame(HSTLevel*) { return nullptr
 HSTFoldoutMenuMain* HSTConfig::CreateFoldoutMenuMain() { return nullptr; }
 HSTSubpanelOurstories* HSTConfig::CreateSubpanelOurstories(ui::UIWidget*) { return nullptr; }
 HSTActor* HSTConfig::CreateActor(HSTLevel* level) { return new HSTActor(level); }
-HSTItemBalancer* HSTConfig::CreateItemBalancer() { return nullptr; }
+HSTItemBalancer* HSTConfig::CreateItemBalancer() { return new HSTItemBalancer; }
 
 } // namespace hst

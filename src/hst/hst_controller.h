@@ -11,12 +11,14 @@
 
 #include "core/hashed_name.h"
 #include "core/math_easing.h"
+#include "core/math_vector.h"
 #include "core/random.h"
 
 namespace hst {
 
 class HSTActor;
 class HSTCustomerGroup;
+class HSTItemBalancer;
 class HSTLevel;
 class HSTObj;
 class HSTProp;
@@ -27,7 +29,9 @@ struct HSTTableGroup;
 
 class HSTController {
 public:
-    HSTController();
+    // The level owns the controller; a controller made without one spawns and ticks nothing
+    // until StartLevel names it.
+    explicit HSTController(HSTLevel* level = nullptr);
     virtual ~HSTController();
     HSTController(const HSTController&) = delete;
     HSTController& operator=(const HSTController&) = delete;
@@ -97,43 +101,93 @@ public:
     // Hands the event ("paid" from the register) to every group; groups waiting to pay pay.
     void NotifyCustomerGroups(const std::string& event);
 
-    // ---- The running level (hst_controller_spawn.cpp) ----
-    // Starts the level clock at the stage's Time and the customers coming: the first group at
-    // once, then one every SpawnInterval. Without a stage the level never ends and no one comes.
-    // The level ends once its clock is past the Time.
+    // ---- Spawning and the controller's tick (hst_controller_spawn.cpp) ----
+    // The groups' own drawing, the group of the shallowest first member first.
+    virtual void Render(const math::Vec2& cameraOffset, float zoom);
+    // The balancer's overlay, and the groups' debug drawing while its flag is on.
+    virtual void DebugRender(const math::Vec2& cameraOffset, float zoom);
+    // Patience and tip of a kind, then whether it likes or dislikes cats; one localised line
+    // each.
+    virtual void GetCustomerDescription(std::u16string& text, const HSTCustomerGroupInfo& kind);
+    // Per frame: the groups (a group left without members is deleted), the level clock, the
+    // balancer, the spawn timer (one group at most per tick, 20 tries, then one error), the
+    // coin queue and the star thresholds. Nothing advances while the level plays a cutscene.
+    virtual void Tick(float dt);
+    // A weighted pick of the stage's Customers and of the kind's ServiceProps present in the
+    // stage; the group is kept when its Init succeeds, else logged and null.
+    virtual HSTCustomerGroup* CreateCustomerGroup();
+    // Sets the closing flag: Tick spawns no more groups until Reset.
+    virtual void StopSpawning() { spawningStopped_ = true; }
+    bool IsSpawningStopped() const { return spawningStopped_; }
+    // The developer's finish: every group fails (when asked) and the clock runs out.
+    void ExpireLevelClock(bool failGroups);
+    // Whether the item continues the autoform combination in progress.
+    virtual bool IsNextAutoFormComponent(const num::HashedName& item) const;
+    // While true the player may not interact with the level.
+    virtual bool BlocksInteraction() const;
+    // Orders of the first item ask for the second from now on.
+    void SetItemReplacement(const num::HashedName& from, const num::HashedName& to);
+    // The score coins in flight. Answers how many are left.
+    virtual int32_t TickFlyingCoins(float frameTime);
+    const math::Counter& GetSpawnTimer() const { return spawnTimer_; }
+    // Groups whose Init succeeded since Reset; the group counts itself in.
+    int32_t GetGroupsEntered() const { return groupsEntered_; }
+    void CountGroupEntered() { ++groupsEntered_; }
+    // Groups that reached the register since Reset, and those that entered and did not.
+    int32_t GetGroupsServed() const { return groupsServed_; }
+    int32_t GetGroupsLost() const { return groupsEntered_ - groupsServed_; }
+
+    // ---- Stand-in play mode for the test salon (hst_controller_spawn.cpp) ----
+    // Resets for the level's stage and starts the level playing (a stage with NoSpawn closes at
+    // once). Without a stage nothing plays.
     void StartLevel(HSTLevel& level);
-    // Ticks the clocks and the groups, spawns, drops the groups that are over, and ends the
-    // level when its clock runs out. Nothing before StartLevel or after the end.
-    virtual void Tick(HSTLevel& level, float frameTime);
-    // A group of a weighted pick from the stage's Customers, added when its Init succeeds;
-    // null (the failed group discarded) otherwise.
-    HSTCustomerGroup* SpawnCustomerGroup(HSTLevel& level);
-    // The spawn picks draw from the controller's own source, so a test can fix them.
-    void SeedSpawns(uint32_t seed) { spawnRandom_.Seed(seed); }
-    // The name of a weighted pick from the stage's Customers, the index the weight (below 0
-    // counts as 0; uniform when no weight is above 0); empty when the list is empty.
-    std::string PickCustomerGroupName(const HSTStageInfo& stage);
+    // While playing: Tick, the time-up call once the clock has run its course, and the end once
+    // no group is left after it.
+    void TickLevel(float dt);
     // Writes the result into the current profile; the level is over from then on.
     virtual void EndLevel(HSTLevel& level);
     bool IsLevelRunning() const { return running_; }
     bool IsLevelOver() const { return levelOver_; }
-    // Groups that came, and those that left "DONE" (served) or failed (lost).
-    int32_t GetGroupsSpawned() const { return groupsSpawned_; }
-    int32_t GetGroupsServed() const { return groupsServed_; }
-    int32_t GetGroupsLost() const { return groupsLost_; }
 
-    // ---- What a customer group asks of the controller ----
-    // The order of a new group from the service prop's record of the orders table: needs is
-    // filled with count item names (at most the record's MaxItemsPerOrder) drawn from the
-    // entries open at stageIndex (-1: every entry), provided with the items handed out with
-    // them (one at most). A service prop without a record is logged and orders nothing.
+    // ---- Difficulty and tuning constants (hst_controller.cpp) ----
+    // The level's difficulty: 0 easy, 1 normal, 2 hard; any other value reads as normal.
+    int32_t GetDifficulty() const;
+    // Seconds between spawns: the stage's SpawnInterval scaled by the difficulty.
+    virtual float GetSpawnInterval();
+    // The part of a full wait a new group starts with: the override when it is above 0, else
+    // the difficulty's.
+    float GetStartingPatience() const;
+    void SetStartingPatience(float fraction) { startingPatience_ = fraction; }
+    // 1 asks for 2 or 3 items, as likely each; any other count stands.
+    virtual int32_t GetOrderItemCount(int32_t requested);
+    // The uses a refillable pickup takes when its own count is 0 or above 20.
+    virtual int32_t GetDefaultRefillCount();
+    virtual float GetOrderScoreFactor();
+    virtual float GetPreferredItemFactor();
+    // The level clock as a 12-hour dial, both parts truncated.
+    virtual void GetClockTime(int32_t& hours, int32_t& minutes);
+    // A 0xAARRGGBB colour from the constants file: the number truncated toward zero, its low 32
+    // bits; read at double precision, which a float would round.
+    static uint32_t ReadColourConstant(const char* name, uint32_t def = 0);
+    // Prepares for the level's stage: forgets groups, table groups and the balancer's memory,
+    // takes the stage's MaxItems (6 at most) and Time, and brings the first group after 0.05 s.
+    virtual void Reset();
+    HSTItemBalancer* GetItemBalancer() const { return balancer_.get(); }
+    const std::vector<HSTCustomerGroup*>& GetPaymentQueue() const { return paymentQueue_; }
+    HSTLevel* GetLevel() const { return level_; }
+
+    // ---- Orders (hst_controller_orders.cpp) ----
+    // The order of a group seated at a service prop: count items (GetOrderItemCount, at most
+    // the stage's MaxItemsPerOrder) drawn from the prop's entries open at stageIndex (-1: the
+    // stage's Index), weighted by the stage's OrderFrequencyModifier and the balancer, into
+    // needs; provided gets the one item handed out with them, if any. A prop without a record
+    // or without candidates is logged and orders nothing; after 100 draws the order stands as
+    // far as it got.
     virtual void GetOrder(const HSTCustomerGroupInfo& info, const num::HashedName& serviceProp, int32_t count,
                           std::vector<std::string>& needs, std::vector<const HSTItemInfo*>& provided,
                           int32_t stageIndex);
-    // The part of a full wait a new group starts with: the override when it is above 0, else a
-    // full wait.
-    float GetStartingPatience() const { return startingPatience_ > 0.0f ? startingPatience_ : 1.0f; }
-    void SetStartingPatience(float fraction) { startingPatience_ = fraction; }
+
+    // ---- What a customer group asks of the controller ----
     // A group waiting to pay pays: its order value joins the score and its members have paid.
     // Any other group is left as it is.
     virtual void HandleGroupPayment(HSTCustomerGroup& group);
@@ -143,49 +197,44 @@ public:
     virtual void AwardDeliveryScore(HSTCustomerGroup& group, float seconds) {}
     // A delivery left part of an order open.
     virtual void ForgetLastDelivery() {}
-    // The groups that came into the level ready to play.
-    int32_t GetCreatedGroupCount() const { return createdGroups_; }
-    void CountCreatedGroup() { ++createdGroups_; }
 
-    // ---- What the level's conditions and developer keys ask (least forms) ----
-    // Whether the item continues the autoform combination in progress.
-    virtual bool IsNextAutoFormComponent(const num::HashedName& item) const;
-    // Ends the level clock at once; with failGroups every group fails first.
-    void ExpireLevelClock(bool failGroups);
-    // While true the player may not interact with the level.
-    virtual bool BlocksInteraction() const;
-    // Orders of the first item ask for the second from now on.
-    void SetItemReplacement(const num::HashedName& from, const num::HashedName& to);
-    // ---- What the level's frame and play mode call (bodies in hst_level_frame.cpp) ----
-    // The score coins in flight; none fly yet. Answers how many are left.
-    virtual int32_t TickFlyingCoins(float frameTime);
-    // The time-up call: no group is sent any more.
-    virtual void StopSpawning() { spawningStopped_ = true; }
-    bool IsSpawningStopped() const { return spawningStopped_; }
+protected:
+    // Groups waiting at the register, in arrival order; not owned.
+    std::vector<HSTCustomerGroup*> paymentQueue_;
+
+    // Deletes the group at index; a group queued for payment leaves that queue first.
+    void DeleteCustomerGroupAt(size_t index);
+    void DeleteCustomerGroups();
+
 
 private:
-    void TickCustomerGroups(HSTLevel& level, float frameTime);
+    // Tick's coin step; the coin queue pays nothing out yet.
+    void ReleaseQueuedCoins() {}
+    // Tick's star step: one star at most, the lowest not yet passed.
+    void ReportStarThreshold();
 
     std::unordered_map<uint32_t, std::string> aliases_;
     std::unordered_map<uint32_t, std::string> choices_;
-    math::Counter levelTimer_;
     int32_t score_ = 0;
     int32_t lastGain_ = 0;
-    // The stage table's default MaxItems.
-    int32_t inventoryCapacity_ = 4;
     std::vector<const HSTItemInfo*> inventory_;
     std::vector<std::unique_ptr<HSTTableGroup>> tableGroups_;
+
+    // ---- Controller state ----
+    HSTLevel* level_ = nullptr;
     std::vector<std::unique_ptr<HSTCustomerGroup>> groups_;
-    num::Random spawnRandom_;
-    math::Counter spawnTimer_;
+    int32_t starTrackedScore_ = 0;
+    math::Counter levelTimer_{10.0f};
+    int32_t groupsServed_ = 0;
+    int32_t groupsEntered_ = 0;
+    math::Counter spawnTimer_{5.0f};
+    int32_t inventoryCapacity_ = 3;
+    bool spawningStopped_ = false;
+    std::unique_ptr<HSTItemBalancer> balancer_;
+    float startingPatience_ = 0.0f;
+    // The stand-in play mode's.
     bool running_ = false;
     bool levelOver_ = false;
-    int32_t groupsSpawned_ = 0;
-    int32_t groupsServed_ = 0;
-    int32_t groupsLost_ = 0;
-    float startingPatience_ = 0.0f;
-    int32_t createdGroups_ = 0;
-    bool spawningStopped_ = false;
 };
 
 } // namespace hst

@@ -1,9 +1,15 @@
 #include <algorithm>
+#include <iterator>
 
 #include "core/log.h"
+#include "core/str_man.h"
+#include "hst/hst_actor.h"
+#include "hst/hst_debug.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_event_manager.h"
+#include "hst/hst_item_balancer.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_profile.h"
@@ -14,31 +20,23 @@ namespace hst {
 
 namespace {
 
-const num::HashedName& SpawnStateDone()
+// Tries per due spawn before the spawn is given up for an interval.
+constexpr int32_t kSpawnAttempts = 20;
+// Re-picks of a service prop the balancer keeps rejecting before the last pick stands.
+constexpr int32_t kSpawnServicePropDraws = 20;
+
+int32_t SpawnStarGoal(const HSTStageInfo* stage, int32_t star)
 {
-    static const num::HashedName done("DONE");
-    return done;
+    if (!stage) return 0;
+    return star == 1 ? stage->Score1Star : star == 2 ? stage->Score2Star : stage->Score3Star;
 }
 
-const num::HashedName& SpawnStateFailure()
+// The key of the first band whose limit lies above the value; the last band has none.
+const char* SpawnBandKey(float value, const float (&limits)[4], const char* const (&keys)[5])
 {
-    static const num::HashedName failure("FAILURE");
-    return failure;
-}
-
-// A weighted pick from the list (negative weights count as 0; uniform when none is above 0).
-const num::IndexedName* SpawnPickWeighted(const num::IndexedNameList& list, num::Random& random)
-{
-    if (list.empty()) return nullptr;
-    int64_t total = 0;
-    for (const num::IndexedName& entry : list) total += std::max(entry.index, 0);
-    if (total <= 0) return &list[random.NextUInt() % list.size()];
-    int64_t roll = static_cast<int64_t>(random.NextUInt() % static_cast<uint64_t>(total));
-    for (const num::IndexedName& entry : list) {
-        roll -= std::max(entry.index, 0);
-        if (roll < 0) return &entry;
-    }
-    return &list.back();
+    size_t band = 0;
+    while (band < std::size(limits) && value >= limits[band]) ++band;
+    return keys[band];
 }
 
 } // namespace
@@ -57,88 +55,162 @@ void HSTController::NotifyCustomerGroups(const std::string& event)
     for (size_t i = 0; i < groups_.size(); ++i) groups_[i]->OnMemberStateChanged(name);
 }
 
-void HSTController::StartLevel(HSTLevel& level)
+void HSTController::Render(const math::Vec2& cameraOffset, float zoom)
 {
-    const HSTStageInfo* stage = level.GetStage();
-    running_ = stage != nullptr;
-    levelOver_ = false;
-    spawningStopped_ = false;
-    groupsSpawned_ = groupsServed_ = groupsLost_ = 0;
-    levelTimer_ = math::Counter(stage ? stage->Time : 0.0f);
-    // Due at once: the first group comes on the first tick.
-    spawnTimer_ = math::Counter(0.0f);
-    if (stage) SetInventoryCapacity(stage->MaxItems);
+    // A copy is sorted: look-ups keep the groups in the order they came.
+    std::vector<HSTCustomerGroup*> order;
+    order.reserve(groups_.size());
+    for (const auto& group : groups_) order.push_back(group.get());
+    const auto depth = [](const HSTCustomerGroup* group) {
+        const auto& members = group->GetMembers();
+        return members.empty() || !members.front().actor ? 0.0f : members.front().actor->GetDepth();
+    };
+    std::sort(order.begin(), order.end(), [&](const HSTCustomerGroup* a, const HSTCustomerGroup* b) {
+        return depth(a) < depth(b);
+    });
+    for (HSTCustomerGroup* group : order) group->Render(cameraOffset, zoom);
 }
 
-void HSTController::Tick(HSTLevel& level, float frameTime)
+void HSTController::DebugRender(const math::Vec2& cameraOffset, float zoom)
 {
-    if (!running_) return;
-    // After closing time the groups still in the salon finish their visit.
-    if (levelOver_) {
-        TickCustomerGroups(level, frameTime);
+    if (balancer_) balancer_->DrawDebugOverlay();
+    if (!IsDebugFlagOn(DRAW_CUSTOMER_DEBUG)) return;
+    for (const auto& group : groups_) group->DebugDraw(cameraOffset, zoom);
+}
+
+void HSTController::GetCustomerDescription(std::u16string& text, const HSTCustomerGroupInfo& kind)
+{
+    static constexpr float kWaits[] = {100.0f, 125.0f, 150.0f, 200.0f};
+    static constexpr const char* kPatience[] = {"txt_verylow_patience", "txt_low_patience", "txt_average_patience",
+                                                "txt_high_patience", "txt_veryhigh_patience"};
+    static constexpr float kTips[] = {0.8f, 1.0f, 1.2f, 1.5f};
+    static constexpr const char* kTip[] = {"txt_verylow_tip", "txt_low_tip", "txt_average_tip", "txt_high_tip",
+                                           "txt_veryhigh_tip"};
+    const char* patience = SpawnBandKey(kind.WaitCycle, kWaits, kPatience);
+    const char* tipText = SpawnBandKey(kind.TipScale, kTips, kTip);
+    text = lang::StrMan::GetTextOrDefault(patience) + u"\n" + lang::StrMan::GetTextOrDefault(tipText) + u"\n";
+    const num::HashedName cat("cat");
+    if (kind.Likes.ContainsHash(cat.GetHash())) {
+        text += lang::StrMan::GetTextOrDefault("txt_like_cat");
+    } else if (kind.Dislikes.ContainsHash(cat.GetHash())) {
+        text += lang::StrMan::GetTextOrDefault("txt_dislike_cat");
+    }
+}
+
+void HSTController::Tick(float dt)
+{
+    if (!level_ || level_->IsInCutscene()) return;
+    // Backwards: a group left without members is deleted on the spot.
+    for (size_t i = groups_.size(); i-- > 0;) {
+        groups_[i]->Tick(dt);
+        if (groups_[i]->GetMembers().empty()) DeleteCustomerGroupAt(i);
+    }
+    levelTimer_.remaining -= dt;
+    if (balancer_) balancer_->Tick(dt);
+    spawnTimer_.remaining -= dt;
+    if (spawnTimer_.remaining < 0.0f && !spawningStopped_) {
+        if (HSTCustomerGroupData::Instance().GetCount() > 0) {
+            bool created = false;
+            for (int32_t attempt = 0; attempt < kSpawnAttempts && !created; ++attempt) {
+                created = CreateCustomerGroup() != nullptr;
+            }
+            if (!created) LOG_MSG(MSG_ERROR) << "Failed to create customer group for the level. Please validate the data.";
+        }
+        // The overshoot is dropped: one group per tick at most, however long the frame.
+        spawnTimer_ = math::Counter(GetSpawnInterval());
+    }
+    ReleaseQueuedCoins();
+    ReportStarThreshold();
+}
+
+void HSTController::ReportStarThreshold()
+{
+    const HSTStageInfo* stage = level_->GetStage();
+    const int32_t previous = starTrackedScore_;
+    starTrackedScore_ = score_;
+    for (int32_t star = 1; star <= 3; ++star) {
+        const int32_t goal = SpawnStarGoal(stage, star);
+        if (previous >= goal) continue;
+        // A higher goal passed in the same tick is never reported.
+        if (score_ >= goal) {
+            if (HSTEventManager* events = level_->GetEventManager()) events->OnStarReached(star);
+        }
         return;
     }
-    const HSTStageInfo* stage = level.GetStage();
-    levelTimer_.Tick(frameTime);
-    spawnTimer_.Tick(frameTime);
-    // A group is due on the interval itself; the overshoot counts towards the next one, but a
-    // long frame brings one group, not a burst.
-    if (stage && !stage->NoSpawn && !spawningStopped_ && spawnTimer_.remaining <= 0.0f) {
-        const float interval = static_cast<float>(std::max(stage->SpawnInterval, 0));
-        spawnTimer_.duration = interval;
-        spawnTimer_.remaining += interval;
-        if (spawnTimer_.remaining <= 0.0f) spawnTimer_.remaining = interval;
-        SpawnCustomerGroup(level);
+}
+
+HSTCustomerGroup* HSTController::CreateCustomerGroup()
+{
+    if (!level_ || HSTCustomerGroupData::Instance().GetCount() == 0) return nullptr;
+    std::unique_ptr<HSTCustomerGroup> group(HSTConfig::Instance().CreateCustomerGroup(level_));
+    if (!group) return nullptr;
+    const HSTStageInfo* stage = level_->GetStage();
+    const std::string& levelName = level_->GetStageName();
+    num::IndexedNameList customers;
+    if (stage) customers = stage->Customers;
+    if (customers.empty()) {
+        LOG_MSG(MSG_BADDATA) << "No valid customer groups for level " << levelName;
+        return nullptr;
     }
-    TickCustomerGroups(level, frameTime);
-    if (levelTimer_.IsExpired()) EndLevel(level);
-}
-
-std::string HSTController::PickCustomerGroupName(const HSTStageInfo& stage)
-{
-    const num::IndexedName* pick = SpawnPickWeighted(stage.Customers, spawnRandom_);
-    return pick ? pick->name.GetName() : std::string();
-}
-
-HSTCustomerGroup* HSTController::SpawnCustomerGroup(HSTLevel& level)
-{
-    const HSTStageInfo* stage = level.GetStage();
-    if (!stage) return nullptr;
-    const std::string name = PickCustomerGroupName(*stage);
-    if (name.empty()) return nullptr;
-    // The group's own service props first; a group that names none takes the stage's.
-    std::string serviceProp;
-    if (const HSTCustomerGroupInfo* info = HSTCustomerGroupData::Instance().Find(name)) {
-        if (const num::IndexedName* prop = SpawnPickWeighted(info->ServiceProps, spawnRandom_)) {
-            serviceProp = prop->name.GetName();
+    if (HSTEventManager* events = level_->GetEventManager()) events->FilterSpawnCandidates(customers);
+    const num::IndexedName* pick = customers.PickWeightedRandom();
+    const HSTCustomerGroupInfo* kind = pick ? HSTCustomerGroupData::Instance().Find(pick->name) : nullptr;
+    if (!kind) {
+        LOG_MSG(MSG_BADDATA) << "No valid customer groups for level " << levelName;
+        return nullptr;
+    }
+    num::IndexedNameList serviceProps;
+    for (const num::IndexedName& entry : kind->ServiceProps) {
+        if (stage->ServiceProps.ContainsHash(entry.name.GetHash())) serviceProps.push_back(entry);
+    }
+    if (serviceProps.empty()) {
+        LOG_MSG(MSG_BADDATA) << "No valid service props for level " << levelName << " group " << kind->Name.GetName();
+        return nullptr;
+    }
+    const num::IndexedName* serviceProp = serviceProps.PickWeightedRandom();
+    if (serviceProps.size() > 1 && balancer_) {
+        int32_t draws = 1;
+        while (num::Rand15() % 100 < balancer_->GetServicePropRejectChance(serviceProp->name)) {
+            if (draws == kSpawnServicePropDraws) {
+                LOG_MSG(MSG_BADDATA) << "Service prop " << serviceProp->name.GetName() << " kept after "
+                                     << kSpawnServicePropDraws << " rejected picks for group " << kind->Name.GetName();
+                break;
+            }
+            serviceProp = serviceProps.PickWeightedRandom();
+            ++draws;
         }
     }
-    if (serviceProp.empty() && !stage->ServiceProps.empty()) {
-        serviceProp = stage->ServiceProps[spawnRandom_.NextUInt() % stage->ServiceProps.size()].GetName();
-    }
-    std::unique_ptr<HSTCustomerGroup> group(HSTConfig::Instance().CreateCustomerGroup(&level));
-    // Init logs why it refuses.
-    if (!group || !group->Init(name, serviceProp)) return nullptr;
-    ++groupsSpawned_;
+    if (balancer_) balancer_->RecordServicePropChoice(serviceProp->name);
+    if (!group->Init(kind->Name.GetName(), serviceProp->name.GetName())) return nullptr;
     groups_.push_back(std::move(group));
     return groups_.back().get();
 }
 
-void HSTController::TickCustomerGroups(HSTLevel& level, float frameTime)
+void HSTController::ExpireLevelClock(bool failGroups)
 {
-    for (size_t i = 0; i < groups_.size(); ++i) groups_[i]->Tick(frameTime);
-    for (auto it = groups_.begin(); it != groups_.end();) {
-        HSTCustomerGroup& group = **it;
-        const bool done = group.GetState() == SpawnStateDone();
-        const bool failed = group.GetState() == SpawnStateFailure();
-        // The level takes deleted actors out of their groups, so a group is gone with its last one.
-        if ((done || failed) && group.GetMembers().empty()) {
-            ++(done ? groupsServed_ : groupsLost_);
-            it = groups_.erase(it);
-        } else {
-            ++it;
-        }
+    if (failGroups) {
+        for (const auto& group : groups_) group->SetState("FAILURE");
     }
+    levelTimer_.remaining = -1.0f;
+}
+
+void HSTController::StartLevel(HSTLevel& level)
+{
+    level_ = &level;
+    const HSTStageInfo* stage = level.GetStage();
+    Reset();
+    running_ = stage != nullptr;
+    levelOver_ = false;
+    if (stage && stage->NoSpawn) StopSpawning();
+}
+
+void HSTController::TickLevel(float dt)
+{
+    if (!running_ || levelOver_) return;
+    Tick(dt);
+    // The time-up call, once: no more customers, and the level ends with its last group.
+    if (levelTimer_.GetProgress() >= 1.0f && !spawningStopped_) StopSpawning();
+    if (spawningStopped_ && levelTimer_.GetProgress() >= 1.0f && groups_.empty()) EndLevel(*level_);
 }
 
 void HSTController::EndLevel(HSTLevel& level)
@@ -152,8 +224,8 @@ void HSTController::EndLevel(HSTLevel& level)
         LOG_MSG(MSG_WARNING) << "No profile is chosen: the result of " << level.GetStageName() << " is not kept";
         return;
     }
-    profile->CompleteLevel(level.GetStageName(), score_, groupsServed_, groupsSpawned_ - groupsServed_,
-                           level.GetDifficulty(), passed);
+    profile->CompleteLevel(level.GetStageName(), score_, groupsServed_, GetGroupsLost(), level.GetDifficulty(),
+                           passed);
 }
 
 } // namespace hst

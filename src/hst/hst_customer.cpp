@@ -210,7 +210,7 @@ bool HSTCustomerGroup::Init(const std::string& name, const std::string& serviceP
     lastHearts_ = GetPatienceHearts();
     orderValue_ = 0;
     preferredCount_ = 0;
-    controller->CountCreatedGroup();
+    controller->CountGroupEntered();
     return true;
 }
 

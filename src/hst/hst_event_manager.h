@@ -40,6 +40,11 @@ public:
     virtual void Tick(float frameTime) {}
     // The event ends unfinished; closing (a restart) hides its panel quietly.
     virtual void Fail(bool closing) {}
+    // ---- Controller hooks ----
+    // The score has passed the goal of star 1, 2 or 3.
+    virtual void OnStarReached(int32_t star) {}
+    // May change the weighted kinds a spawn picks from.
+    virtual void FilterSpawnCandidates(num::IndexedNameList& candidates) {}
 
     Countdown countdown;
     bool hasEvent = false;

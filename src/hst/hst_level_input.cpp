@@ -488,13 +488,6 @@ void HSTLevel::CheatFinishLevel()
 
 bool HSTController::IsNextAutoFormComponent(const num::HashedName&) const { return false; }
 
-void HSTController::ExpireLevelClock(bool failGroups)
-{
-    if (failGroups) {
-        for (const auto& group : groups_) group->SetState("FAILURE");
-    }
-    levelTimer_.remaining = -1.0f;
-}
 
 bool HSTController::BlocksInteraction() const { return false; }
 

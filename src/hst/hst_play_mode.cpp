@@ -61,14 +61,17 @@ void HSTPlayMode::Tick(float& dt)
     if (level_->IsPaused()) dt = 0.0f;
     HSTController* controller = level_->GetController();
     if (!controller) return;
-    controller->Tick(*level_, dt);
-    if (controller->GetLevelTimer().GetProgress() >= 1.0f && !controller->IsSpawningStopped()) {
-        level_->StopSpawning();
+    controller->Tick(dt);
+    // The time-up call, once; a stage that never spawns has stopped spawning from the start.
+    if (!timeUp_ && controller->GetLevelTimer().GetProgress() >= 1.0f) {
+        if (!controller->IsSpawningStopped()) level_->StopSpawning();
         timeUp_ = true;
     }
     if (!timeUp_) return;
     const auto& groups = controller->GetCustomerGroups();
     if (groups.empty()) {
+        // The end-of-level screen that records the result is not there yet: play's end does.
+        controller->EndLevel(*level_);
         SetDone(true);
         return;
     }

@@ -50,10 +50,10 @@ TEST_F(ZELGameStateTest, PlaysTheTestStageUntilClosingAndReturnsToTheMenu)
 
     controller->GetLevelTimer().remaining = 0.5f;
     ASSERT_TRUE(RunUntil([&] { return controller->IsSpawningStopped(); }, 60));
-    const int32_t spawned = controller->GetGroupsSpawned();
+    const int32_t spawned = controller->GetGroupsEntered();
     EXPECT_GE(spawned, 1) << "the first group comes as play starts";
     ASSERT_TRUE(RunUntil([&] { return level->AreModesFinished(); }, kTenMinutes));
-    EXPECT_EQ(controller->GetGroupsSpawned(), spawned) << "no group after the time-up call";
+    EXPECT_EQ(controller->GetGroupsEntered(), spawned) << "no group after the time-up call";
     EXPECT_TRUE(controller->GetCustomerGroups().empty());
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
     EXPECT_EQ(game->GetLevel(), nullptr);

@@ -445,7 +445,7 @@ TEST_F(ZELRoadTest, PlayOpensTheSalonWhereACustomerWalksInUntilTheTimeIsUp)
     EXPECT_TRUE(CutsceneSkipButton(level)->IsVisible());
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(Frame());
     EXPECT_TRUE(level.IsInCutscene());
-    EXPECT_EQ(controller->GetGroupsSpawned(), 0);
+    EXPECT_EQ(controller->GetGroupsEntered(), 0);
     SkipIntro(level);
     EXPECT_TRUE(level.GetCutsceneManager()->WasLastSkipped());
     EXPECT_TRUE(level.GetGameUI()->IsVisible());
@@ -456,7 +456,7 @@ TEST_F(ZELRoadTest, PlayOpensTheSalonWhereACustomerWalksInUntilTheTimeIsUp)
     ASSERT_NE(customer, nullptr);
     const math::Vec2 door = customer->GetPosition();
     for (int i = 0; i < 120; ++i) ASSERT_TRUE(Frame());
-    EXPECT_GE(controller->GetGroupsSpawned(), 1);
+    EXPECT_GE(controller->GetGroupsEntered(), 1);
     std::unique_ptr<hst::HSTAction> probe(hst::HSTAction::CreateFromName("go_wp", salon->FindActor("self"), "0", nullptr));
     ASSERT_FALSE(controller->GetCustomerGroups().empty());
     const hst::HSTActor* guest = controller->GetCustomerGroups().front()->GetLeader();

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "game/zel_salon_test_state.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_stage_table.h"
 #include "hst/hst_customer.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
@@ -54,11 +56,13 @@ protected:
     {
         const hst::HSTStageInfo* stage = level->GetStage();
         if (!stage) return nullptr;
+        // The kind is the spawn's first draw.
         for (uint32_t seed = kSpawnSeed; seed < kSpawnSeed + 100; ++seed) {
-            controller->SeedSpawns(seed);
-            if (controller->PickCustomerGroupName(*stage) != "walkin") continue;
-            controller->SeedSpawns(seed);
-            return controller->SpawnCustomerGroup(*level);
+            num::SeedRand15(seed);
+            const num::IndexedName* kind = stage->Customers.PickWeightedRandom();
+            if (!kind || kind->name != num::HashedName("walkin")) continue;
+            num::SeedRand15(seed);
+            return controller->CreateCustomerGroup();
         }
         return nullptr;
     }

@@ -1,4 +1,5 @@
 #include "core/keywords.h"
+#include "core/random.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_config.h"
@@ -19,7 +20,8 @@ namespace hsttest {
 namespace {
 
 // A group that is ready whatever the level holds (the framework's own Init refuses the kind
-// "lost"), and keeps what it was given and the events the controller hands it.
+// "lost"): one actor that stays until the test takes it away, the arguments it was given and
+// the events the controller hands it.
 class SpawnedGroup : public hst::HSTCustomerGroup {
 public:
     using HSTCustomerGroup::HSTCustomerGroup;
@@ -27,9 +29,16 @@ public:
     {
         givenName = name;
         givenProp = serviceProp;
-        return name == "lost" ? HSTCustomerGroup::Init(name, serviceProp) : true;
+        if (name == "lost") return HSTCustomerGroup::Init(name, serviceProp);
+        auto* actor = new hst::HSTActor(GetLevel());
+        GetLevel()->AddObject(actor);
+        AddMember(actor);
+        GetLevel()->GetController()->CountGroupEntered();
+        return true;
     }
     void OnMemberStateChanged(const num::HashedName& state) override { events.push_back(state.GetName()); }
+    // No patience to run out: the group stays as the test sets it.
+    void Tick(float) override {}
     std::string givenName;
     std::string givenProp;
     std::vector<std::string> events;
@@ -56,17 +65,20 @@ protected:
         hst::HSTConfig::SetInstance(&config);
         ::Keywords::SetProfileSource(&profileSource);
         WriteData(hst::HSTCustomerGroupData::kFile, R"(Customers = {
-  { Name = "couple", Logic = "sitdown[1]", ServiceProps = "wash_table[1]" },
-  { Name = "pair", Logic = "sitdown[1]" },
-  { Name = "lost", Logic = "wander[1]" },
+  { Name = "couple", Logic = "sitdown[1]", ServiceProps = "wash_table[1],table[1]" },
+  { Name = "pair", Logic = "sitdown[1]", ServiceProps = "table[1]" },
+  { Name = "lost", Logic = "wander[1]", ServiceProps = "table[1]" },
+  { Name = "picky", Logic = "sitdown[1]", ServiceProps = "wash_table[1]" },
 })");
         WriteData(hst::HSTCustomerLogicData::kFile, R"(CustomerLogic = { { Name = "sitdown" } })");
         WriteData(hst::HSTStageData::kFile, R"(Stages = {
   { Name = "salon", Index = 1, Time = 10, SpawnInterval = 2, Customers = "couple[1]", ServiceProps = "table",
     Score1Star = 10 },
   { Name = "plain", Index = 2, Time = 10, SpawnInterval = 2, Customers = "pair[1]", ServiceProps = "table" },
-  { Name = "broken", Index = 3, SpawnInterval = 2, Customers = "lost[1]" },
-  { Name = "quiet", Index = 4, Customers = "couple[1]", NoSpawn = 1 },
+  { Name = "broken", Index = 3, SpawnInterval = 2, Customers = "lost[1]", ServiceProps = "table" },
+  { Name = "quiet", Index = 4, Customers = "couple[1]", ServiceProps = "table", NoSpawn = 1 },
+  { Name = "empty", Index = 5, SpawnInterval = 2, ServiceProps = "table" },
+  { Name = "choosy", Index = 6, SpawnInterval = 2, Customers = "picky[1]", ServiceProps = "table" },
 })");
         hst::HSTCustomerGroupData::Instance().Load();
         hst::HSTCustomerLogicData::Instance().Load();
@@ -86,7 +98,7 @@ protected:
     void Start(const std::string& stage)
     {
         level->SetStage(hst::HSTStageData::Instance().Find(stage));
-        Controller().SeedSpawns(7);
+        num::SeedRand15(7);
         Controller().StartLevel(*level);
     }
     size_t Groups() { return Controller().GetCustomerGroups().size(); }
@@ -94,31 +106,41 @@ protected:
     {
         return static_cast<SpawnedGroup&>(*Controller().GetCustomerGroups().at(index));
     }
+    // Every group's actors leave the level; the level forgets them at the end of its tick.
+    void EmptyTheSalon()
+    {
+        for (const auto& group : Controller().GetCustomerGroups()) {
+            for (const auto& member : group->GetMembers()) level->RemoveObject(member.actor);
+        }
+        level->Tick(0.0f);
+    }
 
     SpawnConfig config;
     FirstProfileSource profileSource;
 };
 
-TEST_F(HSTControllerSpawnTest, FirstGroupAtOnceThenOneAfterEachFullInterval)
+TEST_F(HSTControllerSpawnTest, FirstGroupJustAfterTheStartThenOneAfterEachFullInterval)
 {
     Start("salon");
-    level->Tick(0.0f);
+    // Due once more than 0.05 s have gone by.
+    level->Tick(0.05f);
+    EXPECT_EQ(Groups(), 0u);
+    level->Tick(0.001f);
     ASSERT_EQ(Groups(), 1u);
     EXPECT_EQ(Group(0).givenName, "couple");
-    level->Tick(1.75f);
+    // The interval runs from the spawn; its overshoot is dropped.
+    level->Tick(1.999f);
+    level->Tick(0.001f);
     EXPECT_EQ(Groups(), 1u);
-    // Due on the interval itself.
-    level->Tick(0.25f);
+    level->Tick(0.001f);
     EXPECT_EQ(Groups(), 2u);
-    level->Tick(1.5f);
-    level->Tick(0.25f);
-    EXPECT_EQ(Groups(), 2u);
-    level->Tick(0.25f);
-    EXPECT_EQ(Groups(), 3u);
-    // A long frame brings one group, not a burst.
+    // A long frame brings one group, not a burst, and the next waits a full interval.
     level->Tick(7.0f);
-    EXPECT_EQ(Groups(), 4u);
-    EXPECT_EQ(Controller().GetGroupsSpawned(), 4);
+    EXPECT_EQ(Groups(), 3u);
+    level->Tick(1.9f);
+    EXPECT_EQ(Groups(), 3u);
+    EXPECT_EQ(Controller().GetGroupsEntered(), 3);
+    EXPECT_FLOAT_EQ(Controller().GetSpawnTimer().duration, 2.0f);
 }
 
 TEST_F(HSTControllerSpawnTest, NothingComesWithoutStartOrStageOrWhenTheStageSaysNoSpawn)
@@ -137,99 +159,114 @@ TEST_F(HSTControllerSpawnTest, NothingComesWithoutStartOrStageOrWhenTheStageSays
     EXPECT_FALSE(Controller().IsLevelOver());
 }
 
-TEST_F(HSTControllerSpawnTest, ServicePropFromTheGroupRecordElseTheStage)
+TEST_F(HSTControllerSpawnTest, AGroupAsksForOneOfItsServicePropsThatTheStageHas)
 {
     Start("salon");
-    level->Tick(0.0f);
-    ASSERT_EQ(Groups(), 1u);
-    EXPECT_EQ(Group(0).givenProp, "wash_table");
+    for (int i = 0; i < 5; ++i) ASSERT_NE(Controller().CreateCustomerGroup(), nullptr);
+    for (size_t i = 0; i < Groups(); ++i) EXPECT_EQ(Group(i).givenProp, "table");
 
-    auto other = std::make_unique<hst::HSTLevel>();
-    other->SetController(new hst::HSTController);
-    other->SetStage(hst::HSTStageData::Instance().Find("plain"));
-    other->GetController()->StartLevel(*other);
-    other->Tick(0.0f);
-    ASSERT_EQ(other->GetController()->GetCustomerGroups().size(), 1u);
-    EXPECT_EQ(static_cast<SpawnedGroup&>(*other->GetController()->GetCustomerGroups()[0]).givenProp, "table");
-}
-
-TEST_F(HSTControllerSpawnTest, AGroupWhoseInitFailsIsDiscarded)
-{
-    Start("broken");
-    level->Tick(0.0f);
-    level->Tick(2.5f);
+    // None of the kind's props is in the stage: nothing comes, and the log names level and kind.
+    Start("choosy");
+    testsupport::LogCapture::Clear();
+    EXPECT_EQ(Controller().CreateCustomerGroup(), nullptr);
+    EXPECT_TRUE(Logged("No valid service props for level choosy group picky"));
     EXPECT_EQ(Groups(), 0u);
-    EXPECT_EQ(Controller().GetGroupsSpawned(), 0);
-    EXPECT_TRUE(Logged("Invalid customer logic wander in group lost"));
 }
 
-TEST_F(HSTControllerSpawnTest, WeightedPicksFollowTheWeightsAndTheSeed)
+// Each due spawn tries 20 times and then reports once; the next try waits a full interval.
+TEST_F(HSTControllerSpawnTest, TwentyFailedTriesThenOneErrorPerDueSpawn)
 {
+    struct Case {
+        const char* stage;
+        const char* perTry;
+    };
+    for (const Case c : {Case{"broken", "Invalid customer logic wander in group lost"},
+                         Case{"empty", "No valid customer groups for level empty"}}) {
+        SCOPED_TRACE(c.stage);
+        Start(c.stage);
+        testsupport::LogCapture::Clear();
+        level->Tick(0.1f);
+        EXPECT_EQ(Groups(), 0u);
+        EXPECT_EQ(CountLogged(c.perTry), 20u);
+        EXPECT_EQ(CountLogged("Failed to create customer group for the level. Please validate the data."), 1u);
+        EXPECT_TRUE(Logged("[MSG_ERROR]"));
+        level->Tick(1.9f);
+        EXPECT_EQ(CountLogged(c.perTry), 20u);
+        level->Tick(0.2f);
+        EXPECT_EQ(CountLogged(c.perTry), 40u);
+    }
+}
+
+TEST_F(HSTControllerSpawnTest, WeightedKindsFollowTheWeightsAndTheSeed)
+{
+    WriteData(hst::HSTCustomerGroupData::kFile, R"(Customers = {
+  { Name = "a", ServiceProps = "table[1]" }, { Name = "b", ServiceProps = "table[1]" },
+})");
+    hst::HSTCustomerGroupData::Instance().Load();
     struct Case {
         const char* customers;
         std::vector<std::string> allowed;
         bool everyAllowedComes;
     };
     const Case cases[] = {
-        {"only[1]", {"only"}, true},
         {"a[0],b[5]", {"b"}, true},
-        {"a[-3],b[2]", {"b"}, true},
         // No weight above 0: every entry is as likely as another.
         {"a[0],b[0]", {"a", "b"}, true},
         {"a[1],b[1000]", {"a", "b"}, false},
-        {"", {""}, true},
     };
     for (const Case& c : cases) {
-        hst::HSTStageInfo stage;
+        hst::HSTStageInfo stage = *hst::HSTStageData::Instance().Find("plain");
+        stage.Customers.clear();
         num::SplitIndexedNames(c.customers, stage.Customers);
-        hst::HSTController first, second;
-        first.SeedSpawns(11);
-        second.SeedSpawns(11);
-        std::vector<std::string> seen;
-        for (int i = 0; i < 200; ++i) {
-            const std::string pick = first.PickCustomerGroupName(stage);
-            EXPECT_EQ(pick, second.PickCustomerGroupName(stage)) << c.customers;
+        level->SetStage(&stage);
+        std::vector<std::string> runs[2];
+        for (auto& run : runs) {
+            num::SeedRand15(11);
+            Controller().StartLevel(*level);
+            for (int i = 0; i < 100; ++i) {
+                ASSERT_NE(Controller().CreateCustomerGroup(), nullptr);
+                run.push_back(Group(Groups() - 1).givenName);
+            }
+        }
+        EXPECT_EQ(runs[0], runs[1]) << c.customers;
+        for (const std::string& pick : runs[0]) {
             EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), pick), c.allowed.end()) << c.customers << pick;
-            if (std::find(seen.begin(), seen.end(), pick) == seen.end()) seen.push_back(pick);
         }
         if (c.everyAllowedComes) {
-            EXPECT_EQ(seen.size(), c.allowed.size()) << c.customers;
+            for (const std::string& name : c.allowed) {
+                EXPECT_NE(std::find(runs[0].begin(), runs[0].end(), name), runs[0].end()) << c.customers << name;
+            }
         }
+        Controller().StartLevel(*level);
+        level->SetStage(nullptr);
     }
 }
 
-TEST_F(HSTControllerSpawnTest, GroupsOverAreDroppedOnceTheirActorsAreGone)
+TEST_F(HSTControllerSpawnTest, AGroupGoesInTheTickItsLastActorIsGone)
 {
     Start("salon");
-    level->Tick(0.0f);
+    level->Tick(0.1f);
     ASSERT_EQ(Groups(), 1u);
-    auto* actor = new hst::HSTActor(level.get());
-    level->AddObject(actor);
-    Group(0).AddMember(actor);
-    // The group follows its members; failed members walk out before they go.
-    Group(0).ResetMemberStates("FAILURE");
+    auto* second = new hst::HSTActor(level.get());
+    level->AddObject(second);
+    Group(0).AddMember(second);
+    // The level forgets a removed actor after the controller's tick: the group goes in the next.
+    level->RemoveObject(Group(0).GetMembers().front().actor);
     level->Tick(0.1f);
-    ASSERT_EQ(Groups(), 1u) << "its actor is still in the level";
-    level->RemoveObject(actor);
     level->Tick(0.1f);
+    ASSERT_EQ(Groups(), 1u) << "one actor is still in the level";
+    level->RemoveObject(second);
+    level->Tick(0.1f);
+    ASSERT_EQ(Groups(), 1u);
+    EXPECT_TRUE(Group(0).GetMembers().empty());
     level->Tick(0.1f);
     EXPECT_EQ(Groups(), 0u);
-    EXPECT_EQ(Controller().GetGroupsLost(), 1);
-
-    // A group done has sent its members away: it goes at once.
-    level->Tick(2.0f);
-    ASSERT_EQ(Groups(), 1u);
-    Group(0).SetState("DONE");
-    level->Tick(0.1f);
-    EXPECT_EQ(Groups(), 0u);
-    EXPECT_EQ(Controller().GetGroupsServed(), 1);
-    EXPECT_EQ(Controller().GetGroupsLost(), 1);
 }
 
 TEST_F(HSTControllerSpawnTest, GroupsAreCountedByStateAndHandedEvents)
 {
     Start("salon");
-    level->Tick(0.0f);
+    level->Tick(0.1f);
     level->Tick(2.1f);
     ASSERT_EQ(Groups(), 2u);
     Group(1).SetState("waiting_to_pay");
@@ -240,7 +277,9 @@ TEST_F(HSTControllerSpawnTest, GroupsAreCountedByStateAndHandedEvents)
     EXPECT_EQ(Group(1).events, std::vector<std::string>{"paid"});
 }
 
-TEST_F(HSTControllerSpawnTest, TheStageTimeEndsTheLevelIntoTheProfile)
+// At closing time the salon takes no more customers; the level ends once the last group has
+// gone, into the profile.
+TEST_F(HSTControllerSpawnTest, ClosingTimeStopsSpawningAndTheLastGroupEndsTheLevel)
 {
     struct Case {
         int32_t score;
@@ -252,27 +291,33 @@ TEST_F(HSTControllerSpawnTest, TheStageTimeEndsTheLevelIntoTheProfile)
         ASSERT_NE(save.SetProfile(hst::HSTSaveData::CreateProfile("p"), 0), nullptr);
         save.SelectProfile(0);
         level = std::make_unique<hst::HSTLevel>();
-        level->SetController(new hst::HSTController);
+        level->SetController(new hst::HSTController(level.get()));
         Start("salon");
         Controller().AddScore(c.score);
-        for (int i = 0; i <= 20; ++i) level->Tick(i == 0 ? 0.0f : 0.5f);
-        EXPECT_FALSE(Controller().IsLevelOver()) << "the stage's Time itself is not past it";
-        level->Tick(0.01f);
+        for (int i = 0; i < 19; ++i) level->Tick(0.5f);
+        EXPECT_FALSE(Controller().IsSpawningStopped());
+        level->Tick(0.5f);
+        EXPECT_TRUE(Controller().IsSpawningStopped()) << "the clock's full course is closing time";
+        // At 0.5 s, then two seconds after each, the overshoot dropped; none was served.
+        const size_t groups = Groups();
+        EXPECT_EQ(groups, 4u);
+        level->Tick(5.0f);
+        EXPECT_EQ(Groups(), groups);
+        EXPECT_FALSE(Controller().IsLevelOver()) << "the level waits for its last group";
+        EmptyTheSalon();
+        level->Tick(0.1f);
         ASSERT_TRUE(Controller().IsLevelOver());
         hst::HSTProfile* profile = save.GetCurrentProfile();
         int32_t served = -1, lost = -1, difficulty = -1;
         EXPECT_EQ(profile->GetLevelRecord("salon", served, lost, difficulty), c.score);
         EXPECT_EQ(served, 0);
-        // One every two seconds from 0 to 10, and none was served.
-        EXPECT_EQ(lost, Controller().GetGroupsSpawned());
-        EXPECT_EQ(lost, 6);
+        EXPECT_EQ(lost, 4);
         EXPECT_EQ(profile->IsLevelPassed("salon"), c.passed) << c.score;
 
         // Over is over: no more groups, no second record.
-        const size_t groups = Groups();
         Controller().AddScore(100);
         level->Tick(5.0f);
-        EXPECT_EQ(Groups(), groups);
+        EXPECT_EQ(Groups(), 0u);
         EXPECT_EQ(profile->GetHighScore("salon"), c.score);
     }
 }
@@ -281,6 +326,8 @@ TEST_F(HSTControllerSpawnTest, WithoutAProfileTheEndIsLoggedAndTheLevelStillEnds
 {
     Start("salon");
     level->Tick(10.5f);
+    EmptyTheSalon();
+    level->Tick(0.1f);
     EXPECT_TRUE(Controller().IsLevelOver());
     EXPECT_TRUE(Logged("the result of salon is not kept"));
 }

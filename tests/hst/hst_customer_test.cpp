@@ -180,7 +180,7 @@ TEST_F(HSTCustomerGroupTest, SeatingFillsTheFrontSeatsOfATableGroupNoLargerThanI
             EXPECT_EQ(queue[1]->GetObject(), corner);
         }
         EXPECT_EQ(group.GetNeeds(), std::vector<std::string>(members.size(), "cake"));
-        EXPECT_EQ(Controller().GetCreatedGroupCount(), 1);
+        EXPECT_EQ(Controller().GetGroupsEntered(), 1);
     }
     EXPECT_EQ(*sizes.begin(), 2u);
     EXPECT_EQ(*sizes.rbegin(), 3u);
@@ -215,7 +215,7 @@ TEST_F(HSTCustomerGroupTest, InitThatFailsLogsAndLeavesNothingBehind)
         EXPECT_TRUE(Logged(c.logged)) << Log();
         EXPECT_TRUE(group.GetMembers().empty());
         EXPECT_EQ(group.GetTableGroup(), nullptr);
-        EXPECT_EQ(Controller().GetCreatedGroupCount(), 0);
+        EXPECT_EQ(Controller().GetGroupsEntered(), 0);
     }
     // The booth's party was seated before its missing orders showed: it goes and the booth is
     // free again.

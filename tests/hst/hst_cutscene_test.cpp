@@ -40,7 +40,11 @@ constexpr const char* kCutsceneStoryPanel = R"(Panel = {
 class CutsceneReadyGroup : public hst::HSTCustomerGroup {
 public:
     using HSTCustomerGroup::HSTCustomerGroup;
-    bool Init(const std::string&, const std::string&) override { return true; }
+    bool Init(const std::string&, const std::string&) override
+    {
+        GetLevel()->GetController()->CountGroupEntered();
+        return true;
+    }
 };
 
 class CutsceneSpawnConfig : public hst::HSTConfig {
@@ -271,9 +275,12 @@ TEST_F(HSTCutsceneTest, TheIntroHoldsTheStageAndLeavingItGivesBackTheHudAndCamer
     const std::unique_ptr<CutsceneSpawnConfig, void (*)(CutsceneSpawnConfig*)> restore(
         &config, [](CutsceneSpawnConfig*) { hst::HSTConfig::SetInstance(nullptr); });
     WriteData(hst::HSTStageData::kFile, R"(Stages = {
-  { Name = "script_stage", QueueDir = "up", MaxQueue = 4, Time = 100, SpawnInterval = 2, Customers = "couple[1]" },
+  { Name = "script_stage", QueueDir = "up", MaxQueue = 4, Time = 100, SpawnInterval = 2, Customers = "couple[1]",
+    ServiceProps = "table" },
 })");
     hst::HSTStageData::Instance().Load();
+    WriteData(hst::HSTCustomerGroupData::kFile, R"(Customers = { { Name = "couple", ServiceProps = "table[1]" } })");
+    hst::HSTCustomerGroupData::Instance().Load();
     for (const bool skipped : {true, false}) {
         SCOPED_TRACE(skipped ? "skipped" : "played out");
         UseTables(R"({ Name = "intro", Actor1 = "Bob", Actions1 = "t_record[hello]" },)",
@@ -289,7 +296,7 @@ TEST_F(HSTCutsceneTest, TheIntroHoldsTheStageAndLeavingItGivesBackTheHudAndCamer
         ASSERT_TRUE(level->IsInCutscene());
         EXPECT_FALSE(hud->IsVisible());
         EXPECT_TRUE(level->GetCameraOverride().on);
-        EXPECT_EQ(controller.GetGroupsSpawned(), 0);
+        EXPECT_EQ(controller.GetGroupsEntered(), 0);
         EXPECT_EQ(controller.GetCustomerGroups().size(), groupsBefore);
         EXPECT_EQ(controller.GetLevelTimer().remaining, clock);
 
@@ -305,8 +312,9 @@ TEST_F(HSTCutsceneTest, TheIntroHoldsTheStageAndLeavingItGivesBackTheHudAndCamer
         EXPECT_FALSE(level->GetCameraOverride().on);
         EXPECT_EQ(level->GetCameraOverride().scale, 0.0f);
 
-        Step(kScriptFrame);
-        EXPECT_EQ(controller.GetGroupsSpawned(), 1);
+        // The first group comes once 0.05 s of play have gone by.
+        Step(0.1f);
+        EXPECT_EQ(controller.GetGroupsEntered(), 1);
         EXPECT_LT(controller.GetLevelTimer().remaining, clock);
     }
 }

@@ -152,7 +152,7 @@ protected:
         bones::VAnimCache::Install(&vanims_);
         cutscene::VFXEntryCache::Install(&entries_);
         level = std::make_unique<hst::HSTLevel>();
-        level->SetController(new hst::HSTController);
+        level->SetController(new hst::HSTController(level.get()));
         LogCapture::Clear();
     }
     void TearDown() override

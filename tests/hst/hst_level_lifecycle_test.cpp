@@ -199,12 +199,13 @@ TEST_F(HSTLevelLifecycleTest, StageLogicSetsChallengeHeartsAndTheStageParameter)
         stage.Logic = c.logic;
         level->SetController(new hst::HSTController);
         level->SetStage(&stage);
+        const float fullWait = level->GetController()->GetStartingPatience();
         level->ApplyStageLogic();
         EXPECT_EQ(level->IsChallenge(), c.challenge);
         if (c.patience > 0.0f) {
             EXPECT_NEAR(level->GetController()->GetStartingPatience(), c.patience, 1e-6f);
         } else {
-            EXPECT_FLOAT_EQ(level->GetController()->GetStartingPatience(), 1.0f);
+            EXPECT_FLOAT_EQ(level->GetController()->GetStartingPatience(), fullWait);
         }
         if (*c.parameter) {
             EXPECT_EQ(level->GetStageParameter().name, num::HashedName(c.parameter));
@@ -231,7 +232,10 @@ TEST_F(HSTLevelLifecycleTest, ModesRunToPlayAndTheMapIsAskedForOnce)
     EXPECT_TRUE(level->IsInPlayMode());
     EXPECT_FALSE(level->IsLoading());
     EXPECT_EQ(Events().inits, 1);
-    for (int i = 0; i < 10 * 60 + 5 && !level->GetController()->IsSpawningStopped(); ++i) level->Tick(1.0f / 60.0f);
+    const auto* play = dynamic_cast<const hst::HSTPlayMode*>(level->GetCurrentMode());
+    ASSERT_NE(play, nullptr);
+    for (int i = 0; i < 10 * 60 + 5 && !play->IsTimeUp(); ++i) level->Tick(1.0f / 60.0f);
+    EXPECT_TRUE(play->IsTimeUp());
     EXPECT_TRUE(level->GetController()->IsSpawningStopped());
     // No group is left, so the next tick ends play and runs the stand-ins to the end.
     level->Tick(1.0f / 60.0f);
@@ -247,6 +251,10 @@ TEST_F(HSTLevelLifecycleTest, PlayWaitsForTheLastGroupAfterClosingTime)
     ASSERT_TRUE(level->SetStage(std::string("first")));
     hst::HSTController& controller = *level->GetController();
     auto* group = new hst::HSTCustomerGroup(level.get());
+    // A group without members is gone at once; this one keeps its customer until she leaves.
+    auto* customer = new hst::HSTActor(level.get());
+    level->AddObject(customer);
+    group->AddMember(customer);
     controller.AddCustomerGroup(group);
     controller.GetLevelTimer().remaining = 0.01f;
     level->Tick(0.02f);
@@ -258,9 +266,8 @@ TEST_F(HSTLevelLifecycleTest, PlayWaitsForTheLastGroupAfterClosingTime)
     for (int i = 0; i < 3; ++i) level->Tick(0.02f);
     EXPECT_EQ(ModeName(), "play");
     EXPECT_EQ(Events().levelEnds, 4);
-    group->SetState("DONE");
-    level->Tick(0.02f);
-    level->Tick(0.02f);
+    level->RemoveObject(customer);
+    for (int i = 0; i < 3; ++i) level->Tick(0.02f);
     EXPECT_TRUE(level->AreModesFinished());
     EXPECT_EQ(Life().mapRequests, 1);
 }

@@ -67,6 +67,18 @@ inline const char* kScriptStages = R"(Stages = {
 })";
 
 // Public, so that the checks of a row reach the world through the fixture they are given.
+// The rows' controller, whatever the difficulty: a full wait at the start, room for four items
+// and one item ordered per member, as the rows were written for.
+class ScriptController : public hst::HSTController {
+public:
+    explicit ScriptController(hst::HSTLevel* level) : HSTController(level)
+    {
+        SetStartingPatience(1.0f);
+        SetInventoryCapacity(4);
+    }
+    int32_t GetOrderItemCount(int32_t requested) override { return requested; }
+};
+
 class HSTScriptTest : public HSTActorTest {
 public:
     using HSTActorTest::level;
@@ -97,7 +109,7 @@ public:
     {
         group = nullptr;
         level = std::make_unique<hst::HSTLevel>();
-        level->SetController(new hst::HSTController);
+        level->SetController(new ScriptController(level.get()));
         level->SetStage(hst::HSTStageData::Instance().Find(std::string("script_stage")));
         level->LoadWaypoints("levels/script_wp.lua");
         table = AddProp("table", 10, 10, "window");

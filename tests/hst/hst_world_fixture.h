@@ -53,7 +53,7 @@ protected:
         WriteData(hst::HSTTileData::kFile, "Tiles = {}");
         hst::HSTTileData::Instance().Load();
         level = std::make_unique<hst::HSTLevel>();
-        level->SetController(new hst::HSTController);
+        level->SetController(new hst::HSTController(level.get()));
         testsupport::LogCapture::Clear();
     }
     void TearDown() override
