@@ -62,7 +62,9 @@ void HSTController::StartLevel(HSTLevel& level)
     const HSTStageInfo* stage = level.GetStage();
     running_ = stage != nullptr;
     levelOver_ = false;
-    groupsSpawned_ = groupsServed_ = groupsLost_ = 0;
+    groupsSpawned_ = groupsLost_ = 0;
+    createdGroups_ = 0;
+    ResetScoreState();
     levelTimer_ = math::Counter(stage ? stage->Time : 0.0f);
     // Due at once: the first group comes on the first tick.
     spawnTimer_ = math::Counter(0.0f);
@@ -85,6 +87,8 @@ void HSTController::Tick(HSTLevel& level, float frameTime)
         SpawnCustomerGroup(level);
     }
     TickCustomerGroups(level, frameTime);
+    TickCoinQueue();
+    TickStarThresholds();
     if (levelTimer_.IsExpired()) EndLevel(level);
 }
 
@@ -127,7 +131,8 @@ void HSTController::TickCustomerGroups(HSTLevel& level, float frameTime)
         const bool failed = group.GetState() == SpawnStateFailure();
         // The level takes deleted actors out of their groups, so a group is gone with its last one.
         if ((done || failed) && group.GetMembers().empty()) {
-            ++(done ? groupsServed_ : groupsLost_);
+            if (failed) ++groupsLost_;
+            ForgetPayingGroup(&group);
             it = groups_.erase(it);
         } else {
             ++it;
@@ -140,14 +145,7 @@ void HSTController::EndLevel(HSTLevel& level)
     if (levelOver_) return;
     levelOver_ = true;
     const HSTStageInfo* stage = level.GetStage();
-    const bool passed = stage && score_ >= stage->Score1Star;
-    HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
-    if (!profile) {
-        LOG_MSG(MSG_WARNING) << "No profile is chosen: the result of " << level.GetStageName() << " is not kept";
-        return;
-    }
-    profile->CompleteLevel(level.GetStageName(), score_, groupsServed_, groupsSpawned_ - groupsServed_,
-                           level.GetDifficulty(), passed);
+    AwardStarCash(stage && score_ >= stage->Score1Star);
 }
 
 } // namespace hst

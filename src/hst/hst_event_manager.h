@@ -7,6 +7,9 @@
 
 namespace hst {
 
+class HSTCustomerGroup;
+struct HSTItemInfo;
+
 class HSTEventManager {
 public:
     struct Countdown {
@@ -24,6 +27,17 @@ public:
     virtual void TriggerEventProgress();
     // The current event has reached its target.
     virtual bool IsEventComplete() const { return hasEvent && progress >= target; }
+
+    // ---- What the controller reports (the goal rules listen here once they come) ----
+    virtual void OnStarReached(int32_t star) {}
+    virtual void OnCashierCombo(int32_t count) {}
+    virtual void OnDeliveryCombo(int32_t count) {}
+    virtual void OnQuickDelivery() {}
+    virtual void OnCombinationCreated(const HSTItemInfo* item) {}
+    virtual void OnItemAdded(const HSTItemInfo* item) {}
+    virtual void OnItemRemoved(const HSTItemInfo* item, bool discarded) {}
+    virtual void OnFullOrder() {}
+    virtual void OnGroupAtRegister(HSTCustomerGroup* group) {}
 
     Countdown countdown;
     bool hasEvent = false;

@@ -17,6 +17,7 @@
 #include "hst/hst_customer.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_deco.h"
+#include "hst/hst_event_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
@@ -116,6 +117,12 @@ HSTLevel::~HSTLevel()
 void HSTLevel::SetController(HSTController* controller)
 {
     controller_.reset(controller);
+    if (controller_) controller_->AttachLevel(this);
+}
+
+void HSTLevel::SetEventManager(HSTEventManager* manager)
+{
+    eventManager_.reset(manager);
 }
 
 void HSTLevel::SetGameUI(HSTGameUI* ui)
@@ -262,6 +269,8 @@ void HSTLevel::Tick(float frameTime)
         startPending_ = false;
         if (cutsceneManager_) cutsceneManager_->OnEvent(this, "LevelStart");
     }
+    // Released coins fly to the score counter every frame.
+    if (controller_) controller_->TickFlyingCoins(frameTime);
     if (!paused_) {
         const float scaled = frameTime * timeScale_;
         objects_.BeginWalk();

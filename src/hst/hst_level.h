@@ -139,8 +139,9 @@ public:
     HSTCutsceneManager* GetCutsceneManager() const { return cutsceneManager_.get(); }
     // Takes the manager; it gets its triggers when the next stage is set.
     void SetCutsceneManager(HSTCutsceneManager* manager);
-    // The level has no event manager yet.
-    HSTEventManager* GetEventManager() const { return nullptr; }
+    // The level owns its event manager; null until one is given.
+    HSTEventManager* GetEventManager() const { return eventManager_.get(); }
+    void SetEventManager(HSTEventManager* manager);
     // Whether the cutscene manager runs a cutscene.
     bool IsInCutscene() const;
     // Whether the play mode is the current mode; the level has no modes yet, so it is set from
@@ -200,6 +201,13 @@ public:
     // The "seat" props whose use tile or own tile is (x, y).
     void FindSeatsAtTile(int32_t x, int32_t y, std::vector<HSTProp*>& out) const;
     void CollectProps(std::vector<HSTProp*>& out) const;
+
+    // ---- Prop-menu slots, least form for the controller's choices (hst_controller_names.cpp) ----
+    // At most two props whose menu slot is slot.
+    void FindPropsBySlot(int32_t slot, std::vector<HSTProp*>& out) const;
+    // Nothing to reveal or replace until the level holds hidden objects.
+    virtual void RevealHiddenObject(const std::string& name);
+    virtual void ReplaceObject(const num::HashedName& from, const num::HashedName& to);
 
     // ---- Spawning ----
     void AddSpawnTile(int32_t x, int32_t y) { spawnTiles_.push_back({x, y}); }
@@ -368,6 +376,7 @@ private:
     std::unique_ptr<HSTController> controller_;
     std::unique_ptr<HSTGameUI> gameUI_;
     std::unique_ptr<HSTCutsceneManager> cutsceneManager_;
+    std::unique_ptr<HSTEventManager> eventManager_;
     // Whether the last tick ended in a cutscene; the tick that leaves it gives the HUD back.
     bool wasInCutscene_ = false;
     int32_t difficulty_ = 1;

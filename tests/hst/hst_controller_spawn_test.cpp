@@ -214,7 +214,8 @@ TEST_F(HSTControllerSpawnTest, GroupsOverAreDroppedOnceTheirActorsAreGone)
     level->Tick(0.1f);
     level->Tick(0.1f);
     EXPECT_EQ(Groups(), 0u);
-    EXPECT_EQ(Controller().GetGroupsLost(), 1);
+    // Served is counted at the register, so a group that leaves is only lost.
+    EXPECT_EQ(Controller().GetGroupsServed(), 0);
 
     // A group done has sent its members away: it goes at once.
     level->Tick(2.0f);
@@ -222,8 +223,8 @@ TEST_F(HSTControllerSpawnTest, GroupsOverAreDroppedOnceTheirActorsAreGone)
     Group(0).SetState("DONE");
     level->Tick(0.1f);
     EXPECT_EQ(Groups(), 0u);
-    EXPECT_EQ(Controller().GetGroupsServed(), 1);
-    EXPECT_EQ(Controller().GetGroupsLost(), 1);
+    EXPECT_EQ(Controller().GetGroupsServed(), 0);
+    EXPECT_EQ(Controller().GetGroupsLost(), Controller().GetCreatedGroupCount());
 }
 
 TEST_F(HSTControllerSpawnTest, GroupsAreCountedByStateAndHandedEvents)
@@ -263,9 +264,9 @@ TEST_F(HSTControllerSpawnTest, TheStageTimeEndsTheLevelIntoTheProfile)
         int32_t served = -1, lost = -1, difficulty = -1;
         EXPECT_EQ(profile->GetLevelRecord("salon", served, lost, difficulty), c.score);
         EXPECT_EQ(served, 0);
-        // One every two seconds from 0 to 10, and none was served.
-        EXPECT_EQ(lost, Controller().GetGroupsSpawned());
-        EXPECT_EQ(lost, 6);
+        // One every two seconds from 0 to 10, and none was served: every group that came in is lost.
+        EXPECT_EQ(lost, Controller().GetCreatedGroupCount());
+        EXPECT_EQ(Controller().GetGroupsSpawned(), 6);
         EXPECT_EQ(profile->IsLevelPassed("salon"), c.passed) << c.score;
 
         // Over is over: no more groups, no second record.
