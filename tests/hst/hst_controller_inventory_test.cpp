@@ -2,7 +2,9 @@
 // tables with the prop-menu choices that fill them.
 #include "core/timer.h"
 #include "hst/hst_event_manager.h"
+#include "hst/hst_profile.h"
 #include "hst/hst_prop_tables.h"
+#include "hst/hst_save_data.h"
 #include "hst_script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +255,61 @@ TEST_F(HSTControllerInventoryTest, ChoosingAPropLeadsTheOtherOnesNamesToIt)
     Controller().SelectPropMenuChoice(6, true);
     Controller().ApplyPropMenuChoice(6, "lamp_a");
     EXPECT_EQ(Controller().GetRefValue("lamp_a"), "lamp_a");
+}
+
+TEST_F(HSTControllerInventoryTest, OpenSlotsShowAGiftBoxUntilAPropIsChosen)
+{
+    std::string props = kWorldProps;
+    props.insert(props.rfind('}'), R"(  { Name = "lamp_a", States = "on", Slot = 5 },
+  { Name = "lamp_b", States = "on", Slot = 5 },
+  { Name = "hst_gift_box", States = "closed" },
+)");
+    WriteData(hst::HSTPropData::kFile, props);
+    hst::HSTPropData::Instance().Load();
+    WriteData(hst::HSTPropMenuData::kFile, R"(PropMenu = {
+  { Name = "lamps", Slot = 5, AvailableFromIndex = 0, AvailableUntilIndex = 9 },
+  { Name = "later", Slot = 6, AvailableFromIndex = 1, AvailableUntilIndex = 9 },
+})");
+    hst::HSTPropMenuData::Instance().Load();
+    const auto giftBoxes = [this] {
+        level->GetObjects().CommitPending();
+        std::vector<hst::HSTProp*> found;
+        level->CollectProps(found);
+        size_t count = 0;
+        for (const hst::HSTProp* prop : found) {
+            if (prop->GetData() == "hst_gift_box" && !prop->IsMarkedForRemoval()) {
+                EXPECT_EQ(prop->GetMenuSlot(), 5);
+                ++count;
+            }
+        }
+        return count;
+    };
+    struct Case {
+        const char* saved;  // the profile's choice for the slot; empty: none
+        size_t boxes;
+    };
+    for (const Case c : {Case{"", 1}, Case{"lamp_b", 0}}) {
+        SCOPED_TRACE(*c.saved ? c.saved : "no choice");
+        Fresh();
+        hst::HSTSaveData& save = hst::HSTSaveData::Instance();
+        save.Clear();
+        ASSERT_NE(save.SetProfile(hst::HSTSaveData::CreateProfile("p"), 0), nullptr);
+        save.SelectProfile(0);
+        if (*c.saved) save.GetCurrentProfile()->SetPropMenuChoice(5, c.saved);
+        hst::HSTProp* lamp = AddProp("lamp_a", 3, 3);
+        level->GetObjects().CommitPending();
+        Controller().LoadPropMenuChoices();
+        EXPECT_EQ(giftBoxes(), c.boxes);
+        EXPECT_EQ(Controller().GetStagePropMenus().size(), c.boxes);
+        EXPECT_EQ(Controller().GetFirstPropMenuProp(), c.boxes ? lamp : nullptr);
+        // Choosing takes the box away and records the choice.
+        Controller().SelectPropMenuChoice(5, false);
+        EXPECT_EQ(giftBoxes(), 0u);
+        EXPECT_TRUE(Controller().GetStagePropMenus().empty());
+        EXPECT_EQ(Controller().GetRefValue("lamp_a"), "lamp_b");
+        EXPECT_EQ(save.GetCurrentProfile()->GetMenuChoices().at(5), "lamp_b");
+        save.Clear();
+    }
 }
 
 } // namespace
