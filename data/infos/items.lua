@@ -4,6 +4,6 @@ Items =
 	{ Name = "shampoo", Sprite = "item_shampoo", ScoreValue = 10 },
 	{ Name = "towel", Sprite = "item_towel", ScoreValue = 5 },
 	{ Name = "conditioner", Sprite = "item_conditioner", ScoreValue = 15 },
-	{ Name = "hair_care", Sprite = "item_hair_care", AutoForm = "hair_care,shampoo,conditioner",
+	{ Name = "hair_care", Sprite = "item_hair_care", AutoForm = "shampoo,conditioner",
 	  ScoreValue = 30, AutoFormBubbleOffsetX = 4, AutoFormBubbleOffsetY = -8 },
 }

@@ -5,7 +5,7 @@
 Props =
 {
 	{ Name = "wash_table", BaseAnim = "wash_table", States = "idle[seat_1]|busy[seat_1]|dirty[seat_1]",
-	  Slot = 1, AccessDir = "down", GrantItem = "towel", ActiveLogic = "table" },
+	  AccessDir = "down", GrantItem = "towel", ActiveLogic = "table" },
 	{ Name = "wash_seat_1", BaseAnim = "wash_seat", States = "idle[]|busy[]", SortOffset = 0.5,
 	  ActiveLogic = "seat[frontface, sitting]" },
 	{ Name = "wash_seat_2", BaseAnim = "wash_seat", States = "idle[]|busy[]", SortOffset = 0.5, IsFlipped = true,
@@ -15,7 +15,7 @@ Props =
 	  AccessDir = "down" },
 	{ Name = "register", BaseAnim = "register", States = "till[]|busy[]", ClickPriority = 3.0, AccessDir = "down",
 	  ActiveLogic = "cashier" },
-	{ Name = "takeout_counter", BaseAnim = "counter", States = "idle[]|busy[]", Slot = 2, AccessDir = "down",
+	{ Name = "takeout_counter", BaseAnim = "counter", States = "idle[]|busy[]", AccessDir = "down",
 	  ActiveLogic = "table_takeout" },
 	{ Name = "salon_counter", BaseAnim = "counter", States = "idle[]" },
 	{ Name = "plant", BaseAnim = "plant", States = "idle[]", HideDuringCutscene = true },

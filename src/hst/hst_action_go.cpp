@@ -521,7 +521,7 @@ void HSTGotoCashier::OnFinish()
     HSTCustomerGroup* group = actor_->GetCustomerGroup();
     HSTController* controller = GetLevel() ? GetLevel()->GetController() : nullptr;
     if (!group || group->GetTableGroup() || !controller) return;
-    HSTTableGroup* table = controller->FindNearestTakeoutTable(actor_);
+    HSTTableGroup* table = controller->FindNearestFreeTableGroup(actor_);
     if (!table) return;
     group->SetTableGroup(table);
     for (HSTAction* action = next_; action; action = action->GetNext()) action->SetObject(table->table);

@@ -410,7 +410,7 @@ bool HSTWaitingToPay::OnStart()
         return true;
     }
     group->ResetMemberStates(constants::kGroupWaitingToPay.GetName());
-    const HSTTableGroup* tables = actor_->GetLevel()->GetController()->FindNearestTakeoutTable(actor_);
+    const HSTTableGroup* tables = actor_->GetLevel()->GetController()->FindNearestFreeTableGroup(actor_);
     if (!tables) {
         LOG_MSG(MSG_ERROR) << kNoTableMessage;
         return false;

@@ -67,13 +67,6 @@ constexpr uint32_t kCtlLogicSeat = num::HashName("seat");
 constexpr uint32_t kCtlLogicTable = num::HashName("table");
 constexpr uint32_t kCtlLogicTakeout = num::HashName("table_takeout");
 
-std::string CtlResolve(const std::unordered_map<uint32_t, std::string>& table, const std::string& name)
-{
-    const auto it = table.find(num::HashName(name));
-    return it == table.end() ? name : it->second;
-}
-
-
 } // namespace
 
 int32_t HSTController::GetDifficulty() const
@@ -139,7 +132,7 @@ void HSTController::Reset()
 {
     startingPatience_ = 0.0f;
     if (balancer_) balancer_->Reset();
-    starTrackedScore_ = 0;
+    ResetScoreState();
     // Groups point at table groups: they go first.
     for (const auto& group : groups_) group->MarkMembersForRemoval();
     DeleteCustomerGroups();
@@ -149,7 +142,7 @@ void HSTController::Reset()
             LOG_MSG(MSG_BADDATA) << "MaxItems " << stage->MaxItems << " of stage " << stage->Name.GetName()
                                  << " is more than the " << kCtlInventorySlots << " inventory slots";
         }
-        SetInventoryCapacity(stage->MaxItems);
+        SetInventoryCapacity(std::min(stage->MaxItems, kCtlInventorySlots));
         levelTimer_ = math::Counter(stage->Time);
     }
     groupsEntered_ = 0;
@@ -174,126 +167,5 @@ void HSTController::DeleteCustomerGroups()
     while (!groups_.empty()) DeleteCustomerGroupAt(groups_.size() - 1);
 }
 
-std::string HSTController::GetRefValue(const std::string& name) const
-{
-    return ResolvePropChoice(ResolvePropAlias(name));
-}
-
-std::string HSTController::ResolvePropAlias(const std::string& name) const { return CtlResolve(aliases_, name); }
-
-std::string HSTController::ResolvePropChoice(const std::string& name) const { return CtlResolve(choices_, name); }
-
-void HSTController::SetPropAlias(const std::string& from, const std::string& to)
-{
-    if (!from.empty()) aliases_[num::HashName(from)] = to;
-}
-
-void HSTController::SetPropChoice(const std::string& from, const std::string& to)
-{
-    if (!from.empty()) choices_[num::HashName(from)] = to;
-}
-
-void HSTController::ClearRefValues()
-{
-    aliases_.clear();
-    choices_.clear();
-}
-
-void HSTController::SetInventoryCapacity(int32_t capacity)
-{
-    inventoryCapacity_ = std::clamp(capacity, 0, kCtlInventorySlots);
-}
-
-bool HSTController::HasInventoryItem(int32_t nameHash) const
-{
-    if (nameHash == -1) return false;
-    return std::any_of(inventory_.begin(), inventory_.end(),
-                       [nameHash](const HSTItemInfo* item) { return item->Name.GetHash() == nameHash; });
-}
-
-const HSTItemInfo* HSTController::GetInventoryItemInfo(int32_t slot) const
-{
-    if (slot < 0 || slot >= CountInventoryItems()) return nullptr;
-    return inventory_[static_cast<size_t>(slot)];
-}
-
-bool HSTController::AddInventoryItem(const HSTItemInfo* item, HSTProp*)
-{
-    if (!item || IsInventoryFull()) return false;
-    inventory_.push_back(item);
-    return true;
-}
-
-bool HSTController::RemoveInventoryItemByName(const std::string& name, HSTProp*)
-{
-    const num::HashedName wanted(name);
-    if (wanted.IsEmpty()) return false;
-    const auto it = std::find_if(inventory_.begin(), inventory_.end(),
-                                 [&](const HSTItemInfo* item) { return item->Name == wanted; });
-    if (it == inventory_.end()) return false;
-    inventory_.erase(it);
-    return true;
-}
-
-void HSTController::BuildTableGroups(HSTLevel& level)
-{
-    tableGroups_.clear();
-    std::vector<int32_t> keys;
-    std::vector<HSTProp*> props;
-    level.CollectProps(props);
-    for (HSTProp* prop : props) {
-        HSTPropLogic* logic = prop->GetLogic();
-        if (!logic) continue;
-        const uint32_t kind = static_cast<uint32_t>(logic->GetName().GetHash());
-        if (kind != kCtlLogicSeat && kind != kCtlLogicTable && kind != kCtlLogicTakeout) continue;
-        const int32_t key = num::HashedName(prop->GetGroupName()).GetHash();
-        const auto at = std::find(keys.begin(), keys.end(), key);
-        HSTTableGroup* group = nullptr;
-        if (at == keys.end()) {
-            keys.push_back(key);
-            tableGroups_.push_back(std::make_unique<HSTTableGroup>());
-            group = tableGroups_.back().get();
-        } else {
-            group = tableGroups_[static_cast<size_t>(at - keys.begin())].get();
-        }
-        if (kind == kCtlLogicSeat) group->seats.push_back(prop);
-        else if (!group->table) group->table = prop;
-    }
-}
-
-HSTTableGroup* HSTController::FindFreeTableGroup(int32_t minSeats, int32_t maxSeats, const std::string& serviceProp,
-                                                 const std::string& excludedStates) const
-{
-    const num::HashedName service(serviceProp);
-    num::HashedNameList excluded;
-    num::SplitNames(excludedStates, excluded);
-    HSTTableGroup* roomy = nullptr;
-    for (const auto& group : tableGroups_) {
-        if (group->inUse) continue;
-        const int64_t seats = static_cast<int64_t>(group->seats.size());
-        if (seats < minSeats) continue;
-        if (!service.IsEmpty() && (!group->table || !group->table->GetInfo() || group->table->GetInfo()->Name != service))
-            continue;
-        if (group->table && excluded.ContainsHash(group->table->GetState().GetHash())) continue;
-        if (seats <= maxSeats) return group.get();
-        if (!roomy) roomy = group.get();
-    }
-    return roomy;
-}
-
-void HSTController::HandleGroupPayment(HSTCustomerGroup& group)
-{
-    if (group.GetState() != constants::kGroupWaitingToPay) return;
-    AddScore(group.GetOrderValue());
-    group.SetOrderValue(0);
-    ++groupsServed_;
-    group.ResetMemberStates(constants::kGroupPaid.GetName());
-}
-
-void HSTController::AwardFullOrderBonus(HSTCustomerGroup&)
-{
-    static const float bonus = script::ScriptConstants::Get("FULL_ORDER_BONUS", 5.0f);
-    AddScore(static_cast<int32_t>(bonus));
-}
 
 } // namespace hst

@@ -3,7 +3,9 @@
 // table groups and the customer groups.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,8 +13,10 @@
 
 #include "core/hashed_name.h"
 #include "core/math_easing.h"
+#include "core/math_spline.h"
 #include "core/math_vector.h"
 #include "core/random.h"
+#include "scene/vfx/vfx_system.h"
 
 namespace hst {
 
@@ -24,8 +28,14 @@ class HSTObj;
 class HSTProp;
 struct HSTCustomerGroupInfo;
 struct HSTItemInfo;
+struct HSTMapRegionInfo;
+struct HSTPropInfo;
+struct HSTPropMenuInfo;
 struct HSTStageInfo;
 struct HSTTableGroup;
+
+// A table group is free for other customers again from now on (the process timer).
+void RestartTimer(HSTTableGroup* group);
 
 class HSTController {
 public:
@@ -36,18 +46,41 @@ public:
     HSTController(const HSTController&) = delete;
     HSTController& operator=(const HSTController&) = delete;
 
-    // The name mapped through the alias table and then the prop-choice table; a table without
-    // an entry for a name passes it through unchanged.
+    // ---- Name tables and prop-menu choices (hst_controller_names.cpp) ----
+    // The name mapped through the reference table and then the prop-choice table; a table
+    // without an entry for a name passes it through unchanged.
     std::string GetRefValue(const std::string& name) const;
     // One table each, keyed by the name's case-insensitive hash.
     std::string ResolvePropAlias(const std::string& name) const;
     std::string ResolvePropChoice(const std::string& name) const;
 
-    // Maps from to to, replacing an entry of from; an empty from is ignored.
+    // Maps from to to after dropping the entry keyed by to, so that no chain forms; an empty
+    // from is ignored.
     void SetRefValue(const std::string& from, const std::string& to) { SetPropAlias(from, to); }
     void SetPropAlias(const std::string& from, const std::string& to);
     void SetPropChoice(const std::string& from, const std::string& to);
+    void ClearPropChoice(const std::string& name);
     void ClearRefValues();
+    // Items by case-insensitive hash, the same way.
+    void SetItemReplacement(const std::string& from, const std::string& to);
+    void ClearItemReplacement(const std::string& name);
+    // The item replacing name; the name itself when none does.
+    std::string GetReplacementItem(const std::string& name) const;
+    // The prop that orders hand out in place of this one since a prop-menu choice; the name
+    // itself when none.
+    std::string GetReplacementProp(const std::string& name) const;
+
+    // The stage's prop-menu slots: the profile's saved choices applied, gift boxes on the rest.
+    virtual void LoadPropMenuChoices();
+    // The player took the first or the second prop of the slot.
+    void SelectPropMenuChoice(int32_t slot, bool first);
+    void ApplyPropMenuChoice(int32_t slot, const std::string& chosenName);
+    static void CollectStagePropMenus(int32_t stageIndex, std::vector<const HSTPropMenuInfo*>& out);
+    static void CollectRegionPropMenus(int32_t stageIndex, std::vector<const HSTPropMenuInfo*>& out);
+    static const HSTMapRegionInfo* FindMapRegionForStage(int32_t stageIndex);
+    static const HSTCustomerGroupInfo* FindCustomerGroupDataLikingItem(const std::string& item);
+    HSTProp* GetFirstPropMenuProp() const;
+    const std::vector<const HSTPropMenuInfo*>& GetStagePropMenus() const { return stagePropMenus_; }
 
     // The level's clock; its progress is above 0 once the level has started running.
     math::Counter& GetLevelTimer() { return levelTimer_; }
@@ -55,42 +88,115 @@ public:
 
     int32_t GetScore() const { return score_; }
     void AddScore(int32_t points) { score_ += points; }
-    // The points of the last gain that is shown; 0 when none is.
+    // The points of the last gain that is shown; 0 when none is. Silver coins add to it too.
     int32_t GetLastGain() const { return lastGain_; }
     void SetLastGain(int32_t points) { lastGain_ = points; }
 
-    // The player's inventory: item records in the order they were taken, at most the capacity.
+    // ---- Score, combos, coins, stars and cash (hst_controller_score.cpp) ----
+    // One payment waiting in the coin queue.
+    struct ScoreCoin {
+        vfx::SFXHandle effect;
+        int32_t amount = 0;
+        int32_t sequence = 0;
+        math::Vec2 position;
+        int32_t sound = 0;
+        std::string effectName;
+        // Process seconds; 0 while not yet released.
+        float releaseTime = 0.0f;
+        bool atRegister = false;
+        // 3 order, count + 4 in a row, 24 quick, 25 preferred, 26 full order, 27 cashier combo.
+        int32_t tag = 0;
+    };
+    // A released coin's effect on its way to the score counter.
+    struct FlyingCoin {
+        vfx::SFXHandle effect;
+        math::Vec2 target;
+        math::Vec2 start;
+        math::Counter timer;
+        std::unique_ptr<math::SplineCache2D> path;
+    };
+
+    virtual void AwardOrderScore(int32_t points, HSTCustomerGroup& group);
+    virtual void AwardFullOrderBonus(HSTCustomerGroup& group);
+    virtual void AwardPreferredItemBonus(int32_t count, HSTCustomerGroup& group);
+    virtual void OnOrderDelivered(HSTCustomerGroup& group, float seconds);
+    virtual void ResetDeliveriesInARow() { deliveriesInARow_ = 0; }
+    virtual void AwardCashierCombo(int32_t count, HSTObj* object);
+    virtual void PlayUnlockEffects();
+    // The end of the level: the result goes into the profile, and unpaid stars pay their cash.
+    virtual void AwardStarCash(bool won);
+    virtual void QueueUnlockEffect(HSTObj* object);
+    virtual void HandleCustomerEvent(int32_t points, const math::Vec2& position, int32_t tag, HSTObj* object,
+                                     const std::string& effect);
+    virtual void QueueScoreCoin(const std::string& effect, const math::Vec2& position, int32_t points, int32_t tag,
+                                bool atRegister);
+    // A member of the group has paid: the group queues for payment and its order pays.
+    virtual void OnGroupReachedRegister(HSTCustomerGroup& group);
+    // Answers the coins still flying.
+    virtual int32_t TickFlyingCoins(float dt);
+    virtual void ReleaseNextCoin();
+    virtual void ProcessPaymentQueue();
+    virtual void FlyCoinToScore(vfx::SFXHandle effect, const math::Vec2& target);
+    // The head of the coin queue: released, or once 0.25 s old sent flying and dropped.
+    void TickCoinQueue();
+    // Reports the first star goal the score has newly reached, one per call.
+    void TickStarThresholds();
+    // Clears the coin run, the payment queue, the deliveries in a row, the groups served and the
+    // star tracking for a new stage.
+    void ResetScoreState();
+    int32_t GetDeliveriesInARow() const { return deliveriesInARow_; }
+    int32_t GetStarCashEarned() const { return starCashEarned_; }
+    const std::vector<ScoreCoin>& GetCoinQueue() const { return coinQueue_; }
+    const std::vector<FlyingCoin>& GetFlyingCoins() const { return flyingCoins_; }
+    const std::vector<HSTCustomerGroup*>& GetPaymentQueue() const { return paymentQueue_; }
+    // A group that goes leaves the payment queue.
+    void ForgetPayingGroup(const HSTCustomerGroup* group);
+    // The level this controller keeps the rules of; set by the level that takes it.
+    HSTLevel* GetLevel() const { return level_; }
+    void AttachLevel(HSTLevel* level) { level_ = level; }
+
+    // ---- Inventory and autoform combinations (hst_controller_inventory.cpp) ----
+    static constexpr int32_t kInventorySlots = 6;
     int32_t GetInventoryCapacity() const { return inventoryCapacity_; }
     // Below 0 counts as 0.
     void SetInventoryCapacity(int32_t capacity);
-    int32_t CountInventoryItems() const { return static_cast<int32_t>(inventory_.size()); }
+    int32_t CountInventoryItems() const;
     bool IsInventoryFull() const { return CountInventoryItems() >= inventoryCapacity_; }
     // By the item name's case-insensitive hash; -1 never matches.
     bool HasInventoryItem(int32_t nameHash) const;
-    // Null for a slot outside the inventory.
+    // Null for a slot outside 0..5, an empty slot or a name the item table lacks.
     const HSTItemInfo* GetInventoryItemInfo(int32_t slot) const;
-    // False for a null item or a full inventory. The prop the item came from is not kept yet.
-    bool AddInventoryItem(const HSTItemInfo* item, HSTProp* prop);
-    // Takes out the first item of that name; false when there is none.
-    bool RemoveInventoryItemByName(const std::string& name, HSTProp* prop);
-    void ClearInventory() { inventory_.clear(); }
-    // The item an order uses in place of this one; the name itself until the prop menu
-    // replaces items.
-    virtual std::string GetReplacementOrderItem(const std::string& name) const { return name; }
+    const std::string& GetInventorySlotName(int32_t slot) const;
+    // False only when the inventory is full; source may be null.
+    virtual bool AddInventoryItem(const HSTItemInfo* item, HSTProp* source);
+    // target null: thrown away. True when an item was removed.
+    virtual bool RemoveInventoryItem(int32_t slot, HSTObj* target);
+    virtual bool RemoveInventoryItemByName(const std::string& name, HSTObj* target);
+    void ClearInventory();
+    virtual bool GetAutoFormProgress(num::HashedNameList& out, int32_t& slot) const;
+    virtual const HSTItemInfo* FindAutoFormItem(const num::HashedNameList& components) const;
+    virtual bool IsAutoFormStarter(const HSTItemInfo* item) const;
+    virtual bool IsNextAutoFormComponent(const num::HashedName& name) const;
+    // The item an order uses in place of this one (the item replacement table).
+    virtual std::string GetReplacementOrderItem(const std::string& name) const { return GetReplacementItem(name); }
 
-    // Gathers the level's "table" and "seat" props into table groups by their group name: seats
-    // in level order, the table the first table of the group. Replaces the groups there were,
-    // so pointers to them go stale.
+    // ---- Table groups (hst_controller_inventory.cpp) ----
+    HSTTableGroup* AddTableGroup(const num::HashedName& key, HSTProp* table);
+    HSTTableGroup* AddSeatToTableGroup(const num::HashedName& key, HSTProp* seat);
+    HSTTableGroup* FindTableGroupOfProp(const HSTProp* prop) const;
+    HSTTableGroup* RemovePropFromTableGroup(const HSTProp* prop);
+    // Registers the level's "seat" and "table" props by their group name, in level order, as
+    // the seat and table logics will once they do it themselves. Replaces the groups there were.
     void BuildTableGroups(HSTLevel& level);
     const std::vector<std::unique_ptr<HSTTableGroup>>& GetTableGroups() const { return tableGroups_; }
-    // The first table group not in use whose seat count lies in minSeats .. maxSeats (or failing
-    // that is at least minSeats), whose table is a serviceProp (any table for an empty name)
-    // and whose table's state is none of excludedStates (split at "," and "|"); else null.
-    HSTTableGroup* FindFreeTableGroup(int32_t minSeats, int32_t maxSeats, const std::string& serviceProp,
-                                      const std::string& excludedStates) const;
-    // The free table group with a take-out table nearest the actor, counted in tiles, when its
-    // squared distance is below 100; else null (hst_controller_takeout.cpp).
-    HSTTableGroup* FindNearestTakeoutTable(const HSTActor* actor) const;
+    // A random free table group for the service (by the state or the kind name of its table or
+    // first seat) whose table's name holds none of the excluded names, not released in the
+    // last second; seat counts in minSeats..maxSeats first, then any above minSeats by state.
+    HSTTableGroup* FindFreeTableGroup(int32_t minSeats, int32_t maxSeats, const num::HashedName& service,
+                                      const num::HashedNameList& excluded);
+    // The free take-out table group nearest the actor in tiles, squared distance below 100.
+    HSTTableGroup* FindNearestFreeTableGroup(const HSTActor* actor) const;
+    HSTTableGroup* FindNearestTableGroupByName(const math::Vec2& position, const std::string& name) const;
 
     // The controller owns its groups.
     void AddCustomerGroup(HSTCustomerGroup* group);
@@ -121,14 +227,8 @@ public:
     bool IsSpawningStopped() const { return spawningStopped_; }
     // The developer's finish: every group fails (when asked) and the clock runs out.
     void ExpireLevelClock(bool failGroups);
-    // Whether the item continues the autoform combination in progress.
-    virtual bool IsNextAutoFormComponent(const num::HashedName& item) const;
     // While true the player may not interact with the level.
     virtual bool BlocksInteraction() const;
-    // Orders of the first item ask for the second from now on.
-    void SetItemReplacement(const num::HashedName& from, const num::HashedName& to);
-    // The score coins in flight. Answers how many are left.
-    virtual int32_t TickFlyingCoins(float frameTime);
     const math::Counter& GetSpawnTimer() const { return spawnTimer_; }
     // Groups whose Init succeeded since Reset; the group counts itself in.
     int32_t GetGroupsEntered() const { return groupsEntered_; }
@@ -173,8 +273,6 @@ public:
     // takes the stage's MaxItems (6 at most) and Time, and brings the first group after 0.05 s.
     virtual void Reset();
     HSTItemBalancer* GetItemBalancer() const { return balancer_.get(); }
-    const std::vector<HSTCustomerGroup*>& GetPaymentQueue() const { return paymentQueue_; }
-    HSTLevel* GetLevel() const { return level_; }
 
     // ---- Orders (hst_controller_orders.cpp) ----
     // The order of a group seated at a service prop: count items (GetOrderItemCount, at most
@@ -187,17 +285,6 @@ public:
                           std::vector<std::string>& needs, std::vector<const HSTItemInfo*>& provided,
                           int32_t stageIndex);
 
-    // ---- What a customer group asks of the controller ----
-    // A group waiting to pay pays: its order value joins the score and its members have paid.
-    // Any other group is left as it is.
-    virtual void HandleGroupPayment(HSTCustomerGroup& group);
-    // One delivery brought a whole order of more than one item.
-    virtual void AwardFullOrderBonus(HSTCustomerGroup& group);
-    // An order is complete, served seconds after the group began to wait for it.
-    virtual void AwardDeliveryScore(HSTCustomerGroup& group, float seconds) {}
-    // A delivery left part of an order open.
-    virtual void ForgetLastDelivery() {}
-
 protected:
     // Groups waiting at the register, in arrival order; not owned.
     std::vector<HSTCustomerGroup*> paymentQueue_;
@@ -207,17 +294,14 @@ protected:
     void DeleteCustomerGroups();
 
 
-private:
-    // Tick's coin step; the coin queue pays nothing out yet.
-    void ReleaseQueuedCoins() {}
-    // Tick's star step: one star at most, the lowest not yet passed.
-    void ReportStarThreshold();
+protected:
+    // Plays the coin sound of a run; answers the sound's handle.
+    virtual int32_t PlayCoinSound(const std::string& name);
 
-    std::unordered_map<uint32_t, std::string> aliases_;
-    std::unordered_map<uint32_t, std::string> choices_;
+private:
+
     int32_t score_ = 0;
     int32_t lastGain_ = 0;
-    std::vector<const HSTItemInfo*> inventory_;
     std::vector<std::unique_ptr<HSTTableGroup>> tableGroups_;
 
     // ---- Controller state ----
@@ -235,6 +319,32 @@ private:
     // The stand-in play mode's.
     bool running_ = false;
     bool levelOver_ = false;
+    // ---- Score, inventory, table groups and name tables ----
+    void CountStarEarned();
+    bool StoreInventoryItem(const HSTItemInfo* item, HSTProp* source);
+    // Moves the slots after slot one place down, the combination's slot with them.
+    void CloseInventoryGap(int32_t slot);
+    void EndAutoForm();
+    void ReplacePropChoice(const HSTPropInfo* chosen, const HSTPropInfo* unchosen);
+
+
+    std::vector<ScoreCoin> coinQueue_;
+    float lastCoinTime_ = 0.0f;
+    std::vector<FlyingCoin> flyingCoins_;
+    std::map<std::string, std::string> propReplacements_;
+    std::map<int32_t, std::string> itemReplacements_;
+    std::map<uint32_t, std::string> choices_;
+    std::map<uint32_t, std::string> aliases_;
+
+    int32_t deliveriesInARow_ = 0;
+    num::HashedNameList autoFormCombination_;
+    std::vector<num::HashedNameList> autoFormCandidates_;
+    int32_t autoFormSlot_ = -1;
+    std::vector<const HSTPropMenuInfo*> stagePropMenus_;
+    std::array<std::string, kInventorySlots> inventory_;
+    int32_t coinSequence_ = 0;
+    std::vector<math::Vec2> unlockPositions_;
+    int32_t starCashEarned_ = 0;
 };
 
 } // namespace hst

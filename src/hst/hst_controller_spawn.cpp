@@ -25,12 +25,6 @@ constexpr int32_t kSpawnAttempts = 20;
 // Re-picks of a service prop the balancer keeps rejecting before the last pick stands.
 constexpr int32_t kSpawnServicePropDraws = 20;
 
-int32_t SpawnStarGoal(const HSTStageInfo* stage, int32_t star)
-{
-    if (!stage) return 0;
-    return star == 1 ? stage->Score1Star : star == 2 ? stage->Score2Star : stage->Score3Star;
-}
-
 // The key of the first band whose limit lies above the value; the last band has none.
 const char* SpawnBandKey(float value, const float (&limits)[4], const char* const (&keys)[5])
 {
@@ -119,24 +113,8 @@ void HSTController::Tick(float dt)
         // The overshoot is dropped: one group per tick at most, however long the frame.
         spawnTimer_ = math::Counter(GetSpawnInterval());
     }
-    ReleaseQueuedCoins();
-    ReportStarThreshold();
-}
-
-void HSTController::ReportStarThreshold()
-{
-    const HSTStageInfo* stage = level_->GetStage();
-    const int32_t previous = starTrackedScore_;
-    starTrackedScore_ = score_;
-    for (int32_t star = 1; star <= 3; ++star) {
-        const int32_t goal = SpawnStarGoal(stage, star);
-        if (previous >= goal) continue;
-        // A higher goal passed in the same tick is never reported.
-        if (score_ >= goal) {
-            if (HSTEventManager* events = level_->GetEventManager()) events->OnStarReached(star);
-        }
-        return;
-    }
+    TickCoinQueue();
+    TickStarThresholds();
 }
 
 HSTCustomerGroup* HSTController::CreateCustomerGroup()
@@ -219,6 +197,7 @@ void HSTController::EndLevel(HSTLevel& level)
     levelOver_ = true;
     const HSTStageInfo* stage = level.GetStage();
     const bool passed = stage && score_ >= stage->Score1Star;
+    AwardStarCash(passed);
     HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
     if (!profile) {
         LOG_MSG(MSG_WARNING) << "No profile is chosen: the result of " << level.GetStageName() << " is not kept";

@@ -86,12 +86,6 @@ HSTActor* GroupCreateActor(HSTLevel* level, const std::vector<const HSTActorInfo
 
 } // namespace
 
-void ReleaseTableGroup(HSTTableGroup& group, float now)
-{
-    group.inUse = false;
-    group.releaseTime = now;
-}
-
 bool HSTTableGroup::HasSeatAtTile(int32_t x, int32_t y) const
 {
     for (HSTProp* seat : seats) {
@@ -219,8 +213,9 @@ bool HSTCustomerGroup::InitSeating(const std::vector<const HSTActorInfo*>& recor
     HSTController* controller = level_ ? level_->GetController() : nullptr;
     if (!controller || records.empty()) return false;
     int32_t size = num::GetRandom().RangeInt(info_.MinSize, info_.MaxSize);
-    HSTTableGroup* tables =
-        controller->FindFreeTableGroup(info_.MinSize, info_.MaxSize, serviceProp_.GetName(), kGroupBusyTableStates);
+    num::HashedNameList busy;
+    num::SplitNames(kGroupBusyTableStates, busy);
+    HSTTableGroup* tables = controller->FindFreeTableGroup(info_.MinSize, info_.MaxSize, serviceProp_, busy);
     if (!tables) return false;
     tableGroup_ = tables;
     if (size <= 0) size = 1;
@@ -450,7 +445,7 @@ void HSTCustomerGroup::OnMemberStateChanged(const num::HashedName& state)
 {
     HSTController* controller = level_ ? level_->GetController() : nullptr;
     if (controller && state == constants::kGroupPaid && state_ == constants::kGroupWaitingToPay)
-        controller->HandleGroupPayment(*this);
+        controller->OnGroupReachedRegister(*this);
 }
 
 bool HSTCustomerGroup::CanBeServed() const
@@ -472,14 +467,14 @@ void HSTCustomerGroup::ReleaseTable()
 {
     if (!tableGroup_) return;
     if (level_ && level_->GetController()) {
-        ReleaseTableGroup(*tableGroup_, level_->GetNow());
+        RestartTimer(tableGroup_);
         if (tableGroup_->table) tableGroup_->table->SetPlacedItem(nullptr);
     }
 }
 
 void HSTCustomerGroup::SetTable(HSTTableGroup* group, bool claim)
 {
-    if (tableGroup_) ReleaseTableGroup(*tableGroup_, level_ ? level_->GetNow() : 0.0f);
+    RestartTimer(tableGroup_);
     tableGroup_ = group;
     if (!claim || !group) return;
     group->inUse = true;

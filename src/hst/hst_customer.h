@@ -25,15 +25,17 @@ struct HSTItemInfo;
 struct HSTTableGroup {
     std::vector<HSTProp*> seats;
     HSTProp* table = nullptr;
+    // Occupied while a customer group uses it.
     bool inUse = false;
-    float releaseTime = 0.0f;
+    num::HashedName key;
+    // Process seconds of the last release; a group never released is not held back by it.
+    float releaseTime = kNeverReleased;
+    static constexpr float kNeverReleased = -1.0e9f;
 
     // Whether a seat with a logic is used from tile (x, y).
     bool HasSeatAtTile(int32_t x, int32_t y) const;
 };
 
-// Free again from now on (the level's clock).
-void ReleaseTableGroup(HSTTableGroup& group, float now);
 
 class HSTCustomerGroup {
 public:

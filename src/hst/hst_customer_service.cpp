@@ -76,7 +76,6 @@ bool HSTCustomerGroup::OnService(HSTActor*)
     if (!controller) return false;
     const int32_t slots = controller->CountInventoryItems();
     std::vector<bool> used(static_cast<size_t>(std::max(slots, 0)), false);
-    std::vector<int32_t> usedSlots;
     std::vector<std::string> delivered;
     for (size_t i = needs_.size(); i-- > 0;) {
         const num::HashedName need(needs_[i]);
@@ -88,7 +87,6 @@ bool HSTCustomerGroup::OnService(HSTActor*)
             delivered.push_back(needs_[i]);
             needs_.erase(needs_.begin() + static_cast<std::ptrdiff_t>(i));
             used[static_cast<size_t>(slot)] = true;
-            usedSlots.push_back(slot);
             break;
         }
     }
@@ -96,13 +94,10 @@ bool HSTCustomerGroup::OnService(HSTActor*)
 
     SetLastServed(this, level_->GetNow());
     HSTProp* table = GetTableProp();
-    if (HSTGameUI* ui = level_->GetGameUI()) {
-        for (int32_t slot : usedSlots) ui->FlyItemToProp(table, slot);
-    }
     for (const std::string& name : delivered) controller->RemoveInventoryItemByName(name, table);
     UpdateOrderBubble();
     if (!needs_.empty()) {
-        controller->ForgetLastDelivery();
+        controller->ResetDeliveriesInARow();
         return true;
     }
 
@@ -117,7 +112,7 @@ bool HSTCustomerGroup::OnService(HSTActor*)
     orderValue_ += sum;
     if (delivered.size() == served_.size() && served_.size() > 1) controller->AwardFullOrderBonus(*this);
     if (liked > 0) preferredCount_ += liked;
-    controller->AwardDeliveryScore(*this, level_->GetNow() - orderStartTime_);
+    controller->OnOrderDelivered(*this, level_->GetNow() - orderStartTime_);
     SetCustomerActions(logic_ ? logic_->OnFullOrderDelivered : std::string());
     if (takeout_) {
         OnWorkComplete(GetLeader(), nullptr, 0);

@@ -9,6 +9,9 @@
 
 namespace hst {
 
+class HSTCustomerGroup;
+struct HSTItemInfo;
+
 class HSTEventManager {
 public:
     struct Countdown {
@@ -45,6 +48,15 @@ public:
     virtual void OnStarReached(int32_t star) {}
     // May change the weighted kinds a spawn picks from.
     virtual void FilterSpawnCandidates(num::IndexedNameList& candidates) {}
+    // ---- What the controller reports (the goal rules listen here once they come) ----
+    virtual void OnCashierCombo(int32_t count) {}
+    virtual void OnDeliveryCombo(int32_t count) {}
+    virtual void OnQuickDelivery() {}
+    virtual void OnCombinationCreated(const HSTItemInfo* item) {}
+    virtual void OnItemAdded(const HSTItemInfo* item) {}
+    virtual void OnItemRemoved(const HSTItemInfo* item, bool discarded) {}
+    virtual void OnFullOrder() {}
+    virtual void OnGroupAtRegister(HSTCustomerGroup* group) {}
 
     Countdown countdown;
     bool hasEvent = false;

@@ -129,9 +129,36 @@ void HSTGameUI::PopItemPickup(bool fromBack)
     }
 }
 
-void HSTGameUI::FlyItemToProp(HSTProp* prop, int32_t slot)
+void HSTGameUI::FlyItemFromSlot(HSTObj* object, int32_t slot)
 {
-    LOG_MSG(MSG_COMMENT) << "Item of slot " << slot << " flies to " << (prop ? prop->GetData() : std::string("no prop"));
+    LOG_MSG(MSG_COMMENT) << "Item of slot " << slot << " flies to "
+                         << (object ? object->GetData() : std::string("no object"));
+}
+
+void HSTGameUI::FlyItemToSlot(HSTObj* object, int32_t slot)
+{
+    LOG_MSG(MSG_COMMENT) << "Item flies from " << (object ? object->GetData() : std::string("no object"))
+                         << " to slot " << slot;
+}
+
+void HSTGameUI::ShowAutoForm(HSTObj*, const num::HashedNameList& items)
+{
+    LOG_MSG(MSG_COMMENT) << "Combination started with " << items.size() << " item(s)";
+}
+
+void HSTGameUI::MergeAutoForm(HSTObj*, const num::HashedNameList& items)
+{
+    LOG_MSG(MSG_COMMENT) << "Combination grows to " << items.size() << " item(s)";
+}
+
+void HSTGameUI::FailAutoForm(HSTObj*, const num::HashedNameList& items)
+{
+    LOG_MSG(MSG_COMMENT) << "Combination of " << items.size() << " item(s) failed";
+}
+
+void HSTGameUI::CompleteAutoForm(HSTObj*, const num::HashedNameList& items)
+{
+    LOG_MSG(MSG_COMMENT) << "Combination of " << items.size() << " item(s) complete";
 }
 
 void HSTGameUI::DropPendingItem(bool fromBack)

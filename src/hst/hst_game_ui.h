@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hashed_name.h"
 #include "core/math_vector.h"
 
 namespace math {
@@ -23,6 +24,7 @@ namespace hst {
 
 class HSTLevel;
 class HSTMiniTimer;
+class HSTObj;
 class HSTProp;
 struct HSTItemInfo;
 
@@ -48,8 +50,8 @@ public:
     virtual void SetVisible(bool visible) { visible_ = visible; }
     bool IsVisible() const { return visible_; }
 
-    // Starts an item's flight from an inventory slot to a prop; logged only for now.
-    virtual void FlyItemToProp(HSTProp* prop, int32_t slot);
+    // Starts an item's flight from an inventory slot to a world object; logged only for now.
+    virtual void FlyItemFromSlot(HSTObj* object, int32_t slot);
     // Drops the item waiting to fly (fromBack: the last one); logged only for now.
     virtual void DropPendingItem(bool fromBack);
     // The framework's HUD uses its narrow layout.
@@ -82,8 +84,19 @@ public:
     // The in-level menu; the level opens it when the window loses the focus during play.
     virtual void ShowGameMenu() { ++gameMenuRequests_; }
     int32_t CountGameMenuRequests() const { return gameMenuRequests_; }
+    // ---- The inventory's autoform bubble and pick-ups; logged only until the panels come ----
+    // object: the prop granting the first component, or null.
+    virtual void ShowAutoForm(HSTObj* object, const num::HashedNameList& items);
+    virtual void MergeAutoForm(HSTObj* object, const num::HashedNameList& items);
+    virtual void FailAutoForm(HSTObj* object, const num::HashedNameList& items);
+    virtual void CompleteAutoForm(HSTObj* object, const num::HashedNameList& items);
+    virtual void FlyItemToSlot(HSTObj* object, int32_t slot);
+    // Where released score coins fly to, on screen.
+    virtual math::Vec2 GetCoinTarget() const { return coinTarget_; }
+    void SetCoinTarget(const math::Vec2& target) { coinTarget_ = target; }
 
 protected:
+    math::Vec2 coinTarget_;
     HSTLevel* level_;
     std::vector<const HSTItemInfo*> pickups_;
     bool gameScreenVisible_ = true;

@@ -14,7 +14,7 @@ struct HSTItemInfo {
     num::HashedName Name;
     std::string Sprite;
     bool Reject = false;
-    num::HashedNameList AutoForm;  // the combination first, then what it is formed from
+    num::HashedNameList AutoForm;  // the components of a combination, in the order they are picked
     num::NamedValueList AutoReplace;
     int32_t ScoreValue = 10;
     std::string FinalSprite;

@@ -17,6 +17,7 @@
 #include "hst/hst_customer.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_deco.h"
+#include "hst/hst_event_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
@@ -47,6 +48,12 @@ void ForEachLevelProp(const HSTObjList& list, Fn&& fn)
 void HSTLevel::SetController(HSTController* controller)
 {
     controller_.reset(controller);
+    if (controller_) controller_->AttachLevel(this);
+}
+
+void HSTLevel::SetEventManager(HSTEventManager* manager)
+{
+    eventManager_.reset(manager);
 }
 
 void HSTLevel::SetGameUI(HSTGameUI* ui)

@@ -138,8 +138,9 @@ public:
     HSTCutsceneManager* GetCutsceneManager() const { return cutsceneManager_.get(); }
     // Takes the manager; it gets its triggers when the next stage is set.
     void SetCutsceneManager(HSTCutsceneManager* manager);
-    // Null until the first clear makes one.
+    // The level owns its event manager; null until one is given.
     HSTEventManager* GetEventManager() const { return eventManager_.get(); }
+    void SetEventManager(HSTEventManager* manager);
     // Whether the cutscene manager runs a cutscene.
     bool IsInCutscene() const;
     // Whether the current mode is "play". A level whose stage was only attached has no modes:
@@ -170,6 +171,7 @@ public:
     void DebugDraw();
 
     void CollectProps(std::vector<HSTProp*>& out) const;
+
 
     // ---- Spawning ----
     void AddSpawnTile(int32_t x, int32_t y) { spawnTiles_.push_back({x, y}); }
@@ -504,6 +506,7 @@ private:
     std::unique_ptr<HSTController> controller_;
     std::unique_ptr<HSTGameUI> gameUI_;
     std::unique_ptr<HSTCutsceneManager> cutsceneManager_;
+    std::unique_ptr<HSTEventManager> eventManager_;
     // Whether the last tick ended in a cutscene; the tick that leaves it gives the HUD back.
     bool wasInCutscene_ = false;
     int32_t difficulty_ = 1;
@@ -582,7 +585,6 @@ private:
     bool modesFinished_ = false;
     bool challenge_ = false;
     num::NamedValue stageParameter_;
-    std::unique_ptr<HSTEventManager> eventManager_;
     bool destroying_ = false;
     // ---- Frame ----
     float lastClockPercent_ = 0.0f;

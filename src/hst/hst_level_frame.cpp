@@ -201,10 +201,3 @@ void HSTLevel::DebugDraw()
 }
 
 } // namespace hst
-
-namespace hst {
-
-// Coins fly once the score rules pay them out; until then none is in the air.
-int32_t HSTController::TickFlyingCoins(float) { return 0; }
-
-} // namespace hst

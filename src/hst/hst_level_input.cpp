@@ -486,11 +486,9 @@ void HSTLevel::CheatFinishLevel()
 
 // ---- Least forms of what the controller and the tip popup will do in full --------------------
 
-bool HSTController::IsNextAutoFormComponent(const num::HashedName&) const { return false; }
 
 
 bool HSTController::BlocksInteraction() const { return false; }
 
-void HSTController::SetItemReplacement(const num::HashedName&, const num::HashedName&) {}
 
 } // namespace hst

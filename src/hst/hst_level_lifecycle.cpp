@@ -27,6 +27,7 @@
 #include "hst/hst_sequence_helper.h"
 #include "hst/hst_stage_table.h"
 #include "hst/hst_tip_popup.h"
+#include "scene/background/bg_scene.h"
 #include "scene/vfx/vfx_system.h"
 
 namespace hst {
@@ -243,6 +244,8 @@ void HSTLevel::PrepareLevelObjects()
 {
     modesFinished_ = false;
     ResetLevel(false);
+    // The prop-menu slots: saved choices stand, open slots show their gift box.
+    if (!IsEditing() && controller_) controller_->LoadPropMenuChoices();
     if (graph_) graph_->ResetPaths();
     helpers_.clear();
 }
@@ -271,7 +274,7 @@ void HSTLevel::BuildModes()
     modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "LevelStart", false));
     modes_.push_back(std::make_unique<HSTPassMode>(this, "upgrade"));
     modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "EndUpgradeMode", false));
-    modes_.push_back(std::make_unique<HSTPassMode>(this, "propmenu"));
+    modes_.push_back(std::make_unique<HSTPropMenuPassMode>(this));
     modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "EndPropMenuMode", true));
     modes_.push_back(std::make_unique<HSTPlayMode>(this));
     modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "LevelEnd", false));

@@ -81,4 +81,12 @@ private:
     bool flag_;
 };
 
+// The prop menu's stand-in until its screen comes: every slot still open takes its first prop,
+// as a player who always picks the first would.
+class HSTPropMenuPassMode : public HSTPassMode {
+public:
+    explicit HSTPropMenuPassMode(HSTLevel* level) : HSTPassMode(level, "propmenu") {}
+    void Enter() override;
+};
+
 } // namespace hst

@@ -172,8 +172,8 @@ void HSTLevel::FindPropsByLogic(const num::HashedName& logic, std::vector<HSTPro
 void HSTLevel::FindPropsBySlot(int32_t slot, std::vector<HSTProp*>& out) const
 {
     out.reserve(out.size() + 2);
-    ForEachQueryProp(objects_, [&](HSTProp& prop, const HSTPropInfo& info) {
-        if (info.Slot == slot) out.push_back(&prop);
+    ForEachQueryProp(objects_, [&](HSTProp& prop, const HSTPropInfo&) {
+        if (prop.GetMenuSlot() == slot) out.push_back(&prop);
     });
 }
 
@@ -296,7 +296,7 @@ void HSTLevel::ReplaceObject(const num::HashedName& oldName, const num::HashedNa
         prop->Init(newName.GetName());
         prop->GetLogic();
         const num::HashedName newItem = prop->GetInfo() ? prop->GetInfo()->GrantItem : num::HashedName();
-        if (newItem != oldItem && controller_) controller_->SetItemReplacement(oldItem, newItem);
+        if (newItem != oldItem && controller_) controller_->SetItemReplacement(oldItem.GetName(), newItem.GetName());
         PlayShine(*prop);
     }
     std::vector<HSTObj*> decos;

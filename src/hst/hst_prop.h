@@ -172,6 +172,9 @@ public:
     // The item the prop hands out: the record's GrantItem from Init on, until an action sets
     // another ("select_output"); the empty name for none.
     const num::HashedName& GetGrantItem() const { return grantItem_; }
+    // The prop-menu slot: the one set when at least 1, else the prop table's.
+    int32_t GetMenuSlot() const;
+    void SetMenuSlot(int32_t slot) { menuSlot_ = slot; }
     void SetGrantItem(const num::HashedName& item) { grantItem_ = item; }
 
     // Interrupts the running prop action and answers its answer; false while none runs. Props
@@ -224,6 +227,7 @@ protected:
     bool logicTried_ = false;
     const HSTItemInfo* placedItem_ = nullptr;
     num::HashedName grantItem_;
+    int32_t menuSlot_ = 0;
     int32_t useCount_ = 0;
     std::string group_;
     std::unique_ptr<bones::VAnimInstance> anim_;

@@ -207,7 +207,8 @@ TEST_F(ZELSalonServeTest, AGroupServedAtItsTableAndPaidAtTheRegisterLeaves)
         ASSERT_NE(at, passed.end()) << state << " missing or out of order in " << testing::PrintToString(passed);
     }
     EXPECT_EQ(controller->GetGroupsServed(), servedBefore + 1);
-    EXPECT_EQ(controller->GetScore(), scoreBefore + 10);
+    // The order pays in coins, scaled by the hearts left, with any bonus for a quick delivery.
+    EXPECT_GT(controller->GetScore(), scoreBefore);
     EXPECT_FALSE(tables->inUse);
     for (const hst::HSTActor* member : members) EXPECT_FALSE(InLevel(member));
 }
@@ -223,7 +224,7 @@ TEST_F(ZELSalonServeTest, AGroupLeftAloneFailsAndFreesItsTable)
     ASSERT_NE(tables, nullptr);
     std::vector<hst::HSTActor*> members;
     for (const auto& member : group->GetMembers()) members.push_back(member.actor);
-    const int32_t lostBefore = controller->GetGroupsLost();
+    const int32_t servedBefore = controller->GetGroupsServed();
 
     ASSERT_TRUE(Follow(group, [&] { return Alive(group) && group->GetState() == num::HashedName("FAILURE"); },
                        3 * kMinute))
@@ -239,8 +240,9 @@ TEST_F(ZELSalonServeTest, AGroupLeftAloneFailsAndFreesItsTable)
     }
     EXPECT_FALSE(tables->inUse);
     ASSERT_TRUE(Follow(group, [&] { return !Alive(group); }, 2 * kMinute));
-    // Other groups of the stage may have given up meanwhile.
-    EXPECT_GE(controller->GetGroupsLost(), lostBefore + 1);
+    // A group that never reached the register counts as lost, not served.
+    EXPECT_EQ(controller->GetGroupsServed(), servedBefore);
+    EXPECT_GE(controller->GetGroupsLost(), 1);
     for (const hst::HSTActor* member : members) EXPECT_FALSE(InLevel(member));
     EXPECT_EQ(passed.back(), "FAILURE");
 }

@@ -300,9 +300,11 @@ TEST_F(HSTBubbleTest, TheHudDrawsOneSlotPerCapacityAndThePictureOfEachItemHeld)
     level.SetController(new hst::HSTController);
     hst::HSTGameUI hud(&level);
     graphics_->Add("cake.png", 32, 32);
-    hst::HSTItemInfo cake;
-    cake.Name = num::HashedName("cake");
-    cake.Sprite = "cake.png";
+    // Slots hold item names; the HUD finds their pictures in the item table.
+    data_.Write(hst::HSTItemData::kFile, R"(Items = { { Name = "cake", Sprite = "cake.png" } })");
+    hst::HSTItemData::Instance().Load();
+    const hst::HSTItemInfo* cake = hst::HSTItemData::Instance().Find(std::string("cake"));
+    ASSERT_NE(cake, nullptr);
     hst::HSTController& controller = *level.GetController();
     controller.SetInventoryCapacity(3);
     const auto draws = [&] {
@@ -312,9 +314,9 @@ TEST_F(HSTBubbleTest, TheHudDrawsOneSlotPerCapacityAndThePictureOfEachItemHeld)
     };
     const size_t empty = draws();
     EXPECT_GE(empty, 3u);
-    ASSERT_TRUE(controller.AddInventoryItem(&cake, nullptr));
+    ASSERT_TRUE(controller.AddInventoryItem(cake, nullptr));
     EXPECT_EQ(draws(), empty + 1);
-    ASSERT_TRUE(controller.AddInventoryItem(&cake, nullptr));
+    ASSERT_TRUE(controller.AddInventoryItem(cake, nullptr));
     EXPECT_EQ(draws(), empty + 2);
     hud.SetVisible(false);
     EXPECT_EQ(draws(), 0u);

@@ -79,6 +79,8 @@ TEST_F(HSTCustomerServiceTest, DeliveriesMatchNeedsFromTheBackOneSlotEach)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetWorld();
+        // Bob is the player's own actor, whom the full-order bonus pays over.
+        bob->GetInfo().Groups.push_back(num::HashedName("self"));
         hst::HSTCustomerGroup* couple = SeatCouple();
         ASSERT_NE(couple, nullptr);
         couple->GetNeeds() = c.needs;
@@ -97,7 +99,10 @@ TEST_F(HSTCustomerServiceTest, DeliveriesMatchNeedsFromTheBackOneSlotEach)
             EXPECT_EQ(Controller().GetScore(), 0);
             continue;
         }
-        EXPECT_EQ(Controller().GetScore(), c.bonus);
+        int32_t queued = 0;
+        // The full-order coin; a delivery this fast also pays a quick one.
+        for (const auto& coin : Controller().GetCoinQueue()) queued += coin.tag == 26 ? coin.amount : 0;
+        EXPECT_EQ(queued, c.bonus);
         // Cake 10, bread 5; the couple likes cake.
         EXPECT_EQ(couple->GetOrderValue(), c.needs.size() == 2 ? 15 : 10);
         EXPECT_EQ(couple->GetPreferredCount(), 1);
@@ -109,11 +114,11 @@ TEST_F(HSTCustomerServiceTest, DeliveriesMatchNeedsFromTheBackOneSlotEach)
 // Writes down what the groups ask it to score.
 class ScoringController : public hst::HSTController {
 public:
-    void AwardDeliveryScore(hst::HSTCustomerGroup&, float seconds) override
+    void OnOrderDelivered(hst::HSTCustomerGroup&, float seconds) override
     {
         log.push_back("score " + std::to_string(seconds));
     }
-    void ForgetLastDelivery() override { log.push_back("forget"); }
+    void ResetDeliveriesInARow() override { log.push_back("forget"); }
     std::vector<std::string> log;
 };
 
@@ -129,14 +134,17 @@ TEST_F(HSTCustomerServiceTest, PartOfAnOrderIsForgottenAndAWholeOneScoredWithIts
     couple->SyncState();
     couple->GetNeeds() = {"cake", "bread"};
     Step(2.0f);
+    // Every pick-up ends a run of deliveries too; only the deliveries are looked at here.
     SetInventory({"bread"});
+    scoring->log.clear();
     ASSERT_TRUE(couple->OnService(bob));
     EXPECT_EQ(scoring->log, Names{"forget"});
     Step(1.5f);
     SetInventory({"cake"});
+    scoring->log.clear();
     ASSERT_TRUE(couple->OnService(bob));
-    ASSERT_EQ(scoring->log.size(), 2u);
-    EXPECT_EQ(scoring->log[1].substr(0, 9), "score 3.5");
+    ASSERT_EQ(scoring->log.size(), 1u);
+    EXPECT_EQ(scoring->log[0].substr(0, 9), "score 3.5");
 }
 
 TEST_F(HSTCustomerServiceTest, NothingToDeliverChangesNothing)

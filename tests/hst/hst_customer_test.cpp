@@ -1,3 +1,4 @@
+#include "core/timer.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_bubble.h"
@@ -226,7 +227,8 @@ TEST_F(HSTCustomerGroupTest, InitThatFailsLogsAndLeavesNothingBehind)
     }
     EXPECT_EQ(leaving, 1u);
     EXPECT_FALSE(TablesOf(booth)->inUse);
-    EXPECT_FLOAT_EQ(TablesOf(booth)->releaseTime, level->GetNow());
+    // Released on the process timer, just now.
+    EXPECT_NEAR(TablesOf(booth)->releaseTime, util::Timer::GetTime(), 0.5f);
 }
 
 TEST_F(HSTCustomerGroupTest, TakeoutQueuesOneMemberUnlessTheQueueIsFull)
@@ -401,17 +403,21 @@ TEST_F(HSTCustomerGroupTest, FailureSendsTheMembersAwayAndFreesTheTable)
 
 TEST_F(HSTCustomerGroupTest, PaidMemberHandsAGroupWaitingToPayToThePayment)
 {
-    hst::HSTCustomerGroup group(level.get());
-    ASSERT_TRUE(group.Init("couple", "table"));
-    group.SetOrderValue(15);
-    group.OnMemberStateChanged(num::HashedName("paid"));
-    EXPECT_EQ(Controller().GetScore(), 0);
-    group.SetState("WAITING_TO_PAY");
-    group.OnMemberStateChanged(num::HashedName("DONE"));
-    EXPECT_EQ(Controller().GetScore(), 0);
-    group.OnMemberStateChanged(num::HashedName("paid"));
+    auto* group = new hst::HSTCustomerGroup(level.get());
+    ASSERT_TRUE(group->Init("couple", "table"));
+    Controller().AddCustomerGroup(group);
+    group->SetOrderValue(15);
+    group->OnMemberStateChanged(num::HashedName("paid"));
+    EXPECT_TRUE(Controller().GetPaymentQueue().empty());
+    group->SetState("WAITING_TO_PAY");
+    group->OnMemberStateChanged(num::HashedName("DONE"));
+    EXPECT_TRUE(Controller().GetPaymentQueue().empty());
+    group->OnMemberStateChanged(num::HashedName("paid"));
+    EXPECT_EQ(Controller().GetPaymentQueue(), std::vector<hst::HSTCustomerGroup*>{group});
+    // Five hearts on normal: 1.05 x 15. The group has paid once its coin is released.
+    Controller().TickCoinQueue();
     EXPECT_EQ(Controller().GetScore(), 15);
-    EXPECT_EQ(group.SyncState(), num::HashedName("PAID"));
+    EXPECT_EQ(group->SyncState(), num::HashedName("PAID"));
 }
 
 TEST_F(HSTCustomerGroupTest, TablesSeatsAndTheirPropGroup)
@@ -432,7 +438,7 @@ TEST_F(HSTCustomerGroupTest, TablesSeatsAndTheirPropGroup)
     Step(0.25f);
     group.SetTable(window, true);
     EXPECT_FALSE(corners->inUse);
-    EXPECT_FLOAT_EQ(corners->releaseTime, level->GetNow());
+    EXPECT_NEAR(corners->releaseTime, util::Timer::GetTime(), 0.5f);
     EXPECT_TRUE(window->inUse);
     EXPECT_EQ(group.GetMembers()[0].seat, seat);
     EXPECT_EQ(group.GetMembers()[1].seat, cornerSeats[2]);

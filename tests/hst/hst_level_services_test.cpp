@@ -150,10 +150,10 @@ TEST_F(HSTLevelServicesTest, InventoryFromEmptyToFull)
 {
     hst::HSTController& ctl = Controller();
     ctl.SetInventoryCapacity(2);
-    hst::HSTItemInfo cake;
-    cake.Name.Assign("cake");
-    hst::HSTItemInfo tea;
-    tea.Name.Assign("tea");
+    WriteData(hst::HSTItemData::kFile, R"(Items = { { Name = "cake" }, { Name = "tea" } })");
+    hst::HSTItemData::Instance().Load();
+    const hst::HSTItemInfo& cake = *hst::HSTItemData::Instance().Find(std::string("cake"));
+    const hst::HSTItemInfo& tea = *hst::HSTItemData::Instance().Find(std::string("tea"));
     EXPECT_FALSE(ctl.HasInventoryItem(-1));
     EXPECT_EQ(ctl.GetInventoryItemInfo(0), nullptr);
     EXPECT_FALSE(ctl.RemoveInventoryItemByName("cake", nullptr));
@@ -239,15 +239,17 @@ TEST_F(HSTLevelServicesTest, TableGroupsGatherByGroupNameAndFreeOnesAreFound)
     EXPECT_EQ(groups[1]->table, nullptr);
     EXPECT_EQ(groups[1]->seats, (std::vector<HSTProp*>{lone}));
 
+    // A group needs a table to be offered; the excluded words are read from the table's name.
     hst::HSTController& ctl = Controller();
-    EXPECT_EQ(ctl.FindFreeTableGroup(1, 4, "table", ""), groups[0].get());
-    EXPECT_EQ(ctl.FindFreeTableGroup(3, 4, "table", ""), nullptr);
-    EXPECT_EQ(ctl.FindFreeTableGroup(1, 1, "", ""), groups[1].get());
-    table->SetState("dirty", 0);
-    EXPECT_EQ(ctl.FindFreeTableGroup(1, 4, "table", "dirty,cleaning"), nullptr);
-    table->SetState("clean", 0);
+    const num::HashedName service("table");
+    EXPECT_EQ(ctl.FindFreeTableGroup(1, 4, service, {}), groups[0].get());
+    EXPECT_EQ(ctl.FindFreeTableGroup(3, 4, service, {}), nullptr);
+    EXPECT_EQ(ctl.FindFreeTableGroup(1, 1, num::HashedName("seat_left"), {}), nullptr);
+    num::HashedNameList excluded;
+    num::SplitNames("dirty,TAB", excluded);
+    EXPECT_EQ(ctl.FindFreeTableGroup(1, 4, service, excluded), nullptr);
     groups[0]->inUse = true;
-    EXPECT_EQ(ctl.FindFreeTableGroup(1, 4, "table", ""), nullptr);
+    EXPECT_EQ(ctl.FindFreeTableGroup(1, 4, service, {}), nullptr);
 }
 
 TEST_F(HSTLevelServicesTest, SpawnTileIsFromTheListOrTheOrigin)
