@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "app/console.h"
+#include "app/game_application.h"
+#include "app/game_rms.h"
+#include "core/global_constants.h"
 #include "core/hashed_name.h"
 #include "core/log.h"
 #include "core/write_lua.h"
 #include "gameflow/game_flow_manager.h"
+#include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "graphics/debug_draw.h"
 #include "hst/hst_action.h"
@@ -14,14 +18,20 @@
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_cutscene.h"
+#include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
+#include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_save_data.h"
+#include "hst/hst_sequence_helper.h"
 #include "hst/hst_stage_table.h"
 #include "hst/hst_tile.h"
 #include "platform/key_codes.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 
 namespace {
 
@@ -33,6 +43,8 @@ constexpr num::ColorARGB kRugColour = 0xFFC77D8Du;
 constexpr num::ColorARGB kGridColour = 0x30000000u;
 // The actor the player runs.
 constexpr const char* kPlayerActor = "self";
+// The story panel's skip button.
+constexpr const char* kStorySkipButton = "btn_skip";
 
 num::ColorARGB SalonTileColour(const hst::HSTTile& tile)
 {
@@ -42,6 +54,14 @@ num::ColorARGB SalonTileColour(const hst::HSTTile& tile)
     if (type == blocked) return kBlockedColour;
     if (type == rug) return kRugColour;
     return kFloorColour;
+}
+
+// The settings' hints switch; on where no save store answers.
+bool SalonHintsOn()
+{
+    GameApp* application = GameApp::GetInstance();
+    const GameRMS* store = application ? application->GetGameRMS() : nullptr;
+    return !store || store->GetHints();
 }
 
 } // namespace
@@ -120,6 +140,7 @@ void ZELSalonTestState::BuildLevel()
     level_->GetController()->BuildTableGroups(*level_);
     FitCamera();
     leaving_ = false;
+    orderHintShown_ = false;
     scripts_ = LoadScripts(kScriptFile);
 
     // Staff stand on the basic waypoints the stage gives them; customers come in at the door.
@@ -200,6 +221,14 @@ hst::HSTActor* ZELSalonTestState::FindPerformer(const Performer& performer) cons
     return nullptr;
 }
 
+hst::HSTActor* ZELSalonTestState::GetPerformer(const std::string& name) const
+{
+    for (const Performer& performer : performers_) {
+        if (performer.name == name) return level_ ? FindPerformer(performer) : nullptr;
+    }
+    return nullptr;
+}
+
 int32_t ZELSalonTestState::GetRunCount(const std::string& name) const
 {
     for (const Performer& performer : performers_) {
@@ -214,6 +243,7 @@ bool ZELSalonTestState::Update(float dt)
     if (!level_) return true;
     RestartIdleActors(dt);
     level_->Tick(dt);
+    ShowOrderHint();
     UpdateHighlight();
     if (!leaving_ && level_->GetController()->IsLevelOver()) {
         leaving_ = true;
@@ -231,9 +261,19 @@ bool ZELSalonTestState::ClickAt(const math::Vec2& screenPoint)
 bool ZELSalonTestState::ClickObject(hst::HSTObj* picked)
 {
     if (!level_ || leaving_ || !picked) return false;
-    if (level_->ConsumeClickWatch(picked)) return true;
+    // A waiting action takes the click; a hint arrow only hears it, and the prop is used too.
+    const num::HashedName name(picked->GetData());
+    const auto& watches = level_->GetClickWatches();
+    const auto watch = std::find_if(watches.begin(), watches.end(),
+                                    [&name](const hst::HSTLevel::HSTClickWatch& w) { return w.name == name; });
+    const auto& helpers = level_->GetSequenceHelpers();
+    const bool helperWatch = watch != watches.end() &&
+                             std::any_of(helpers.begin(), helpers.end(),
+                                         [&watch](const auto& helper) { return helper.get() == watch->owner; });
+    const bool heard = level_->ConsumeClickWatch(picked);
+    if (heard && !helperWatch) return true;
     auto* prop = dynamic_cast<hst::HSTProp*>(picked);
-    return prop && prop->OnClick();
+    return (prop && prop->OnClick()) || heard;
 }
 
 void ZELSalonTestState::RestartIdleActors(float dt)
@@ -248,6 +288,47 @@ void ZELSalonTestState::RestartIdleActors(float dt)
         ++performer.runs;
         const hst::HSTAction* first = actor->AddActions(script->second, nullptr, false, kScriptSource);
         performer.retryIn = first ? 0.0f : kRetrySeconds;
+    }
+}
+
+hst::HSTProp* ZELSalonTestState::FindOrderShelf(const hst::HSTCustomerGroup& group) const
+{
+    if (!level_) return nullptr;
+    const auto isServiceTable = [this](const hst::HSTProp* prop) {
+        for (const auto& tables : level_->GetController()->GetTableGroups()) {
+            if (tables->table == prop) return true;
+        }
+        return false;
+    };
+    for (const std::string& need : group.GetNeeds()) {
+        std::vector<num::HashedName> items{num::HashedName(need)};
+        // A formed item comes from its parts, which follow its own name in the list.
+        if (const hst::HSTItemInfo* info = hst::HSTItemData::Instance().Find(need); info && info->AutoForm.size() > 1)
+            items.assign(info->AutoForm.begin() + 1, info->AutoForm.end());
+        for (const num::HashedName& item : items) {
+            std::vector<hst::HSTProp*> props;
+            level_->FindPropsGrantingItem(item, props);
+            for (hst::HSTProp* prop : props) {
+                if (!isServiceTable(prop)) return prop;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void ZELSalonTestState::ShowOrderHint()
+{
+    if (orderHintShown_ || !SalonHintsOn() || level_->IsInCutscene()) return;
+    hst::HSTSaveData& save = hst::HSTSaveData::Instance();
+    if (save.GetKeyword(kOrderHintKey) >= 1) return;
+    for (const auto& group : level_->GetController()->GetCustomerGroups()) {
+        if (group->GetState() != constants::kGroupWaiting || group->GetNeeds().empty()) continue;
+        auto helper = std::make_unique<hst::HSTSequenceHelper>(level_.get());
+        if (!helper->Init(std::vector<hst::HSTObj*>{FindOrderShelf(*group), group->GetTableProp()})) return;
+        orderHintShown_ = true;
+        save.SetKeyword(kOrderHintKey, 1);
+        level_->KeepSequenceHelper(helper.release());
+        return;
     }
 }
 
@@ -304,13 +385,34 @@ void ZELSalonTestState::OnMousePress(const input::GestureEvent& button, const in
     if (button.code == 0) ClickAt(state.position);
 }
 
+bool ZELSalonTestState::SkipCutscene()
+{
+    const hst::HSTCutsceneManager* manager = level_ ? level_->GetCutsceneManager() : nullptr;
+    const hst::HSTCutscene* player = manager && level_->IsInCutscene() ? manager->GetPlayer() : nullptr;
+    if (!player || player->IsFinished()) return false;
+    // Only the story panel may be up (or on its way): a box opened over the cutscene keeps Esc
+    // for itself.
+    gameflow::UIPopupManager& popups = gameflow::UIPopupManager::Instance();
+    const gameflow::UIPopup* story = popups.GetPopup(hst::HSTCutscene::kStoryPopup, false, false);
+    const bool storyUp = story && (story->IsShown() || popups.IsShowPending(hst::HSTCutscene::kStoryPopup));
+    if (popups.CountOpenPopups(true, nullptr) != (storyUp ? 1 : 0)) return false;
+    ui::UIWidget* panel = player->GetStoryPanel();
+    ui::UIWidget* skip = panel ? panel->FindChild(kStorySkipButton) : nullptr;
+    if (!skip) return false;
+    // The button's own event, so that Esc does what a click on it does.
+    skip->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    return true;
+}
+
 void ZELSalonTestState::OnKeyDown(const input::KeyState& key)
 {
-    const bool free = !console::Console::GetInstance().IsOpen() && !ui::UIManager::Instance().HasTextFocus() &&
-                      gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0;
-    if (key.code == input::vk::Escape && free) {
-        gameflow::GameFlowManager::Instance().GoToState(kTransition, kReturnState);
-        return;
+    const bool typing = console::Console::GetInstance().IsOpen() || ui::UIManager::Instance().HasTextFocus();
+    if (key.code == input::vk::Escape && !typing) {
+        if (SkipCutscene()) return;
+        if (gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0) {
+            gameflow::GameFlowManager::Instance().GoToState(kTransition, kReturnState);
+            return;
+        }
     }
     gameflow::UIState::OnKeyDown(key);
 }

@@ -366,6 +366,12 @@ void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName& state)
         if (!providedItems_.empty() && table) table->SetPlacedItem(providedItems_.front());
         UpdateOrderBubble();
         if (!needs_.empty()) orderStartTime_ = level_->GetNow();
+        // The player cannot see what to bring: the patience runs out unseen.
+        if (!bubble_) {
+            LOG_MSG(MSG_WARNING) << "Customer group " << typeName_ << " waits without an order bubble (needs: "
+                                 << (needs_.empty() ? std::string("none") : num::Join(needs_, ", ")) << ")"
+                                 << DescribeMembers();
+        }
     } else if (state == constants::kGroupWaitingToPay) {
         SetBubble(HSTConfig::Instance().CreateBubble(level_));
         if (bubble_) {
@@ -386,6 +392,10 @@ void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName& state)
         members_.clear();
         tableGroup_ = nullptr;
     } else if (state == constants::kGroupFailure) {
+        if (!orderShown_ && !takeout_) {
+            LOG_MSG(MSG_WARNING) << "Customer group " << typeName_ << " gave up without its order ever shown"
+                                 << DescribeMembers();
+        }
         SetCustomerActions(logic_ ? logic_->OnFailure : std::string());
         SetBubble(nullptr);
         if (tableGroup_ && level_->GetController()) ReleaseTable();
@@ -416,6 +426,20 @@ void HSTCustomerGroup::SetMembersState(const std::string& name)
     for (Member& member : members_) {
         if (member.actor) member.actor->SetState(name);
     }
+}
+
+std::string HSTCustomerGroup::DescribeMembers() const
+{
+    std::string out;
+    for (const Member& member : members_) {
+        const HSTAction* action = member.actor ? member.actor->GetCurrentAction() : nullptr;
+        out += "; " + (member.actor ? member.actor->GetData() : std::string("?")) + " " + member.state.GetName() +
+               " at " + (member.actor ? std::to_string(member.actor->GetTileX()) + "," +
+                                            std::to_string(member.actor->GetTileY())
+                                      : std::string("-")) +
+               " doing " + (action ? action->GetName().GetName() : std::string("nothing"));
+    }
+    return out;
 }
 
 void HSTCustomerGroup::QueueOnMember(HSTActor* actor, const std::string& list, const char* source)

@@ -165,6 +165,7 @@ public:
     // By exact text.
     bool HasNeed(const std::string& itemName) const;
     std::vector<std::string>& GetNeeds() { return needs_; }
+    const std::vector<std::string>& GetNeeds() const { return needs_; }
     std::vector<std::string>& GetServed() { return served_; }
     std::vector<const HSTItemInfo*>& GetProvidedItems() { return providedItems_; }
     // The group's table or one of its seats; a prop of the table's group unless that is the
@@ -187,6 +188,8 @@ public:
     void SetBubble(HSTBubble* bubble);
     // The order's sprites in a new bubble, the liked items marked with coins.
     void UpdateOrderBubble();
+    // Whether an order bubble was ever made for the group.
+    bool WasOrderShown() const { return orderShown_; }
     virtual void CreateOrderBubble(const std::vector<std::string>& sprites);
     // With keepOld and a bubble there, the given one is deleted and the old one stays.
     virtual void SetOrderBubble(HSTBubble* bubble, bool keepOld);
@@ -216,6 +219,8 @@ protected:
     virtual void OnPatienceHeartsChanged(int32_t oldHearts, int32_t newHearts);
     // A one-shot sound of the group's moods.
     virtual void PlaySound(const std::string& name);
+    // Each member's customer state and current action, for a log line.
+    std::string DescribeMembers() const;
     // Queues the list on the actor with the table prop as its object.
     void QueueOnMember(HSTActor* actor, const std::string& list, const char* source);
     // Frees the table group (when there is a controller) and takes its placed item away.
@@ -246,6 +251,7 @@ protected:
     Shader* maskShader_ = nullptr;
     float stateTime_ = 0.0f;
     float waitedTime_ = 0.0f;
+    bool orderShown_ = false;
 };
 
 } // namespace hst

@@ -238,6 +238,7 @@ void HSTCustomerGroup::UpdateOrderBubble()
     }
     CreateOrderBubble(sprites);
     if (bubble_) {
+        orderShown_ = true;
         for (size_t i = 0; i < needs_.size(); ++i) {
             const bool liked = info_.Likes.ContainsHash(num::HashedName(needs_[i]).GetHash());
             bubble_->SetPartVisible("coin" + std::to_string(i + 1), liked);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "app/game_rms.h"
 #include "game/zel_salon_test_state.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
@@ -22,6 +23,8 @@
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_save_data.h"
+#include "hst/hst_sequence_helper.h"
 #include "zel_road_fixture.h"
 
 namespace {
@@ -32,11 +35,15 @@ constexpr int kMinute = 60 * 30;
 
 class ZELSalonServeTest : public zeltest::ZELRoadTest {
 protected:
-    // Play, the salon settled and past any cutscene it opens with.
-    void OpenSalon()
+    // Play, the salon settled and past any cutscene it opens with; atMenu runs on the menu
+    // before Play, inIntro once the intro runs (before any group comes).
+    void OpenSalon(const std::function<void()>& atMenu = {}, const std::function<void()>& inIntro = {})
     {
         Launch();
         ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+        if (atMenu) {
+            ASSERT_NO_FATAL_FAILURE(atMenu());
+        }
         Click(StateWidget(ZELApp::kPlayButton));
         ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
         salon = dynamic_cast<ZELSalonTestState*>(Flow().GetCurrentState());
@@ -48,23 +55,31 @@ protected:
         // The intro starts on the level's first tick, which may come after the state settles:
         // a party spawned before it would lose its lists to the intro's lines.
         ASSERT_TRUE(RunUntil([&] { return level->IsInCutscene(); }, 30));
+        if (inIntro) {
+            ASSERT_NO_FATAL_FAILURE(inIntro());
+        }
         ASSERT_TRUE(RunUntil([&] { return !level->IsInCutscene(); }, kMinute));
     }
 
     // A seated group of a seeded spawn: the seed that picks "walkin", taken again for the spawn.
     hst::HSTCustomerGroup* SpawnSeatedGroup()
     {
+        return SeedSeatedSpawn() ? controller->CreateCustomerGroup() : nullptr;
+    }
+    // Seeds the spawns so that the next group to come is a seated one; false without a seed.
+    bool SeedSeatedSpawn()
+    {
         const hst::HSTStageInfo* stage = level->GetStage();
-        if (!stage) return nullptr;
+        if (!stage) return false;
         // The kind is the spawn's first draw.
         for (uint32_t seed = kSpawnSeed; seed < kSpawnSeed + 100; ++seed) {
             num::SeedRand15(seed);
             const num::IndexedName* kind = stage->Customers.PickWeightedRandom();
             if (!kind || kind->name != num::HashedName("walkin")) continue;
             num::SeedRand15(seed);
-            return controller->CreateCustomerGroup();
+            return true;
         }
-        return nullptr;
+        return false;
     }
 
     bool Alive(const hst::HSTCustomerGroup* group) const
@@ -129,6 +144,33 @@ protected:
         }
         return out;
     }
+
+    // A player's profile, current from now on.
+    void MakeProfile()
+    {
+        ASSERT_NE(application->GetGameRMS(), nullptr);
+        ASSERT_TRUE(application->GetGameRMS()->AddProfile("Salon", "", ""));
+        ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+    }
+    // The first group other than those given that waits for its order, within two minutes;
+    // every group's patience is made long, so that none gives up meanwhile.
+    hst::HSTCustomerGroup* NextWaitingGroup(const std::vector<const hst::HSTCustomerGroup*>& skip)
+    {
+        hst::HSTCustomerGroup* found = nullptr;
+        RunUntil(
+            [&] {
+                for (const auto& group : controller->GetCustomerGroups()) {
+                    if (std::find(skip.begin(), skip.end(), group.get()) != skip.end()) continue;
+                    if (group->GetPatience().duration < kLongPatience)
+                        group->GetPatience().remaining = group->GetPatience().duration = kLongPatience;
+                    if (group->GetState() == num::HashedName("WAITING")) found = group.get();
+                }
+                return found != nullptr;
+            },
+            2 * kMinute);
+        return found;
+    }
+    static constexpr float kLongPatience = 600.0f;
 
     ZELSalonTestState* salon = nullptr;
     hst::HSTLevel* level = nullptr;
@@ -247,4 +289,136 @@ TEST_F(ZELSalonServeTest, AGroupLeftAloneFailsAndFreesItsTable)
     EXPECT_EQ(passed.back(), "FAILURE");
 }
 
+// The first party that waits for its order in a profile gets the arrow over the shelf of its
+// order; a click on the shelf moves it to the table and still sends the stylist for the item,
+// a click on the table ends it. The profile remembers the hint: the next party waits without.
+TEST_F(ZELSalonServeTest, TheFirstWaitingPartyOfAProfileIsShownItsShelfAndThenItsTable)
+{
+    // The stage's first group is a seated party.
+    ASSERT_NO_FATAL_FAILURE(OpenSalon([&] { MakeProfile(); }, [&] { ASSERT_TRUE(SeedSeatedSpawn()); }));
+    hst::HSTSaveData& save = hst::HSTSaveData::Instance();
+    EXPECT_EQ(save.GetKeyword(ZELSalonTestState::kOrderHintKey), 0);
+    // Every party asks for shampoo, the one item a shelf hands out alone.
+    const auto shampooOnly = [&] {
+        for (const auto& group : controller->GetCustomerGroups()) {
+            if (group->GetState() != num::HashedName("WAITING")) group->GetNeeds() = {"shampoo"};
+        }
+    };
+    hst::HSTCustomerGroup* group = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        shampooOnly();
+        for (const auto& candidate : controller->GetCustomerGroups()) {
+            candidate->GetPatience().remaining = candidate->GetPatience().duration = kLongPatience;
+            if (candidate->GetState() == num::HashedName("WAITING")) group = candidate.get();
+        }
+        return group != nullptr;
+    }, 2 * kMinute));
+    // The arrow comes in the frame the party starts to wait.
+    const auto& helpers = level->GetSequenceHelpers();
+    ASSERT_EQ(helpers.size(), 1u);
+    hst::HSTSequenceHelper* helper = helpers.front().get();
+    hst::HSTProp* shelf = Prop("shelf_shampoo");
+    ASSERT_NE(shelf, nullptr);
+    const std::vector<hst::HSTObj*> course = {shelf, group->GetTableProp()};
+    ASSERT_NE(course.back(), nullptr);
+    EXPECT_EQ(helper->GetTargets(), course);
+    EXPECT_EQ(helper->GetCurrentTarget(), shelf);
+    EXPECT_EQ(save.GetKeyword(ZELSalonTestState::kOrderHintKey), 1);
+
+    ASSERT_NO_FATAL_FAILURE(ClickProp(shelf));
+    EXPECT_EQ(helper->GetCurrentTarget(), course.back());
+    ASSERT_TRUE(Follow(group, [&] { return controller->CountInventoryItems() == 1; })) << "the shelf was not used";
+    ASSERT_NO_FATAL_FAILURE(ClickProp(group->GetTableProp()));
+    ASSERT_TRUE(RunUntil([&] { return level->GetSequenceHelpers().empty(); }, 2));
+
+    hst::HSTCustomerGroup* next = NextWaitingGroup({group});
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(level->GetSequenceHelpers().empty());
+    EXPECT_EQ(save.GetKeyword(ZELSalonTestState::kOrderHintKey), 1);
+}
+
+// No arrow when the settings' hints are off, or when the profile has seen it before.
+struct ZELSalonNoHintCase {
+    const char* name;
+    bool hintsOn;
+    int32_t seen;
+};
+
+class ZELSalonNoHintTest : public ZELSalonServeTest, public ::testing::WithParamInterface<ZELSalonNoHintCase> {};
+
+TEST_P(ZELSalonNoHintTest, AWaitingPartyGetsNoArrow)
+{
+    const ZELSalonNoHintCase& param = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenSalon([&] {
+        MakeProfile();
+        application->GetGameRMS()->SetHints(param.hintsOn);
+        hst::HSTSaveData::Instance().SetKeyword(ZELSalonTestState::kOrderHintKey, param.seen);
+    }));
+    ASSERT_NE(NextWaitingGroup({}), nullptr);
+    EXPECT_TRUE(level->GetSequenceHelpers().empty());
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetKeyword(ZELSalonTestState::kOrderHintKey), param.seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Salon, ZELSalonNoHintTest,
+                         ::testing::Values(ZELSalonNoHintCase{"HintsOff", false, 0},
+                                           ZELSalonNoHintCase{"SeenBefore", true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The demo's walkers keep to their own spots: the queue spots' lines hold paying guests only,
+// while the walkers go on looping their lists.
+TEST_F(ZELSalonServeTest, TheDemoWalkersNeverStandInALine)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSalon());
+    std::vector<const hst::HSTObj*> walkers;
+    for (const std::string& name : ZELSalonTestState::GetCustomers()) {
+        const hst::HSTActor* walker = salon->GetPerformer(name);
+        ASSERT_NE(walker, nullptr) << name;
+        walkers.push_back(walker);
+    }
+    std::vector<int32_t> runs;
+    for (const std::string& name : ZELSalonTestState::GetCustomers()) runs.push_back(salon->GetRunCount(name));
+    std::string queued;
+    ASSERT_FALSE(RunUntil(
+        [&] {
+            for (const auto& spot : level->GetWaypointList(hst::HSTWP::kQueueSpot)) {
+                for (const hst::HSTObj* occupant : spot->GetOccupants()) {
+                    if (std::find(walkers.begin(), walkers.end(), occupant) != walkers.end())
+                        queued = occupant->GetData();
+                }
+            }
+            return !queued.empty();
+        },
+        kMinute))
+        << queued << " stood in a line";
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_GT(salon->GetRunCount(ZELSalonTestState::GetCustomers()[i]), runs[i]) << ZELSalonTestState::GetCustomers()[i];
+    }
+}
+
+// Esc on the intro skips it as the story panel's Skip button does, and the salon stays; once
+// the intro is over Esc leaves for the menu.
+TEST_F(ZELSalonServeTest, EscSkipsTheIntroAndThenLeaves)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    Click(StateWidget(ZELApp::kPlayButton));
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
+    salon = dynamic_cast<ZELSalonTestState*>(Flow().GetCurrentState());
+    ASSERT_NE(salon, nullptr);
+    level = salon->GetLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return CutsceneSkipButton(*level) != nullptr; }));
+    PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(RunUntil([&] { return !level->IsInCutscene(); }, 60));
+    EXPECT_TRUE(level->GetCutsceneManager()->WasLastSkipped());
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(hst::HSTCutscene::kStoryPopup); }));
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
+    EXPECT_EQ(CurrentName(), ZELSalonTestState::kStateName);
+
+    PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    EXPECT_TRUE(running);
+}
+
 } // namespace
+

@@ -401,6 +401,46 @@ TEST_F(HSTCustomerGroupTest, FailureSendsTheMembersAwayAndFreesTheTable)
     EXPECT_FALSE(group.CanBeServed());
 }
 
+// A party that waits with nothing to show, or gives up before its order was ever shown, says
+// so with its members' states and actions; one whose order was shown gives up quietly.
+TEST_F(HSTCustomerGroupTest, AnOrderNeverShownIsLogged)
+{
+    const struct {
+        const char* name;
+        bool emptyOrder;  // the needs are gone before the party agrees on waiting
+        bool waits;       // the party waits before it gives up
+        const char* logged;
+    } cases[] = {
+        {"no needs", true, true, "waits without an order bubble (needs: none); "},
+        {"never waited", false, false, "gave up without its order ever shown; "},
+        {"shown, then failed", false, true, ""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        // Each row's party takes the table the last one left, without its second of rest.
+        for (const auto& table : Controller().GetTableGroups()) table->releaseTime = hst::HSTTableGroup::kNeverReleased;
+        hst::HSTCustomerGroup group(level.get());
+        ASSERT_TRUE(group.Init("couple", "table"));
+        if (row.emptyOrder) group.GetNeeds().clear();
+        testsupport::LogCapture::Clear();
+        auto agree = [&group](const char* state) {
+            for (const auto& member : group.GetMembers()) group.SetMemberState(member.actor, state);
+            group.SyncState();
+        };
+        if (row.waits) agree("WAITING");
+        EXPECT_EQ(group.WasOrderShown(), !row.emptyOrder && row.waits);
+        agree("failure");
+        if (std::string(row.logged).empty()) {
+            EXPECT_FALSE(Logged("Customer group couple")) << testsupport::LogCapture::Text();
+        } else {
+            EXPECT_TRUE(Logged(std::string("Customer group couple ") + row.logged)) << testsupport::LogCapture::Text();
+            // Each member by its actor, state and action.
+            EXPECT_TRUE(Logged(" at ")) << testsupport::LogCapture::Text();
+        }
+        group.MarkMembersForRemoval();
+    }
+}
+
 TEST_F(HSTCustomerGroupTest, PaidMemberHandsAGroupWaitingToPayToThePayment)
 {
     auto* group = new hst::HSTCustomerGroup(level.get());
