@@ -588,7 +588,7 @@ void ZELApp::OnCreditsButton(int32_t, ui::UIWidget*)
 
 void ZELApp::OnPlayButton(int32_t, ui::UIWidget*)
 {
-    gameflow::GameFlowManager::Instance().GoToState(kPlayTransition, ZELSalonTestState::kStateName);
+    gameflow::GameFlowManager::Instance().GoToState(kPlayTransition, ZELGameState::kStateName);
 }
 
 std::string ZELApp::GetSaveFileName()

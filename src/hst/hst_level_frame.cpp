@@ -136,6 +136,14 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
     }
     const math::Vec2 view = cameraOffset_;
     const float zoom = zoom_;
+    // The level file's picture under everything, moved and scaled with the world.
+    if (background_.HasImage()) {
+        math::Vec2 size;
+        background_.GetSize(size);
+        background_.position = (origin_ - view) * zoom;
+        background_.size = size * zoom;
+        background_.Render();
+    }
     vfx::VFXSystem* effects = modes_.empty() ? nullptr : &vfx::VFXSystem::Instance();
     if (effects) effects->RenderPass(view, zoom, 2);
     SortObjectsForDrawing();

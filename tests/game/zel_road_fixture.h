@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/zel_app.h"
+#include "game/zel_gallery.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
 #include "gameflow/ui_popup.h"
@@ -127,6 +128,15 @@ protected:
     {
         ASSERT_NE(widget, nullptr);
         ClickAt(widget->GetScreenPosition() + widget->GetSize() * 0.5f);
+    }
+    // From the main menu to the test salon through the gallery's Salon button (F2).
+    void OpenTestSalonFromMenu()
+    {
+        ZELGallery* gallery = application->GetGallery();
+        ASSERT_NE(gallery, nullptr);
+        PushKey(SDLK_F2, SDL_SCANCODE_F2);
+        ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
+        Click(gallery->Find(ZELGallery::kSalonButton));
     }
     // The same at a point in screen fractions.
     void ClickAt(const math::Vec2& point)

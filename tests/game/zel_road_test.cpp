@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/game_rms.h"
+#include "game/zel_game_state.h"
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/vfs.h"
@@ -415,13 +416,34 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     EXPECT_EQ(ui.GetFocusedTextField(), &name->GetTextField());
 }
 
-// Play opens the test salon: the controller runs the stage, its first group has come, the HUD
-// is there, and a customer walks in from the door. When the stage's time is up the menu returns.
-TEST_F(ZELRoadTest, PlayOpensTheSalonWhereACustomerWalksInUntilTheTimeIsUp)
+// Play opens the demo salon in the game state: the stage of index 1 loads from its level file,
+// play begins after the modes before it and the first group comes almost at once.
+TEST_F(ZELRoadTest, PlayOpensTheDemoSalonWhereTheFirstGroupComesAtOnce)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
     Click(StateWidget(ZELApp::kPlayButton));
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
+    auto* game = dynamic_cast<ZELGameState*>(Flow().GetCurrentState());
+    ASSERT_NE(game, nullptr);
+    hst::HSTLevel* level = game->GetLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetStageName(), "salon_01");
+    EXPECT_EQ(level->GetWidth(), 43);
+    EXPECT_EQ(level->GetHeight(), 24);
+    EXPECT_TRUE(level->IsInPlayMode());
+    ASSERT_NE(level->GetController(), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return level->GetController()->GetGroupsEntered() >= 1; }, 120));
+    EXPECT_FALSE(level->GetController()->GetCustomerGroups().empty());
+}
+
+// The test salon: the controller runs the stage, its first group has come, the HUD is there,
+// and a customer walks in from the door. When the stage's time is up the menu returns.
+TEST_F(ZELRoadTest, TheTestSalonHasACustomerWalkInUntilTheTimeIsUp)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_NO_FATAL_FAILURE(OpenTestSalonFromMenu());
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
     auto* salon = dynamic_cast<ZELSalonTestState*>(Flow().GetCurrentState());
     ASSERT_NE(salon, nullptr);

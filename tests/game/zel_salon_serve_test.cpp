@@ -35,8 +35,8 @@ constexpr int kMinute = 60 * 30;
 
 class ZELSalonServeTest : public zeltest::ZELRoadTest {
 protected:
-    // Play, the salon settled and past any cutscene it opens with; atMenu runs on the menu
-    // before Play, inIntro once the intro runs (before any group comes).
+    // The test salon from the gallery, settled and past any cutscene it opens with; atMenu runs
+    // on the menu before that, inIntro once the intro runs (before any group comes).
     void OpenSalon(const std::function<void()>& atMenu = {}, const std::function<void()>& inIntro = {})
     {
         Launch();
@@ -44,7 +44,7 @@ protected:
         if (atMenu) {
             ASSERT_NO_FATAL_FAILURE(atMenu());
         }
-        Click(StateWidget(ZELApp::kPlayButton));
+        ASSERT_NO_FATAL_FAILURE(OpenTestSalonFromMenu());
         ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
         salon = dynamic_cast<ZELSalonTestState*>(Flow().GetCurrentState());
         ASSERT_NE(salon, nullptr);
@@ -401,7 +401,7 @@ TEST_F(ZELSalonServeTest, EscSkipsTheIntroAndThenLeaves)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
-    Click(StateWidget(ZELApp::kPlayButton));
+    ASSERT_NO_FATAL_FAILURE(OpenTestSalonFromMenu());
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
     salon = dynamic_cast<ZELSalonTestState*>(Flow().GetCurrentState());
     ASSERT_NE(salon, nullptr);
