@@ -46,7 +46,9 @@ bool ZELGameState::OnEnter()
     pendingStage_.clear();
     if (stage.empty()) LOG_MSG(MSG_BADDATA) << "No stage to play: the profile names none and no stage has Index 1";
     // A failed stage is logged by the level; the state then finds no modes and goes back.
-    level_->SetStage(stage);
+    // The game's play mode places the staff as it begins; until it comes, the state does, once
+    // the stage has reached play.
+    if (level_->SetStage(stage) && level_->IsInPlayMode()) level_->ResetActors(true);
     level_->SetView(kGameViewOffset, kGameViewScale);
     return true;
 }
