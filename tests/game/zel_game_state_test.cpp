@@ -1,6 +1,7 @@
-// The game state on the test stage, the whole application running headless on the road's
-// fixture: the stage comes up in play, focus changes reach the level, and once closing time has
-// come and the salon has emptied the state goes back to the main menu (there is no map state).
+// The game state on the demo salon, the whole application running headless on the road's
+// fixture: the stage comes up in play, the first group comes 0.05 s into play and the next one
+// interval later, focus changes reach the level, and once closing time has come and the salon
+// has emptied the state goes back to the main menu (there is no map state).
 #include <gtest/gtest.h>
 
 #include "game/zel_game_state.h"
@@ -12,13 +13,13 @@
 
 namespace {
 
-constexpr const char* kTestStage = "salon_test";
+constexpr const char* kTestStage = "salon_01";
 // Ten minutes of frames: groups still in the salon at closing time wait out their patience.
 constexpr int kTenMinutes = 10 * 60 * 30;
 
 class ZELGameStateTest : public zeltest::ZELRoadTest {};
 
-TEST_F(ZELGameStateTest, PlaysTheTestStageUntilClosingAndReturnsToTheMenu)
+TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndReturnsToTheMenu)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
@@ -40,6 +41,17 @@ TEST_F(ZELGameStateTest, PlaysTheTestStageUntilClosingAndReturnsToTheMenu)
     EXPECT_EQ(level->GetRawViewOffset().y, 0.0f);
     hst::HSTController* controller = level->GetController();
     ASSERT_NE(controller, nullptr);
+    const hst::HSTStageInfo* stage = level->GetStage();
+    ASSERT_NE(stage, nullptr);
+    // Play time of the level clock when the groups came: the first at 0.05 s, the next one
+    // spawn interval (normal difficulty) later, each to within a frame.
+    const auto playTime = [&] { return controller->GetLevelTimer().duration - controller->GetLevelTimer().remaining; };
+    ASSERT_TRUE(RunUntil([&] { return controller->GetGroupsEntered() >= 1; }, 60));
+    const float first = playTime();
+    EXPECT_GE(first, 0.05f);
+    EXPECT_LT(first, 0.05f + 0.1f);
+    ASSERT_TRUE(RunUntil([&] { return controller->GetGroupsEntered() >= 2; }, 30 * 30));
+    EXPECT_NEAR(playTime() - first, static_cast<float>(stage->SpawnInterval), 0.1f);
 
     // Focus lost during play opens the in-level menu; outside play it would stop the time.
     game->OnFocusLost();
