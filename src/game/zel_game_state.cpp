@@ -2,14 +2,18 @@
 
 #include <vector>
 
+#include "app/console.h"
 #include "core/log.h"
 #include "gameflow/game_flow_manager.h"
+#include "gameflow/ui_popup_manager.h"
 #include "hst/hst_config.h"
 #include "hst/hst_level.h"
 #include "hst/hst_level_mode.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
+#include "platform/key_codes.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -45,10 +49,11 @@ bool ZELGameState::OnEnter()
     std::string stage = pendingStage_.empty() ? PickStage() : pendingStage_;
     pendingStage_.clear();
     if (stage.empty()) LOG_MSG(MSG_BADDATA) << "No stage to play: the profile names none and no stage has Index 1";
-    // A failed stage is logged by the level; the state then finds no modes and goes back.
+    // A failed stage is logged by the level; the state then goes back.
     // The game's play mode places the staff as it begins; until it comes, the state does, once
     // the stage has reached play.
-    if (level_->SetStage(stage) && level_->IsInPlayMode()) level_->ResetActors(true);
+    stageLoaded_ = level_->SetStage(stage);
+    if (stageLoaded_ && level_->IsInPlayMode()) level_->ResetActors(true);
     level_->SetView(kGameViewOffset, kGameViewScale);
     return true;
 }
@@ -66,7 +71,7 @@ bool ZELGameState::Update(float dt)
     if (!level_) return true;
     level_->Tick(dt);
     // A level that did not load has no modes to finish; it leaves too.
-    const bool over = level_->AreModesFinished() || !level_->GetCurrentMode();
+    const bool over = !stageLoaded_ || level_->AreModesFinished() || !level_->GetCurrentMode();
     if (!leaving_ && over && !hst::FindMapState()) {
         leaving_ = true;
         gameflow::GameFlowManager::Instance().GoToState(kTransition, kReturnState);
@@ -129,6 +134,14 @@ void ZELGameState::OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& 
 
 void ZELGameState::OnKeyDown(const input::KeyState& key)
 {
+    // Esc leaves for the menu, as long as nothing else takes the keys.
+    const bool typing = console::Console::GetInstance().IsOpen() || ui::UIManager::Instance().HasTextFocus();
+    if (key.code == input::vk::Escape && !typing && !leaving_ &&
+        gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0) {
+        leaving_ = true;
+        gameflow::GameFlowManager::Instance().GoToState(kTransition, kReturnState);
+        return;
+    }
     gameflow::UIState::OnKeyDown(key);
     if (level_ && !leaving_) level_->OnKeyDown(key.code, pointer_);
 }

@@ -52,5 +52,6 @@ private:
     std::unique_ptr<hst::HSTLevel> level_;
     std::string pendingStage_;
     bool leaving_ = false;
+    bool stageLoaded_ = false;
     math::Vec2 pointer_;
 };

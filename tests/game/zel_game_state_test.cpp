@@ -72,4 +72,26 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndReturnsToTheMenu)
     EXPECT_EQ(hst::HSTLevel::GetCurrent(), nullptr);
 }
 
+// A stage that does not load leaves nothing to play: the state goes back to the menu. A stage
+// that does is left with Esc.
+TEST_F(ZELGameStateTest, AStageThatDoesNotLoadAndEscBothGoBackToTheMenu)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    hst::HSTStageData::Instance().Load();
+    auto* game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
+    ASSERT_NE(game, nullptr);
+    game->SetPendingStage("no_such_stage");
+    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+
+    game->SetPendingStage(kTestStage);
+    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
+    EXPECT_EQ(CurrentName(), ZELGameState::kStateName);
+    PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+}
+
 } // namespace
