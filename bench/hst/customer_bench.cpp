@@ -1,6 +1,7 @@
 // A busy level: 12 customer groups of two seated at 12 tables, 40 props in all, every member
 // waiting for service so that each group's patience, bubble and state merge run every frame.
-// One tick is the level's tick and every group's tick; with drawing, it is followed by the
+// One tick is the level's tick and the controller's (which ticks every group; spawning is
+// stopped so that the twelve stay the load); with drawing, it is followed by the
 // level's drawing pass, every group's bubble and each member's seated drawing, into a recording
 // renderer that only keeps the calls. The figure is microseconds per tick beside the 16.7 ms
 // frame budget.
@@ -46,7 +47,8 @@ struct GroupBenchWorld {
 
     bool Build()
     {
-        level.SetController(new hst::HSTController);
+        level.SetController(new hst::HSTController(&level));
+        level.GetController()->StopSpawning();
         for (int32_t i = 0; i < kShelves; ++i) {
             if (!BenchProp(level, "shelf_shampoo", 2 + i * 3, 2)) return false;
         }
@@ -96,7 +98,7 @@ struct GroupBenchWorld {
     void Tick()
     {
         level.Tick(kTickSeconds);
-        for (hst::HSTCustomerGroup* group : groups) group->Tick(kTickSeconds);
+        level.GetController()->Tick(kTickSeconds);
     }
 
     void Draw()

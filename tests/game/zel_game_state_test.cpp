@@ -1,11 +1,17 @@
 // The game state on the demo salon, the whole application running headless on the road's
-// fixture: the stage comes up in play, the first group comes 0.05 s into play and the next one
-// interval later, focus changes reach the level, and once closing time has come and the salon
-// has emptied the state goes back to the main menu (there is no map state).
+// fixture in 1/60 s steps with seeded randoms: the stage comes up in play, the first group comes
+// 0.05 s into play and the next one interval later, focus changes reach the level, and once
+// closing time has come and the salon has emptied the level asks for the map, once. Without a
+// map state the game state goes back to the main menu instead.
 #include <gtest/gtest.h>
 
+#include "core/random.h"
+#include "gameflow/game_state.h"
+
 #include "game/zel_game_state.h"
+#include "hst/hst_config.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
 #include "hst/hst_stage_table.h"
@@ -14,15 +20,33 @@
 namespace {
 
 constexpr const char* kTestStage = "salon_01";
+constexpr uint64_t kSixtiethMicros = 1000000 / 60;
 // Ten minutes of frames: groups still in the salon at closing time wait out their patience.
-constexpr int kTenMinutes = 10 * 60 * 30;
+constexpr int kTenMinutes = 10 * 60 * 60;
 
 class ZELGameStateTest : public zeltest::ZELRoadTest {};
 
-TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndReturnsToTheMenu)
+// Stands in for the map screen: counts how often the flow brings it up.
+class CountingMapState : public gameflow::GameState {
+public:
+    bool OnEnter() override
+    {
+        ++entered;
+        return gameflow::GameState::OnEnter();
+    }
+    bool Render() override { return true; }
+    void Setup() override {}
+
+    int entered = 0;
+};
+
+TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
 {
+    num::SeedRand15(11);
+    num::ResetRandomForTests(11);
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    frameMicros = kSixtiethMicros;
     // The table may have been read from another test's data root earlier in this process.
     hst::HSTStageData::Instance().Load();
     ASSERT_NE(hst::HSTStageData::Instance().Find(std::string(kTestStage)), nullptr);
@@ -46,12 +70,12 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndReturnsToTheMenu)
     // Play time of the level clock when the groups came: the first at 0.05 s, the next one
     // spawn interval (normal difficulty) later, each to within a frame.
     const auto playTime = [&] { return controller->GetLevelTimer().duration - controller->GetLevelTimer().remaining; };
-    ASSERT_TRUE(RunUntil([&] { return controller->GetGroupsEntered() >= 1; }, 60));
+    ASSERT_TRUE(RunUntil([&] { return controller->GetGroupsEntered() >= 1; }, 120));
     const float first = playTime();
     EXPECT_GE(first, 0.05f);
     EXPECT_LT(first, 0.05f + 0.1f);
-    ASSERT_TRUE(RunUntil([&] { return controller->GetGroupsEntered() >= 2; }, 30 * 30));
-    EXPECT_NEAR(playTime() - first, static_cast<float>(stage->SpawnInterval), 0.1f);
+    ASSERT_TRUE(RunUntil([&] { return controller->GetGroupsEntered() >= 2; }, 30 * 60));
+    EXPECT_NEAR(playTime() - first, static_cast<float>(stage->SpawnInterval), 0.05f);
 
     // Focus lost during play opens the in-level menu; outside play it would stop the time.
     game->OnFocusLost();
@@ -60,20 +84,26 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndReturnsToTheMenu)
     game->OnFocusGained();
     EXPECT_EQ(level->GetTimeScale(), 1.0f);
 
+    auto* map = new CountingMapState;
+    ASSERT_EQ(Flow().AddTransitionState(hst::HSTConfig::Instance().GetMapStateName(), map), map);
     controller->GetLevelTimer().remaining = 0.5f;
     ASSERT_TRUE(RunUntil([&] { return controller->IsSpawningStopped(); }, 60));
     const int32_t spawned = controller->GetGroupsEntered();
     EXPECT_GE(spawned, 1) << "the first group comes as play starts";
+    // The groups still inside lose their patience now rather than minutes later.
+    for (const auto& group : controller->GetCustomerGroups()) group->GetPatience().remaining = 0.01f;
     ASSERT_TRUE(RunUntil([&] { return level->AreModesFinished(); }, kTenMinutes));
     EXPECT_EQ(controller->GetGroupsEntered(), spawned) << "no group after the time-up call";
     EXPECT_TRUE(controller->GetCustomerGroups().empty());
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled(hst::HSTConfig::Instance().GetMapStateName()); }));
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(Frame());
+    EXPECT_EQ(map->entered, 1);
     EXPECT_EQ(game->GetLevel(), nullptr);
     EXPECT_EQ(hst::HSTLevel::GetCurrent(), nullptr);
 }
 
-// A stage that does not load leaves nothing to play: the state goes back to the menu. A stage
-// that does is left with Esc.
+// A stage that does not load leaves nothing to play: without a map state the game state goes
+// back to the menu. A stage that does is left with Esc.
 TEST_F(ZELGameStateTest, AStageThatDoesNotLoadAndEscBothGoBackToTheMenu)
 {
     Launch();

@@ -33,6 +33,8 @@ class ZELRoadTest : public ::testing::Test {
 protected:
     static constexpr uint64_t kFrameMicros = 1000000 / 30;
     static constexpr int kMaxFrames = 3000;
+    // A test may step finer than the default frame.
+    uint64_t frameMicros = kFrameMicros;
 
     void SetUp() override { zeltest::BeginRoad(dir.File("share"), testsupport::SourceDir() + "/data"); }
     void TearDown() override { zeltest::EndRoad(application, started); }
@@ -61,7 +63,7 @@ protected:
     // One frame on the injected clock; what it reached is written down.
     bool Frame()
     {
-        zeltest::RoadClock() += kFrameMicros;
+        zeltest::RoadClock() += frameMicros;
         running = application->Tick();
         ++frames;
         Observe();
