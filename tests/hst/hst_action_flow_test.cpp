@@ -9,6 +9,7 @@
 #include "core/random.h"
 #include "hst/hst_action_flow.h"
 #include "hst/hst_actor_logic.h"
+#include "hst/hst_actor_logic_script.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_mini_timer.h"
@@ -107,6 +108,14 @@ public:
         hst::HSTActorLogic::Register(
             "other", [](hst::HSTActor* a) -> hst::HSTActorLogic* { return new TraceScriptedLogic(a); }, true);
         ResetWorld();
+    }
+    void TearDown() override
+    {
+        HSTScriptTest::TearDown();
+        // The registry outlives the test: later tests get the real scripted logic back.
+        hst::HSTActorLogic::Register(
+            "scripted_actor", [](hst::HSTActor* a) -> hst::HSTActorLogic* { return new hst::HSTActorLogicScript(a); },
+            true);
     }
 
     // The names of the started test actions, in order.
