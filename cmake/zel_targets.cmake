@@ -71,7 +71,7 @@ function(zel_tests folder)
     add_executable(${_target} ${_${_kind}})
     # Test files share a handful of translation units: parsing the test framework's headers
     # once per batch instead of once per file is most of a test program's compile time.
-    set_target_properties(${_target} PROPERTIES UNITY_BUILD ${ZEL_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${_target} PROPERTIES UNITY_BUILD ${ZEL_UNITY} UNITY_BUILD_BATCH_SIZE ${ZEL_TEST_UNITY_BATCH})
     # Test code itself needs no more than -O1, which compiles a quarter faster; the libraries
     # under test keep their build type's optimisation.
     target_compile_options(${_target} PRIVATE -O1)

@@ -43,7 +43,7 @@ private:
     uint32_t limit_;
 };
 
-std::vector<uint8_t> Bytes(util::MemoryFile& file)
+std::vector<uint8_t> KeywordBytes(util::MemoryFile& file)
 {
     return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetSize());
 }
@@ -444,13 +444,13 @@ TEST_F(KeywordsTest, BinaryBlockHasTheDocumentedLayout)
     ASSERT_TRUE(kw.SaveBinary(file));
     const std::vector<uint8_t> expected = {0x02, 0x64, 0x77, 0x6B, 1, 0, 0, 0, 2, 'a', 'b',
                                            0xFE, 0xFF, 0xFF, 0xFF, 5, 0x89, 0xB3, 0x5D, 0x07};
-    EXPECT_EQ(Bytes(file), expected);
+    EXPECT_EQ(KeywordBytes(file), expected);
 
     // The per-profile block of an empty slot: magic, count 0, marker.
     util::MemoryFile local;
     local.Open();
     ASSERT_TRUE(kw.SaveBinaryLocal(local, 3));
-    EXPECT_EQ(Bytes(local), (std::vector<uint8_t>{0x02, 0x64, 0x77, 0x6B, 0, 0, 0, 0, 0x89, 0xB3, 0x5D, 0x07}));
+    EXPECT_EQ(KeywordBytes(local), (std::vector<uint8_t>{0x02, 0x64, 0x77, 0x6B, 0, 0, 0, 0, 0x89, 0xB3, 0x5D, 0x07}));
     EXPECT_FALSE(kw.SaveBinaryLocal(local, 7));
 
     // Without per-profile keywords the local block writes nothing.
@@ -478,7 +478,7 @@ TEST_F(KeywordsTest, BinaryRoundTripInBothLayouts)
         Keywords back;
         back.Import("stale", 3, true);
         vfs::FileData data;
-        Load(data, Bytes(file));
+        Load(data, KeywordBytes(file));
         ASSERT_TRUE(back.LoadBinary(data));
         EXPECT_EQ(data.Remaining(), 0u);
         // Long names are cut to 250 bytes.
@@ -502,7 +502,7 @@ TEST_F(KeywordsTest, BinaryRoundTripInBothLayouts)
     back.Import("stale", -1, true);
     back.Import("stale", 3, true);
     vfs::FileData data;
-    Load(data, Bytes(file));
+    Load(data, KeywordBytes(file));
     ASSERT_TRUE(back.LoadBinary(data));
     EXPECT_FALSE(back.GetGlobalSet().Contains("stale"));
     EXPECT_TRUE(back.GetLocalSet(3)->Contains("stale")) << "the global block leaves the locals alone";
@@ -533,7 +533,7 @@ TEST_F(KeywordsTest, BinaryBlockInsideASaveChunk)
     ASSERT_TRUE(chunk.End());
 
     vfs::FileData data;
-    Load(data, Bytes(file));
+    Load(data, KeywordBytes(file));
     util::ChunkReader reader(data);
     uint32_t version = 1;
     ASSERT_EQ(reader.NextWithIdVersion(0x4B455953, version, false), util::ChunkReader::kOk);
@@ -606,7 +606,7 @@ TEST_F(KeywordsTest, LayoutMismatchFailsOnTheMarker)
         store.oldLayout = c.readerOldLayout;
         Keywords back;
         vfs::FileData data;
-        Load(data, Bytes(file));
+        Load(data, KeywordBytes(file));
         EXPECT_EQ(back.LoadBinary(data), c.ok) << c.writerPerProfile << c.readerOldLayout;
         // The globals came through either way.
         EXPECT_EQ(Contents(back, -1), Contents(kw, -1));
@@ -621,7 +621,7 @@ TEST_F(KeywordsTest, DamagedBlocksFailCleanly)
     util::MemoryFile file;
     file.Open();
     ASSERT_TRUE(kw.SaveBinary(file));
-    const std::vector<uint8_t> good = Bytes(file);
+    const std::vector<uint8_t> good = KeywordBytes(file);
 
     // Every cut ends inside the block: the load fails without reading past the data.
     for (size_t cut = 0; cut < good.size(); ++cut) {

@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string& g_windowHandlerLog = testsupport::LogCapture::Text();
-std::vector<std::string> g_boxes;
-void RecordBox(const std::string& caption, const std::string& text) { g_boxes.push_back(caption + "|" + text); }
+std::vector<std::string> g_windowBoxes;
+void RecordWindowBox(const std::string& caption, const std::string& text) { g_windowBoxes.push_back(caption + "|" + text); }
 
 class RecordingApp : public AppCallbacks {
 public:
@@ -140,7 +140,7 @@ public:
     std::vector<std::string> events;
 };
 
-class MouseRecorder : public input::MouseListener {
+class WindowMouseRecorder : public input::MouseListener {
 public:
     void OnMousePress(const input::GestureEvent& b, const input::MouseState&) override
     {
@@ -171,8 +171,8 @@ protected:
     void SetUp() override
     {
         testsupport::LogCapture::Start(dir.Path());
-        g_boxes.clear();
-        SystemFunctions::SetMessagePresenterForTests(&RecordBox);
+        g_windowBoxes.clear();
+        SystemFunctions::SetMessagePresenterForTests(&RecordWindowBox);
         setenv("XDG_DATA_HOME", dir.File("share").c_str(), 1);
         input::Keyboard::GetInstance().ResetForTests();
         input::Mouse::GetInstance().ResetForTests();
@@ -287,7 +287,7 @@ protected:
     FakeDisplay* display = nullptr;
     std::unique_ptr<TestHandler> handler;
     KeyRecorder keys;
-    MouseRecorder mouse;
+    WindowMouseRecorder mouse;
     int32_t pointerX = 0;
     int32_t pointerY = 0;
 };
@@ -849,7 +849,7 @@ TEST_F(WindowHandlerTest, SecondStartLeavesTheRunningCopysFilesAlone)
     EXPECT_TRUE(Logged("Already one instance of game running!"));
     EXPECT_NE(err.find("Already one instance of game running!"), std::string::npos) << err;
     // A copy started from a desktop launcher has no terminal: the box says it as well.
-    EXPECT_EQ(g_boxes, (std::vector<std::string>{"Already running|Already one instance of game running!"}));
+    EXPECT_EQ(g_windowBoxes, (std::vector<std::string>{"Already running|Already one instance of game running!"}));
 
     // Once the first copy is gone the next start takes the lock before its log is opened, and
     // its window does not ask again.
@@ -894,7 +894,7 @@ TEST_F(WindowHandlerTest, UnusableSaveFolderIsToldOnceAndNamesTheWorkingFolder)
         fs::current_path(work);
         if (c.xdg) setenv("XDG_DATA_HOME", dir.File(c.xdg).c_str(), 1); else unsetenv("XDG_DATA_HOME");
         if (c.home) setenv("HOME", dir.File(c.home).c_str(), 1); else unsetenv("HOME");
-        g_boxes.clear();
+        g_windowBoxes.clear();
         g_windowHandlerLog.clear();
 
         handler = std::make_unique<TestHandler>(std::make_unique<FakeDisplay>());
@@ -904,7 +904,7 @@ TEST_F(WindowHandlerTest, UnusableSaveFolderIsToldOnceAndNamesTheWorkingFolder)
         const std::string err = testing::internal::GetCapturedStderr();
         // The save store asks again later.
         EXPECT_EQ(handler->GetSaveFolder(), "");
-        EXPECT_EQ(g_boxes, (std::vector<std::string>{"Savegame Error|Error creating savegame folder!\n" + c.named}));
+        EXPECT_EQ(g_windowBoxes, (std::vector<std::string>{"Savegame Error|Error creating savegame folder!\n" + c.named}));
 
         EXPECT_EQ(files.outcome, platform::StartupFiles::kReady);
         EXPECT_EQ(files.logPath, "zel.log");
@@ -926,13 +926,13 @@ TEST_F(WindowHandlerTest, SaveFolderLanguageAndTitle)
     EXPECT_TRUE(Logged("Save folder name refused"));
     EXPECT_EQ(handler->GetGameFolderName(), "zel/profiles");
     EXPECT_EQ(handler->GetSaveFolder(), dir.File("share") + "/Quorvik/zel/profiles/");
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(g_windowBoxes.empty());
 
     // A data home that cannot be made: the error box, and an empty folder.
     testsupport::WriteText(dir.File("blocked"), "file");
     setenv("XDG_DATA_HOME", dir.File("blocked").c_str(), 1);
     EXPECT_EQ(handler->GetSaveFolder(), "");
-    EXPECT_EQ(g_boxes,
+    EXPECT_EQ(g_windowBoxes,
               (std::vector<std::string>{"Savegame Error|Error creating savegame folder!\n" + dir.File("blocked")}));
 
     const char* oldLang = std::getenv("LANG");
