@@ -195,16 +195,8 @@ void HSTController::EndLevel(HSTLevel& level)
 {
     if (levelOver_) return;
     levelOver_ = true;
-    const HSTStageInfo* stage = level.GetStage();
-    const bool passed = stage && score_ >= stage->Score1Star;
-    AwardStarCash(passed);
-    HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
-    if (!profile) {
-        LOG_MSG(MSG_WARNING) << "No profile is chosen: the result of " << level.GetStageName() << " is not kept";
-        return;
-    }
-    profile->CompleteLevel(level.GetStageName(), score_, groupsServed_, GetGroupsLost(), level.GetDifficulty(),
-                           passed);
+    // The goal of the profile's difficulty decides, not the stage's lowest score.
+    AwardStarCash(score_ >= level.GetStarGoal(1));
 }
 
 } // namespace hst
