@@ -12,8 +12,6 @@
 #include "hst/hst_item_balancer.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
-#include "hst/hst_profile.h"
-#include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
 
 namespace hst {
