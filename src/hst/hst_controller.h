@@ -101,8 +101,10 @@ public:
         math::Vec2 position;
         int32_t sound = 0;
         std::string effectName;
-        // Process seconds; 0 while not yet released.
+        // Process seconds of the release.
         float releaseTime = 0.0f;
+        // Kept apart from the time: a coin released at process time 0 is released all the same.
+        bool released = false;
         bool atRegister = false;
         // 3 order, count + 4 in a row, 24 quick, 25 preferred, 26 full order, 27 cashier combo.
         int32_t tag = 0;
@@ -190,7 +192,7 @@ public:
     void BuildTableGroups(HSTLevel& level);
     const std::vector<std::unique_ptr<HSTTableGroup>>& GetTableGroups() const { return tableGroups_; }
     // A random free table group for the service (by the state or the kind name of its table or
-    // first seat) whose table's name holds none of the excluded names, not released in the
+    // first seat) whose table's name and state hold none of the excluded words, not released in the
     // last second; seat counts in minSeats..maxSeats first, then any above minSeats by state.
     HSTTableGroup* FindFreeTableGroup(int32_t minSeats, int32_t maxSeats, const num::HashedName& service,
                                       const num::HashedNameList& excluded);

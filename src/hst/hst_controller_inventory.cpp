@@ -398,11 +398,16 @@ HSTTableGroup* HSTController::FindFreeTableGroup(int32_t minSeats, int32_t maxSe
         return (seat && num::HashedName(seat->GetData()).GetHash() == service.GetHash()) ||
                (g.table && num::HashedName(g.table->GetData()).GetHash() == service.GetHash());
     };
+    // Callers pass the states of tables not to seat at ("dirty,cleaning"), so the table's
+    // state is read as well as its name.
     const auto isExcluded = [&](const HSTTableGroup& g) {
         const HSTPropInfo* info = g.table->GetInfo();
         const std::string name = num::ToLowerCopy(info ? info->Name.GetName() : g.table->GetData());
+        const std::string state = num::ToLowerCopy(g.table->GetState().GetName());
         return std::any_of(excluded.begin(), excluded.end(), [&](const num::HashedName& word) {
-            return !word.IsEmpty() && name.find(num::ToLowerCopy(word.GetName())) != std::string::npos;
+            if (word.IsEmpty()) return false;
+            const std::string lowered = num::ToLowerCopy(word.GetName());
+            return name.find(lowered) != std::string::npos || state.find(lowered) != std::string::npos;
         });
     };
     std::vector<HSTTableGroup*> candidates;

@@ -75,39 +75,14 @@ math::Vec2 ScoreAboveActor(const HSTLevel& level, const HSTActor& actor)
     return ScoreToScreen(level, actor.GetPosition() - math::Vec2(0.0f, height * 0.5f));
 }
 
-bool ScoreStageLogicHas(const HSTLevel& level, const char* name)
-{
-    const HSTStageInfo* stage = level.GetStage();
-    if (!stage) return false;
-    const num::HashedName wanted(name);
-    for (const std::string& item : num::SplitNamesToVector(stage->Logic)) {
-        const std::string head = item.substr(0, item.find('['));
-        if (num::HashedName(head) == wanted) return true;
-    }
-    return false;
-}
-
-// Each star's goal on this difficulty; on a challenge level all three are the first.
-int32_t ScoreStarGoal(const HSTLevel& level, int32_t star)
-{
-    const HSTStageInfo* stage = level.GetStage();
-    if (!stage || star < 1 || star > 3) return 0;
-    const int32_t scores[] = {stage->Score1Star, stage->Score2Star, stage->Score3Star, stage->Score4Star,
-                              stage->Score5Star};
-    int32_t difficulty = level.GetDifficulty();
-    if (difficulty < 0 || difficulty > 2) difficulty = 1;
-    if (ScoreStageLogicHas(level, "challenge")) star = 1;
-    return scores[difficulty + star - 1];
-}
-
 } // namespace
 
 void HSTController::OnGroupReachedRegister(HSTCustomerGroup& group)
 {
     if (std::find(paymentQueue_.begin(), paymentQueue_.end(), &group) != paymentQueue_.end()) return;
     HSTEventManager* events = level_ ? level_->GetEventManager() : nullptr;
-    if (events && level_ && ScoreStageLogicHas(*level_, "challenge") &&
-        ScoreStageLogicHas(*level_, "reset_countdown_on_checkout")) {
+    if (events && level_ && level_->IsChallenge() &&
+        level_->GetStageParameter().name == num::HashedName("reset_countdown_on_checkout")) {
         events->countdown.remaining = events->countdown.duration;
         events->countdown.paused = false;
     }
@@ -251,6 +226,7 @@ void HSTController::ReleaseNextCoin()
     coin.sound = PlayCoinSound("coin" + std::to_string(std::min(coin.sequence, kCoinSoundCount)));
     const float now = util::Timer::GetTime();
     coin.releaseTime = now;
+    coin.released = true;
     // Paying may end groups, never the coin queue, so the reference stays good.
     if (coin.atRegister) ProcessPaymentQueue();
     ScoreCoin& released = coinQueue_.front();
@@ -268,7 +244,7 @@ void HSTController::TickCoinQueue()
 {
     if (coinQueue_.empty()) return;
     ScoreCoin& coin = coinQueue_.front();
-    if (coin.releaseTime == 0.0f) {
+    if (!coin.released) {
         ReleaseNextCoin();
         return;
     }
@@ -356,7 +332,7 @@ void HSTController::TickStarThresholds()
     const int32_t previous = starTrackedScore_;
     int32_t star = 0;
     for (int32_t n = 1; n <= 3; ++n) {
-        const int32_t goal = ScoreStarGoal(*level_, n);
+        const int32_t goal = level_->GetStarGoal(n);
         if (previous >= goal) continue;
         if (score_ >= goal) star = n;
         break;
@@ -382,11 +358,11 @@ void HSTController::AwardStarCash(bool won)
                                  script::ScriptConstants::Get("CASH_REWARD_2STAR", 200.0f),
                                  script::ScriptConstants::Get("CASH_REWARD_3STAR", 300.0f)};
     const char* const keys[] = {"cash1", "cash2", "cash3"};
-    const bool challenge = ScoreStageLogicHas(*level_, "challenge");
+    const bool challenge = level_->IsChallenge();
     for (int32_t n = 1; n <= 3; ++n) {
         if (challenge && n < 3) continue;
         const std::string key = keys[n - 1];
-        if (score_ < ScoreStarGoal(*level_, n) || profile->GetLevelValue(name, key) >= 1) continue;
+        if (score_ < level_->GetStarGoal(n) || profile->GetLevelValue(name, key) >= 1) continue;
         const auto amount = static_cast<int32_t>(cash[n - 1]);
         profile->AddMoney(amount);
         profile->SetLevelValue(name, key, 1);

@@ -12,8 +12,6 @@
 #include "hst/hst_item_balancer.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
-#include "hst/hst_profile.h"
-#include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
 
 namespace hst {
@@ -195,16 +193,8 @@ void HSTController::EndLevel(HSTLevel& level)
 {
     if (levelOver_) return;
     levelOver_ = true;
-    const HSTStageInfo* stage = level.GetStage();
-    const bool passed = stage && score_ >= stage->Score1Star;
-    AwardStarCash(passed);
-    HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
-    if (!profile) {
-        LOG_MSG(MSG_WARNING) << "No profile is chosen: the result of " << level.GetStageName() << " is not kept";
-        return;
-    }
-    profile->CompleteLevel(level.GetStageName(), score_, groupsServed_, GetGroupsLost(), level.GetDifficulty(),
-                           passed);
+    // The goal of the profile's difficulty decides, not the stage's lowest score.
+    AwardStarCash(score_ >= level.GetStarGoal(1));
 }
 
 } // namespace hst

@@ -169,6 +169,33 @@ TEST_F(HSTControllerInventoryTest, AReleasedTableGroupRestsForASecond)
     }
 }
 
+TEST_F(HSTControllerInventoryTest, ATableInAnExcludedStateSeatsNoGroup)
+{
+    // Groups look for tables that are neither "dirty" nor being cleaned.
+    struct Case {
+        const char* state;
+        const char* excluded;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"clean", "dirty,cleaning", true},
+        {"dirty", "dirty,cleaning", false},
+        {"dirty", "cleaning|DIRTY", false},
+        {"dirty", "", true},
+        // Words in the table's own name still keep it out.
+        {"clean", "TAB", false},
+    };
+    const num::HashedName service("table");
+    for (const Case& c : cases) {
+        table->SetState(c.state, 0);
+        ASSERT_EQ(table->GetState(), num::HashedName(c.state));
+        num::HashedNameList excluded;
+        num::SplitNames(c.excluded, excluded);
+        EXPECT_EQ(Controller().FindFreeTableGroup(1, 4, service, excluded) != nullptr, c.offered)
+            << c.state << " / " << c.excluded;
+    }
+}
+
 TEST_F(HSTControllerInventoryTest, TableGroupsGatherByKeyAndForgetRemovedProps)
 {
     hst::HSTController& ctl = Controller();

@@ -1,10 +1,12 @@
 #include "core/random.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_debug.h"
 #include "hst/hst_item_balancer.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_stage_table.h"
 #include "hst_world_fixture.h"
+#include "text/font_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,64 @@ TEST_F(HSTControllerOrdersTest, CounterMatVariantsAreRememberedAsOne)
     EXPECT_EQ(balancer.GetServicePropMemory()[0].hash, balancer.GetServicePropMemory()[1].hash);
     balancer.Reset();
     EXPECT_TRUE(balancer.GetServicePropMemory().empty());
+}
+
+// The overlay prints one "name<TAB>count" line per key: items, then the game's third memory,
+// then service props, each memory in ascending hash order, 0.03 apart from (0.9, 0.62).
+TEST_F(HSTControllerOrdersTest, TheOverlayCountsEachMemoryByKeyWhileDebugOutputIsOn)
+{
+    struct ExtraBalancer : NamingBalancer {
+        void Remember(const std::string& name)
+        {
+            extra_.push_back({math::Counter(kMemorySeconds), num::HashedName(name).GetHash(), name});
+        }
+    };
+    ExtraBalancer balancer;
+    for (const char* item : {"cake", "tea", "cake"}) balancer.RecordOrderItem(*hst::HSTItemData::Instance().Find(item));
+    balancer.Remember("mood");
+    for (const char* prop : {"countermat_red", "countermat_redder", "sink"}) {
+        balancer.RecordServicePropChoice(num::HashedName(prop));
+    }
+    // Lines of one memory, lowest hash first.
+    const auto byHash = [](std::vector<std::string> lines) {
+        std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+            return num::HashedName(a.substr(0, a.find('\t'))).GetHash() <
+                   num::HashedName(b.substr(0, b.find('\t'))).GetHash();
+        });
+        return lines;
+    };
+    std::vector<std::string> want = byHash({"cake\t2", "tea\t1"});
+    want.push_back("mood\t1");
+    for (const std::string& line : byHash({"countermat_re\t2", "sink\t1"})) want.push_back(line);
+
+    FontManager& fonts = FontManager::GetInstance();
+    const auto printed = [&](auto draw) {
+        const size_t before = fonts.GetQueue().size();
+        draw();
+        return std::vector<FontManager::QueuedText>(fonts.GetQueue().begin() + static_cast<std::ptrdiff_t>(before),
+                                                    fonts.GetQueue().end());
+    };
+    hst::GetDebugFlags()[hst::DISPLAY_DEBUG_OUTPUT] = 0;
+    EXPECT_TRUE(printed([&] { balancer.DrawDebugOverlay(); }).empty());
+    hst::GetDebugFlags()[hst::DISPLAY_DEBUG_OUTPUT] = 1;
+    const std::vector<FontManager::QueuedText> lines = printed([&] { balancer.DrawDebugOverlay(); });
+    hst::GetDebugFlags()[hst::DISPLAY_DEBUG_OUTPUT] = 0;
+    ASSERT_EQ(lines.size(), want.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].text, want[i]) << i;
+        if (!fonts.GetDefaultFont()) {
+            EXPECT_FLOAT_EQ(lines[i].position.x, 0.9f);
+            EXPECT_NEAR(lines[i].position.y, 0.62f + 0.03f * static_cast<float>(i), 1e-5f) << i;
+        }
+    }
+
+    // The controller draws its own balancer's overlay.
+    Balancer().RecordServicePropChoice(num::HashedName("sink"));
+    hst::GetDebugFlags()[hst::DISPLAY_DEBUG_OUTPUT] = 1;
+    const std::vector<FontManager::QueuedText> own = printed([&] { Controller().DebugRender({}, 1.0f); });
+    hst::GetDebugFlags()[hst::DISPLAY_DEBUG_OUTPUT] = 0;
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].text, "sink\t1");
 }
 
 } // namespace

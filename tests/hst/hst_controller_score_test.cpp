@@ -80,6 +80,8 @@ public:
         SetClock(100.0);
         controller = new SoundingController;
         level->SetController(controller);
+        // The goals the level takes from the stage on normal difficulty.
+        SetGoals(100, 1000, 1200);
         events = new RecordingEvents;
         level->SetEventManager(events);
         payer = new TippingGroup(level.get());
@@ -96,6 +98,12 @@ public:
         HSTScriptTest::TearDown();
     }
 
+    void SetGoals(int32_t first, int32_t second, int32_t third)
+    {
+        level->SetStarGoal(1, first);
+        level->SetStarGoal(2, second);
+        level->SetStarGoal(3, third);
+    }
     void SetClock(double seconds) { nanoseconds = static_cast<uint64_t>(seconds * 1e9); }
     void AddSeconds(double seconds) { nanoseconds += static_cast<uint64_t>(seconds * 1e9); }
 
@@ -150,6 +158,34 @@ TEST_F(HSTControllerScoreTest, TheOrderPaysItsValueScaledByHeartsAndDifficulty)
         EXPECT_EQ(controller->GetScore(), c.points);
         EXPECT_EQ(controller->GetLastGain(), 0);
         EXPECT_EQ(controller->GetGroupsServed(), 1);
+    }
+}
+
+TEST_F(HSTControllerScoreTest, ACheckoutRestartsTheCountdownOnlyOnItsOwnChallenge)
+{
+    struct Case {
+        const char* logic;
+        bool restarts;
+    };
+    const Case cases[] = {
+        {"challenge, reset_countdown_on_checkout", true},
+        {"reset_countdown_on_checkout, challenge", true},
+        {"reset_countdown_on_checkout", false},
+        // The challenge's name is its last named entry.
+        {"challenge, reset_countdown_on_checkout, drop_tray[20]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logic);
+        Fresh();
+        hst::HSTStageInfo stage = *level->GetStage();
+        stage.Logic = c.logic;
+        level->SetStage(&stage);
+        level->ApplyStageLogic();
+        events->countdown = {8.0f, 3.0f, true};
+        controller->OnGroupReachedRegister(*payer);
+        EXPECT_FLOAT_EQ(events->countdown.remaining, c.restarts ? 8.0f : 3.0f);
+        EXPECT_EQ(events->countdown.paused, !c.restarts);
+        level->SetStage(nullptr);
     }
 }
 
@@ -242,6 +278,28 @@ TEST_F(HSTControllerScoreTest, CoinsLeaveAQuarterSecondApartAndARunSoundsUpToNin
     EXPECT_EQ(controller->sounds, sounds);
 }
 
+TEST_F(HSTControllerScoreTest, ACoinIsPaidOnceWhateverTheClockReadsAtItsRelease)
+{
+    for (const double start : {0.0, 100.0}) {
+        SCOPED_TRACE(start);
+        Fresh();
+        SetClock(start);
+        ASSERT_EQ(util::Timer::GetTime(), static_cast<float>(start));
+        controller->QueueScoreCoin("fx_coinspin", {}, 7, 0, false);
+        controller->QueueScoreCoin("fx_coinspin", {}, 5, 0, false);
+        // Ticks within the quarter second neither pay again nor let the next coin go.
+        for (int i = 0; i < 3; ++i) controller->TickCoinQueue();
+        EXPECT_EQ(controller->GetScore(), 7);
+        EXPECT_EQ(controller->sounds, std::vector<std::string>{"coin1"});
+        EXPECT_EQ(controller->GetCoinQueue().size(), 2u);
+        AddSeconds(0.25);
+        controller->TickCoinQueue();
+        controller->TickCoinQueue();
+        EXPECT_EQ(controller->GetScore(), 12);
+        EXPECT_EQ(controller->sounds, (std::vector<std::string>{"coin1", "coin2"}));
+    }
+}
+
 TEST_F(HSTControllerScoreTest, ARunOfCoinsStartsOverOnlyAfterTwoQuietSeconds)
 {
     struct Case {
@@ -318,22 +376,27 @@ TEST_F(HSTControllerScoreTest, AGroupThatGoesWhileQueuedToPayLeavesTheQueue)
 
 TEST_F(HSTControllerScoreTest, OneStarIsReportedPerTickAndASkippedOneNever)
 {
-    // The stage's goals on normal difficulty: 100, 1000 and 1200.
     struct Step {
         int32_t add;
         const char* report;  // empty: none
     };
     struct Case {
         const char* what;
+        int32_t goals[3];
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"one by one", {{99, ""}, {1, "star 1"}, {0, ""}, {900, "star 2"}, {200, "star 3"}, {1000, ""}}},
-        {"a jump past two", {{1100, "star 1"}, {0, ""}, {100, "star 3"}}},
+        {"one by one",
+         {100, 1000, 1200},
+         {{99, ""}, {1, "star 1"}, {0, ""}, {900, "star 2"}, {200, "star 3"}, {1000, ""}}},
+        {"a jump past two", {100, 1000, 1200}, {{1100, "star 1"}, {0, ""}, {100, "star 3"}}},
+        // The level's goals count, not the stage's scores: hard starts at the third.
+        {"hard", {1000, 1200, 1500}, {{999, ""}, {1, "star 1"}, {200, "star 2"}, {300, "star 3"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fresh();
+        SetGoals(c.goals[0], c.goals[1], c.goals[2]);
         for (const Step& step : c.steps) {
             events->log.clear();
             controller->AddScore(step.add);
@@ -372,6 +435,9 @@ TEST_F(HSTControllerScoreTest, StarCashIsPaidOncePerStarAndProfile)
         hst::HSTStageInfo stage = *level->GetStage();
         stage.Logic = c.logic;
         level->SetStage(&stage);
+        level->ApplyStageLogic();
+        // On a challenge level the three goals are the first.
+        if (level->IsChallenge()) SetGoals(100, 100, 100);
         controller->AddScore(c.score);
         controller->AwardStarCash(c.won);
         hst::HSTProfile* profile = save.GetCurrentProfile();

@@ -285,7 +285,8 @@ TEST_F(HSTControllerSpawnTest, ClosingTimeStopsSpawningAndTheLastGroupEndsTheLev
         int32_t score;
         bool passed;
     };
-    for (const Case c : {Case{9, false}, Case{10, true}}) {
+    // The stage's lowest score is 10; the level's first goal decides.
+    for (const Case c : {Case{99, false}, Case{100, true}}) {
         hst::HSTSaveData& save = hst::HSTSaveData::Instance();
         save.Clear();
         ASSERT_NE(save.SetProfile(hst::HSTSaveData::CreateProfile("p"), 0), nullptr);
@@ -293,6 +294,7 @@ TEST_F(HSTControllerSpawnTest, ClosingTimeStopsSpawningAndTheLastGroupEndsTheLev
         level = std::make_unique<hst::HSTLevel>();
         level->SetController(new hst::HSTController(level.get()));
         Start("salon");
+        for (int32_t star = 1; star <= 3; ++star) level->SetStarGoal(star, star * 100);
         Controller().AddScore(c.score);
         for (int i = 0; i < 19; ++i) level->Tick(0.5f);
         EXPECT_FALSE(Controller().IsSpawningStopped());
@@ -312,7 +314,8 @@ TEST_F(HSTControllerSpawnTest, ClosingTimeStopsSpawningAndTheLastGroupEndsTheLev
         EXPECT_EQ(profile->GetLevelRecord("salon", served, lost, difficulty), c.score);
         EXPECT_EQ(served, 0);
         EXPECT_EQ(lost, 4);
-        EXPECT_EQ(profile->IsLevelPassed("salon"), c.passed) << c.score;
+        EXPECT_EQ(profile->GetHighestStageUnlocked(), c.passed ? 2 : 1) << "a won level opens the next";
+        EXPECT_EQ(profile->GetMoney(), c.passed ? 100 : 0) << "and pays its first star";
 
         // Over is over: no more groups, no second record.
         Controller().AddScore(100);
