@@ -193,7 +193,9 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
     }
     if (currentMode_) currentMode_->Render(view, zoom);
     Graphics* graphics = Graphics::GetInstance();
-    if ((sceneColor_ & kFrameAlphaMask) != 0 && graphics) FrameDrawQuad(*graphics, {0.0f, 0.0f}, {1.0f, 1.0f}, sceneColor_);
+    if ((sceneColor_ & kFrameAlphaMask) != 0 && graphics) {
+        FrameDrawQuad(*graphics, {0.0f, 0.0f}, {1.0f, 1.0f}, sceneColor_);
+    }
     if (effects) effects->RenderMain(view, zoom);
     DebugDraw(view, zoom);
     if (gameUI_) gameUI_->RenderPopupDims(view, zoom);

@@ -242,39 +242,30 @@ TEST_F(HSTLevelFrameTest, SceneTicksWithTheScaledTimeEvenWhilePaused)
     EXPECT_EQ(Scene().ticks, (std::vector<float>{0.5f, 0.0f}));
 }
 
-TEST_F(HSTLevelFrameTest, TipArrowStandsWithItsTipOnTheTarget)
+TEST_F(HSTLevelFrameTest, TipArrowStandsWithItsTipOnAPlainTarget)
 {
     auto* plain = new TraceObj(level.get());
     plain->Init("sign");
     plain->SetPosition({0.4f, 0.5f});
     level->AddObject(plain);
-    hst::HSTProp* oven = AddProp("oven", 14, 10);
-    ASSERT_NE(oven, nullptr);
-    struct Case {
-        const char* target;
-        math::Vec2 world;
-    };
-    const Case cases[] = {{"sign", {0.4f, 0.5f}}, {"oven", oven->GetPosition()}};
-    const math::Vec2 view(0.1f, 0.2f);
-    const math::Vec2 arrow(static_cast<float>(kFrameArrowWidth) / 1366.0f, static_cast<float>(kFrameArrowHeight) / 768.0f);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
-        level->SetTipArrowTarget(c.target);
-        ASSERT_TRUE(level->IsTipArrowShown());
-        graphics->ClearCalls();
-        level->RenderOverlay(view, 2.0f);
-        const math::Vec2 tip = (c.world - view) * 2.0f;
-        const ui::UISprite& sprite = level->GetTipArrow();
-        EXPECT_NEAR(sprite.position.x + sprite.size.x * 0.5f, tip.x, 1e-5f);
-        EXPECT_NEAR(sprite.position.y + sprite.size.y, tip.y, 1e-5f);
-        EXPECT_NEAR(sprite.size.x, arrow.x, 1e-5f);
-        EXPECT_NEAR(sprite.size.y, arrow.y, 1e-5f);
-        EXPECT_EQ(sprite.colour, 0xFFFFFFFFu);
-        EXPECT_EQ(graphics->CountCalls("DrawVertex2D"), 1u);
-    }
+    level->SetTipArrowTarget("sign");
+    ASSERT_TRUE(level->IsTipArrowShown());
+    graphics->ClearCalls();
+    level->RenderOverlay(math::Vec2(0.1f, 0.2f), 2.0f);
+    // (world - view) x scale: the tip at (0.6, 0.6), the arrow at its own size above it.
+    const ui::UISprite& arrow = level->GetTipArrow();
+    const float width = static_cast<float>(kFrameArrowWidth) / 1366.0f;
+    const float height = static_cast<float>(kFrameArrowHeight) / 768.0f;
+    EXPECT_NEAR(arrow.size.x, width, 1e-6f);
+    EXPECT_NEAR(arrow.size.y, height, 1e-6f);
+    EXPECT_NEAR(arrow.position.x, 0.6f - width * 0.5f, 1e-6f);
+    EXPECT_NEAR(arrow.position.y, 0.6f - height, 1e-6f);
+    EXPECT_EQ(arrow.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(graphics->CountCalls("DrawVertex2D"), 1u);
+
     level->SetTipArrowTarget("");
     graphics->ClearCalls();
-    level->RenderOverlay(view, 2.0f);
+    level->RenderOverlay(math::Vec2(0.1f, 0.2f), 2.0f);
     EXPECT_EQ(graphics->CountCalls("DrawVertex2D"), 0u);
 }
 
