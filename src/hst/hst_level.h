@@ -590,6 +590,17 @@ private:
     float lastClockPercent_ = 0.0f;
     math::Vec2 rawViewOffset_;
     float rawViewScale_ = 1.0f;
+
+    // ---- Background scene and tip arrow drawing (hst_level_frame.cpp) ----
+public:
+    // Points at the tip-arrow target in the overlay pass.
+    const ui::UISprite& GetTipArrow() const { return tipArrow_; }
+
+private:
+    void SetUpTipArrow();
+    void DrawBGScene(const math::Vec2& offset, float scale);
+    void DrawTipArrow(const math::Vec2& offset, float scale);
+    ui::UISprite tipArrow_;
 };
 
 } // namespace hst

@@ -1,10 +1,14 @@
 // The level's frame: the fixed order in which the tick and the drawing reach the level's parts.
 // That order decides which part sees which state and which picture lies over which.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/timer.h"
-#include "graphics/debug_draw.h"
+#include "graphics/draw2d.h"
+#include "graphics/graphics.h"
 #include "hst/hst_actor.h"
+#include "hst/hst_bubble.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
 #include "hst/hst_cutscene_manager.h"
@@ -14,8 +18,10 @@
 #include "hst/hst_level.h"
 #include "hst/hst_level_mode.h"
 #include "hst/hst_obj.h"
+#include "hst/hst_prop.h"
 #include "hst/hst_sequence_helper.h"
 #include "hst/hst_tip_popup.h"
+#include "scene/background/bg_scene.h"
 #include "scene/vfx/vfx_system.h"
 
 namespace hst {
@@ -23,13 +29,43 @@ namespace hst {
 namespace {
 
 constexpr num::ColorARGB kFrameAlphaMask = 0xFF000000u;
+constexpr num::ColorARGB kFrameWhite = 0xFFFFFFFFu;
+constexpr const char* kFrameTipArrowSprite = "arrow_move_down";
+constexpr const char* kFrameWallDeco = "env1_wall_01";
+// Colour writes: alpha only while the band is stamped into the stencil, then every channel.
+constexpr int32_t kFrameWriteAlpha = 8;
+constexpr int32_t kFrameWriteAll = 255;
+constexpr uint32_t kFrameStencilRef = 1;
+constexpr uint32_t kFrameStencilMask = 0xFF;
+
+bool FrameIsWeatherScene(const std::string& file)
+{
+    return file.find("snowing.lua") != std::string::npos || file.find("raining.lua") != std::string::npos;
+}
+
+// Where a prop wants widgets attached, in world units. The prop's own attach point is not
+// there yet; its position stands in.
+math::Vec2 FramePropAttachPoint(const HSTProp& prop) { return prop.GetPosition(); }
+
+// Two triangles in screen units, textures unbound.
+void FrameDrawQuad(Graphics& graphics, const math::Vec2& position, const math::Vec2& size, num::ColorARGB colour)
+{
+    Vertex2D quad[6];
+    const int count = gfx::BuildQuad(position, size, {0.0f, 0.0f}, {1.0f, 1.0f}, colour, quad);
+    graphics.SetTexture(0, nullptr);
+    graphics.DrawVertex2D(quad, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
+}
 
 } // namespace
+
+void HSTLevel::SetUpTipArrow() { tipArrow_.Setup(kFrameTipArrowSprite, {0.0f, 0.0f}, {1.0f, 1.0f}); }
 
 void HSTLevel::Tick(float frameTime)
 {
     now_ = util::Timer::GetTime();
     auto t = static_cast<float>(static_cast<double>(frameTime) * static_cast<double>(timeScale_));
+    background_.Load(t);
+    if (bgScene_) bgScene_->Tick(t);
     // A stage only attached (no modes) starts its opening cutscene on its first tick.
     if (startPending_) {
         startPending_ = false;
@@ -42,6 +78,7 @@ void HSTLevel::Tick(float frameTime)
     if (!IsEditing()) {
         while (currentMode_ && currentMode_->IsDone() && !modesFinished_) NextLevelMode();
     }
+    tipArrow_.Load(t);
     if (currentMode_) currentMode_->Tick(t);
     if (controller_) {
         const float percent = std::floor(controller_->GetLevelTimer().GetProgress() * 100.0f);
@@ -144,15 +181,20 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
         background_.size = size * zoom;
         background_.Render();
     }
+    const bool sceneShown = bgScene_ && temporaryBGSceneName_ != "none";
+    if (sceneShown) DrawBGScene(view, zoom);
     vfx::VFXSystem* effects = modes_.empty() ? nullptr : &vfx::VFXSystem::Instance();
     if (effects) effects->RenderPass(view, zoom, 2);
     SortObjectsForDrawing();
     DrawLevelLayers(view, zoom);
+    if (sceneShown) {
+        bgScene_->SetScroll(view);
+        bgScene_->RenderTop(zoom);
+    }
     if (currentMode_) currentMode_->Render(view, zoom);
-    if ((sceneColor_ & kFrameAlphaMask) != 0) {
-        dd::Manager& draw = dd::Manager::GetInstance();
-        draw.AddBox2D({0.0f, 0.0f}, {1.0f, 1.0f}, sceneColor_, true);
-        draw.InitRenderData();
+    Graphics* graphics = Graphics::GetInstance();
+    if ((sceneColor_ & kFrameAlphaMask) != 0 && graphics) {
+        FrameDrawQuad(*graphics, {0.0f, 0.0f}, {1.0f, 1.0f}, sceneColor_);
     }
     if (effects) effects->RenderMain(view, zoom);
     DebugDraw(view, zoom);
@@ -163,9 +205,7 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
     }
     if (tipPopup_) tipPopup_->Render(view, zoom);
     if (currentMode_) currentMode_->RenderOverlay(view, zoom);
-    if (controller_ && !paused_) {
-        for (const auto& group : controller_->GetCustomerGroups()) group->Render(view, zoom);
-    }
+    if (controller_ && !paused_) controller_->Render(view, zoom);
 }
 
 void HSTLevel::RenderOverlay(const math::Vec2& offset, float scale)
@@ -179,6 +219,13 @@ void HSTLevel::RenderOverlay(const math::Vec2& offset, float scale)
         objects_.FlushPending();
         if (!modes_.empty()) vfx::VFXSystem::Instance().RenderUILayer(offset, scale);
     }
+    // The mouse hunt's arrow goes once the mouse is found.
+    static const num::HashedName kMouseFound("mouse_found");
+    if (tipArrowTarget_ && tipArrowTarget_->GetData().find("mouse") != std::string::npos && HasFlag(kMouseFound)) {
+        if (auto* prop = dynamic_cast<HSTProp*>(tipArrowTarget_)) prop->SetAttention(false);
+        tipArrowTarget_ = nullptr;
+    }
+    if (tipArrowShown_ && tipArrowTarget_) DrawTipArrow(offset, scale);
     if (gameUI_) gameUI_->Render();
     if (currentMode_) currentMode_->RenderUI(cameraOffset_, zoom_);
 }
@@ -196,9 +243,7 @@ void HSTLevel::DebugDraw(const math::Vec2& offset, float scale)
             for (HSTWP* wp : list) wp->DebugDraw(offset, scale);
         }
     }
-    if (controller_ && IsDebugFlagOn(DRAW_CUSTOMER_DEBUG)) {
-        for (const auto& group : controller_->GetCustomerGroups()) group->DebugDraw(offset, scale);
-    }
+    if (controller_) controller_->DebugRender(offset, scale);
 }
 
 void HSTLevel::DebugDraw()
@@ -206,6 +251,61 @@ void HSTLevel::DebugDraw()
     objects_.BeginWalk();
     for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->DebugDraw(cameraOffset_, zoom_);
     objects_.FlushPending();
+}
+
+void HSTLevel::DrawBGScene(const math::Vec2& offset, float scale)
+{
+    if (!FrameIsWeatherScene(bgScene_->GetFileName())) {
+        bgScene_->SetScroll(offset);
+        bgScene_->Render(scale);
+        return;
+    }
+    // Weather falls only from the top of the screen down to the back wall; a level without
+    // that wall shows none.
+    std::vector<HSTObj*> walls;
+    FindDecosByName(num::HashedName(kFrameWallDeco), walls);
+    Graphics* graphics = Graphics::GetInstance();
+    if (walls.empty() || !graphics) return;
+    const math::Vec2 wall = (walls.front()->GetPosition() - offset) * scale;
+    const float top = -offset.y * scale;
+    graphics->SetTexture(0, nullptr);
+    graphics->SetRenderMode(gfx::RM_COLORWRITE, kFrameWriteAlpha);
+    graphics->Clear(0, 1.0f, 0, false, false, true);
+    graphics->EnableStencil(gfx::STENCIL_ALWAYS, kFrameStencilRef, kFrameStencilMask, gfx::STENCILOP_KEEP,
+                            gfx::STENCILOP_REPLACE, gfx::STENCILOP_KEEP);
+    // The band ends on the wall's screen row at any view scale.
+    FrameDrawQuad(*graphics, {0.0f, top}, {1.0f, wall.y - top}, kFrameWhite);
+    graphics->SetRenderMode(gfx::RM_COLORWRITE, kFrameWriteAll);
+    graphics->EnableStencil(gfx::STENCIL_EQUAL, kFrameStencilRef, 0, gfx::STENCILOP_KEEP, gfx::STENCILOP_KEEP,
+                            gfx::STENCILOP_KEEP);
+    bgScene_->SetScroll(offset);
+    bgScene_->Render(scale);
+    graphics->DisableStencil();
+}
+
+void HSTLevel::DrawTipArrow(const math::Vec2& offset, float scale)
+{
+    math::Vec2 anchor;
+    if (auto* actor = dynamic_cast<HSTActor*>(tipArrowTarget_)) {
+        math::Vec2 node;
+        actor->GetAttachNodePosition(HSTActorAnim::ATTACH_BUBBLE, HSTActorAnim::ATTACH_TOP, node);
+        // Attach nodes are in the body's pixels.
+        anchor = math::Vec2(node.x * gfx::GetInvScreenWidth(), node.y * gfx::GetInvScreenHeight()) * scale +
+                 (actor->GetBody().position - offset) * scale;
+        const HSTDialogBubble* dialog = actor->GetDialogBubble();
+        if (dialog && !dialog->closed) {
+            const float rows = static_cast<float>(dialog->GetOptions().size() + 1);
+            anchor.y -= dialog->LineSize().y * rows * scale;
+        }
+    } else if (auto* prop = dynamic_cast<HSTProp*>(tipArrowTarget_)) {
+        anchor = (FramePropAttachPoint(*prop) - offset) * scale;
+    } else {
+        anchor = (tipArrowTarget_->GetPosition() - offset) * scale;
+    }
+    math::Vec2 size;
+    tipArrow_.GetSize(size);
+    tipArrow_.SetTransform(anchor - math::Vec2(size.x * 0.5f, size.y), size, 0.0f, 1.0f, kFrameWhite);
+    tipArrow_.Render();
 }
 
 } // namespace hst

@@ -76,6 +76,7 @@ HSTLevel::HSTLevel()
 {
     baseProps_.SetOwning(false);
     CreateTiles(kGridWidth, kGridHeight);
+    SetUpTipArrow();
     bgScene_ = background::BGScene::Create();
     // F2 belongs to the game's own developer keys.
     bgScene_->SetEditorKey(kLifeBGSceneEditorKey);
