@@ -26,7 +26,7 @@ bool UpgradeOwned(const HSTUpgradeInfo& upgrade)
 
 // The effect records name + 1, name + 2, ... up to the first number the table lacks.
 template <class Visit>
-void ForEachNumberedEffect(const HSTUpgradeEffectData& effects, const std::string& name, Visit&& visit)
+void UpgradeForEachNumbered(const HSTUpgradeEffectData& effects, const std::string& name, Visit&& visit)
 {
     for (int32_t number = 1;; ++number) {
         const HSTUpgradeEffectInfo* effect = effects.Find(name + std::to_string(number));
@@ -36,7 +36,7 @@ void ForEachNumberedEffect(const HSTUpgradeEffectData& effects, const std::strin
 }
 
 // name followed by one or more digits and nothing else: "calm" takes "calm2" but not "calmer1".
-bool IsNumberedEffectOf(const HSTUpgradeEffectInfo& effect, const std::string& name)
+bool UpgradeIsNumberedOf(const HSTUpgradeEffectInfo& effect, const std::string& name)
 {
     const std::string& full = effect.Name.GetName();
     if (full.size() <= name.size() || !num::EqualsNoCase(std::string_view(full).substr(0, name.size()), name)) {
@@ -55,14 +55,14 @@ int32_t UpgradeToInt(double value, int32_t field)
     return static_cast<int32_t>(std::clamp(value, kLow, kHigh));
 }
 
-bool DividesByZero(const HSTUpgradeSystem::Expression& parsed, float v, const std::string& expression)
+bool UpgradeDividesByZero(const HSTUpgradeSystem::Expression& parsed, float v, const std::string& expression)
 {
     if (parsed.operation != HSTUpgradeSystem::Operation::kDivide || v != 0.0f) return false;
     LOG_MSG(MSG_BADDATA) << "Expression " << expression << " reversed divides by 0: skipped.";
     return true;
 }
 
-void LogUnsupported(const std::string& expression, const char* kind)
+void UpgradeLogUnsupported(const std::string& expression, const char* kind)
 {
     LOG_MSG(MSG_BADDATA) << "Expression " << expression << " is unsupported for " << kind << " data.";
 }
@@ -70,7 +70,7 @@ void LogUnsupported(const std::string& expression, const char* kind)
 // Add appends unless the list holds the name, subtract removes the first with it, replace
 // parses the whole expression; the rest is logged. Shared by the three list forms.
 template <class List, class Parse, class SplitAll, class NameOf>
-void ProcessListEffect(List& field, const std::string& expression, bool reverse, const char* kind, Parse parse,
+void UpgradeListEffect(List& field, const std::string& expression, bool reverse, const char* kind, Parse parse,
                        SplitAll splitAll, NameOf nameOf)
 {
     const HSTUpgradeSystem::Expression parsed = HSTUpgradeSystem::ParseEffectExpression(expression, reverse);
@@ -92,7 +92,7 @@ void ProcessListEffect(List& field, const std::string& expression, bool reverse,
         splitAll(expression, field);
         return;
     default:
-        LogUnsupported(expression, kind);
+        UpgradeLogUnsupported(expression, kind);
     }
 }
 
@@ -163,17 +163,20 @@ void HSTUpgradeSystem::ApplyActorEffects(HSTActor* actor)
 void HSTUpgradeSystem::ApplyLocalEffects(HSTCustomerGroupInfo& group, const std::string& localEffect)
 {
     if (localEffect.empty()) return;
-    ForEachNumberedEffect(GetEffectTable(), localEffect, [&](const HSTUpgradeEffectInfo& effect) { ApplyCustomerEffect(effect, group); });
+    UpgradeForEachNumbered(GetEffectTable(), localEffect,
+                           [&](const HSTUpgradeEffectInfo& effect) { ApplyCustomerEffect(effect, group); });
 }
 
 void HSTUpgradeSystem::SetGlobalEffect(const std::string& name, bool on)
 {
-    const auto matches = [&](const HSTUpgradeEffectInfo* effect) { return IsNumberedEffectOf(*effect, name); };
+    const auto matches = [&](const HSTUpgradeEffectInfo* effect) { return UpgradeIsNumberedOf(*effect, name); };
     if (std::any_of(active_.begin(), active_.end(), matches)) {
         if (!on) active_.erase(std::remove_if(active_.begin(), active_.end(), matches), active_.end());
         return;
     }
-    if (on) ForEachNumberedEffect(GetEffectTable(), name, [&](const HSTUpgradeEffectInfo& effect) { active_.push_back(&effect); });
+    if (!on) return;
+    UpgradeForEachNumbered(GetEffectTable(), name,
+                           [&](const HSTUpgradeEffectInfo& effect) { active_.push_back(&effect); });
 }
 
 void HSTUpgradeSystem::FindEffects(std::vector<const HSTUpgradeEffectInfo*>& out, const std::string& where,
@@ -262,7 +265,7 @@ void HSTUpgradeSystem::ProcessEffect(float& field, const std::string& expression
 {
     const Expression parsed = ParseEffectExpression(expression, reverse);
     const float v = num::ParseFloatC(parsed.operand);
-    if (DividesByZero(parsed, v, expression)) return;
+    if (UpgradeDividesByZero(parsed, v, expression)) return;
     switch (parsed.operation) {
     case Operation::kAdd: field += v; break;
     case Operation::kSubtract: field -= v; break;
@@ -276,7 +279,7 @@ void HSTUpgradeSystem::ProcessEffect(int32_t& field, const std::string& expressi
 {
     const Expression parsed = ParseEffectExpression(expression, reverse);
     const float v = num::ParseFloatC(parsed.operand);
-    if (DividesByZero(parsed, v, expression)) return;
+    if (UpgradeDividesByZero(parsed, v, expression)) return;
     const double whole = static_cast<double>(UpgradeToInt(v, 0));
     switch (parsed.operation) {
     case Operation::kAdd: field = UpgradeToInt(static_cast<double>(field) + whole, field); break;
@@ -290,7 +293,7 @@ void HSTUpgradeSystem::ProcessEffect(int32_t& field, const std::string& expressi
 void HSTUpgradeSystem::ProcessEffect(std::string& field, const std::string& expression, bool reverse)
 {
     if (ParseEffectExpression(expression, reverse).operation != Operation::kReplace) {
-        LogUnsupported(expression, "string");
+        UpgradeLogUnsupported(expression, "string");
         return;
     }
     field = expression;
@@ -299,7 +302,7 @@ void HSTUpgradeSystem::ProcessEffect(std::string& field, const std::string& expr
 void HSTUpgradeSystem::ProcessEffect(num::HashedName& field, const std::string& expression, bool reverse)
 {
     if (ParseEffectExpression(expression, reverse).operation != Operation::kReplace) {
-        LogUnsupported(expression, "string");
+        UpgradeLogUnsupported(expression, "string");
         return;
     }
     field.Assign(expression);
@@ -308,7 +311,7 @@ void HSTUpgradeSystem::ProcessEffect(num::HashedName& field, const std::string& 
 void HSTUpgradeSystem::ProcessEffect(num::NamedValue& field, const std::string& expression, bool reverse)
 {
     if (ParseEffectExpression(expression, reverse).operation != Operation::kReplace) {
-        LogUnsupported(expression, "string[x]");
+        UpgradeLogUnsupported(expression, "string[x]");
         return;
     }
     num::ParseNamedValue(expression, field);
@@ -316,7 +319,7 @@ void HSTUpgradeSystem::ProcessEffect(num::NamedValue& field, const std::string& 
 
 void HSTUpgradeSystem::ProcessEffect(num::IndexedNameList& field, const std::string& expression, bool reverse)
 {
-    ProcessListEffect(
+    UpgradeListEffect(
         field, expression, reverse, "string[i] list",
         [](const std::string& text) {
             num::IndexedName item;
@@ -329,7 +332,7 @@ void HSTUpgradeSystem::ProcessEffect(num::IndexedNameList& field, const std::str
 
 void HSTUpgradeSystem::ProcessEffect(num::NamedValueList& field, const std::string& expression, bool reverse)
 {
-    ProcessListEffect(
+    UpgradeListEffect(
         field, expression, reverse, "string[x] list",
         [](const std::string& text) {
             num::NamedValue item;
@@ -342,7 +345,7 @@ void HSTUpgradeSystem::ProcessEffect(num::NamedValueList& field, const std::stri
 
 void HSTUpgradeSystem::ProcessEffect(num::HashedNameList& field, const std::string& expression, bool reverse)
 {
-    ProcessListEffect(
+    UpgradeListEffect(
         field, expression, reverse, "string list", [](const std::string& text) { return num::HashedName(text); },
         [](const std::string& text, num::HashedNameList& out) { num::SplitNames(text, out); },
         [](const num::HashedName& item) -> const num::HashedName& { return item; });

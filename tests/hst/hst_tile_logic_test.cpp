@@ -79,7 +79,8 @@ TEST_F(HSTTileLogicTest, UnknownKeywordsAndRefusedParametersLeaveAPlainTile)
 TEST_F(HSTTileLogicTest, ARegistrationAgainReplacesTheCreator)
 {
     hst::HSTTileLogic::Register("T_TILE_MAT", &MakeTileTestOtherLogic);
-    std::unique_ptr<hst::HSTTileLogic> logic(hst::HSTTileLogic::CreateFromName("t_tile_mat", level->GetTile(0, 0), "no"));
+    std::unique_ptr<hst::HSTTileLogic> logic(
+        hst::HSTTileLogic::CreateFromName("t_tile_mat", level->GetTile(0, 0), "no"));
     EXPECT_NE(dynamic_cast<TileTestOtherLogic*>(logic.get()), nullptr);
     hst::HSTTileLogic::Register("t_tile_mat", &MakeTileTestLogic);
 }

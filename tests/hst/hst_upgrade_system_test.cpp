@@ -32,7 +32,8 @@ inline const char* kUpgradeEffects = R"(UpgradeEffects = {
   { Name = "fast1", AffectsWhere = "actors", AffectsWho = "Bob", AffectsWhat = "WalkSpeed", AffectsHow = "scale 1.5" },
   { Name = "fast2", AffectsWhere = "actors", AffectsWhat = "Groups", AffectsHow = "add runner" },
   { Name = "fast3", AffectsWhere = "actors", AffectsWhat = "Hair", AffectsHow = "1" },
-  { Name = "quick1", AffectsWhere = "propstates", AffectsWho = "idle", AffectsWhat = "ActivationTime", AffectsHow = "sub 0.5" },
+  { Name = "quick1", AffectsWhere = "propstates", AffectsWho = "idle", AffectsWhat = "ActivationTime",
+    AffectsHow = "sub 0.5" },
   { Name = "quick2", AffectsWhere = "propstates", AffectsWhat = "onclick", AffectsHow = "go_prop, use" },
   { Name = "quick3", AffectsWhere = "propstates", AffectsWhat = "Target", AffectsHow = "Chair" },
   { Name = "spa2", AffectsWhere = "customers", AffectsWhat = "WaitCycle", AffectsHow = "scale 2" },
@@ -89,7 +90,9 @@ protected:
     std::vector<std::string> ActiveNames() const
     {
         std::vector<std::string> names;
-        for (const hst::HSTUpgradeEffectInfo* effect : system.GetActiveEffects()) names.push_back(effect->Name.GetName());
+        for (const hst::HSTUpgradeEffectInfo* effect : system.GetActiveEffects()) {
+            names.push_back(effect->Name.GetName());
+        }
         return names;
     }
     static std::vector<std::string> Names(const std::vector<const hst::HSTUpgradeInfo*>& upgrades)
