@@ -326,6 +326,14 @@ public:
     virtual void ReplaceObject(const num::HashedName& oldName, const num::HashedName& newName);
     // The upgrade's prop and decoration replacements; out collects the objects that came.
     virtual void ApplyUpgradeReplacements(const HSTUpgradeInfo& upgrade, std::vector<HSTObj*>& out);
+
+    // ---- Owned upgrades, cutscene-hidden props and tile logics as a level file comes in ----
+    // The owned upgrades on offer at the stage index swap their props and decorations; with
+    // recordChoice each prop swap is also kept as the slot's prop choice.
+    void ApplyOwnedUpgrades(int32_t stageIndex, bool recordChoice);
+    void HidePropsHiddenInCutscenes();
+    // Every tile's logic anew, in array order.
+    void CreateTileLogics();
     // Every prop that lists the state "prop_pickup".
     virtual void SetPickupPropsVisible(bool visible);
     // Setting twice keeps one entry; clearing an absent flag does nothing.

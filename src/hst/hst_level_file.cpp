@@ -13,8 +13,12 @@
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_profile.h"
 #include "hst/hst_prop_tables.h"
+#include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
+#include "hst/hst_upgrade_system.h"
+#include "hst/hst_upgrade_tables.h"
 #include "scene/background/bg_scene.h"
 
 namespace hst {
@@ -25,6 +29,8 @@ constexpr int32_t kFileSlidingDoor = static_cast<int32_t>(num::HashName("sliding
 constexpr int32_t kFileBGSceneEditorKey = 114;  // F3
 constexpr float kFileObjectsProgressStart = 0.25f;
 constexpr float kFileObjectsProgressSpan = 0.6f;
+// Temporary levels take the upgrades on offer at this index, not the stage's.
+constexpr int32_t kTemporaryUpgradeStage = 60;
 
 // Data names must stay inside the data folder.
 bool IsLevelDataPath(const std::string& path, const char* what)
@@ -438,13 +444,50 @@ bool HSTLevel::SetStageTemporary(const std::string& levelFile, const std::string
         LOG_MSG(MSG_BADDATA) << "Unable to load temporary level file  : " << levelFile;
         return false;
     }
-    std::vector<HSTProp*> hidden;
-    FindPropsHiddenInCutscenes(hidden);
-    for (HSTProp* prop : hidden) prop->SetVisible(false);
+    // Cutscene scenes show the owned upgrades of the whole game, whatever the stage.
+    ApplyOwnedUpgrades(kTemporaryUpgradeStage, false);
+    HidePropsHiddenInCutscenes();
+    CreateTileLogics();
     temporaryActive_ = true;
     temporaryLevel_ = levelFile;
     temporaryWaypoints_ = waypointsFile;
     return true;
+}
+
+void HSTLevel::ApplyOwnedUpgrades(int32_t stageIndex, bool recordChoice)
+{
+    const HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
+    if (!profile) return;
+    std::vector<const HSTUpgradeInfo*> upgrades;
+    HSTUpgradeSystem::Instance().GetAvailableUpgrades(stageIndex, upgrades, false);
+    for (const HSTUpgradeInfo* upgrade : upgrades) {
+        if (!profile->HasUpgrade(upgrade->Name.GetName())) continue;
+        if (recordChoice) {
+            std::vector<HSTObj*> came;
+            ApplyUpgradeReplacements(*upgrade, came);
+            continue;
+        }
+        for (const num::NamedValueList* list : {&upgrade->ReplaceProp, &upgrade->ReplaceDeco}) {
+            for (const num::NamedValue& entry : *list) {
+                const num::HashedName newName(entry.value);
+                if (!newName.IsEmpty()) ReplaceObject(entry.name, newName);
+            }
+        }
+    }
+}
+
+void HSTLevel::HidePropsHiddenInCutscenes()
+{
+    std::vector<HSTProp*> hidden;
+    FindPropsHiddenInCutscenes(hidden);
+    for (HSTProp* prop : hidden) prop->SetVisible(false);
+}
+
+void HSTLevel::CreateTileLogics()
+{
+    for (const std::unique_ptr<HSTTile>& tile : tiles_) {
+        if (tile) tile->CreateLogic();
+    }
 }
 
 bool HSTLevel::RestoreTemporary()

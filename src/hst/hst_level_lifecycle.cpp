@@ -246,7 +246,12 @@ void HSTLevel::PrepareLevelObjects()
     modesFinished_ = false;
     ResetLevel(false);
     // The prop-menu slots: saved choices stand, open slots show their gift box.
-    if (!IsEditing() && controller_) controller_->LoadPropMenuChoices();
+    if (!IsEditing()) {
+        if (controller_) controller_->LoadPropMenuChoices();
+        ApplyOwnedUpgrades(stage_ ? stage_->Index : 0, true);
+        HidePropsHiddenInCutscenes();
+        CreateTileLogics();
+    }
     if (graph_) graph_->ResetPaths();
     helpers_.clear();
 }

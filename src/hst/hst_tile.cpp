@@ -29,4 +29,11 @@ void HSTTile::SetType(const std::string& name)
     if (stageIndex < num::ParseIntC(typeInfo_->Logic.value)) walkCost_ = kLockedTileCost;
 }
 
+void HSTTile::CreateLogic()
+{
+    logic_.reset();
+    if (!typeInfo_ || typeInfo_->Logic.name.IsEmpty()) return;
+    logic_.reset(HSTTileLogic::CreateFromName(typeInfo_->Logic.name.GetName(), this, typeInfo_->Logic.value));
+}
+
 } // namespace hst

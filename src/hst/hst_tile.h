@@ -44,6 +44,9 @@ public:
     // The tile owns its logic; null when its type names none.
     HSTTileLogic* GetLogic() const { return logic_.get(); }
     void SetLogic(std::unique_ptr<HSTTileLogic> logic) { logic_ = std::move(logic); }
+    // A new logic from the type record's Logic entry (keyword[parameters]) in place of the one
+    // before; none when the record names none or the logic cannot be made (logged).
+    void CreateLogic();
     // An actor stepped onto the tile: its logic hears of it.
     void NotifyLogic(HSTActor* actor)
     {
