@@ -1,6 +1,7 @@
 #include "hst/hst_goal_logic.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/log.h"
 #include "core/string_utils.h"
@@ -733,6 +734,10 @@ bool ReadGoalParams(const HSTGoalLogic& logic, const std::string& text, const HS
         case HSTGoalParamSpec::kPropRef:
             if (controller) param.text = controller->GetRefValue(param.text);
             break;
+        }
+        if (!std::isfinite(param.number)) {
+            LOG_MSG(MSG_BADDATA) << "Event logic: " << logic.keyword << " reads \"" << param.text << "\" as 0";
+            param.number = 0.0f;
         }
         if (!spec.unbounded) param.number = std::clamp(param.number, spec.lo, spec.hi);
         out.push_back(std::move(param));

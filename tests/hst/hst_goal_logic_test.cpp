@@ -76,6 +76,9 @@ TEST(HSTGoalLogicTable, ParametersAreCountedAndHeldToTheirRange)
         {"CHECKOUT_WINDOW", "4, 1000", true, {4.0f, 1000.0f}},
         {"NO_KEEP_ITEM", "0.5", true, {1.0f}},
         {"COUNTDOWN", "2.5 seconds", true, {2.5f}},
+        // What does not read as a finite number reads as 0.
+        {"CHECKOUT_WINDOW", "4, nan", true, {4.0f, 0.0f}},
+        {"COUNTDOWN", "1e39", true, {1.0f}},
         {"NO_DELETE", "", true, {}},
         {"NO_DELETE", "x", false, {}},
         {"SERVE_ITEM", "cake", false, {}},
