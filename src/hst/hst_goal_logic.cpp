@@ -22,31 +22,31 @@ namespace hst {
 
 namespace {
 
-using Spec = HSTGoalParamSpec;
-using Goal = HSTEventManager;
+using GoalSpec = HSTGoalParamSpec;
+using GoalManager = HSTEventManager;
 
 const num::HashedName kGoalWaiting("WAITING");
 const num::HashedName kGoalWaitingToPay("WAITING_TO_PAY");
 
 // ---- What every goal uses ----
 
-const HSTGoalParam& GoalParam(const Goal& m, size_t i)
+const HSTGoalParam& GoalParam(const GoalManager& m, size_t i)
 {
     static const HSTGoalParam none;
     const auto& params = m.GetGoalState().params;
     return i < params.size() ? params[i] : none;
 }
-float GoalNumber(const Goal& m, size_t i) { return GoalParam(m, i).number; }
-int32_t GoalInt(const Goal& m, size_t i) { return GoalParam(m, i).Int(); }
+float GoalNumber(const GoalManager& m, size_t i) { return GoalParam(m, i).number; }
+int32_t GoalInt(const GoalManager& m, size_t i) { return GoalParam(m, i).Int(); }
 
 // A goal may be reached by a step and by its own rule in one report: it pays once.
-void GoalComplete(Goal& m)
+void GoalComplete(GoalManager& m)
 {
     if (!m.IsFinished()) m.Complete();
 }
-void GoalFail(Goal& m) { m.Fail(false); }
+void GoalFail(GoalManager& m) { m.Fail(false); }
 
-HSTController* GoalController(const Goal& m) { return m.GetLevel() ? m.GetLevel()->GetController() : nullptr; }
+HSTController* GoalController(const GoalManager& m) { return m.GetLevel() ? m.GetLevel()->GetController() : nullptr; }
 
 bool GoalTextContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -64,7 +64,7 @@ bool GoalItemIs(const HSTItemInfo* item, const HSTGoalParam& param)
 }
 
 // A counted goal: the bar follows the counter and reaching the target completes.
-void GoalCount(Goal& m, int32_t target)
+void GoalCount(GoalManager& m, int32_t target)
 {
     HSTGoalState& goal = m.GetGoalState();
     ++goal.counter;
@@ -76,7 +76,7 @@ void GoalCount(Goal& m, int32_t target)
 bool GoalGroupSeated(const HSTCustomerGroup& group) { return group.GetSeatProp() != nullptr; }
 
 // The longest wait among the seated groups in one of the states.
-float GoalLongestSeatedWait(const Goal& m, bool includeWaitingToPay)
+float GoalLongestSeatedWait(const GoalManager& m, bool includeWaitingToPay)
 {
     float longest = 0.0f;
     const HSTController* controller = GoalController(m);
@@ -92,7 +92,7 @@ float GoalLongestSeatedWait(const Goal& m, bool includeWaitingToPay)
 
 // The longest wait of groups with a member whose current action passes the test.
 template <class Test>
-float GoalLongestMemberWait(const Goal& m, Test test)
+float GoalLongestMemberWait(const GoalManager& m, Test test)
 {
     float longest = 0.0f;
     const HSTController* controller = GoalController(m);
@@ -116,7 +116,7 @@ num::HashedName GoalActionName(const HSTActor& actor)
 }
 
 // The goal's countdown runs only in play and while the script actions leave it running.
-bool GoalTickCountdown(Goal& m, float dt)
+bool GoalTickCountdown(GoalManager& m, float dt)
 {
     HSTGoalState& goal = m.GetGoalState();
     if (!m.GetLevel() || !m.GetLevel()->IsInPlayMode() || goal.countdownPaused) return false;
@@ -124,7 +124,7 @@ bool GoalTickCountdown(Goal& m, float dt)
     return true;
 }
 
-void GoalStartCountdown(Goal& m)
+void GoalStartCountdown(GoalManager& m)
 {
     HSTGoalState& goal = m.GetGoalState();
     goal.countdown.duration = GoalNumber(m, 0);
@@ -132,16 +132,16 @@ void GoalStartCountdown(Goal& m)
     goal.countdownPaused = false;
 }
 
-void GoalBarAlmostFull(Goal& m) { m.SetBar(0.999f); }
+void GoalBarAlmostFull(GoalManager& m) { m.SetBar(0.999f); }
 
 // ---- The goals' hooks ----
 
-void StarBeforeStar(Goal& m, int32_t star)
+void StarBeforeStar(GoalManager& m, int32_t star)
 {
     if (star >= GoalInt(m, 0)) GoalComplete(m);
 }
 
-void StarBeforeTick(Goal& m, float)
+void StarBeforeTick(GoalManager& m, float)
 {
     const HSTController* controller = GoalController(m);
     if (!controller) return;
@@ -154,7 +154,7 @@ void StarBeforeTick(Goal& m, float)
     }
 }
 
-void ShareTheLoveRegister(Goal& m, HSTCustomerGroup* group)
+void ShareTheLoveRegister(GoalManager& m, HSTCustomerGroup* group)
 {
     if (group->GetPatienceHearts() != 5) return;
     const std::string& name = group->GetInfo().Name.GetName();
@@ -167,7 +167,7 @@ void ShareTheLoveRegister(Goal& m, HSTCustomerGroup* group)
     m.AddProgress();
 }
 
-void TableStateTick(Goal& m, float)
+void TableStateTick(GoalManager& m, float)
 {
     const HSTLevel* level = m.GetLevel();
     if (!level) return;
@@ -186,12 +186,12 @@ void TableStateTick(Goal& m, float)
     if (longest > most) GoalFail(m);
 }
 
-void LeaveNotBelowHeartDone(Goal& m, HSTCustomerGroup* group)
+void LeaveNotBelowHeartDone(GoalManager& m, HSTCustomerGroup* group)
 {
     if (group->GetPatienceHearts() < GoalInt(m, 0)) GoalFail(m);
 }
 
-void CheckoutComboCashier(Goal& m, int32_t count)
+void CheckoutComboCashier(GoalManager& m, int32_t count)
 {
     HSTGoalParam& amount = m.GetGoalState().params[1];
     if (count == GoalInt(m, 0)) amount.number -= 1.0f;
@@ -199,7 +199,7 @@ void CheckoutComboCashier(Goal& m, int32_t count)
     if (amount.number <= 0.0f) GoalComplete(m);
 }
 
-void MinigameHeartsGain(Goal& m, int32_t hearts, const std::string& minigame)
+void MinigameHeartsGain(GoalManager& m, int32_t hearts, const std::string& minigame)
 {
     if (!GoalSourceMatches(GoalParam(m, 1).text, minigame, false)) return;
     HSTGoalState& goal = m.GetGoalState();
@@ -213,7 +213,7 @@ void MinigameHeartsGain(Goal& m, int32_t hearts, const std::string& minigame)
     if (goal.heartsTotal >= target) GoalComplete(m);
 }
 
-void MinigameTimeTotal(Goal& m, const std::string& minigame, float seconds)
+void MinigameTimeTotal(GoalManager& m, const std::string& minigame, float seconds)
 {
     if (!GoalSourceMatches(GoalParam(m, 1).text, minigame, true)) return;
     HSTGoalState& goal = m.GetGoalState();
@@ -223,17 +223,17 @@ void MinigameTimeTotal(Goal& m, const std::string& minigame, float seconds)
     if (goal.timeTotal > most) GoalFail(m);
 }
 
-void MinigameTimeEach(Goal& m, const std::string& minigame, float seconds)
+void MinigameTimeEach(GoalManager& m, const std::string& minigame, float seconds)
 {
     if (GoalSourceMatches(GoalParam(m, 1).text, minigame, true) && seconds > GoalNumber(m, 0)) GoalFail(m);
 }
 
-void NoDeleteRemoved(Goal& m, const HSTItemInfo* item, bool discarded)
+void NoDeleteRemoved(GoalManager& m, const HSTItemInfo* item, bool discarded)
 {
     if (!item && discarded) GoalFail(m);
 }
 
-void KeepItemTick(Goal& m, float dt)
+void KeepItemTick(GoalManager& m, float dt)
 {
     const HSTController* controller = GoalController(m);
     if (!controller) return;
@@ -245,12 +245,12 @@ void KeepItemTick(Goal& m, float dt)
     if (goal.keptTime >= time) GoalComplete(m);
 }
 
-void ServeBeforeService(Goal& m, const HSTItemInfo*, HSTCustomerGroup* group)
+void ServeBeforeService(GoalManager& m, const HSTItemInfo*, HSTCustomerGroup* group)
 {
     if (group && group->GetWaitedTime() <= GoalNumber(m, 0)) m.AddProgress();
 }
 
-void CustomerQueueTick(Goal& m, float)
+void CustomerQueueTick(GoalManager& m, float)
 {
     const float longest = GoalLongestSeatedWait(m, true);
     const float time = GoalNumber(m, 0);
@@ -258,17 +258,17 @@ void CustomerQueueTick(Goal& m, float)
     if (longest >= time) GoalComplete(m);
 }
 
-void CustomerQueueService(Goal& m, const HSTItemInfo*, HSTCustomerGroup* group)
+void CustomerQueueService(GoalManager& m, const HSTItemInfo*, HSTCustomerGroup* group)
 {
     if (group && group->GetState() == kGoalWaiting && group->GetWaitedTime() >= GoalNumber(m, 0)) GoalComplete(m);
 }
 
-void CustomerQueueRegister(Goal& m, HSTCustomerGroup* group)
+void CustomerQueueRegister(GoalManager& m, HSTCustomerGroup* group)
 {
     if (group->GetState() == kGoalWaitingToPay && group->GetWaitedTime() >= GoalNumber(m, 0)) GoalComplete(m);
 }
 
-void WaitingPropTick(Goal& m, float)
+void WaitingPropTick(GoalManager& m, float)
 {
     static const num::HashedName kWaitServiceProp("WAIT_SERVICE_PROP");
     const float longest = GoalLongestMemberWait(
@@ -278,9 +278,9 @@ void WaitingPropTick(Goal& m, float)
     if (longest >= time) GoalComplete(m);
 }
 
-void CreateCombiCreated(Goal& m, const HSTItemInfo*) { GoalCount(m, GoalInt(m, 0)); }
+void CreateCombiCreated(GoalManager& m, const HSTItemInfo*) { GoalCount(m, GoalInt(m, 0)); }
 
-void NoDepleteTick(Goal& m, float)
+void NoDepleteTick(GoalManager& m, float)
 {
     static const num::HashedName kRefillable("refillable_pickup");
     std::vector<HSTProp*> props;
@@ -294,22 +294,22 @@ void NoDepleteTick(Goal& m, float)
     }
 }
 
-void ServeItemService(Goal& m, const HSTItemInfo* item, HSTCustomerGroup*)
+void ServeItemService(GoalManager& m, const HSTItemInfo* item, HSTCustomerGroup*)
 {
     if (GoalItemIs(item, GoalParam(m, 0))) m.AddProgress();
 }
 
-void NoServeItemService(Goal& m, const HSTItemInfo* item, HSTCustomerGroup*)
+void NoServeItemService(GoalManager& m, const HSTItemInfo* item, HSTCustomerGroup*)
 {
     if (GoalItemIs(item, GoalParam(m, 0))) GoalFail(m);
 }
 
-void ServeComboDelivery(Goal& m, int32_t count)
+void ServeComboDelivery(GoalManager& m, int32_t count)
 {
     if (count == GoalInt(m, 0)) m.AddProgress();
 }
 
-void NotSameCustomerService(Goal& m, const HSTItemInfo*, HSTCustomerGroup* group)
+void NotSameCustomerService(GoalManager& m, const HSTItemInfo*, HSTCustomerGroup* group)
 {
     HSTGoalState& goal = m.GetGoalState();
     const float now = util::Timer::GetTime();
@@ -323,9 +323,9 @@ void NotSameCustomerService(Goal& m, const HSTItemInfo*, HSTCustomerGroup* group
     goal.lastServiceSerial = serial;
 }
 
-void QuickComboDelivery(Goal& m) { GoalCount(m, GoalInt(m, 0)); }
+void QuickComboDelivery(GoalManager& m) { GoalCount(m, GoalInt(m, 0)); }
 
-void CountdownTick(Goal& m, float dt)
+void CountdownTick(GoalManager& m, float dt)
 {
     if (!GoalTickCountdown(m, dt)) return;
     const math::Counter& countdown = m.GetGoalState().countdown;
@@ -333,7 +333,7 @@ void CountdownTick(Goal& m, float dt)
     if (countdown.IsExpired()) GoalFail(m);
 }
 
-void LimitUsageUsed(Goal& m, HSTProp* prop)
+void LimitUsageUsed(GoalManager& m, HSTProp* prop)
 {
     if (!prop->GetInfo() || prop->GetInfo()->Name != num::HashedName(GoalParam(m, 0).text)) return;
     HSTGoalState& goal = m.GetGoalState();
@@ -343,12 +343,12 @@ void LimitUsageUsed(Goal& m, HSTProp* prop)
     if (goal.counter >= most) GoalFail(m);
 }
 
-void NoCheckoutComboCashier(Goal& m, int32_t count)
+void NoCheckoutComboCashier(GoalManager& m, int32_t count)
 {
     if (count > 1) GoalFail(m);
 }
 
-void NoCustomerWaitTick(Goal& m, float)
+void NoCustomerWaitTick(GoalManager& m, float)
 {
     static const num::HashedName kWait("wait");
     static const num::HashedName kWaitSpecial("wait_special");
@@ -363,19 +363,19 @@ void NoCustomerWaitTick(Goal& m, float)
     if (longest >= most) GoalFail(m);
 }
 
-void FullOrderDone(Goal& m) { GoalCount(m, GoalInt(m, 0)); }
+void FullOrderDone(GoalManager& m) { GoalCount(m, GoalInt(m, 0)); }
 
-void HeartsLessRegister(Goal& m, HSTCustomerGroup* group)
+void HeartsLessRegister(GoalManager& m, HSTCustomerGroup* group)
 {
     if (group->GetPatienceHearts() < GoalInt(m, 0)) m.AddProgress();
 }
 
-void HeartsEqualRegister(Goal& m, HSTCustomerGroup* group)
+void HeartsEqualRegister(GoalManager& m, HSTCustomerGroup* group)
 {
     if (group->GetPatienceHearts() == GoalInt(m, 0)) m.AddProgress();
 }
 
-void IgnoreCustomerTick(Goal& m, float)
+void IgnoreCustomerTick(GoalManager& m, float)
 {
     const float longest = GoalLongestSeatedWait(m, false);
     const float time = GoalNumber(m, 0);
@@ -383,7 +383,7 @@ void IgnoreCustomerTick(Goal& m, float)
     if (longest >= time) GoalComplete(m);
 }
 
-void NoIdleTick(Goal& m, float)
+void NoIdleTick(GoalManager& m, float)
 {
     const float most = GoalNumber(m, 0);
     HSTActor* self = m.GetLevel() ? m.GetLevel()->GetActor(num::HashedName("self"), false) : nullptr;
@@ -392,12 +392,12 @@ void NoIdleTick(Goal& m, float)
     if (idle >= most) GoalFail(m);
 }
 
-void CheckoutWindowRegister(Goal& m, HSTCustomerGroup* group)
+void CheckoutWindowRegister(GoalManager& m, HSTCustomerGroup* group)
 {
     m.GetGoalState().records.push_back({group, util::Timer::GetTime(), group->GetInfo().Name.GetName()});
 }
 
-void CheckoutWindowTick(Goal& m, float dt)
+void CheckoutWindowTick(GoalManager& m, float dt)
 {
     HSTGoalState& goal = m.GetGoalState();
     // A pause does not age the records.
@@ -416,12 +416,12 @@ void CheckoutWindowTick(Goal& m, float dt)
     if (held >= count) GoalComplete(m);
 }
 
-void NoKeepItemAdded(Goal& m, const HSTItemInfo* item)
+void NoKeepItemAdded(GoalManager& m, const HSTItemInfo* item)
 {
     m.GetGoalState().records.push_back({item, util::Timer::GetTime(), item->Name.GetName()});
 }
 
-void NoKeepItemRemoved(Goal& m, const HSTItemInfo* item, bool)
+void NoKeepItemRemoved(GoalManager& m, const HSTItemInfo* item, bool)
 {
     auto& records = m.GetGoalState().records;
     const auto found =
@@ -429,7 +429,7 @@ void NoKeepItemRemoved(Goal& m, const HSTItemInfo* item, bool)
     if (found != records.end()) records.erase(found);
 }
 
-void NoKeepItemTick(Goal& m, float dt)
+void NoKeepItemTick(GoalManager& m, float dt)
 {
     auto& records = m.GetGoalState().records;
     if (m.GetLevel() && m.GetLevel()->IsPaused()) {
@@ -442,7 +442,7 @@ void NoKeepItemTick(Goal& m, float dt)
     if (value <= 0.0f) GoalFail(m);
 }
 
-void CleanInARowState(Goal& m, const std::string& oldState, const std::string& newState)
+void CleanInARowState(GoalManager& m, const std::string& oldState, const std::string& newState)
 {
     if (!GoalTextContains(oldState, "_dirty") || GoalTextContains(newState, "_dirty")) return;
     HSTGoalState& goal = m.GetGoalState();
@@ -451,19 +451,19 @@ void CleanInARowState(Goal& m, const std::string& oldState, const std::string& n
     m.AddProgress();
 }
 
-void CleanInARowUsed(Goal& m, HSTProp* prop)
+void CleanInARowUsed(GoalManager& m, HSTProp* prop)
 {
     if (!GoalTextContains(prop->GetState().GetName(), "_dirty") && !GoalTextContains(prop->GetAnimOverride(), "dirty"))
         m.GetGoalState().counter = 0;
 }
 
-void NoTrayFillAdded(Goal& m, const HSTItemInfo*)
+void NoTrayFillAdded(GoalManager& m, const HSTItemInfo*)
 {
     const HSTController* controller = GoalController(m);
     if (controller && controller->CountInventoryItems() >= controller->GetInventoryCapacity()) GoalFail(m);
 }
 
-void CombiWithCreated(Goal& m, const HSTItemInfo* item)
+void CombiWithCreated(GoalManager& m, const HSTItemInfo* item)
 {
     const std::vector<std::string>& names = GoalParam(m, 0).names;
     const bool holds = std::any_of(item->AutoForm.begin(), item->AutoForm.end(), [&names](const num::HashedName& c) {
@@ -472,12 +472,12 @@ void CombiWithCreated(Goal& m, const HSTItemInfo* item)
     if (holds) GoalCount(m, GoalInt(m, 1));
 }
 
-void EventCustomerRegister(Goal& m, HSTCustomerGroup* group)
+void EventCustomerRegister(GoalManager& m, HSTCustomerGroup* group)
 {
     if (group->GetInfo().Name == num::HashedName(GoalParam(m, 0).text)) m.AddProgress();
 }
 
-void EventCustomerFilter(Goal& m, num::IndexedNameList& candidates)
+void EventCustomerFilter(GoalManager& m, num::IndexedNameList& candidates)
 {
     const num::HashedName name(GoalParam(m, 0).text);
     bool gone = m.IsFinished();
@@ -491,7 +491,7 @@ void EventCustomerFilter(Goal& m, num::IndexedNameList& candidates)
     }
 }
 
-void ShrinkTrayTick(Goal& m, float dt)
+void ShrinkTrayTick(GoalManager& m, float dt)
 {
     if (!GoalTickCountdown(m, dt)) return;
     HSTGoalState& goal = m.GetGoalState();
@@ -508,17 +508,17 @@ void ShrinkTrayTick(Goal& m, float dt)
     goal.countdown.remaining = goal.countdown.duration;
 }
 
-void ShrinkTrayEnd(Goal& m)
+void ShrinkTrayEnd(GoalManager& m)
 {
     if (m.GetLevel() && m.GetLevel()->HasReachedFirstStarGoal()) GoalComplete(m);
 }
 
 // ---- The table ----
 
-Spec GoalIntSpec(float lo, float hi) { return {Spec::kInt, lo, hi, false}; }
-Spec GoalFloatSpec(float lo, float hi) { return {Spec::kFloat, lo, hi, false}; }
-constexpr Spec kGoalText{Spec::kText, 0.0f, 0.0f, true};
-constexpr Spec kGoalItem{Spec::kItem, 0.0f, 0.0f, true};
+GoalSpec GoalIntSpec(float lo, float hi) { return {GoalSpec::kInt, lo, hi, false}; }
+GoalSpec GoalFloatSpec(float lo, float hi) { return {GoalSpec::kFloat, lo, hi, false}; }
+constexpr GoalSpec kGoalText{GoalSpec::kText, 0.0f, 0.0f, true};
+constexpr GoalSpec kGoalItem{GoalSpec::kItem, 0.0f, 0.0f, true};
 
 std::vector<HSTGoalLogic> BuildGoalLogics()
 {
@@ -608,7 +608,7 @@ std::vector<HSTGoalLogic> BuildGoalLogics()
                      .start = GoalStartCountdown,
                      .tick = CountdownTick});
     table.push_back({.keyword = "LIMIT_USAGE",
-                     .params = {{Spec::kPropRef, 0.0f, 0.0f, true}, GoalIntSpec(1, 500)},
+                     .params = {{GoalSpec::kPropRef, 0.0f, 0.0f, true}, GoalIntSpec(1, 500)},
                      .badParams = " needs params : prop, max usage. eg limit_usage[dryer, 10]",
                      .holdOut = true,
                      .propUsed = LimitUsageUsed});
@@ -643,7 +643,7 @@ std::vector<HSTGoalLogic> BuildGoalLogics()
                      .holdOut = true,
                      .tick = NoIdleTick});
     table.push_back({.keyword = "CHECKOUT_WINDOW",
-                     .params = {GoalIntSpec(1, 10), {Spec::kFloat, 0.0f, 0.0f, true}},
+                     .params = {GoalIntSpec(1, 10), {GoalSpec::kFloat, 0.0f, 0.0f, true}},
                      .badParams = " needs params : count, time. eg checkout_window[4, 20]",
                      .tick = CheckoutWindowTick,
                      .groupAtRegister = CheckoutWindowRegister});
@@ -661,7 +661,7 @@ std::vector<HSTGoalLogic> BuildGoalLogics()
                      .propUsed = CleanInARowUsed});
     table.push_back({.keyword = "NO_TRAY_FILL", .holdOut = true, .itemAdded = NoTrayFillAdded});
     table.push_back({.keyword = "CREATE_COMBI_WITH",
-                     .params = {{Spec::kItemList, 0.0f, 0.0f, true}, GoalIntSpec(1, 50)},
+                     .params = {{GoalSpec::kItemList, 0.0f, 0.0f, true}, GoalIntSpec(1, 50)},
                      .badParams = " needs params : item, count. eg create_combi_with[oil coke helmet, 5]",
                      .combinationCreated = CombiWithCreated});
     table.push_back({.keyword = "EVENT_CUSTOMER",
