@@ -210,3 +210,31 @@ TEST_F(HSTEventManagerTest, TheCountdownRestartsAndPauses)
     EXPECT_TRUE(Events().IsFinished());
     EXPECT_FALSE(Events().IsCompleted());
 }
+
+// The customer group reports what it was served and when it is done; the prop reports its
+// state changes.
+TEST_F(HSTEventManagerTest, GroupsAndPropsReportToTheEvent)
+{
+    StartGoal("serve_item[tea, 2]", 2);
+    group->GetNeeds().push_back("tea");
+    EXPECT_TRUE(group->OnService(bob));
+    EXPECT_EQ(Events().GetProgress(), 1);
+
+    StartGoal("customer_leave_not_below_heart[2]");
+    group->GetPatience().duration = 10.0f;
+    group->GetPatience().remaining = 1.0f;
+    group->ResetMemberStates("DONE");
+    group->SyncState();
+    EXPECT_TRUE(Events().IsFinished());
+    EXPECT_FALSE(Events().IsCompleted());
+
+    // The time in the old state restarts with each change.
+    StartGoal("table_state_time_less[dirty, 3]");
+    table->SetState("dirty", 0);
+    table->Tick(2.0f);
+    table->SetState("clean", 0);
+    table->SetState("dirty", 0);
+    table->Tick(2.0f);
+    Events().Tick(0.0f);
+    EXPECT_FALSE(Events().IsFinished());
+}
