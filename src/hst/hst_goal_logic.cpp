@@ -706,12 +706,12 @@ bool ReadGoalParams(const HSTGoalLogic& logic, const std::string& text, const HS
                     std::vector<HSTGoalParam>& out)
 {
     out.clear();
-    const std::vector<std::string> pieces = num::SplitNamesToVector(text);
-    if (pieces.size() != logic.params.size()) return false;
-    for (size_t i = 0; i < pieces.size(); ++i) {
+    const std::vector<std::string> texts = num::SplitNamesToVector(text);
+    if (texts.size() != logic.params.size()) return false;
+    for (size_t i = 0; i < texts.size(); ++i) {
         const HSTGoalParamSpec& spec = logic.params[i];
         HSTGoalParam param;
-        param.text = GoalTrimmed(pieces[i]);
+        param.text = GoalTrimmed(texts[i]);
         switch (spec.kind) {
         case HSTGoalParamSpec::kInt: param.number = static_cast<float>(num::ParseIntC(param.text)); break;
         case HSTGoalParamSpec::kFloat: param.number = num::ParseFloatC(param.text); break;

@@ -79,8 +79,8 @@ struct HSTGoalLogic {
 const HSTGoalLogic* FindGoalLogic(std::string_view keyword);
 // Every goal, in table order.
 const std::vector<HSTGoalLogic>& GetGoalLogics();
-// The parameter text split at "," and "|", each piece converted and held to its range. False
-// when the number of pieces does not match the goal. controller (may be null) replaces item and
+// The parameter text split at "," and "|", each text converted and held to its range. False
+// when the number of texts does not match the goal. controller (may be null) replaces item and
 // prop names.
 bool ReadGoalParams(const HSTGoalLogic& logic, const std::string& text, const HSTController* controller,
                     std::vector<HSTGoalParam>& out);
