@@ -116,24 +116,21 @@ bool HSTCheckFlag::OnStart()
 
 bool HSTTriggerEventProgress::OnStart()
 {
-    if (hst::HSTEventManager* events = FindEventManager(*this)) events->TriggerEventProgress();
+    if (hst::HSTEventManager* events = FindEventManager(*this)) events->AddProgress();
     finished_ = true;
     return true;
 }
 
 bool HSTResetCountdown::OnStart()
 {
-    if (hst::HSTEventManager* events = FindEventManager(*this)) {
-        events->countdown.remaining = events->countdown.duration;
-        events->countdown.paused = false;
-    }
+    if (hst::HSTEventManager* events = FindEventManager(*this)) events->RestartCountdown();
     finished_ = true;
     return true;
 }
 
 bool HSTPauseCountdown::OnStart()
 {
-    if (hst::HSTEventManager* events = FindEventManager(*this)) events->countdown.paused = pause_;
+    if (hst::HSTEventManager* events = FindEventManager(*this)) events->PauseCountdown(pause_);
     finished_ = true;
     return true;
 }

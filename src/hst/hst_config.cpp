@@ -44,7 +44,7 @@ gameflow::GameState* FindMapState()
 
 HSTProfile* HSTConfig::CreateProfile() { return new HSTProfile; }
 HSTController* HSTConfig::CreateController(HSTLevel* level) { return new HSTController(level); }
-HSTEventManager* HSTConfig::CreateEventManager(HSTLevel*) { return new HSTEventManager; }
+HSTEventManager* HSTConfig::CreateEventManager(HSTLevel* level) { return new HSTEventManager(level); }
 HSTGameUI* HSTConfig::CreateGameUI(HSTLevel* level) { return new HSTGameUI(level); }
 HSTStartLevelUI* HSTConfig::CreateStartLevelUI() { return nullptr; }
 HSTReplayLevelUI* HSTConfig::CreateReplayLevelUI() { return nullptr; }

@@ -182,6 +182,11 @@ public:
     // The item an order uses in place of this one (the item replacement table).
     virtual std::string GetReplacementOrderItem(const std::string& name) const { return GetReplacementItem(name); }
 
+    // ---- The event goal that shrinks the inventory (hst_goal_logic.cpp) ----
+    // Empties the slots from capacity on (each a discard the event manager hears), then lowers
+    // the capacity to it; a removal that fails keeps the slots from there on.
+    void ShrinkInventory(int32_t capacity);
+
     // ---- Table groups (hst_controller_inventory.cpp) ----
     HSTTableGroup* AddTableGroup(const num::HashedName& key, HSTProp* table);
     HSTTableGroup* AddSeatToTableGroup(const num::HashedName& key, HSTProp* seat);

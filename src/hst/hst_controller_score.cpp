@@ -83,8 +83,7 @@ void HSTController::OnGroupReachedRegister(HSTCustomerGroup& group)
     HSTEventManager* events = level_ ? level_->GetEventManager() : nullptr;
     if (events && level_ && level_->IsChallenge() &&
         level_->GetStageParameter().name == num::HashedName("reset_countdown_on_checkout")) {
-        events->countdown.remaining = events->countdown.duration;
-        events->countdown.paused = false;
+        events->RestartCountdown();
     }
     if (events) events->OnGroupAtRegister(&group);
     paymentQueue_.push_back(&group);

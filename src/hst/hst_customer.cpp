@@ -16,6 +16,7 @@
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_item_tables.h"
+#include "hst/hst_event_manager.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
@@ -387,7 +388,7 @@ void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName& state)
                                                                          : members_.front().actor->GetCurrentAction();
         if (action && (action->GetName() == kPaying || action->GetName() == kCashout)) action->MarkInterrupted();
     } else if (state == constants::kGroupDone) {
-        // The level has no event manager to tell yet.
+        if (HSTEventManager* events = level_ ? level_->GetEventManager() : nullptr) events->OnCustomerGroupDone(this);
         MarkMembersForRemoval();
         members_.clear();
         tableGroup_ = nullptr;

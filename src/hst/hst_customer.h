@@ -212,6 +212,9 @@ public:
     void SetPreferredCount(int32_t count) { preferredCount_ = count; }
     Shader* GetMaskShader() const { return maskShader_; }
 
+    // ---- Told apart by the event goals: a later group never takes an earlier one's serial ----
+    uint32_t GetSerial() const { return serial_; }
+
 protected:
     // Resets the state time and reacts to the state the members agreed on.
     virtual void OnGroupStateChanged(const num::HashedName& state);
@@ -252,6 +255,9 @@ protected:
     float stateTime_ = 0.0f;
     float waitedTime_ = 0.0f;
     bool orderShown_ = false;
+    // Counted from 1 for the process's life.
+    static inline uint32_t lastSerial_ = 0;
+    uint32_t serial_ = ++lastSerial_;
 };
 
 } // namespace hst

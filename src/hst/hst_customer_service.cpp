@@ -18,6 +18,7 @@
 #include "hst/hst_controller.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_item_tables.h"
+#include "hst/hst_event_manager.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"
 #include "scene/bones/vanim_instance.h"
@@ -82,7 +83,7 @@ bool HSTCustomerGroup::OnService(HSTActor*)
         for (int32_t slot = 0; slot < slots; ++slot) {
             const HSTItemInfo* item = used[static_cast<size_t>(slot)] ? nullptr : controller->GetInventoryItemInfo(slot);
             if (!item || item->Name.GetHash() != need.GetHash()) continue;
-            // The level has no event manager to hear of the item yet.
+            if (HSTEventManager* events = level_->GetEventManager()) events->OnService(item, this);
             served_.push_back(needs_[i]);
             delivered.push_back(needs_[i]);
             needs_.erase(needs_.begin() + static_cast<std::ptrdiff_t>(i));

@@ -49,6 +49,31 @@ void HudBox(const math::Vec2& corner, const math::Vec2& size, num::ColorARGB col
 
 HSTGameUI::~HSTGameUI() = default;
 
+void HSTMinigameUI::ResetGoals()
+{
+    std::fill(std::begin(goals_), std::end(goals_), 0.0f);
+    timer_ = 0.0f;
+    complete_ = false;
+    failed_ = false;
+}
+
+void HSTMinigameUI::SetGoalProgress(int32_t goal, float progress)
+{
+    if (goal >= 0 && goal < kMaxGoals) goals_[goal] = progress;
+}
+
+float HSTMinigameUI::GetGoalProgress(int32_t goal) const
+{
+    return goal >= 0 && goal < kMaxGoals ? goals_[goal] : 0.0f;
+}
+
+void HSTGameUI::FlyImage(const std::string& picture, const math::Vec2& start, const math::Vec2& end)
+{
+    ++imageFlights_;
+    LOG_MSG(MSG_COMMENT) << "HUD: " << picture << " flies from " << start.x << "," << start.y << " to " << end.x
+                         << "," << end.y;
+}
+
 std::string HSTGameUI::FormatClock(float secondsLeft)
 {
     const int64_t whole = secondsLeft > 0.0f ? static_cast<int64_t>(std::ceil(secondsLeft)) : 0;

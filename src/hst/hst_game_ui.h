@@ -26,7 +26,44 @@ class HSTLevel;
 class HSTMiniTimer;
 class HSTObj;
 class HSTProp;
+struct HSTEventInfo;
 struct HSTItemInfo;
+
+// The event panel as the event manager fills it: which event, each goal's progress, the time
+// bar, shown or not and how it ended. It keeps what it is told until its widgets come.
+class HSTMinigameUI {
+public:
+    static constexpr int32_t kMaxGoals = 10;
+
+    virtual ~HSTMinigameUI() = default;
+    void SetEventInfo(const HSTEventInfo* info) { eventInfo_ = info; }
+    const HSTEventInfo* GetEventInfo() const { return eventInfo_; }
+    virtual void Show() { open_ = true; }
+    virtual void Hide() { open_ = false; }
+    bool IsOpen() const { return open_; }
+    // Every goal back to 0, neither complete nor failed.
+    virtual void ResetGoals();
+    virtual void ShowComplete() { complete_ = true; failed_ = false; }
+    virtual void ShowFailed() { failed_ = true; complete_ = false; }
+    bool IsShownComplete() const { return complete_; }
+    bool IsShownFailed() const { return failed_; }
+    // An index outside the ring's ten goals is ignored.
+    virtual void SetGoalProgress(int32_t goal, float progress);
+    float GetGoalProgress(int32_t goal) const;
+    virtual void SetTimerProgress(float fraction) { timer_ = fraction; }
+    float GetTimerProgress() const { return timer_; }
+    // Where the badge sits on screen; diamonds fly from there.
+    math::Vec2 GetBadgePosition() const { return badgePosition_; }
+
+private:
+    const HSTEventInfo* eventInfo_ = nullptr;
+    float goals_[kMaxGoals] = {};
+    float timer_ = 0.0f;
+    math::Vec2 badgePosition_{0.9f, 0.1f};
+    bool open_ = false;
+    bool complete_ = false;
+    bool failed_ = false;
+};
 
 class HSTGameUI {
 public:
@@ -95,7 +132,22 @@ public:
     virtual math::Vec2 GetCoinTarget() const { return coinTarget_; }
     void SetCoinTarget(const math::Vec2& target) { coinTarget_ = target; }
 
+    // ---- The event panel and its rewards ----
+    HSTMinigameUI* GetMinigameUI() { return &minigameUI_; }
+    // A picture flies between two screen points; counted only until the flights come.
+    virtual void FlyImage(const std::string& picture, const math::Vec2& start, const math::Vec2& end);
+    int32_t CountImageFlights() const { return imageFlights_; }
+    math::Vec2 GetDiamondTarget() const { return diamondTarget_; }
+    // How many inventory slots the HUD shows once it refreshes.
+    virtual void SetSlotCount(int32_t count) { slotCount_ = count; }
+    int32_t GetSlotCount() const { return slotCount_; }
+    virtual void Refresh() {}
+
 protected:
+    HSTMinigameUI minigameUI_;
+    math::Vec2 diamondTarget_{0.1f, 0.05f};
+    int32_t imageFlights_ = 0;
+    int32_t slotCount_ = 0;
     math::Vec2 coinTarget_;
     HSTLevel* level_;
     std::vector<const HSTItemInfo*> pickups_;

@@ -466,7 +466,10 @@ void HSTLevel::GoToMapWithFade()
 bool HSTLevel::Clear() { return ClearImpl(false); }
 
 // The event manager has no progress steps yet.
-void HSTLevel::ReloadEventGoals() {}
+void HSTLevel::ReloadEventGoals()
+{
+    if (eventManager_) eventManager_->AddProgress();
+}
 
 // Levels are not edited in this build.
 void HSTLevel::OpenEditor() {}

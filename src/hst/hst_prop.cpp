@@ -14,6 +14,7 @@
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_event_manager.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop_tables.h"
 #include "scene/bones/vanim_instance.h"
@@ -182,6 +183,7 @@ bool HSTProp::Init(const std::string& data)
 void HSTProp::Tick(float frameTime)
 {
     HSTObj::Tick(frameTime);
+    timeInState_ += frameTime;
     if (anim_) anim_->Update(frameTime);
 }
 
@@ -220,6 +222,9 @@ void HSTProp::SetState(const std::string& name, int32_t)
 {
     num::HashedName wanted(name);
     if (info_ && !info_->States.empty() && !info_->States.Find(wanted)) wanted = info_->States.front().name;
+    if (HSTEventManager* events = level_ ? level_->GetEventManager() : nullptr)
+        events->OnPropStateChanged(state_.GetName(), wanted.GetName(), timeInState_);
+    timeInState_ = 0.0f;
     state_ = wanted;
     stateInfo_ = state_.IsEmpty() ? nullptr : HSTPropStateData::Instance().Find(state_.GetName());
     LoadAnimation();
@@ -253,6 +258,7 @@ void HSTProp::SetIsQueuedForUse(bool queued)
 void HSTProp::OnQueuedUseDone(HSTActor*, HSTObj*, int32_t)
 {
     SetIsQueuedForUse(false);
+    if (HSTEventManager* events = level_ ? level_->GetEventManager() : nullptr) events->OnPropUsed(this);
 }
 
 bool HSTProp::OnClick()

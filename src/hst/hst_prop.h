@@ -215,6 +215,12 @@ public:
     void SetAttention(bool on) { attention_ = on; }
     bool HasAttention() const { return attention_; }
 
+    // ---- Read by the event goals ----
+    // Seconds since the last state change.
+    float GetTimeInState() const { return timeInState_; }
+    // When not empty, shown in place of the state's animation.
+    const std::string& GetAnimOverride() const { return animOverride_; }
+
 protected:
     // BaseAnim + "_" + the state's PropAnim, else BaseAnim alone; nothing (and one logged line
     // per name) when neither exists.
@@ -235,6 +241,8 @@ protected:
     bool activating_ = false;
     std::unique_ptr<HSTBubble> bubble_;
     bool attention_ = false;
+    float timeInState_ = 0.0f;
+    std::string animOverride_;
 };
 
 } // namespace hst

@@ -1,0 +1,76 @@
+// The script world with an event manager and a HUD: events and event actions written as the
+// tests need them, the process clock stepped by hand and a current profile for the diamonds.
+#pragma once
+
+#include "core/keywords.h"
+#include "core/timer.h"
+#include "hst/hst_event_manager.h"
+#include "hst/hst_event_tables.h"
+#include "hst/hst_game_ui.h"
+#include "hst/hst_save_data.h"
+#include "hst_script_fixture.h"
+
+#include <string>
+
+namespace hsttest {
+
+class HSTEventTest : public HSTScriptTest {
+public:
+    void SetUp() override
+    {
+        HSTScriptTest::SetUp();
+        UseStepClock();
+        ::Keywords::SetProfileSource(&profileSource);
+        hst::HSTSaveData& save = hst::HSTSaveData::Instance();
+        save.Clear();
+        save.SetProfile(hst::HSTSaveData::CreateProfile("p"), 0);
+        save.SelectProfile(0);
+        WriteActions("");
+    }
+    void TearDown() override
+    {
+        hst::HSTSaveData::Instance().Clear();
+        ::Keywords::SetProfileSource(nullptr);
+        HSTScriptTest::TearDown();
+    }
+    void OnWorldReset() override
+    {
+        level->SetGameUI(new hst::HSTGameUI(level.get()));
+        level->SetEventManager(new hst::HSTEventManager(level.get()));
+    }
+
+    // Entries of the event table, "{ Name = ... }, ...".
+    void WriteEvents(const std::string& entries)
+    {
+        WriteData(hst::HSTEventData::kFile, "Events = { " + entries + " }");
+        hst::HSTEventData::Instance().Load();
+    }
+    void WriteActions(const std::string& entries)
+    {
+        WriteData(hst::HSTEventActionData::kFile, "EventActions = { " + entries + " }");
+        hst::HSTEventActionData::Instance().Load();
+    }
+    // One event "goal" with the logic text and the goal parts, started as play starts.
+    void StartGoal(const std::string& logic, int32_t parts = 1, const std::string& more = "")
+    {
+        WriteEvents("{ Name = \"goal\", InternalLogic = \"" + logic + "\", GoalParts = " + std::to_string(parts) +
+                    more + " }");
+        ResetWorld();
+        Start("goal");
+    }
+    bool Start(const std::string& name)
+    {
+        const bool known = Events().Init(num::HashedName(name));
+        Events().InitLogic();
+        Events().OnEnterLevel();
+        return known;
+    }
+
+    hst::HSTEventManager& Events() { return *level->GetEventManager(); }
+    hst::HSTMinigameUI& Panel() { return *level->GetGameUI()->GetMinigameUI(); }
+    int32_t Score() { return Controller().GetScore(); }
+
+    FirstProfileKeywords profileSource;
+};
+
+} // namespace hsttest
