@@ -181,10 +181,13 @@ TEST_F(HSTControllerScoreTest, ACheckoutRestartsTheCountdownOnlyOnItsOwnChalleng
         stage.Logic = c.logic;
         level->SetStage(&stage);
         level->ApplyStageLogic();
-        events->countdown = {8.0f, 3.0f, true};
+        hst::HSTGoalState& goal = events->GetGoalState();
+        goal.countdown.duration = 8.0f;
+        goal.countdown.remaining = 3.0f;
+        goal.countdownPaused = true;
         controller->OnGroupReachedRegister(*payer);
-        EXPECT_FLOAT_EQ(events->countdown.remaining, c.restarts ? 8.0f : 3.0f);
-        EXPECT_EQ(events->countdown.paused, !c.restarts);
+        EXPECT_FLOAT_EQ(goal.countdown.remaining, c.restarts ? 8.0f : 3.0f);
+        EXPECT_EQ(goal.countdownPaused, !c.restarts);
         level->SetStage(nullptr);
     }
 }
