@@ -24,7 +24,16 @@ constexpr uint64_t kSixtiethMicros = 1000000 / 60;
 // Ten minutes of frames: groups still in the salon at closing time wait out their patience.
 constexpr int kTenMinutes = 10 * 60 * 60;
 
-class ZELGameStateTest : public zeltest::ZELRoadTest {};
+class ZELGameStateTest : public zeltest::ZELRoadTest {
+protected:
+    // The level's rules are under test, not the pixels: no software rasteriser for ten
+    // minutes of frames.
+    void SetUp() override
+    {
+        zeltest::ZELRoadTest::SetUp();
+        recordOnly = true;
+    }
+};
 
 // Stands in for the map screen: counts how often the flow brings it up.
 class CountingMapState : public gameflow::GameState {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/zel_app.h"
+#include "graphics/recording_graphics.h"
 #include "game/zel_gallery.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
@@ -35,12 +36,20 @@ protected:
     static constexpr int kMaxFrames = 3000;
     // A test may step finer than the default frame.
     uint64_t frameMicros = kFrameMicros;
+    // Set before Launch: draw into a recording renderer instead of the GL device.
+    bool recordOnly = false;
 
     void SetUp() override { zeltest::BeginRoad(dir.File("share"), testsupport::SourceDir() + "/data"); }
-    void TearDown() override { zeltest::EndRoad(application, started); }
+    void TearDown() override
+    {
+        zeltest::EndRoad(application, started);
+        if (dynamic_cast<RecordingGraphics*>(Graphics::GetInstance())) Graphics::Destroy();
+    }
 
     void Launch(const std::string& commandLine = "w[960],h[540]", std::unique_ptr<DisplayBackend> display = nullptr)
     {
+        // Rules tests need no pixels: a recording renderer spares them the software rasteriser.
+        if (recordOnly) Graphics::Create(std::make_unique<RecordingGraphics>());
         window = new ZELRoadWindow(std::move(display));
         application = ZELApp::Launch(window, "Zel", ZELApp::kDefaultWidth, ZELApp::kDefaultHeight, commandLine,
                                      dir.File("zel.log"));
@@ -64,6 +73,10 @@ protected:
     bool Frame()
     {
         zeltest::RoadClock() += frameMicros;
+        // The recording renderer keeps only the last frame's calls.
+        if (recordOnly) {
+            if (auto* recording = dynamic_cast<RecordingGraphics*>(Graphics::GetInstance())) recording->ClearCalls();
+        }
         running = application->Tick();
         ++frames;
         Observe();

@@ -441,6 +441,8 @@ TEST_F(ZELRoadTest, PlayOpensTheDemoSalonWhereTheFirstGroupComesAtOnce)
 // and a customer walks in from the door. When the stage's time is up the menu returns.
 TEST_F(ZELRoadTest, TheTestSalonHasACustomerWalkInUntilTheTimeIsUp)
 {
+    // The salon's drawing on GL is the neighbouring tests'; this one plays it to closing time.
+    recordOnly = true;
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
     ASSERT_NO_FATAL_FAILURE(OpenTestSalonFromMenu());

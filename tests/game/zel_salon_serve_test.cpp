@@ -35,6 +35,12 @@ constexpr int kMinute = 60 * 30;
 
 class ZELSalonServeTest : public zeltest::ZELRoadTest {
 protected:
+    // The rules are under test, not the pixels; the road tests draw the salon on GL.
+    void SetUp() override
+    {
+        zeltest::ZELRoadTest::SetUp();
+        recordOnly = true;
+    }
     // The test salon from the gallery, settled and past any cutscene it opens with; atMenu runs
     // on the menu before that, inIntro once the intro runs (before any group comes).
     void OpenSalon(const std::function<void()>& atMenu = {}, const std::function<void()>& inIntro = {})
