@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/hashed_name.h"
 
 namespace hst {
 
 class HSTCustomerGroup;
+class HSTProp;
 struct HSTItemInfo;
 
 class HSTEventManager {
@@ -57,6 +59,9 @@ public:
     virtual void OnItemRemoved(const HSTItemInfo* item, bool discarded) {}
     virtual void OnFullOrder() {}
     virtual void OnGroupAtRegister(HSTCustomerGroup* group) {}
+    // ---- What props report ----
+    virtual void OnPropStateChanged(const std::string& oldState, const std::string& newState, float timeInState) {}
+    virtual void OnPropUsed(HSTProp* prop) {}
 
     Countdown countdown;
     bool hasEvent = false;

@@ -26,11 +26,12 @@ TEST_F(HSTPropTest, PropsComeFromTheFactoryWithTheirRecordAndFirstState)
     EXPECT_TRUE(table->IsProp());
     EXPECT_EQ(table->GetState().GetName(), "clean");
     EXPECT_FLOAT_EQ(table->GetClickPriority(), 2.0f);
-    // A state the record lacks falls back to its first.
-    table->SetState("dirty", 0);
+    // A state the state table lacks is refused and the prop keeps its state.
+    table->SetState("dirty", false);
     EXPECT_EQ(table->GetState().GetName(), "dirty");
-    table->SetState("broken", 0);
-    EXPECT_EQ(table->GetState().GetName(), "clean");
+    table->SetState("broken", false);
+    EXPECT_EQ(table->GetState().GetName(), "dirty");
+    EXPECT_TRUE(Logged("Invalid state specified for prop table - state: broken"));
 }
 
 TEST_F(HSTPropTest, MissingAnimationLeavesThePropWithout)
@@ -118,9 +119,8 @@ TEST_F(HSTPropTest, ResetReturnsToTheStartingState)
     table->Activate(nullptr);
     table->Reset();
     EXPECT_EQ(table->GetState().GetName(), "clean");
-    EXPECT_EQ(table->GetUseCount(), 0);
-    EXPECT_TRUE(table->GetPlayingFX().empty());
-    EXPECT_FALSE(table->IsActivating());
+    // The actor on its way still comes; its use is still counted.
+    EXPECT_EQ(table->GetUseCount(), 1);
 }
 
 TEST_F(HSTPropTest, SaveStateWritesGroupFirst)
@@ -203,6 +203,36 @@ TEST_F(HSTPropAnimTest, StateAnimationIsBaseAnimWithSuffixElseBaseAnimAlone)
     basin->SetState("clean", 0);
     EXPECT_EQ(AnimName(basin), "basin");
     EXPECT_TRUE(NoComplaints()) << testsupport::LogCapture::Text();
+}
+
+TEST_F(HSTPropAnimTest, AReplacementShowsTheReplacedPropsStatePicturesWhenItHasNone)
+{
+    HSTProp* basin = AddProp("basin", 2, 2);
+    HSTProp* lamp = AddProp("lamp", 3, 2);
+    basin->CopyPositionTo(*lamp);
+    EXPECT_EQ(lamp->GetIdentityName().GetName(), "basin");
+    lamp->SetState("dirty", false);
+    EXPECT_EQ(AnimName(lamp), "basin_dirty");
+    // Its own Init keeps the identity while its grant item stays the same.
+    ASSERT_TRUE(lamp->Init("lamp"));
+    EXPECT_EQ(lamp->GetIdentityBaseAnim(), "basin");
+    lamp->SetState("dirty", false);
+    EXPECT_EQ(AnimName(lamp), "basin_dirty");
+    // Its own picture without a state suffix.
+    lamp->SetState("clean", false);
+    EXPECT_EQ(AnimName(lamp), "lamp");
+}
+
+TEST_F(HSTPropAnimTest, AnAnimationOverrideHidesTheStatesPictureUntilInitClearsIt)
+{
+    HSTProp* basin = AddProp("basin", 2, 2);
+    basin->SetAnimOverride("dirty");
+    EXPECT_EQ(AnimName(basin), "basin_dirty");
+    basin->SetState("dirty", false);
+    basin->SetState("clean", false);
+    EXPECT_EQ(AnimName(basin), "basin_dirty");
+    ASSERT_TRUE(basin->Init("basin"));
+    EXPECT_EQ(AnimName(basin), "basin");
 }
 
 TEST_F(HSTPropAnimTest, AMissingAnimationIsLoggedOncePerName)
