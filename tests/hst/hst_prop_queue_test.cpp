@@ -22,11 +22,28 @@ const char* kQueueStates = R"(PropStates = {
   { Name = "idle", Target = "staff", OnUse = "t_instant[walk], t_instant[use]" },
 })";
 
+// A stock that conditions ask about and that may take over the end of an activation.
+class StockLogic : public hst::HSTPropLogic {
+public:
+    using HSTPropLogic::HSTPropLogic;
+    int32_t GetValue() const override { return stock; }
+    bool OnActivateComplete() override { return takesActivation; }
+    static inline int32_t stock = 0;
+    static inline bool takesActivation = false;
+};
+
 class HSTPropQueueTest : public HSTPropScriptTest {
 protected:
     void SetUp() override
     {
         HSTPropScriptTest::SetUp();
+        hst::HSTPropLogic::Register(
+            "t_stock", [](HSTProp* prop) -> hst::HSTPropLogic* { return new StockLogic(prop); }, true);
+        std::string props = kWorldProps;
+        props.insert(props.rfind('}'), R"(  { Name = "stockpile", States = "idle", ActiveLogic = "t_stock" },
+)");
+        WriteData(hst::HSTPropData::kFile, props);
+        hst::HSTPropData::Instance().Load();
         WriteData(hst::HSTPropStateData::kFile, kQueueStates);
         hst::HSTPropStateData::Instance().Load();
         ResetWorld();
@@ -241,6 +258,34 @@ TEST_F(HSTPropQueueTest, ConditionsJoinStatementsStrictlyLeftToRight)
             EXPECT_FALSE(LoggedTrouble()) << c.text << "\n" << Log();
         }
     }
+}
+
+TEST_F(HSTPropQueueTest, ALogicAnswersItsFourWordsAndMayTakeOverTheEndOfAnActivation)
+{
+    HSTProp* pile = AddProp("stockpile", 20, 20);
+    ASSERT_NE(pile, nullptr);
+    struct Case {
+        const char* text;
+        int32_t stock;
+        bool result;
+    };
+    const Case cases[] = {
+        {"refill_hasitems", 1, true},    {"refill_hasitems", 0, false},   {"!refill_hasitems", 0, true},
+        {"!refill_hasitems", 1, false},  {"psc_has_progress", 5, true},   {"!psc_has_progress", 0, true},
+        {"!psc_has_progress", -2, true}, {"refill_hasitems x", 5, false},
+    };
+    for (const Case& c : cases) {
+        StockLogic::stock = c.stock;
+        EXPECT_EQ(pile->EvaluateCondition(c.text), c.result) << c.text << " " << c.stock;
+    }
+
+    pile->SetStateActions("idle", HSTProp::kOnActivateComplete, "t_step[after]");
+    StockLogic::takesActivation = true;
+    pile->OnActivateComplete();
+    EXPECT_TRUE(pile->GetPendingActions().empty());
+    StockLogic::takesActivation = false;
+    pile->OnActivateComplete();
+    EXPECT_EQ(PendingParams(pile), std::vector<std::string>{"after"});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/write_lua.h"
 #include "hst/hst_actor.h"
 #include "hst_pose_fixture.h"
+#include "hst_prop_script_fixture.h"
 #include "hst_world_fixture.h"
 #include "scene/bones/vanim_cache.h"
 #include "scene/bones/vanim_instance.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,29 @@ TEST_F(HSTPropAnimTest, AnAnimationOverrideHidesTheStatesPictureUntilInitClearsI
     EXPECT_EQ(AnimName(basin), "basin_dirty");
     ASSERT_TRUE(basin->Init("basin"));
     EXPECT_EQ(AnimName(basin), "basin");
+}
+
+TEST_F(HSTPropAnimTest, TheEndOfTheAnimationDropsTheQueueForItsListOnce)
+{
+    hst::HSTPropAction::Register("t_step", &MakeTraceStep);
+    hst::HSTPropAction::Register("t_hold", &MakeTraceHold);
+    WriteData(hst::HSTPropStateData::kFile, R"(PropStates = {
+        { Name = "clean", OnAnimationComplete = "t_step[done]" }, { Name = "dirty", PropAnim = "dirty" } })");
+    hst::HSTPropStateData::Instance().Load();
+    HSTProp* basin = AddProp("basin", 2, 2);
+    ASSERT_NE(basin->GetAnimation(), nullptr);
+    basin->AddActions("t_hold[run], t_step[next]", basin, false, "");
+    ActionTrace().clear();
+    // The looping picture ends every half second; only its first end is handled.
+    for (int i = 0; i < 30; ++i) basin->Tick(0.1f);
+    const std::vector<std::string>& trace = ActionTrace();
+    const auto count = [&trace](const std::string& line) { return std::count(trace.begin(), trace.end(), line); };
+    EXPECT_EQ(count("prop start run"), 1);
+    EXPECT_EQ(count("prop end run"), 1);
+    EXPECT_EQ(count("prop delete next"), 1);
+    EXPECT_EQ(count("prop start next"), 0);
+    EXPECT_EQ(count("prop start done"), 1);
+    EXPECT_EQ(count("prop end done"), 1);
 }
 
 TEST_F(HSTPropAnimTest, AMissingAnimationIsLoggedOncePerName)
