@@ -273,7 +273,8 @@ bool ZELSalonTestState::ClickObject(hst::HSTObj* picked)
     const bool heard = level_->ConsumeClickWatch(picked);
     if (heard && !helperWatch) return true;
     auto* prop = dynamic_cast<hst::HSTProp*>(picked);
-    return (prop && prop->OnClick()) || heard;
+    if (prop) prop->OnClick(picked->GetPosition(), false);
+    return prop != nullptr || heard;
 }
 
 void ZELSalonTestState::RestartIdleActors(float dt)

@@ -288,7 +288,7 @@ void HSTActivateObj::OnFinish()
         if (interrupted_) {
             if (HSTPropLogic* logic = prop->GetLogic()) logic->OnActivationInterrupted();
         } else if (prop->GetState() == expectedState_) {
-            prop->CompleteActivation();
+            prop->OnActivateComplete();
         }
     }
     StopSound();

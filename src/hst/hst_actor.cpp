@@ -921,7 +921,7 @@ void HSTActor::Notify(int32_t argument)
 
 void HSTActor::NotifyPropUse(HSTProp* prop)
 {
-    if (prop) prop->RunActionScript(HSTProp::kUseScript, nullptr);
+    if (prop) prop->Activate(nullptr);
     for (auto& logic : logics_) logic->OnPropUsed(prop);
 }
 

@@ -105,7 +105,7 @@ void HSTActorLogicDefer::OnClick(int32_t)
         prop = props.front();
         targetSerial_ = prop->GetSerial();
     }
-    if (prop->GetLogic()) prop->OnClick({}, 0);
+    if (prop->GetLogic()) prop->OnClick({}, false);
 }
 
 bool HSTActorLogicDefer::IsClickable() const

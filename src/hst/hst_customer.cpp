@@ -364,7 +364,7 @@ void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName& state)
     stateTime_ = 0.0f;
     HSTProp* table = GetTableProp();
     if (state == constants::kGroupWaiting) {
-        if (!providedItems_.empty() && table) table->SetPlacedItem(providedItems_.front());
+        if (!providedItems_.empty() && table) table->AttachItem(providedItems_.front());
         UpdateOrderBubble();
         if (!needs_.empty()) orderStartTime_ = level_->GetNow();
         // The player cannot see what to bring: the patience runs out unseen.
@@ -380,7 +380,7 @@ void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName& state)
             bubble_->SetPatience(GetPatienceHearts(), GetHeartTimeLeft());
         }
     } else if (state == constants::kGroupWorking) {
-        if (table) table->SetPlacedItem(nullptr);
+        if (table) table->AttachItem(nullptr);
     } else if (state == constants::kGroupPaid) {
         static const num::HashedName kPaying("paying");
         static const num::HashedName kCashout("go_cashier_cashout");
@@ -493,7 +493,7 @@ void HSTCustomerGroup::ReleaseTable()
     if (!tableGroup_) return;
     if (level_ && level_->GetController()) {
         RestartTimer(tableGroup_);
-        if (tableGroup_->table) tableGroup_->table->SetPlacedItem(nullptr);
+        if (tableGroup_->table) tableGroup_->table->AttachItem(nullptr);
     }
 }
 

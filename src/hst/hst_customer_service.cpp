@@ -188,7 +188,7 @@ bool HSTCustomerGroup::OnClick(HSTProp* prop)
         HSTActor* player = level_->GetActor(num::HashedName("self"), false);
         if (!player) return true;
         HSTProp* table = GetTableProp();
-        if (table && table->GetPlacedItem())
+        if (table && table->GetAttachedItem())
             player->AddActions(logic_ ? logic_->OnCollect : std::string(), table, false, "hst::HSTCustomerGroup::OnClick");
         player->AddActions(logic_ ? logic_->OnServe : std::string(), table, false, "hst::HSTCustomerGroup::OnClick");
         if (prop) {
@@ -207,7 +207,7 @@ bool HSTCustomerGroup::RefusesActor(HSTActor* actor)
     if (!actor) return false;
     if (actor->IsInGroup(kServiceSelfHash) && state_ == constants::kGroupWaiting) {
         HSTProp* table = GetTableProp();
-        if (table && table->GetPlacedItem()) return !CollectPlacedItem(actor);
+        if (table && table->GetAttachedItem()) return !CollectPlacedItem(actor);
         return !OnService(actor);
     }
     return state_ == constants::kGroupWorking || state_ == constants::kGroupWaiting ||
@@ -219,9 +219,9 @@ bool HSTCustomerGroup::CollectPlacedItem(HSTActor*)
 {
     HSTController* controller = level_ ? level_->GetController() : nullptr;
     HSTProp* table = GetTableProp();
-    if (!controller || !table || !table->GetPlacedItem()) return false;
-    if (controller->AddInventoryItem(table->GetPlacedItem(), table)) {
-        table->SetPlacedItem(nullptr);
+    if (!controller || !table || !table->GetAttachedItem()) return false;
+    if (controller->AddInventoryItem(table->GetAttachedItem(), table)) {
+        table->AttachItem(nullptr);
     } else if (HSTGameUI* ui = level_->GetGameUI()) {
         ui->DropPendingItem(false);
     }

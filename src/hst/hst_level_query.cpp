@@ -206,7 +206,7 @@ void HSTLevel::FindPropsByText(const std::string& text, std::vector<HSTProp*>& o
 {
     out.reserve(out.size() + 10);
     ForEachQueryProp(objects_, [&](HSTProp& prop, const HSTPropInfo& info) {
-        const HSTItemInfo* item = matchItemSprite ? prop.GetPlacedItem() : nullptr;
+        const HSTItemInfo* item = matchItemSprite ? prop.GetAttachedItem() : nullptr;
         if (info.Name.GetName().find(text) != std::string::npos ||
             (item && item->FinalSprite.find(text) != std::string::npos) ||
             (matchPropName && prop.GetData().find(text) != std::string::npos)) {

@@ -85,12 +85,13 @@ void HSTPlayMode::Tick(float& dt)
     }
 }
 
-bool HSTPlayMode::OnObjectClick(HSTObj* obj, const math::Vec2&)
+bool HSTPlayMode::OnObjectClick(HSTObj* obj, const math::Vec2& point)
 {
     if (!obj) return false;
     if (obj->IsProp()) {
         auto* prop = dynamic_cast<HSTProp*>(obj);
-        return prop && prop->OnClick();
+        if (prop) prop->OnClick(point, false);
+        return prop != nullptr;
     }
     if (!obj->IsActor()) return false;
     auto* actor = dynamic_cast<HSTActor*>(obj);
@@ -100,7 +101,7 @@ bool HSTPlayMode::OnObjectClick(HSTObj* obj, const math::Vec2&)
     // A customer stands for the table the group sits at.
     const HSTTableGroup* table = group->GetTableGroup();
     if (!table || !table->table) return false;
-    table->table->OnClick();
+    table->table->OnClick(point, false);
     return true;
 }
 

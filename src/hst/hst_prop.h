@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,20 +11,18 @@
 
 #include "core/factory.h"
 #include "core/hashed_name.h"
+#include "core/math_easing.h"
 #include "hst/hst_obj.h"
-
-namespace bones {
-class VAnimInstance;
-}
+#include "hst/hst_prop_tables.h"
+#include "scene/bones/vanim_instance.h"
 
 namespace hst {
 
 class HSTActor;
 class HSTBubble;
 class HSTProp;
+class HSTPropAction;
 struct HSTItemInfo;
-struct HSTPropInfo;
-struct HSTPropStateInfo;
 
 // What a prop does beyond its scripts, named by the record's ActiveLogic ("seat", "table").
 class HSTPropLogic {
@@ -66,6 +65,13 @@ public:
     virtual void OnOtherPropActivated(HSTProp* other) {}
     // The activation of this prop ended early.
     virtual void OnActivationInterrupted() {}
+    // The prop's own hooks: its tick, a state change, the end of its animation, the end of an
+    // activation (true: the logic takes it over) and the count its conditions ask about.
+    virtual void Tick(float dt) {}
+    virtual void OnStateChanged(const num::HashedName& state) {}
+    virtual void OnAnimationComplete() {}
+    virtual bool OnActivateComplete() { return false; }
+    virtual int32_t GetValue() const { return 0; }
 
     HSTProp* GetProp() const { return prop_; }
     // Use tile = the prop's tile + the unpacked offset.
@@ -132,39 +138,105 @@ public:
 
 class HSTProp : public HSTObj {
 public:
-    // The action script an actor runs when it uses a prop.
-    static constexpr int32_t kUseScript = 5;
+    // The state events GetStateActions and SetStateActions address.
+    enum StateEvent : int32_t {
+        kOnUse = 0,
+        kOnClick = 1,
+        kOnActivateComplete = 2,
+        kOnAnimationComplete = 3,
+        kOnEnterState = 4,
+        kOnActivate = 5,
+        kOnVacate = 6,
+    };
+    // Retired actions kept for the debug display.
+    static constexpr size_t kMaxFinishedActions = 10;
 
     explicit HSTProp(HSTLevel* level);
     ~HSTProp() override;
 
-    // The data is the prop record's name; false when the table has no such record. Takes the
-    // record's click priority and sort offset and enters its first state.
+    // ---- Record, states and logic (hst_prop_state.cpp) ----
+    // The data is the prop record's name; false when the table has no such record or its first
+    // state is missing from the state table. Enters the first state and runs its OnEnterState.
     bool Init(const std::string& data) override;
     void Tick(float frameTime) override;
-    // The animation, when there is one, at the prop's position.
+    // The animation, when there is one, at the prop's position, then the running action's part.
     void Render(const math::Vec2& cameraOffset, float zoom) override;
+    // The running action's overlay.
+    void RenderOverlay(const math::Vec2& cameraOffset, float zoom) override;
     // "Group" first, then the common keys.
     bool SaveState(script::WriteLua& writer) override;
     bool LoadState(script::ReadLua& reader) override;
-    // Back to the first state, with no placed item, no queued use, no effects and no activation.
+    // Gives another prop this one's group and identity.
+    void CopyPositionTo(HSTObj& other) const override;
+    // No queued use, no highlight, glow or bounce, no bubble.
+    void ClearInteraction();
+    void Pause() override;
+    void Resume() override;
+    void SetColor(num::ColorARGB colour) override;
+    // Drops the action queue, resets the logic and enters the first state again.
     void Reset() override;
 
-    const HSTPropInfo* GetInfo() const { return info_; }
-    const HSTPropStateInfo* GetStateInfo() const { return stateInfo_; }
-    const num::HashedName& GetState() const { return state_; }
-    // Switches to the named state of the record (its first state when the record lacks it) and
-    // its record of the prop-state table (null when the table lacks it); the animation follows.
-    virtual void SetState(const std::string& name, int32_t flags);
-    // Runs one of the state's action scripts on the target actor (null: no target). The
-    // scripts are not run yet: the call is only logged.
-    virtual void RunActionScript(int32_t index, HSTActor* target);
-    // The record's logic, created on first request; null when it names none or an unknown kind.
+    // Same state without force: nothing happens. A state the table lacks: logged, unchanged.
+    void SetState(const std::string& name, bool force);
+    void ReenterState();
+    // The logic, created on the first request after Init; null when the record names none.
     HSTPropLogic* GetLogic();
-    // The player's click on the prop with the objects it carries. The play mode's click rules
-    // are not built yet: the click is only logged.
-    virtual void OnClick(const std::vector<HSTObj*>& objects, int32_t argument);
+    // Replaces the logic by a fresh one from the record; false when none was made.
+    virtual bool CreateLogic(bool force);
+    virtual void RefreshAnimation();
+    // The state's action list of the event, or the override SetStateActions stored.
+    virtual std::string GetStateActions(int32_t event) const;
+    virtual void SetStateActions(const std::string& state, int32_t event, const std::string& actions);
+    void SetAnimOverride(const std::string& name);
 
+    const HSTPropInfo* GetInfo() const { return info_; }
+    // The current state's record, a copy that upgrade effects change in place.
+    const HSTPropStateInfo* GetStateInfo() const { return info_ ? &state_ : nullptr; }
+    HSTPropStateInfo& GetCurrentState() { return state_; }
+    const num::HashedName& GetState() const { return state_.Name; }
+    const num::HashedName& GetInitialState() const { return initialState_; }
+    float GetTimeInState() const { return timeInState_; }
+    const std::string& GetPropName() const { return propName_; }
+    const num::HashedName& GetIdentityName() const { return identityName_; }
+    const std::string& GetIdentityBaseAnim() const { return identityBaseAnim_; }
+    const std::string& GetLocalEffectName() const { return localEffectName_; }
+    void SetLocalEffectName(const std::string& name) { localEffectName_ = name; }
+
+    // ---- Use queue, clicks, action lists and conditions (hst_prop_queue.cpp) ----
+    // Parses an action list of prop actions and actor actions with context swaps; answers the
+    // first prop action it created. Build-only chains the prop actions and queues nothing.
+    HSTPropAction* AddActions(const std::string& list, HSTObj* context, bool buildOnly, const std::string& label);
+    // Queues the action, linked after the last queued one unless it starts a new set.
+    bool PushAction(HSTPropAction* action, bool startsNewSet, const std::string& label);
+    // Chains the actions and queues them right after after's set (at the end without after).
+    void InsertActions(const std::vector<HSTPropAction*>& actions, HSTPropAction* after, const std::string& label);
+    virtual void RemoveActionSet(HSTPropAction* first);
+    virtual void OnActionFinished(HSTPropAction* action);
+    // The player's click: the logic first, then the state's OnClick list; the state's Target
+    // actor is sent to use the prop (right after its current action with queueNext).
+    virtual void OnClick(const math::Vec2& point, bool queueNext);
+    virtual void DoUse(HSTActor* actor);
+    virtual void OnUseCompleted();
+    // Counts a use up or down, on every prop of the prop's table group too; never below 0.
+    virtual void SetIsQueuedForUse(bool queued);
+    virtual int32_t GetUsageQueueCount() const { return usageCount_; }
+    int32_t GetUseCount() const { return usageCount_; }
+    // The end of a use queued by a customer group: one use fewer. The callback form.
+    void OnQueuedUseDone(HSTActor* actor, HSTObj* object, int32_t value);
+    // An actor activates the prop: the state's OnActivate list.
+    virtual void Activate(HSTObj* context);
+    // The activation ran out in the state it began in: the logic or OnActivateComplete.
+    virtual void OnActivateComplete();
+    virtual bool EvaluateCondition(const std::string& text);
+    void AttachItem(const HSTItemInfo* item);
+    const HSTItemInfo* GetAttachedItem() const { return attachedItem_; }
+    // The running action's answer to an interruption; false while none runs.
+    virtual bool InterruptRunningAction();
+    HSTPropAction* GetRunningAction() const { return running_.get(); }
+    const std::vector<std::unique_ptr<HSTPropAction>>& GetPendingActions() const { return pending_; }
+    const std::vector<std::unique_ptr<HSTPropAction>>& GetFinishedActions() const { return finished_; }
+
+    // ---- Everything else ----
     // The table group the prop belongs to (the level file's "Group").
     const std::string& GetGroupName() const { return group_; }
     void SetGroupName(const std::string& group) { group_ = group; }
@@ -177,34 +249,14 @@ public:
     void SetMenuSlot(int32_t slot) { menuSlot_ = slot; }
     void SetGrantItem(const num::HashedName& item) { grantItem_ = item; }
 
-    // Interrupts the running prop action and answers its answer; false while none runs. Props
-    // run no prop actions yet.
-    virtual bool InterruptRunningAction() { return false; }
-
-    const HSTItemInfo* GetPlacedItem() const { return placedItem_; }
-    void SetPlacedItem(const HSTItemInfo* item) { placedItem_ = item; }
-    int32_t GetUseCount() const { return useCount_; }
-    // Queuing counts a use up; withdrawing counts one down, never below 0.
-    void SetIsQueuedForUse(bool queued);
-    // The end of the player's queued use: one use fewer. The callback form of the actions.
-    void OnQueuedUseDone(HSTActor* actor, HSTObj* object, int32_t value);
-    // The player's click: the logic's answer first; otherwise the state's OnClick list is
-    // queued on the player's actor ("self") with the prop as target, the prop queued for use
-    // until the list ends. False when nothing was done.
-    virtual bool OnClick();
-
     // Effects by name; the same name plays once.
     virtual void PlayFX(const std::string& name, float x, float y);
     virtual void StopFX(const std::string& name);
     const std::vector<num::HashedName>& GetPlayingFX() const { return playingFX_; }
 
-    // An actor starts the state's activation; CompleteActivation ends it.
-    virtual void Activate(HSTObj* context);
-    virtual void CompleteActivation();
-    bool IsActivating() const { return activating_; }
-
-    // The animation, or null when the record and state name none or it does not exist.
-    bones::VAnimInstance* GetAnimation() const { return anim_.get(); }
+    // The animation, or null when the record and state name none that exists.
+    bones::VAnimInstance* GetAnimation() { return anim_.HasAnimation() ? &anim_ : nullptr; }
+    const bones::VAnimInstance* GetAnimation() const { return anim_.HasAnimation() ? &anim_ : nullptr; }
     // The hit box in screen units under the level's camera.
     void GetScreenBounds(math::Vec2& outMin, math::Vec2& outMax) const;
 
@@ -214,35 +266,55 @@ public:
     // Whether the level's attention mark points at the prop.
     void SetAttention(bool on) { attention_ = on; }
     bool HasAttention() const { return attention_; }
+    bool IsGlowing() const { return glowing_; }
+    void SetGlow(bool on, float seconds);
 
-    // ---- Read by the event goals ----
-    // Seconds since the last state change.
-    float GetTimeInState() const { return timeInState_; }
     // When not empty, shown in place of the state's animation.
     const std::string& GetAnimOverride() const { return animOverride_; }
 
 protected:
-    // BaseAnim + "_" + the state's PropAnim, else BaseAnim alone; nothing (and one logged line
-    // per name) when neither exists.
-    void LoadAnimation();
+    // A stage's "override" entry for the entered state: the effect on the state's record.
+    // The upgrade system's effect records take it over; until then it changes nothing.
+    virtual void ApplyStateOverride(const num::HashedName& what, const std::string& how) {}
+    // Deletes every queued action.
+    void ClearPendingActions();
+    // The queue's step of the tick: finishes the running action, starts the next one.
+    void RunActionQueue(float dt);
+    // A table group's prop other than this one counted up or down.
+    static void ChangeUsageCount(HSTProp* prop, bool queued);
 
-    const HSTPropInfo* info_ = nullptr;
-    const HSTPropStateInfo* stateInfo_ = nullptr;
-    num::HashedName state_;
-    std::unique_ptr<HSTPropLogic> logic_;
-    bool logicTried_ = false;
-    const HSTItemInfo* placedItem_ = nullptr;
-    num::HashedName grantItem_;
     int32_t menuSlot_ = 0;
-    int32_t useCount_ = 0;
-    std::string group_;
-    std::unique_ptr<bones::VAnimInstance> anim_;
-    std::vector<num::HashedName> playingFX_;
-    bool activating_ = false;
+    std::map<std::string, std::map<int32_t, std::string>> stateActions_;
     std::unique_ptr<HSTBubble> bubble_;
-    bool attention_ = false;
-    float timeInState_ = 0.0f;
+    const HSTPropInfo* info_ = nullptr;
+    std::unique_ptr<HSTPropLogic> logic_;
+    std::string group_;
+    HSTPropStateInfo state_;
+    num::HashedName initialState_;
+    bones::VAnimInstance anim_;
+    const HSTItemInfo* attachedItem_ = nullptr;
+    std::unique_ptr<HSTPropAction> running_;
+    std::vector<std::unique_ptr<HSTPropAction>> pending_;
+    std::vector<num::HashedName> playingFX_;
+    bool animCompleteHandled_ = false;
+    bool glowing_ = false;
+    math::Counter glowTimer_;
+    math::Counter usePulseTimer_;
+    num::HashedName identityName_;
+    std::string identityBaseAnim_;
+    num::HashedName identityGrantItem_;
+    bool logicRequested_ = false;
+    int32_t usageCount_ = 0;
     std::string animOverride_;
+    std::string propName_;
+    bool bouncing_ = false;
+    float bounceRestY_ = 0.0f;
+    bool renderBoundsValid_ = false;
+    std::vector<std::unique_ptr<HSTPropAction>> finished_;
+    float timeInState_ = 0.0f;
+    std::string localEffectName_;
+    num::HashedName grantItem_;
+    bool attention_ = false;
 };
 
 } // namespace hst

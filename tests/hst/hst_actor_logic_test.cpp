@@ -21,10 +21,10 @@ namespace {
 class ClickTraceProp : public hst::HSTProp {
 public:
     using HSTProp::HSTProp;
-    void OnClick(const std::vector<hst::HSTObj*>& objects, int32_t argument) override
+    void OnClick(const math::Vec2&, bool queueNext) override
     {
-        ActionTrace().push_back("clicked " + GetData() + " " + std::to_string(GetTileX()) + " " +
-                                std::to_string(objects.size()) + " " + std::to_string(argument));
+        ActionTrace().push_back("clicked " + GetData() + " " + std::to_string(GetTileX()) + " 0 " +
+                                std::to_string(queueNext ? 1 : 0));
     }
 };
 

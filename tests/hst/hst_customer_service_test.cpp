@@ -204,12 +204,12 @@ TEST_F(HSTCustomerServiceTest, PaymentCompletesEveryoneAndFreesTheTable)
     ASSERT_NE(couple, nullptr);
     for (const auto& member : couple->GetMembers()) member.actor->ClearActionQueue();
     Step(kScriptFrame);
-    corner->SetPlacedItem(hst::HSTItemData::Instance().Find(std::string("tea")));
+    corner->AttachItem(hst::HSTItemData::Instance().Find(std::string("tea")));
     hst::HSTActor* leader = couple->GetLeader();
     couple->OnPaidCompleted(leader, nullptr, 0);
     for (const auto& member : couple->GetMembers()) EXPECT_EQ(Queued(member.actor), "t_record:complete");
     EXPECT_FALSE(TablesOf(corner)->inUse);
-    EXPECT_EQ(corner->GetPlacedItem(), nullptr);
+    EXPECT_EQ(corner->GetAttachedItem(), nullptr);
     EXPECT_EQ(couple->GetTableGroup(), nullptr);
     EXPECT_EQ(couple->GetMemberState(leader), num::HashedName("PAID_COMPLETE"));
 }
@@ -240,7 +240,7 @@ TEST_F(HSTCustomerServiceTest, TableClicksByState)
         ASSERT_NE(couple, nullptr);
         player->ClearActionQueue();
         Step(kScriptFrame);
-        if (c.placedItem) corner->SetPlacedItem(hst::HSTItemData::Instance().Find(std::string("tea")));
+        if (c.placedItem) corner->AttachItem(hst::HSTItemData::Instance().Find(std::string("tea")));
         couple->SetState(c.state);
         EXPECT_EQ(couple->OnClick(corner), c.used);
         EXPECT_EQ(Queued(player), c.player);
@@ -279,11 +279,11 @@ TEST_F(HSTCustomerServiceTest, PlayerAtAWaitingTableCollectsBeforeServing)
         couple->GetNeeds() = {"cake", "cake"};
         SetInventory(c.inventory);
         const hst::HSTItemInfo* tea = hst::HSTItemData::Instance().Find(std::string("tea"));
-        if (c.placedItem) corner->SetPlacedItem(tea);
+        if (c.placedItem) corner->AttachItem(tea);
         couple->SetState("WAITING");
         testsupport::LogCapture::Clear();
         EXPECT_EQ(couple->RefusesActor(player), c.refused);
-        EXPECT_EQ(corner->GetPlacedItem(), c.itemStays ? tea : nullptr);
+        EXPECT_EQ(corner->GetAttachedItem(), c.itemStays ? tea : nullptr);
         EXPECT_EQ(Inventory(), c.inventoryAfter);
         EXPECT_EQ(Logged("Pending item dropped from the front"), c.itemStays);
     }

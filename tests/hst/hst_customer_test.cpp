@@ -347,7 +347,7 @@ TEST_F(HSTCustomerGroupTest, AgreedStatesBringTheirReactions)
 
     Step(0.5f);
     agree("WAITING");
-    EXPECT_EQ(corner->GetPlacedItem(), napkin);
+    EXPECT_EQ(corner->GetAttachedItem(), napkin);
     ASSERT_NE(group.GetBubble(), nullptr);
     EXPECT_EQ(group.GetBubble()->GetText(), "item_cake item_bread");
     EXPECT_TRUE(group.GetBubble()->IsPartVisible("coin1"));
@@ -356,7 +356,7 @@ TEST_F(HSTCustomerGroupTest, AgreedStatesBringTheirReactions)
     EXPECT_TRUE(group.CanBeServed());
 
     agree("WORKING");
-    EXPECT_EQ(corner->GetPlacedItem(), nullptr);
+    EXPECT_EQ(corner->GetAttachedItem(), nullptr);
     EXPECT_FALSE(group.CanBeServed());
 
     group.SetPreferredCount(1);
@@ -389,7 +389,7 @@ TEST_F(HSTCustomerGroupTest, FailureSendsTheMembersAwayAndFreesTheTable)
 {
     hst::HSTCustomerGroup group(level.get());
     ASSERT_TRUE(group.Init("couple", "table"));
-    corner->SetPlacedItem(hst::HSTItemData::Instance().Find(std::string("tea")));
+    corner->AttachItem(hst::HSTItemData::Instance().Find(std::string("tea")));
     group.SetBubble(new hst::HSTBubble(level.get()));
     Step(0.1f);
     group.ResetMemberStates("failure");
@@ -397,7 +397,7 @@ TEST_F(HSTCustomerGroupTest, FailureSendsTheMembersAwayAndFreesTheTable)
     for (const auto& member : group.GetMembers()) EXPECT_EQ(Queued(member.actor), "t_record:fail");
     EXPECT_EQ(group.GetBubble(), nullptr);
     EXPECT_FALSE(TablesOf(corner)->inUse);
-    EXPECT_EQ(corner->GetPlacedItem(), nullptr);
+    EXPECT_EQ(corner->GetAttachedItem(), nullptr);
     EXPECT_FALSE(group.CanBeServed());
 }
 

@@ -19,9 +19,12 @@ const char* kClickProps = R"(Props = {
   { Name = "till", States = "idle", ActiveLogic = "cashier" },
 })";
 const char* kClickStates = R"(PropStates = {
-  { Name = "full", OnClick = "wait[0.2]" },
+  { Name = "full", OnUse = "wait[0.2]", Target = "self" },
   { Name = "empty" },
-  { Name = "clean", OnClick = "wait[0.2]" },
+  { Name = "clean", OnUse = "wait[0.2]", Target = "self" },
+  { Name = "dirty" },
+  { Name = "free" },
+  { Name = "idle" },
 })";
 
 // A group that answers clicks and visits as told and keeps what it was asked.
@@ -88,21 +91,20 @@ TEST_F(HSTPropClickTest, TheGroupAtATableTakesClicksOnItsTableAndSeats)
     struct Case {
         const char* prop;
         bool groupTakes;
-        bool handled;
         size_t queuedOnMe;
     };
-    // The group's "no" lets the table's own list run; the seat has none.
+    // The group's "no" lets the table's own use run; the seat has none.
     const Case cases[] = {
-        {"table", true, true, 0},
-        {"table", false, true, 2},
-        {"seat", true, true, 0},
-        {"seat", false, false, 0},
+        {"table", true, 0},
+        {"table", false, 2},
+        {"seat", true, 0},
+        {"seat", false, 0},
     };
     for (const Case& c : cases) {
         ResetWorld();
         guests->takesClick = c.groupTakes;
         hst::HSTProp* prop = std::string(c.prop) == "table" ? table : seat;
-        EXPECT_EQ(prop->OnClick(), c.handled) << c.prop << c.groupTakes;
+        prop->OnClick({}, false);
         EXPECT_EQ(guests->clicked, std::vector<hst::HSTProp*>{prop}) << c.prop;
         EXPECT_EQ(QueuedOn(me), c.queuedOnMe) << c.prop << c.groupTakes;
     }
@@ -110,32 +112,34 @@ TEST_F(HSTPropClickTest, TheGroupAtATableTakesClicksOnItsTableAndSeats)
     // A table no group uses runs its own list.
     ResetWorld();
     guests->SetTableGroup(nullptr);
-    EXPECT_TRUE(table->OnClick());
+    table->OnClick({}, false);
     EXPECT_TRUE(guests->clicked.empty());
     EXPECT_EQ(QueuedOn(me), 2u);
 }
 
-TEST_F(HSTPropClickTest, OtherClicksQueueTheStateListOnThePlayerUntilItEnds)
+TEST_F(HSTPropClickTest, OtherClicksSendTheStateTargetToUseThePropUntilItsListEnds)
 {
     ASSERT_NE(me, nullptr);
-    ASSERT_TRUE(sink->OnClick());
+    sink->OnClick({}, false);
     EXPECT_EQ(sink->GetUseCount(), 1);
     ASSERT_EQ(QueuedOn(me), 2u);
-    EXPECT_EQ(me->GetQueue().front()->GetObject(), sink) << "the list targets the clicked prop";
+    EXPECT_EQ(me->GetQueue().front()->GetObject(), sink) << "the use targets the clicked prop";
     EXPECT_EQ(QueuedOn(bob), 0u);
     Step(0.5f);
     EXPECT_EQ(QueuedOn(me), 0u);
     EXPECT_EQ(sink->GetUseCount(), 0);
 
     // No list in this state, and no player to run one: the click does nothing.
-    sink->SetState("empty", 0);
-    EXPECT_FALSE(sink->OnClick());
-    sink->SetState("full", 0);
+    sink->SetState("empty", false);
+    sink->OnClick({}, false);
+    EXPECT_EQ(sink->GetUseCount(), 0);
+    sink->SetState("full", false);
     level->RemoveObject(me);
     level->Tick(0.0f);
-    EXPECT_FALSE(sink->OnClick());
+    sink->OnClick({}, false);
     EXPECT_EQ(sink->GetUseCount(), 0);
-    EXPECT_FALSE(oven->OnClick());
+    oven->OnClick({}, false);
+    EXPECT_EQ(oven->GetUseCount(), 0);
 }
 
 TEST_F(HSTPropClickTest, UsingATableAsksItsGroupAboutTheActor)

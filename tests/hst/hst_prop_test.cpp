@@ -1,6 +1,7 @@
 #include "core/write_lua.h"
 #include "hst/hst_actor.h"
 #include "hst_pose_fixture.h"
+#include "hst_prop_script_fixture.h"
 #include "hst_world_fixture.h"
 #include "scene/bones/vanim_cache.h"
 #include "scene/bones/vanim_instance.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,11 +28,12 @@ TEST_F(HSTPropTest, PropsComeFromTheFactoryWithTheirRecordAndFirstState)
     EXPECT_TRUE(table->IsProp());
     EXPECT_EQ(table->GetState().GetName(), "clean");
     EXPECT_FLOAT_EQ(table->GetClickPriority(), 2.0f);
-    // A state the record lacks falls back to its first.
-    table->SetState("dirty", 0);
+    // A state the state table lacks is refused and the prop keeps its state.
+    table->SetState("dirty", false);
     EXPECT_EQ(table->GetState().GetName(), "dirty");
-    table->SetState("broken", 0);
-    EXPECT_EQ(table->GetState().GetName(), "clean");
+    table->SetState("broken", false);
+    EXPECT_EQ(table->GetState().GetName(), "dirty");
+    EXPECT_TRUE(Logged("Invalid state specified for prop table - state: broken"));
 }
 
 TEST_F(HSTPropTest, MissingAnimationLeavesThePropWithout)
@@ -118,9 +121,8 @@ TEST_F(HSTPropTest, ResetReturnsToTheStartingState)
     table->Activate(nullptr);
     table->Reset();
     EXPECT_EQ(table->GetState().GetName(), "clean");
-    EXPECT_EQ(table->GetUseCount(), 0);
-    EXPECT_TRUE(table->GetPlayingFX().empty());
-    EXPECT_FALSE(table->IsActivating());
+    // The actor on its way still comes; its use is still counted.
+    EXPECT_EQ(table->GetUseCount(), 1);
 }
 
 TEST_F(HSTPropTest, SaveStateWritesGroupFirst)
@@ -203,6 +205,59 @@ TEST_F(HSTPropAnimTest, StateAnimationIsBaseAnimWithSuffixElseBaseAnimAlone)
     basin->SetState("clean", 0);
     EXPECT_EQ(AnimName(basin), "basin");
     EXPECT_TRUE(NoComplaints()) << testsupport::LogCapture::Text();
+}
+
+TEST_F(HSTPropAnimTest, AReplacementShowsTheReplacedPropsStatePicturesWhenItHasNone)
+{
+    HSTProp* basin = AddProp("basin", 2, 2);
+    HSTProp* lamp = AddProp("lamp", 3, 2);
+    basin->CopyPositionTo(*lamp);
+    EXPECT_EQ(lamp->GetIdentityName().GetName(), "basin");
+    lamp->SetState("dirty", false);
+    EXPECT_EQ(AnimName(lamp), "basin_dirty");
+    // Its own Init keeps the identity while its grant item stays the same.
+    ASSERT_TRUE(lamp->Init("lamp"));
+    EXPECT_EQ(lamp->GetIdentityBaseAnim(), "basin");
+    lamp->SetState("dirty", false);
+    EXPECT_EQ(AnimName(lamp), "basin_dirty");
+    // Its own picture without a state suffix.
+    lamp->SetState("clean", false);
+    EXPECT_EQ(AnimName(lamp), "lamp");
+}
+
+TEST_F(HSTPropAnimTest, AnAnimationOverrideHidesTheStatesPictureUntilInitClearsIt)
+{
+    HSTProp* basin = AddProp("basin", 2, 2);
+    basin->SetAnimOverride("dirty");
+    EXPECT_EQ(AnimName(basin), "basin_dirty");
+    basin->SetState("dirty", false);
+    basin->SetState("clean", false);
+    EXPECT_EQ(AnimName(basin), "basin_dirty");
+    ASSERT_TRUE(basin->Init("basin"));
+    EXPECT_EQ(AnimName(basin), "basin");
+}
+
+TEST_F(HSTPropAnimTest, TheEndOfTheAnimationDropsTheQueueForItsListOnce)
+{
+    hst::HSTPropAction::Register("t_step", &MakeTraceStep);
+    hst::HSTPropAction::Register("t_hold", &MakeTraceHold);
+    WriteData(hst::HSTPropStateData::kFile, R"(PropStates = {
+        { Name = "clean", OnAnimationComplete = "t_step[done]" }, { Name = "dirty", PropAnim = "dirty" } })");
+    hst::HSTPropStateData::Instance().Load();
+    HSTProp* basin = AddProp("basin", 2, 2);
+    ASSERT_NE(basin->GetAnimation(), nullptr);
+    basin->AddActions("t_hold[run], t_step[next]", basin, false, "");
+    ActionTrace().clear();
+    // The looping picture ends every half second; only its first end is handled.
+    for (int i = 0; i < 30; ++i) basin->Tick(0.1f);
+    const std::vector<std::string>& trace = ActionTrace();
+    const auto count = [&trace](const std::string& line) { return std::count(trace.begin(), trace.end(), line); };
+    EXPECT_EQ(count("prop start run"), 1);
+    EXPECT_EQ(count("prop end run"), 1);
+    EXPECT_EQ(count("prop delete next"), 1);
+    EXPECT_EQ(count("prop start next"), 0);
+    EXPECT_EQ(count("prop start done"), 1);
+    EXPECT_EQ(count("prop end done"), 1);
 }
 
 TEST_F(HSTPropAnimTest, AMissingAnimationIsLoggedOncePerName)

@@ -94,6 +94,8 @@ public:
         hst::HSTActorData::Instance().Load();
         WriteData(hst::HSTPropData::kFile, kWorldProps);
         hst::HSTPropData::Instance().Load();
+        WriteData(hst::HSTPropStateData::kFile, kWorldPropStates);
+        hst::HSTPropStateData::Instance().Load();
         WriteData(hst::HSTTileData::kFile, "Tiles = {}");
         hst::HSTTileData::Instance().Load();
         WriteData(hst::HSTItemData::kFile, kScriptItems);

@@ -29,6 +29,13 @@ inline const char* kWorldProps = R"(Props = {
   { Name = "oven", States = "idle", BaseAnim = "no_such_anim", GrantItem = "bread" },
 })";
 
+// The states of the props above and of the props the fixtures built on this one add.
+inline const char* kWorldPropStates = R"(PropStates = {
+  { Name = "free" }, { Name = "clean" }, { Name = "dirty", PropAnim = "dirty" }, { Name = "idle" },
+  { Name = "unusable_seat" }, { Name = "on" }, { Name = "off" }, { Name = "closed" },
+  { Name = "full" }, { Name = "empty" },
+})";
+
 // A prop of the record placed on (x, y) and owned by the level; null when it is refused.
 inline hst::HSTProp* AddTestProp(hst::HSTLevel& level, const std::string& record, int32_t x, int32_t y,
                                  const std::string& group = {})
@@ -49,6 +56,8 @@ protected:
         gfx::SetScreenSize(1366, 768);
         WriteData(hst::HSTPropData::kFile, kWorldProps);
         hst::HSTPropData::Instance().Load();
+        WriteData(hst::HSTPropStateData::kFile, kWorldPropStates);
+        hst::HSTPropStateData::Instance().Load();
         // Tiles look their type up; an empty table keeps that quiet whichever test came first.
         WriteData(hst::HSTTileData::kFile, "Tiles = {}");
         hst::HSTTileData::Instance().Load();
