@@ -166,7 +166,7 @@ bool HSTAlert::OnStart()
                            names.size() > 1 ? num::ParseFloatC(names[1]) : 0.0f);
     hst::HSTProp* prop = PresentTargetProp(object_);
     if (!show_) {
-        if (prop) prop->SetPropBubble(nullptr);
+        if (prop) prop->SetBubble(nullptr);
         else actor_->ReplaceBubble(nullptr);
         return true;
     }
@@ -177,7 +177,7 @@ bool HSTAlert::OnStart()
     if (prop) {
         const hst::HSTPropInfo* info = prop->GetInfo();
         bubble->offset = info ? math::Vec2(info->BubbleOffsetX, info->BubbleOffsetY) + shift : shift;
-        prop->SetPropBubble(bubble);
+        prop->SetBubble(bubble);
     } else {
         bubble->offset = shift;
         actor_->ReplaceBubble(bubble);

@@ -6,7 +6,7 @@
 
 namespace hst {
 
-void HSTProp::SetPropBubble(HSTBubble* bubble)
+void HSTProp::SetBubble(HSTBubble* bubble)
 {
     if (bubble != bubble_.get()) bubble_.reset(bubble);
 }

@@ -261,8 +261,8 @@ public:
     void GetScreenBounds(math::Vec2& outMin, math::Vec2& outMax) const;
 
     // Takes the bubble (null for none); the one before is deleted.
-    void SetPropBubble(HSTBubble* bubble);
-    HSTBubble* GetPropBubble() const { return bubble_.get(); }
+    void SetBubble(HSTBubble* bubble);
+    HSTBubble* GetBubble() const { return bubble_.get(); }
     // Whether the level's attention mark points at the prop.
     void SetAttention(bool on) { attention_ = on; }
     bool HasAttention() const { return attention_; }

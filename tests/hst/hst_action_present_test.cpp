@@ -287,7 +287,7 @@ TEST_F(HSTPresentTest, PropAlertsGoToThePropAtItsBubbleOffset)
 {
     hst::HSTProp* lamp = AddProp("lamp", 16, 10);
     RunOn(bob, "prop_alert[10, -5]", lamp);
-    const hst::HSTBubble* b = lamp->GetPropBubble();
+    const hst::HSTBubble* b = lamp->GetBubble();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetText(), "emote_prompt");
     EXPECT_FLOAT_EQ(b->sizeFactor, 0.7f);
@@ -296,9 +296,9 @@ TEST_F(HSTPresentTest, PropAlertsGoToThePropAtItsBubbleOffset)
     EXPECT_EQ(bob->GetOrderBubble(), nullptr);
     // "alert" with a target prop is the same action.
     RunOn(bob, "stop_alert", lamp);
-    EXPECT_EQ(lamp->GetPropBubble(), nullptr);
+    EXPECT_EQ(lamp->GetBubble(), nullptr);
     RunOn(bob, "alert", lamp);
-    EXPECT_NE(lamp->GetPropBubble(), nullptr);
+    EXPECT_NE(lamp->GetBubble(), nullptr);
 }
 
 TEST_F(HSTPresentTest, AttentionNamesPassThroughTheControllersNameTables)
