@@ -36,6 +36,7 @@ public:
     bool HitTest(const math::Vec2& point) const;
     void OnClick(const math::Vec2& point);
     HSTObj* GetTarget() const { return target_; }
+    HSTLevel* GetLevel() const { return level_; }
     // The level forgets an object that goes away.
     void ForgetTarget(const HSTObj* object)
     {
