@@ -11,6 +11,7 @@
 #include "hst/hst_prop_action_kinds.h"
 #include "hst_pose_fixture.h"
 #include "hst_prop_script_fixture.h"
+#include "hst_sound_fixture.h"
 #include "scene/bones/vanim_cache.h"
 #include "scene/bones/vanim_instance.h"
 #include "scene/vanim_pack.h"
@@ -233,6 +234,24 @@ TEST_F(HSTPropKindsTest, ImmediateKindsChangeTheWorldAndGateTheirSet)
     RunKindRows(*this, rows);
 }
 
+TEST_F(HSTPropKindsTest, ANeedCheckLetsTheSetGoOnOnlyForWhatTheSeatedGroupNeeds)
+{
+    const struct {
+        const char* list;
+        bool goesOn;
+    } cases[] = {{"verify_cneed[cake], t_step[after]", true}, {"verify_cneed[bread], t_step[after]", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        ResetWorld();
+        group->SetTableGroup(Controller().FindTableGroupOfProp(seat));
+        ASSERT_EQ(Controller().FindCustomerGroupUsingProp(seat), group);
+        group->GetNeeds().push_back("cake");
+        seat->AddActions(c.list, seat, false, "kinds test");
+        for (int i = 0; i < 4; ++i) seat->Tick(kScriptFrame);
+        EXPECT_EQ(AfterRan(), c.goesOn);
+    }
+}
+
 TEST_F(HSTPropKindsTest, SetStateEntersTheSameStateAgainOnlyForTheMouseIdle)
 {
     const struct {
@@ -299,17 +318,6 @@ TEST_F(HSTPropKindsTest, TheGameHookReplacesAFrameworkKeywordOnce)
 
 TEST_F(HSTPropKindsTest, SoundsPlayOnlyFromShownPropsAndLoopsHoldByReference)
 {
-    class KindSoundMap : public audio::AudioData {
-    public:
-        int32_t GetMusicCount() override { return 0; }
-        int32_t GetStingCount() override { return 0; }
-        int32_t GetSoundCount() override { return 1; }
-        int32_t GetLoopCount() override { return 1; }
-        std::string GetMusicName(int32_t) override { return {}; }
-        std::string GetStingName(int32_t) override { return {}; }
-        std::string GetSoundName(int32_t) override { return "drip"; }
-        std::string GetLoopName(int32_t) override { return "tap"; }
-    };
     audio::AudioManager::ResetForTests();
     testsupport::ScopedRecordingAudio recording;
     WriteData("sounds/drip.wav", "drip bytes");
@@ -319,7 +327,7 @@ TEST_F(HSTPropKindsTest, SoundsPlayOnlyFromShownPropsAndLoopsHoldByReference)
                                       "              { Name = 'tap', Filename = 'sounds/tap.wav' } }");
     recording->Init("sounds/soundbank.lua", false);
     audio::AudioManager& manager = audio::AudioManager::GetInstance();
-    ASSERT_TRUE(manager.Load(new KindSoundMap, true, false));
+    ASSERT_TRUE(manager.Load(new OneSoundMap("drip", "tap"), true, false));
     const auto drips = [&] {
         size_t count = 0;
         for (const auto& call : recording->Calls("sample")) count += call.name == "sounds/drip.wav";
