@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "hst/hst_config.h"
+#include "hst/hst_prop_action_kinds.h"
 
 namespace hst {
 
@@ -20,9 +21,6 @@ PropActionFactoryState& PropActionFactory()
     return state;
 }
 
-// The framework's keywords come with their kinds; the table starts with none of them.
-void BuildPropActionKeywords(HSTPropAction::Factory::Registry&) {}
-
 } // namespace
 
 bool HSTPropAction::Init(const std::string& params, HSTObj* context)
@@ -37,7 +35,7 @@ HSTPropAction::Factory::Registry& HSTPropAction::GetFactory()
     PropActionFactoryState& state = PropActionFactory();
     if (!state.registry) {
         state.registry = std::make_unique<Factory::Registry>();
-        BuildPropActionKeywords(*state.registry);
+        RegisterFrameworkPropActions(*state.registry);
     }
     // Cleared first, so keywords the hook registers do not run it again.
     if (state.hookPending) {

@@ -13,6 +13,7 @@
 #include "hst/hst_action_present.h"
 #include "hst/hst_bubble.h"
 #include "hst_script_fixture.h"
+#include "hst_sound_fixture.h"
 #include "scene/vfx/vfx_system.h"
 
 namespace {
@@ -314,18 +315,6 @@ TEST_F(HSTPresentTest, AttentionNamesPassThroughTheControllersNameTables)
 
 // ---- Sound and music -----------------------------------------------------------------------
 
-class PresentSoundMap : public audio::AudioData {
-public:
-    int32_t GetMusicCount() override { return 0; }
-    int32_t GetStingCount() override { return 0; }
-    int32_t GetSoundCount() override { return 1; }
-    int32_t GetLoopCount() override { return 1; }
-    std::string GetMusicName(int32_t) override { return {}; }
-    std::string GetStingName(int32_t) override { return {}; }
-    std::string GetSoundName(int32_t) override { return "chime"; }
-    std::string GetLoopName(int32_t) override { return "hum"; }
-};
-
 TEST_F(HSTPresentTest, SoundsAndLoopsGoThroughTheAudioManager)
 {
     testsupport::ScopedRecordingAudio recording;
@@ -336,7 +325,7 @@ TEST_F(HSTPresentTest, SoundsAndLoopsGoThroughTheAudioManager)
                                       "              { Name = 'hum', Filename = 'sounds/hum.wav' } }");
     recording->Init("sounds/soundbank.lua", false);
     audio::AudioManager& manager = audio::AudioManager::GetInstance();
-    ASSERT_TRUE(manager.Load(new PresentSoundMap, true, false));
+    ASSERT_TRUE(manager.Load(new hsttest::OneSoundMap("chime", "hum"), true, false));
 
     RunOn(bob, "play_sound[chime]", nullptr);
     manager.Update(0.016f);
