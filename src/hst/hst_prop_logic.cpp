@@ -48,6 +48,22 @@ HSTCustomerGroup* LogicGroupAt(const HSTProp* prop)
     return controller ? controller->FindCustomerGroupUsingProp(prop) : nullptr;
 }
 
+HSTObj* LogicObjectBySerial(const HSTProp* owner, uint32_t serial)
+{
+    const HSTLevel* level = owner->GetLevel();
+    if (!level || serial == 0) return nullptr;
+    for (HSTObj* obj : level->GetObjects()) {
+        if (obj && obj->GetSerial() == serial) return obj;
+    }
+    return nullptr;
+}
+
+HSTProp* LogicPropBySerial(const HSTProp* owner, uint32_t serial)
+{
+    HSTObj* obj = LogicObjectBySerial(owner, serial);
+    return obj && obj->IsProp() ? static_cast<HSTProp*>(obj) : nullptr;
+}
+
 bool LogicInCutscene(const HSTProp* prop) { return prop->GetLevel() && prop->GetLevel()->IsInCutscene(); }
 
 // "BigFont", or null; a missing font is told once for the whole process.
@@ -331,6 +347,10 @@ bool HSTPropLogicRefillable::OnActivate(HSTActor*)
     return false;
 }
 
+HSTProp* HSTPropLogicRefillable::GetLinkedProp() const { return LogicPropBySerial(prop_, linkedSerial_); }
+
+void HSTPropLogicRefillable::SetLinkedProp(HSTProp* prop) { linkedSerial_ = prop ? prop->GetSerial() : 0; }
+
 void HSTPropLogicRefillable::Render(const math::Vec2& camera, float zoom)
 {
     math::Vec2 at;
@@ -351,8 +371,8 @@ bool HSTPropLogicRefiller::Init(const std::string& params)
         for (HSTProp* prop : found) {
             HSTPropLogic* logic = prop->GetLogic();
             if (!logic || static_cast<uint32_t>(logic->GetName().GetHash()) != kLogicRefillableHash) continue;
-            if (std::find(refillables_.begin(), refillables_.end(), prop) == refillables_.end())
-                refillables_.push_back(prop);
+            if (std::find(refillables_.begin(), refillables_.end(), prop->GetSerial()) == refillables_.end())
+                refillables_.push_back(prop->GetSerial());
         }
     }
     if (refillables_.empty()) {
@@ -360,13 +380,22 @@ bool HSTPropLogicRefiller::Init(const std::string& params)
                              << params << "]";
         return false;
     }
-    for (HSTProp* prop : refillables_) prop->GetLogic()->SetLinkedProp(prop_);
+    for (HSTProp* prop : GetRefillables()) prop->GetLogic()->SetLinkedProp(prop_);
     return true;
+}
+
+std::vector<HSTProp*> HSTPropLogicRefiller::GetRefillables() const
+{
+    std::vector<HSTProp*> props;
+    for (const uint32_t serial : refillables_) {
+        if (HSTProp* prop = LogicPropBySerial(prop_, serial)) props.push_back(prop);
+    }
+    return props;
 }
 
 bool HSTPropLogicRefiller::OnActivateComplete()
 {
-    for (HSTProp* prop : refillables_) {
+    for (HSTProp* prop : GetRefillables()) {
         if (auto* supply = dynamic_cast<HSTPropLogicRefillable*>(prop->GetLogic())) supply->Refill();
     }
     return false;
@@ -393,7 +422,7 @@ bool HSTProgressiveStateChanger::Init(const std::string& params)
     const float time = std::max(1.0f, num::ParseFloatC(items[5]));
     work_ = math::Counter(time);
     activating_ = false;
-    actor_ = nullptr;
+    actorSerial_ = 0;
     return true;
 }
 
@@ -407,7 +436,7 @@ bool HSTProgressiveStateChanger::OnActivate(HSTActor* actor)
     if (!actor || (!InState(idleLow_) && !InState(idleHigh_))) return false;
     activating_ = true;
     prop_->SetState(work_.GetProgress() > 0.5f ? activatingHigh_ : activatingLow_, false);
-    actor_ = actor;
+    actorSerial_ = actor->GetSerial();
     return false;
 }
 
@@ -422,8 +451,8 @@ void HSTProgressiveStateChanger::Tick(float dt)
     if (work_.GetProgress() > 0.5f && !InState(activatingHigh_)) prop_->SetState(activatingHigh_, false);
     if (work_.remaining >= 0.0f) return;
     activating_ = false;
-    if (actor_) {
-        HSTAction* action = actor_->GetCurrentAction();
+    if (auto* actor = dynamic_cast<HSTActor*>(LogicObjectBySerial(prop_, actorSerial_))) {
+        HSTAction* action = actor->GetCurrentAction();
         if (action && static_cast<uint32_t>(action->GetName().GetHash()) == kLogicActivateObjHash)
             action->MarkInterrupted();
     }
@@ -468,40 +497,44 @@ bool HSTPropLogicDefer::Init(const std::string& params)
     HSTPropLogic::Init(params);
     const std::vector<std::string> items = num::SplitNamesToVector(params);
     alwaysClickable_ = items.size() > 1 && num::ParseIntC(items[1]) == 1;
-    target_ = nullptr;
+    targetSerial_ = 0;
     HSTLevel* level = prop_->GetLevel();
     if (!items.empty() && level) {
         HSTController* controller = level->GetController();
         const std::string name = controller ? controller->GetRefValue(items[0]) : items[0];
         std::vector<HSTProp*> found;
         level->FindProps(num::HashedName(name), found);
-        if (!found.empty()) target_ = found.front();
+        if (!found.empty()) targetSerial_ = found.front()->GetSerial();
     }
     return true;
 }
 
-void HSTPropLogicDefer::FindTarget() const
+HSTProp* HSTPropLogicDefer::GetTarget() const { return LogicPropBySerial(prop_, targetSerial_); }
+
+HSTProp* HSTPropLogicDefer::FindTarget() const
 {
+    if (HSTProp* target = GetTarget()) return target;
     HSTLevel* level = prop_->GetLevel();
-    if (target_ || parameters_.empty() || !level) return;
+    if (parameters_.empty() || !level) return nullptr;
     std::vector<HSTProp*> found;
     level->FindProps(parameters_.front(), found);
-    if (!found.empty()) target_ = found.front();
+    targetSerial_ = found.empty() ? 0 : found.front()->GetSerial();
+    return found.empty() ? nullptr : found.front();
 }
 
 bool HSTPropLogicDefer::IsClickable() const
 {
-    FindTarget();
+    HSTProp* target = FindTarget();
     if (alwaysClickable_) return true;
-    HSTPropLogic* logic = target_ ? target_->GetLogic() : nullptr;
+    HSTPropLogic* logic = target ? target->GetLogic() : nullptr;
     return logic && logic->IsClickable();
 }
 
 bool HSTPropLogicDefer::OnClick()
 {
-    FindTarget();
-    if (!target_) return false;
-    target_->OnClick({0.0f, 0.0f}, true);
+    HSTProp* target = FindTarget();
+    if (!target) return false;
+    target->OnClick({0.0f, 0.0f}, true);
     return true;
 }
 
@@ -510,7 +543,7 @@ bool HSTPropLogicDefer::OnClick()
 bool HSTPropLogicPropItemProvider::Init(const std::string& params)
 {
     HSTPropLogic::Init(params);
-    target_ = nullptr;
+    targetSerial_ = 0;
     item_ = nullptr;
     HSTLevel* level = prop_->GetLevel();
     HSTController* controller = LogicController(prop_);
@@ -523,11 +556,11 @@ bool HSTPropLogicPropItemProvider::Init(const std::string& params)
     for (HSTProp* prop : found) {
         HSTPropLogic* logic = prop->GetLogic();
         if (logic && logic->AcceptsItems()) {
-            target_ = prop;
+            targetSerial_ = prop->GetSerial();
             break;
         }
     }
-    if (!target_) {
+    if (targetSerial_ == 0) {
         LOG_MSG(MSG_BADDATA) << "Target prop " << params << " for provider can not receive items!";
         return false;
     }
@@ -541,12 +574,15 @@ bool HSTPropLogicPropItemProvider::Init(const std::string& params)
     return true;
 }
 
+HSTProp* HSTPropLogicPropItemProvider::GetTarget() const { return LogicPropBySerial(prop_, targetSerial_); }
+
 bool HSTPropLogicPropItemProvider::OnActivateComplete()
 {
-    HSTPropLogic* logic = target_ ? target_->GetLogic() : nullptr;
+    HSTProp* target = GetTarget();
+    HSTPropLogic* logic = target ? target->GetLogic() : nullptr;
     if (logic && logic->ReceiveItem(item_)) {
         HSTGameUI* hud = prop_->GetLevel() ? prop_->GetLevel()->GetGameUI() : nullptr;
-        if (hud) hud->FlyItemBetween(prop_, target_, item_);
+        if (hud) hud->FlyItemBetween(prop_, target, item_);
     }
     return true;
 }
@@ -554,8 +590,9 @@ bool HSTPropLogicPropItemProvider::OnActivateComplete()
 void HSTPropLogicPropItemProvider::OnPropActivated(HSTProp* other)
 {
     const auto* provider = other ? dynamic_cast<const HSTPropLogicPropItemProvider*>(other->GetLogic()) : nullptr;
-    if (provider && provider->GetName() == name_ && provider->GetTarget() == target_) return;
-    if (HSTPropLogic* logic = target_ ? target_->GetLogic() : nullptr) logic->ReceiveItem(nullptr);
+    HSTProp* target = GetTarget();
+    if (provider && provider->GetName() == name_ && provider->GetTarget() == target) return;
+    if (HSTPropLogic* logic = target ? target->GetLogic() : nullptr) logic->ReceiveItem(nullptr);
 }
 
 bool HSTPropLogicAutoformCompletor::Init(const std::string& params)

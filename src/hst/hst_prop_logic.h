@@ -165,8 +165,8 @@ public:
     bool IsClickable() const override { return itemsLeft_ > 0; }
     // An empty supply refuses the use; otherwise one use fewer.
     bool OnActivate(HSTActor* actor) override;
-    HSTProp* GetLinkedProp() const override { return linked_; }
-    void SetLinkedProp(HSTProp* prop) override { linked_ = prop; }
+    HSTProp* GetLinkedProp() const override;
+    void SetLinkedProp(HSTProp* prop) override;
     int32_t GetValue() const override { return itemsLeft_; }
 
     void Refill();
@@ -177,7 +177,8 @@ private:
     int32_t itemsLeft_ = 0;
     int32_t capacity_ = 0;
     std::string countText_;
-    HSTProp* linked_ = nullptr;
+    // Props and actors are held by serial: the level may delete them while the logic lives.
+    uint32_t linkedSerial_ = 0;
 };
 
 // "refiller[names]": completing its use fills the named supplies up again.
@@ -188,10 +189,11 @@ public:
     bool Init(const std::string& params) override;
     bool IsClickable() const override { return true; }
     bool OnActivateComplete() override;
-    const std::vector<HSTProp*>& GetRefillables() const { return refillables_; }
+    // The supplies still in the level.
+    std::vector<HSTProp*> GetRefillables() const;
 
 private:
-    std::vector<HSTProp*> refillables_;
+    std::vector<uint32_t> refillables_;
 };
 
 // "progressive_state_changer": a machine that needs a total working time, spread over uses;
@@ -225,7 +227,7 @@ private:
     std::string idleHigh_;
     std::string complete_;
     math::Counter work_;
-    HSTActor* actor_ = nullptr;
+    uint32_t actorSerial_ = 0;
     bool activating_ = false;
 };
 
@@ -237,12 +239,13 @@ public:
     bool Init(const std::string& params) override;
     bool IsClickable() const override;
     bool OnClick() override;
-    HSTProp* GetTarget() const { return target_; }
+    HSTProp* GetTarget() const;
 
 private:
-    void FindTarget() const;
+    // The target still in the level, else the first prop of the name, kept from then on.
+    HSTProp* FindTarget() const;
 
-    mutable HSTProp* target_ = nullptr;
+    mutable uint32_t targetSerial_ = 0;
     bool alwaysClickable_ = false;
 };
 
@@ -256,10 +259,11 @@ public:
     bool OnActivateComplete() override;
     // Using any prop but another provider of the same target abandons the target's combination.
     void OnPropActivated(HSTProp* other) override;
-    HSTProp* GetTarget() const { return target_; }
+    // The target while it is in the level.
+    HSTProp* GetTarget() const;
 
 private:
-    HSTProp* target_ = nullptr;
+    uint32_t targetSerial_ = 0;
     const HSTItemInfo* item_ = nullptr;
 };
 

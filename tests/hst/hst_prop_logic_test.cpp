@@ -469,6 +469,27 @@ TEST_F(HSTPropLogicTest, ADeferredPropIsClickableWhileItsTargetIs)
     EXPECT_FALSE(bell->GetLogic()->IsClickable());
 }
 
+TEST_F(HSTPropLogicTest, DeletedTargetsAreNotReachedAgain)
+{
+    hst::HSTProp* till = AddProp("till", 16, 3);
+    hst::HSTProp* bell = AddProp("bell", 2, 3);
+    hst::HSTProp* bowl = AddProp("bowl", 9, 3);
+    ASSERT_NE(bowl->GetLogic(), nullptr);
+    hst::HSTProp* tube = AddProp("tube_x", 10, 3);
+    ASSERT_NE(bell->GetLogic(), nullptr);
+    ASSERT_NE(tube->GetLogic(), nullptr);
+    level->RemoveObject(till);
+    level->RemoveObject(bowl);
+    Step(kScriptFrame);
+    ClickedProp::clicks.clear();
+    EXPECT_FALSE(bell->GetLogic()->IsClickable());
+    EXPECT_FALSE(bell->GetLogic()->OnClick());
+    EXPECT_TRUE(ClickedProp::clicks.empty());
+    EXPECT_TRUE(tube->GetLogic()->OnActivateComplete());
+    tube->GetLogic()->OnPropActivated(oven);
+    EXPECT_TRUE(hud->calls.empty());
+}
+
 // ---- Combined items ----
 
 TEST_F(HSTPropLogicTest, TheBowlBuildsOnlyWhatItsComponentsSpellInOrder)
