@@ -78,13 +78,12 @@ Font* LogicBigFont()
     return font;
 }
 
-// The counts sit inside the largest corner of the picture as drawn.
-void DrawLogicText(const HSTProp* prop, const math::Vec2& at, const std::string& text)
+void DrawLogicText(const math::Vec2& at, const std::string& text)
 {
-    (void)prop;
     if (Font* font = LogicBigFont()) FontManager::GetInstance().PrintfCenteredFont(font, at, "%s", text.c_str());
 }
 
+// The counts sit inside the largest corner of the picture as drawn.
 bool LogicCornerOf(const HSTProp* prop, math::Vec2& out)
 {
     const bones::VAnimInstance* anim = prop->GetAnimation();
@@ -354,7 +353,7 @@ void HSTPropLogicRefillable::SetLinkedProp(HSTProp* prop) { linkedSerial_ = prop
 void HSTPropLogicRefillable::Render(const math::Vec2& camera, float zoom)
 {
     math::Vec2 at;
-    if (LogicCornerOf(prop_, at)) DrawLogicText(prop_, at, countText_);
+    if (LogicCornerOf(prop_, at)) DrawLogicText(at, countText_);
 }
 
 bool HSTPropLogicRefiller::Init(const std::string& params)
@@ -487,7 +486,7 @@ void HSTProgressiveStateChanger::Render(const math::Vec2& camera, float zoom)
 {
     const std::string text = GetProgressText();
     math::Vec2 at;
-    if (!text.empty() && LogicCornerOf(prop_, at)) DrawLogicText(prop_, at, text);
+    if (!text.empty() && LogicCornerOf(prop_, at)) DrawLogicText(at, text);
 }
 
 // ---- Deferred clicks ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -291,7 +292,8 @@ TEST_F(HSTPropLogicTest, ASupplyCapacityOfZeroOrAboveTwentyTakesTheDefault)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);
         testsupport::LogCapture::Clear();
-        std::unique_ptr<hst::HSTPropLogic> logic(hst::HSTPropLogic::CreateFromName("refillable_pickup", host, c.params));
+        std::unique_ptr<hst::HSTPropLogic> logic(
+            hst::HSTPropLogic::CreateFromName("refillable_pickup", host, c.params));
         auto* supply = dynamic_cast<hst::HSTPropLogicRefillable*>(logic.get());
         ASSERT_NE(supply, nullptr);
         EXPECT_EQ(supply->GetCapacity(), c.capacity);
