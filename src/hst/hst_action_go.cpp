@@ -499,7 +499,7 @@ void HSTGotoCashier::JoinQueue(HSTWP* waypoint)
     GetLevel()->FindSeatsAtTile(actor_->GetTileX(), actor_->GetTileY(), seats);
     for (HSTProp* seat : seats) {
         if (HSTPropLogic* logic = seat->GetLogic()) {
-            logic->OnActorLeave(actor_);
+            logic->OnActorLeft(actor_);
             break;
         }
     }

@@ -227,7 +227,7 @@ bool HSTActivateObj::OnStart()
         return false;
     }
     if (HSTPropLogic* logic = prop->GetLogic()) {
-        if (logic->ClaimActivation(actor_)) return true;
+        if (logic->OnActivate(actor_)) return true;
     }
     const hst::HSTPropStateInfo* state = prop->GetStateInfo();
     std::string facing;
@@ -239,7 +239,7 @@ bool HSTActivateObj::OnStart()
     GetLevel()->CollectProps(props);
     for (HSTProp* other : props) {
         if (other == prop) continue;
-        if (HSTPropLogic* logic = other->GetLogic()) logic->OnOtherPropActivated(prop);
+        if (HSTPropLogic* logic = other->GetLogic()) logic->OnPropActivated(prop);
     }
     actor_->NotifyPropUse(prop);
 
@@ -286,7 +286,7 @@ void HSTActivateObj::OnFinish()
 {
     if (HSTProp* prop = ObjTargetProp(object_)) {
         if (interrupted_) {
-            if (HSTPropLogic* logic = prop->GetLogic()) logic->OnActivationInterrupted();
+            if (HSTPropLogic* logic = prop->GetLogic()) logic->OnActivateInterrupted();
         } else if (prop->GetState() == expectedState_) {
             prop->OnActivateComplete();
         }

@@ -181,7 +181,7 @@ public:
         HSTProp* prop = CurrentProp();
         HSTPropLogic* logic = prop ? prop->GetLogic() : nullptr;
         if (!logic) return false;
-        count = logic->GetItemCount();
+        count = logic->GetValue();
         return true;
     }
     bool GetReferencedPropState(std::string& state) override
@@ -511,7 +511,7 @@ void HSTActor::LeaveSeat()
     CollectSeatsAtTile(tileX_, tileY_, seats);
     for (HSTProp* seat : seats) {
         if (HSTPropLogic* logic = seat->GetLogic()) {
-            logic->OnActorLeave(this);
+            logic->OnActorLeft(this);
             break;
         }
     }

@@ -269,6 +269,9 @@ public:
     virtual int32_t GetOrderItemCount(int32_t requested);
     // The uses a refillable pickup takes when its own count is 0 or above 20.
     virtual int32_t GetDefaultRefillCount();
+    // ---- Seats ----
+    // The last customer of a table group stood up; the game marks its seats for a new look.
+    virtual void OnVacateSeatGroup(HSTTableGroup* group) {}
     virtual float GetOrderScoreFactor();
     virtual float GetPreferredItemFactor();
     // The level clock as a 12-hour dial, both parts truncated.

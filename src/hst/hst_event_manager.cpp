@@ -156,7 +156,7 @@ void HSTEventManager::OnTimePercent(int32_t percent)
     if (HSTMinigameUI* panel = GetPanel()) {
         for (size_t i = 0; i < progressProps_.size(); ++i) {
             if (HSTPropLogic* logic = progressProps_[i]->GetLogic())
-                panel->SetGoalProgress(static_cast<int32_t>(i), static_cast<float>(logic->GetItemCount()) / 100.0f);
+                panel->SetGoalProgress(static_cast<int32_t>(i), static_cast<float>(logic->GetValue()) / 100.0f);
         }
     }
     // A triggered action stays pending: it runs again at the next multiple.

@@ -128,6 +128,9 @@ public:
     virtual void FailAutoForm(HSTObj* object, const num::HashedNameList& items);
     virtual void CompleteAutoForm(HSTObj* object, const num::HashedNameList& items);
     virtual void FlyItemToSlot(HSTObj* object, int32_t slot);
+    // ---- Items handed between props ----
+    // A provider's item on its way to the prop that took it; nothing to show until the panels come.
+    virtual void FlyItemBetween(HSTProp* from, HSTProp* to, const HSTItemInfo* item) {}
     // Where released score coins fly to, on screen.
     virtual math::Vec2 GetCoinTarget() const { return coinTarget_; }
     void SetCoinTarget(const math::Vec2& target) { coinTarget_ = target; }

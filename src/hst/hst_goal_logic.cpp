@@ -287,7 +287,7 @@ void NoDepleteTick(GoalManager& m, float)
     if (m.GetLevel()) m.GetLevel()->FindPropsByLogic(kRefillable, props);
     for (HSTProp* prop : props) {
         HSTPropLogic* logic = prop->GetLogic();
-        if (logic && logic->GetItemCount() < 1) {
+        if (logic && logic->GetValue() < 1) {
             GoalFail(m);
             return;
         }

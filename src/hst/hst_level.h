@@ -143,6 +143,9 @@ public:
     void SetEventManager(HSTEventManager* manager);
     // Whether the cutscene manager runs a cutscene.
     bool IsInCutscene() const;
+    // ---- Teardown ----
+    // The destructor runs: the controller and its groups go with the level.
+    bool IsDestroying() const { return destroying_; }
     // Whether the current mode is "play". A level whose stage was only attached has no modes:
     // then the flag set from outside answers, true from the start.
     bool IsInPlayMode() const;

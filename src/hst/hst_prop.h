@@ -13,6 +13,7 @@
 #include "core/hashed_name.h"
 #include "core/math_easing.h"
 #include "hst/hst_obj.h"
+#include "hst/hst_prop_logic.h"
 #include "hst/hst_prop_tables.h"
 #include "scene/bones/vanim_instance.h"
 
@@ -23,118 +24,6 @@ class HSTBubble;
 class HSTProp;
 class HSTPropAction;
 struct HSTItemInfo;
-
-// What a prop does beyond its scripts, named by the record's ActiveLogic ("seat", "table").
-class HSTPropLogic {
-public:
-    using Factory = num::MetaFactory1<HSTPropLogic, HSTProp*>;
-
-    explicit HSTPropLogic(HSTProp* prop) : prop_(prop) {}
-    virtual ~HSTPropLogic() = default;
-    HSTPropLogic(const HSTPropLogic&) = delete;
-    HSTPropLogic& operator=(const HSTPropLogic&) = delete;
-
-    // A new, initialised logic of the keyword for the prop, owned by the caller; null (logged)
-    // for a null prop, an unknown keyword or parameters Init refuses.
-    static HSTPropLogic* CreateFromName(std::string_view keyword, HSTProp* prop, const std::string& params);
-    // The keywords, case-insensitive; built on first use, then the configuration's hook runs once.
-    static Factory::Registry& GetRegistry();
-    // Adds a keyword, or replaces an existing keyword's creator when replace is set.
-    static void Register(std::string_view keyword, Factory::Creator creator, bool replace);
-
-    const num::HashedName& GetName() const { return name_; }
-    virtual bool Init(const std::string& params) { return true; }
-    // The tile where the prop is used, relative to its own, packed as (dx << 8) | (dy & 0xFF).
-    virtual int32_t GetUseTileOffset() const { return 0; }
-    virtual bool IsTakeout() const { return false; }
-    virtual bool IsClickable() const { return true; }
-    // A click on the prop, before its state's OnClick list; true when the logic handled it.
-    virtual bool OnClick() { return false; }
-    // A press on the prop; true when the prop follows the pointer until the release.
-    virtual bool OnPointerPress(const math::Vec2& world) { return false; }
-    virtual void OnPointerMove(const math::Vec2& world) {}
-    virtual void OnPointerRelease(const math::Vec2& world) {}
-    virtual void OnActorSeated(HSTActor* actor) {}
-    virtual void OnActorLeave(HSTActor* actor) {}
-    virtual void Reset() {}
-    // A refill's stock.
-    virtual int32_t GetItemCount() const { return 0; }
-    // An actor starts using the prop; true when the logic runs the activation itself.
-    virtual bool ClaimActivation(HSTActor* actor) { return false; }
-    // Another prop of the level is being activated.
-    virtual void OnOtherPropActivated(HSTProp* other) {}
-    // The activation of this prop ended early.
-    virtual void OnActivationInterrupted() {}
-    // The prop's own hooks: its tick, a state change, the end of its animation, the end of an
-    // activation (true: the logic takes it over) and the count its conditions ask about.
-    virtual void Tick(float dt) {}
-    virtual void OnStateChanged(const num::HashedName& state) {}
-    virtual void OnAnimationComplete() {}
-    virtual bool OnActivateComplete() { return false; }
-    virtual int32_t GetValue() const { return 0; }
-
-    HSTProp* GetProp() const { return prop_; }
-    // Use tile = the prop's tile + the unpacked offset.
-    void GetUseTile(int32_t& x, int32_t& y) const;
-
-protected:
-    HSTProp* prop_;
-    num::HashedName name_;
-};
-
-// "seat" and "table": the props the controller gathers into table groups by the prop's group
-// name. A seat takes the parameters idle prefix, animation prefix, offset x and offset y.
-class HSTPropLogicTableGroup : public HSTPropLogic {
-public:
-    HSTPropLogicTableGroup(HSTProp* prop, bool isTable) : HSTPropLogic(prop), isTable_(isTable) {}
-
-    bool Init(const std::string& params) override;
-    // The offset of the parameters when they give one, else one tile towards the record's
-    // AccessDir ("UP", "DOWN", "LEFT", "RIGHT"), else none. A table is used where it stands.
-    int32_t GetUseTileOffset() const override;
-    // A seat gives the actor its seated pose: the idle prefix and the animation prefix.
-    void OnActorSeated(HSTActor* actor) override;
-    void OnActorLeave(HSTActor* actor) override;
-    void Reset() override { seated_ = nullptr; }
-    // The customer group at the table or seat takes the click; false without one.
-    bool OnClick() override;
-    // An actor uses the table: the group there answers whether it refuses the actor (the use
-    // then ends without its activation); false without a group.
-    bool ClaimActivation(HSTActor* actor) override;
-
-    bool IsTable() const { return isTable_; }
-    // The actor who sits on the seat, or null.
-    HSTActor* GetSeatedActor() const { return seated_; }
-    const std::string& GetIdlePrefix() const { return idlePrefix_; }
-    const std::string& GetAnimPrefix() const { return animPrefix_; }
-
-private:
-    bool isTable_;
-    bool hasOffset_ = false;
-    int32_t offsetX_ = 0;
-    int32_t offsetY_ = 0;
-    std::string idlePrefix_;
-    std::string animPrefix_;
-    HSTActor* seated_ = nullptr;
-};
-
-// "table_takeout": a counter where take-out customers are served; a table of its own group,
-// with no seats, that customer groups and the controller know by IsTakeout.
-class HSTPropLogicTableTakeout : public HSTPropLogicTableGroup {
-public:
-    explicit HSTPropLogicTableTakeout(HSTProp* prop) : HSTPropLogicTableGroup(prop, true) {}
-
-    bool IsTakeout() const override { return true; }
-};
-
-// "cashier": the register where waiting groups pay. Its activation sends every group "paid";
-// with no group waiting to pay it ends at once.
-class HSTPropLogicCashier : public HSTPropLogic {
-public:
-    explicit HSTPropLogicCashier(HSTProp* prop) : HSTPropLogic(prop) {}
-
-    bool ClaimActivation(HSTActor* actor) override;
-};
 
 class HSTProp : public HSTObj {
 public:

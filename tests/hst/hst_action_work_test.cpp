@@ -59,7 +59,7 @@ public:
     {
         HSTScriptTest::SetUp();
         hst::HSTPropLogic::Register(
-            "t_takeout", [](hst::HSTProp* p) -> hst::HSTPropLogic* { return new TakeoutLogic(p); }, true);
+            "t_takeout", [](hst::HSTProp* p) -> hst::HSTPropLogic* { return new TakeoutLogic(p); });
         WriteData(hst::HSTPropData::kFile, WorkProps());
         hst::HSTPropData::Instance().Load();
         WriteData(hst::HSTPropStateData::kFile, kWorkPropStates);

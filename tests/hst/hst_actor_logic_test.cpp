@@ -50,6 +50,13 @@ protected:
             { Name = "Otto", BoneRig = "rig1", Logic = "defer[oven]" },
             { Name = "Nemo", BoneRig = "rig1", Logic = "defer[nowhere]" } })");
         hst::HSTActorData::Instance().Load();
+        // A worker uses the clean table, so a table nobody sits at answers clickable.
+        std::string states = kWorldPropStates;
+        const std::string clean = R"({ Name = "clean" })";
+        states.replace(states.find(clean), clean.size(), R"({ Name = "clean", OnUse = "t_record[use]" })");
+        WriteData(hst::HSTPropStateData::kFile, states);
+        hst::HSTPropStateData::Instance().Load();
+        ResetWorld();
         Scripts(R"({ Name = "bob_start", ActionSet = "t_instant[loop], wait[2]" })");
     }
     void TearDown() override

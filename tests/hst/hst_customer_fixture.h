@@ -71,7 +71,7 @@ public:
     {
         HSTScriptTest::SetUp();
         hst::HSTPropLogic::Register(
-            "t_counter", [](hst::HSTProp* p) -> hst::HSTPropLogic* { return new CustomerTakeoutLogic(p); }, true);
+            "t_counter", [](hst::HSTProp* p) -> hst::HSTPropLogic* { return new CustomerTakeoutLogic(p); });
         WriteData(hst::HSTPropData::kFile, CustomerProps("t_counter"));
         hst::HSTPropData::Instance().Load();
         // The player's actor, and a cake that leaves its look on the table.

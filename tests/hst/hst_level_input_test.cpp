@@ -95,7 +95,7 @@ protected:
     {
         HSTWorldTest::SetUp();
         hst::HSTPropLogic::Register(
-            "t_drag", [](hst::HSTProp* p) -> hst::HSTPropLogic* { return new DragLogic(p); }, true);
+            "t_drag", [](hst::HSTProp* p) -> hst::HSTPropLogic* { return new DragLogic(p); });
         DragLogic::presses = DragLogic::moves = DragLogic::releases = 0;
         WriteData(hst::HSTPropData::kFile, std::string(kWorldProps).insert(std::string(kWorldProps).rfind('}'),
                                                                            R"(  { Name = "crate", States = "idle", ActiveLogic = "t_drag" },

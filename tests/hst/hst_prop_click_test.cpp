@@ -149,12 +149,12 @@ TEST_F(HSTPropClickTest, UsingATableAsksItsGroupAboutTheActor)
     for (const bool refuses : {false, true}) {
         guests->refuses = refuses;
         guests->visitors.clear();
-        EXPECT_EQ(logic->ClaimActivation(me), refuses);
+        EXPECT_EQ(logic->OnActivate(me), refuses);
         EXPECT_EQ(guests->visitors, std::vector<hst::HSTActor*>{me});
     }
     guests->SetTableGroup(nullptr);
     guests->visitors.clear();
-    EXPECT_FALSE(logic->ClaimActivation(me));
+    EXPECT_FALSE(logic->OnActivate(me));
     EXPECT_TRUE(guests->visitors.empty());
 }
 
@@ -163,11 +163,11 @@ TEST_F(HSTPropClickTest, TheRegisterSendsPaidOnlyWhileAGroupWaitsToPay)
     hst::HSTPropLogic* logic = till->GetLogic();
     ASSERT_NE(logic, nullptr);
     // Nobody waits: the use ends at once and nobody hears of it.
-    EXPECT_TRUE(logic->ClaimActivation(me));
+    EXPECT_TRUE(logic->OnActivate(me));
     EXPECT_TRUE(guests->events.empty());
 
     guests->SetState("WAITING_TO_PAY");
-    EXPECT_FALSE(logic->ClaimActivation(me)) << "the register's own use goes on";
+    EXPECT_FALSE(logic->OnActivate(me)) << "the register's own use goes on";
     EXPECT_EQ(guests->events, std::vector<std::string>{"paid"});
     EXPECT_EQ(Controller().CountCustomerGroupsInState("WAITING_TO_PAY"), 1);
 
@@ -175,7 +175,7 @@ TEST_F(HSTPropClickTest, TheRegisterSendsPaidOnlyWhileAGroupWaitsToPay)
     hst::HSTProp* lone = AddTestProp(bare, "till", 1, 1);
     ASSERT_NE(lone, nullptr);
     ASSERT_NE(lone->GetLogic(), nullptr);
-    EXPECT_FALSE(lone->GetLogic()->ClaimActivation(nullptr));
+    EXPECT_FALSE(lone->GetLogic()->OnActivate(nullptr));
 }
 
 TEST_F(HSTPropClickTest, ASeatGivesTheSeatedPose)

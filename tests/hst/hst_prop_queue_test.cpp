@@ -38,7 +38,7 @@ protected:
     {
         HSTPropScriptTest::SetUp();
         hst::HSTPropLogic::Register(
-            "t_stock", [](HSTProp* prop) -> hst::HSTPropLogic* { return new StockLogic(prop); }, true);
+            "t_stock", [](HSTProp* prop) -> hst::HSTPropLogic* { return new StockLogic(prop); });
         std::string props = kWorldProps;
         props.insert(props.rfind('}'), R"(  { Name = "stockpile", States = "idle", ActiveLogic = "t_stock" },
 )");

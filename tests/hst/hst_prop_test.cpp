@@ -85,17 +85,14 @@ TEST_F(HSTPropTest, LogicIsMadeOnceAndKeptAndUnknownKindsAreLogged)
     EXPECT_EQ(HSTPropLogic::CreateFromName("seat", nullptr, ""), nullptr);
 }
 
-TEST_F(HSTPropTest, SeatKeepsTheActorWhoSits)
+TEST_F(HSTPropTest, ASeatTakesNoActorWhoIsNotACustomerOutsideACutscene)
 {
     auto* seat = static_cast<hst::HSTPropLogicTableGroup*>(AddProp("seat_up", 2, 2)->GetLogic());
-    hst::HSTActor first(level.get());
-    hst::HSTActor second(level.get());
-    seat->OnActorSeated(&first);
-    EXPECT_EQ(seat->GetSeatedActor(), &first);
-    seat->OnActorLeave(&second);
-    EXPECT_EQ(seat->GetSeatedActor(), &first);
-    seat->OnActorLeave(&first);
+    AddProp("table", 3, 2);
+    hst::HSTActor plain(level.get());
+    EXPECT_FALSE(seat->OnActorSeated(&plain));
     EXPECT_EQ(seat->GetSeatedActor(), nullptr);
+    EXPECT_FALSE(seat->OnActorLeft(&plain));
 }
 
 TEST_F(HSTPropTest, UseCountNeverGoesBelowZero)
