@@ -321,6 +321,31 @@ TEST_F(HSTLevelModesTest, AChallengeWonWithoutAnEventEarnsItsDiamondOnce)
     }
 }
 
+TEST_F(HSTLevelModesTest, PlayOffersOnlyWhatAClickCanReach)
+{
+    auto* group = new hst::HSTCustomerGroup(level.get());
+    auto* leader = new hst::HSTActor(level.get());
+    auto* follower = new hst::HSTActor(level.get());
+    level->AddObject(leader);
+    level->AddObject(follower);
+    group->AddMember(leader);
+    group->AddMember(follower);
+    Controller().AddCustomerGroup(group);
+    hst::HSTProp* seat = AddProp("chair", 3, 3);
+    hst::HSTProp* plant = AddProp("plant", 4, 4);
+    hst::HSTPlayMode play(level.get());
+    group->SetState("WAITING_TO_PAY");
+    EXPECT_FALSE(play.OnObjectClick(leader, {}));
+    std::vector<hst::HSTObj*> candidates{leader, follower, seat, plant};
+    play.FilterClickable(candidates);
+    // Customers without a table and without clickable logics are not offered; a prop without a
+    // logic and without click lists is not either.
+    EXPECT_EQ(candidates, std::vector<hst::HSTObj*>{seat});
+    EXPECT_FALSE(play.OnObjectClick(plant, {}));
+    plant->SetClickPriority(-1.0f);
+    EXPECT_TRUE(play.OnObjectClick(plant, {})) << "below 0 the click is swallowed";
+}
+
 TEST_F(HSTLevelModesTest, PlayHandsOverToAHelpModeThatReturnsWithoutReentering)
 {
     hst::HSTPlayMode play(level.get());
