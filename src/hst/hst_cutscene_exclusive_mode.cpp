@@ -3,8 +3,6 @@
 #include "app/game_application.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_cutscene_manager.h"
-#include "hst/hst_event_manager.h"
-#include "hst/hst_event_tables.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"
@@ -59,15 +57,10 @@ void HSTCutsceneExclusiveMode::Enter()
         SetDone(true);
         return;
     }
-    // Props placed by an event that keeps its props stay as they are.
-    const HSTEventManager* events = level_->GetEventManager();
-    const HSTEventInfo* event = events ? events->GetEvent() : nullptr;
-    if (!(event && event->PropsPersist && !event->EventPropMapFile.empty())) {
-        std::vector<HSTProp*> props;
-        level_->FindPropsHiddenInCutscenes(props);
-        const bool hide = manager->ShouldHideProps();
-        for (HSTProp* prop : props) prop->SetVisible(!hide);
-    }
+    std::vector<HSTProp*> props;
+    level_->FindPropsHiddenInCutscenes(props);
+    const bool hide = manager->ShouldHideProps();
+    for (HSTProp* prop : props) prop->SetVisible(!hide);
     if (fadeIn_) {
         fading_ = true;
         fadeTimer_.duration = fadeTimer_.remaining = kFadeSeconds;

@@ -13,7 +13,6 @@
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
 #include "hst/hst_event_manager.h"
-#include "hst/hst_event_tables.h"
 #include "hst/hst_help_mode.h"
 #include "hst/hst_level.h"
 #include "hst/hst_profile.h"
@@ -63,12 +62,8 @@ bool PlayPropHasClickLists(const HSTProp& prop)
     return !prop.GetStateActions(HSTProp::kOnUse).empty() || !prop.GetStateActions(HSTProp::kOnClick).empty();
 }
 
-// Props the current event's prop map placed stay as they are while the event keeps them.
 void PlayShowCutsceneHiddenProps(HSTLevel& level)
 {
-    const HSTEventManager* events = level.GetEventManager();
-    const HSTEventInfo* event = events ? events->GetEvent() : nullptr;
-    if (event && event->PropsPersist && !event->EventPropMapFile.empty()) return;
     std::vector<HSTProp*> props;
     level.FindPropsHiddenInCutscenes(props);
     for (HSTProp* prop : props) prop->SetVisible(true);

@@ -78,7 +78,9 @@ public:
         events.push_back(name);
         return starts;
     }
+    bool ShouldHideProps() override { return hide; }
     bool starts = true;
+    bool hide = true;
     std::vector<std::string> events;
 };
 
@@ -88,6 +90,7 @@ inline const char* kModesProps = R"(Props = {
   { Name = "towels", States = "prop_pickup" },
   { Name = "plant", States = "free" },
   { Name = "dryer", States = "free", Slot = 1 },
+  { Name = "door_sign", States = "free", HideDuringCutscene = 1 },
 })";
 
 inline const char* kModesStates = R"(PropStates = {
@@ -516,6 +519,26 @@ TEST_F(HSTLevelModesTest, CutsceneModeFadesInFromBlackOverOneSecond)
     mode.Tick(dt);
     EXPECT_EQ(mode.GetFadeColour(), 0u);
     EXPECT_TRUE(mode.IsDone()) << "the stand-in manager plays nothing";
+}
+
+TEST_F(HSTLevelModesTest, PropsHiddenDuringCutscenesFollowTheTriggerAndComeBackInPlay)
+{
+    auto* cutscenes = new ModesCutscenes;
+    level->SetCutsceneManager(cutscenes);
+    hst::HSTProp* sign = AddProp("door_sign", 6, 6);
+    hst::HSTProp* plant = AddProp("plant", 4, 4);
+    ASSERT_NE(sign, nullptr);
+    for (const bool hide : {true, false}) {
+        SCOPED_TRACE(hide);
+        cutscenes->hide = hide;
+        hst::HSTCutsceneExclusiveMode mode(level.get(), "LevelEnd", false);
+        mode.Enter();
+        EXPECT_EQ(sign->IsVisible(), !hide);
+        EXPECT_TRUE(plant->IsVisible());
+        hst::HSTPlayMode play(level.get());
+        play.Enter();
+        EXPECT_TRUE(sign->IsVisible());
+    }
 }
 
 TEST_F(HSTLevelModesTest, ACutsceneThatDoesNotStartEndsTheModeWithoutTouchingTheHud)
