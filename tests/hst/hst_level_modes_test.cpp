@@ -17,6 +17,7 @@
 #include "hst/hst_prop_menu_mode.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
+#include "hst/hst_tip_popup.h"
 #include "hst/hst_upgrade_mode.h"
 #include "hst/hst_upgrade_system.h"
 #include "hst/hst_upgrade_tables.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,18 @@ public:
         SetName(name);
         SetObject(object);
     }
+};
+
+// Writes down the tips the modes ask for.
+class ModesLevel : public hst::HSTLevel {
+public:
+    void TriggerTipPopup(const num::HashedName& tip, bool once, hst::HSTObj* target, void*, hst::HSTTipPopup::Callback,
+                         hst::HSTObj*) override
+    {
+        tips.push_back({tip.GetName(), target});
+        EXPECT_FALSE(once);
+    }
+    std::vector<std::pair<std::string, hst::HSTObj*>> tips;
 };
 
 class ModesCutscenes : public hst::HSTCutsceneManager {
@@ -127,8 +141,12 @@ protected:
         WriteData(hst::HSTActorData::kFile, R"(Actors = {
             { Name = "server" }, { Name = "cleaner" }, { Name = "self" }, { Name = "barber" } })");
         hst::HSTActorData::Instance().Load();
+        WriteData(hst::HSTPropMenuData::kFile, R"(PropMenu = {
+            { Name = "dryers", Slot = 1, AvailableFromIndex = 2, AvailableUntilIndex = 2 } })");
+        hst::HSTPropMenuData::Instance().Load();
         ::Keywords::SetProfileSource(&profileSource);
         FreshProfile();
+        level = std::make_unique<ModesLevel>();
         level->SetController(new ModesController(level.get()));
         level->SetEventManager(new ModesEvents);
         level->SetGameUI(new ModesHud(level.get()));
@@ -162,6 +180,7 @@ protected:
     ModesController& Counting() { return static_cast<ModesController&>(*level->GetController()); }
     ModesEvents& Events() { return static_cast<ModesEvents&>(*level->GetEventManager()); }
     ModesHud& Hud() { return static_cast<ModesHud&>(*level->GetGameUI()); }
+    ModesLevel& Tips() { return static_cast<ModesLevel&>(*level); }
     // A play mode whose level clock has run out.
     std::unique_ptr<hst::HSTPlayMode> ClosingPlay()
     {
@@ -477,7 +496,29 @@ TEST_F(HSTLevelModesTest, ExitActivatesOnlyTheGlobalEffectsOfUpgradesNoOwnedUpgr
 
 // ---- Prop menu ----------------------------------------------------------------------------------
 
-TEST_F(HSTLevelModesTest, PropMenuConfirmWithAnOpenSlotShowsTheTipAndStays)
+TEST_F(HSTLevelModesTest, PropMenuConfirmWithAnOpenSlotPointsTheTipAtItAndStays)
+{
+    stage.Index = 2;
+    Attach("");
+    hst::HSTProp* dryer = AddProp("dryer", 5, 5);
+    Controller().LoadPropMenuChoices();
+    ASSERT_NE(Controller().GetFirstPropMenuProp(), nullptr);
+    hst::HSTPropMenuMode mode(level.get());
+    // The stand-in screen cannot choose for a slot with one prop; its confirm finds it open.
+    mode.Enter();
+    mode.Confirm();
+    using Tip = std::pair<std::string, hst::HSTObj*>;
+    EXPECT_EQ(Tips().tips, (std::vector<Tip>{{"tip_unselected_prop", dryer}, {"tip_unselected_prop", dryer}}));
+    EXPECT_FALSE(mode.IsFading());
+    float dt = 5.0f;
+    mode.Tick(dt);
+    EXPECT_FALSE(mode.IsDone());
+    EXPECT_EQ(mode.GetFadeColour(), 0u);
+    mode.Exit();
+    EXPECT_FALSE(Hud().IsUpgradeUIShown());
+}
+
+TEST_F(HSTLevelModesTest, PropMenuConfirmWithEveryChoiceMadeFadesToBlackInOneSecond)
 {
     hst::HSTPropMenuMode mode(level.get());
     EXPECT_TRUE(mode.ForcesTips());
@@ -488,6 +529,7 @@ TEST_F(HSTLevelModesTest, PropMenuConfirmWithAnOpenSlotShowsTheTipAndStays)
     EXPECT_EQ(candidates, std::vector<hst::HSTObj*>{dryer});
     mode.Confirm();
     EXPECT_TRUE(mode.IsFading()) << "no open choice on this stage";
+    EXPECT_TRUE(Tips().tips.empty());
     EXPECT_EQ(mode.GetFadeColour(), 0x00000000u);
     float dt = 0.5f;
     mode.Tick(dt);
