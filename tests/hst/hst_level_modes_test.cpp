@@ -625,5 +625,21 @@ TEST_F(HSTLevelModesTest, EndLevelDimsForTwoAndAHalfSecondsThenRecordsAndFreezes
     EXPECT_EQ(Hud().endScreens.size(), 1u);
 }
 
+TEST_F(HSTLevelModesTest, ALostLevelOpensTheDefeatScreenWithoutStarCash)
+{
+    level->SetStarGoal(1, 50);
+    Controller().AddScore(49);
+    hst::HSTEndLevelMode mode(level.get());
+    mode.Enter();
+    EXPECT_FALSE(mode.IsWon());
+    for (int i = 0; i < 3 * 60 && !mode.IsDone(); ++i) {
+        float dt = 1.0f / 60.0f;
+        mode.Tick(dt);
+    }
+    EXPECT_EQ(Hud().endScreens, std::vector<bool>{false});
+    EXPECT_TRUE(mode.IsDone());
+    EXPECT_EQ(profile->GetLevelValue("salon_test", "cash1"), 0);
+}
+
 } // namespace
 } // namespace hsttest
