@@ -52,8 +52,9 @@ bool ZELGameState::OnEnter()
     // A failed stage is logged by the level; the state then goes back.
     // The game's play mode places the staff as it begins; until it comes, the state does, once
     // the stage has reached play.
+    staffPlaced_ = false;
     stageLoaded_ = level_->SetStage(stage);
-    if (stageLoaded_ && level_->IsInPlayMode()) level_->ResetActors(true);
+    PlaceStaffInPlay();
     level_->SetView(kGameViewOffset, kGameViewScale);
     return true;
 }
@@ -70,6 +71,7 @@ bool ZELGameState::Update(float dt)
     gameflow::UIState::Update(dt);
     if (!level_) return true;
     level_->Tick(dt);
+    PlaceStaffInPlay();
     // A level that did not load has no modes to finish; it leaves too.
     const bool over = !stageLoaded_ || level_->AreModesFinished() || !level_->GetCurrentMode();
     if (!leaving_ && over && !hst::FindMapState()) {
@@ -77,6 +79,13 @@ bool ZELGameState::Update(float dt)
         gameflow::GameFlowManager::Instance().GoToState(kTransition, kReturnState);
     }
     return true;
+}
+
+void ZELGameState::PlaceStaffInPlay()
+{
+    if (staffPlaced_ || !stageLoaded_ || !level_ || !level_->IsInPlayMode()) return;
+    staffPlaced_ = true;
+    level_->ResetActors(true);
 }
 
 bool ZELGameState::RenderBelowUI()

@@ -13,6 +13,7 @@
 #include "hst/hst_mini_timer.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_prop_tables.h"
 #include "hst/hst_util.h"
 #include "text/font_manager.h"
 #include "ui/ui_sprite.h"
@@ -195,6 +196,45 @@ HSTMiniTimer* HSTGameUI::CreateMiniTimer(const std::string& name, math::Counter*
                                          int32_t style, float setting)
 {
     return new HSTMiniTimer(name, counter, math::Vec2(x, y), style, setting, level_);
+}
+
+} // namespace hst
+
+namespace hst {
+
+// ---- The level modes' screens, answered at once until they come ------------------------------
+
+void HSTGameUI::ShowUpgradeUI(HSTLevelMode*, const ScreenDelegate& onClose)
+{
+    upgradeUIShown_ = true;
+    if (onClose) onClose();
+}
+
+void HSTGameUI::ShowUpgradeUIForPropMenu(HSTLevelMode*, const ScreenDelegate& onConfirm)
+{
+    upgradeUIShown_ = true;
+    if (HSTController* controller = level_ ? level_->GetController() : nullptr) {
+        // A copy: each choice closes its slot in the controller's list.
+        const std::vector<const HSTPropMenuInfo*> open = controller->GetStagePropMenus();
+        for (const HSTPropMenuInfo* menu : open) ShowMenuSelectUI(menu);
+    }
+    if (onConfirm) onConfirm();
+}
+
+void HSTGameUI::ShowUpgradeItemUI(const HSTUpgradeInfo*, HSTLevelMode*, const ScreenDelegate& onBuy)
+{
+    if (onBuy) onBuy();
+}
+
+void HSTGameUI::ShowMenuSelectUI(const HSTPropMenuInfo* menu)
+{
+    HSTController* controller = level_ ? level_->GetController() : nullptr;
+    if (menu && controller) controller->SelectPropMenuChoice(menu->Slot, true);
+}
+
+void HSTGameUI::ShowEndLevelUI(bool, const ScreenDelegate&, const ScreenDelegate& onContinue)
+{
+    if (onContinue) onContinue();
 }
 
 } // namespace hst

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ class HSTObj;
 class HSTProp;
 struct HSTEventInfo;
 struct HSTItemInfo;
+class HSTLevelMode;
+struct HSTPropMenuInfo;
+struct HSTUpgradeInfo;
 
 // The event panel as the event manager fills it: which event, each goal's progress, the time
 // bar, shown or not and how it ended. It keeps what it is told until its widgets come.
@@ -146,7 +150,24 @@ public:
     int32_t GetSlotCount() const { return slotCount_; }
     virtual void Refresh() {}
 
+    // ---- The level modes' screens: each reports the player's choice through a delegate ----
+    // Until the screens come, each answers at once, as a player who takes the first choice
+    // and moves on would: the upgrade screen closes, the item screen buys, the prop-menu screen
+    // gives every open slot its first prop and confirms, the end screen continues.
+    using ScreenDelegate = std::function<void()>;
+    virtual void ShowUpgradeUI(HSTLevelMode* owner, const ScreenDelegate& onClose);
+    virtual void ShowUpgradeUIForPropMenu(HSTLevelMode* owner, const ScreenDelegate& onConfirm);
+    virtual void HideUpgradeUI() { upgradeUIShown_ = false; }
+    bool IsUpgradeUIShown() const { return upgradeUIShown_; }
+    virtual void ShowUpgradeItemUI(const HSTUpgradeInfo* upgrade, HSTLevelMode* owner, const ScreenDelegate& onBuy);
+    // The prop choice screen of one prop menu.
+    virtual void ShowMenuSelectUI(const HSTPropMenuInfo* menu);
+    virtual void ShowEndLevelUI(bool won, const ScreenDelegate& onReplay, const ScreenDelegate& onContinue);
+    // Deletes the inventory's autoform bubble; there is none yet.
+    virtual void ClearAutoForm() {}
+
 protected:
+    bool upgradeUIShown_ = false;
     HSTMinigameUI minigameUI_;
     math::Vec2 diamondTarget_{0.1f, 0.05f};
     int32_t imageFlights_ = 0;

@@ -12,7 +12,9 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_cutscene_exclusive_mode.h"
 #include "hst/hst_cutscene_manager.h"
+#include "hst/hst_end_level_mode.h"
 #include "hst/hst_event_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_interface_tables.h"
@@ -22,11 +24,13 @@
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
 #include "hst/hst_play_mode.h"
+#include "hst/hst_prop_menu_mode.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_sequence_helper.h"
 #include "hst/hst_stage_table.h"
 #include "hst/hst_tip_popup.h"
+#include "hst/hst_upgrade_mode.h"
 #include "scene/background/bg_scene.h"
 #include "scene/vfx/vfx_system.h"
 
@@ -277,17 +281,17 @@ void HSTLevel::DropModes()
 void HSTLevel::BuildModes()
 {
     DropModes();
-    modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "LevelStart", false));
-    modes_.push_back(std::make_unique<HSTPassMode>(this, "upgrade"));
-    modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "EndUpgradeMode", false));
-    modes_.push_back(std::make_unique<HSTPropMenuPassMode>(this));
-    modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "EndPropMenuMode", true));
+    modes_.push_back(std::make_unique<HSTCutsceneExclusiveMode>(this, "LevelStart", false));
+    modes_.push_back(std::make_unique<HSTUpgradeMode>(this));
+    modes_.push_back(std::make_unique<HSTCutsceneExclusiveMode>(this, "EndUpgradeMode", false));
+    modes_.push_back(std::make_unique<HSTPropMenuMode>(this));
+    modes_.push_back(std::make_unique<HSTCutsceneExclusiveMode>(this, "EndPropMenuMode", true));
     modes_.push_back(std::make_unique<HSTPlayMode>(this));
-    modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "LevelEnd", false));
-    modes_.push_back(std::make_unique<HSTPassMode>(this, "endui"));
+    modes_.push_back(std::make_unique<HSTCutsceneExclusiveMode>(this, "LevelEnd", false));
+    modes_.push_back(std::make_unique<HSTEndLevelMode>(this));
     const HSTStageInfo* last = HSTStageData::Instance().GetLastStage();
     if (stage_ && last && stage_->Index == last->Index) {
-        modes_.push_back(std::make_unique<HSTPassMode>(this, "cutscene_exclusive", "Epilogue", false));
+        modes_.push_back(std::make_unique<HSTCutsceneExclusiveMode>(this, "Epilogue", false));
     }
     currentMode_ = modes_.front().get();
 }

@@ -1,10 +1,7 @@
 #include "hst/hst_level_mode.h"
 
-#include <vector>
-
-#include "hst/hst_controller.h"
-#include "hst/hst_prop_tables.h"
-#include "hst/hst_level.h"
+#include "graphics/draw2d.h"
+#include "graphics/graphics.h"
 
 namespace hst {
 
@@ -18,14 +15,20 @@ void HSTLevelMode::OnHoverBegin(HSTObj*) {}
 void HSTLevelMode::OnHoverEnd(HSTObj*) {}
 bool HSTLevelMode::InterceptClick(const math::Vec2&) { return false; }
 
-void HSTPropMenuPassMode::Enter()
+void HSTLevelMode::DrawScreenQuad(uint32_t colour)
 {
-    if (HSTController* controller = GetLevel() ? GetLevel()->GetController() : nullptr) {
-        // A copy: each choice closes its slot in the controller's list.
-        const std::vector<const HSTPropMenuInfo*> open = controller->GetStagePropMenus();
-        for (const HSTPropMenuInfo* menu : open) controller->SelectPropMenuChoice(menu->Slot, true);
-    }
-    SetDone(true);
+    Graphics* graphics = Graphics::GetInstance();
+    if (!graphics) return;
+    Vertex2D quad[6];
+    const int count = gfx::BuildQuad({0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, colour, quad);
+    graphics->SetTexture(0, nullptr);
+    graphics->DrawVertex2D(quad, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
+}
+
+uint32_t HSTLevelMode::BlackWithAlpha(float fraction)
+{
+    const float clamped = fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
+    return static_cast<uint32_t>(clamped * 255.0f) << 24;
 }
 
 } // namespace hst

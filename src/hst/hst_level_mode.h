@@ -1,7 +1,6 @@
 // The interface of a level's modes: the level forwards its tick, its three drawing passes, its
 // clicks, hover changes and a few questions to the mode that is current. Modes of the level's
 // own sequence are entered; a mode reached as another's next mode takes over without Enter.
-// Also the stand-in for the sequence's modes that are not built yet: done as soon as entered.
 #pragma once
 
 #include <cstdint>
@@ -56,37 +55,17 @@ public:
     void SetNextMode(HSTLevelMode* next) { next_ = next; }
 
 protected:
+    // A full-screen quad in the colour (0xAARRGGBB) over whatever was drawn.
+    static void DrawScreenQuad(uint32_t colour);
+    // Black with alpha = truncate(fraction x 255), the fraction kept within 0 .. 1.
+    static uint32_t BlackWithAlpha(float fraction);
+
     HSTLevel* level_;
     HSTLevelMode* next_ = nullptr;
 
 private:
     std::string name_;
     bool done_ = false;
-};
-
-// Stands in for a mode of the sequence that has nothing to do yet: it is done when entered.
-// The cutscene name and flag are kept for the mode that will play the cutscene.
-class HSTPassMode : public HSTLevelMode {
-public:
-    HSTPassMode(HSTLevel* level, std::string name, std::string cutscene = {}, bool flag = false)
-        : HSTLevelMode(level, std::move(name)), cutscene_(std::move(cutscene)), flag_(flag)
-    {
-    }
-    void Enter() override { SetDone(true); }
-    const std::string& GetCutscene() const { return cutscene_; }
-    bool GetFlag() const { return flag_; }
-
-private:
-    std::string cutscene_;
-    bool flag_;
-};
-
-// The prop menu's stand-in until its screen comes: every slot still open takes its first prop,
-// as a player who always picks the first would.
-class HSTPropMenuPassMode : public HSTPassMode {
-public:
-    explicit HSTPropMenuPassMode(HSTLevel* level) : HSTPassMode(level, "propmenu") {}
-    void Enter() override;
 };
 
 } // namespace hst

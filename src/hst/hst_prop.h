@@ -204,6 +204,15 @@ protected:
     std::string localEffectName_;
     num::HashedName grantItem_;
     bool attention_ = false;
+
+    // ---- Upgrade mark: the upgrade mode marks the props an upgrade would replace ----
+public:
+    // Marking is refused while the level is paused.
+    void SetTagged(bool tagged);
+    bool IsTagged() const { return tagged_; }
+
+private:
+    bool tagged_ = false;
 };
 
 } // namespace hst

@@ -68,7 +68,8 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(hst::HSTLevel::GetCurrent(), level);
     EXPECT_EQ(level->GetStageKey(), kTestStage);
-    EXPECT_TRUE(level->IsInPlayMode());
+    // Before play the prop menu fades to black over a second.
+    ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 2 * 60));
     EXPECT_EQ(level->GetRawViewScale(), 1.0f);
     EXPECT_EQ(level->GetRawViewOffset().x, 0.0f);
     EXPECT_EQ(level->GetRawViewOffset().y, 0.0f);

@@ -431,7 +431,8 @@ TEST_F(ZELRoadTest, PlayOpensTheDemoSalonWhereTheFirstGroupComesAtOnce)
     EXPECT_EQ(level->GetStageName(), "salon_01");
     EXPECT_EQ(level->GetWidth(), 43);
     EXPECT_EQ(level->GetHeight(), 24);
-    EXPECT_TRUE(level->IsInPlayMode());
+    // The prop menu fades to black over a second before play.
+    ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 2 * 60));
     ASSERT_NE(level->GetController(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return level->GetController()->GetGroupsEntered() >= 1; }, 120));
     EXPECT_FALSE(level->GetController()->GetCustomerGroups().empty());

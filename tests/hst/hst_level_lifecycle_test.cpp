@@ -4,6 +4,7 @@
 #include "core/keywords.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_cutscene_exclusive_mode.h"
 #include "hst/hst_customer.h"
 #include "hst/hst_event_manager.h"
 #include "hst/hst_game_ui.h"
@@ -149,6 +150,11 @@ protected:
     {
         return level->GetCurrentMode() ? level->GetCurrentMode()->GetName() : std::string();
     }
+    // The modes before play take no time but the prop menu's fade to black.
+    void ReachPlay()
+    {
+        for (int i = 0; i < 2 * 60 && ModeName() != "play"; ++i) level->Tick(1.0f / 60.0f);
+    }
 
     LifeConfig config;
     LifeProfileSource profileSource;
@@ -219,15 +225,16 @@ TEST_F(HSTLevelLifecycleTest, EpilogueOnlyOnTheLastStage)
     EXPECT_EQ(level->GetModes().size(), 8u);
     ASSERT_TRUE(level->SetStage(std::string("last")));
     ASSERT_EQ(level->GetModes().size(), 9u);
-    const auto* epilogue = dynamic_cast<const hst::HSTPassMode*>(level->GetModes().back().get());
+    const auto* epilogue = dynamic_cast<const hst::HSTCutsceneExclusiveMode*>(level->GetModes().back().get());
     ASSERT_NE(epilogue, nullptr);
-    EXPECT_EQ(epilogue->GetCutscene(), "Epilogue");
+    EXPECT_EQ(epilogue->GetCutsceneName(), "Epilogue");
 }
 
 TEST_F(HSTLevelLifecycleTest, ModesRunToPlayAndTheMapIsAskedForOnce)
 {
     ASSERT_TRUE(level->SetStage(std::string("first")));
-    // The stand-ins before play are done as they are entered: the stage comes up in play.
+    ReachPlay();
+    // The modes before play have nothing to show on this stage: after the fade it is in play.
     EXPECT_EQ(ModeName(), "play");
     EXPECT_TRUE(level->IsInPlayMode());
     EXPECT_FALSE(level->IsLoading());
@@ -237,9 +244,12 @@ TEST_F(HSTLevelLifecycleTest, ModesRunToPlayAndTheMapIsAskedForOnce)
     for (int i = 0; i < 10 * 60 + 5 && !play->IsTimeUp(); ++i) level->Tick(1.0f / 60.0f);
     EXPECT_TRUE(play->IsTimeUp());
     EXPECT_TRUE(level->GetController()->IsSpawningStopped());
-    // No group is left, so the next tick ends play and runs the stand-ins to the end.
+    // No group is left, so the next tick ends play; the end of the level dims for 2.5 s and
+    // its screen continues at once.
     level->Tick(1.0f / 60.0f);
     level->Tick(1.0f / 60.0f);
+    EXPECT_EQ(ModeName(), "endui");
+    for (int i = 0; i < 3 * 60 && !level->AreModesFinished(); ++i) level->Tick(1.0f / 60.0f);
     EXPECT_TRUE(level->AreModesFinished());
     EXPECT_EQ(level->GetCurrentMode(), level->GetModes().back().get());
     for (int i = 0; i < 5; ++i) level->Tick(1.0f / 60.0f);
@@ -249,6 +259,7 @@ TEST_F(HSTLevelLifecycleTest, ModesRunToPlayAndTheMapIsAskedForOnce)
 TEST_F(HSTLevelLifecycleTest, PlayWaitsForTheLastGroupAfterClosingTime)
 {
     ASSERT_TRUE(level->SetStage(std::string("first")));
+    ReachPlay();
     hst::HSTController& controller = *level->GetController();
     auto* group = new hst::HSTCustomerGroup(level.get());
     // A group without members is gone at once; this one keeps its customer until she leaves.
@@ -268,6 +279,8 @@ TEST_F(HSTLevelLifecycleTest, PlayWaitsForTheLastGroupAfterClosingTime)
     EXPECT_EQ(Events().levelEnds, 4);
     level->RemoveObject(customer);
     for (int i = 0; i < 3; ++i) level->Tick(0.02f);
+    EXPECT_NE(ModeName(), "play");
+    for (int i = 0; i < 3 * 60 && !level->AreModesFinished(); ++i) level->Tick(1.0f / 60.0f);
     EXPECT_TRUE(level->AreModesFinished());
     EXPECT_EQ(Life().mapRequests, 1);
 }
@@ -275,6 +288,7 @@ TEST_F(HSTLevelLifecycleTest, PlayWaitsForTheLastGroupAfterClosingTime)
 TEST_F(HSTLevelLifecycleTest, PlayOffersPropsAndCustomersOnly)
 {
     ASSERT_TRUE(level->SetStage(std::string("first")));
+    ReachPlay();
     hst::HSTProp* prop = AddProp("seat_up", 4, 4);
     ASSERT_NE(prop, nullptr);
     auto* plain = new LifeObj(level.get());
@@ -311,6 +325,7 @@ TEST_F(HSTLevelLifecycleTest, ANextModeTakesOverWithoutEnterAndTheDoneModeGoes)
 TEST_F(HSTLevelLifecycleTest, RestartRunsAtTheEndOfTheTick)
 {
     ASSERT_TRUE(level->SetStage(std::string("first")));
+    ReachPlay();
     auto* stale = new LifeObj(level.get());
     level->AddObject(stale);
     level->GetController()->GetLevelTimer().remaining = 3.0f;
@@ -324,13 +339,15 @@ TEST_F(HSTLevelLifecycleTest, RestartRunsAtTheEndOfTheTick)
     EXPECT_EQ(g_lifeTrace, (std::vector<std::string>{"hud", "object", "events", "hud", "hud", "events"}));
     EXPECT_FALSE(level->IsRestartRequested());
     EXPECT_EQ(level->GetObjects().Size(), 0u);
-    EXPECT_EQ(ModeName(), "play");
     EXPECT_FLOAT_EQ(level->GetController()->GetLevelTimer().remaining, 10.0f);
+    ReachPlay();
+    EXPECT_EQ(ModeName(), "play");
 }
 
 TEST_F(HSTLevelLifecycleTest, TickReachesThePartsInOrderAndStopsObjectsWhilePaused)
 {
     ASSERT_TRUE(level->SetStage(std::string("first")));
+    ReachPlay();
     auto* obj = new LifeObj(level.get());
     level->AddObject(obj);
     const float clock = level->GetController()->GetLevelTimer().remaining;
@@ -387,6 +404,7 @@ TEST_F(HSTLevelLifecycleTest, ClockReportsEachNewWholePercent)
 TEST_F(HSTLevelLifecycleTest, SuspendOpensTheMenuInPlayElseStopsTime)
 {
     ASSERT_TRUE(level->SetStage(std::string("first")));
+    ReachPlay();
     auto& hud = static_cast<LifeHud&>(*level->GetGameUI());
     level->OnSuspend();
     EXPECT_EQ(hud.CountGameMenuRequests(), 1);

@@ -1,0 +1,38 @@
+// During play the player clicks objects to read their help pages; the world stands still
+// meanwhile and play continues where it was once the help closes.
+#pragma once
+
+#include <string>
+
+#include "hst/hst_level_mode.h"
+
+namespace hst {
+
+class HSTHelpMode : public HSTLevelMode {
+public:
+    static constexpr const char* kName = "help";
+    static constexpr const char* kFirstPage = "help_001";
+
+    // Hands back to the play mode when done.
+    HSTHelpMode(HSTLevel* level, HSTLevelMode* playMode) : HSTLevelMode(level, kName) { SetNextMode(playMode); }
+
+    bool OnObjectClick(HSTObj* obj, const math::Vec2& position) override;
+    void Tick(float& dt) override { dt = 0.0f; }
+    void Enter() override;
+    void Exit() override;
+    // Only objects with a help page of their own.
+    void FilterClickable(std::vector<HSTObj*>& candidates) override;
+    // The help screen's callbacks.
+    virtual void Close();
+    virtual void ShowIntro() { ShowPage(kFirstPage); }
+
+    // The page an object opens: its data string and "_001".
+    static std::string PageFor(const HSTObj& obj);
+
+protected:
+    // Shows the page on the help screen; false while there is no help screen to show it on.
+    virtual bool ShowPage(const std::string& page);
+    virtual bool IsPageShown() const { return false; }
+};
+
+} // namespace hst
