@@ -291,6 +291,8 @@ TEST_F(HSTLevelLifecycleTest, PlayOffersPropsAndCustomersOnly)
     ReachPlay();
     hst::HSTProp* prop = AddProp("seat_up", 4, 4);
     ASSERT_NE(prop, nullptr);
+    // A seat nobody uses is offered when its state has something to do on use.
+    prop->GetCurrentState().OnUse = "t_use";
     auto* plain = new LifeObj(level.get());
     level->AddObject(plain);
     std::vector<hst::HSTObj*> candidates{plain, prop, nullptr};

@@ -354,6 +354,9 @@ TEST_F(HSTLevelModesTest, PlayOffersOnlyWhatAClickCanReach)
     group->AddMember(follower);
     Controller().AddCustomerGroup(group);
     hst::HSTProp* seat = AddProp("chair", 3, 3);
+    ASSERT_NE(seat, nullptr);
+    // A seat nobody uses is offered when its state has something to do on use.
+    seat->GetCurrentState().OnUse = "t_use";
     hst::HSTProp* plant = AddProp("plant", 4, 4);
     hst::HSTPlayMode play(level.get());
     group->SetState("WAITING_TO_PAY");
