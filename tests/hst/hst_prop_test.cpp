@@ -115,9 +115,9 @@ TEST_F(HSTPropTest, ResetReturnsToTheStartingState)
     HSTProp* table = AddProp("table", 1, 1);
     table->SetState("dirty", 0);
     table->SetIsQueuedForUse(true);
-    table->PlayFX("steam", 0.0f, 0.0f);
-    table->PlayFX("STEAM", 0.0f, 0.0f);
-    EXPECT_EQ(table->GetPlayingFX().size(), 1u);
+    table->PlayFX("steam", {0.0f, 0.0f});
+    EXPECT_TRUE(Logged("Prop table called for FX: steam which doesn't exist"));
+    EXPECT_TRUE(table->GetPlayingFX().empty());
     table->Activate(nullptr);
     table->Reset();
     EXPECT_EQ(table->GetState().GetName(), "clean");
