@@ -3,6 +3,7 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_bubble.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_scenery_tables.h"
 #include "hst/hst_tile.h"
 #include "hst_pose_fixture.h"
 #include "hst_world_fixture.h"
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 #include <string>
 
 using hst::HSTProp;
@@ -364,6 +366,34 @@ TEST_F(HSTPropRenderTest, TableBubbleRisesOnlyWhileItsOneSeatInFrontIsTaken)
     desk->Render({0.0f, 0.0f}, 1.0f);
     EXPECT_NEAR(desk->GetBubble()->position.y, lo.y, 1e-5f);
     group->SetTableGroup(nullptr);
+}
+
+TEST_F(HSTPropRenderTest, RenderGroupBaseDrawsItsMembersRightAfterItselfUntilTheyGo)
+{
+    WriteData(hst::HSTRenderGroupData::kFile,
+              R"(RenderGroups = { { Name = "stand", BaseObject = "basin", ChildObjects = "rack, ghost" } })");
+    hst::HSTRenderGroupData::Instance().Load();
+    HSTProp* rack = AddProp("rack", 2, 3);
+    HSTProp* basin = AddProp("basin", 2, 2);
+    HSTProp* stool = AddProp("plain", 4, 2);
+    testsupport::LogCapture::Clear();
+    basin->InitializeSortOffset();
+    stool->InitializeSortOffset();
+    EXPECT_EQ(basin->GetRenderGroupMembers(), (std::vector<hst::HSTObj*>{rack}));
+    EXPECT_TRUE(stool->GetRenderGroupMembers().empty());
+    EXPECT_TRUE(rack->GetExtraFlag());
+    EXPECT_TRUE(Logged("RenderGroup stand -> rackfound"));
+    EXPECT_TRUE(Logged("RenderGroup stand -> ghost not found"));
+
+    // The basin's one quad, then the rack's two.
+    graphics->ClearCalls();
+    basin->Render({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(graphics->CountCalls("DrawIndexVertex2D"), 3u);
+    level->RemoveObject(rack);
+    level->Tick(0.0f);
+    EXPECT_TRUE(basin->GetRenderGroupMembers().empty());
+    WriteData(hst::HSTRenderGroupData::kFile, "RenderGroups = {}");
+    hst::HSTRenderGroupData::Instance().Load();
 }
 
 TEST_F(HSTPropRenderTest, UnknownEffectIsReportedAndNotKept)
