@@ -213,17 +213,7 @@ void HSTProp::Render(const math::Vec2& cameraOffset, float zoom)
 
 void HSTProp::RenderCustomFX(const math::Vec2& cameraOffset, float zoom, bool below)
 {
-    if (!visible_ || effects_.empty()) return;
-    static const num::HashedName kBelow("CUSTOM_BELOW");
-    vfx::VFXSystem& vfx = vfx::VFXSystem::Instance();
-    for (const vfx::SFXHandle& handle : effects_) {
-        vfx::SFXType* effect = vfx.Find(handle);
-        if (!effect || effect->IsDone() || !effect->IsCustomLayer()) continue;
-        const bool isBelow = effect->GetInfo() && effect->GetInfo()->layer == kBelow;
-        if (isBelow != below) continue;
-        const float scale = effect->GetScale();
-        effect->Render(cameraOffset * scale, zoom * scale);
-    }
+    if (visible_) HSTUtil::RenderCustomLayerEffects(effects_, cameraOffset, zoom, below);
 }
 
 void HSTProp::RenderGlow(const math::Vec2& cameraOffset, float zoom)

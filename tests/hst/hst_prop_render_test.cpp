@@ -10,6 +10,8 @@
 #include "scene/bones/vanim_cache.h"
 #include "scene/bones/vanim_instance.h"
 #include "scene/vanim_pack.h"
+#include "scene/vfx/sfx_types.h"
+#include "scene/vfx/vfx_system.h"
 #include "ui/sprite_fixture.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +396,54 @@ TEST_F(HSTPropRenderTest, RenderGroupBaseDrawsItsMembersRightAfterItselfUntilThe
     EXPECT_TRUE(basin->GetRenderGroupMembers().empty());
     WriteData(hst::HSTRenderGroupData::kFile, "RenderGroups = {}");
     hst::HSTRenderGroupData::Instance().Load();
+}
+
+// An effect that runs until stopped and writes its drawing into the recording.
+class PropDrawPart : public vfx::SFXType {
+public:
+    using SFXType::SFXType;
+    void Update(float) override {}
+    void Render(const math::Vec2&, float) override
+    {
+        static_cast<RecordingGraphics*>(Graphics::GetInstance())->Record("fx").text = GetInfo()->name.GetName();
+    }
+};
+
+TEST_F(HSTPropRenderTest, CustomLayerEffectsDrawBelowAndAboveThePictureAndStopByName)
+{
+    vfx::VFXSystemFactory::Instance().Register("PDRAWPART", [](vfx::VFXSystemInfo* info, float scale) -> vfx::SFXType* {
+        return new PropDrawPart(info, scale);
+    });
+    WriteData(vfx::VFXSystemData::kFileName, R"(SpecialFX = {
+    { Name = "under", Type = "PDRAWPART", Layer = "CUSTOM_BELOW" },
+    { Name = "over", Type = "PDRAWPART", Layer = "CUSTOM" },
+    { Name = "plain", Type = "PDRAWPART" },
+})");
+    vfx::VFXSystemData::Instance().LoadData();
+    vfx::VFXSystem::Instance().Reset();
+    HSTProp* basin = AddProp("basin", 2, 2);
+    basin->PlayFX("over", {0.0f, 0.0f});
+    basin->PlayFX("under", {0.0f, 0.0f});
+    basin->PlayFX("plain", {0.0f, 0.0f});
+    graphics->ClearCalls();
+    basin->Render({0.0f, 0.0f}, 1.0f);
+    std::string order;
+    for (const RecordingGraphics::Call& call : graphics->GetCalls()) {
+        if (call.name == "fx") order += call.text + " ";
+        if (call.name == "DrawIndexVertex2D") order += "picture ";
+    }
+    // Effects off the custom layers are the effect system's to draw.
+    EXPECT_EQ(order, "under picture over ");
+
+    basin->StopFX("UNDER");
+    vfx::VFXSystem::Instance().Tick(0.016f);
+    basin->Tick(0.016f);
+    std::string playing;
+    for (const num::HashedName& name : basin->GetPlayingFX()) playing += name.GetName() + " ";
+    EXPECT_EQ(playing, "over plain ");
+    basin->StopAllFX();
+    EXPECT_TRUE(basin->GetPlayingFX().empty());
+    vfx::VFXSystem::Instance().Reset();
 }
 
 TEST_F(HSTPropRenderTest, UnknownEffectIsReportedAndNotKept)
