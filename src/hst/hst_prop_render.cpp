@@ -117,11 +117,11 @@ bool PropProgramShuttingDown()
 }
 
 // Whether the table's group sits with its one member on a single seat in front of the table.
-bool PropTableSeatInFront(const HSTProp& table)
+bool PropTableSeatInFront(HSTProp& table)
 {
     static const num::HashedName kTable("table");
     const HSTLevel* level = table.GetLevel();
-    const HSTPropLogic* logic = const_cast<HSTProp&>(table).GetLogic();
+    const HSTPropLogic* logic = table.GetLogic();
     if (!logic || logic->GetName() != kTable || !level || !level->GetController()) return false;
     const HSTCustomerGroup* group = level->GetController()->FindCustomerGroupUsingProp(&table);
     const HSTTableGroup* tables = group ? group->GetTableGroup() : nullptr;
