@@ -9,6 +9,11 @@ local title = {
 	FillShader = { ShaderPackage = "DefaultFontFill", gradient_from = { 1, 1, 1, 1 }, gradient_to = { 1, 0.75, 0.88, 1 } },
 	OutlineShader = { ShaderPackage = "DefaultFontOutline", outline_color = { 0.35, 0.1, 0.25, 1 } },
 }
+-- Large counts over the stations (stock left, a machine's percentage).
+local bigfont = {
+	Name = "BigFont", Face = "dejavusans-bold", File = "dejavusans-bold", Height = 32, Weight = 700,
+	Color = { 1, 1, 1, 1 }, Border = true, BorderColor = { 0.2, 0.1, 0.15, 1 }, BorderThickness = 2,
+}
 
 FONTS =
 {
@@ -23,6 +28,7 @@ FONTS =
 		{ Name = "gamefont", Face = "dejavusans-bold", File = "dejavusans-bold", Height = 20, Weight = 700,
 		  Highlights = { { 1, 0.4, 0.6, 1 }, { 0.5, 0.9, 1, 1 } } },
 		title,
+		bigfont,
 		{ Name = "Score", Bitmap = "fonts/digits.lua" },
 		{ Name = "Console", Face = "dejavusansmono", File = "dejavusansmono", Height = 14, IsLocFont = true },
 		{ Name = "verdana", MapTo = "Default" },
@@ -37,6 +43,7 @@ FONTS =
 		{ Name = "gamefont", Face = "dejavusans-bold", File = "dejavusans-bold", Height = 19, Weight = 700,
 		  Highlights = { { 1, 0.4, 0.6, 1 }, { 0.5, 0.9, 1, 1 } } },
 		title,
+		bigfont,
 		{ Name = "Score", Bitmap = "fonts/digits.lua" },
 		{ Name = "Console", Face = "dejavusansmono", File = "dejavusansmono", Height = 14, IsLocFont = true },
 		{ Name = "verdana", MapTo = "Default" },

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/image_cache.h"
 #include "graphics/shader.h"
 
 namespace {
@@ -50,6 +51,48 @@ private:
     std::string name_;
 };
 
+class RecordingImageCache : public ImageCache {
+public:
+    bool Create(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override
+    {
+        width_ = width;
+        height_ = height;
+        bitsPerPixel_ = bitsPerPixel;
+        return true;
+    }
+    void Clear(uint32_t argb) override
+    {
+        if (RecordingGraphics* graphics = Owner()) graphics->Record("ImageCache::Clear").ints = {argb};
+    }
+    void ReleaseDeviceObjects() override {}
+    bool Recreate() override { return true; }
+    void Bind(int32_t stage) override {}
+    std::unique_ptr<uint32_t[]> ReadPixels() override
+    {
+        RecordingGraphics* graphics = Owner();
+        if (!graphics || bitsPerPixel_ != 32) return nullptr;
+        graphics->Record("ImageCache::ReadPixels").ints = {width_, height_};
+        auto pixels = std::make_unique<uint32_t[]>(static_cast<size_t>(width_) * height_);
+        const uint32_t sourceWidth = graphics->readBackWidth;
+        for (uint32_t y = 0; y < height_; ++y) {
+            for (uint32_t x = 0; x < width_; ++x) {
+                const size_t from = static_cast<size_t>(y) * sourceWidth + x;
+                const bool inside = x < sourceWidth && from < graphics->readBackPixels.size();
+                pixels[static_cast<size_t>(y) * width_ + x] = inside ? graphics->readBackPixels[from] : 0u;
+            }
+        }
+        return pixels;
+    }
+
+private:
+    static RecordingGraphics* Owner() { return dynamic_cast<RecordingGraphics*>(Graphics::GetInstance()); }
+};
+
+class RecordingCachePool : public ImageCachePool {
+public:
+    std::unique_ptr<ImageCache> CreateTarget() override { return std::make_unique<RecordingImageCache>(); }
+};
+
 void SetStageDefaults(int32_t (&stages)[gfx::kTexStageCount][gfx::kTexStageStateCount])
 {
     stages[0][gfx::TSS_COLOROP] = gfx::TOP_MODULATE;
@@ -71,6 +114,11 @@ RecordingGraphics::RecordingGraphics()
 }
 
 // ---- Recording ----
+
+void RecordingGraphics::EnableRenderTargets()
+{
+    SetImageCachePool(std::make_unique<RecordingCachePool>());
+}
 
 Shader* RecordingGraphics::GetShaderPackage(const std::string& name)
 {

@@ -70,6 +70,12 @@ public:
     // records "Shader::SetParameter" (text the parameter, floats its values), "Shader::Begin"
     // and "Shader::End" (text the package) into whatever RecordingGraphics is the instance then.
     void AddShaderPackage(const std::string& name) { shaderPackages_.insert(name); }
+    // Off-screen targets: gfx::GetImageCache lends recording targets from now on. Each draws
+    // nothing; its read-back answers readBackPixels (readBackWidth pixels a row, rows top
+    // first) cut or padded with 0 to the target's size, and records "ImageCache::ReadPixels".
+    void EnableRenderTargets();
+    std::vector<uint32_t> readBackPixels;
+    uint32_t readBackWidth = 0;
     // Frames finished with EndScene.
     int32_t GetSceneCount() const { return sceneCount_; }
     bool IsStencilEnabled() const { return stencilOn_; }

@@ -206,7 +206,7 @@ bool HSTActionVFX::OnStart()
     hst::HSTProp* prop = PresentTargetProp(object_);
     if (atProp_ && prop) {
         const math::Vec2 at = marker ? actor_->GetPosition() : math::Vec2(0.0f, 0.0f);
-        prop->PlayFX(effect, at.x, at.y);
+        prop->PlayFX(effect, at);
         return true;
     }
     if (!marker) {

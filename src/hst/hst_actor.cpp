@@ -987,17 +987,7 @@ math::Vec2 HSTActor::GetDrawPosition() const
 
 void HSTActor::RenderEffects(const math::Vec2& cameraOffset, float zoom, bool below)
 {
-    if (effects_.empty()) return;
-    static const num::HashedName kBelow("CUSTOM_BELOW");
-    vfx::VFXSystem& vfx = vfx::VFXSystem::Instance();
-    for (const vfx::SFXHandle& handle : effects_) {
-        vfx::SFXType* effect = vfx.Find(handle);
-        if (!effect || effect->IsDone() || !effect->IsCustomLayer()) continue;
-        const bool isBelow = effect->GetInfo() && effect->GetInfo()->layer == kBelow;
-        if (isBelow != below) continue;
-        const float scale = effect->GetScale();
-        effect->Render(cameraOffset * scale, zoom * scale);
-    }
+    HSTUtil::RenderCustomLayerEffects(effects_, cameraOffset, zoom, below);
 }
 
 void HSTActor::DrawGlow(const math::Vec2& cameraOffset, float zoom)

@@ -67,6 +67,33 @@ std::string ResolveDecoRef(const HSTController* controller, const std::string& n
 
 } // namespace
 
+std::vector<HSTObj*> GatherRenderGroup(HSTObj& base, const num::HashedName& name)
+{
+    std::vector<HSTObj*> members;
+    HSTLevel* level = base.GetLevel();
+    const HSTController* controller = level ? level->GetController() : nullptr;
+    const HSTRenderGroupInfo* group = HSTRenderGroupData::Instance().FindGroupFor(name, controller);
+    if (!group) return members;
+    const HSTObjList& objects = level->GetObjects();
+    // Only the base object gathers the group.
+    if (FindObjectByName(objects, ResolveDecoRef(controller, group->BaseObject.GetName())) != &base) return members;
+    for (const num::HashedName& child : group->ChildObjects) {
+        HSTObj* obj = FindObjectByName(objects, ResolveDecoRef(controller, child.GetName()));
+        LOG_MSG(MSG_COMMENT) << "RenderGroup " << group->Name.GetName() << " -> " << child.GetName()
+                             << (obj ? "found" : " not found");
+        if (!obj) continue;
+        // Drawing itself as its own child would never end.
+        if (obj == &base) {
+            LOG_MSG(MSG_BADDATA) << "RenderGroup " << group->Name.GetName() << " lists its base object "
+                                 << base.GetData() << " among its children; skipped";
+            continue;
+        }
+        obj->SetExtraFlag(true);
+        members.push_back(obj);
+    }
+    return members;
+}
+
 HSTDeco::HSTDeco(HSTLevel* level) : HSTObj(level)
 {
     type_.Assign("deco");
@@ -172,27 +199,7 @@ void HSTDeco::InitializeSortOffset()
 {
     sortOffset_ = (info_ ? *info_ : NoDecoInfo()).SortOffset;
     children_.clear();
-    if (!info_) return;
-    const HSTController* controller = level_->GetController();
-    const HSTRenderGroupInfo* group = HSTRenderGroupData::Instance().FindGroupFor(info_->Name, controller);
-    if (!group) return;
-    const HSTObjList& objects = level_->GetObjects();
-    // Only the base object gathers the group.
-    if (FindObjectByName(objects, ResolveDecoRef(controller, group->BaseObject.GetName())) != this) return;
-    for (const num::HashedName& child : group->ChildObjects) {
-        HSTObj* obj = FindObjectByName(objects, ResolveDecoRef(controller, child.GetName()));
-        LOG_MSG(MSG_COMMENT) << "RenderGroup " << group->Name.GetName() << " -> " << child.GetName()
-                             << (obj ? "found" : " not found");
-        if (!obj) continue;
-        // Drawing itself as its own child would never end.
-        if (obj == this) {
-            LOG_MSG(MSG_BADDATA) << "RenderGroup " << group->Name.GetName() << " lists its base object " << data_
-                                 << " among its children; skipped";
-            continue;
-        }
-        obj->SetExtraFlag(true);
-        children_.push_back(obj);
-    }
+    if (info_) children_ = GatherRenderGroup(*this, info_->Name);
 }
 
 void HSTDeco::DropChild(const HSTObj* obj)

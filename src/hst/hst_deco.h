@@ -27,6 +27,10 @@ namespace hst {
 
 struct HSTDecoInfo;
 
+// The objects of the render group whose base object, resolved through the controller's name
+// table, is base: each gets the render-group-member flag. Empty unless base is that object.
+std::vector<HSTObj*> GatherRenderGroup(HSTObj& base, const num::HashedName& name);
+
 class HSTDeco : public HSTObj {
 public:
     // The outline colour of a mark.

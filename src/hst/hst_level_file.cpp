@@ -175,8 +175,11 @@ void HSTLevel::PlaceLoadedObject(HSTObj* obj, const std::string& type, const std
 void HSTLevel::InitializeSortOffsets()
 {
     for (HSTObj* obj : objects_.Objects()) {
-        if (!obj->IsDeco()) continue;
-        if (auto* deco = dynamic_cast<HSTDeco*>(obj)) deco->InitializeSortOffset();
+        if (auto* prop = dynamic_cast<HSTProp*>(obj)) {
+            prop->InitializeSortOffset();
+        } else if (obj->IsDeco()) {
+            if (auto* deco = dynamic_cast<HSTDeco*>(obj)) deco->InitializeSortOffset();
+        }
     }
 }
 

@@ -43,10 +43,6 @@ bool FrameIsWeatherScene(const std::string& file)
     return file.find("snowing.lua") != std::string::npos || file.find("raining.lua") != std::string::npos;
 }
 
-// Where a prop wants widgets attached, in world units. The prop's own attach point is not
-// there yet; its position stands in.
-math::Vec2 FramePropAttachPoint(const HSTProp& prop) { return prop.GetPosition(); }
-
 // Two triangles in screen units, textures unbound.
 void FrameDrawQuad(Graphics& graphics, const math::Vec2& position, const math::Vec2& size, num::ColorARGB colour)
 {
@@ -298,7 +294,9 @@ void HSTLevel::DrawTipArrow(const math::Vec2& offset, float scale)
             anchor.y -= dialog->LineSize().y * rows * scale;
         }
     } else if (auto* prop = dynamic_cast<HSTProp*>(tipArrowTarget_)) {
-        anchor = (FramePropAttachPoint(*prop) - offset) * scale;
+        // The attach point is on the screen under the level's camera; the arrow follows the view.
+        const math::Vec2 world = prop->GetWidgetAttachPosition(math::Vec2(0.0f, 0.0f)) / zoom_ + cameraOffset_;
+        anchor = (world - offset) * scale;
     } else {
         anchor = (tipArrowTarget_->GetPosition() - offset) * scale;
     }

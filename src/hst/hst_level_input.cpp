@@ -289,9 +289,11 @@ HSTObj* HSTLevel::OnObjectRemoved(HSTObj* obj)
     // Actors leave their waypoint themselves; this keeps a queue from pointing at any other
     // object that was listed and went.
     for (const auto& wp : waypoints_[HSTWP::kQueueSpot]) wp->RemoveOccupant(obj);
-    // A render group's base decoration draws its children until they go.
+    // A render group's base decoration or prop draws its children until they go.
     const auto dropChild = [obj](HSTObj* holder) {
-        if (holder == obj || !holder->IsDeco()) return;
+        if (holder == obj) return;
+        if (auto* prop = dynamic_cast<HSTProp*>(holder)) prop->DropRenderGroupMember(obj);
+        if (!holder->IsDeco()) return;
         if (auto* deco = dynamic_cast<HSTDeco*>(holder)) deco->DropChild(obj);
     };
     for (size_t i = 0; i < objects_.Size(); ++i) dropChild(objects_.At(i));
@@ -364,7 +366,11 @@ void HSTLevel::SetTipArrowTarget(const std::string& name)
     tipArrowTarget_ = FindObjectByName(objects_, mapped);
     if (!tipArrowTarget_) return;
     tipArrowShown_ = true;
-    if (auto* prop = dynamic_cast<HSTProp*>(tipArrowTarget_)) prop->SetAttention(true);
+    if (auto* prop = dynamic_cast<HSTProp*>(tipArrowTarget_)) {
+        prop->SetAttention(true);
+        // The arrow stands on the prop's painted rectangle.
+        prop->RefreshRenderMinMax();
+    }
 }
 
 void HSTLevel::ShowObjectHint(HSTObj* object)

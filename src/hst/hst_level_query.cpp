@@ -270,6 +270,7 @@ void HSTLevel::RevealHiddenObject(const std::string& name)
     if (!hidden) return;
     hiddenObjects_.RemoveObject(hidden, false);
     AddObject(hidden);
+    if (auto* prop = dynamic_cast<HSTProp*>(hidden)) prop->InitializeSortOffset();
 }
 
 void HSTLevel::ReplaceObject(const num::HashedName& oldName, const num::HashedName& newName)

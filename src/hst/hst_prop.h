@@ -16,6 +16,8 @@
 #include "hst/hst_prop_logic.h"
 #include "hst/hst_prop_tables.h"
 #include "scene/bones/vanim_instance.h"
+#include "scene/vfx/vfx_system.h"
+#include "ui/ui_sprite.h"
 
 namespace hst {
 
@@ -48,10 +50,6 @@ public:
     // state is missing from the state table. Enters the first state and runs its OnEnterState.
     bool Init(const std::string& data) override;
     void Tick(float frameTime) override;
-    // The animation, when there is one, at the prop's position, then the running action's part.
-    void Render(const math::Vec2& cameraOffset, float zoom) override;
-    // The running action's overlay.
-    void RenderOverlay(const math::Vec2& cameraOffset, float zoom) override;
     // "Group" first, then the common keys.
     bool SaveState(script::WriteLua& writer) override;
     bool LoadState(script::ReadLua& reader) override;
@@ -138,28 +136,65 @@ public:
     void SetMenuSlot(int32_t slot) { menuSlot_ = slot; }
     void SetGrantItem(const num::HashedName& item) { grantItem_ = item; }
 
-    // Effects by name; the same name plays once.
-    virtual void PlayFX(const std::string& name, float x, float y);
-    virtual void StopFX(const std::string& name);
-    const std::vector<num::HashedName>& GetPlayingFX() const { return playingFX_; }
-
     // The animation, or null when the record and state name none that exists.
     bones::VAnimInstance* GetAnimation() { return anim_.HasAnimation() ? &anim_ : nullptr; }
     const bones::VAnimInstance* GetAnimation() const { return anim_.HasAnimation() ? &anim_ : nullptr; }
-    // The hit box in screen units under the level's camera.
-    void GetScreenBounds(math::Vec2& outMin, math::Vec2& outMax) const;
-
     // Takes the bubble (null for none); the one before is deleted.
     void SetBubble(HSTBubble* bubble);
     HSTBubble* GetBubble() const { return bubble_.get(); }
     // Whether the level's attention mark points at the prop.
     void SetAttention(bool on) { attention_ = on; }
     bool HasAttention() const { return attention_; }
-    bool IsGlowing() const { return glowing_; }
-    void SetGlow(bool on, float seconds);
 
     // When not empty, shown in place of the state's animation.
     const std::string& GetAnimOverride() const { return animOverride_; }
+
+    // ---- Drawing, bounds, attach points and effects (hst_prop_render.cpp) ----
+    // Effects below, glow, the animation with its use highlight, the running action, effects
+    // above, the bubble, then the render-group members.
+    void Render(const math::Vec2& cameraOffset, float zoom) override;
+    void RenderShadow(const math::Vec2& cameraOffset, float zoom) override;
+    // The running action's overlay, then the render-group members'.
+    void RenderOverlay(const math::Vec2& cameraOffset, float zoom) override;
+    void DebugDraw(const math::Vec2& cameraOffset, float zoom) override;
+    virtual void RenderCustomFX(const math::Vec2& cameraOffset, float zoom, bool below);
+    virtual void RenderGlow(const math::Vec2& cameraOffset, float zoom);
+    // Painted parts with UseVAnimCollision, else the render bounds; then the bubble.
+    bool ContainsPoint(const math::Vec2& point) const override;
+    // Steps along AccessDir until a walkable tile; the last tile tried inside the grid when
+    // the search runs off it.
+    virtual void GetAccessTile(int32_t& x, int32_t& y) const;
+    virtual void StartBounce();
+    virtual void UpdateBounce(float dt);
+    // The top-left corner for a widget of that screen size, placed by the record's WidgetAnchor.
+    virtual math::Vec2 GetWidgetAttachPosition(const math::Vec2& widgetSize) const;
+    // The render bounds on the screen under the level's camera.
+    virtual void GetBubbleAnchorBounds(math::Vec2& outMin, math::Vec2& outMax) const;
+    // The record's SortOffset; a render group's base prop gathers the group's members.
+    virtual void InitializeSortOffset();
+    virtual void RefreshRenderMinMax();
+    // The painted pixels of the animation relative to the anchor, from an off-screen picture
+    // read back; costly, so only while the stored bounds are invalid.
+    virtual void CalculateRenderMinMax(math::Vec2& outMin, math::Vec2& outMax);
+    // Position (0, 0) plays at the item-placement part.
+    void PlayFX(const std::string& name, const math::Vec2& position);
+    void StopFX(const std::string& name);
+    void StopAllFX();
+    // Names of the effects still running.
+    std::vector<num::HashedName> GetPlayingFX() const;
+    bool IsGlowing() const { return glowing_; }
+    // Ignored while the level is paused; 0 seconds glows until switched off.
+    void SetGlow(bool on, float seconds);
+    bool IsBouncing() const { return bouncing_; }
+    bool AreRenderBoundsValid() const { return renderBoundsValid_; }
+    void InvalidateRenderBounds() { renderBoundsValid_ = false; }
+    const math::Vec2& GetRenderMin() const { return renderMin_; }
+    const math::Vec2& GetRenderMax() const { return renderMax_; }
+    // Where the picture stands: the bottom centre of the prop's tile.
+    math::Vec2 GetAnchor() const;
+    const std::vector<HSTObj*>& GetRenderGroupMembers() const { return renderGroupMembers_; }
+    // The level drops an object that goes from every group that draws it.
+    void DropRenderGroupMember(const HSTObj* obj);
 
 protected:
     // A stage's "override" entry for the entered state: the effect on the state's record.
@@ -184,7 +219,7 @@ protected:
     const HSTItemInfo* attachedItem_ = nullptr;
     std::unique_ptr<HSTPropAction> running_;
     std::vector<std::unique_ptr<HSTPropAction>> pending_;
-    std::vector<num::HashedName> playingFX_;
+    std::vector<vfx::SFXHandle> effects_;
     bool animCompleteHandled_ = false;
     bool glowing_ = false;
     math::Counter glowTimer_;
@@ -204,6 +239,13 @@ protected:
     std::string localEffectName_;
     num::HashedName grantItem_;
     bool attention_ = false;
+    // Drawing, bounds and bounce.
+    ui::UISprite shadowSprite_;
+    float shadowTop_ = 0.0f;
+    math::Counter bounceTimer_;
+    math::Vec2 renderMin_;
+    math::Vec2 renderMax_;
+    std::vector<HSTObj*> renderGroupMembers_;
 
     // ---- Upgrade mark: the upgrade mode marks the props an upgrade would replace ----
 public:

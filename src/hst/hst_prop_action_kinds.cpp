@@ -323,7 +323,7 @@ bool HSTPropTriggerTip::OnStart()
 bool HSTPropPlayFX::OnStart()
 {
     done_ = true;
-    if (prop_ && !params_.empty()) prop_->PlayFX(params_, 0.0f, 0.0f);
+    if (prop_ && !params_.empty()) prop_->PlayFX(params_, math::Vec2(0.0f, 0.0f));
     return true;
 }
 

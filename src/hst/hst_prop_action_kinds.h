@@ -8,6 +8,7 @@
 
 #include "core/hashed_name.h"
 #include "core/math_easing.h"
+#include "hst/hst_mini_timer.h"
 #include "hst/hst_prop_action.h"
 
 namespace hst {

@@ -65,7 +65,7 @@ bool HSTProp::Init(const std::string& data)
     logic_.reset();
     logicRequested_ = false;
     clickPriority_ = info_->ClickPriority;
-    sortOffset_ = info_->SortOffset;
+    InitializeSortOffset();
 
     const std::string first = info_->States.empty() ? std::string() : info_->States.front().name.GetName();
     const HSTPropStateInfo* record = HSTPropStateData::Instance().Find(first);
@@ -77,13 +77,14 @@ bool HSTProp::Init(const std::string& data)
     state_ = *record;
     initialState_ = record->Name;
     timeInState_ = 0.0f;
+    if (!info_->ShadowSprite.empty()) shadowSprite_.Setup(info_->ShadowSprite, {0.0f, 0.0f}, {1.0f, 1.0f});
 
     AddActions(GetStateActions(kOnEnterState), this, false, "");
     RefreshAnimation();
     glowing_ = false;
     glowTimer_ = math::Counter(0.0f);
     usePulseTimer_ = math::Counter(kPropUsePulse);
-    renderBoundsValid_ = true;
+    RefreshRenderMinMax();
     return true;
 }
 
@@ -229,9 +230,14 @@ void HSTProp::Tick(float frameTime)
         }
         animCompleteHandled_ = true;
     }
+    UpdateBounce(frameTime);
     if (usageCount_ > 0) {
         usePulseTimer_.Tick(frameTime);
         if (usePulseTimer_.IsExpired()) usePulseTimer_ = math::Counter(kPropUsePulse);
+    }
+    if (!effects_.empty()) {
+        vfx::VFXSystem& vfx = vfx::VFXSystem::Instance();
+        std::erase_if(effects_, [&vfx](const vfx::SFXHandle& handle) { return vfx.IsDone(handle); });
     }
     if (logic_) logic_->Tick(frameTime);
     RunActionQueue(frameTime);
@@ -246,13 +252,7 @@ void HSTProp::Tick(float frameTime)
             glowTimer_ = math::Counter(0.0f);
         }
     }
-    renderBoundsValid_ = true;
-}
-
-void HSTProp::SetGlow(bool on, float seconds)
-{
-    glowing_ = on;
-    glowTimer_ = math::Counter(on ? seconds : 0.0f);
+    if (!renderBoundsValid_) RefreshRenderMinMax();
 }
 
 void HSTProp::ClearInteraction()

@@ -17,7 +17,7 @@ namespace {
 void SequenceTargetBounds(const HSTLevel& level, const HSTObj& target, math::Vec2& outMin, math::Vec2& outMax)
 {
     if (target.IsProp()) {
-        static_cast<const HSTProp&>(target).GetScreenBounds(outMin, outMax);
+        static_cast<const HSTProp&>(target).GetBubbleAnchorBounds(outMin, outMax);
         return;
     }
     outMin = (target.GetPosition() + target.GetBoxMin() - level.GetCameraOffset()) * level.GetZoom();

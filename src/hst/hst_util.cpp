@@ -10,6 +10,8 @@
 #include "graphics/output_mode.h"
 #include "graphics/shader.h"
 #include "scene/bones/vanim_instance.h"
+#include "scene/vfx/sfx_types.h"
+#include "scene/vfx/vfx_system.h"
 
 namespace hst::HSTUtil {
 
@@ -129,6 +131,22 @@ void DrawSolidColor(bones::VAnimInstance* instance, const math::Vec2& position, 
         graphics->SetTexStage(0, gfx::TSS_COLORARG1, gfx::TA_TEXTURE);
         graphics->SetTexStage(0, gfx::TSS_ALPHAOP, gfx::TOP_MODULATE);
         graphics->SetTexStage(0, gfx::TSS_ALPHAARG1, gfx::TA_TEXTURE);
+    }
+}
+
+void RenderCustomLayerEffects(const std::vector<vfx::SFXHandle>& effects, const math::Vec2& cameraOffset,
+                              float zoom, bool below)
+{
+    if (effects.empty()) return;
+    static const num::HashedName kBelow("CUSTOM_BELOW");
+    vfx::VFXSystem& vfx = vfx::VFXSystem::Instance();
+    for (const vfx::SFXHandle& handle : effects) {
+        vfx::SFXType* effect = vfx.Find(handle);
+        if (!effect || effect->IsDone() || !effect->IsCustomLayer()) continue;
+        const bool isBelow = effect->GetInfo() && effect->GetInfo()->layer == kBelow;
+        if (isBelow != below) continue;
+        const float scale = effect->GetScale();
+        effect->Render(cameraOffset * scale, zoom * scale);
     }
 }
 

@@ -15,6 +15,10 @@ namespace bones {
 class VAnimInstance;
 }
 
+namespace vfx {
+struct SFXHandle;
+}
+
 namespace hst::HSTUtil {
 
 // ---- Render caches ----
@@ -40,6 +44,12 @@ Shader* GetSolidColorShader();
 // instance.
 void DrawSolidColor(bones::VAnimInstance* instance, const math::Vec2& position, float width, num::ColorARGB colour,
                     const math::Vec2& cameraOffset, float zoom);
+
+// ---- Effects of an object ----
+// Draws the running effects of the list that sit on a custom layer: those on "CUSTOM_BELOW"
+// when below is set, the others otherwise, each grown by its own scale.
+void RenderCustomLayerEffects(const std::vector<vfx::SFXHandle>& effects, const math::Vec2& cameraOffset,
+                              float zoom, bool below);
 
 // ---- Blend settings ----
 // 0 puts texture stage 0 back to its standard settings; a mode above 0 turns the colour

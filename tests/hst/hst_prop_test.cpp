@@ -112,9 +112,9 @@ TEST_F(HSTPropTest, ResetReturnsToTheStartingState)
     HSTProp* table = AddProp("table", 1, 1);
     table->SetState("dirty", 0);
     table->SetIsQueuedForUse(true);
-    table->PlayFX("steam", 0.0f, 0.0f);
-    table->PlayFX("STEAM", 0.0f, 0.0f);
-    EXPECT_EQ(table->GetPlayingFX().size(), 1u);
+    table->PlayFX("steam", {0.0f, 0.0f});
+    EXPECT_TRUE(Logged("Prop table called for FX: steam which doesn't exist"));
+    EXPECT_TRUE(table->GetPlayingFX().empty());
     table->Activate(nullptr);
     table->Reset();
     EXPECT_EQ(table->GetState().GetName(), "clean");
@@ -170,6 +170,9 @@ protected:
         ASSERT_NE(file, nullptr);
         vanims_.AddFile(file);
         bones::VAnimCache::Install(&vanims_);
+        // Props look for their render group on load: none here, and no missing file either.
+        WriteData(hst::HSTRenderGroupData::kFile, "RenderGroups = {}");
+        hst::HSTRenderGroupData::Instance().Load();
         testsupport::LogCapture::Clear();
     }
     void TearDown() override

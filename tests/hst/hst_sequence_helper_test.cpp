@@ -67,7 +67,7 @@ protected:
     {
         math::Vec2 boundsMin;
         math::Vec2 boundsMax;
-        prop.GetScreenBounds(boundsMin, boundsMax);
+        prop.GetBubbleAnchorBounds(boundsMin, boundsMax);
         const ui::UISprite& arrow = helper.GetArrow();
         EXPECT_FLOAT_EQ(arrow.position.x + arrow.size.x * 0.5f, (boundsMin.x + boundsMax.x) * 0.5f);
         EXPECT_FLOAT_EQ(arrow.position.y + arrow.size.y, (boundsMin.y + boundsMax.y) * 0.5f);
