@@ -107,15 +107,12 @@ void HSTPlayMode::Enter()
     }
     objects.FlushPending();
     PlayShowCutsceneHiddenProps(*level_);
-    // The bought upgrades take hold on the props' states and on the actors.
+    // The bought upgrades take hold on the actors. The props took theirs on re-entering their
+    // states above: a second pass would apply "scale" and "add" effects twice.
     HSTUpgradeSystem& upgrades = HSTUpgradeSystem::Instance();
     for (size_t i = 0; i < objects.Size(); ++i) {
         HSTObj* obj = objects.At(i);
-        if (obj->IsProp()) {
-            upgrades.ApplyPropStateEffect(dynamic_cast<HSTProp*>(obj));
-        } else if (obj->IsActor()) {
-            upgrades.ApplyActorEffect(dynamic_cast<HSTActor*>(obj));
-        }
+        if (obj->IsActor()) upgrades.ApplyActorEffect(dynamic_cast<HSTActor*>(obj));
     }
 }
 

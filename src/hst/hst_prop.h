@@ -199,7 +199,7 @@ public:
 protected:
     // A stage's "override" entry for the entered state: the effect on the state's record.
     // The upgrade system's effect records take it over; until then it changes nothing.
-    virtual void ApplyStateOverride(const num::HashedName& what, const std::string& how) {}
+    virtual void ApplyStateOverride(const num::HashedName& what, const std::string& how);
     // Deletes every queued action.
     void ClearPendingActions();
     // The queue's step of the tick: finishes the running action, starts the next one.

@@ -40,12 +40,15 @@ float PlainWaitSeconds(const std::string& params)
     return num::GetRandom().RangeFloat(kRandomWaitMin, kRandomWaitMax);
 }
 
-// Where a prop's timer stands on the screen: the prop's position under the level's view.
+// Where a prop's timer stands on the screen: the prop's widget attach point under the level's
+// view. The timer's size is the widget's own, which it does not tell before it exists: the
+// timer's corner goes on the attach point.
 math::Vec2 PropTimerPoint(const HSTProp& prop)
 {
+    const math::Vec2 at = prop.GetWidgetAttachPosition(math::Vec2(0.0f, 0.0f));
     const HSTLevel* level = prop.GetLevel();
-    if (!level) return prop.GetPosition();
-    return (prop.GetPosition() - level->GetViewOffset()) * level->GetViewScale();
+    if (!level) return at;
+    return (at - level->GetViewOffset()) * level->GetViewScale();
 }
 
 HSTMiniTimer* CreatePropTimer(HSTProp* prop, const std::string& prefix, math::Counter* counter, int32_t style,

@@ -347,7 +347,7 @@ bool HSTPropGlow::OnStart()
 bool HSTPropBounce::OnStart()
 {
     done_ = true;
-    // The bounce itself is the prop's drawing; until it has one, the step only takes its frame.
+    if (prop_) prop_->StartBounce();
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "hst/hst_prop.h"
 #include "hst/hst_prop_action.h"
 #include "hst/hst_upgrade_system.h"
+#include "hst/hst_upgrade_tables.h"
 
 namespace hst {
 
@@ -121,6 +122,15 @@ void HSTProp::SetState(const std::string& name, bool force)
         }
     }
     RefreshAnimation();
+}
+
+void HSTProp::ApplyStateOverride(const num::HashedName& what, const std::string& how)
+{
+    HSTUpgradeEffectInfo effect;
+    effect.AffectsWhere = num::HashedName("propstates");
+    effect.AffectsWhat = what;
+    effect.AffectsHow = how;
+    HSTUpgradeSystem::Instance().ApplyPropStateEffect(effect, state_);
 }
 
 void HSTProp::ReenterState()

@@ -257,7 +257,10 @@ void HSTUpgradeSystem::ApplyPropStateEffect(const HSTUpgradeEffectInfo& effect, 
     LOG_MSG(MSG_BADDATA) << "PropState 'what' effect: " << what.GetName() << " is not supported or invalid.";
 }
 
-void HSTUpgradeSystem::ApplyPropStateEffect(HSTProp*) {}
+void HSTUpgradeSystem::ApplyPropStateEffect(HSTProp* prop)
+{
+    if (prop && prop->GetInfo()) ApplyPropStateEffects(prop->GetCurrentState());
+}
 
 // ---- ProcessEffect ------------------------------------------------------------------------------
 

@@ -71,7 +71,7 @@ public:
     virtual void ProcessEffect(num::HashedName& field, const std::string& expression, bool reverse);
 
     // Entry points of the objects that take effects on themselves.
-    // The prop keeps no copy of its state record yet, so there is nothing of its own to change.
+    // The prop's own copy of its current state record takes the effects.
     void ApplyPropStateEffect(HSTProp* prop);
     void ApplyActorEffect(HSTActor* actor) { ApplyActorEffects(actor); }
 

@@ -122,6 +122,7 @@ inline const char* kModesUpgrades = R"(Upgrades = {
 inline const char* kModesEffects = R"(UpgradeEffects = {
   { Name = "calm1", AffectsWhere = "customers", AffectsWhat = "WaitCycle", AffectsHow = "scale 1.25" },
   { Name = "spa1", AffectsWhere = "customers", AffectsWhat = "WaitCycle", AffectsHow = "scale 2" },
+  { Name = "slow1", AffectsWhere = "propstates", AffectsWho = "free", AffectsWhat = "ActivationTime", AffectsHow = "add 2" },
 })";
 
 class HSTLevelModesTest : public HSTWorldTest {
@@ -495,6 +496,30 @@ TEST_F(HSTLevelModesTest, ExitActivatesOnlyTheGlobalEffectsOfUpgradesNoOwnedUpgr
         level->RemoveObject(chair);
         level->GetObjects().RemoveFlaggedObjects();
     }
+}
+
+// A prop's own copy of its state takes the active effects each time it enters the state, and a
+// stage's "override" on top; play re-enters every state, so the effects count once, not twice.
+TEST_F(HSTLevelModesTest, PropStatesTakeTheirEffectsOncePerEntryAndTheStagesOverrideOnTop)
+{
+    hst::HSTUpgradeSystem::Instance().SetGlobalEffect("slow", true);
+    hst::HSTProp* chair = AddProp("chair", 3, 3);
+    ASSERT_NE(chair, nullptr);
+    ASSERT_EQ(chair->GetState().GetName(), "free");
+    chair->SetState("free", true);
+    EXPECT_FLOAT_EQ(chair->GetStateInfo()->ActivationTime, 1.0f) << "-1 from the table, 2 added";
+    hst::HSTPlayMode play(level.get());
+    play.Enter();
+    EXPECT_FLOAT_EQ(chair->GetStateInfo()->ActivationTime, 1.0f);
+    EXPECT_FLOAT_EQ(hst::HSTPropStateData::Instance().Find(std::string("free"))->ActivationTime, -1.0f)
+        << "the table's record stays as read";
+
+    Attach("override[propstates, free, ActivationTime, add 5]");
+    chair->SetState("free", true);
+    EXPECT_FLOAT_EQ(chair->GetStateInfo()->ActivationTime, 6.0f);
+    Attach("override[propstates, busy, ActivationTime, add 5]");
+    chair->SetState("free", true);
+    EXPECT_FLOAT_EQ(chair->GetStateInfo()->ActivationTime, 1.0f) << "another state's override";
 }
 
 // ---- Prop menu ----------------------------------------------------------------------------------
