@@ -411,6 +411,8 @@ void HSTLevel::ApplyStageLogic()
     std::vector<std::string> items;
     SplitParamList(stage_->Logic, items);
     challenge_ = false;
+    // A stage without a parameter must not keep the one of the stage before.
+    stageParameter_ = num::NamedValue();
     for (const std::string& item : items) {
         num::NamedValue logic;
         num::ParseNamedValue(item, logic);

@@ -213,9 +213,8 @@ TEST_F(HSTLevelLifecycleTest, StageLogicSetsChallengeHeartsAndTheStageParameter)
         } else {
             EXPECT_FLOAT_EQ(level->GetController()->GetStartingPatience(), fullWait);
         }
-        if (*c.parameter) {
-            EXPECT_EQ(level->GetStageParameter().name, num::HashedName(c.parameter));
-        }
+        // Also none after a stage that had one.
+        EXPECT_EQ(level->GetStageParameter().name, num::HashedName(c.parameter));
     }
 }
 
