@@ -22,7 +22,7 @@ namespace hst {
 
 namespace {
 
-using GoalSpec = HSTGoalParamSpec;
+using GoalSpec = HSTGoalParamRule;
 using GoalManager = HSTEventManager;
 
 const num::HashedName kGoalWaiting("WAITING");
@@ -709,17 +709,17 @@ bool ReadGoalParams(const HSTGoalLogic& logic, const std::string& text, const HS
     const std::vector<std::string> texts = num::SplitNamesToVector(text);
     if (texts.size() != logic.params.size()) return false;
     for (size_t i = 0; i < texts.size(); ++i) {
-        const HSTGoalParamSpec& spec = logic.params[i];
+        const HSTGoalParamRule& rule = logic.params[i];
         HSTGoalParam param;
         param.text = GoalTrimmed(texts[i]);
-        switch (spec.kind) {
-        case HSTGoalParamSpec::kInt: param.number = static_cast<float>(num::ParseIntC(param.text)); break;
-        case HSTGoalParamSpec::kFloat: param.number = num::ParseFloatC(param.text); break;
-        case HSTGoalParamSpec::kText: break;
-        case HSTGoalParamSpec::kItem:
+        switch (rule.kind) {
+        case HSTGoalParamRule::kInt: param.number = static_cast<float>(num::ParseIntC(param.text)); break;
+        case HSTGoalParamRule::kFloat: param.number = num::ParseFloatC(param.text); break;
+        case HSTGoalParamRule::kText: break;
+        case HSTGoalParamRule::kItem:
             if (controller) param.text = controller->GetReplacementOrderItem(param.text);
             break;
-        case HSTGoalParamSpec::kItemList: {
+        case HSTGoalParamRule::kItemList: {
             size_t at = 0;
             while (at < param.text.size()) {
                 const size_t end = std::min(param.text.find_first_of(" \t", at), param.text.size());
@@ -731,7 +731,7 @@ bool ReadGoalParams(const HSTGoalLogic& logic, const std::string& text, const HS
             }
             break;
         }
-        case HSTGoalParamSpec::kPropRef:
+        case HSTGoalParamRule::kPropRef:
             if (controller) param.text = controller->GetRefValue(param.text);
             break;
         }
@@ -739,7 +739,7 @@ bool ReadGoalParams(const HSTGoalLogic& logic, const std::string& text, const HS
             LOG_MSG(MSG_BADDATA) << "Event logic: " << logic.keyword << " reads \"" << param.text << "\" as 0";
             param.number = 0.0f;
         }
-        if (!spec.unbounded) param.number = std::clamp(param.number, spec.lo, spec.hi);
+        if (!rule.unbounded) param.number = std::clamp(param.number, rule.lo, rule.hi);
         out.push_back(std::move(param));
     }
     return true;

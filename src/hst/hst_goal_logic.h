@@ -19,7 +19,7 @@ struct HSTGoalParam;
 struct HSTItemInfo;
 
 // How one parameter text becomes a parameter.
-struct HSTGoalParamSpec {
+struct HSTGoalParamRule {
     enum Kind : uint8_t {
         kInt,
         kFloat,
@@ -46,7 +46,7 @@ struct HSTGoalLogic {
     using GroupHook = void (*)(HSTEventManager&, HSTCustomerGroup*);
 
     const char* keyword = "";
-    std::vector<HSTGoalParamSpec> params = {};
+    std::vector<HSTGoalParamRule> params = {};
     // Logged after "Event logic: " and the keyword when the parameter count is wrong.
     const char* badParams = "";
     // Completes at level end when still open (a goal of holding out).
