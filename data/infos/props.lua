@@ -19,4 +19,28 @@ Props =
 	  ActiveLogic = "table_takeout" },
 	{ Name = "salon_counter", BaseAnim = "counter", States = "idle[]" },
 	{ Name = "plant", BaseAnim = "plant", States = "idle[]", HideDuringCutscene = true },
+	-- The demo salon's stations: a styling table with one chair each; the deluxe chair comes
+	-- with the "deluxe_chairs" upgrade in the plain chair's place.
+	{ Name = "styling_table", BaseAnim = "styling_table", States = "idle[]|busy[]|dirty[]",
+	  AccessDir = "down", ActiveLogic = "table" },
+	{ Name = "chair", BaseAnim = "chair", States = "idle[]|busy[]", SortOffset = 0.5,
+	  ActiveLogic = "seat[frontface, sitting]" },
+	{ Name = "chair_deluxe", BaseAnim = "chair_deluxe", States = "idle[]|busy[]", SortOffset = 0.5,
+	  ActiveLogic = "seat[frontface, sitting]" },
+	-- Towels run out after five; the laundry basket stocks the shelf up again.
+	{ Name = "towel_shelf", BaseAnim = "towel_shelf", States = "stocked[]", GrantItem = "towel",
+	  AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
+	{ Name = "laundry_basket", BaseAnim = "laundry_basket", States = "restock[]", AccessDir = "down",
+	  ActiveLogic = "refiller[towel_shelf]" },
+	-- The dryer needs six seconds of work, over as many visits as it takes, for its bonus.
+	{ Name = "dryer", BaseAnim = "dryer", States = "dryer_idle_low[]|dryer_on_low[]|dryer_on_high[]|dryer_idle_high[]|dryer_done[]",
+	  AccessDir = "down",
+	  ActiveLogic = "progressive_state_changer[dryer_on_low, dryer_on_high, dryer_idle_low, dryer_idle_high, dryer_done, 6]" },
+	-- The colour bar: each tube hands its part to the bowl; tint then developer make a dye.
+	{ Name = "tube_tint", BaseAnim = "tube_tint", States = "tube[]", GrantItem = "tint", AccessDir = "down",
+	  SortOffset = 0.1, ActiveLogic = "prop_item_provider[colour_bowl]" },
+	{ Name = "tube_developer", BaseAnim = "tube_developer", States = "tube[]", GrantItem = "developer",
+	  AccessDir = "down", SortOffset = 0.1, ActiveLogic = "prop_item_provider[colour_bowl]" },
+	{ Name = "colour_bowl", BaseAnim = "colour_bar", States = "bowl_mixing[]|bowl_ready[]", AccessDir = "down",
+	  ActiveLogic = "autoform_combo_completor[bowl_mixing, bowl_ready]" },
 }

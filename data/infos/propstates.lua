@@ -14,4 +14,22 @@ PropStates =
 	-- The register: the player takes the payments of the groups waiting to pay.
 	{ Name = "till", WaitAnim = "idle", ActivationTime = 1.0, ActivationAnim = "work", ActivationSFX = "till",
 	  Target = "self", OnUse = "go_here, activate_obj" },
+	-- The laundry basket: a trip to it stocks the towel shelf up.
+	{ Name = "restock", WaitAnim = "idle", ActivationTime = 1.5, ActivationAnim = "work",
+	  Target = "self", OnUse = "go_here, activate_obj" },
+	-- The dryer: worked on in the idle states, running in the "on" ones; done pays a bonus once.
+	{ Name = "dryer_idle_low", ActivationTime = 2.0, ActivationAnim = "work", CanInterrupt = true,
+	  Target = "self", OnUse = "go_here, activate_obj" },
+	{ Name = "dryer_idle_high", ActivationTime = 2.0, ActivationAnim = "work", CanInterrupt = true,
+	  Target = "self", OnUse = "go_here, activate_obj" },
+	{ Name = "dryer_on_low", PropAnim = "on", ActivationTime = 2.0, ActivationAnim = "work" },
+	{ Name = "dryer_on_high", PropAnim = "on", ActivationTime = 2.0, ActivationAnim = "work" },
+	{ Name = "dryer_done", PropAnim = "done", OnEnterState = "add_score[40, 1], play_sound[EventItemCompleted]" },
+	-- A tube of the colour bar: squeezed into the bowl.
+	{ Name = "tube", ActivationTime = 0.5, ActivationAnim = "work", Target = "self",
+	  OnUse = "go_here, activate_obj" },
+	-- The bowl takes the tubes' parts; once mixed, the stylist takes the dye.
+	{ Name = "bowl_mixing" },
+	{ Name = "bowl_ready", PropAnim = "ready", ActivationTime = 0.5, ActivationAnim = "work", Target = "self",
+	  OnUse = "go_here, activate_obj, give_item, set_prop_state[bowl_mixing]" },
 }

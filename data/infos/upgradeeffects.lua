@@ -1,7 +1,10 @@
--- The effects upgrades give: whom, where, what and how.
+-- The effects upgrades give: where (actors, customers, propstates), to whom (empty: all of
+-- them), which field and how ("add ", "sub ", "scale " or a new value). An upgrade names the
+-- effects by a stem; its entries are the stem numbered from 1.
 UpgradeEffects =
 {
-	{ Name = "patience_up", AffectsWho = "customers", AffectsWhere = "wash_table",
-	  AffectsWhat = "patience", AffectsHow = "+1" },
-	{ Name = "walk_faster", AffectsWho = "self", AffectsWhat = "walkspeed", AffectsHow = "*1.2" },
+	{ Name = "calm1", AffectsWhere = "customers", AffectsWhat = "WaitCycle", AffectsHow = "scale 1.25" },
+	{ Name = "patience_up1", AffectsWhere = "customers", AffectsWhat = "WaitCycle", AffectsHow = "add 5" },
+	{ Name = "walk_faster1", AffectsWho = "self", AffectsWhere = "actors", AffectsWhat = "WalkSpeed",
+	  AffectsHow = "scale 1.2" },
 }

@@ -79,7 +79,8 @@ TEST_F(HSTDemoSalonTest, TheFirstStageIsTheSalonAndEveryIndexHasOneStage)
     EXPECT_EQ(HSTStageData::Instance().FindByIndex(1), stage);
     EXPECT_EQ(stage->Index, 1);
     EXPECT_FLOAT_EQ(stage->Time, 120.0f);
-    EXPECT_EQ(stage->SpawnInterval, 12);
+    EXPECT_EQ(stage->SpawnInterval, 15);
+    EXPECT_EQ(stage->Event.GetName(), "towel_rush");
     EXPECT_EQ(stage->MaxItems, 3);
     EXPECT_EQ(stage->MaxItemsPerOrder, 2);
     EXPECT_EQ(stage->MaxQueue, 3);
@@ -126,24 +127,32 @@ TEST_F(HSTDemoSalonTest, EveryStationAGroupNeedsStandsInTheRoom)
 {
     std::map<std::string, int> byLogic;
     std::map<std::string, std::vector<std::string>> byGroup;
-    int shelves = 0;
     for (const HSTProp* prop : Props()) {
         ASSERT_NE(prop->GetInfo(), nullptr);
         const std::string logic = prop->GetInfo()->ActiveLogic.name.GetName();
         ++byLogic[logic];
-        if (logic.empty() && !prop->GetInfo()->GrantItem.IsEmpty()) ++shelves;
         if (logic == "seat" || logic == "table") byGroup[prop->GetGroupName()].push_back(logic);
     }
-    EXPECT_GE(byLogic["table"], 1);
+    EXPECT_EQ(byLogic["table"], 2);
     EXPECT_EQ(byLogic["cashier"], 1);
-    EXPECT_EQ(byLogic["table_takeout"], 1);
-    EXPECT_GE(shelves, 2);
-    // A table seats its group only with its seats in the same group.
+    // The towels run out and the basket restocks them; the dryer and the colour bar make the rest.
+    EXPECT_EQ(byLogic["refillable_pickup"], 1);
+    EXPECT_EQ(byLogic["refiller"], 1);
+    EXPECT_EQ(byLogic["progressive_state_changer"], 1);
+    EXPECT_EQ(byLogic["prop_item_provider"], 2);
+    EXPECT_EQ(byLogic["autoform_combo_completor"], 1);
+    // Every prop's logic took its parameters.
+    for (HSTProp* prop : Props()) {
+        if (prop->GetInfo()->ActiveLogic.name.IsEmpty()) continue;
+        EXPECT_NE(prop->GetLogic(), nullptr) << prop->GetData();
+    }
+    // A table seats its party only with its chair in the same group.
     for (const auto& [group, logics] : byGroup) {
         EXPECT_FALSE(group.empty());
         EXPECT_EQ(std::count(logics.begin(), logics.end(), "table"), 1) << group;
-        EXPECT_EQ(std::count(logics.begin(), logics.end(), "seat"), 2) << group;
+        EXPECT_EQ(std::count(logics.begin(), logics.end(), "seat"), 1) << group;
     }
+    EXPECT_EQ(byGroup.size(), 2u);
     // The stage's service props are all there.
     for (const num::HashedName& name : stage->ServiceProps) {
         bool found = false;
@@ -162,7 +171,7 @@ TEST_F(HSTDemoSalonTest, TheWorkerTheQueuesAndTheDoorsAreWhereWalkersReachThem)
     const auto& exits = level->GetWaypointList(HSTWP::kExits);
     ASSERT_EQ(basic.size(), 1u);
     EXPECT_NE(level->FindWaypoint(HSTWP::kBasic, 0), nullptr);
-    EXPECT_EQ(queues.size(), 3u);
+    EXPECT_EQ(queues.size(), 2u);
     ASSERT_EQ(exits.size(), 2u);
     EXPECT_TRUE(level->GetWaypointList(HSTWP::kCutscene).empty());
     // The stage's worker stands on the one basic waypoint.

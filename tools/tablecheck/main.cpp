@@ -87,6 +87,13 @@ public:
         for (const auto& item : list) Name<Target>(file, entry, key, what, HashedOf(item));
     }
 
+    // An upgrade's effect stem: its effects are the stem numbered from 1, so the first must exist.
+    void EffectStem(const char* file, const std::string& entry, const char* key, const num::HashedName& stem)
+    {
+        if (stem.IsEmpty() || hst::HSTUpgradeEffectData::Instance().Find(num::HashedName(stem.GetName() + "1"))) return;
+        Report(file, entry, key, "upgrade effect", stem.GetName() + "1");
+    }
+
     // A file of the data folder; a name leaving the folder is never one.
     void File(const char* file, const std::string& entry, const char* key, const std::string& name)
     {
@@ -267,8 +274,8 @@ void CheckAll(Checker& c)
         c.Name<HSTDialogStyleData>(f, e, "DialogStyle", "dialog style", r.DialogStyle);
     });
     ForEach<HSTUpgradeData>([&](const char* f, const std::string& e, const HSTUpgradeInfo& r) {
-        c.Name<HSTUpgradeEffectData>(f, e, "LocalEffect", "upgrade effect", r.LocalEffect);
-        c.Names<HSTUpgradeEffectData>(f, e, "GlobalEffect", "upgrade effect", r.GlobalEffect);
+        c.EffectStem(f, e, "LocalEffect", r.LocalEffect);
+        for (const num::HashedName& stem : r.GlobalEffect) c.EffectStem(f, e, "GlobalEffect", stem);
     });
     ForEach<HSTCutsceneData>([&](const char* f, const std::string& e, const HSTCutsceneInfo& r) {
         c.Name<HSTCutsceneData>(f, e, "Next", "cutscene line", r.Next);
