@@ -23,6 +23,8 @@
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_prop_tables.h"
+#include "hst/hst_upgrade_system.h"
+#include "hst/hst_upgrade_tables.h"
 #include "hst/hst_util.h"
 #include "scene/bones/vanim_data.h"
 #include "text/font_manager.h"
@@ -249,7 +251,8 @@ void HSTActor::DeleteQueue()
 
 bool HSTActor::Init(const std::string& data)
 {
-    timedUpgrades_.clear();
+    // A reset takes back what the timed upgrades gave before they go.
+    while (!timedUpgrades_.empty()) EndTimedUpgrade(timedUpgrades_.size() - 1);
     anim_.posePrefix.clear();
     anim_.poseSuffix.clear();
     doneUserData_ = nullptr;
@@ -276,6 +279,9 @@ bool HSTActor::Init(const std::string& data)
     const HSTActorInfo* info = HSTActorData::Instance().Find(data);
     if (!info) return false;
     info_ = *info;
+    // Play start gives the actors present then the bought effects; one set up or reset during
+    // play takes them itself, on its fresh copy.
+    if (level_->IsInPlayMode()) HSTUpgradeSystem::Instance().ApplyActorEffects(this);
     customer_ = info_.Groups.ContainsHash(static_cast<int32_t>(kActorCustomerHash));
     anim_.animationSpeedScale = info_.AnimationSpeedScale;
 
@@ -414,13 +420,10 @@ void HSTActor::Tick(float frameTime)
         }
     }
 
-    // Without an upgrade system the effects have nothing to undo; the entries still run out.
     if (!level_->IsPaused()) {
         for (size_t i = timedUpgrades_.size(); i-- > 0;) {
             timedUpgrades_[i].counter.Tick(frameTime);
-            if (timedUpgrades_[i].counter.remaining < 0.0f) {
-                timedUpgrades_.erase(timedUpgrades_.begin() + static_cast<std::ptrdiff_t>(i));
-            }
+            if (timedUpgrades_[i].counter.remaining < 0.0f) EndTimedUpgrade(i);
         }
     }
 
@@ -903,6 +906,7 @@ void HSTActor::StopAllFX()
 
 void HSTActor::AddTimedUpgrade(int32_t effectId, float seconds)
 {
+    // The same effect again only restarts its timer: it is applied once.
     for (TimedUpgrade& upgrade : timedUpgrades_) {
         if (upgrade.id == effectId) {
             upgrade.counter = math::Counter(seconds);
@@ -910,6 +914,26 @@ void HSTActor::AddTimedUpgrade(int32_t effectId, float seconds)
         }
     }
     timedUpgrades_.push_back({effectId, math::Counter(seconds)});
+    if (const HSTUpgradeEffectInfo* effect = FindTimedUpgradeEffect(effectId)) {
+        HSTUpgradeSystem::Instance().ApplyActorEffect(*effect, this);
+    }
+}
+
+const HSTUpgradeEffectInfo* HSTActor::FindTimedUpgradeEffect(int32_t effectId)
+{
+    for (const auto& [key, record] : HSTUpgradeEffectData::Instance().GetRecords()) {
+        if (record && static_cast<int32_t>(record->Name.GetHash()) == effectId) return record;
+    }
+    return nullptr;
+}
+
+void HSTActor::EndTimedUpgrade(size_t index)
+{
+    const int32_t id = timedUpgrades_[index].id;
+    timedUpgrades_.erase(timedUpgrades_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (const HSTUpgradeEffectInfo* effect = FindTimedUpgradeEffect(id)) {
+        HSTUpgradeSystem::Instance().RevertActorEffect(*effect, this);
+    }
 }
 
 // ---- Logics -------------------------------------------------------------------------------

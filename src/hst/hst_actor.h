@@ -27,6 +27,7 @@ class HSTCustomerGroup;
 class HSTDialogBubble;
 class HSTFloater;
 class HSTProp;
+struct HSTUpgradeEffectInfo;
 
 class HSTActor : public HSTObj {
 public:
@@ -103,6 +104,7 @@ public:
     // The first seat at the actor's tile with a logic takes the actor.
     virtual void OccupySeatAtTile();
     virtual void AddTimedUpgrade(int32_t effectId, float seconds);
+    static const HSTUpgradeEffectInfo* FindTimedUpgradeEffect(int32_t effectId);
     virtual void AddFloaterText(const std::string& text, num::ColorARGB colour, int32_t amount, bool listed,
                                 num::ColorARGB outline);
     virtual void PopFloaterText();
@@ -209,6 +211,8 @@ protected:
     void RenderEffects(const math::Vec2& cameraOffset, float zoom, bool below);
 
     std::vector<TimedUpgrade> timedUpgrades_;
+    // Takes the timed upgrade out and undoes its effect.
+    void EndTimedUpgrade(size_t index);
     std::vector<PartSkin> partSkins_;
     bones::VAnimInstance body_;
     HSTActorAnim anim_;

@@ -20,6 +20,7 @@
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_upgrade_system.h"
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_stage_table.h"
 
@@ -192,7 +193,10 @@ bool HSTCustomerGroup::Init(const std::string& name, const std::string& serviceP
         if (props.empty()) return giveUp();
         serviceAt = props.front();
     }
-    // Bought upgrades would change the group here; the level has no upgrade system yet.
+    // Bought upgrades: the station's own effect first, then those of the whole salon. The
+    // group's copy of its record changes, never the table.
+    if (serviceAt) HSTUpgradeSystem::Instance().ApplyLocalEffects(info_, serviceAt->GetLocalEffectName());
+    HSTUpgradeSystem::Instance().ApplyCustomerEffects(info_);
     const num::HashedName serviceName = serviceAt && serviceAt->GetInfo() ? serviceAt->GetInfo()->Name : serviceProp_;
     controller->GetOrder(info_, serviceName, static_cast<int32_t>(members_.size()), needs_, providedItems_, -1);
     if (needs_.empty()) {

@@ -34,7 +34,7 @@ protected:
     {
         HSTScriptTest::SetUp();
         WriteData(hst::HSTUpgradeEffectData::kFile, R"(UpgradeEffects = {
-            { Name = "fast_hands", AffectsWho = "staff", AffectsWhat = "speed", AffectsHow = "1.5" } })");
+            { Name = "fast_hands", AffectsWhere = "actors", AffectsWhat = "WalkSpeed", AffectsHow = "scale 1.5" } })");
         hst::HSTUpgradeEffectData::Instance().Load();
         hst::HSTAction::Register("t_patience",
                                  [](hst::HSTActor* a) -> hst::HSTAction* { return new ScoreTestPatienceAction(a); });
@@ -165,6 +165,31 @@ TEST_F(HSTActionScoreTest, KeywordsAndDescriptors)
     score->DescribeParams();
     EXPECT_STREQ(score->GetParamInfo()[1].type, "boolean");
     delete score;
+}
+
+// A timed upgrade works on Bob's copy of his record while its timer runs: once however often it
+// is given, undone when it runs out and when Bob is reset.
+TEST_F(HSTActionScoreTest, ATimedUpgradeIsAppliedOnceAndUndoneWhenItEndsOrTheActorResets)
+{
+    ResetWorld();
+    const float base = bob->GetInfo().WalkSpeed;
+    ASSERT_GT(base, 0.0f);
+    bob->AddActions("temp_upgrade[fast_hands, 2], temp_upgrade[fast_hands, 2]", nullptr, false, "timed");
+    Step(kScriptFrame);
+    EXPECT_FLOAT_EQ(bob->GetInfo().WalkSpeed, base * 1.5f);
+    Step(1.5f);
+    EXPECT_FLOAT_EQ(bob->GetInfo().WalkSpeed, base * 1.5f);
+    Step(1.0f);
+    EXPECT_TRUE(bob->GetTimedUpgrades().empty());
+    EXPECT_FLOAT_EQ(bob->GetInfo().WalkSpeed, base);
+
+    bob->AddActions("temp_upgrade[fast_hands, 60]", nullptr, false, "timed");
+    Step(kScriptFrame);
+    EXPECT_FLOAT_EQ(bob->GetInfo().WalkSpeed, base * 1.5f);
+    ASSERT_TRUE(bob->Init(bob->GetData()));
+    EXPECT_TRUE(bob->GetTimedUpgrades().empty());
+    EXPECT_FLOAT_EQ(bob->GetInfo().WalkSpeed, base);
+    EXPECT_TRUE(NoComplaints()) << Log();
 }
 
 } // namespace

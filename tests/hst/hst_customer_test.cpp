@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "hst/hst_upgrade_system.h"
+#include "hst/hst_upgrade_tables.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +55,32 @@ TEST_F(HSTCustomerGroupTest, DifficultyScalesTheWait)
         EXPECT_FLOAT_EQ(group.GetInfo().WaitCycle, wait) << difficulty;
         EXPECT_FLOAT_EQ(group.GetPatience().remaining, wait) << difficulty;
     }
+}
+
+// A group set up after the salon bought upgrades: its table's local effect first, then the
+// active global ones, on its own copy of the record; the table of records stays as it was.
+TEST_F(HSTCustomerGroupTest, SetUpTakesTheTablesLocalEffectAndTheActiveGlobalOnes)
+{
+    WriteData(hst::HSTUpgradeEffectData::kFile, R"(UpgradeEffects = {
+        { Name = "calm1", AffectsWhere = "customers", AffectsWhat = "WaitCycle", AffectsHow = "scale 1.5" },
+        { Name = "cosy1", AffectsWhere = "customers", AffectsWhat = "WaitCycle", AffectsHow = "add 2" },
+        { Name = "cosy2", AffectsWhere = "customers", AffectsWho = "solo", AffectsWhat = "WaitCycle", AffectsHow = "add 100" } })");
+    hst::HSTUpgradeEffectData::Instance().Load();
+    hst::HSTUpgradeSystem& upgrades = hst::HSTUpgradeSystem::Instance();
+    upgrades.ClearEffects();
+    upgrades.SetGlobalEffect("calm", true);
+    ResetWorld();
+    level->SetDifficulty(1);
+    std::vector<hst::HSTProp*> tables;
+    level->FindProps(num::HashedName("table"), tables);
+    ASSERT_FALSE(tables.empty());
+    for (hst::HSTProp* table : tables) table->SetLocalEffectName("cosy");
+    hst::HSTCustomerGroup group(level.get());
+    ASSERT_TRUE(group.Init("couple", "table"));
+    upgrades.ClearEffects();
+    // (10 + 2 + 100: a local effect ignores its who) x 1.5; normal difficulty keeps it.
+    EXPECT_FLOAT_EQ(group.GetInfo().WaitCycle, 168.0f);
+    EXPECT_FLOAT_EQ(hst::HSTCustomerGroupData::Instance().Find("couple")->WaitCycle, 10.0f);
 }
 
 TEST_F(HSTCustomerGroupTest, HeartsAtTheirLimits)

@@ -2,6 +2,7 @@
 // level and waypoints files (written into data/ by the build) read by the level, and the
 // stations, doors and queues a customer group needs to come in, sit, be served and pay.
 #include "graphics/draw2d.h"
+#include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
@@ -35,6 +36,7 @@ protected:
         HSTPropStateData::Instance().Load();
         HSTPropData::Instance().Load();
         HSTDecoData::Instance().Load();
+        HSTItemData::Instance().Load();
         stage = HSTStageData::Instance().Find("salon_01");
         ASSERT_NE(stage, nullptr);
         level = std::make_unique<HSTLevel>();
