@@ -409,6 +409,12 @@ bool HSTWaitingToPay::OnStart()
         LOG_MSG(MSG_ERROR) << kNoGroupMessage;
         return true;
     }
+    // The till takes every group waiting to pay, also one whose leader still walks there: that
+    // group has paid, and waiting again would have it pay and count a second time.
+    if (group->GetState() == constants::kGroupPaid) {
+        MarkInterrupted();
+        return true;
+    }
     group->ResetMemberStates(constants::kGroupWaitingToPay.GetName());
     const HSTTableGroup* tables = actor_->GetLevel()->GetController()->FindNearestFreeTableGroup(actor_);
     if (!tables) {

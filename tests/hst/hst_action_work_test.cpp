@@ -454,6 +454,23 @@ TEST_F(HSTWorkTest, PayingWaitsAtTheNearestFreeTakeoutTable)
     }
 }
 
+// The till took the group while its leader still walked there: the group has paid, so her
+// "paying" ends at once and the group never waits to pay (and pays) a second time.
+TEST_F(HSTWorkTest, PayingOfAGroupThatHasPaidEndsAtOnce)
+{
+    group->ResetMemberStates("PAID");
+    group->SyncState();
+    ASSERT_EQ(group->GetState().GetName(), "PAID");
+    cust->AddActions("paying", nullptr, false, "pay");
+    Step(0.1f);
+    Step(0.1f);
+    EXPECT_FALSE(Running(cust, "paying"));
+    EXPECT_EQ(group->GetMemberState(cust).GetName(), "PAID");
+    EXPECT_EQ(group->GetMemberState(cara).GetName(), "PAID");
+    EXPECT_EQ(group->GetState().GetName(), "PAID");
+    EXPECT_FALSE(Logged(hst::HSTWaitingToPay::kNoTableMessage)) << Log();
+}
+
 // ---- Restart ---------------------------------------------------------------------------------
 
 TEST_F(HSTWorkTest, RestartKeepsTheParsedAnimationLimitAndSound)
