@@ -25,6 +25,9 @@ Sprites =
 	{ Name = "item_towel", ImageFile = "hst/item_towel.png", SpriteC = 1 },
 	{ Name = "item_conditioner", ImageFile = "hst/item_conditioner.png", SpriteC = 1 },
 	{ Name = "item_hair_care", ImageFile = "hst/item_hair_care.png", SpriteC = 1 },
+	{ Name = "item_tint", ImageFile = "hst/item_tint.png", SpriteC = 1 },
+	{ Name = "item_developer", ImageFile = "hst/item_developer.png", SpriteC = 1 },
+	{ Name = "item_hair_dye", ImageFile = "hst/item_hair_dye.png", SpriteC = 1 },
 	{ Name = "arrow_move_down", ImageFile = "hst/arrow_move_down.png", SpriteC = 1 },
 	{ Name = "hud_slot", ImageFile = "hst/hud_slot.png", SpriteC = 1 },
 }

@@ -15,6 +15,7 @@ Sprites =
 	"effects/sprites.lua",
 	"hst/sprites.lua",
 	"vanim/sprites.lua",
+	"props/sprites.lua",
 }
 
 -- UI themes.

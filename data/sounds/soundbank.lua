@@ -21,6 +21,24 @@ SoundBank = {
 
 	{ Name = "hum", Filename = "sounds/hum_loop.ogg", SoundBias = 0.4, ForceCache = 1 },
 
+	-- The payment run: the n-th coin of a run plays coin<n>, each a step higher.
+	{ Name = "coin1", Filename = "sounds/coin1.wav" },
+	{ Name = "coin2", Filename = "sounds/coin2.wav" },
+	{ Name = "coin3", Filename = "sounds/coin3.wav" },
+	{ Name = "coin4", Filename = "sounds/coin4.wav" },
+	{ Name = "coin5", Filename = "sounds/coin5.wav" },
+	{ Name = "coin6", Filename = "sounds/coin6.wav" },
+	{ Name = "coin7", Filename = "sounds/coin7.wav" },
+	{ Name = "coin8", Filename = "sounds/coin8.wav" },
+	{ Name = "coin9", Filename = "sounds/coin9.wav" },
+
+	-- The register's state sound as it takes a payment.
+	{ Name = "till", Filename = "sounds/till.wav" },
+
+	{ Name = "product_upgrade", Filename = "sounds/product_upgrade.wav" },
+	{ Name = "EventItemCompleted", Filename = "sounds/event_item_completed.wav" },
+	{ Name = "EventCompleted", Filename = "sounds/event_completed.wav" },
+
 	{ Name = "greeting", Filename = "sounds/greeting.ogg", Localized = true },
 
 	-- The settings panel's volume tests.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "app/app_test_fakes.h"
 #include "audio/audio_set.h"
@@ -271,18 +272,23 @@ TEST_F(AudioSetLanguageTest, LocalisedVariantsPlayFromTheLanguageFolder)
 TEST_F(AudioSetLanguageTest, TheDemoBankNamesOnlyDemoFiles)
 {
     vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
-    const std::set<std::string> demoFiles = {
+    std::set<std::string> demoFiles = {
         "sounds/button_press.wav", "sounds/button_over.wav", "sounds/textbox_new_text.wav",
         "sounds/pop_1.wav",        "sounds/pop_2.ogg",       "sounds/pop_3.wav",
         "sounds/chime_low.wav",    "sounds/chime_mid.wav",   "sounds/chime_high.wav",
         "sounds/tick_1.wav",       "sounds/tick_2.wav",      "sounds/hum_loop.ogg",
         "english/greeting.ogg",   "german/greeting.ogg",     "sounds/button_rollover.wav",
-        "sounds/screen_transition.wav", "sounds/sparkle.wav", "sounds/sound_test.wav", "sounds/vo_test.wav"};
+        "sounds/screen_transition.wav", "sounds/sparkle.wav", "sounds/sound_test.wav", "sounds/vo_test.wav",
+        "sounds/till.wav", "sounds/product_upgrade.wav", "sounds/event_item_completed.wav",
+        "sounds/event_completed.wav"};
+    for (int coin = 1; coin <= 9; ++coin) demoFiles.insert("sounds/coin" + std::to_string(coin) + ".wav");
     audio->Init("sounds/soundbank.lua", false);
     EXPECT_FALSE(LogCapture::Contains("Unable to load")) << LogCapture::Text();
     audio::AudioSet& bank = Bank();
+    // The salon plays the coins, till, upgrade and event sounds by these names.
     for (const char* name : {"button_press", "button_over", "textbox_new_text", "pop", "chime", "tick", "hum",
-                             "greeting"}) {
+                             "greeting", "coin1", "coin9", "till", "product_upgrade", "EventItemCompleted",
+                             "EventCompleted"}) {
         EXPECT_NE(bank.Find(name), nullptr) << name;
     }
     EXPECT_EQ(bank.Find("pop")->variants.size(), 3u);

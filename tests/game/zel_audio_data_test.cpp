@@ -180,7 +180,9 @@ TEST_F(ZELAudioDataTest, TheDemoSoundMapResolves)
     EXPECT_EQ(Names(map.GetLoopCount(), [&](int32_t i) { return map.GetLoopName(i); }), Strings{"hum"});
     EXPECT_EQ(Names(map.GetSoundCount(), [&](int32_t i) { return map.GetSoundName(i); }),
               (Strings{"button_press", "button_over", "button_rollover", "screen_transition", "textbox_new_text",
-                       "sparkle", "pop", "chime", "tick", "greeting", "sound_test", "vo_test"}));
+                       "sparkle", "pop", "chime", "tick", "coin1", "coin2", "coin3", "coin4", "coin5", "coin6",
+                       "coin7", "coin8", "coin9", "till", "product_upgrade", "EventItemCompleted", "EventCompleted",
+                       "greeting", "sound_test", "vo_test"}));
     EXPECT_TRUE(map.IsSoundUnique(map.FindSound("greeting")));
     EXPECT_TRUE(map.IsSoundInterrupting(map.FindSound("tick")));
     const ZELAudioData::MUSIC_SET* set = map.FindMusicSet("default");

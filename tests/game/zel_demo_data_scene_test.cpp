@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -156,6 +157,41 @@ TEST_F(ZELDemoDataSceneTest, TheMenuPanelCarriesTheSceneWidgets)
     bones::BipedAnimationSet set(bones::BipedAnimationSet::EmptyTag{});
     ASSERT_TRUE(set.LoadPAK(bones::BipedAnimationSet::kPackFile));
     EXPECT_NE(set.Find(biped), nullptr) << biped;
+}
+
+// Every picture a vertex animation of the pack draws is a sprite of a file the loading lists,
+// its picture built, or a picture file of its own: a missed entry draws nothing, unreported.
+TEST_F(ZELDemoDataSceneTest, EveryVertexAnimationPictureIsLoaded)
+{
+    std::set<std::string> sprites;
+    script::ScopedState list;
+    ASSERT_TRUE(ScriptHelper::DoFile(list.Get(), "infos/spritelist.lua"));
+    for (const LuaObject& file : LuaRows(ScriptHelper::GetGlobal(list.Get(), "Sprites"))) {
+        ASSERT_TRUE(file.IsString());
+        script::ScopedState set;
+        ASSERT_TRUE(ScriptHelper::DoFile(set.Get(), file.GetString())) << file.GetString();
+        for (const LuaObject& row : LuaRows(ScriptHelper::GetGlobal(set.Get(), "Sprites"))) {
+            if (SceneDataIsPng(LuaString(row, "ImageFile"))) sprites.insert(LuaString(row, "Name"));
+        }
+    }
+    bones::VAnimFile pack;
+    ASSERT_TRUE(pack.Load("vanim/mega.p2k"));
+    ASSERT_FALSE(pack.GetHeaders().empty());
+    std::set<std::string> missing;
+    for (const bones::VAnimFile::AnimationHeader& header : pack.GetHeaders()) {
+        std::unique_ptr<bones::VAnimData> data(pack.GetAnimation(num::HashedName(header.name)));
+        ASSERT_NE(data, nullptr) << header.name;
+        for (const bones::VAnimObject& object : data->objects) {
+            for (const bones::VAnimFrame& frame : object.frames) {
+                const std::string& picture = frame.texture;
+                const bool file = picture.find('.') != std::string::npos;
+                if (file ? !SceneDataIsPng(picture) : sprites.count(picture) == 0) {
+                    missing.insert(std::string(header.name) + ": " + picture);
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
 }
 
 TEST_F(ZELDemoDataSceneTest, TheMenuSceneReadsThroughTheSandboxedLoader)

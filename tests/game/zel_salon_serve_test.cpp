@@ -257,7 +257,11 @@ TEST_F(ZELSalonServeTest, AGroupServedAtItsTableAndPaidAtTheRegisterLeaves)
     EXPECT_EQ(controller->GetGroupsServed(), servedBefore + 1);
     // The order pays in coins, scaled by the hearts left, with any bonus for a quick delivery.
     EXPECT_GT(controller->GetScore(), scoreBefore);
-    EXPECT_FALSE(tables->inUse);
+    // Freed: the spawner may already have seated the next group there (frames follow the clock).
+    const auto& groups = controller->GetCustomerGroups();
+    EXPECT_TRUE(!tables->inUse || std::any_of(groups.begin(), groups.end(), [&](const auto& other) {
+        return other->GetTableGroup() == tables;
+    }));
     for (const hst::HSTActor* member : members) EXPECT_FALSE(InLevel(member));
 }
 

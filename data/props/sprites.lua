@@ -1,0 +1,20 @@
+-- The salon's furniture and colour-bar pictures, by the names their animations (data/vanim/)
+-- give: styling table, chairs, towel shelf, laundry basket, hood dryer with its running glow,
+-- colour bar, tubes and bowls. Drawn from tools/uiart/data/props/.
+Sprites =
+{
+	{ Name = "prop_chair", ImageFile = "props/prop_chair.png", SpriteC = 1 },
+	{ Name = "prop_chair_deluxe", ImageFile = "props/prop_chair_deluxe.png", SpriteC = 1 },
+	{ Name = "prop_colour_bar", ImageFile = "props/prop_colour_bar.png", SpriteC = 1 },
+	{ Name = "prop_colour_bowl", ImageFile = "props/prop_colour_bowl.png", SpriteC = 1 },
+	{ Name = "prop_colour_bowl_ready", ImageFile = "props/prop_colour_bowl_ready.png", SpriteC = 1 },
+	{ Name = "prop_dryer", ImageFile = "props/prop_dryer.png", SpriteC = 1 },
+	{ Name = "prop_dryer_done", ImageFile = "props/prop_dryer_done.png", SpriteC = 1 },
+	{ Name = "prop_dryer_glow", ImageFile = "props/prop_dryer_glow.png", SpriteC = 1 },
+	{ Name = "prop_dryer_on", ImageFile = "props/prop_dryer_on.png", SpriteC = 1 },
+	{ Name = "prop_laundry_basket", ImageFile = "props/prop_laundry_basket.png", SpriteC = 1 },
+	{ Name = "prop_styling_table", ImageFile = "props/prop_styling_table.png", SpriteC = 1 },
+	{ Name = "prop_towel_shelf", ImageFile = "props/prop_towel_shelf.png", SpriteC = 1 },
+	{ Name = "prop_tube_developer", ImageFile = "props/prop_tube_developer.png", SpriteC = 1 },
+	{ Name = "prop_tube_tint", ImageFile = "props/prop_tube_tint.png", SpriteC = 1 },
+}
