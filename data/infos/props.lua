@@ -23,10 +23,12 @@ Props =
 	-- with the "deluxe_chairs" upgrade in the plain chair's place.
 	{ Name = "styling_table", BaseAnim = "styling_table", States = "idle[]|busy[]|dirty[]",
 	  AccessDir = "down", ActiveLogic = "table" },
-	{ Name = "chair", BaseAnim = "chair", States = "idle[]|busy[]", SortOffset = 0.5,
+	{ Name = "chair", BaseAnim = "chair", States = "idle[]|busy[]", SortOffset = -0.3,
 	  ActiveLogic = "seat[frontface, sitting]" },
-	{ Name = "chair_deluxe", BaseAnim = "chair_deluxe", States = "idle[]|busy[]", SortOffset = 0.5,
+	{ Name = "chair_deluxe", BaseAnim = "chair_deluxe", States = "idle[]|busy[]", SortOffset = -0.3,
 	  ActiveLogic = "seat[frontface, sitting]" },
+	-- The till's counter: paying clients face it; nobody is served there.
+	{ Name = "till_counter", BaseAnim = "counter", States = "idle[]", ActiveLogic = "table_takeout" },
 	-- Towels run out after five; the laundry basket stocks the shelf up again.
 	{ Name = "towel_shelf", BaseAnim = "towel_shelf", States = "stocked[]", GrantItem = "towel",
 	  AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
