@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/vfs.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_game_rms.h"
 #include "hst/hst_event_tables.h"
@@ -480,6 +481,34 @@ TEST_F(HSTMapTest, RefreshQueuesOneUnlockSoundPerNewlyUnlockedNode)
     EXPECT_EQ(map->GetSoundQueue().size(), 5u);
     map->RefreshLevelStates(false);
     EXPECT_EQ(map->GetSoundQueue().size(), 5u);
+}
+
+// ---- Demo data ---------------------------------------------------------------------------------
+
+TEST_F(HSTMapTest, TheDemoChaptersHoldTheirStages)
+{
+    vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+    gfx::SetScreenSize(1366, 768);
+    hst::HSTStageData::Instance().Load();
+    hst::HSTMapRegionData::Instance().Load();
+    testsupport::LogCapture::Clear();
+    const struct {
+        const char* region;
+        std::vector<int32_t> ids;
+    } cases[] = {{"salon", {1, 2, 3}}, {"spa", {4}}};
+    for (const auto& c : cases) {
+        hst::HSTMap demo;
+        demo.SetMap(c.region);
+        ASSERT_NE(demo.GetRegion(), nullptr) << c.region;
+        std::vector<int32_t> ids;
+        for (const hst::HSTMapWaypoint* w : demo.GetObjects()) {
+            ids.push_back(w->GetID());
+            EXPECT_EQ(hst::HSTMap::GetRegionForStage(w->GetID()), demo.GetRegion()) << w->GetID();
+            EXPECT_NE(static_cast<const hst::HSTMapWaypointLevel*>(w)->GetStage(), nullptr) << w->GetID();
+        }
+        EXPECT_EQ(ids, c.ids) << c.region;
+    }
+    EXPECT_FALSE(Logged("Error loading map"));
 }
 
 } // namespace
