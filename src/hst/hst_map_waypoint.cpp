@@ -187,26 +187,23 @@ void HSTMapWaypointLevel::Tick(float dt)
     }
 }
 
-void HSTMapWaypointLevel::StartStarReveal()
+void HSTMapWaypointLevel::StartAnimation(bool unlock, float stepTime)
 {
-    unlockMode_ = false;
+    unlockMode_ = unlock;
     animating_ = true;
-    timer_.duration = kStarStep;
-    timer_.remaining = kStarStep;
+    timer_.duration = stepTime;
+    timer_.remaining = stepTime;
     steps_ = 0;
     starsRevealed_ = 0;
+}
+
+void HSTMapWaypointLevel::StartStarReveal()
+{
+    StartAnimation(false, kStarStep);
     RefreshEventIcon();
 }
 
-void HSTMapWaypointLevel::StartUnlockBlink()
-{
-    unlockMode_ = true;
-    animating_ = true;
-    timer_.duration = kBlinkTime;
-    timer_.remaining = kBlinkTime;
-    steps_ = 0;
-    starsRevealed_ = 0;
-}
+void HSTMapWaypointLevel::StartUnlockBlink() { StartAnimation(true, kBlinkTime); }
 
 float HSTMapWaypointLevel::BlinkOpacity(float a)
 {

@@ -138,6 +138,8 @@ protected:
     void RenderResult(const math::Vec2& p, float z);
     void SetSpriteImage(ui::UISprite& sprite, const std::string& name);
     void SetPicture(const std::string& name);
+    // Either animation starts over at step 0; starting one replaces the other.
+    void StartAnimation(bool unlock, float stepTime);
 
     ui::UISprite trophy_;
     int32_t starsEarned_ = 0;

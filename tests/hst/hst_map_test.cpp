@@ -461,6 +461,27 @@ TEST_F(HSTMapTest, TheUnlockBlinkHoldsTheAvatar)
     EXPECT_EQ(map->GetStarRevealID(), -1);
 }
 
+TEST_F(HSTMapTest, EnteringAfterAWinStandsOnTheNextNode)
+{
+    MakeMap();
+    profile->SetHighestStageUnlocked(1);
+    profile->SetLastVisitedLevel("S1");
+    map->SetCurrentStage(1);
+    profile->SetHighestStageUnlocked(2);
+    map->RefreshMapDecals();
+    map->Refresh(false);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 2);
+    EXPECT_EQ(map->GetTargetWaypoint(), 2);
+    EXPECT_TRUE(map->GetSoundQueue().empty());
+    EXPECT_EQ(map->GetUnlockID(), 2);
+    // A first entry without a won level goes to the last visited stage.
+    MakeMap();
+    profile->SetLastVisitedLevel("S2");
+    map->Refresh(true);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 2);
+    EXPECT_TRUE(map->IsOpenOnArrival());
+}
+
 TEST_F(HSTMapTest, SteppingStaysOnTheWaypointList)
 {
     WriteData("level/map_test.lua", R"(BG = {} Waypoints = { { Pos = { 0.1, 0.5 }, ID = 1 } })");
