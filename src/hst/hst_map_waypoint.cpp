@@ -149,11 +149,13 @@ void HSTMapWaypointLevel::RefreshEventIcon()
                        profile->IsLevelPassed(stage_->Name.GetName()) &&
                        HSTEventData::Instance().Find(stage_->Event.GetName());
     if (!known) {
+        eventIconName_.clear();
         eventIcon_.Release();
         return;
     }
-    SetSpriteImage(eventIcon_, profile->IsLevelComplete(stage_->Event.GetName()) ? "map_node_event_complete"
-                                                                                  : "map_node_event_incomplete");
+    eventIconName_ = profile->IsLevelComplete(stage_->Event.GetName()) ? "map_node_event_complete"
+                                                                        : "map_node_event_incomplete";
+    SetSpriteImage(eventIcon_, eventIconName_);
 }
 
 void HSTMapWaypointLevel::Tick(float dt)

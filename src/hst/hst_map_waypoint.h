@@ -128,6 +128,7 @@ public:
     // name they find no picture for).
     const std::string& GetPictureName() const { return pictureName_; }
     const std::string& GetTrophyName() const { return trophyName_; }
+    const std::string& GetEventIconName() const { return eventIconName_; }
     const ui::UISprite& GetTrophySprite() const { return trophy_; }
     const ui::UISprite& GetEventIcon() const { return eventIcon_; }
 
@@ -154,6 +155,7 @@ protected:
     ui::UISprite eventIcon_;
     std::string pictureName_;
     std::string trophyName_;
+    std::string eventIconName_;
 };
 
 } // namespace hst

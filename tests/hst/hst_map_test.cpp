@@ -23,7 +23,9 @@ namespace {
 
 constexpr const char* kMapTestStages = R"(Stages = {
     { Name = "S1", Index = 1, Score1Star = 10, Score2Star = 20, Score3Star = 30, Score4Star = 40, Score5Star = 50 },
-    { Name = "S2", Index = 2, Score1Star = 10, Score2Star = 20, Score3Star = 30, Score4Star = 40, Score5Star = 50 },
+    { Name = "S2", Index = 2, Score1Star = 10, Score2Star = 20, Score3Star = 30, Score4Star = 40, Score5Star = 50,
+      Event = "towels" },
+    { Name = "S2b", Index = 22, Event = "no_such_event" },
     { Name = "S3", Index = 3 },
     { Name = "S4", Index = 4 },
     { Name = "S5", Index = 5 },
@@ -309,6 +311,26 @@ TEST_F(HSTMapTest, NodePictureByUnlockedFrontierAndBlink)
     EXPECT_EQ(stray.GetPictureName(), "node_unlocked");
     EXPECT_EQ(stray.GetLabelText(), "");
     EXPECT_EQ(stray.GetStarImage(0), "");
+}
+
+TEST_F(HSTMapTest, TheEventMarkerShowsOncePassed)
+{
+    hst::HSTMapWaypointLevel node(nullptr);
+    node.SetID(2);
+    EXPECT_EQ(node.GetEventIconName(), "");
+    profile->SetLevelRecord("S2", 9, 1, 0, 0);
+    node.StartStarReveal();
+    EXPECT_EQ(node.GetEventIconName(), "");
+    profile->SetLevelRecord("S2", 10, 1, 0, 0);
+    node.StartStarReveal();
+    EXPECT_EQ(node.GetEventIconName(), "map_node_event_incomplete");
+    profile->SetLevelComplete("towels");
+    node.SetID(2);
+    EXPECT_EQ(node.GetEventIconName(), "map_node_event_complete");
+    // An event the event table does not know shows nothing.
+    profile->SetLevelRecord("S2b", 500, 1, 0, 0);
+    node.SetID(22);
+    EXPECT_EQ(node.GetEventIconName(), "");
 }
 
 TEST_F(HSTMapTest, LabelsCountOneToTenPerChapter)
