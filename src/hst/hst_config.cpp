@@ -9,6 +9,7 @@
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_item_balancer.h"
+#include "hst/hst_map.h"
 #include "hst/hst_profile.h"
 
 namespace hst {
@@ -61,7 +62,7 @@ HSTMinigameUI* HSTConfig::CreateMinigameUI(HSTLevel*) { return nullptr; }
 HSTSubpanelSettings* HSTConfig::CreateSubpanelSettings(ui::UIWidget*) { return nullptr; }
 HSTCustomerGroup* HSTConfig::CreateCustomerGroup(HSTLevel* level) { return new HSTCustomerGroup(level); }
 HSTHelpUI* HSTConfig::CreateHelpUI() { return nullptr; }
-HSTMap* HSTConfig::CreateMap() { return nullptr; }
+HSTMap* HSTConfig::CreateMap() { return new HSTMap; }
 HSTFloater* HSTConfig::CreateFloater() { return new HSTFloater; }
 HSTBubble* HSTConfig::CreateBubble(HSTLevel* level) { return new HSTBubble(level); }
 HSTAutoFormBubble* HSTConfig::CreateAutoFormBubble() { return nullptr; }

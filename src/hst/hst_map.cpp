@@ -1,11 +1,122 @@
 #include "hst/hst_map.h"
 
+#include "audio/audio_manager.h"
 #include "core/log.h"
+#include "core/scripthelper.h"
+#include "core/vfs.h"
+#include "core/write_lua.h"
 #include "hst/hst_interface_tables.h"
+#include "hst/hst_profile.h"
+#include "hst/hst_save_data.h"
+#include "hst/hst_stage_table.h"
+#include "scene/background/bg_scene.h"
 
 namespace hst {
 
-const HSTMapRegionInfo* HSTMap::GetRegionForStage(int32_t stageId)
+namespace {
+
+HSTMap*& CurrentMapSlot()
+{
+    static HSTMap* map = nullptr;
+    return map;
+}
+
+} // namespace
+
+HSTMap::HSTMap() : scene_(background::BGScene::Create()) {}
+
+HSTMap::~HSTMap()
+{
+    if (CurrentMapSlot() == this) CurrentMapSlot() = nullptr;
+    objects_.DeleteObjects();
+}
+
+HSTMap* HSTMap::GetCurrent() { return CurrentMapSlot(); }
+
+void HSTMap::SetCurrent(HSTMap* map) { CurrentMapSlot() = map; }
+
+// ---- Map file --------------------------------------------------------------------------------
+
+bool HSTMap::SaveFile(const std::string& path)
+{
+    script::WriteLua writer;
+    if (!writer.Open(path)) {
+        writer.Close();
+        return false;
+    }
+    writer.BeginTable("BG");
+    scene_->Save(writer);
+    writer.EndTable(false);
+    writer.BeginTable("Waypoints");
+    for (const HSTMapWaypoint* waypoint : objects_) {
+        writer.BeginTable(nullptr);
+        writer.WriteVec2("Pos", waypoint->GetPosition());
+        writer.WriteInt("ID", waypoint->GetID());
+        writer.WriteString("Type", waypoint->GetTypeName());
+        writer.EndTable();
+    }
+    writer.EndTable(false);
+    // A file cut short must not pass for a saved map.
+    if (writer.Close()) return true;
+    LOG_MSG(MSG_ERROR) << "Could not write map " << path;
+    return false;
+}
+
+bool HSTMap::LoadFile(const std::string& path)
+{
+    using SH = script::ScriptHelper;
+    objects_.DeleteObjects();
+    if (!vfs::IsDataRelative(path)) {
+        LOG_MSG(MSG_ERROR) << "\t Error loading map " << path << " (refused: not a data name)";
+        return false;
+    }
+    script::ScopedState state;
+    lua_State* L = state.Get();
+    if (!L || !SH::DoFile(L, path)) {
+        LOG_MSG(MSG_ERROR) << "\t Error loading map " << path;
+        return false;
+    }
+    script::LuaObject table = SH::GetGlobal(L, "BGScene");
+    if (table.IsNil()) table = SH::GetGlobal(L, "BG");
+    int32_t origWidth = 0;
+    int32_t origHeight = 0;
+    const script::LuaObject info = table.IsTable() ? table.GetByName("Info") : script::LuaObject();
+    if (info.IsTable()) {
+        origWidth = SH::GetTableInt(info, "OrigWidth", 0);
+        origHeight = SH::GetTableInt(info, "OrigHeight", 0);
+    }
+    scene_->SetTiled(true);
+    scene_->LoadFromLua(table, true);
+    if (scroll_) scroll_->SetArea(scene_->GetMin(), scene_->GetMax());
+
+    const math::Vec2 screen = background::BGScene::GetScreenSize();
+    const bool rescale = origWidth >= 1 && origHeight >= 1;
+    for (const script::LuaObject& entry :
+         script::ListEntries(SH::GetGlobal(L, "Waypoints"), script::kMaxListEntries, "Waypoints")) {
+        if (!entry.IsTable()) continue;
+        math::Vec2 pos = SH::GetTableVec2(entry, "Pos", {0.0f, 0.0f});
+        const int32_t id = SH::GetTableInt(entry, "ID", 0);
+        std::string type = SH::GetTableString(entry, "Type", HSTMapWaypointLevel::kTypeName);
+        if (rescale) {
+            pos.x = static_cast<float>(origWidth * (1.0 / screen.x) * pos.x);
+            pos.y = static_cast<float>(origHeight * (1.0 / screen.y) * pos.y);
+        }
+        if (type.empty()) type = HSTMapWaypointLevel::kTypeName;
+        if (type != HSTMapWaypointLevel::kTypeName) continue;
+        HSTMapWaypoint* waypoint = CreateLevelWaypoint();
+        if (!waypoint) continue;
+        waypoint->SetPosition(pos);
+        waypoint->SetID(id);
+        objects_.AddObject(waypoint);
+    }
+    return true;
+}
+
+HSTMapWaypoint* HSTMap::CreateLevelWaypoint() { return new HSTMapWaypointLevel(this); }
+
+// ---- Regions ---------------------------------------------------------------------------------
+
+const HSTMapRegionInfo* HSTMap::FindRegionForStage(int32_t stageId)
 {
     // The table keeps no file order, so overlapping ranges go to the lowest RegionID.
     const HSTMapRegionInfo* found = nullptr;
@@ -16,9 +127,93 @@ const HSTMapRegionInfo* HSTMap::GetRegionForStage(int32_t stageId)
         const bool bonus = region->FirstBonusID <= stageId && stageId <= region->LastBonusID;
         if ((level || bonus) && (!found || region->RegionID < found->RegionID)) found = region;
     }
-    if (found) return found;
+    return found;
+}
+
+const HSTMapRegionInfo* HSTMap::GetRegionForStage(int32_t stageId)
+{
+    if (const HSTMapRegionInfo* found = FindRegionForStage(stageId)) return found;
     LOG_MSG(MSG_ERROR) << "LevelID " << stageId << " does not have an associated Mapregion?";
     return nullptr;
 }
+
+void HSTMap::SetMap(const std::string& regionName)
+{
+    region_ = HSTMapRegionData::Instance().Find(regionName);
+    if (!region_) {
+        LOG_MSG(MSG_ERROR) << "No map found: " << regionName;
+        return;
+    }
+    if (current_ < region_->FirstLevelID || current_ > region_->LastLevelID) {
+        current_ = region_->FirstLevelID;
+        target_ = region_->FirstLevelID;
+    }
+    LoadFile(region_->MapFile);
+    ResetView();
+    if (region_->MapMusicTheme != musicName_) SwitchMusic(region_->MapMusicTheme);
+    RefreshLevelStates(true);
+}
+
+void HSTMap::ResetView()
+{
+    if (!scroll_) return;
+    const float height = scene_->GetMax().y;
+    // A scene without height would give an endless zoom; it is shown unzoomed instead.
+    const float zoom = height > 0.0f ? 1.0f / height : 1.0f;
+    scroll_->SetZoomRange(zoom, zoom);
+    scroll_->ZoomTo(zoom, true, false);
+    scroll_->OnZoomChanged();
+}
+
+void HSTMap::SwitchMusic(const std::string& theme)
+{
+    musicName_ = theme;
+    if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().SetMusicByName(theme, true);
+}
+
+void HSTMap::Init()
+{
+    HSTMapRegionData::Instance().Load();
+    scroll_ = std::make_unique<HSTMapScroll>(this);
+    avatar_.SetAnimation("icon_map_player");
+    avatarIcon_.Setup("icon_map_player", {0.0f, 0.0f}, {1.0f, 1.0f});
+    const HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
+    const HSTStageInfo* last = profile ? HSTStageData::Instance().Find(profile->GetLastVisitedLevel()) : nullptr;
+    const int32_t start = last ? last->Index : 1;
+    background::BGScene::SetRescaleTiles(true);
+    background::BGScene::SetKeepPixelPositions(true);
+    if (const HSTMapRegionInfo* region = GetRegionForStage(start)) SetMap(region->Name.GetName());
+    for (uint32_t& channel : soundChannels_) channel = 0;
+    soundNames_[kSoundUnlock] = "map_level_unlock";
+    soundNames_[kSoundMove] = "map_avatar_move";
+}
+
+// ---- Look-ups --------------------------------------------------------------------------------
+
+HSTMapWaypoint* HSTMap::FindWaypoint(int32_t id) const
+{
+    for (HSTMapWaypoint* waypoint : objects_) {
+        if (waypoint->GetID() == id) return waypoint;
+    }
+    return nullptr;
+}
+
+int32_t HSTMap::IndexOfWaypoint(int32_t id) const
+{
+    for (size_t i = 0; i < objects_.Size(); ++i) {
+        if (objects_.At(i)->GetID() == id) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+math::Vec2 HSTMap::ScreenToMap(const math::Vec2& point) const
+{
+    const float zoom = GetZoom();
+    return (zoom != 0.0f ? point / zoom : point) + GetScrollPosition();
+}
+
+math::Vec2 HSTMap::GetScrollPosition() const { return scroll_ ? scroll_->GetPosition() : math::Vec2(0.0f, 0.0f); }
+
+float HSTMap::GetZoom() const { return scroll_ ? scroll_->GetZoom() : 1.0f; }
 
 } // namespace hst

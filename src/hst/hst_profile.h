@@ -36,6 +36,9 @@ public:
     virtual void CompleteLevel(const std::string& level, int32_t score, int32_t served, int32_t lost,
                                int32_t difficulty, bool passed);
 
+    // World map: whether the player may enter the stage at all; the framework allows every one.
+    virtual bool GetStageAccess(const std::string& stage) const { return true; }
+
     bool IsLevelPassed(const std::string& stage) const;
     bool IsRegionUnlocked(int32_t position) const;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hst/hst_config.h"
+#include "hst/hst_map.h"
 #include "hst_profile_env.h"
 
 namespace {
@@ -288,7 +289,9 @@ TEST_F(ProfileTest, FrameworkConfigurationAnswersWithoutAnInstalledOne)
     EXPECT_EQ(config.GetItemPlacementName(), num::HashedName("ItemPlacementX1"));
     std::unique_ptr<hst::HSTProfile> profile(config.CreateProfile());
     EXPECT_NE(profile, nullptr);
-    EXPECT_EQ(config.CreateMap(), nullptr);
+    std::unique_ptr<hst::HSTMap> map(config.CreateMap());
+    ASSERT_NE(map, nullptr);
+    EXPECT_STREQ(map->GetClassName(), "gamemap");
 }
 
 } // namespace

@@ -1,0 +1,558 @@
+// The world map: its file read and written back, the region of a stage, the level nodes'
+// pictures, stars and labels, and the avatar walking to picked nodes.
+#include "hst_table_test_env.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/vfs.h"
+#include "graphics/draw2d.h"
+#include "hst/hst_game_rms.h"
+#include "hst/hst_event_tables.h"
+#include "hst/hst_interface_tables.h"
+#include "hst/hst_map.h"
+#include "hst/hst_profile.h"
+#include "hst/hst_save_data.h"
+#include "hst/hst_stage_table.h"
+#include "scene/background/bg_scene.h"
+
+namespace hsttest {
+namespace {
+
+constexpr const char* kMapTestStages = R"(Stages = {
+    { Name = "S1", Index = 1, Score1Star = 10, Score2Star = 20, Score3Star = 30, Score4Star = 40, Score5Star = 50 },
+    { Name = "S2", Index = 2, Score1Star = 10, Score2Star = 20, Score3Star = 30, Score4Star = 40, Score5Star = 50,
+      Event = "towels" },
+    { Name = "S2b", Index = 22, Event = "no_such_event" },
+    { Name = "S3", Index = 3 },
+    { Name = "S4", Index = 4 },
+    { Name = "S5", Index = 5 },
+    { Name = "S11", Index = 11 },
+    { Name = "S20", Index = 20 },
+    { Name = "S61", Index = 61 },
+})";
+
+constexpr const char* kMapTestRegions = R"(MapRegions = {
+    { Name = "salon", RegionID = 1, MapFile = "level/map_test.lua", FirstLevelID = 1, LastLevelID = 5,
+      FirstBonusID = 61, LastBonusID = 62 },
+    { Name = "spa", RegionID = 2, MapFile = "level/map_spa_test.lua", FirstLevelID = 6, LastLevelID = 10 },
+})";
+
+// Five nodes in a row on a map twice the screen wide, and a bonus node off the path, written
+// for an 800 x 600 screen.
+constexpr const char* kMapTestFile = R"(BG = { Info = { Min = { 0, 0 }, Max = { 2, 1 }, Width = 1, Height = 1,
+    OrigWidth = 800, OrigHeight = 600 } }
+Waypoints = {
+    { Pos = { 0.1, 0.5 }, ID = 1, Type = "Level" },
+    { Pos = { 0.3, 0.5 }, ID = 2 },
+    { Pos = { 0.5, 0.5 }, ID = 3 },
+    { Pos = { 0.7, 0.5 }, ID = 4 },
+    { Pos = { 0.9, 0.5 }, ID = 5 },
+    { Pos = { 1.5, 0.2 }, ID = 61 },
+})";
+
+// The level screens stand in as a record of what the map asked to open.
+class MapTestMap : public hst::HSTMap {
+public:
+    std::vector<std::string> opened;
+
+protected:
+    bool ShowLevelPopup(const hst::HSTStageInfo& stage, bool replay) override
+    {
+        opened.push_back(stage.Name.GetName() + (replay ? ":replay" : ":start"));
+        return true;
+    }
+};
+
+class HSTMapTest : public HSTTableTest {
+protected:
+    void SetUp() override
+    {
+        HSTTableTest::SetUp();
+        gfx::SetScreenSize(800, 600);
+        WriteData(hst::HSTStageData::kFile, kMapTestStages);
+        WriteData(hst::HSTMapRegionData::kFile, kMapTestRegions);
+        WriteData(hst::HSTEventData::kFile, R"(Events = { { Name = "towels" } })");
+        WriteData("level/map_test.lua", kMapTestFile);
+        hst::HSTStageData::Instance().Load();
+        hst::HSTMapRegionData::Instance().Load();
+        hst::HSTEventData::Instance().Load();
+        hst::HSTSaveData::Instance().Clear();
+        // The store selects the profile's own keywords, where level results are kept.
+        store = std::make_unique<hst::HSTGameRMS>(saves.Path(), "test.rms");
+        store->Load();
+        ASSERT_TRUE(store->AddProfile("p", "english", ""));
+        store->SetProfile(0);
+        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        profile->SetHighestStageUnlocked(5);
+    }
+    void TearDown() override
+    {
+        map.reset();
+        store.reset();
+        hst::HSTSaveData::Instance().Clear();
+        background::BGScene::SetRescaleTiles(false);
+        background::BGScene::SetKeepPixelPositions(false);
+        gfx::ResetForTests();
+        HSTTableTest::TearDown();
+    }
+
+    MapTestMap& MakeMap()
+    {
+        map = std::make_unique<MapTestMap>();
+        map->Init();
+        return *map;
+    }
+    // The screen point over a node.
+    math::Vec2 ScreenPointOf(int32_t id) const
+    {
+        return (map->FindWaypoint(id)->GetPosition() - map->GetScrollPosition()) * map->GetZoom();
+    }
+    void Pick(int32_t id) { map->OnMouseDown(0, ScreenPointOf(id)); }
+    // Ticks in steps of at most 0.1 s.
+    void Run(float seconds)
+    {
+        for (; seconds > 0.0f; seconds -= 0.1f) map->Tick(seconds < 0.1f ? seconds : 0.1f);
+    }
+    std::vector<int32_t> IDs() const
+    {
+        std::vector<int32_t> ids;
+        for (const hst::HSTMapWaypoint* w : map->GetObjects()) ids.push_back(w->GetID());
+        return ids;
+    }
+
+    testsupport::TempDir saves;
+    std::unique_ptr<hst::HSTGameRMS> store;
+    hst::HSTProfile* profile = nullptr;
+    std::unique_ptr<MapTestMap> map;
+};
+
+// ---- Map file ----------------------------------------------------------------------------------
+
+TEST_F(HSTMapTest, SavedMapReadsBackRescaledToTheReadingScreen)
+{
+    MakeMap();
+    ASSERT_EQ(IDs(), (std::vector<int32_t>{1, 2, 3, 4, 5, 61}));
+    ASSERT_TRUE(map->SaveFile(dir.File("level/saved.lua")));
+
+    hst::HSTMap same;
+    ASSERT_TRUE(same.LoadFile("level/saved.lua"));
+    ASSERT_EQ(same.GetObjects().Size(), map->GetObjects().Size());
+    for (size_t i = 0; i < same.GetObjects().Size(); ++i) {
+        const hst::HSTMapWaypoint* a = map->GetObjects().At(i);
+        const hst::HSTMapWaypoint* b = same.GetObjects().At(i);
+        EXPECT_EQ(b->GetID(), a->GetID());
+        EXPECT_EQ(b->GetTypeName(), "Level");
+        EXPECT_FLOAT_EQ(b->GetPosition().x, a->GetPosition().x);
+        EXPECT_FLOAT_EQ(b->GetPosition().y, a->GetPosition().y);
+    }
+
+    // Read on a screen twice as large, positions written for 800 x 600 halve.
+    gfx::SetScreenSize(1600, 1200);
+    hst::HSTMap larger;
+    ASSERT_TRUE(larger.LoadFile("level/saved.lua"));
+    EXPECT_FLOAT_EQ(larger.FindWaypoint(2)->GetPosition().x, 0.15f);
+    EXPECT_FLOAT_EQ(larger.FindWaypoint(61)->GetPosition().y, 0.1f);
+}
+
+TEST_F(HSTMapTest, SceneTableAndWaypointTypesAsTheFileGivesThem)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        int32_t width;  // which scene table was read
+        std::vector<int32_t> ids;
+    } cases[] = {
+        {"BG only", R"(BG = { Info = { Width = 2 } } Waypoints = { { ID = 4 } })", 2, {4}},
+        {"BGScene only", R"(BGScene = { Info = { Width = 3 } } Waypoints = {})", 3, {}},
+        {"BGScene wins", R"(BGScene = { Info = { Width = 3 } } BG = { Info = { Width = 2 } })", 3, {}},
+        {"types", R"(BG = {} Waypoints = { { ID = 1, Type = "level" }, { ID = 2, Type = "" }, { ID = 3, Type = "Bonus" },
+             { ID = 4 }, 7, { ID = 5, Type = "Level" } })",
+         9,
+         {2, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        WriteData("level/case.lua", c.file);
+        hst::HSTMap loaded;
+        ASSERT_TRUE(loaded.LoadFile("level/case.lua")) << c.name;
+        EXPECT_EQ(loaded.GetScene().GetWidth(), c.width) << c.name;
+        std::vector<int32_t> ids;
+        for (const hst::HSTMapWaypoint* w : loaded.GetObjects()) ids.push_back(w->GetID());
+        EXPECT_EQ(ids, c.ids) << c.name;
+    }
+}
+
+TEST_F(HSTMapTest, PositionsStayAsWrittenWithoutBothScreenSizes)
+{
+    const char* files[] = {
+        R"(BG = {} Waypoints = { { Pos = { 0.25, 0.5 }, ID = 1 } })",
+        R"(BG = { Info = { OrigWidth = 0, OrigHeight = 300 } } Waypoints = { { Pos = { 0.25, 0.5 }, ID = 1 } })",
+    };
+    for (const char* file : files) {
+        WriteData("level/case.lua", file);
+        hst::HSTMap loaded;
+        ASSERT_TRUE(loaded.LoadFile("level/case.lua"));
+        EXPECT_FLOAT_EQ(loaded.FindWaypoint(1)->GetPosition().x, 0.25f) << file;
+        EXPECT_FLOAT_EQ(loaded.FindWaypoint(1)->GetPosition().y, 0.5f) << file;
+    }
+}
+
+TEST_F(HSTMapTest, RefusedOrBrokenFilesLeaveNoWaypoints)
+{
+    MakeMap();
+    WriteData("level/broken.lua", "BG = {");
+    const char* paths[] = {"level/broken.lua", "level/missing.lua", "/etc/passwd", "../level/map_test.lua",
+                           "level/../../map_test.lua"};
+    for (const char* path : paths) {
+        testsupport::LogCapture::Clear();
+        EXPECT_FALSE(map->LoadFile(path)) << path;
+        EXPECT_TRUE(map->GetObjects().Empty()) << path;
+        EXPECT_TRUE(Logged("\t Error loading map " + std::string(path))) << path;
+    }
+}
+
+// ---- Regions -----------------------------------------------------------------------------------
+
+TEST_F(HSTMapTest, SetMapKeepsACurrentNodeOnlyInsideTheRegion)
+{
+    MakeMap();
+    WriteData("level/map_spa_test.lua", R"(BG = {} Waypoints = { { ID = 6 } })");
+    const struct {
+        int32_t current;
+        const char* region;
+        int32_t expected;
+    } cases[] = {{3, "salon", 3}, {5, "salon", 5}, {6, "salon", 1}, {61, "salon", 1}, {5, "spa", 6}, {10, "spa", 10}};
+    for (const auto& c : cases) {
+        map->SetWaypoints(c.current, c.current);
+        map->SetMap(c.region);
+        EXPECT_EQ(map->GetCurrentWaypoint(), c.expected) << c.current << " " << c.region;
+        EXPECT_EQ(map->GetTargetWaypoint(), c.expected) << c.current << " " << c.region;
+    }
+    testsupport::LogCapture::Clear();
+    map->SetMap("attic");
+    EXPECT_EQ(map->GetRegion(), nullptr);
+    EXPECT_TRUE(Logged("No map found: attic"));
+    EXPECT_EQ(map->GetObjects().Size(), 1u);
+}
+
+TEST_F(HSTMapTest, BonusIDsFindTheirRegion)
+{
+    const struct {
+        int32_t id;
+        const char* region;
+    } cases[] = {{1, "salon"}, {5, "salon"}, {6, "spa"}, {60, nullptr}, {61, "salon"}, {62, "salon"}, {63, nullptr}};
+    for (const auto& c : cases) {
+        const hst::HSTMapRegionInfo* region = hst::HSTMap::GetRegionForStage(c.id);
+        EXPECT_EQ(region ? region->Name.GetName() : std::string("none"), c.region ? c.region : "none") << c.id;
+    }
+}
+
+TEST_F(HSTMapTest, ANodeInNoRegionIsReportedOnce)
+{
+    MakeMap();
+    map->SetWaypoints(40, 40);
+    testsupport::LogCapture::Clear();
+    Run(0.5f);
+    EXPECT_EQ(CountLogged("LevelID 40 does not have an associated Mapregion?"), 1u);
+}
+
+// ---- Level nodes -------------------------------------------------------------------------------
+
+TEST_F(HSTMapTest, StarsAndTrophyFollowTheDifficultyOfTheBestResult)
+{
+    hst::HSTMapWaypointLevel node(nullptr);
+    node.SetID(1);
+    // Goals 10, 20, 30, 40, 50: easy counts from the first, normal the second, hard the third.
+    const struct {
+        int32_t difficulty;
+        int32_t best;
+        int32_t stars;
+        const char* trophy;
+    } cases[] = {{0, 15, 1, "ui_trophy_bronze"}, {0, 30, 3, "ui_trophy_bronze"}, {1, 19, 0, "ui_trophy_silver"},
+                 {1, 40, 3, "ui_trophy_silver"}, {2, 15, 0, "ui_trophy_gold"},   {2, 49, 2, "ui_trophy_gold"},
+                 {7, 20, 1, "ui_trophy_silver"}};
+    for (const auto& c : cases) {
+        profile->SetLevelRecord("S1", c.best, 1, 0, c.difficulty);
+        std::vector<std::string> images;
+        for (int32_t i = 0; i < 3; ++i) images.push_back(node.GetStarImage(i));
+        const char* filled[] = {"star_bronze", "star_silver", "star_gold"};
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(images[i], i < c.stars ? filled[i] : "star_empty") << c.difficulty << " " << c.best << " " << i;
+        }
+        EXPECT_EQ(node.GetStarsEarned(), c.stars) << c.difficulty << " " << c.best;
+        EXPECT_EQ(node.GetTrophyName(), c.trophy) << c.difficulty << " " << c.best;
+    }
+}
+
+TEST_F(HSTMapTest, NodePictureByUnlockedFrontierAndBlink)
+{
+    hst::HSTMapWaypointLevel node(nullptr);
+    node.SetID(2);
+    EXPECT_EQ(node.GetPictureName(), "node_unlocked");
+    profile->SetHighestStageUnlocked(2);
+    node.Tick(0.0f);
+    EXPECT_EQ(node.GetPictureName(), "node_active");
+    EXPECT_TRUE(node.IsActive());
+    node.StartUnlockBlink();
+    node.Tick(0.1f);
+    EXPECT_EQ(node.GetPictureName(), "node_unlocked");
+    node.SetUnlocked(false);
+    node.Tick(0.1f);
+    EXPECT_EQ(node.GetPictureName(), "node_gray");
+
+    // A node without a stage keeps its picture and has no label.
+    hst::HSTMapWaypointLevel stray(nullptr);
+    stray.SetID(2);
+    stray.SetID(7);
+    stray.Tick(0.1f);
+    EXPECT_EQ(stray.GetPictureName(), "node_unlocked");
+    EXPECT_EQ(stray.GetLabelText(), "");
+    EXPECT_EQ(stray.GetStarImage(0), "");
+}
+
+TEST_F(HSTMapTest, TheEventMarkerShowsOncePassed)
+{
+    hst::HSTMapWaypointLevel node(nullptr);
+    node.SetID(2);
+    EXPECT_EQ(node.GetEventIconName(), "");
+    profile->SetLevelRecord("S2", 9, 1, 0, 0);
+    node.StartStarReveal();
+    EXPECT_EQ(node.GetEventIconName(), "");
+    profile->SetLevelRecord("S2", 10, 1, 0, 0);
+    node.StartStarReveal();
+    EXPECT_EQ(node.GetEventIconName(), "map_node_event_incomplete");
+    profile->SetLevelComplete("towels");
+    node.SetID(2);
+    EXPECT_EQ(node.GetEventIconName(), "map_node_event_complete");
+    // An event the event table does not know shows nothing.
+    profile->SetLevelRecord("S2b", 500, 1, 0, 0);
+    node.SetID(22);
+    EXPECT_EQ(node.GetEventIconName(), "");
+}
+
+TEST_F(HSTMapTest, LabelsCountOneToTenPerChapter)
+{
+    const struct {
+        int32_t id;
+        const char* label;
+    } cases[] = {{1, "1"}, {2, "2"}, {11, "1"}, {20, "10"}, {61, "1"}};
+    for (const auto& c : cases) {
+        hst::HSTMapWaypointLevel node(nullptr);
+        node.SetID(c.id);
+        EXPECT_EQ(node.GetLabelText(), c.label) << c.id;
+    }
+}
+
+TEST_F(HSTMapTest, StarFanAnglesAndBlinkOpacity)
+{
+    // Stars at 40, 0 and -40 degrees above the node, turned by -30, 0 and 30.
+    EXPECT_NEAR(hst::HSTMapWaypointLevel::StarOffset(1).x, 0.0f, 1e-6f);
+    EXPECT_NEAR(hst::HSTMapWaypointLevel::StarOffset(1).y, -0.073f, 1e-6f);
+    EXPECT_LT(hst::HSTMapWaypointLevel::StarOffset(0).x, 0.0f);
+    EXPECT_NEAR(hst::HSTMapWaypointLevel::StarOffset(0).x, -hst::HSTMapWaypointLevel::StarOffset(2).x, 1e-6f);
+    EXPECT_FLOAT_EQ(hst::HSTMapWaypointLevel::StarRotation(0), -30.0f);
+    EXPECT_FLOAT_EQ(hst::HSTMapWaypointLevel::StarRotation(2), 30.0f);
+    // The first tenth of the blink fades out, the next fades in again, and so on.
+    const struct {
+        float progress;
+        float opacity;
+    } cases[] = {{0.01f, 0.9f}, {0.05f, 0.5f}, {0.09f, 0.1f}, {0.11f, 0.1f}, {0.19f, 0.9f}, {0.95f, 0.5f}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(hst::HSTMapWaypointLevel::BlinkOpacity(c.progress), c.opacity, 1e-3f) << c.progress;
+    }
+}
+
+TEST_F(HSTMapTest, StarsFillAtPointThreePointSixAndPointNineSeconds)
+{
+    profile->SetLevelRecord("S1", 30, 1, 0, 0);
+    hst::HSTMapWaypointLevel node(nullptr);
+    node.SetID(1);
+    node.StartStarReveal();
+    // In frames of 1/60 s each step ends within a frame of its 0.3 s.
+    const struct {
+        int32_t frame;
+        int32_t filled;
+    } steps[] = {{16, 0}, {20, 1}, {34, 1}, {40, 2}, {52, 2}, {58, 3}};
+    int32_t frame = 0;
+    for (const auto& s : steps) {
+        for (; frame < s.frame; ++frame) node.Tick(1.0f / 60.0f);
+        int32_t filled = 0;
+        for (int32_t i = 0; i < 3; ++i) filled += node.GetStarImage(i) != "star_empty";
+        EXPECT_EQ(filled, s.filled) << s.frame;
+        EXPECT_TRUE(node.IsAnimating()) << s.frame;
+    }
+    for (; frame < 80; ++frame) node.Tick(1.0f / 60.0f);
+    EXPECT_FALSE(node.IsAnimating());
+}
+
+// ---- Walking -----------------------------------------------------------------------------------
+
+TEST_F(HSTMapTest, TwoStepsAwayWalksThenOpensTheStartPopup)
+{
+    MakeMap();
+    ASSERT_EQ(map->GetCurrentWaypoint(), 1);
+    Pick(3);
+    EXPECT_EQ(map->GetTargetWaypoint(), 3);
+    EXPECT_EQ(profile->GetLastVisitedLevel(), "S3");
+    Run(1.05f);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 2);
+    EXPECT_TRUE(map->opened.empty());
+    Run(1.1f);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 3);
+    EXPECT_EQ(map->opened, (std::vector<std::string>{"S3:start"}));
+}
+
+TEST_F(HSTMapTest, FarAndBonusPicksSnapAndOpenAtOnce)
+{
+    MakeMap();
+    profile->SetLevelRecord("S5", 12, 1, 0, 0);
+    Pick(5);  // four away
+    EXPECT_EQ(map->GetCurrentWaypoint(), 5);
+    EXPECT_EQ(map->opened, (std::vector<std::string>{"S5:replay"}));
+    profile->SetHighestStageUnlocked(61);
+    Pick(61);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 61);
+    EXPECT_EQ(map->opened.back(), "S61:start");
+    EXPECT_EQ(map->GetPendingWaypoint(), hst::HSTMap::kNoPending);
+}
+
+TEST_F(HSTMapTest, LockedNodesOnlyClick)
+{
+    MakeMap();
+    profile->SetHighestStageUnlocked(2);
+    Pick(3);
+    EXPECT_EQ(map->GetTargetWaypoint(), 1);
+    EXPECT_EQ(map->GetPendingWaypoint(), hst::HSTMap::kNoPending);
+}
+
+TEST_F(HSTMapTest, PicksWhileWalking)
+{
+    // Ending the step away from the old target: the pick becomes the target.
+    MakeMap();
+    Pick(3);
+    Run(0.5f);
+    Pick(2);
+    EXPECT_EQ(map->GetTargetWaypoint(), 3);
+    Run(0.8f);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 2);
+    EXPECT_EQ(map->opened, (std::vector<std::string>{"S2:start"}));
+
+    // Ending the step on the old target: its popup opens, the pick is forgotten.
+    map->opened.clear();
+    Pick(3);
+    Run(0.5f);
+    Pick(4);
+    Run(0.6f);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 3);
+    EXPECT_EQ(map->opened, (std::vector<std::string>{"S3:start"}));
+    EXPECT_EQ(map->GetPendingWaypoint(), hst::HSTMap::kNoPending);
+    Run(2.0f);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 3);
+
+    // More than three away while walking: snap to the walk's own target.
+    map->opened.clear();
+    Pick(2);
+    Run(0.3f);
+    profile->SetHighestStageUnlocked(61);
+    Pick(61);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 2);
+    EXPECT_EQ(map->opened, (std::vector<std::string>{"S2:start"}));
+}
+
+TEST_F(HSTMapTest, TheUnlockBlinkHoldsTheAvatar)
+{
+    MakeMap();
+    profile->SetLevelRecord("S1", 30, 1, 0, 0);
+    profile->SetHighestStageUnlocked(1);
+    map->SetCurrentStage(1);
+    EXPECT_EQ(map->GetUnlockID(), 2);
+    EXPECT_EQ(map->GetStarRevealID(), 1);
+    profile->SetHighestStageUnlocked(2);
+    map->SetWaypoints(1, 2);
+    Run(1.4f);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 1);
+    EXPECT_NE(map->GetUnlockWaypoint(), nullptr);
+    Run(0.2f);
+    Run(1.1f);
+    EXPECT_EQ(map->GetUnlockID(), -1);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 2);
+    // Presses are ignored while the stars are revealed; the reveal is over by now.
+    EXPECT_EQ(map->GetStarRevealID(), -1);
+}
+
+TEST_F(HSTMapTest, EnteringAfterAWinStandsOnTheNextNode)
+{
+    MakeMap();
+    profile->SetHighestStageUnlocked(1);
+    profile->SetLastVisitedLevel("S1");
+    map->SetCurrentStage(1);
+    profile->SetHighestStageUnlocked(2);
+    map->RefreshMapDecals();
+    map->Refresh(false);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 2);
+    EXPECT_EQ(map->GetTargetWaypoint(), 2);
+    EXPECT_TRUE(map->GetSoundQueue().empty());
+    EXPECT_EQ(map->GetUnlockID(), 2);
+    // A first entry without a won level goes to the last visited stage.
+    MakeMap();
+    profile->SetLastVisitedLevel("S2");
+    map->Refresh(true);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 2);
+    EXPECT_TRUE(map->IsOpenOnArrival());
+}
+
+TEST_F(HSTMapTest, SteppingStaysOnTheWaypointList)
+{
+    WriteData("level/map_test.lua", R"(BG = {} Waypoints = { { Pos = { 0.1, 0.5 }, ID = 1 } })");
+    MakeMap();
+    map->SetWaypoints(1, 9);
+    Run(2.5f);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 1);
+    EXPECT_EQ(map->GetTargetWaypoint(), 1);
+    EXPECT_EQ(map->GetPathPoint(0, 0, 0.0f).x, map->FindWaypoint(1)->GetPosition().x);
+}
+
+TEST_F(HSTMapTest, RefreshQueuesOneUnlockSoundPerNewlyUnlockedNode)
+{
+    MakeMap();
+    for (hst::HSTMapWaypoint* w : map->GetObjects()) w->SetUnlocked(false);
+    map->GetObjects().At(2)->SetUnlocked(true);
+    map->RefreshLevelStates(false);
+    EXPECT_EQ(map->GetSoundQueue().size(), 5u);
+    map->RefreshLevelStates(false);
+    EXPECT_EQ(map->GetSoundQueue().size(), 5u);
+}
+
+// ---- Demo data ---------------------------------------------------------------------------------
+
+TEST_F(HSTMapTest, TheDemoChaptersHoldTheirStages)
+{
+    vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+    gfx::SetScreenSize(1366, 768);
+    hst::HSTStageData::Instance().Load();
+    hst::HSTMapRegionData::Instance().Load();
+    testsupport::LogCapture::Clear();
+    const struct {
+        const char* region;
+        std::vector<int32_t> ids;
+    } cases[] = {{"salon", {1, 2, 3}}, {"spa", {4}}};
+    for (const auto& c : cases) {
+        hst::HSTMap demo;
+        demo.SetMap(c.region);
+        ASSERT_NE(demo.GetRegion(), nullptr) << c.region;
+        std::vector<int32_t> ids;
+        for (const hst::HSTMapWaypoint* w : demo.GetObjects()) {
+            ids.push_back(w->GetID());
+            EXPECT_EQ(hst::HSTMap::GetRegionForStage(w->GetID()), demo.GetRegion()) << w->GetID();
+            EXPECT_NE(static_cast<const hst::HSTMapWaypointLevel*>(w)->GetStage(), nullptr) << w->GetID();
+        }
+        EXPECT_EQ(ids, c.ids) << c.region;
+    }
+    EXPECT_FALSE(Logged("Error loading map"));
+}
+
+} // namespace
+} // namespace hsttest
