@@ -18,16 +18,6 @@ namespace {
 
 constexpr int32_t kReplayUITipCount = 5;
 
-void ReplayUIOnStart(void* object, int32_t event, ui::UIWidget* widget)
-{
-    static_cast<HSTReplayLevelUI*>(object)->OnStart(event, widget);
-}
-
-void ReplayUIOnClose(void* object, int32_t event, ui::UIWidget* widget)
-{
-    static_cast<HSTReplayLevelUI*>(object)->OnClose(event, widget);
-}
-
 // Easy, hard, and normal for any other difficulty.
 const char* ReplayUIPick(int32_t difficulty, const char* easy, const char* normal, const char* hard)
 {
@@ -70,8 +60,7 @@ void HSTReplayLevelUI::Show()
     }
     SetWidgetText("customers_lost_score_txt", lang::FormatNumber(lost));
     SetWidgetText("customers_served_score_txt", lang::FormatNumber(served));
-    SetWidgetEvent("start_level_btn", {this, &ReplayUIOnStart});
-    SetWidgetEvent("btn_close", {this, &ReplayUIOnClose});
+    BindButtons("start_level_btn", "btn_close");
     SetWidgetVisible("easteregg_found", profile && profile->GetLevelValue(name, "mouse_found") > 0);
 
     if (ui::UIWidget* desc = FindWidget("replaylevel_desc")) {
@@ -89,19 +78,6 @@ void HSTReplayLevelUI::Show()
     }
     SetWidgetText("difficulty_txt", ReplayUIPick(difficulty, "diff_easy_txt", "diff_normal_txt", "diff_hard_txt"));
     SetWidgetImage("trophy_img", ReplayUIPick(difficulty, "ui_trophy_bronze", "ui_trophy_silver", "ui_trophy_gold"));
-}
-
-void HSTReplayLevelUI::OnStart(int32_t event, ui::UIWidget* widget)
-{
-    // The delegate may delete this screen.
-    const Delegate onStart = onStart_;
-    Hide();
-    onStart(event, widget);
-}
-
-void HSTReplayLevelUI::OnClose(int32_t, ui::UIWidget*)
-{
-    Hide();
 }
 
 } // namespace hst

@@ -83,6 +83,17 @@ void StarBarReport(const char* what, const int32_t (&s)[3], const StarBarMarkers
                          << " do not increase along the bar; the bar stays at 0";
 }
 
+// The markers of a complete bar whose goals and markers rise; false (reported) otherwise.
+bool StarBarRead(const char* what, const int32_t (&s)[3], const ui::UIWidget* const (&markers)[3],
+                 const ui::UIProgress* bar, bool linear, StarBarMarkers& out)
+{
+    if (!bar || !markers[0] || !markers[1] || !markers[2]) return false;
+    out = StarBarMeasure(*bar, markers);
+    if (StarBarUsable(s, out, linear)) return true;
+    StarBarReport(what, s, out, linear);
+    return false;
+}
+
 int32_t StarBarTrunc(double value)
 {
     if (std::isnan(value)) return 0;
@@ -100,12 +111,12 @@ int32_t StarBarAdd(int32_t base, int32_t step)
 
 void StartUIOnStart(void* object, int32_t event, ui::UIWidget* widget)
 {
-    static_cast<HSTStartLevelUI*>(object)->OnStart(event, widget);
+    static_cast<HSTStageIntroUI*>(object)->OnStart(event, widget);
 }
 
 void StartUIOnClose(void* object, int32_t event, ui::UIWidget* widget)
 {
-    static_cast<HSTStartLevelUI*>(object)->OnClose(event, widget);
+    static_cast<HSTStageIntroUI*>(object)->OnClose(event, widget);
 }
 
 } // namespace
@@ -129,13 +140,8 @@ float ScoreToBarFraction(int32_t score, int32_t s1, const ui::UIWidget* marker1,
                          const ui::UIWidget* marker2, int32_t s3, const ui::UIWidget* marker3,
                          const ui::UIProgress* bar, bool clamp, bool linear)
 {
-    if (!bar || !marker1 || !marker2 || !marker3) return 0.0f;
-    const int32_t s[3] = {s1, s2, s3};
-    const StarBarMarkers m = StarBarMeasure(*bar, {marker1, marker2, marker3});
-    if (!StarBarUsable(s, m, linear)) {
-        StarBarReport("ScoreToBarFraction", s, m, linear);
-        return 0.0f;
-    }
+    StarBarMarkers m;
+    if (!StarBarRead("ScoreToBarFraction", {s1, s2, s3}, {marker1, marker2, marker3}, bar, linear, m)) return 0.0f;
     const auto a = static_cast<int64_t>(score);
     float fraction = 0.0f;
     if (linear) {
@@ -155,13 +161,8 @@ int32_t BarFractionToScore(float fraction, int32_t s1, const ui::UIWidget* marke
                            const ui::UIWidget* marker2, int32_t s3, const ui::UIWidget* marker3,
                            const ui::UIProgress* bar, bool linear)
 {
-    if (!bar || !marker1 || !marker2 || !marker3) return 0;
-    const int32_t s[3] = {s1, s2, s3};
-    const StarBarMarkers m = StarBarMeasure(*bar, {marker1, marker2, marker3});
-    if (!StarBarUsable(s, m, linear)) {
-        StarBarReport("BarFractionToScore", s, m, linear);
-        return 0;
-    }
+    StarBarMarkers m;
+    if (!StarBarRead("BarFractionToScore", {s1, s2, s3}, {marker1, marker2, marker3}, bar, linear, m)) return 0;
     const double x = fraction;
     const double f1 = m.f[0], f2 = m.f[1], f3 = m.f[2];
     // The single goal sits at the third marker: the inverse of the forward mapping, so a count-up
@@ -208,11 +209,16 @@ void HSTStartLevelUI::Show()
         SetWidgetVisible(star, false);
         if (GetLevel()) SetWidgetImage(star, GetStarPicture(GetLevel()->GetDifficulty()));
     }
-    SetWidgetEvent("start_level_btn", {this, &StartUIOnStart});
-    SetWidgetEvent("close_button", {this, &StartUIOnClose});
+    BindButtons("start_level_btn", "close_button");
 }
 
-void HSTStartLevelUI::OnStart(int32_t event, ui::UIWidget* widget)
+void HSTStageIntroUI::BindButtons(const std::string& startButton, const std::string& closeButton)
+{
+    SetWidgetEvent(startButton, {this, &StartUIOnStart});
+    SetWidgetEvent(closeButton, {this, &StartUIOnClose});
+}
+
+void HSTStageIntroUI::OnStart(int32_t event, ui::UIWidget* widget)
 {
     // The delegate may delete this screen.
     const Delegate onStart = onStart_;
@@ -220,7 +226,7 @@ void HSTStartLevelUI::OnStart(int32_t event, ui::UIWidget* widget)
     onStart(event, widget);
 }
 
-void HSTStartLevelUI::OnClose(int32_t, ui::UIWidget*)
+void HSTStageIntroUI::OnClose(int32_t, ui::UIWidget*)
 {
     Hide();
 }

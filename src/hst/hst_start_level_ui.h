@@ -33,25 +33,34 @@ int32_t BarFractionToScore(float fraction, int32_t s1, const ui::UIWidget* marke
                            const ui::UIWidget* marker2, int32_t s3, const ui::UIWidget* marker3,
                            const ui::UIProgress* bar, bool linear);
 
-class HSTStartLevelUI : public HSTPopup {
+// The base of the screens that introduce a stage before it is played: the stage, and Start,
+// which closes the screen and then calls the owner's delegate.
+class HSTStageIntroUI : public HSTPopup {
 public:
-    HSTStartLevelUI() : HSTPopup(nullptr, true, false, true) {}
+    using HSTPopup::HSTPopup;
 
-    void Show() override;
-    std::string GetPanelName() const override { return "startlevel"; }
-
-    // Set by the owner before each Show, with the level (the stars' pictures come through it).
+    // Set by the owner before each Show.
     void SetStage(const HSTStageInfo* stage) { stage_ = stage; }
     const HSTStageInfo* GetStage() const { return stage_; }
     void SetStartDelegate(const Delegate& onStart) { onStart_ = onStart; }
 
-    // Closes the screen, then calls the start delegate.
     void OnStart(int32_t event, ui::UIWidget* widget);
     void OnClose(int32_t event, ui::UIWidget* widget);
 
 protected:
+    void BindButtons(const std::string& startButton, const std::string& closeButton);
+
     const HSTStageInfo* stage_ = nullptr;
     Delegate onStart_;
+};
+
+class HSTStartLevelUI : public HSTStageIntroUI {
+public:
+    HSTStartLevelUI() : HSTStageIntroUI(nullptr, true, false, true) {}
+
+    // The level must be set too: the stars' pictures come through it.
+    void Show() override;
+    std::string GetPanelName() const override { return "startlevel"; }
 };
 
 // The big star picture of a difficulty: bronze for 0, gold for 2, silver for any other.

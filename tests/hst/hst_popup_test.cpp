@@ -289,7 +289,7 @@ TEST_F(HSTPopupTest, TheDemoPanelsHoldWhatTheScreensUseAndTheirTextsInBothLangua
         gameflow::UIPopup* popup = Popups().GetPopup(c.panel, false, true);
         ASSERT_NE(popup, nullptr);
         ui::UIWidget* root = popup->GetPanel();
-        ASSERT_NE(root, nullptr);
+        ASSERT_NE(root, nullptr) << Log();
         EXPECT_EQ(root->GetName(), c.panel);
         EXPECT_EQ(root->GetSize().x, 1.0f);
         EXPECT_EQ(root->GetSize().y, 1.0f);
