@@ -5,12 +5,15 @@
 #include "hst/hst_bubble.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_end_level_ui.h"
 #include "hst/hst_event_manager.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_item_balancer.h"
 #include "hst/hst_map.h"
 #include "hst/hst_profile.h"
+#include "hst/hst_replay_level_ui.h"
+#include "hst/hst_start_level_ui.h"
 
 namespace hst {
 
@@ -47,9 +50,9 @@ HSTProfile* HSTConfig::CreateProfile() { return new HSTProfile; }
 HSTController* HSTConfig::CreateController(HSTLevel* level) { return new HSTController(level); }
 HSTEventManager* HSTConfig::CreateEventManager(HSTLevel* level) { return new HSTEventManager(level); }
 HSTGameUI* HSTConfig::CreateGameUI(HSTLevel* level) { return new HSTGameUI(level); }
-HSTStartLevelUI* HSTConfig::CreateStartLevelUI() { return nullptr; }
-HSTReplayLevelUI* HSTConfig::CreateReplayLevelUI() { return nullptr; }
-HSTEndLevelUI* HSTConfig::CreateEndLevelUI(HSTLevel*) { return nullptr; }
+HSTStartLevelUI* HSTConfig::CreateStartLevelUI() { return new HSTStartLevelUI; }
+HSTReplayLevelUI* HSTConfig::CreateReplayLevelUI() { return new HSTReplayLevelUI; }
+HSTEndLevelUI* HSTConfig::CreateEndLevelUI(HSTLevel* level) { return new HSTEndLevelUI(level); }
 HSTFoldoutMenuGame* HSTConfig::CreateGameMenu(HSTLevel* level) { return CreateFoldoutMenuGame(level); }
 HSTCutsceneManager* HSTConfig::CreateCutsceneManager() { return new HSTCutsceneManager; }
 HSTUpgradeUI* HSTConfig::CreateUpgradeUI(HSTLevel*) { return nullptr; }
