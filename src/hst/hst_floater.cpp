@@ -1,6 +1,7 @@
 #include "hst/hst_floater.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/string_utils.h"
 #include "graphics/draw2d.h"
@@ -54,8 +55,8 @@ math::Vec2 FloaterMeasure(Font* font, const std::u16string& text)
 // The gap between lines: the first font's line offset less 27 pixels, kept for the run.
 float FloaterLineGap(const Font& font)
 {
-    static const float gap = (static_cast<float>(font.lineOffset) - 27.0f) * gfx::GetInvScreenHeight();
-    return gap;
+    static const float gapPixels = static_cast<float>(font.lineOffset) - 27.0f;
+    return gapPixels * gfx::GetInvScreenHeight();
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "hst/hst_game_rms.h"
 #include "hst/hst_level.h"
+#include "hst/hst_level_mode.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
@@ -39,6 +41,12 @@ protected:
 
     std::unique_ptr<hst::HSTLevel> level_;
     std::vector<std::string> closed_;
+};
+
+class TipForcingMode : public hst::HSTLevelMode {
+public:
+    explicit TipForcingMode(hst::HSTLevel* level) : HSTLevelMode(level, "forcing") {}
+    bool ForcesTips() const override { return true; }
 };
 
 } // namespace
@@ -174,6 +182,32 @@ TEST_F(HSTTipPopupTest, AOnceTipShowsOncePerProfileAndOnlyCountsWhenItShowed)
         EXPECT_TRUE(save.GetCurrentProfile()->HasSeenTip(num::HashedName("towels")));
         level_->CloseTipPopup();
     }
+    data_.Write("infos/tutorialtips.lua", "TutorialTips = {}\n");
+    hst::HSTTutorialPopupData::Instance().Load();
+}
+
+TEST_F(HSTTipPopupTest, WithHintsOffOnlyAModeThatForcesTipsShowsThem)
+{
+    data_.Write("infos/tutorialtips.lua", R"(TutorialTips = { { Name = "towels", PromptText = "Wash first" } })");
+    hst::HSTTutorialPopupData::Instance().Load();
+    testsupport::TempDir saves;
+    hst::HSTGameRMS store(saves.Path(), "test.rms");
+    store.SetHints(false);
+    level_->TriggerTipPopup(num::HashedName("towels"), false, nullptr, &closed_, &HSTTipPopupTest::OnClose, nullptr);
+    EXPECT_EQ(level_->GetTipPopup(), nullptr);
+
+    TipForcingMode mode(level_.get());
+    level_->SetCurrentMode(&mode);
+    level_->TriggerTipPopup(num::HashedName("towels"), false, nullptr, &closed_, &HSTTipPopupTest::OnClose, nullptr);
+    ASSERT_NE(level_->GetTipPopup(), nullptr);
+    EXPECT_TRUE(level_->GetTipPopup()->IsOpen());
+
+    // Another tip closes the open one first, which calls back.
+    level_->TriggerTipPopup(num::HashedName("towels"), false, nullptr, &closed_, &HSTTipPopupTest::OnClose, nullptr);
+    EXPECT_TRUE(level_->GetTipPopup()->IsOpen());
+    EXPECT_EQ(closed_, std::vector<std::string>{"14/0"});
+    level_->CloseTipPopup();
+    level_->SetCurrentMode(nullptr);
     data_.Write("infos/tutorialtips.lua", "TutorialTips = {}\n");
     hst::HSTTutorialPopupData::Instance().Load();
 }
