@@ -98,7 +98,9 @@ void HSTDialogBubble::Open(HSTActor* actor, const std::string& textKey, float du
                            const std::string& options, const std::string& image, bool holdOpen,
                            const num::HashedName& style)
 {
-    const int32_t seconds = holdOpen || duration <= 0.0f ? -1 : std::max(static_cast<int32_t>(duration + 0.5f), 1);
+    // Whole seconds, at least one; a day at the most.
+    const int32_t seconds =
+        holdOpen || !(duration > 0.0f) ? -1 : std::max(static_cast<int32_t>(std::min(duration, 86400.0f) + 0.5f), 1);
     const char* sideName = side >= 0 && side <= 4 ? kDialogSideNames[side] : "";
     const bool found = Init(actor, num::ToWString(textKey), style, seconds, !options.empty(), image, sideName);
     side_ = side;

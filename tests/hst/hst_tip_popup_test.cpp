@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hst/hst_autosize_window.h"
 #include "hst/hst_game_rms.h"
 #include "hst/hst_level.h"
 #include "hst/hst_level_mode.h"
