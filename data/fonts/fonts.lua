@@ -32,6 +32,10 @@ FONTS =
 		{ Name = "Score", Bitmap = "fonts/digits.lua" },
 		{ Name = "Console", Face = "dejavusansmono", File = "dejavusansmono", Height = 14, IsLocFont = true },
 		{ Name = "verdana", MapTo = "Default" },
+		-- Floating texts, dialog answers and the tip's OK label.
+		{ Name = "storyfont2", MapTo = "gamefont" },
+		{ Name = "mediumfont4", MapTo = "gamefont" },
+		{ Name = "FloatingNumber", MapTo = "BigFont" },
 	},
 
 	german =
@@ -47,5 +51,9 @@ FONTS =
 		{ Name = "Score", Bitmap = "fonts/digits.lua" },
 		{ Name = "Console", Face = "dejavusansmono", File = "dejavusansmono", Height = 14, IsLocFont = true },
 		{ Name = "verdana", MapTo = "Default" },
+		-- Floating texts, dialog answers and the tip's OK label.
+		{ Name = "storyfont2", MapTo = "gamefont" },
+		{ Name = "mediumfont4", MapTo = "gamefont" },
+		{ Name = "FloatingNumber", MapTo = "BigFont" },
 	},
 }

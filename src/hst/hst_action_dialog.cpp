@@ -59,8 +59,7 @@ void OpenDialogBubble(HSTActor& actor, const std::string& textKey, const std::st
                       const std::string& options, const std::string& image, const std::string& position)
 {
     actor.ShowDialog(textKey, static_cast<float>(timeout), hst::HSTDialogBubble::SideFromName(position), options,
-                     image, false);
-    if (hst::HSTDialogBubble* bubble = actor.GetDialogBubble()) bubble->SetStyle(num::HashedName(style));
+                     image, false, style);
 }
 
 // A timeout of 1 second or more times the line.
@@ -101,7 +100,7 @@ void HSTDialog::Tick(float frameTime)
     counter_.Tick(frameTime);
     if (counter_.remaining < 0.0f) {
         finished_ = true;
-        // Once: ending the bubble restarts its countdown, so ending it every frame would keep a
+        // Once: ending the bubble restarts its fade-out, so ending it every frame would keep a
         // line ended from outside waiting for its bubble for ever.
         if (!bubbleEnded_) actor_->RestartDialogTimer();
         bubbleEnded_ = true;
@@ -109,7 +108,7 @@ void HSTDialog::Tick(float frameTime)
     // Ended from outside, a timed line still holds the script until its bubble has gone.
     if (interrupted_) {
         const hst::HSTDialogBubble* bubble = actor_->GetDialogBubble();
-        finished_ = !bubble || bubble->closed;
+        finished_ = !bubble || bubble->IsFinished();
     }
 }
 

@@ -830,18 +830,17 @@ void HSTActor::RemoveOrderBubble()
 }
 
 void HSTActor::ShowDialog(const std::string& textKey, float duration, int32_t side, const std::string& options,
-                          const std::string& image, bool holdOpen)
+                          const std::string& image, bool holdOpen, const std::string& style)
 {
     bubble_.reset();
     dialog_ = std::make_unique<HSTDialogBubble>(level_);
-    dialog_->Open(this, textKey, duration > 0.0f ? duration : -1.0f, side, options, image, holdOpen);
+    dialog_->Open(this, textKey, duration > 0.0f ? duration : -1.0f, side, options, image, holdOpen,
+                  num::HashedName(style));
 }
 
 void HSTActor::RestartDialogTimer()
 {
-    if (!dialog_) return;
-    dialog_->countdown.remaining = dialog_->countdown.duration;
-    dialog_->holdOpen = false;
+    if (dialog_) dialog_->StartFadeOut();
 }
 
 void HSTActor::AddFloaterText(const std::string& text, num::ColorARGB colour, int32_t amount, bool listed,

@@ -94,10 +94,11 @@ public:
     // The order bubble goes; the dialog stays.
     void RemoveOrderBubble();
     virtual HSTDialogBubble* GetDialogBubble() const { return dialog_.get(); }
-    // Both bubbles go; a new dialog opens with the arguments (a duration not above 0 holds it).
+    // Both bubbles go; a new dialog opens with the arguments (a duration not above 0 holds it)
+    // in the dialog style of that name.
     virtual void ShowDialog(const std::string& textKey, float duration, int32_t side, const std::string& options,
-                            const std::string& image, bool holdOpen);
-    // The dialog closes when its countdown runs out again.
+                            const std::string& image, bool holdOpen, const std::string& style = "dialog");
+    // The dialog fades out and then closes.
     virtual void RestartDialogTimer();
     // The logics in order until one answers true.
     virtual bool AdjustTargetByLogics(HSTObj* object, int32_t& targetX, int32_t& targetY);

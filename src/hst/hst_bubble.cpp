@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "core/str_man.h"
 #include "core/string_utils.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
-#include "hst/hst_action_list.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
 #include "hst/hst_util.h"
@@ -22,10 +20,6 @@ constexpr num::ColorARGB kBubbleHeartColour = 0xFFD83A4A;
 // Panel size in pixels at zoom 1.
 constexpr float kBubbleWidthPixels = 120.0f;
 constexpr float kBubbleHeightPixels = 48.0f;
-constexpr float kDialogWidthPixels = 220.0f;
-constexpr float kDialogLinePixels = 26.0f;
-constexpr float kDialogCharPixels = 12.0f;
-constexpr float kDialogPadPixels = 14.0f;
 
 math::Vec2 BubblePixels(float x, float y) { return HSTUtil::ScreenPixels(x, y); }
 
@@ -204,130 +198,6 @@ bool HSTBubble::ContainsPoint(const math::Vec2& screenPoint) const
     const math::Vec2 centre = position + BubblePixels(offset.x, offset.y);
     return screenPoint.x >= centre.x - size.x * 0.5f && screenPoint.x <= centre.x + size.x * 0.5f &&
            screenPoint.y >= centre.y - size.y && screenPoint.y <= centre.y;
-}
-
-// ---- HSTDialogBubble ----------------------------------------------------------------------
-
-void HSTDialogBubble::Open(HSTActor* actor, const std::string& textKey, float duration, int32_t side,
-                           const std::string& options, const std::string& image, bool hold)
-{
-    actor_ = actor;
-    text_ = num::WideToUtf8(lang::StrMan::GetInstance().Lookup(textKey, num::ToWString(textKey)));
-    countdown = math::Counter(duration);
-    side_ = side;
-    image_ = image;
-    holdOpen = hold || duration < 0.0f;
-    closed = false;
-    options_.clear();
-    std::vector<std::string> keys;
-    SplitParamList(options, keys);
-    for (const std::string& key : keys) {
-        options_.push_back(num::WideToUtf8(lang::StrMan::GetInstance().Lookup(key, num::ToWString(key))));
-    }
-}
-
-void HSTDialogBubble::Tick(float frameTime)
-{
-    if (countdown.duration > 0.0f || countdown.remaining >= 0.0f) countdown.Tick(frameTime);
-}
-
-void HSTDialogBubble::Place(const math::Vec2& point, bool noNode)
-{
-    place_ = point;
-    noNode_ = noNode;
-}
-
-math::Vec2 HSTDialogBubble::LineSize() const
-{
-    // Wide enough for the longest line at the default font's typical advance.
-    size_t longest = text_.size();
-    for (const std::string& option : options_) longest = std::max(longest, option.size() + 3);
-    const float width = std::max(kDialogWidthPixels, static_cast<float>(longest) * kDialogCharPixels + 2.0f * kDialogPadPixels);
-    return BubblePixels(width, kDialogLinePixels);
-}
-
-math::Vec2 HSTDialogBubble::OptionCorner(size_t index) const
-{
-    const math::Vec2 line = LineSize();
-    return place_ + math::Vec2(-line.x * 0.5f, line.y * static_cast<float>(index + 1));
-}
-
-void HSTDialogBubble::Render(const math::Vec2& cameraOffset, float zoom)
-{
-    if (closed) return;
-    const math::Vec2 line = LineSize();
-    const math::Vec2 pad = BubblePixels(kDialogPadPixels, 0.0f);
-    const size_t lines = options_.size() + 1;
-    const math::Vec2 size(line.x, line.y * static_cast<float>(lines));
-    const math::Vec2 corner = (place_ - math::Vec2(size.x * 0.5f, size.y) - cameraOffset) * zoom;
-    DrawRoundedPanel(corner, size * zoom, kBubblePanelColour);
-    FontManager& fonts = FontManager::GetInstance();
-    fonts.PrintfColor(corner + pad * zoom, kBubbleTextColour, "%s", text_.c_str());
-    for (size_t i = 0; i < options_.size(); ++i) {
-        const math::Vec2 at = corner + (pad + math::Vec2(0.0f, line.y * static_cast<float>(i + 1))) * zoom;
-        fonts.PrintfColor(at, kBubbleTextColour, "%zu. %s", i + 1, options_[i].c_str());
-    }
-}
-
-int32_t HSTDialogBubble::HitOption(const math::Vec2& point) const
-{
-    const math::Vec2 line = LineSize();
-    const size_t lines = options_.size() + 1;
-    const math::Vec2 top = place_ - math::Vec2(line.x * 0.5f, line.y * static_cast<float>(lines));
-    for (size_t i = 0; i < options_.size(); ++i) {
-        const math::Vec2 corner = top + math::Vec2(0.0f, line.y * static_cast<float>(i + 1));
-        if (point.x >= corner.x && point.x < corner.x + line.x && point.y >= corner.y && point.y < corner.y + line.y) {
-            return static_cast<int32_t>(i + 1);
-        }
-    }
-    return 0;
-}
-
-// ---- HSTFloater ---------------------------------------------------------------------------
-
-void HSTFloater::AddText(const std::string& text, num::ColorARGB colour, int32_t amount, bool listed,
-                         num::ColorARGB outline)
-{
-    Text entry{text, colour, outline, amount, 0.0f};
-    // A listed text rises a little behind the one before it rather than on top of it.
-    if (listed && !texts_.empty()) entry.age = std::min(0.0f, texts_.back().age - 0.3f);
-    texts_.push_back(std::move(entry));
-}
-
-void HSTFloater::PopText()
-{
-    if (!texts_.empty()) texts_.erase(texts_.begin());
-}
-
-void HSTFloater::ClearAll() { texts_.clear(); }
-
-void HSTFloater::Tick(float frameTime)
-{
-    for (Text& text : texts_) text.age += frameTime;
-    texts_.erase(std::remove_if(texts_.begin(), texts_.end(), [](const Text& t) { return t.age >= kLife; }),
-                 texts_.end());
-}
-
-float HSTFloater::Opacity(const Text& text)
-{
-    if (text.age <= 0.0f) return text.age < 0.0f ? 0.0f : 1.0f;
-    return std::clamp(1.0f - text.age / kLife, 0.0f, 1.0f);
-}
-
-void HSTFloater::Render(const math::Vec2& cameraOffset, float zoom)
-{
-    // The actor has placed the floater on the screen already; the view only scales the rise.
-    FontManager& fonts = FontManager::GetInstance();
-    for (const Text& text : texts_) {
-        const float alpha = Opacity(text);
-        if (alpha <= 0.0f) continue;
-        const math::Vec2 at = position - math::Vec2(0.0f, kRiseSpeed * std::max(text.age, 0.0f) * zoom);
-        const auto a = static_cast<num::ColorARGB>(alpha * static_cast<float>(text.colour >> 24));
-        const num::ColorARGB colour = (a << 24) | (text.colour & 0x00FFFFFFu);
-        std::string line = text.text;
-        if (text.amount != 0) line += " " + std::to_string(text.amount);
-        fonts.PrintfCenteredColor(at, colour, "%s", line.c_str());
-    }
 }
 
 } // namespace hst

@@ -14,6 +14,7 @@
 #include "hst/hst_profile.h"
 #include "hst/hst_replay_level_ui.h"
 #include "hst/hst_start_level_ui.h"
+#include "hst/hst_tip_popup.h"
 
 namespace hst {
 
@@ -60,7 +61,7 @@ HSTUpgradeItemUI* HSTConfig::CreateUpgradeItemUI(HSTLevel*) { return nullptr; }
 HSTMapUI* HSTConfig::CreateMapUI() { return nullptr; }
 HSTMenuSelectUI* HSTConfig::CreateMenuSelectUI(HSTLevel*) { return nullptr; }
 HSTPropMenuUI* HSTConfig::CreatePropMenuUI(HSTLevel*) { return nullptr; }
-HSTTipPopup* HSTConfig::CreateTutorialTipPopup(int32_t) { return nullptr; }
+HSTTipPopup* HSTConfig::CreateTutorialTipPopup(HSTLevel* level) { return new HSTTipPopup(level); }
 HSTMinigameUI* HSTConfig::CreateMinigameUI(HSTLevel*) { return nullptr; }
 HSTSubpanelSettings* HSTConfig::CreateSubpanelSettings(ui::UIWidget*) { return nullptr; }
 HSTCustomerGroup* HSTConfig::CreateCustomerGroup(HSTLevel* level) { return new HSTCustomerGroup(level); }

@@ -73,7 +73,7 @@ public:
     virtual HSTMapUI* CreateMapUI();
     virtual HSTMenuSelectUI* CreateMenuSelectUI(HSTLevel* level);
     virtual HSTPropMenuUI* CreatePropMenuUI(HSTLevel* level);
-    virtual HSTTipPopup* CreateTutorialTipPopup(int32_t value);
+    virtual HSTTipPopup* CreateTutorialTipPopup(HSTLevel* level);
     virtual HSTMinigameUI* CreateMinigameUI(HSTLevel* level);
     virtual HSTSubpanelSettings* CreateSubpanelSettings(ui::UIWidget* parent);
     virtual HSTCustomerGroup* CreateCustomerGroup(HSTLevel* level);

@@ -289,10 +289,7 @@ void HSTLevel::DrawTipArrow(const math::Vec2& offset, float scale)
         anchor = math::Vec2(node.x * gfx::GetInvScreenWidth(), node.y * gfx::GetInvScreenHeight()) * scale +
                  (actor->GetBody().position - offset) * scale;
         const HSTDialogBubble* dialog = actor->GetDialogBubble();
-        if (dialog && !dialog->closed) {
-            const float rows = static_cast<float>(dialog->GetOptions().size() + 1);
-            anchor.y -= dialog->LineSize().y * rows * scale;
-        }
+        if (dialog && !dialog->IsFinished()) anchor.y -= dialog->GetWindowHeight();
     } else if (auto* prop = dynamic_cast<HSTProp*>(tipArrowTarget_)) {
         // The attach point is on the screen under the level's camera; the arrow follows the view.
         const math::Vec2 world = prop->GetWidgetAttachPosition(math::Vec2(0.0f, 0.0f)) / zoom_ + cameraOffset_;

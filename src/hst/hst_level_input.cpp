@@ -331,17 +331,18 @@ void HSTLevel::TriggerTipPopup(const num::HashedName& tip, bool once, HSTObj* ta
         attention = FindObjectByName(objects_, info->AttentionObj.GetName());
     }
     if (!tipPopup_) {
-        tipPopup_.reset(HSTConfig::Instance().CreateTutorialTipPopup(0));
+        tipPopup_.reset(HSTConfig::Instance().CreateTutorialTipPopup(this));
         if (!tipPopup_) tipPopup_ = std::make_unique<HSTTipPopup>(this);
     }
     if (tipPopup_->IsOpen()) tipPopup_->Close();
-    if (once && profile) profile->SetTipSeen(tip, true);
     const lang::StrMan& strings = lang::StrMan::GetInstance();
     const std::u16string body = strings.Lookup(info->PromptText, num::ToWString(info->PromptText));
     const std::u16string heading = strings.Lookup(info->PromptTitle, num::ToWString(info->PromptTitle));
     if (tipPopup_->Show(info->DialogStyle, body, heading, target ? target : attention, info->HasOKButton, owner,
                         callback, {0.0f, 0.0f}, 0.5f, false)) {
         tipPopup_->Open();
+        // Only a tip the player saw counts as seen.
+        if (once && profile) profile->SetTipSeen(tip, true);
     }
 }
 

@@ -213,7 +213,7 @@ bool HSTLevel::SetStage(const std::string& name)
     if (gameUI_) gameUI_->Tick(0.0f);
     Tick(0.0f);
     Render(cameraOffset_, zoom_);
-    if (!tipPopup_) tipPopup_.reset(HSTConfig::Instance().CreateTutorialTipPopup(0));
+    if (!tipPopup_) tipPopup_.reset(HSTConfig::Instance().CreateTutorialTipPopup(this));
     if (const HSTMapRegionInfo* region = HSTMap::GetRegionForStage(stage_->Index)) {
         regionMusicTheme_ = region->IngameMusicTheme;
     }

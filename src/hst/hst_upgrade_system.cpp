@@ -10,6 +10,7 @@
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_profile.h"
+#include "hst/hst_prop.h"
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_upgrade_tables.h"

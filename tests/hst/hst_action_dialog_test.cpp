@@ -13,6 +13,7 @@
 #include "hst/hst_interface_tables.h"
 #include "hst_action_params.h"
 #include "hst_script_fixture.h"
+#include "hst_text_fixture.h"
 
 namespace hsttest {
 namespace {
@@ -76,6 +77,14 @@ protected:
         texts.AddText("no_txt", u"No");
         WriteData(hst::HSTTutorialPopupData::kFile, "TutorialTips = { { Name = \"first_tip\" } }");
         hst::HSTTutorialPopupData::Instance().Load();
+        // The lines' windows and answers need their styles and fonts.
+        WriteData(hst::HSTDialogStyleData::kFile,
+                  R"(DialogStyles = { { Name = "dialog" }, { Name = "fancy" }, { Name = "tipbubble" } })");
+        hst::HSTDialogStyleData::Instance().Load();
+        HSTTextUseFakeFonts();
+        for (const char* font : {"mediumfont4", "floatingnumber"}) {
+            FontManager::GetInstance().AddFreetypeFont(font, "fake", 10, 20, false, false, 400, 0, 0);
+        }
         hst::HSTAction::Register("t_cutscene",
                                  [](hst::HSTActor* a) -> hst::HSTAction* { return new DialogTestCutsceneAction(a); });
         hst::HSTAction::Register("t_hud", [](hst::HSTActor* a) -> hst::HSTAction* { return new DialogTestHudAction(a); });
@@ -84,6 +93,7 @@ protected:
     void TearDown() override
     {
         lang::StrMan::ResetForTests();
+        FontManager::GetInstance().ResetForTests();
         HSTScriptTest::TearDown();
     }
 };
@@ -164,8 +174,8 @@ TEST_F(HSTActionDialogTest, ScriptRows)
         DialogRowWaits("dialog_img[portrait_bob, hello_key], set_flag[after]", 10.0f, "dialog_img"),
         // A question without a text is refused at once.
         DialogRowEnds("branch_dialog, set_flag[after]", kScriptFrame, "branch_dialog requires at least 1 parameter"),
-        // end_dialog closes a line held open.
-        {"t_line[hello_key], end_dialog", 3.0f * kScriptFrame, "",
+        // end_dialog closes a line held open, after its 0.4 s fade.
+        {"t_line[hello_key], end_dialog", 0.45f, "",
          [](HSTScriptTest& t) { EXPECT_EQ(t.bob->GetDialogBubble(), nullptr); }},
         {"t_line[hello_key]", 3.0f * kScriptFrame, "",
          [](HSTScriptTest& t) { EXPECT_NE(t.bob->GetDialogBubble(), nullptr); }},
@@ -233,7 +243,10 @@ TEST_F(HSTActionDialogTest, UntimedLineEndedFromOutsideClosesItsBubble)
         Step(1.0f);
         ASSERT_NE(bob->GetCurrentAction(), nullptr);
         bob->GetCurrentAction()->MarkInterrupted();
+        // The line ends at once; its bubble fades out for 0.4 s.
         Step(2.0f * kScriptFrame);
+        EXPECT_TRUE(level->HasFlag(num::HashedName("after")));
+        Step(0.45f);
         EXPECT_EQ(bob->GetDialogBubble(), nullptr);
         EXPECT_TRUE(level->HasFlag(num::HashedName("after")));
     }
@@ -252,17 +265,20 @@ TEST_F(HSTActionDialogTest, BranchDialogAsksAndWaitsForTheAnswer)
     EXPECT_EQ(bubble->GetSide(), 0);
     EXPECT_EQ(bubble->GetOptions(), (std::vector<std::string>{"Yes", "No"}));
 
-    // Down a line through the bubble's middle every option answers once, and nothing else does.
+    // Across the row of answers under the text each answers once, in order, and nothing else does.
+    ASSERT_EQ(bubble->GetOptionRects().size(), 2u);
     std::vector<int32_t> answers;
-    const math::Vec2 place = bubble->GetPlace();
-    for (float y = place.y - 0.5f; y <= place.y + 0.1f; y += 0.001f) {
-        const int32_t hit = bubble->HitOption(math::Vec2(place.x, y));
+    const hst::HSTDialogBubble::OptionRect& row = bubble->GetOptionRects()[0];
+    const float y = bubble->GetOptionsCorner().y + (row.top + row.bottom) / 2.0f;
+    for (float x = 0.0f; x <= 1.0f; x += 0.001f) {
+        const int32_t hit = bubble->HitOption(math::Vec2(x, y));
         if (hit != 0 && (answers.empty() || answers.back() != hit)) answers.push_back(hit);
     }
     EXPECT_EQ(answers, (std::vector<int32_t>{1, 2}));
 
+    // Ended, the bubble fades out for 0.4 s.
     bob->GetCurrentAction()->MarkInterrupted();
-    Step(2.0f * kScriptFrame);
+    Step(0.45f);
     EXPECT_EQ(bob->GetDialogBubble(), nullptr);
     EXPECT_TRUE(level->HasFlag(num::HashedName("after")));
 }

@@ -14,6 +14,7 @@
 #include "hst/hst_bubble.h"
 #include "hst_script_fixture.h"
 #include "hst_sound_fixture.h"
+#include "hst_text_fixture.h"
 #include "scene/vfx/vfx_system.h"
 
 namespace {
@@ -56,11 +57,18 @@ public:
         vfx::VFXSystemData::Instance().LoadData();
         vfx::VFXSystem::Instance().Reset();
         lang::StrMan::GetInstance().AddText("bonus_key", u"Bonus!");
+        // Floating texts are drawn into render targets with a font.
+        Graphics::Create(std::make_unique<RecordingGraphics>());
+        static_cast<RecordingGraphics*>(Graphics::GetInstance())->EnableRenderTargets();
+        HSTTextUseFakeFonts();
         ResetWorld();
     }
     void TearDown() override
     {
         level.reset();
+        FontManager::GetInstance().ResetForTests();
+        hst::HSTUtil::ResetForTests();
+        Graphics::Destroy();
         audio::AudioManager::ResetForTests();
         vfx::VFXSystem::Instance().Reset();
         lang::StrMan::ResetForTests();

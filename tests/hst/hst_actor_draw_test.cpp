@@ -19,6 +19,7 @@
 #include "scene/vfx/vfx_system.h"
 #include "text/font_manager.h"
 #include "ui/sprite_fixture.h"
+#include "hst_text_fixture.h"
 
 #include <cmath>
 #include <sstream>
@@ -405,6 +406,10 @@ TEST_F(HSTActorDrawTest, OverlayDrawsLogicsThenOneBubbleThenTheFloater)
 {
     WriteData(HSTActorData::kFile, R"(Actors = { { Name = "Bob", BoneRig = "rig1", Logic = "t_drawlogic" } })");
     HSTActorData::Instance().Load();
+    WriteData(HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "dialog" } })");
+    HSTDialogStyleData::Instance().Load();
+    // The dialog's window draws from a render target.
+    graphics->EnableRenderTargets();
     level->SetCameraOffset({0.1f, 0.05f});
     level->SetZoom(2.0f);
     struct Case {
@@ -417,9 +422,12 @@ TEST_F(HSTActorDrawTest, OverlayDrawsLogicsThenOneBubbleThenTheFloater)
         SCOPED_TRACE(c.what);
         std::unique_ptr<DrawActor> bob = Make("Bob", 5, 5);
         ASSERT_NE(bob, nullptr);
-        FontManager::GetInstance().ResetForTests();
+        HSTTextUseFakeFonts();
         if (c.bubble) bob->ReplaceBubble(new DrawTraceBubble(level.get()));
-        if (c.dialog) bob->ShowDialog("HELLO_KEY", 2.0f, 0, "", "", false);
+        if (c.dialog) {
+            bob->ShowDialog("HELLO_KEY", 2.0f, 0, "", "", false);
+            bob->GetDialogBubble()->Place(bob->GetPosition(), false);
+        }
         ActionTrace().clear();
         bob->RenderOverlay({0.3f, 0.4f}, 0.5f);
         math::Vec2 node;
@@ -432,9 +440,12 @@ TEST_F(HSTActorDrawTest, OverlayDrawsLogicsThenOneBubbleThenTheFloater)
         expected.push_back("floater at " + DrawForm(floaterAt) + " with 0.3,0.4 x0.500000");
         EXPECT_EQ(ActionTrace(), expected);
         bool sawDialog = false;
-        for (const auto& text : FontManager::GetInstance().GetQueue()) sawDialog |= text.text == "HELLO_KEY";
+        const auto* font = dynamic_cast<HSTTextRecordingFont*>(FontManager::GetInstance().GetDefaultFont());
+        ASSERT_NE(font, nullptr);
+        for (const auto& text : font->drawn) sawDialog |= text.text == u"HELLO_KEY";
         EXPECT_EQ(sawDialog, c.dialog);
     }
+    FontManager::GetInstance().ResetForTests();
 }
 
 TEST_F(HSTActorDrawTest, ContainsPointTriesBodyBubblesAndBox)
@@ -616,7 +627,7 @@ TEST_F(HSTActorDrawTest, GoingAwayEndsTheCutsceneLineAndEffectsUnlessShuttingDow
     }
 }
 
-TEST_F(HSTActorDrawTest, RestartedDialogClosesAfterItsTimeAgain)
+TEST_F(HSTActorDrawTest, RestartedDialogClosesAfterItsFadeOut)
 {
     struct Case {
         const char* what;
@@ -628,10 +639,10 @@ TEST_F(HSTActorDrawTest, RestartedDialogClosesAfterItsTimeAgain)
     };
     const Case cases[] = {
         {"held past its time", 2.0f, true, false, 5.0f, true},
-        {"restarted: its whole time again", 2.0f, true, true, 2.0f, true},
-        {"restarted: then gone", 2.0f, true, true, 2.05f, false},
-        // Waiting for a click has no time to run: a restart lets it go at once.
-        {"waiting for a click, restarted", 0.0f, false, true, 0.05f, false},
+        {"restarted: fading out", 2.0f, true, true, 0.35f, true},
+        {"restarted: gone after the fade", 2.0f, true, true, 0.45f, false},
+        // Waiting for a click has no time to run: a restart lets it fade out.
+        {"waiting for a click, restarted", 0.0f, false, true, 0.45f, false},
         {"no dialog: a restart does nothing", -2.0f, false, true, 0.0f, false},
     };
     for (const Case& c : cases) {

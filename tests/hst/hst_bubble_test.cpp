@@ -1,5 +1,5 @@
-// The stand-ins of what an actor shows: the order bubble closing, the dialog's countdown and
-// options, and the floating texts rising and fading.
+// What an actor shows: the order bubble closing and the dialog's countdown in the actor's form
+// (the dialog's window and answers, and the floating texts, have tests of their own).
 #include "hst/hst_bubble.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_game_ui.h"
@@ -16,7 +16,6 @@ namespace {
 
 using hst::HSTBubble;
 using hst::HSTDialogBubble;
-using hst::HSTFloater;
 
 class HSTBubbleTest : public SpriteFixture {
 protected:
@@ -122,88 +121,12 @@ TEST_F(HSTBubbleTest, DialogIsDoneWhenItsCountdownRanOutAndItIsNotHeld)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HSTDialogBubble dialog(nullptr);
-        dialog.Open(nullptr, "HELLO_KEY", c.duration, HSTDialogBubble::kSideRight, "", "", c.hold);
+        dialog.Open(nullptr, "HELLO_KEY", c.duration, HSTDialogBubble::kSideRight, "", "", c.hold,
+                    num::HashedName("dialog"));
         EXPECT_EQ(dialog.GetSide(), HSTDialogBubble::kSideRight);
         for (float left = c.seconds; left > 1e-6f; left -= 0.05f) dialog.Tick(std::min(left, 0.05f));
         EXPECT_EQ(dialog.IsDone(), c.done);
     }
-}
-
-TEST_F(HSTBubbleTest, DialogOptionUnderThePoint)
-{
-    HSTDialogBubble dialog(nullptr);
-    dialog.Open(nullptr, "QUESTION", -1.0f, 0, "YES|NO|MAYBE", "", false);
-    ASSERT_EQ(dialog.GetOptions(), (std::vector<std::string>{"YES", "NO", "MAYBE"}));
-    dialog.Place({0.5f, 0.5f}, false);
-
-    // Rows of 22 pixels (0.044) under the text, 220 pixels (0.22) wide, the window standing on
-    // its place: the text row from 0.324, the options from 0.368.
-    struct Case {
-        math::Vec2 point;
-        int32_t option;
-    };
-    const Case cases[] = {
-        {{0.5f, 0.34f}, 0},  {{0.5f, 0.37f}, 1},   {{0.5f, 0.42f}, 2},   {{0.5f, 0.47f}, 3},
-        {{0.5f, 0.501f}, 0}, {{0.391f, 0.42f}, 2}, {{0.389f, 0.42f}, 0}, {{0.611f, 0.42f}, 0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(dialog.HitOption(c.point), c.option) << c.point.x << ", " << c.point.y;
-    }
-
-    // The rows it answers are the rows it draws (at no camera offset and zoom 1).
-    dialog.Render({0.0f, 0.0f}, 1.0f);
-    std::vector<float> rows;
-    for (const auto& text : FontManager::GetInstance().GetQueue()) rows.push_back(text.position.y);
-    ASSERT_EQ(rows.size(), 4u);
-    for (int32_t i = 1; i <= 3; ++i) {
-        EXPECT_EQ(dialog.HitOption({0.5f, rows[static_cast<size_t>(i)] + 0.001f}), i);
-    }
-    EXPECT_EQ(dialog.HitOption({0.5f, rows[0] + 0.001f}), 0);
-}
-
-TEST_F(HSTBubbleTest, FloaterTextsRiseFadeAndGo)
-{
-    HSTFloater floater;
-    floater.position = {0.5f, 0.5f};
-    floater.AddText("+10", 0xFF00FF00u, 0, false, 0xFF000000u);
-    floater.AddText("tip", 0xFFFFFFFFu, 5, true, 0xFF000000u);
-    floater.Tick(0.75f);
-    ASSERT_EQ(floater.GetTexts().size(), 2u);
-    // Half its life: half its alpha and risen by 0.05 x 0.75; the listed one waited 0.3 s. The
-    // actor has placed the floater on the screen, so the camera moves it no further.
-    floater.Render({0.3f, 0.2f}, 1.0f);
-    const auto& queue = FontManager::GetInstance().GetQueue();
-    ASSERT_EQ(queue.size(), 2u);
-    EXPECT_EQ(queue[0].text, "+10");
-    EXPECT_EQ(queue[0].colour >> 24, 127u);
-    EXPECT_EQ(queue[0].colour & 0xFFFFFFu, 0x00FF00u);
-    EXPECT_NEAR(queue[0].position.x, 0.5f, 1e-5f);
-    EXPECT_NEAR(queue[0].position.y, 0.5f - 0.05f * 0.75f, 1e-5f);
-    EXPECT_EQ(queue[1].text, "tip 5");
-    EXPECT_NEAR(queue[1].position.y, 0.5f - 0.05f * 0.45f, 1e-5f);
-    EXPECT_GT(queue[1].colour >> 24, queue[0].colour >> 24);
-
-    // At the end of its life the first goes; the second until its own.
-    floater.Tick(0.75f);
-    ASSERT_EQ(floater.GetTexts().size(), 1u);
-    EXPECT_EQ(floater.GetTexts()[0].text, "tip");
-    floater.Tick(0.3f);
-    EXPECT_TRUE(floater.GetTexts().empty());
-}
-
-TEST_F(HSTBubbleTest, FloaterPopsTheOldestAndClears)
-{
-    HSTFloater floater;
-    floater.PopText();
-    for (const char* text : {"a", "b", "c"}) floater.AddText(text, 0xFFFFFFFFu, 0, false, 0xFF000000u);
-    floater.PopText();
-    ASSERT_EQ(floater.GetTexts().size(), 2u);
-    EXPECT_EQ(floater.GetTexts()[0].text, "b");
-    EXPECT_EQ(floater.GetTexts()[1].text, "c");
-    floater.ClearAll();
-    EXPECT_TRUE(floater.GetTexts().empty());
-    floater.Render({0.0f, 0.0f}, 1.0f);
-    EXPECT_TRUE(FontManager::GetInstance().GetQueue().empty());
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "hst/hst_game_ui.h"
 #include "hst/hst_stage_table.h"
 #include "hst_script_fixture.h"
+#include "hst_text_fixture.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
@@ -71,9 +72,15 @@ public:
         WriteData("levels/other_wp.lua", "HST = {}");
         WriteData(hst::HSTCutsceneTriggerData::kFile, "CutsceneTriggers = {}");
         HSTScriptTest::SetUp();
+        // Bob's questions show their answers in a window of the "dialog" style.
+        WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "dialog" } })");
+        hst::HSTDialogStyleData::Instance().Load();
+        HSTTextUseFakeFonts();
+        FontManager::GetInstance().AddFreetypeFont("mediumfont4", "fake", 10, 20, false, false, 400, 0, 0);
     }
     void TearDown() override
     {
+        FontManager::GetInstance().ResetForTests();
         level.reset();
         gameflow::UIPopupManager::Instance().ResetForTests();
         ui::UIManager::Instance().ResetForTests();
@@ -114,11 +121,10 @@ public:
     {
         const hst::HSTDialogBubble* bubble = bob->GetDialogBubble();
         if (!bubble) return {-1.0f, -1.0f};
-        const math::Vec2 place = bubble->GetPlace();
-        for (float y = place.y - 0.5f; y <= place.y + 0.1f; y += 0.001f) {
-            if (bubble->HitOption({place.x, y}) == option) return {place.x, y};
-        }
-        return {-1.0f, -1.0f};
+        const auto& rects = bubble->GetOptionRects();
+        if (option < 1 || static_cast<size_t>(option) > rects.size()) return {-1.0f, -1.0f};
+        const auto& rect = rects[static_cast<size_t>(option - 1)];
+        return bubble->GetOptionsCorner() + math::Vec2((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f);
     }
 };
 

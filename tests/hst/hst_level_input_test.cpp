@@ -7,6 +7,7 @@
 #include "hst/hst_save_data.h"
 #include "hst/hst_sequence_helper.h"
 #include "hst_obj_fixture.h"
+#include "hst_text_fixture.h"
 #include "hst_world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -103,12 +104,17 @@ protected:
         hst::HSTPropData::Instance().Load();
         WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "oven_tip", AttentionObj = "oven" } })");
         hst::HSTTutorialPopupData::Instance().Load();
+        // A tip's window needs its style and fonts.
+        WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
+        hst::HSTDialogStyleData::Instance().Load();
+        HSTTextUseFakeFonts();
         mode = std::make_unique<RecordingMode>(level.get(), &log);
         level->SetCurrentMode(mode.get());
         app::SetGameFlow(&prompts);
     }
     void TearDown() override
     {
+        FontManager::GetInstance().ResetForTests();
         app::SetGameFlow(nullptr);
         // A current mode from outside the sequence would be the level's to delete.
         level->SetCurrentMode(nullptr);
