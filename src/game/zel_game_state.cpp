@@ -50,11 +50,11 @@ bool ZELGameState::OnEnter()
     pendingStage_.clear();
     if (stage.empty()) LOG_MSG(MSG_BADDATA) << "No stage to play: the profile names none and no stage has Index 1";
     // A failed stage is logged by the level; the state then goes back.
-    // The game's play mode places the staff as it begins; until it comes, the state does, once
-    // the stage has reached play.
-    staffPlaced_ = false;
+    // The game's play mode places the staff as it begins; until it comes, the state does as the
+    // stage loads, so that they stand in place through the screens before play and what the
+    // event gives them to do at the start of play is theirs to keep.
     stageLoaded_ = level_->SetStage(stage);
-    PlaceStaffInPlay();
+    if (stageLoaded_) level_->ResetActors(true);
     level_->SetView(kGameViewOffset, kGameViewScale);
     return true;
 }
@@ -71,7 +71,6 @@ bool ZELGameState::Update(float dt)
     gameflow::UIState::Update(dt);
     if (!level_) return true;
     level_->Tick(dt);
-    PlaceStaffInPlay();
     // A level that did not load has no modes to finish; it leaves too.
     const bool over = !stageLoaded_ || level_->AreModesFinished() || !level_->GetCurrentMode();
     if (!leaving_ && over && !hst::FindMapState()) {
@@ -79,13 +78,6 @@ bool ZELGameState::Update(float dt)
         gameflow::GameFlowManager::Instance().GoToState(kTransition, kReturnState);
     }
     return true;
-}
-
-void ZELGameState::PlaceStaffInPlay()
-{
-    if (staffPlaced_ || !stageLoaded_ || !level_ || !level_->IsInPlayMode()) return;
-    staffPlaced_ = true;
-    level_->ResetActors(true);
 }
 
 bool ZELGameState::RenderBelowUI()

@@ -49,13 +49,11 @@ public:
     void ClickAt(const math::Vec2& screenPoint);
 
 private:
-    void PlaceStaffInPlay();
 
     std::unique_ptr<hst::HSTLevel> level_;
     std::string pendingStage_;
     bool leaving_ = false;
     bool stageLoaded_ = false;
     // The staff are placed once per stage, in the first frame of play.
-    bool staffPlaced_ = false;
     math::Vec2 pointer_;
 };

@@ -83,7 +83,10 @@ void HSTPlayMode::Enter()
 {
     timeUp_ = false;
     level_->ResumeObjects();
-    if (HSTEventManager* events = level_->GetEventManager()) events->InitLogic();
+    if (HSTEventManager* events = level_->GetEventManager()) {
+        events->InitLogic();
+        events->OnEnterLevel();
+    }
     HSTController* controller = level_->GetController();
     if (controller) controller->PlayUnlockEffects();
     vfx::VFXSystem::Instance().Play("popup_levelstart", 1.0f, kPlayScreenCentre, -1.0f, false);

@@ -68,6 +68,8 @@ struct DemoResult {
     std::vector<std::string> seats;
     // The level's modes in the order they ran.
     std::vector<std::string> modes;
+    // The stylist waved as play began (the event's opening action).
+    bool waved = false;
 
     bool operator==(const DemoResult&) const = default;
 };
@@ -193,6 +195,9 @@ protected:
                     num::ResetRandomForTests(kDemoSeed);
                 }
                 if (level->IsInPlayMode()) {
+                    if (const hst::HSTActor* self = level->GetActor(num::HashedName("self"), false)) {
+                        result.waved = result.waved || self->GetCurrentAnimation().GetName().find("wave") != std::string::npos;
+                    }
                     closingSeen = closingSeen || controller->IsSpawningStopped();
                     WatchGroups(result);
                     failure = PlayerStep();
@@ -425,6 +430,7 @@ void ExpectAGoodPlay(const DemoResult& r, const hst::HSTProfile& profile)
     EXPECT_EQ(r.served, r.entered) << "a client the player served in full never paid";
     EXPECT_EQ(r.lost, 0);
     EXPECT_GE(r.stars, 1) << "score " << r.score;
+    EXPECT_TRUE(r.waved) << "the event's opening action never reached the stylist";
     EXPECT_TRUE(r.eventComplete);
     EXPECT_EQ(r.eventSteps, (std::vector<int32_t>{1, 2, 3})) << "one step a towel, three towels";
     EXPECT_GE(r.itemsServed.count("towel") ? r.itemsServed.at("towel") : 0, 3);
