@@ -3,10 +3,14 @@
 #include "app/game_application.h"
 #include "gameflow/tools/cheat_panel.h"
 #include "hst/hst_debug.h"
+#include "hst/hst_game_cheat_ui.h"
+#include "support/test_support.h"
+#include "ui/sprite_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,10 +54,12 @@ TEST(HSTDebugFlagsTest, AFlagRowShowsItsStateAndAClickFlipsOnlyItsFlag)
 TEST(HSTDebugFlagsTest, WithoutDeveloperCheatsNoMenuIsBuiltAndTheFlagsStillRead)
 {
     ASSERT_TRUE(GameApp::GetInstance() == nullptr || !GameApp::GetInstance()->AreCheatsEnabled());
+    // The stage list may stand from a test with cheats before; this build adds none.
+    const hst::HSTStagesSelect* select = hst::GetStagesSelect();
     hst::BuildCheatMenu(hst::GetDebugFlags());
     EXPECT_TRUE(gameflow::GameCheatUI::Instance().categories.empty());
     EXPECT_EQ(gameflow::GameCheatUI::Instance().panel, nullptr);
-    EXPECT_EQ(hst::GetStagesSelect(), nullptr);
+    EXPECT_EQ(hst::GetStagesSelect(), select);
     EXPECT_FALSE(hst::IsDebugFlagOn(hst::kDebugFlagCount));
     // The overlay switch is kept even so, for the level's key to flip.
     hst::SetDebugOverlay(true);
@@ -61,6 +67,55 @@ TEST(HSTDebugFlagsTest, WithoutDeveloperCheatsNoMenuIsBuiltAndTheFlagsStillRead)
     hst::TickDebugOverlay(0.1f);
     EXPECT_TRUE(hst::IsDebugOverlayOn());
     hst::SetDebugOverlay(false);
+}
+
+// Enough of an application to answer that developer cheats are on.
+class DebugFlagsCheatsApp : public GameApp {
+public:
+    explicit DebugFlagsCheatsApp(const std::string& logPath) : GameApp(nullptr, 0, logPath) {}
+    bool AreCheatsEnabled() override { return true; }
+    void OnInitFonts() override {}
+    void OnInitInput() override {}
+    void InitConsole() override {}
+    void StartGame() override {}
+    std::string GetSaveFileName() override { return "debug_flags_test.rms"; }
+    void MountArchives() override {}
+};
+
+class HSTDebugMenuTest : public SpriteFixture {
+protected:
+    void TearDown() override
+    {
+        gameflow::GameCheatUI::Shutdown();
+        SpriteFixture::TearDown();
+    }
+    testsupport::TempDir logDir_;
+};
+
+TEST_F(HSTDebugMenuTest, WithDeveloperCheatsThePagesListTheirRowsInOrderAndStartHidden)
+{
+    DebugFlagsCheatsApp application(logDir_.File("app.log"));
+    hst::BuildCheatMenu(hst::GetDebugFlags());
+    const auto& categories = gameflow::GameCheatUI::Instance().categories;
+    std::vector<std::string> pages;
+    std::vector<std::string> rows;
+    for (const auto& category : categories) {
+        pages.push_back(category->name);
+        for (const auto& entry : category->entries) {
+            std::string text;
+            entry->callback(text, 0, entry->userData);
+            // Only the flag's name: whether it is on depends on the tests before.
+            rows.push_back(text.substr(0, text.find(" : ")));
+        }
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"dd", "level", "cheats"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "Toggle DRAW_FPS", "Toggle DRAW_GRID", "Toggle DRAW_CUSTOMER_DEBUG", "Toggle DRAW_PATHS",
+                        "Toggle DRAW_PROP_DEBUG", "Toggle DRAW_ACTOR_DEBUG", "Toggle DRAW_DECO_DEBUG",
+                        "Toggle DRAW_WAYPOINTS", "Toggle DISPLAY_DEBUG_OUTPUT", "select level", "add 5000 cash",
+                        "unlock all levels", "reset tip popups"}));
+    EXPECT_FALSE(hst::IsDebugOverlayOn());
+    EXPECT_NE(hst::GetStagesSelect(), nullptr);
 }
 
 } // namespace
