@@ -2,6 +2,7 @@
 
 #include "gameflow/game_flow_manager.h"
 #include "hst/hst_actor.h"
+#include "hst/hst_autoform_bubble.h"
 #include "hst/hst_bubble.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
@@ -69,7 +70,7 @@ HSTHelpUI* HSTConfig::CreateHelpUI() { return nullptr; }
 HSTMap* HSTConfig::CreateMap() { return new HSTMap; }
 HSTFloater* HSTConfig::CreateFloater() { return new HSTFloater; }
 HSTBubble* HSTConfig::CreateBubble(HSTLevel* level) { return new HSTBubble(level); }
-HSTAutoFormBubble* HSTConfig::CreateAutoFormBubble() { return nullptr; }
+HSTAutoFormBubble* HSTConfig::CreateAutoFormBubble() { return new HSTAutoFormBubble(); }
 HSTFoldoutMenuGame* HSTConfig::CreateFoldoutMenuGame(HSTLevel*) { return nullptr; }
 HSTFoldoutMenuMain* HSTConfig::CreateFoldoutMenuMain() { return nullptr; }
 HSTSubpanelOurstories* HSTConfig::CreateSubpanelOurstories(ui::UIWidget*) { return nullptr; }

@@ -7,6 +7,8 @@
 #include "core/log.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
+#include "hst/hst_autoform_bubble.h"
+#include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
@@ -47,6 +49,8 @@ void HudBox(const math::Vec2& corner, const math::Vec2& size, num::ColorARGB col
 }
 
 } // namespace
+
+HSTGameUI::HSTGameUI(HSTLevel* level) : level_(level) {}
 
 HSTGameUI::~HSTGameUI() = default;
 
@@ -110,6 +114,10 @@ bool HSTGameUI::DrawIcon(const std::string& name, const math::Vec2& centre, cons
 
 void HSTGameUI::Render()
 {
+    // The bubble belongs to the world, so the HUD's visibility does not hide it.
+    if (autoFormBubble_ && level_ && !level_->IsPaused()) {
+        autoFormBubble_->Render(level_->GetCameraOffset(), level_->GetZoom());
+    }
     if (!visible_ || !gameScreenVisible_ || !level_) return;
     HSTController* controller = level_->GetController();
     if (!controller) return;
@@ -167,24 +175,59 @@ void HSTGameUI::FlyItemToSlot(HSTObj* object, int32_t slot)
                          << " to slot " << slot;
 }
 
-void HSTGameUI::ShowAutoForm(HSTObj*, const num::HashedNameList& items)
+void HSTGameUI::PlaceAutoFormBubble(HSTObj* object, const num::HashedNameList& items)
+{
+    if (!autoFormBubble_ || !object || !level_) return;
+    math::Vec2 offset(0.0f, 0.0f);
+    if (!items.empty()) {
+        if (const HSTItemInfo* first = HSTItemData::Instance().Find(items.front())) {
+            offset = {static_cast<float>(first->AutoFormBubbleOffsetX), static_cast<float>(first->AutoFormBubbleOffsetY)};
+        }
+    }
+    const math::Vec2 tile = level_->GetTileSize();
+    autoFormBubble_->SetAnchor(object->GetPosition() + math::Vec2(offset.x * tile.x, offset.y * tile.y));
+}
+
+void HSTGameUI::ShowAutoForm(HSTObj* object, const num::HashedNameList& items)
 {
     LOG_MSG(MSG_COMMENT) << "Combination started with " << items.size() << " item(s)";
+    autoFormBubble_.reset(HSTConfig::Instance().CreateAutoFormBubble());
+    if (!autoFormBubble_) return;
+    PlaceAutoFormBubble(object, items);
+    autoFormBubble_->Open(items);
 }
 
-void HSTGameUI::MergeAutoForm(HSTObj*, const num::HashedNameList& items)
+void HSTGameUI::MergeAutoForm(HSTObj* object, const num::HashedNameList& items)
 {
     LOG_MSG(MSG_COMMENT) << "Combination grows to " << items.size() << " item(s)";
+    if (!autoFormBubble_) return;
+    PlaceAutoFormBubble(object, items);
+    autoFormBubble_->SetState(HSTAutoFormBubble::kStateMerging, items);
 }
 
-void HSTGameUI::FailAutoForm(HSTObj*, const num::HashedNameList& items)
+void HSTGameUI::FailAutoForm(HSTObj* object, const num::HashedNameList& items)
 {
     LOG_MSG(MSG_COMMENT) << "Combination of " << items.size() << " item(s) failed";
+    if (!autoFormBubble_) return;
+    PlaceAutoFormBubble(object, items);
+    autoFormBubble_->SetState(HSTAutoFormBubble::kStateFailed, items);
 }
 
-void HSTGameUI::CompleteAutoForm(HSTObj*, const num::HashedNameList& items)
+void HSTGameUI::CompleteAutoForm(HSTObj* object, const num::HashedNameList& items)
 {
     LOG_MSG(MSG_COMMENT) << "Combination of " << items.size() << " item(s) complete";
+    if (!autoFormBubble_) return;
+    PlaceAutoFormBubble(object, items);
+    autoFormBubble_->SetState(HSTAutoFormBubble::kStateMergingThenClosing, items);
+}
+
+void HSTGameUI::ClearAutoForm() { autoFormBubble_.reset(); }
+
+void HSTGameUI::Tick(float frameTime)
+{
+    if (!autoFormBubble_) return;
+    autoFormBubble_->Tick(frameTime);
+    if (autoFormBubble_->IsFinished()) autoFormBubble_.reset();
 }
 
 void HSTGameUI::DropPendingItem(bool fromBack)

@@ -23,6 +23,7 @@ class UISprite;
 
 namespace hst {
 
+class HSTAutoFormBubble;
 class HSTLevel;
 class HSTMiniTimer;
 class HSTObj;
@@ -71,7 +72,7 @@ private:
 
 class HSTGameUI {
 public:
-    explicit HSTGameUI(HSTLevel* level) : level_(level) {}
+    explicit HSTGameUI(HSTLevel* level);
     virtual ~HSTGameUI();
     HSTGameUI(const HSTGameUI&) = delete;
     HSTGameUI& operator=(const HSTGameUI&) = delete;
@@ -117,7 +118,8 @@ public:
     HSTLevel* GetLevel() const { return level_; }
 
     // ---- What the level's frame and lifecycle call; the HUD's panels fill them in ----
-    virtual void Tick(float frameTime) {}
+    // Ticks the autoform bubble and deletes it once finished.
+    virtual void Tick(float frameTime);
     // The dim layers of the open popups, under the world's overlays.
     virtual void RenderPopupDims(const math::Vec2& offset, float zoom) {}
     virtual void ShowPauseButton(bool show) { pauseButtonShown_ = show; }
@@ -125,8 +127,9 @@ public:
     // The in-level menu; the level opens it when the window loses the focus during play.
     virtual void ShowGameMenu() { ++gameMenuRequests_; }
     int32_t CountGameMenuRequests() const { return gameMenuRequests_; }
-    // ---- The inventory's autoform bubble and pick-ups; logged only until the panels come ----
-    // object: the prop granting the first component, or null.
+    // ---- The inventory's autoform bubble (drawn over the object) and pick-ups ----
+    // object: the prop granting the first component, or null. Show opens a new bubble; merge,
+    // fail and complete change the open one and do nothing without it.
     virtual void ShowAutoForm(HSTObj* object, const num::HashedNameList& items);
     virtual void MergeAutoForm(HSTObj* object, const num::HashedNameList& items);
     virtual void FailAutoForm(HSTObj* object, const num::HashedNameList& items);
@@ -163,8 +166,10 @@ public:
     // The prop choice screen of one prop menu.
     virtual void ShowMenuSelectUI(const HSTPropMenuInfo* menu);
     virtual void ShowEndLevelUI(bool won, const ScreenDelegate& onReplay, const ScreenDelegate& onContinue);
-    // Deletes the inventory's autoform bubble; there is none yet.
-    virtual void ClearAutoForm() {}
+    // Deletes the inventory's autoform bubble.
+    virtual void ClearAutoForm();
+    // The autoform bubble being shown, or null.
+    HSTAutoFormBubble* GetAutoFormBubble() const { return autoFormBubble_.get(); }
 
 protected:
     bool upgradeUIShown_ = false;
@@ -180,6 +185,9 @@ protected:
     std::map<std::string, std::unique_ptr<ui::UISprite>> icons_;
     bool pauseButtonShown_ = true;
     int32_t gameMenuRequests_ = 0;
+    // The autoform bubble: placed over the object granting the first component.
+    void PlaceAutoFormBubble(HSTObj* object, const num::HashedNameList& items);
+    std::unique_ptr<HSTAutoFormBubble> autoFormBubble_;
 };
 
 } // namespace hst

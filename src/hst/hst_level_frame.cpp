@@ -70,6 +70,7 @@ void HSTLevel::Tick(float frameTime)
     if (controller_) controller_->TickFlyingCoins(t);
     if (gameUI_) gameUI_->Tick(t);
     if (tipPopup_) tipPopup_->Tick(t);
+    TickDebugOverlay(frameTime);
     // Several modes may finish in one tick.
     if (!IsEditing()) {
         while (currentMode_ && currentMode_->IsDone() && !modesFinished_) NextLevelMode();
