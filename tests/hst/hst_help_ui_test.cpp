@@ -1,5 +1,6 @@
 // The help screen: paging with and without wrap, an unknown page, the buttons, and the card
 // centred beside the level.
+#include "core/vfs.h"
 #include "gameflow/ui_popup_manager.h"
 #include "hst/hst_help_ui.h"
 #include "hst/hst_interface_tables.h"
@@ -170,6 +171,31 @@ TEST_F(HSTHelpUITest, TheDimIsOneDarkQuadOverTheScreen)
         EXPECT_EQ(v.color, 0x99000000u);
         EXPECT_TRUE((v.x == 0.0f || v.x == 1366.0f) && (v.y == 0.0f || v.y == 768.0f));
     }
+}
+
+TEST_F(HSTHelpUITest, TheDemoPanelAndPagesHoldWhatTheScreenUses)
+{
+    vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+    hst::HSTHelpData::Instance().Load();
+    hst::HSTHelpUI* help = hst::HSTHelpUI::Instance();
+    ASSERT_NE(help, nullptr);
+    ui::UIWidget* root = ui::UIManager::Instance().FindPanel("help");
+    ASSERT_NE(root, nullptr);
+    for (const char* name : {"HelpBG", "rightarrow", "leftarrow", "close_button", "title", "text", "image"}) {
+        EXPECT_NE(root->FindChild(name), nullptr) << name;
+    }
+    std::vector<std::string> pages;
+    for (const hst::HSTHelpInfo* page = hst::HSTHelpData::Instance().Find(hst::HSTHelpUI::kDefaultPage); page;
+         page = page->Next) {
+        pages.push_back(page->Name);
+        for (const char* language : {"english", "german"}) {
+            const std::string texts = testsupport::ReadText(testsupport::SourceDir() + "/tools/lang/" + language + ".txt");
+            for (const std::string& key : {page->Name, page->Text}) {
+                EXPECT_NE(texts.find("\n" + key + "\t"), std::string::npos) << language << " " << key;
+            }
+        }
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"help_001", "help_002", "help_003"}));
 }
 
 } // namespace

@@ -189,7 +189,7 @@ TEST_F(HSTProfileUITest, ARefusedProfileChangesNothingAndSaysSo)
     AddProfilesUsing({1, 2, 3, 4, 5});
     store->SetProfile(1);
     Open();
-    Click("selectprofilepic", "DIFFEASY_ON");
+    Click("selectprofilepic", "DIFFHARD_ON");
     Click("selectprofilepic", "OKWidget");
 
     EXPECT_EQ(store->GetProfileCount(), 5);
