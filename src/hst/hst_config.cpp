@@ -10,6 +10,7 @@
 #include "hst/hst_event_manager.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
+#include "hst/hst_help_ui.h"
 #include "hst/hst_item_balancer.h"
 #include "hst/hst_map.h"
 #include "hst/hst_profile.h"
@@ -66,7 +67,7 @@ HSTTipPopup* HSTConfig::CreateTutorialTipPopup(HSTLevel* level) { return new HST
 HSTMinigameUI* HSTConfig::CreateMinigameUI(HSTLevel*) { return nullptr; }
 HSTSubpanelSettings* HSTConfig::CreateSubpanelSettings(ui::UIWidget*) { return nullptr; }
 HSTCustomerGroup* HSTConfig::CreateCustomerGroup(HSTLevel* level) { return new HSTCustomerGroup(level); }
-HSTHelpUI* HSTConfig::CreateHelpUI() { return nullptr; }
+HSTHelpUI* HSTConfig::CreateHelpUI() { return new HSTHelpUI; }
 HSTMap* HSTConfig::CreateMap() { return new HSTMap; }
 HSTFloater* HSTConfig::CreateFloater() { return new HSTFloater; }
 HSTBubble* HSTConfig::CreateBubble(HSTLevel* level) { return new HSTBubble(level); }

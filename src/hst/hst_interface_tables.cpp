@@ -56,7 +56,9 @@ void HSTHelpData::ParseEntry(const script::LuaObject& entry)
             }
         }
     }
+    const bool firstKept = records_.GetCount() == 0;
     if (!AddRecord(name, info)) return;
+    if (firstKept) first_ = info;
     if (prev) {
         prev->Next = info;
         info->Prev = prev;

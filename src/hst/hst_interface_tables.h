@@ -44,11 +44,17 @@ public:
     static constexpr const char* kFile = "infos/help.lua";
     static constexpr const char* kTable = "Help";
 
+    // The first page kept, in the table's order; null for an empty table.
+    const HSTHelpInfo* GetFirst() const { return GetCount() > 0 ? first_ : nullptr; }
+
 protected:
     // Drops a name shorter than 4 characters or without "_" fourth from the end, silently.
     // A kept page n > 1 links both ways with the first page n - 1 already loaded, in the set's
     // order, of the same length and the same base (compared case-sensitively).
     void ParseEntry(const script::LuaObject& entry) override;
+
+private:
+    HSTHelpInfo* first_ = nullptr;
 };
 
 struct HSTTutorialPopupInfo {

@@ -136,11 +136,16 @@ bool HSTPopup::IsOpen() const
 void HSTPopup::RenderDim(const math::Vec2&, float)
 {
     if (!dimsScreen_) return;
+    const auto alpha = static_cast<uint32_t>(std::clamp(dimAlpha_, 0.0f, 1.0f) * 255.0f);
+    DrawScreenDim(alpha << 24);
+}
+
+void DrawScreenDim(uint32_t argb)
+{
     Graphics* graphics = Graphics::GetInstance();
     if (!graphics) return;
-    const auto alpha = static_cast<uint32_t>(std::clamp(dimAlpha_, 0.0f, 1.0f) * 255.0f);
     Vertex2D* vertices = gfx::GetScratchVertices();
-    const int count = gfx::BuildQuad({0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, alpha << 24, vertices);
+    const int count = gfx::BuildQuad({0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, argb, vertices);
     graphics->SetTexture(0, nullptr);
     graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
 }

@@ -19,6 +19,9 @@ namespace hst {
 
 class HSTLevel;
 
+// One untextured quad of the colour over the whole screen: the dimming behind a modal screen.
+void DrawScreenDim(uint32_t argb);
+
 class HSTPopup {
 public:
     // What a screen hands its owner's choice back through: the two event arguments of the click.

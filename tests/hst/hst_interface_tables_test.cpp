@@ -48,6 +48,19 @@ TEST_F(HSTInterfaceTablesTest, HelpPagesInOrderFormAChainBothWays)
     EXPECT_EQ(help.Find("intro_003")->Prev->Prev, help.Find("intro_001"));
 }
 
+TEST_F(HSTInterfaceTablesTest, TheFirstHelpPageIsTheFirstKeptInTheTable)
+{
+    HSTHelpData help;
+    WriteHelp({"abc", "zeta_001", "alpha_001", "beta_001"});
+    help.Load();
+    ASSERT_NE(help.GetFirst(), nullptr);
+    EXPECT_EQ(help.GetFirst()->Name, "zeta_001");
+
+    WriteHelp({});
+    help.Load();
+    EXPECT_EQ(help.GetFirst(), nullptr);
+}
+
 TEST_F(HSTInterfaceTablesTest, HelpLinksFollowTheNameRules)
 {
     struct Case {

@@ -275,13 +275,18 @@ TEST_F(HSTPopupTest, TheDemoPanelsHoldWhatTheScreensUseAndTheirTextsInBothLangua
           "bank_account_score_txt", "progressbar", "easteregg_notfound", "easteregg_found", "challenge_failed",
           "challenge_complete"},
          "progressbar", "star"},
+        {"selectprofilepic",
+         {"pic1", "pic2", "pic3", "pic4", "pic5", "selector_widget", "DIFFEASY_ON", "DIFFNORMAL_ON", "DIFFHARD_ON",
+          "OKWidget", "CancelButton"},
+         nullptr, nullptr},
     };
     const std::set<std::string> english = PopupTestLanguageKeys("english");
     const std::set<std::string> german = PopupTestLanguageKeys("german");
     // The texts the screens set by key.
     for (const char* key : {"encourage_failed_txt", "encourage_1star_txt", "encourage_2star_txt", "try_again_later_txt",
                             "tip_1_txt", "tip_2_txt", "tip_3_txt", "tip_4_txt", "tip_5_txt", "diff_easy_txt",
-                            "diff_normal_txt", "diff_hard_txt"}) {
+                            "diff_normal_txt", "diff_hard_txt", "txt_need_profile", "txt_need_create_a_profile",
+                            "txt_profile_not_created", "txt_profile_not_created_text"}) {
         EXPECT_EQ(english.count(key) + german.count(key), 2u) << key;
     }
     for (const Case& c : cases) {
