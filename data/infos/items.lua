@@ -7,7 +7,8 @@ Items =
 	{ Name = "hair_care", Sprite = "item_hair_care", AutoForm = "shampoo,conditioner",
 	  ScoreValue = 30, AutoFormBubbleOffsetX = 4, AutoFormBubbleOffsetY = -8 },
 	-- The colour bar's parts and what they mix into in its bowl.
-	{ Name = "tint", Sprite = "item_tint", ScoreValue = 0 },
+	-- The bowl stands against the top wall: its combination bubble opens below it.
+	{ Name = "tint", Sprite = "item_tint", ScoreValue = 0, AutoFormBubbleOffsetY = 4 },
 	{ Name = "developer", Sprite = "item_developer", ScoreValue = 0 },
 	{ Name = "hair_dye", Sprite = "item_hair_dye", AutoForm = "tint,developer", ScoreValue = 25 },
 }
