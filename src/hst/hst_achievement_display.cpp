@@ -27,14 +27,8 @@ constexpr num::ColorARGB kTrophyWhite = 0xFFFFFFFFu;
 // Colour = texture + diffuse, alpha = texture alpha: the second pass lifts the picture by grey.
 void ApplyTrophyGlowStage()
 {
-    Graphics* graphics = Graphics::GetInstance();
-    if (!graphics) return;
-    graphics->SetTexStage(0, gfx::TSS_COLOROP, gfx::TOP_ADD);
-    graphics->SetTexStage(0, gfx::TSS_COLORARG1, gfx::TA_TEXTURE);
-    graphics->SetTexStage(0, gfx::TSS_COLORARG2, gfx::TA_DIFFUSE);
-    graphics->SetTexStage(0, gfx::TSS_ALPHAOP, gfx::TOP_SELECTARG1);
-    graphics->SetTexStage(0, gfx::TSS_ALPHAARG1, gfx::TA_TEXTURE);
-    graphics->SetTexStage(0, gfx::TSS_ALPHAARG2, gfx::TA_DIFFUSE);
+    HSTUtil::ApplyBrightenStage();
+    if (Graphics* graphics = Graphics::GetInstance()) graphics->SetTexStage(0, gfx::TSS_ALPHAARG2, gfx::TA_DIFFUSE);
 }
 
 bool IsTrophyLayerName(const std::string& name)
