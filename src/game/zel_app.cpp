@@ -28,6 +28,7 @@
 #include "gameflow/ui_state.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
+#include "hst/hst_achievement_state.h"
 #include "hst/hst_data_tables.h"
 #include "scene/vfx/vfx_drops.h"
 #include "ui/font_custom_sprite.h"
@@ -507,6 +508,12 @@ void ZELApp::SetupMainMenu()
         flow.AddTransitionState(ZELGameState::kStateName,
                                 new ZELGameState(gameflow::GameFlowLayerService::CameraOf(*this)));
     }
+    // The trophy room, opened from the map.
+    if (!flow.Find(hst::HSTAchievementState::kStateName)) {
+        auto* room = new hst::HSTAchievementState(gameflow::GameFlowLayerService::CameraOf(*this));
+        room->SetExtraButtonCallback({this, &ZELApp::OnExternalAchievementBtn});
+        flow.AddTransitionState(hst::HSTAchievementState::kStateName, room);
+    }
     // The game's menu state stands in for the standard one; the standard set-up binds its
     // buttons all the same.
     if (!flow.Find(gameflow::GameFlowLayerService::kMainMenuState)) {
@@ -554,6 +561,11 @@ void ZELApp::SetupMenuWidgets()
                                  {settings, &gameflow::GameSettings::ShowLanguageScreen});
         }
     }
+}
+
+void ZELApp::OnExternalAchievementBtn(void* /*app*/, int32_t /*event*/, ui::UIWidget* /*widget*/)
+{
+    LOG_MSG(MSG_COMMENT) << "AchButton pressed";
 }
 
 void ZELApp::OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget)

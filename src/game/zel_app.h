@@ -158,6 +158,8 @@ private:
     void OnCreditsButton(int32_t event, ui::UIWidget* widget);
     void OnPlayButton(int32_t event, ui::UIWidget* widget);
     static void OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget);
+    // The trophy room's extra button.
+    static void OnExternalAchievementBtn(void* app, int32_t event, ui::UIWidget* widget);
     void SetupMenuWidgets();
     // The scaled surface is stretched over the window's current size, and only it scales the
     // 2D output (the device's own 2D scale stays at 1).

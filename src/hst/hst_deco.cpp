@@ -37,18 +37,6 @@ const HSTDecoInfo& NoDecoInfo()
     return none;
 }
 
-// The highlight pass: texture colour plus vertex colour, texture alpha.
-void ApplyDecoBrightenStage()
-{
-    Graphics* graphics = Graphics::GetInstance();
-    if (!graphics) return;
-    graphics->SetTexStage(0, gfx::TSS_COLOROP, gfx::TOP_ADD);
-    graphics->SetTexStage(0, gfx::TSS_COLORARG1, gfx::TA_TEXTURE);
-    graphics->SetTexStage(0, gfx::TSS_COLORARG2, gfx::TA_DIFFUSE);
-    graphics->SetTexStage(0, gfx::TSS_ALPHAOP, gfx::TOP_SELECTARG1);
-    graphics->SetTexStage(0, gfx::TSS_ALPHAARG1, gfx::TA_TEXTURE);
-}
-
 // The outline pass without its shader: vertex colour, texture alpha.
 void ApplyDecoSilhouetteStage()
 {
@@ -277,7 +265,7 @@ void HSTDeco::Render(const math::Vec2& cameraOffset, float zoom)
         boxMin_ = -half;
         RenderSprite(info.IsFlipped);
         if (highlighted_ && !drawingSolid_) {
-            ApplyDecoBrightenStage();
+            HSTUtil::ApplyBrightenStage();
             sprite_.SetColor(kDecoHighlightColour);
             RenderSprite(info.IsFlipped);
             sprite_.SetColor(color_);
@@ -309,7 +297,7 @@ void HSTDeco::Render(const math::Vec2& cameraOffset, float zoom)
         boxMin_ -= position_;
         boxMax_ -= position_;
         if (highlighted_ && !drawingSolid_) {
-            ApplyDecoBrightenStage();
+            HSTUtil::ApplyBrightenStage();
             vanim_->SetPartColor(kDecoHighlightColour);
             vanim_->Render(cameraOffset, zoom);
             vanim_->SetPartColor(color_);

@@ -150,6 +150,17 @@ void RenderCustomLayerEffects(const std::vector<vfx::SFXHandle>& effects, const 
     }
 }
 
+void ApplyBrightenStage()
+{
+    Graphics* graphics = Graphics::GetInstance();
+    if (!graphics) return;
+    graphics->SetTexStage(0, gfx::TSS_COLOROP, gfx::TOP_ADD);
+    graphics->SetTexStage(0, gfx::TSS_COLORARG1, gfx::TA_TEXTURE);
+    graphics->SetTexStage(0, gfx::TSS_COLORARG2, gfx::TA_DIFFUSE);
+    graphics->SetTexStage(0, gfx::TSS_ALPHAOP, gfx::TOP_SELECTARG1);
+    graphics->SetTexStage(0, gfx::TSS_ALPHAARG1, gfx::TA_TEXTURE);
+}
+
 void BlendState::Apply() const
 {
     if (mode_ < 0) return;

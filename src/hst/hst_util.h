@@ -64,6 +64,10 @@ private:
     int32_t mode_ = 0;
 };
 
+// Texture stage 0 brightens by the vertex colour: colour = texture + diffuse, alpha = texture
+// alpha. BlendState(0) puts it back.
+void ApplyBrightenStage();
+
 // Pixels of the current screen in screen units.
 math::Vec2 ScreenPixels(float x, float y);
 

@@ -1,0 +1,2 @@
+Layers = "none"
+Info = 4
