@@ -243,28 +243,19 @@ void HSTUpgradeItemUI::Update(float frameTime)
         return;
     }
     const float p = slide_.GetProgress();
+    // In: a long run past the end, then back while the dim rises. Out: a short step to the
+    // right, then the long run out while the dim falls.
+    const float split = slidingIn_ ? 0.7f : 0.3f;
+    const float overshoot = (slidingIn_ ? slideEnd_.x : slideStart_.x) + kOvershoot;
     float x = 0.0f;
     float phase = 0.0f;
-    if (slidingIn_) {
-        const float overshoot = slideEnd_.x + kOvershoot;
-        if (p < 0.7f) {
-            phase = p / 0.7f;
-            x = ShopLerp(slideStart_.x, overshoot, phase);
-        } else {
-            phase = (p - 0.7f) / 0.3f;
-            x = ShopLerp(overshoot, slideEnd_.x, phase);
-            SetDimAlpha(kSettledDim * phase);
-        }
+    if (p < split) {
+        phase = p / split;
+        x = ShopLerp(slideStart_.x, overshoot, phase);
     } else {
-        const float overshoot = slideStart_.x + kOvershoot;
-        if (p < 0.3f) {
-            phase = p / 0.3f;
-            x = ShopLerp(slideStart_.x, overshoot, phase);
-        } else {
-            phase = (p - 0.3f) / 0.7f;
-            x = ShopLerp(overshoot, slideEnd_.x, phase);
-            SetDimAlpha(kSettledDim * (1.0f - phase));
-        }
+        phase = (p - split) / (1.0f - split);
+        x = ShopLerp(overshoot, slideEnd_.x, phase);
+        SetDimAlpha(kSettledDim * (slidingIn_ ? phase : 1.0f - phase));
     }
     root->SetPosition({x, ShopLerp(slideStart_.y, slideEnd_.y, phase)});
 }
