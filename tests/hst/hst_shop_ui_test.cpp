@@ -1,6 +1,7 @@
 // The shop between levels, its upgrade item screen and the prop choice screens.
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_interface_tables.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_menu_select_ui.h"
 #include "hst/hst_prop_tables.h"
@@ -10,6 +11,7 @@
 #include "hst_screen_fixture.h"
 #include "core/string_utils.h"
 #include "core/vfs.h"
+#include "ui/ui_scroll_list.h"
 
 #include <algorithm>
 #include <string>
@@ -315,6 +317,40 @@ TEST_F(HSTMenuSelectUITest, AClickRecordsTheSlotsChoiceAndClosingConfirmsIt)
     EXPECT_TRUE(screen.IsOpen());
     Click("menu_item", "btn_close");
     EXPECT_FALSE(screen.IsOpen());
+}
+
+TEST_F(HSTMenuSelectUITest, TheListScreenHoldsTheMenusOfTheStagesRegion)
+{
+    WriteData(hst::HSTMapRegionData::kFile, R"(MapRegions = {
+  { Name = "town", RegionID = 1, FirstLevelID = 1, LastLevelID = 6 },
+  { Name = "coast", RegionID = 2, FirstLevelID = 7, LastLevelID = 12 },
+})");
+    hst::HSTMapRegionData::Instance().Load();
+    WritePanel("menu_screen", R"(Panel = { Name = "menu_screen", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
+  { Name = "btn_close" },
+  { Name = "entry", Pos = { 0, 0 }, Size = { 0.5, 0.2 }, Children = { { Name = "menu1" }, { Name = "menu2" } } },
+  { Name = "menu_scrolllist", Type = "ScrollList", Pos = { 0, 0 }, Size = { 0.5, 0.8 }, CanScrollVert = true,
+    ColC = 1, VisColC = 1, Sample = "entry" },
+} })");
+    hst::HSTPropMenuUI list(level.get());
+    struct Case {
+        int32_t index;
+        int32_t menus;  // "drinks" (4 to 6) lies inside the first region only; "single" in neither
+    };
+    for (const Case c : {Case{1, 1}, Case{6, 1}, Case{7, 0}}) {
+        SCOPED_TRACE(c.index);
+        stage.Index = c.index;
+        list.Show();
+        ASSERT_TRUE(list.IsOpen());
+        auto* scroll = dynamic_cast<ui::UIScrollList*>(Widget("menu_screen", "menu_scrolllist"));
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->GetItemCount(), c.menus);
+        if (c.menus) {
+            EXPECT_EQ(scroll->GetItemData(0), menu);
+        }
+    }
+    Click("menu_screen", "btn_close");
+    EXPECT_FALSE(list.IsOpen());
 }
 
 TEST_F(HSTMenuSelectUITest, ASlotWithOnePropIsLoggedAndLeftEmpty)
