@@ -13,10 +13,12 @@
 #include "hst/hst_help_ui.h"
 #include "hst/hst_item_balancer.h"
 #include "hst/hst_map.h"
+#include "hst/hst_menu_select_ui.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_replay_level_ui.h"
 #include "hst/hst_start_level_ui.h"
 #include "hst/hst_tip_popup.h"
+#include "hst/hst_upgrade_ui.h"
 
 namespace hst {
 
@@ -58,11 +60,11 @@ HSTReplayLevelUI* HSTConfig::CreateReplayLevelUI() { return new HSTReplayLevelUI
 HSTEndLevelUI* HSTConfig::CreateEndLevelUI(HSTLevel* level) { return new HSTEndLevelUI(level); }
 HSTFoldoutMenuGame* HSTConfig::CreateGameMenu(HSTLevel* level) { return CreateFoldoutMenuGame(level); }
 HSTCutsceneManager* HSTConfig::CreateCutsceneManager() { return new HSTCutsceneManager; }
-HSTUpgradeUI* HSTConfig::CreateUpgradeUI(HSTLevel*) { return nullptr; }
-HSTUpgradeItemUI* HSTConfig::CreateUpgradeItemUI(HSTLevel*) { return nullptr; }
+HSTUpgradeUI* HSTConfig::CreateUpgradeUI(HSTLevel* level) { return new HSTUpgradeUI(level); }
+HSTUpgradeItemUI* HSTConfig::CreateUpgradeItemUI(HSTLevel* level) { return new HSTUpgradeItemUI(level); }
 HSTMapUI* HSTConfig::CreateMapUI() { return nullptr; }
-HSTMenuSelectUI* HSTConfig::CreateMenuSelectUI(HSTLevel*) { return nullptr; }
-HSTPropMenuUI* HSTConfig::CreatePropMenuUI(HSTLevel*) { return nullptr; }
+HSTMenuSelectUI* HSTConfig::CreateMenuSelectUI(HSTLevel* level) { return new HSTMenuSelectUI(level); }
+HSTPropMenuUI* HSTConfig::CreatePropMenuUI(HSTLevel* level) { return new HSTPropMenuUI(level); }
 HSTTipPopup* HSTConfig::CreateTutorialTipPopup(HSTLevel* level) { return new HSTTipPopup(level); }
 HSTMinigameUI* HSTConfig::CreateMinigameUI(HSTLevel*) { return nullptr; }
 HSTSubpanelSettings* HSTConfig::CreateSubpanelSettings(ui::UIWidget*) { return nullptr; }

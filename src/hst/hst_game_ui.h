@@ -33,6 +33,7 @@ struct HSTItemInfo;
 class HSTLevelMode;
 struct HSTPropMenuInfo;
 struct HSTUpgradeInfo;
+class HSTUpgradeUI;
 
 // The event panel as the event manager fills it: which event, each goal's progress, the time
 // bar, shown or not and how it ended. It keeps what it is told until its widgets come.
@@ -165,6 +166,9 @@ public:
     virtual void ShowUpgradeItemUI(const HSTUpgradeInfo* upgrade, HSTLevelMode* owner, const ScreenDelegate& onBuy);
     // The prop choice screen of one prop menu.
     virtual void ShowMenuSelectUI(const HSTPropMenuInfo* menu);
+    // ---- The shop and the prop menu: the real HUD owns and opens them; the stand-in has none ----
+    virtual HSTUpgradeUI* GetUpgradeUI() { return nullptr; }
+    virtual void ShowPropMenuUI() {}
     virtual void ShowEndLevelUI(bool won, const ScreenDelegate& onReplay, const ScreenDelegate& onContinue);
     // Deletes the inventory's autoform bubble.
     virtual void ClearAutoForm();
