@@ -275,10 +275,13 @@ TEST_F(HSTInterfaceTablesTest, UpgradeEffectsReadEveryKey)
 }
 
 // The one test that builds the process-wide upgrade-effect table: its data root has no file.
-TEST_F(HSTInterfaceTablesTest, MissingUpgradeEffectsFileIsNoticedAtTheFirstLookup)
+// The table is built on its first lookup, which an earlier test of the process may have made:
+// the read of a missing file is asked for here, so the case holds in any test order.
+TEST_F(HSTInterfaceTablesTest, MissingUpgradeEffectsFileIsNoticedAndLeavesTheTableEmpty)
 {
-    EXPECT_FALSE(Logged("upgradeeffects")) << Log();
     HSTUpgradeEffectData& effects = HSTUpgradeEffectData::Instance();
+    testsupport::LogCapture::Clear();
+    effects.Load();
     EXPECT_TRUE(Logged("Unable to load Script from infos/upgradeeffects.lua!")) << Log();
     EXPECT_TRUE(Logged("MSG_ERROR")) << Log();
     EXPECT_FALSE(effects.HasState());
