@@ -66,7 +66,7 @@ HSTMapUI* HSTConfig::CreateMapUI() { return nullptr; }
 HSTMenuSelectUI* HSTConfig::CreateMenuSelectUI(HSTLevel* level) { return new HSTMenuSelectUI(level); }
 HSTPropMenuUI* HSTConfig::CreatePropMenuUI(HSTLevel* level) { return new HSTPropMenuUI(level); }
 HSTTipPopup* HSTConfig::CreateTutorialTipPopup(HSTLevel* level) { return new HSTTipPopup(level); }
-HSTMinigameUI* HSTConfig::CreateMinigameUI(HSTLevel*) { return nullptr; }
+HSTMinigameUI* HSTConfig::CreateMinigameUI(HSTLevel* level) { return new HSTMinigameUI(level); }
 HSTSubpanelSettings* HSTConfig::CreateSubpanelSettings(ui::UIWidget*) { return nullptr; }
 HSTCustomerGroup* HSTConfig::CreateCustomerGroup(HSTLevel* level) { return new HSTCustomerGroup(level); }
 HSTHelpUI* HSTConfig::CreateHelpUI() { return new HSTHelpUI; }

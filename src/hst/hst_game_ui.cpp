@@ -50,27 +50,12 @@ void HudBox(const math::Vec2& corner, const math::Vec2& size, num::ColorARGB col
 
 } // namespace
 
-HSTGameUI::HSTGameUI(HSTLevel* level) : level_(level) {}
+HSTGameUI::HSTGameUI(HSTLevel* level)
+    : minigameUI_(HSTConfig::Instance().CreateMinigameUI(level)), level_(level)
+{
+}
 
 HSTGameUI::~HSTGameUI() = default;
-
-void HSTMinigameUI::ResetGoals()
-{
-    std::fill(std::begin(goals_), std::end(goals_), 0.0f);
-    timer_ = 0.0f;
-    complete_ = false;
-    failed_ = false;
-}
-
-void HSTMinigameUI::SetGoalProgress(int32_t goal, float progress)
-{
-    if (goal >= 0 && goal < kMaxGoals) goals_[goal] = progress;
-}
-
-float HSTMinigameUI::GetGoalProgress(int32_t goal) const
-{
-    return goal >= 0 && goal < kMaxGoals ? goals_[goal] : 0.0f;
-}
 
 void HSTGameUI::FlyImage(const std::string& picture, const math::Vec2& start, const math::Vec2& end)
 {

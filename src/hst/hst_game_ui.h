@@ -13,6 +13,7 @@
 
 #include "core/hashed_name.h"
 #include "core/math_vector.h"
+#include "hst/hst_minigame_ui.h"
 
 namespace math {
 class Counter;
@@ -34,42 +35,6 @@ class HSTLevelMode;
 struct HSTPropMenuInfo;
 struct HSTUpgradeInfo;
 class HSTUpgradeUI;
-
-// The event panel as the event manager fills it: which event, each goal's progress, the time
-// bar, shown or not and how it ended. It keeps what it is told until its widgets come.
-class HSTMinigameUI {
-public:
-    static constexpr int32_t kMaxGoals = 10;
-
-    virtual ~HSTMinigameUI() = default;
-    void SetEventInfo(const HSTEventInfo* info) { eventInfo_ = info; }
-    const HSTEventInfo* GetEventInfo() const { return eventInfo_; }
-    virtual void Show() { open_ = true; }
-    virtual void Hide() { open_ = false; }
-    bool IsOpen() const { return open_; }
-    // Every goal back to 0, neither complete nor failed.
-    virtual void ResetGoals();
-    virtual void ShowComplete() { complete_ = true; failed_ = false; }
-    virtual void ShowFailed() { failed_ = true; complete_ = false; }
-    bool IsShownComplete() const { return complete_; }
-    bool IsShownFailed() const { return failed_; }
-    // An index outside the ring's ten goals is ignored.
-    virtual void SetGoalProgress(int32_t goal, float progress);
-    float GetGoalProgress(int32_t goal) const;
-    virtual void SetTimerProgress(float fraction) { timer_ = fraction; }
-    float GetTimerProgress() const { return timer_; }
-    // Where the badge sits on screen; diamonds fly from there.
-    math::Vec2 GetBadgePosition() const { return badgePosition_; }
-
-private:
-    const HSTEventInfo* eventInfo_ = nullptr;
-    float goals_[kMaxGoals] = {};
-    float timer_ = 0.0f;
-    math::Vec2 badgePosition_{0.9f, 0.1f};
-    bool open_ = false;
-    bool complete_ = false;
-    bool failed_ = false;
-};
 
 class HSTGameUI {
 public:
@@ -144,7 +109,7 @@ public:
     void SetCoinTarget(const math::Vec2& target) { coinTarget_ = target; }
 
     // ---- The event panel and its rewards ----
-    HSTMinigameUI* GetMinigameUI() { return &minigameUI_; }
+    HSTMinigameUI* GetMinigameUI() { return minigameUI_.get(); }
     // A picture flies between two screen points; counted only until the flights come.
     virtual void FlyImage(const std::string& picture, const math::Vec2& start, const math::Vec2& end);
     int32_t CountImageFlights() const { return imageFlights_; }
@@ -177,7 +142,7 @@ public:
 
 protected:
     bool upgradeUIShown_ = false;
-    HSTMinigameUI minigameUI_;
+    std::unique_ptr<HSTMinigameUI> minigameUI_;
     math::Vec2 diamondTarget_{0.1f, 0.05f};
     int32_t imageFlights_ = 0;
     int32_t slotCount_ = 0;
