@@ -321,6 +321,44 @@ TEST(BlurPixelsTest, WeightsTheKernelAroundEachPixelAndRepeatsTheEdges)
     EXPECT_EQ(pixels, (std::vector<uint32_t>{0, 0x00000090u, 0x00000030u, 0}));
 }
 
+// Equal weights take a faster route; it must give what the weighted sum gives. The same box with
+// a ring of zero weights around it (same centre offsets) goes the weighted way.
+TEST(BlurPixelsTest, AnEvenBoxGivesWhatTheWeightedSumGives)
+{
+    constexpr uint32_t kWidth = 37, kHeight = 23;
+    std::vector<uint32_t> picture(kWidth * kHeight);
+    uint32_t seed = 12345u;
+    for (uint32_t& p : picture) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed;
+    }
+    struct Case {
+        int32_t size, weight, divisor;
+        bool withRect;
+    };
+    const vfx::BlurRect rect{3, 20, 30, 10};  // runs past the bottom edge
+    for (const Case& c : {Case{10, 1, 0, false}, Case{10, 1, 0, true}, Case{3, 2, 7, false}, Case{3, 2, 0, true},
+                          Case{1, 1, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.size << "x" << c.size << " of " << c.weight << " / " << c.divisor
+                                        << (c.withRect ? " in a rectangle" : ""));
+        const std::vector<int32_t> box(static_cast<size_t>(c.size * c.size), c.weight);
+        const int32_t ringed = c.size + 2;
+        std::vector<int32_t> ring(static_cast<size_t>(ringed * ringed), 0);
+        for (int32_t y = 0; y < c.size; ++y) {
+            for (int32_t x = 0; x < c.size; ++x) ring[static_cast<size_t>((y + 1) * ringed + x + 1)] = c.weight;
+        }
+        std::vector<uint32_t> fast = picture;
+        std::vector<uint32_t> weighted = picture;
+        const vfx::BlurRect* r = c.withRect ? &rect : nullptr;
+        vfx::BlurPixels(fast.data(), kWidth, kHeight, box.data(), c.size, c.size, c.divisor, r);
+        vfx::BlurPixels(weighted.data(), kWidth, kHeight, ring.data(), ringed, ringed, c.divisor, r);
+        EXPECT_EQ(fast, weighted);
+        if (c.size > 1) {
+            EXPECT_NE(fast, picture);
+        }
+    }
+}
+
 // ---- Targets on a GL device ---------------------------------------------------------------------
 
 namespace {
