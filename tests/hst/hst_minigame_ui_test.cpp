@@ -86,6 +86,9 @@ float ClockDegrees(const Vertex2D& centre, const Vertex2D& point)
     return degrees;
 }
 
+// The signed difference of two angles, -180 to 180.
+float AngleBetween(float a, float b) { return std::fmod(a - b + 540.0f, 360.0f) - 180.0f; }
+
 TEST_F(HSTMinigameUITest, TheRingDrawsAFullAndAnEmptyArcPerGoal)
 {
     panel->Show();
@@ -108,8 +111,8 @@ TEST_F(HSTMinigameUITest, TheRingDrawsAFullAndAnEmptyArcPerGoal)
         ASSERT_EQ(v.size(), 60u);
         const float from = ClockDegrees(v[0], v[1]);
         const float to = ClockDegrees(v[57], v[59]);
-        EXPECT_NEAR(from, expected[i][0] == 360.0f ? 0.0f : expected[i][0], 0.5f);
-        EXPECT_NEAR(to, expected[i][1] == 360.0f ? 0.0f : expected[i][1], 0.5f);
+        EXPECT_NEAR(AngleBetween(from, expected[i][0]), 0.0f, 0.5f);
+        EXPECT_NEAR(AngleBetween(to, expected[i][1]), 0.0f, 0.5f);
     }
 
     // A ring without size draws nothing.

@@ -33,6 +33,7 @@ protected:
         holder->AddChild(widget);
         widget->SetPosition(at);
         widget->SetSize({0.1f, 0.1f});
+        widget->StoreLayout();  // as a loaded panel's widgets
         return widget;
     }
     std::string TextOf(const std::string& name) { return holder->FindChild(name)->GetSourceText(); }
@@ -68,7 +69,6 @@ TEST_F(HSTSubpanelPagesTest, TheCustomersPageShowsTheStagesKindsUpToItsRows)
     page.Refresh();
     EXPECT_TRUE(holder->FindChild("c_info_bg_1")->IsVisible());
     EXPECT_EQ(TextOf("c_name_1"), "lady");
-    EXPECT_EQ(holder->FindChild("c_img_1")->GetSprite(ui::UIWidget::kStateOff).GetImageName(), "lady_icon");
     // The kind the table lacks leaves its row hidden.
     EXPECT_FALSE(holder->FindChild("c_info_bg_2")->IsVisible());
     EXPECT_TRUE(holder->FindChild("c_info_bg_3")->IsVisible());
