@@ -14,6 +14,7 @@ Sprites =
 	"cursors/sprites.lua",
 	"effects/sprites.lua",
 	"hst/sprites.lua",
+	"hud/mg_sprites.lua",
 	"vanim/sprites.lua",
 	"props/sprites.lua",
 }

@@ -406,7 +406,7 @@ bool HSTWaitTimer::OnStart()
 
 void HSTWaitTimer::Render(const math::Vec2& position, float zoom)
 {
-    if (widget_) widget_->RenderTimer(position, zoom);
+    if (widget_) widget_->Draw(position, zoom);
 }
 
 // ---- wait_click, wait_prop_state --------------------------------------------------------------

@@ -24,10 +24,33 @@ void SetupTimerSprite(ui::UISprite& sprite, const std::string& spriteName, const
 
 } // namespace
 
+HSTMiniTimer::HSTMiniTimer(ui::UIWidget* parent, const std::string& name, math::Counter* counter,
+                           const math::Vec2& position, int32_t style, float setting)
+    : UIWidget(parent, name), counter_(counter), position_(position), style_(style), setting_(setting),
+      level_(HSTLevel::GetCurrent())
+{
+    SetupPictures();
+}
+
 HSTMiniTimer::HSTMiniTimer(const std::string& name, math::Counter* counter, const math::Vec2& position, int32_t style,
                            float setting, HSTLevel* level)
     : UIWidget(nullptr, name), counter_(counter), position_(position), style_(style), setting_(setting), level_(level)
 {
+    SetupPictures();
+}
+
+math::Vec2 HSTMiniTimer::GetPictureSize(bool segmentStyle)
+{
+    ui::UISprite dial;
+    dial.Setup(segmentStyle ? "timer2_empty" : "minitimer_empty", math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
+    math::Vec2 size;
+    dial.GetSize(size, 1.0f);
+    return size;
+}
+
+void HSTMiniTimer::SetupPictures()
+{
+    const std::string& name = GetName();
     if (!counter_) LOG_MSG(MSG_ERROR) << "Mini timer " << name << " has no counter and draws nothing";
     if (IsSegmentStyle()) {
         SetupTimerSprite(dial_, "timer2_empty", name);
@@ -43,7 +66,7 @@ HSTMiniTimer::HSTMiniTimer(const std::string& name, math::Counter* counter, cons
 
 HSTMiniTimer::~HSTMiniTimer() = default;
 
-bool HSTMiniTimer::RenderTimer(const math::Vec2& renderOffset, float zoom)
+bool HSTMiniTimer::Draw(const math::Vec2& renderOffset, float zoom)
 {
     if (!level_ || !level_->IsInPlayMode() || !counter_) return true;
     const float progress = counter_->GetProgress();

@@ -25,14 +25,20 @@ public:
     static constexpr float kSegmentStep = 0.33f;
 
     // Style 0 is the classic dial with a filling wedge; any other the segment dial whose thirds
-    // light up in turn. The counter must outlive the timer; the level (null: nothing is drawn)
-    // decides whether the game is in play. A sprite the set lacks is logged here, once.
+    // light up in turn. The counter must outlive the timer; the current level decides whether
+    // the game is in play. A sprite the set lacks is logged here, once.
+    HSTMiniTimer(ui::UIWidget* parent, const std::string& name, math::Counter* counter, const math::Vec2& position,
+                 int32_t style, float setting);
+    // As above, without a parent and for the given level (null: nothing is drawn).
     HSTMiniTimer(const std::string& name, math::Counter* counter, const math::Vec2& position, int32_t style,
                  float setting, HSTLevel* level);
     ~HSTMiniTimer() override;
 
+    // The dial's size at scale 1 for the style (segment style when set); (0, 0) without the picture.
+    static math::Vec2 GetPictureSize(bool segmentStyle);
+
     // Draws only while the level is in its play mode; always true.
-    virtual bool RenderTimer(const math::Vec2& renderOffset, float zoom);
+    virtual bool Draw(const math::Vec2& renderOffset, float zoom);
 
     math::Counter* GetCounter() const { return counter_; }
     const math::Vec2& GetDialPosition() const { return position_; }
@@ -42,6 +48,7 @@ public:
     float GetSetting() const { return setting_; }
 
 private:
+    void SetupPictures();
     void DrawWedge(float progress);
 
     ui::UISprite full_;

@@ -40,13 +40,13 @@ float PlainWaitSeconds(const std::string& params)
     return num::GetRandom().RangeFloat(kRandomWaitMin, kRandomWaitMax);
 }
 
-// Where a prop's timer stands on the screen: the prop's widget attach point under the level's
-// view. The timer's size is the widget's own, which it does not tell before it exists: the
-// timer's corner goes on the attach point.
-math::Vec2 PropTimerPoint(const HSTProp& prop)
+// Where a prop's timer stands on the screen: the prop's widget attach point for a dial of the
+// style's picture at the level's zoom, under the level's view.
+math::Vec2 PropTimerPoint(const HSTProp& prop, int32_t style)
 {
-    const math::Vec2 at = prop.GetWidgetAttachPosition(math::Vec2(0.0f, 0.0f));
     const HSTLevel* level = prop.GetLevel();
+    const float zoom = level ? level->GetZoom() : 1.0f;
+    const math::Vec2 at = prop.GetWidgetAttachPosition(HSTMiniTimer::GetPictureSize(style != 0) * zoom);
     if (!level) return at;
     return (at - level->GetViewOffset()) * level->GetViewScale();
 }
@@ -57,7 +57,7 @@ HSTMiniTimer* CreatePropTimer(HSTProp* prop, const std::string& prefix, math::Co
     HSTLevel* level = prop ? prop->GetLevel() : nullptr;
     HSTGameUI* ui = level ? level->GetGameUI() : nullptr;
     if (!ui) return nullptr;
-    const math::Vec2 at = PropTimerPoint(*prop);
+    const math::Vec2 at = PropTimerPoint(*prop, style);
     return ui->CreateMiniTimer(prefix + prop->GetData(), counter, at.x, at.y, style, setting);
 }
 
@@ -162,7 +162,7 @@ void HSTPropWaitTimer::Update(float dt)
 
 void HSTPropWaitTimer::RenderOverlay(const math::Vec2& viewOffset, float viewScale)
 {
-    if (timer_) timer_->RenderTimer(viewOffset, viewScale);
+    if (timer_) timer_->Draw(viewOffset, viewScale);
 }
 
 void HSTPropWaitTimer::OnEnd()
@@ -218,7 +218,7 @@ bool HSTPropWaitTimerFailable::OnInteract()
 
 void HSTPropWaitTimerFailable::RenderOverlay(const math::Vec2& viewOffset, float viewScale)
 {
-    if (timer_) timer_->RenderTimer(viewOffset, viewScale);
+    if (timer_) timer_->Draw(viewOffset, viewScale);
 }
 
 void HSTPropWaitTimerFailable::OnEnd()

@@ -422,6 +422,15 @@ bool HSTProgressiveStateChanger::Init(const std::string& params)
     work_ = math::Counter(time);
     activating_ = false;
     actorSerial_ = 0;
+    bar_.reset();
+    if (items.size() == 7 && !items[6].empty()) {
+        bar_ = std::make_unique<HSTProgressBar>(nullptr, "psc_progress", &work_, math::Vec2(0.0f, 0.0f), false,
+                                                items[6], 1.0f);
+        const HSTLevel* level = prop_->GetLevel();
+        const math::Vec2 size = bar_->GetSize() * (level ? level->GetZoom() : 1.0f);
+        bar_->SetSize(size);
+        bar_->SetPosition(prop_->GetWidgetAttachPosition(size));
+    }
     return true;
 }
 
@@ -482,11 +491,17 @@ std::string HSTProgressiveStateChanger::GetProgressText() const
     return text;
 }
 
-void HSTProgressiveStateChanger::Render(const math::Vec2& camera, float zoom)
+void HSTProgressiveStateChanger::Render(const math::Vec2&, float)
 {
     const std::string text = GetProgressText();
+    if (text.empty()) return;
+    if (bar_) {
+        bar_->Render(true);
+        DrawLogicText(bar_->GetScreenPosition() + bar_->GetSize() * 0.5f, text);
+        return;
+    }
     math::Vec2 at;
-    if (!text.empty() && LogicCornerOf(prop_, at)) DrawLogicText(at, text);
+    if (LogicCornerOf(prop_, at)) DrawLogicText(at, text);
 }
 
 // ---- Deferred clicks ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/hashed_name.h"
 #include "core/math_easing.h"
 #include "core/math_vector.h"
+#include "hst/hst_progress_bar.h"
 
 class Font;
 
@@ -217,6 +219,8 @@ public:
     bool IsActivating() const { return activating_; }
     // The text drawn over the prop: "49%"; empty below 1 % and once complete.
     std::string GetProgressText() const;
+    // Null unless the seventh parameter names the bar's pictures.
+    HSTProgressBar* GetProgressBar() const { return bar_.get(); }
 
 private:
     bool InState(const std::string& state) const;
@@ -227,6 +231,7 @@ private:
     std::string idleHigh_;
     std::string complete_;
     math::Counter work_;
+    std::unique_ptr<HSTProgressBar> bar_;
     uint32_t actorSerial_ = 0;
     bool activating_ = false;
 };

@@ -42,10 +42,10 @@ public:
         ++Alive();
     }
     ~CountedMiniTimer() override { --Alive(); }
-    bool RenderTimer(const math::Vec2& renderOffset, float zoom) override
+    bool Draw(const math::Vec2& renderOffset, float zoom) override
     {
         renders.push_back({renderOffset.x, renderOffset.y, zoom});
-        return HSTMiniTimer::RenderTimer(renderOffset, zoom);
+        return HSTMiniTimer::Draw(renderOffset, zoom);
     }
     std::vector<std::vector<float>> renders;
 };

@@ -10,15 +10,37 @@
 #include "hst/hst_save_data.h"
 #include "hst_script_fixture.h"
 
+#include <filesystem>
 #include <string>
 
+#include "gameflow/ui_popup_manager.h"
+#include "ui/ui_manager.h"
+
 namespace hsttest {
+
+// The event panel with its badge and its description card, as small as the panel needs.
+inline std::string EventPanelFile()
+{
+    return "Panel = { Name = \"eventpanel\", Pos = { 0, 0 }, Size = { 1, 0.25 }, Children = {"
+           " { Name = \"bg\", Pos = { 0.5, 0.036 }, Size = { 0.32, 0.12 }, Children = {"
+           " { Name = \"minigame_icon\", Size = { 0.06, 0.08 } },"
+           " { Name = \"minigame_icon_complete\", Size = { 0.06, 0.08 } },"
+           " { Name = \"minigame_icon_incomplete\", Size = { 0.06, 0.08 } },"
+           " { Name = \"minigame_desc\", Pos = { 0.08, 0.01 }, Size = { 0.23, 0.1 } } } },"
+           " { Name = \"minigame_circle_bg\", Pos = { 0.9, 0.036 }, Size = { 0.08, 0.1 }, Children = {"
+           " { Name = \"minigame_circle\", Size = { 0.08, 0.1 } } } } } }";
+}
 
 class HSTEventTest : public HSTScriptTest {
 public:
     void SetUp() override
     {
         HSTScriptTest::SetUp();
+        std::filesystem::create_directories(dir.File("ui"));
+        dir.Write("ui/eventpanel.ui", EventPanelFile());
+        ui::UIManager::Instance().ResetForTests();
+        gameflow::UIPopupManager::Instance().ResetForTests();
+        gameflow::UIPopupManager::Instance().SetChangingStateQuery(&NeverChangingState);
         UseStepClock();
         ::Keywords::SetProfileSource(&profileSource);
         hst::HSTSaveData& save = hst::HSTSaveData::Instance();
@@ -31,6 +53,8 @@ public:
     {
         hst::HSTSaveData::Instance().Clear();
         ::Keywords::SetProfileSource(nullptr);
+        gameflow::UIPopupManager::Instance().ResetForTests();
+        ui::UIManager::Instance().ResetForTests();
         HSTScriptTest::TearDown();
     }
     void OnWorldReset() override
@@ -66,6 +90,7 @@ public:
         return known;
     }
 
+    static bool NeverChangingState() { return false; }
     hst::HSTEventManager& Events() { return *level->GetEventManager(); }
     hst::HSTMinigameUI& Panel() { return *level->GetGameUI()->GetMinigameUI(); }
     int32_t Score() { return Controller().GetScore(); }

@@ -14,6 +14,7 @@
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
 #include "hst/hst_mini_timer.h"
+#include "hst/hst_progress_bar.h"
 #include "support/test_support.h"
 #include "ui/sprite_fixture.h"
 
@@ -113,7 +114,7 @@ TEST_F(HSTMiniTimerTest, WedgeAndHandFollowTheProgressInBothStyles)
         ASSERT_NEAR(counter.GetProgress(), c.progress, 1e-7f);
         hst::HSTMiniTimer timer("t", &counter, position, c.style, 0.5f, level_.get());
         graphics_->ClearCalls();
-        EXPECT_TRUE(timer.RenderTimer(offset, zoom));
+        EXPECT_TRUE(timer.Draw(offset, zoom));
 
         std::vector<std::string> expected = {"DrawVertex2D"};
         if (c.wedge) expected.push_back("DrawIndexVertex2D");
@@ -198,7 +199,7 @@ TEST_F(HSTMiniTimerTest, StylesSetTheRendererUpForTheirFill)
         }
 
         graphics_->ClearCalls();
-        timer.RenderTimer({0.0f, 0.0f}, 1.0f);
+        timer.Draw({0.0f, 0.0f}, 1.0f);
         const auto& calls = graphics_->GetCalls();
         size_t fill = 0;
         while (fill < calls.size() && calls[fill].name != "DrawIndexVertex2D") ++fill;
@@ -234,13 +235,13 @@ TEST_F(HSTMiniTimerTest, NothingIsDrawnOutsideThePlayMode)
     hst::HSTMiniTimer orphan("t", &counter, {0.2f, 0.2f}, 0, 0.5f, nullptr);
     graphics_->ClearCalls();
     level_->SetPlayMode(false);
-    EXPECT_TRUE(timer.RenderTimer({0.0f, 0.0f}, 1.0f));
-    EXPECT_TRUE(orphan.RenderTimer({0.0f, 0.0f}, 1.0f));
+    EXPECT_TRUE(timer.Draw({0.0f, 0.0f}, 1.0f));
+    EXPECT_TRUE(orphan.Draw({0.0f, 0.0f}, 1.0f));
     EXPECT_TRUE(graphics_->GetCalls().empty()) << testing::PrintToString(graphics_->GetCallNames());
 
     // Back in play, the same timer draws all three parts.
     level_->SetPlayMode(true);
-    timer.RenderTimer({0.0f, 0.0f}, 1.0f);
+    timer.Draw({0.0f, 0.0f}, 1.0f);
     EXPECT_EQ(Draws().size(), 3u);
 }
 
@@ -265,9 +266,9 @@ TEST_F(HSTMiniTimerTest, AMissingSpriteDrawsNothingAndIsLoggedOnce)
         math::Counter counter = At(0.5f);
         hst::HSTMiniTimer timer("pa_timer_Bob", &counter, {0.2f, 0.2f}, c.style, 0.5f, level_.get());
         graphics_->ClearCalls();
-        timer.RenderTimer({0.0f, 0.0f}, 1.0f);
+        timer.Draw({0.0f, 0.0f}, 1.0f);
         EXPECT_EQ(Draws(), c.draws);
-        timer.RenderTimer({0.0f, 0.0f}, 1.0f);
+        timer.Draw({0.0f, 0.0f}, 1.0f);
         const std::string line = std::string("Mini timer pa_timer_Bob: no sprite ") + c.missing;
         const std::string& text = log.Text();
         const size_t first = text.find(line);
@@ -293,7 +294,7 @@ TEST_F(HSTMiniTimerTest, TheHudMakesTimersOfItsLevel)
     // It follows its level's mode.
     level_->SetPlayMode(false);
     graphics_->ClearCalls();
-    timer->RenderTimer({0.0f, 0.0f}, 1.0f);
+    timer->Draw({0.0f, 0.0f}, 1.0f);
     EXPECT_TRUE(Draws().empty());
 }
 
@@ -303,9 +304,65 @@ TEST_F(HSTMiniTimerTest, WithoutACounterNothingIsDrawn)
     ScopedLogCapture log;
     hst::HSTMiniTimer timer("t", nullptr, {0.2f, 0.2f}, 0, 0.5f, level_.get());
     graphics_->ClearCalls();
-    EXPECT_TRUE(timer.RenderTimer({0.0f, 0.0f}, 1.0f));
+    EXPECT_TRUE(timer.Draw({0.0f, 0.0f}, 1.0f));
     EXPECT_TRUE(Draws().empty());
     EXPECT_TRUE(log.Contains("Mini timer t has no counter")) << log.Text();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HSTMiniTimerTest, ThePictureSizeIsTheDialOfTheStyle)
+{
+    LoadSprites();
+    const math::Vec2 plain = hst::HSTMiniTimer::GetPictureSize(false);
+    const math::Vec2 segment = hst::HSTMiniTimer::GetPictureSize(true);
+    EXPECT_NEAR(plain.x * static_cast<float>(gfx::GetScreenWidth()), kDialPixels, 1e-3f);
+    EXPECT_NEAR(segment.x * static_cast<float>(gfx::GetScreenWidth()), kSegmentDialPixels, 1e-3f);
+    EXPECT_NEAR(segment.y * static_cast<float>(gfx::GetScreenHeight()), kSegmentDialPixels, 1e-3f);
+}
+
+// The horizontal extent of a drawn quad, in the renderer's units.
+float QuadWidth(const RecordingGraphics::Call& call)
+{
+    float lo = call.vertices[0].x;
+    float hi = lo;
+    for (const Vertex2D& v : call.vertices) {
+        lo = std::min(lo, v.x);
+        hi = std::max(hi, v.x);
+    }
+    return hi - lo;
+}
+
+TEST_F(HSTMiniTimerTest, TheProgressBarFillsFromTheLeftOrEmptiesWhenReversed)
+{
+    graphics_->Add("bar_empty.png", 100, 10);
+    graphics_->Add("bar_full.png", 100, 10);
+    ui::SpriteSet::Instance().AddSet(
+        WriteSprites("bar.lua", "{ Name = \"bar_empty\", ImageFile = \"bar_empty.png\", SpriteC = 1 },\n"
+                                "{ Name = \"bar_full\", ImageFile = \"bar_full.png\", SpriteC = 1 },\n"),
+        true);
+    struct Case {
+        float progress;
+        bool reversed;
+        float fill;
+    };
+    const Case cases[] = {{0.25f, false, 0.25f}, {0.25f, true, 0.75f}, {0.0f, true, 1.0f}, {1.0f, false, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.progress << (c.reversed ? " reversed" : ""));
+        math::Counter counter = At(c.progress);
+        hst::HSTProgressBar bar(nullptr, "psc_progress", &counter, {0.2f, 0.3f}, c.reversed, "bar", 2.0f);
+        EXPECT_NEAR(bar.GetSize().x * static_cast<float>(gfx::GetScreenWidth()), 200.0f, 1e-2f);
+        graphics_->ClearCalls();
+        EXPECT_TRUE(bar.Render(true));
+        std::vector<RecordingGraphics::Call> quads;
+        for (const auto& call : graphics_->GetCalls()) {
+            if (call.name == "DrawVertex2D" || call.name == "DrawIndexVertex2D") quads.push_back(call);
+        }
+        ASSERT_EQ(quads.size(), 2u);
+        EXPECT_NEAR(QuadWidth(quads[1]) / QuadWidth(quads[0]), c.fill, 1e-3f);
+    }
 }
 
 } // namespace
