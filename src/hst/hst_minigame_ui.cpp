@@ -1,5 +1,8 @@
 #include "hst/hst_minigame_ui.h"
 
+#include "gameflow/ui_popup.h"
+#include "gameflow/ui_popup_manager.h"
+
 #include <algorithm>
 
 #include "core/log.h"
@@ -42,6 +45,8 @@ HSTMinigameUI::~HSTMinigameUI()
     // The description panel outlives this screen: it must not keep the shader deleted here.
     ui::UIWidget* bg = Held(kDescriptionPanel);
     if (bg && fade_ && bg->GetShader() == fade_.get()) UnbindFade(bg);
+    // The panel belongs to the popup manager: left open it would stay over the next screen.
+    HSTPopup::Hide();
 }
 
 ui::UIWidget* HSTMinigameUI::Held(const char* name) const
@@ -86,6 +91,10 @@ void HSTMinigameUI::UnbindFade(ui::UIWidget* widget)
 
 void HSTMinigameUI::Show()
 {
+    // The salon stays playable around the badge: the panel must not take the clicks beside it.
+    if (gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup(GetPanelName(), false, true)) {
+        popup->BlockInput = false;
+    }
     HSTPopup::Show();
     if (!HeldRoot()) return;
     ui::UIWidget* bg = Held(kDescriptionPanel);
