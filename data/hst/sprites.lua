@@ -30,4 +30,14 @@ Sprites =
 	{ Name = "item_hair_dye", ImageFile = "hst/item_hair_dye.png", SpriteC = 1 },
 	{ Name = "arrow_move_down", ImageFile = "hst/arrow_move_down.png", SpriteC = 1 },
 	{ Name = "hud_slot", ImageFile = "hst/hud_slot.png", SpriteC = 1 },
+	-- The customer bubble's frames and payment pictures (tools/uiart/data/hud/), and the emotes
+	-- under the names the scripts give them ("emote[happy]").
+	{ Name = "bubble_frame", ImageFile = "hud/bubble_frame.png", SpriteC = 1 },
+	{ Name = "bubble_emote", ImageFile = "hud/bubble_emote.png", SpriteC = 1 },
+	{ Name = "payment1", ImageFile = "hud/payment1.png", SpriteC = 1 },
+	{ Name = "payment2", ImageFile = "hud/payment2.png", SpriteC = 1 },
+	{ Name = "payment3", ImageFile = "hud/payment3.png", SpriteC = 1 },
+	{ Name = "payment4", ImageFile = "hud/payment4.png", SpriteC = 1 },
+	{ Name = "happy", ImageFile = "hst/emote_happy.png", SpriteC = 1 },
+	{ Name = "angry", ImageFile = "hst/emote_angry.png", SpriteC = 1 },
 }

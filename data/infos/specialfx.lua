@@ -27,4 +27,9 @@ SpecialFX = {
 
 	-- A video entry of the cutscene cache, with a delay the caller may use.
 	{ Name = "intro_flourish", Type = "VIDEO", File = "intro_flourish", Delay = 0.5 },
+
+	-- The customer bubble's hearts, drawn over the interface at a heart's screen position: a puff
+	-- where a heart is lost, a sparkle where one comes back.
+	{ Name = "heartbreak", Type = "P2D", File = "particles/smoke.p2d", P2DCount = 6, Layer = "UI", IgnoreScale = true },
+	{ Name = "addheart", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 10, Layer = "UI", IgnoreScale = true },
 }

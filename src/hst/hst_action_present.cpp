@@ -106,13 +106,13 @@ bool HSTEmote::OnStart()
     const std::vector<std::string> names = PresentSplit(params_);
     const std::string emote = names.empty() ? std::string() : names[0];
     const int32_t timeout = names.size() > 1 ? num::ParseIntC(names[1]) : -1;
-    bubble->ShowEmote(emote, static_cast<float>(timeout), noHearts_, true);
+    bubble->ShowEmote(emote, timeout, noHearts_, true);
     if (hst::HSTCustomerGroup* group = actor.GetCustomerGroup()) {
-        if (noHearts_) bubble->SetPatience(0, 0.0f);
-        else bubble->SetPatience(group->GetPatienceHearts(), group->GetHeartTimeLeft());
+        if (noHearts_) bubble->SetHearts(0, 0.0f);
+        else bubble->SetHearts(group->GetPatienceHearts(), group->GetHeartTimeLeft());
         group->SetBubble(bubble);
     } else {
-        bubble->SetPatience(0, 0.0f);
+        bubble->SetHearts(0, 0.0f);
         actor.ReplaceBubble(bubble);
     }
     return true;
@@ -172,8 +172,8 @@ bool HSTAlert::OnStart()
     }
     hst::HSTBubble* bubble = hst::HSTConfig::Instance().CreateBubble(actor_->GetLevel());
     if (!bubble) return true;
-    bubble->ShowEmote(kEmote, -1.0f, true, true);
-    bubble->sizeFactor = kSizeFactor;
+    bubble->ShowEmote(kEmote, -1, true, true);
+    bubble->scale = kSizeFactor;
     if (prop) {
         const hst::HSTPropInfo* info = prop->GetInfo();
         bubble->offset = info ? math::Vec2(info->BubbleOffsetX, info->BubbleOffsetY) + shift : shift;

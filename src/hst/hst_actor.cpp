@@ -390,9 +390,10 @@ void HSTActor::Tick(float frameTime)
     if (bubble_) {
         math::Vec2 node;
         GetAttachNodePosition(HSTActorAnim::ATTACH_BUBBLE, HSTActorAnim::ATTACH_TOP, node);
-        bubble_->position = (ActorNodeToScreenUnits(node) + body_.position - level_->GetCameraOffset()) * level_->GetZoom();
+        bubble_->anchor = (ActorNodeToScreenUnits(node) + body_.position - level_->GetCameraOffset()) * level_->GetZoom();
         bubble_->Tick(frameTime);
-        bubble_->zoom = level_->GetZoom();
+        // An actor's own bubble has no patience to show; a customer's hearts are on its group's.
+        bubble_->SetHearts(0, 0.0f);
         if (bubble_->IsFinished()) bubble_.reset();
     }
 
@@ -652,7 +653,7 @@ void HSTActor::ClearActionQueue()
     }
     DeleteQueue();
     dialog_.reset();
-    if (bubble_ && bubble_->RemoveOnHalt()) bubble_.reset();
+    if (bubble_ && bubble_->IsRemovedWithActions()) bubble_.reset();
     SetAnimation(GetIdleAnimation(), true, false);
 }
 
@@ -815,7 +816,7 @@ void HSTActor::ShowBubble(const std::vector<std::string>& content)
     if (bubble_) return;
     dialog_.reset();
     bubble_.reset(HSTConfig::Instance().CreateBubble(level_));
-    if (bubble_) bubble_->ShowItems(content, 1, std::string());
+    if (bubble_) bubble_->ShowOrder(content, true, std::string());
 }
 
 void HSTActor::ReplaceBubble(HSTBubble* bubble)
@@ -1092,7 +1093,7 @@ bool HSTActor::ContainsPoint(const math::Vec2& point) const
 {
     const math::Vec2 screen = (point - level_->GetCameraOffset()) * level_->GetZoom();
     if (body_.PartAtPoint(screen)) return true;
-    if (bubble_ && bubble_->ContainsPoint(screen)) return true;
+    if (bubble_ && bubble_->HitTest(screen)) return true;
     HSTCustomerGroup* group = GetCustomerGroup();
     if (group && group->BubbleContainsPoint(screen)) return true;
     return HSTObj::ContainsPoint(point);

@@ -1,203 +1,278 @@
 #include "hst/hst_bubble.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/hashed_name.h"
+#include "core/log.h"
 #include "core/string_utils.h"
-#include "graphics/draw2d.h"
-#include "graphics/graphics.h"
-#include "hst/hst_game_ui.h"
-#include "hst/hst_level.h"
+#include "graphics/debug_draw.h"
 #include "hst/hst_util.h"
-#include "text/font_manager.h"
 
 namespace hst {
 
 namespace {
 
-constexpr num::ColorARGB kBubblePanelColour = 0xE0FFFFFF;
-constexpr num::ColorARGB kBubbleTextColour = 0xFF202020;
-constexpr num::ColorARGB kBubbleHeartColour = 0xFFD83A4A;
-// Panel size in pixels at zoom 1.
-constexpr float kBubbleWidthPixels = 120.0f;
-constexpr float kBubbleHeightPixels = 48.0f;
+constexpr num::ColorARGB kWhite = 0xFFFFFFFFu;
+constexpr num::ColorARGB kHitBoxColour = 0xFF00FF00u;
 
-math::Vec2 BubblePixels(float x, float y) { return HSTUtil::ScreenPixels(x, y); }
-
-// A panel with round ends: a quad between two discs of half its height.
-void DrawRoundedPanel(const math::Vec2& corner, const math::Vec2& size, num::ColorARGB colour)
-{
-    Graphics* graphics = Graphics::GetInstance();
-    if (!graphics) return;
-    Vertex2D* vertices = gfx::GetScratchVertices();
-    const float radius = size.y * 0.5f * gfx::GetHeightOverWidth();
-    const math::Vec2 inner(std::max(size.x - 2.0f * radius, 0.0f), size.y);
-    int count = gfx::BuildQuad(corner + math::Vec2(radius, 0.0f), inner, {0.0f, 0.0f}, {1.0f, 1.0f}, colour, vertices);
-    const float midY = corner.y + size.y * 0.5f;
-    count += gfx::BuildDisc({corner.x + radius, midY}, radius, colour, colour, {0.0f, 0.0f}, {1.0f, 1.0f},
-                            vertices + count);
-    count += gfx::BuildDisc({corner.x + radius + inner.x, midY}, radius, colour, colour, {0.0f, 0.0f}, {1.0f, 1.0f},
-                            vertices + count);
-    graphics->SetTexture(0, nullptr);
-    graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
-}
+std::string PartName(const char* format, int32_t index) { return num::FormatString(format, index); }
 
 } // namespace
 
-// ---- HSTBubble ----------------------------------------------------------------------------
+HSTBubble::~HSTBubble() = default;
 
-void HSTBubble::ShowItems(const std::vector<std::string>& sprites, int32_t, const std::string& text)
+bones::VAnimInstance::PartData* HSTBubble::FindPart(const std::string& name) const
 {
-    sprites_ = sprites;
-    payment_ = -1;
-    emote_.clear();
-    text_ = text;
-    for (const std::string& sprite : sprites) text_ += (text_.empty() ? "" : " ") + sprite;
-    SetState(kStateOpen);
+    return animation_.FindPart(num::HashedName(name));
 }
 
-void HSTBubble::ShowPayment(int32_t bonus, int32_t)
+void HSTBubble::HidePart(const std::string& name) { hiddenParts_.push_back(name); }
+
+void HSTBubble::Reset(bool removedWithActions)
 {
-    text_ = "$ +" + std::to_string(bonus);
-    sprites_.clear();
-    emote_.clear();
-    payment_ = std::max(bonus, 0);
-    SetState(kStateOpen);
+    removedWithActions_ = removedWithActions;
+    lastHearts_ = -1;
+    hiddenParts_.clear();
+    animationSuffix_.clear();
 }
 
-void HSTBubble::ShowEmote(const std::string& emote, float timeout, bool withoutHearts, bool)
+void HSTBubble::ShowOrder(const std::vector<std::string>& images, bool removedWithActions, const std::string& suffix)
 {
-    text_ = emote;
-    emote_ = emote;
-    sprites_.clear();
-    payment_ = -1;
-    if (withoutHearts) hearts_ = 0;
-    emoteTimer_ = math::Counter(timeout);
-    SetState(kStateOpen);
+    Reset(removedWithActions);
+    images_ = images;
+    emoteMode_ = false;
+    paymentMode_ = false;
+    orderMode_ = true;
+    animationSuffix_ = suffix;
+    effect_ = vfx::SFXHandle();
+    pendingState_ = 0;
+    HidePart("bubble_emote");
+    for (int32_t k = kItemParts; k > static_cast<int32_t>(images_.size()); --k) HidePart(PartName("item%i", k));
+    SetState(kStateOpening);
 }
 
-void HSTBubble::SetPatience(int32_t hearts, float secondsLeft)
+void HSTBubble::ShowEmote(const std::string& picture, int32_t seconds, bool noHearts, bool removedWithActions)
 {
-    // A new heart count starts a new heart: its seconds then are the whole heart.
-    if (std::max(hearts, 0) != hearts_ || secondsLeft > heartLength_) heartLength_ = secondsLeft;
-    hearts_ = std::max(hearts, 0);
-    heartSeconds_ = secondsLeft;
+    Reset(removedWithActions);
+    HidePart("bubble");
+    for (int32_t k = 1; k <= kCoinParts; ++k) HidePart(PartName("coin%i", k));
+    for (int32_t k = 1; k <= kItemParts; ++k) HidePart(PartName("item%i", k));
+    if (noHearts) {
+        for (int32_t k = 1; k <= kHeartParts; ++k) HidePart(PartName("heart%i", k));
+    }
+    noHearts_ = noHearts;
+    emoteMode_ = true;
+    paymentMode_ = false;
+    orderMode_ = false;
+    images_ = {picture};
+    timed_ = seconds > 0;
+    if (timed_) {
+        emoteTimer_.duration = static_cast<float>(seconds);
+        emoteTimer_.remaining = static_cast<float>(seconds);
+    }
+    effect_ = vfx::SFXHandle();
+    pendingState_ = 0;
+    SetState(kStateOpening);
 }
 
-float HSTBubble::GetHeartFraction() const
+void HSTBubble::ShowPayment(bool showCoin, bool removedWithActions)
 {
-    if (heartLength_ <= 0.0f) return 0.0f;
-    return std::clamp(heartSeconds_ / heartLength_, 0.0f, 1.0f);
+    Reset(removedWithActions);
+    paymentMode_ = true;
+    emoteMode_ = false;
+    orderMode_ = false;
+    images_ = {"payment4"};
+    HidePart("bubble_emote");
+    showCoin_ = showCoin;
+    effect_ = vfx::SFXHandle();
+    pendingState_ = 0;
+    SetState(kStateOpening);
 }
 
-void HSTBubble::SetPartVisible(const std::string& part, bool visible)
+std::string HSTBubble::GetAnimationName(int32_t state) const
 {
-    auto it = std::find(hiddenParts_.begin(), hiddenParts_.end(), part);
-    if (visible && it != hiddenParts_.end()) hiddenParts_.erase(it);
-    if (!visible && it == hiddenParts_.end()) hiddenParts_.push_back(part);
-    auto shown = std::find(shownParts_.begin(), shownParts_.end(), part);
-    if (visible && shown == shownParts_.end()) shownParts_.push_back(part);
-    if (!visible && shown != shownParts_.end()) shownParts_.erase(shown);
-}
-
-bool HSTBubble::IsPartShown(const std::string& part) const
-{
-    return std::find(shownParts_.begin(), shownParts_.end(), part) != shownParts_.end();
-}
-
-bool HSTBubble::IsPartVisible(const std::string& part) const
-{
-    return std::find(hiddenParts_.begin(), hiddenParts_.end(), part) == hiddenParts_.end();
+    const char* prefix = nullptr;
+    switch (state) {
+    case kStateOpening: prefix = "bubble_opening_"; break;
+    case kStateActive: prefix = "bubble_active_"; break;
+    case kStateClosing: prefix = "bubble_closing_"; break;
+    default: return std::string();
+    }
+    if (!animationSuffix_.empty()) return prefix + animationSuffix_;
+    if (paymentMode_) return std::string(prefix) + "reward";
+    return prefix + PartName("x%i", static_cast<int32_t>(images_.size()));
 }
 
 void HSTBubble::SetState(int32_t state)
 {
-    state_ = state;
     finished_ = false;
-    if (state == kStateClosing) closeTimer_ = math::Counter(kCloseTime);
+    if (effect_) {
+        // A heart effect holds the bubble in its state; the last state asked for follows it.
+        pendingState_ = state;
+        return;
+    }
+    pendingState_ = 0;
+    state_ = state;
+    const std::string name = GetAnimationName(state);
+    animation_.loop = false;
+    animation_.SetAnimation(name);
+    if (!animation_.HasAnimation()) {
+        LOG_MSG(MSG_BADDATA) << "Can't set bubble animation " << name;
+        finished_ = true;
+    }
+    for (const std::string& hidden : hiddenParts_) {
+        if (auto* part = FindPart(hidden)) part->visible = false;
+    }
+    if (orderMode_) {
+        for (size_t k = 0; k < images_.size(); ++k) {
+            if (auto* part = FindPart(PartName("item%i", static_cast<int32_t>(k + 1)))) part->imageOverride = images_[k];
+        }
+    } else if (emoteMode_) {
+        if (state == kStateActive && !images_.empty()) {
+            if (auto* part = FindPart("bubble_emote")) part->imageOverride = images_.front();
+        }
+    } else if (paymentMode_) {
+        lastHearts_ = -1;
+        if (auto* part = FindPart("item1"); part && !images_.empty()) part->imageOverride = images_.front();
+        if (auto* coin = FindPart("coin1")) coin->visible = showCoin_;
+    }
 }
 
 void HSTBubble::Tick(float frameTime)
 {
-    if (state_ == kStateClosing) {
-        closeTimer_.Tick(frameTime);
-        if (closeTimer_.IsExpired()) finished_ = true;
+    if (animation_.HasAnimation() && !animation_.Update(frameTime)) {
+        if (state_ == kStateOpening) {
+            SetState(kStateActive);
+        } else if (state_ == kStateClosing) {
+            finished_ = true;
+        }
+    }
+    if (emoteMode_ && timed_ && state_ == kStateActive) {
+        emoteTimer_.Tick(frameTime);
+        if (emoteTimer_.remaining < 0.0f) SetState(kStateClosing);
+    }
+    if (effect_ && vfx::VFXSystem::Instance().IsDone(effect_)) {
+        effect_ = vfx::SFXHandle();
+        ApplyPendingState();
+    }
+}
+
+void HSTBubble::Render(const math::Vec2& origin, float zoom)
+{
+    lastOrigin_ = origin;
+    lastZoom_ = zoom;
+    const float inverseZoom = zoom != 0.0f ? 1.0f / zoom : 1.0f;
+    animation_.position = anchor + HSTUtil::ScreenPixels(offset.x, offset.y) * inverseZoom;
+    animation_.scale = math::Vec2(scale, scale);
+    animation_.Render(origin, zoom);
+    if (noHearts_) return;
+    for (int32_t i = 0; i < kHeartParts; ++i) {
+        const auto* part = FindPart(PartName("heart%i", i + 1));
+        if (part && part->visible && part->drawn) {
+            const float* b = part->drawnBounds;
+            heartPositions_[i] = math::Vec2((b[0] + b[2]) * 0.5f, (b[1] + b[3]) * 0.5f);
+        } else {
+            // Hearts not drawn continue the spacing of the first two.
+            heartPositions_[i] = heartPositions_[0] + (heartPositions_[1] - heartPositions_[0]) * static_cast<float>(i);
+        }
+    }
+}
+
+void HSTBubble::SetHearts(int32_t hearts, float secondsLeft)
+{
+    if (noHearts_) return;
+    const int32_t n = hearts;
+    const int32_t j = lastHearts_;
+    bool played = false;
+    for (int32_t i = 0; i < kHeartParts; ++i) {
+        if (auto* part = FindPart(PartName("heart%i", i + 1))) part->visible = i < n;
+        if (played || j == n || j == -1) continue;
+        if (i >= n) {
+            PlayHeartBreak(j - 1);
+            played = true;
+        } else if (i >= j) {
+            PlayAddHeart(n - 1);
+            played = true;
+        }
+    }
+    if (auto* last = FindPart(PartName("heart%i", n))) {
+        if (secondsLeft < kBlinkSeconds) {
+            const float fraction = std::fmod(secondsLeft, kBlinkPeriod) / kBlinkPeriod;
+            // A negative time left (run out) reads as fully faded.
+            const auto alpha = static_cast<num::ColorARGB>(std::clamp(fraction * 255.0f, 0.0f, 255.0f));
+            last->colour = (alpha << 24) | 0x00FFFFFFu;
+        } else {
+            last->colour = kWhite;
+        }
+    }
+    if (paymentMode_ && n != j) {
+        if (auto* item = FindPart("item1")) item->imageOverride = PartName("payment%i", std::max(n, 2) - 1);
+        if (auto* coin = FindPart("coin1")) coin->visible = n > 2 && showCoin_;
+    }
+    lastHearts_ = n;
+}
+
+void HSTBubble::PlayHeartBreak(int32_t index)
+{
+    if (state_ == kStateOpening || index < 0 || index >= kHeartParts) return;
+    effect_ = vfx::VFXSystem::Instance().Play("heartbreak", 1.0f, heartPositions_[index], -1.0f, false);
+}
+
+void HSTBubble::PlayAddHeart(int32_t index)
+{
+    if (state_ == kStateOpening || index < 0 || index >= kHeartParts) return;
+    // The positions of the last drawing; a heart that was hidden then continues the spacing.
+    for (int32_t i = 0; i < kHeartParts; ++i) {
+        const auto* part = FindPart(PartName("heart%i", i + 1));
+        if (part && part->visible && part->drawn) continue;
+        heartPositions_[i] = heartPositions_[0] + (heartPositions_[1] - heartPositions_[0]) * static_cast<float>(i);
+    }
+    for (int32_t k : {index, index + 1}) {
+        if (auto* part = FindPart(PartName("heart%i", k))) part->colour = kWhite;
+    }
+    effect_ = vfx::VFXSystem::Instance().Play("addheart", 1.0f, heartPositions_[index], -1.0f, false);
+}
+
+void HSTBubble::ShowPart(const std::string& part, bool show)
+{
+    if (!show) {
+        hiddenParts_.push_back(part);
         return;
     }
-    if (emoteTimer_.duration > 0.0f) {
-        emoteTimer_.Tick(frameTime);
-        if (emoteTimer_.IsExpired()) SetState(kStateClosing);
+    hiddenParts_.erase(std::remove(hiddenParts_.begin(), hiddenParts_.end(), part), hiddenParts_.end());
+}
+
+bool HSTBubble::HitTest(const math::Vec2& screenPoint)
+{
+    math::Vec2 lo;
+    math::Vec2 hi;
+    animation_.GetDrawnBounds(lo, hi);
+    dd::Manager::GetInstance().AddBox2D(lo, hi, kHitBoxColour);
+    if (!animation_.HasAnimation()) return false;
+    // Only what was drawn last counts: a hidden part keeps the rectangle of an earlier frame.
+    for (const auto& part : animation_.parts) {
+        if (!part->visible || !part->drawn) continue;
+        const float* b = part->drawnBounds;
+        if (screenPoint.x >= b[0] && screenPoint.y >= b[1] && screenPoint.x <= b[2] && screenPoint.y <= b[3])
+            return true;
     }
+    return false;
 }
 
-math::Vec2 HSTBubble::GetPanelSize() const
+void HSTBubble::ApplyPendingState()
 {
-    return BubblePixels(kBubbleWidthPixels, kBubbleHeightPixels) * sizeFactor;
+    if (pendingState_ != 0) SetState(pendingState_);
 }
 
-void HSTBubble::Render(const math::Vec2& drawOffset, float factor)
+math::Vec2 HSTBubble::GetSize() const
 {
-    if (finished_) return;
-    const math::Vec2 size = GetPanelSize() * (zoom * factor);
-    const math::Vec2 centre = position + BubblePixels(offset.x, offset.y) + drawOffset;
-    const math::Vec2 corner = centre - math::Vec2(size.x * 0.5f, size.y);
-    DrawRoundedPanel(corner, size, kBubblePanelColour);
-    HSTGameUI* hud = level_ ? level_->GetGameUI() : nullptr;
-    FontManager& fonts = FontManager::GetInstance();
-    const math::Vec2 middle = corner + size * 0.5f;
-    bool drawn = false;
-    if (hud && !sprites_.empty()) {
-        // One square cell per item across the panel's inner width.
-        const float cell = std::min(size.y * 0.8f * gfx::GetHeightOverWidth(),
-                                    size.x * 0.8f / static_cast<float>(sprites_.size()));
-        const math::Vec2 icon(cell, cell * gfx::GetWidthOverHeight());
-        float x = middle.x - cell * 0.5f * static_cast<float>(sprites_.size() - 1);
-        drawn = true;
-        for (size_t i = 0; i < sprites_.size(); ++i, x += cell) {
-            drawn = hud->DrawIcon(sprites_[i], {x, middle.y}, icon) && drawn;
-            const std::string coin = "coin" + std::to_string(i + 1);
-            if (IsPartShown(coin)) hud->DrawIcon(coin, {x + cell * 0.35f, middle.y - icon.y * 0.35f}, icon * 0.4f);
-        }
-    } else if (hud && payment_ >= 0) {
-        const math::Vec2 icon = math::Vec2(size.y * 0.6f * gfx::GetHeightOverWidth(), size.y * 0.6f);
-        hud->DrawIcon("coin1", {corner.x + size.x * 0.25f, middle.y}, icon);
-        fonts.PrintfCenteredColor({corner.x + size.x * 0.6f, middle.y}, kBubbleTextColour, "+%d", payment_);
-        drawn = true;
-    } else if (hud && !emote_.empty()) {
-        const math::Vec2 icon = math::Vec2(size.y * 0.8f * gfx::GetHeightOverWidth(), size.y * 0.8f);
-        drawn = hud->DrawIcon(emote_.rfind("emote_", 0) == 0 ? emote_ : "emote_" + emote_, middle, icon);
-    }
-    if (!drawn) fonts.PrintfCenteredColor(middle, kBubbleTextColour, "%s", text_.c_str());
-    if (hearts_ > 0) RenderHearts(corner, size);
-}
-
-void HSTBubble::RenderHearts(const math::Vec2& corner, const math::Vec2& size) const
-{
-    Graphics* graphics = Graphics::GetInstance();
-    if (!graphics) return;
-    // Small discs under the panel, the last one shrinking with its heart's timer.
-    const int32_t count = std::min(hearts_, 10);
-    const float radius = size.y * 0.09f * gfx::GetHeightOverWidth();
-    const float step = radius * 2.6f;
-    const float y = corner.y + size.y + radius * 1.5f * gfx::GetWidthOverHeight();
-    float x = corner.x + size.x * 0.5f - step * 0.5f * static_cast<float>(count - 1);
-    Vertex2D* vertices = gfx::GetScratchVertices();
-    int vertexCount = 0;
-    for (int32_t i = 0; i < count; ++i, x += step) {
-        const float r = i == count - 1 ? radius * std::max(GetHeartFraction(), 0.25f) : radius;
-        vertexCount += gfx::BuildDisc({x, y}, r, kBubbleHeartColour, kBubbleHeartColour, {0.0f, 0.0f}, {1.0f, 1.0f},
-                                      vertices + vertexCount);
-    }
-    graphics->SetTexture(0, nullptr);
-    graphics->DrawVertex2D(vertices, static_cast<uint32_t>(vertexCount), gfx::PRIM_TRIANGLELIST);
-}
-
-bool HSTBubble::ContainsPoint(const math::Vec2& screenPoint) const
-{
-    if (finished_) return false;
-    const math::Vec2 size = GetPanelSize() * zoom;
-    const math::Vec2 centre = position + BubblePixels(offset.x, offset.y);
-    return screenPoint.x >= centre.x - size.x * 0.5f && screenPoint.x <= centre.x + size.x * 0.5f &&
-           screenPoint.y >= centre.y - size.y && screenPoint.y <= centre.y;
+    math::Vec2 lo;
+    math::Vec2 hi;
+    animation_.GetDrawnBounds(lo, hi);
+    // Nothing drawn leaves the corners crossed.
+    if (hi.x < lo.x || hi.y < lo.y) return math::Vec2(0.0f, 0.0f);
+    return hi - lo;
 }
 
 } // namespace hst

@@ -1,92 +1,116 @@
-// What an actor shows over its head: the order bubble, the speech window and floating texts.
-// The order bubble is a plain panel for now; the level interface draws it in its own style.
+// The bubble over a customer, an actor or a prop: an order with up to four item pictures, a
+// payment, or an emote, with up to five patience hearts under it. A vertex animation whose named
+// parts ("bubble", "bubble_emote", "item1".."item4", "coin1".."coin4", "heart1".."heart5") take
+// the pictures; a part the animation lacks is skipped.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/hashed_name.h"
 #include "core/math_easing.h"
 #include "core/math_vector.h"
 #include "hst/hst_dialog_bubble.h"
 #include "hst/hst_floater.h"
+#include "scene/bones/vanim_instance.h"
+#include "scene/vfx/vfx_system.h"
 
 namespace hst {
 
-class HSTActor;
 class HSTLevel;
 
 class HSTBubble {
 public:
-    static constexpr int32_t kStateOpen = 0;
+    static constexpr int32_t kStateNone = 0;
+    static constexpr int32_t kStateOpening = 1;
+    static constexpr int32_t kStateActive = 2;
     static constexpr int32_t kStateClosing = 3;
-    // Seconds a closing bubble stays before it is finished.
-    static constexpr float kCloseTime = 0.25f;
+    static constexpr int32_t kItemParts = 4;
+    static constexpr int32_t kCoinParts = 4;
+    static constexpr int32_t kHeartParts = 5;
+    // The last heart blinks while fewer seconds than this are left in it.
+    static constexpr float kBlinkSeconds = 5.0f;
+    static constexpr float kBlinkPeriod = 0.3f;
 
     explicit HSTBubble(HSTLevel* level) : level_(level) {}
-    virtual ~HSTBubble() = default;
+    virtual ~HSTBubble();
     HSTBubble(const HSTBubble&) = delete;
     HSTBubble& operator=(const HSTBubble&) = delete;
 
-    // An order: one sprite name per item.
-    virtual void ShowItems(const std::vector<std::string>& sprites, int32_t mode, const std::string& text);
-    virtual void ShowPayment(int32_t bonus, int32_t mode);
-    // An emote; a timeout above 0 closes the bubble after that many seconds.
-    virtual void ShowEmote(const std::string& emote, float timeout, bool withoutHearts, bool flag);
-    virtual void SetPatience(int32_t hearts, float secondsLeft);
-    virtual void SetPartVisible(const std::string& part, bool visible);
+    // An order: one picture per item; a non-empty suffix replaces the "x<count>" of the
+    // animation names.
+    virtual void ShowOrder(const std::vector<std::string>& images, bool removedWithActions, const std::string& suffix);
+    // An emote picture; seconds above 0 close the bubble that long after it opened.
+    virtual void ShowEmote(const std::string& picture, int32_t seconds, bool noHearts, bool removedWithActions);
+    virtual void ShowPayment(bool showCoin, bool removedWithActions);
+    // Hearts 0 to 5 and the seconds left in the current one; plays an effect on a change.
+    virtual void SetHearts(int32_t hearts, float secondsLeft);
+    // Edits the hidden-part list; it takes effect at the next SetState.
+    virtual void ShowPart(const std::string& part, bool show);
     virtual void SetState(int32_t state);
     virtual void Tick(float frameTime);
-    // A rounded panel at its position, grown by factor, with the order's pictures (the liked
-    // items' coins over them), the payment's coin or the emote's picture, where the level's HUD
-    // has them, else the text; the hearts and the current heart's timer below.
-    virtual void Render(const math::Vec2& offset, float factor);
-    // Closed and ready to be deleted.
-    virtual bool IsFinished() const { return finished_; }
-    // A screen point on the bubble.
-    virtual bool ContainsPoint(const math::Vec2& screenPoint) const;
-    // Whether clearing its actor's queue takes the bubble away.
-    virtual bool RemoveOnHalt() const { return true; }
+    // Draws at anchor + offset and lays out the hearts.
+    virtual void Render(const math::Vec2& origin, float zoom);
+    virtual bool IsRemovedWithActions() const { return removedWithActions_; }
+    // A visible part lies under the screen point.
+    virtual bool HitTest(const math::Vec2& screenPoint);
+    virtual void ApplyPendingState();
+    virtual void PlayHeartBreak(int32_t index);
+    virtual void PlayAddHeart(int32_t index);
 
+    // The size of what the last Render drew.
+    math::Vec2 GetSize() const;
+    // Closed, or its animation could not be set: the owner deletes it.
+    bool IsFinished() const { return finished_; }
     int32_t GetState() const { return state_; }
-    // What the panel says: the items, the payment or the emote.
-    const std::string& GetText() const { return text_; }
-    int32_t GetHearts() const { return hearts_; }
-    // The order's item pictures; empty unless the bubble shows an order.
-    const std::vector<std::string>& GetItemSprites() const { return sprites_; }
-    // What is left of the current heart, 0 to 1: the seconds left over those it started with.
-    float GetHeartFraction() const;
-    bool IsPartVisible(const std::string& part) const;
-    // Parts are drawn only once shown ("coin1" .. over the items the group likes).
-    bool IsPartShown(const std::string& part) const;
-    // The panel's size at zoom 1, in screen units.
-    math::Vec2 GetPanelSize() const;
+    int32_t GetPendingState() const { return pendingState_; }
+    int32_t GetLastHearts() const { return lastHearts_; }
+    bool HasNoHearts() const { return noHearts_; }
+    bool IsEmoteMode() const { return emoteMode_; }
+    bool IsPaymentMode() const { return paymentMode_; }
+    bool IsOrderMode() const { return orderMode_; }
+    bool GetShowCoin() const { return showCoin_; }
+    const std::vector<std::string>& GetImages() const { return images_; }
+    const std::vector<std::string>& GetHiddenParts() const { return hiddenParts_; }
+    const bones::VAnimInstance& GetAnimation() const { return animation_; }
+    const math::Vec2& GetHeartPosition(int32_t index) const { return heartPositions_[static_cast<size_t>(index)]; }
+    vfx::SFXHandle GetEffect() const { return effect_; }
+    // The animation a state plays with the current images and mode; empty outside 1 to 3.
+    std::string GetAnimationName(int32_t state) const;
 
-    math::Vec2 position;
-    float zoom = 1.0f;
-    // Written by the "alert" action.
-    float sizeFactor = 1.0f;
-    math::Vec2 offset;  // in pixels of the screen, like the props' bubble offsets
+    // Screen position of the bubble, written by the owner every frame before Tick.
+    math::Vec2 anchor{0.0f, 0.0f};
+    float scale = 0.9f;
+    // Extra displacement in screen pixels (the props' bubble offsets are pixels).
+    math::Vec2 offset{0.0f, 0.0f};
 
 protected:
-    void RenderHearts(const math::Vec2& corner, const math::Vec2& size) const;
+    bones::VAnimInstance::PartData* FindPart(const std::string& name) const;
+    void HidePart(const std::string& name);
+    // Common start of the three Show operations.
+    void Reset(bool removedWithActions);
 
-    HSTLevel* level_;
-    int32_t state_ = kStateOpen;
-    std::string text_;
-    int32_t hearts_ = 0;
-    float heartSeconds_ = 0.0f;
-    std::vector<std::string> hiddenParts_;
-    std::vector<std::string> shownParts_;
-    std::vector<std::string> sprites_;
-    // The payment's bonus, or -1 while the bubble shows none.
-    int32_t payment_ = -1;
-    std::string emote_;
-    float heartLength_ = 0.0f;
-    math::Counter closeTimer_;
-    math::Counter emoteTimer_;
+    bool removedWithActions_ = true;
+    int32_t state_ = kStateNone;
     bool finished_ = false;
+    bones::VAnimInstance animation_;
+    std::vector<std::string> images_;
+    math::Vec2 heartPositions_[kHeartParts] = {};
+    int32_t lastHearts_ = -1;
+    std::vector<std::string> hiddenParts_;
+    bool emoteMode_ = false;
+    bool paymentMode_ = false;
+    bool orderMode_ = false;
+    bool showCoin_ = false;
+    HSTLevel* level_;
+    math::Vec2 lastOrigin_{0.0f, 0.0f};
+    float lastZoom_ = 1.0f;
+    std::string animationSuffix_;
+    math::Counter emoteTimer_;
+    bool timed_ = false;
+    bool noHearts_ = false;
+    vfx::SFXHandle effect_;
+    int32_t pendingState_ = 0;
 };
 
 } // namespace hst

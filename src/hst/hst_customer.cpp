@@ -276,8 +276,12 @@ void HSTCustomerGroup::Tick(float frameTime)
 {
     stateTime_ += frameTime;
     if (bubble_) {
+        math::Vec2 anchor;
+        GetBubbleAnchor(anchor, false);
+        bubble_->anchor = (anchor - level_->GetCameraOffset()) * level_->GetZoom();
+        bubble_->scale = level_->GetZoom();
         bubble_->Tick(frameTime);
-        bubble_->SetPatience(GetPatienceHearts(), GetHeartTimeLeft());
+        bubble_->SetHearts(GetPatienceHearts(), GetHeartTimeLeft());
         if (bubble_->IsFinished()) SetBubble(nullptr);
     }
     SyncState();
@@ -380,8 +384,8 @@ void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName& state)
     } else if (state == constants::kGroupWaitingToPay) {
         SetBubble(HSTConfig::Instance().CreateBubble(level_));
         if (bubble_) {
-            bubble_->ShowPayment(preferredCount_ > 0 ? 1 : 0, 1);
-            bubble_->SetPatience(GetPatienceHearts(), GetHeartTimeLeft());
+            bubble_->ShowPayment(preferredCount_ > 0, true);
+            bubble_->SetHearts(GetPatienceHearts(), GetHeartTimeLeft());
         }
     } else if (state == constants::kGroupWorking) {
         if (table) table->AttachItem(nullptr);
@@ -533,7 +537,7 @@ void HSTCustomerGroup::AddPatience(int32_t hearts)
                                : static_cast<float>(hearts) * kGroupHeartFraction + base;
     wanted = std::clamp(wanted, 0.0f, 1.0f);
     patience_.remaining = info_.WaitCycle * wanted;
-    if (bubble_) bubble_->SetPatience(GetPatienceHearts(), GetHeartTimeLeft());
+    if (bubble_) bubble_->SetHearts(GetPatienceHearts(), GetHeartTimeLeft());
 }
 
 bool HSTCustomerGroup::IsPatienceLow() const
@@ -584,7 +588,7 @@ void HSTCustomerGroup::CloseBubble()
 
 bool HSTCustomerGroup::BubbleContainsPoint(const math::Vec2& screenPoint) const
 {
-    return bubble_ && bubble_->ContainsPoint(screenPoint);
+    return bubble_ && bubble_->HitTest(screenPoint);
 }
 
 } // namespace hst

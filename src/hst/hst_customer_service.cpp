@@ -242,7 +242,7 @@ void HSTCustomerGroup::UpdateOrderBubble()
         orderShown_ = true;
         for (size_t i = 0; i < needs_.size(); ++i) {
             const bool liked = info_.Likes.ContainsHash(num::HashedName(needs_[i]).GetHash());
-            bubble_->SetPartVisible("coin" + std::to_string(i + 1), liked);
+            bubble_->ShowPart("coin" + std::to_string(i + 1), liked);
         }
     }
     // The level shows no sequence hints yet.
@@ -252,7 +252,7 @@ void HSTCustomerGroup::CreateOrderBubble(const std::vector<std::string>& sprites
 {
     SetBubble(nullptr);
     bubble_ = HSTConfig::Instance().CreateBubble(level_);
-    if (bubble_) bubble_->ShowItems(sprites, 1, std::string());
+    if (bubble_) bubble_->ShowOrder(sprites, true, std::string());
 }
 
 void HSTCustomerGroup::SetOrderBubble(HSTBubble* bubble, bool keepOld)
@@ -272,8 +272,8 @@ void HSTCustomerGroup::RenderBubble(const math::Vec2& cameraOffset, float zoom)
     // otherwise show the bubble away from its party, as the actor's own bubble is placed.
     math::Vec2 anchor;
     GetBubbleAnchor(anchor, false);
-    bubble_->position = (anchor - cameraOffset) * zoom;
-    bubble_->zoom = zoom;
+    bubble_->anchor = (anchor - cameraOffset) * zoom;
+    bubble_->scale = zoom;
     bubble_->Render(math::Vec2(0.0f, 0.0f), 1.0f);
 }
 

@@ -378,10 +378,10 @@ bool HSTPropAlert::OnStart()
     const float y = names.size() > 1 ? num::ParseFloatC(names[1]) : 0.0f;
     HSTBubble* bubble = HSTConfig::Instance().CreateBubble(prop_->GetLevel());
     if (!bubble) return true;
-    bubble->ShowEmote(kAlertEmote, -1.0f, true, true);
+    bubble->ShowEmote(kAlertEmote, -1, true, true);
     const HSTPropInfo* info = prop_->GetInfo();
     bubble->offset = math::Vec2((info ? info->BubbleOffsetX : 0.0f) + x, (info ? info->BubbleOffsetY : 0.0f) + y);
-    bubble->sizeFactor = kAlertScale;
+    bubble->scale = kAlertScale;
     prop_->SetBubble(bubble);
     return true;
 }

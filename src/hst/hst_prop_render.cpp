@@ -206,8 +206,7 @@ void HSTProp::Render(const math::Vec2& cameraOffset, float zoom)
         math::Vec2 anchor((top.x + bottom.x) * 0.5f, top.y);
         anchor = anchor / zoom + cameraOffset;
         if (PropTableSeatInFront(*this)) anchor.y -= kPropTableBubbleRaise;
-        bubble_->position = (anchor - cameraOffset) * zoom;
-        bubble_->zoom = zoom;
+        bubble_->anchor = (anchor - cameraOffset) * zoom;
         bubble_->Render(math::Vec2(0.0f, 0.0f), 1.0f);
     }
     for (HSTObj* member : renderGroupMembers_) member->Render(cameraOffset, zoom);
@@ -368,7 +367,7 @@ bool HSTProp::ContainsPoint(const math::Vec2& point) const
         }
         if (hit) return true;
     }
-    if (bubble_ && bubble_->ContainsPoint(screen)) return true;
+    if (bubble_ && bubble_->HitTest(screen)) return true;
     return hasAnim ? false : HSTObj::ContainsPoint(point);
 }
 

@@ -1,6 +1,7 @@
 // Movement actions: the targets of the nine go keywords and their refusals, walking in fixed
 // slices whatever the frame rate, access sides, queue places, the seat rule, footsteps and
 // tile logics.
+#include "hst_bubble_fixture.h"
 #include "hst_script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -410,6 +411,7 @@ TEST_F(HSTGoTest, CashierChoosesTheLeastBusyQueueAndSwitches)
 
 TEST_F(HSTGoTest, CashierWaitsWithABubbleWhileEveryLineIsFull)
 {
+    const hsttest::BubbleAnimations animations;
     HSTWP* spot = QueueSpot(0);
     std::vector<hst::HSTActor*> waiting;
     for (int32_t i = 0; i < 4; ++i) {
@@ -423,8 +425,9 @@ TEST_F(HSTGoTest, CashierWaitsWithABubbleWhileEveryLineIsFull)
     EXPECT_FALSE(go->CanMove());
     EXPECT_EQ(GoTileOf(cust), std::make_pair(6, 6));
     ASSERT_NE(cust->GetOrderBubble(), nullptr);
-    EXPECT_NE(cust->GetOrderBubble()->GetText().find("env1_icon_cash_register"), std::string::npos)
-        << cust->GetOrderBubble()->GetText();
+    const std::vector<std::string>& images = cust->GetOrderBubble()->GetImages();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_NE(images[0].find("env1_icon_cash_register"), std::string::npos) << images[0];
     EXPECT_EQ(group->GetState().GetName(), "WAITING_IN_QUEUE");
 
     // A place frees up: the bubble goes and the walk begins.

@@ -12,6 +12,7 @@
 #include "core/str_man.h"
 #include "hst/hst_action_present.h"
 #include "hst/hst_bubble.h"
+#include "hst_bubble_fixture.h"
 #include "hst_script_fixture.h"
 #include "hst_sound_fixture.h"
 #include "hst_text_fixture.h"
@@ -21,6 +22,7 @@ namespace {
 
 using hsttest::HSTScriptTest;
 using hsttest::ScriptRow;
+using hsttest::ShownHearts;
 
 // An effect that runs until it is stopped.
 class PresentTestPart : public vfx::SFXType {
@@ -107,6 +109,8 @@ public:
         for (const num::HashedName& fx : prop->GetPlayingFX()) text += (text.empty() ? "" : " ") + fx.GetName();
         return text;
     }
+    // The bubbles play their animations.
+    hsttest::BubbleAnimations bubbleAnimations_;
 };
 
 // ---- The table -----------------------------------------------------------------------------
@@ -118,9 +122,9 @@ TEST_F(HSTPresentTest, ScriptRows)
         return [text, state](HSTScriptTest& t) {
             const hst::HSTBubble* b = t.bob->GetOrderBubble();
             ASSERT_NE(b, nullptr);
-            EXPECT_EQ(b->GetText(), text);
+            EXPECT_EQ(b->GetImages(), std::vector<std::string>{text});
             EXPECT_EQ(b->GetState(), state);
-            EXPECT_EQ(b->GetHearts(), 0);
+            EXPECT_EQ(ShownHearts(*b), 0);
         };
     };
     const auto noBubble = [](HSTScriptTest& t) { EXPECT_EQ(t.bob->GetOrderBubble(), nullptr); };
@@ -155,21 +159,23 @@ TEST_F(HSTPresentTest, ScriptRows)
         {"glow[2]", 1.9f, "", glowing(true)},
         {"glow[2]", 2.1f, "", glowing(false)},
         // Emotes on an actor without a group: its own bubble, no hearts, closed by the timeout.
-        {"emote[smile, 4]", 3.9f, "", bubble("smile", hst::HSTBubble::kStateOpen)},
-        {"emote[smile, 4]", 4.1f, "", bubble("smile", hst::HSTBubble::kStateClosing)},
-        {"emote[smile, 4]", 4.5f, "", noBubble},
-        {"emote[smile]", 10.0f, "", bubble("smile", hst::HSTBubble::kStateOpen)},
-        {"emote_noheart[frown]", 0.1f, "", bubble("frown", hst::HSTBubble::kStateOpen)},
+        // The timeout runs from the end of the opening animation (0.5 s here).
+        {"emote[smile, 4]", 4.4f, "", bubble("smile", hst::HSTBubble::kStateActive)},
+        {"emote[smile, 4]", 4.65f, "", bubble("smile", hst::HSTBubble::kStateClosing)},
+        {"emote[smile, 4]", 5.3f, "", noBubble},
+        {"emote[smile]", 10.0f, "", bubble("smile", hst::HSTBubble::kStateActive)},
+        {"emote_noheart[frown]", 0.1f, "", bubble("frown", hst::HSTBubble::kStateOpening)},
         {"emote[smile, 4], emote_end", 0.1f, "", bubble("smile", hst::HSTBubble::kStateClosing)},
-        {"emote[smile, 4], emote_end", 0.4f, "", noBubble},
+        {"emote[smile, 4], emote_end", 0.65f, "", noBubble},
         {"emote_end", 0.1f, "", noBubble},
         // Alerts on the actor.
         {"alert[10, -5]", 0.1f, "",
          [](HSTScriptTest& t) {
              const hst::HSTBubble* b = t.bob->GetOrderBubble();
              ASSERT_NE(b, nullptr);
-             EXPECT_EQ(b->GetText(), "emote_prompt");
-             EXPECT_FLOAT_EQ(b->sizeFactor, 0.7f);
+             EXPECT_EQ(b->GetImages(), std::vector<std::string>{"emote_prompt"});
+             EXPECT_TRUE(b->HasNoHearts());
+             EXPECT_FLOAT_EQ(b->scale, 0.7f);
              EXPECT_FLOAT_EQ(b->offset.x, 10.0f);
              EXPECT_FLOAT_EQ(b->offset.y, -5.0f);
          }},
@@ -234,21 +240,22 @@ TEST_F(HSTPresentTest, EmotesOfACustomerGoToTheGroupWithOrWithoutHearts)
     RunOn(cust, "emote[smile]", nullptr);
     ASSERT_NE(group->GetBubble(), nullptr);
     EXPECT_EQ(cust->GetOrderBubble(), nullptr);
-    EXPECT_EQ(group->GetBubble()->GetText(), "smile");
-    EXPECT_EQ(group->GetBubble()->GetHearts(), 5);
+    EXPECT_EQ(group->GetBubble()->GetImages(), std::vector<std::string>{"smile"});
+    EXPECT_EQ(group->GetBubble()->GetLastHearts(), 5);
 
     // The no-heart emote replaces the group's bubble and shows none, even at full patience.
     RunOn(cust, "emote_noheart[smile]", nullptr);
     ASSERT_NE(group->GetBubble(), nullptr);
-    EXPECT_EQ(group->GetBubble()->GetHearts(), 0);
-    EXPECT_EQ(group->GetBubble()->GetState(), hst::HSTBubble::kStateOpen);
+    EXPECT_TRUE(group->GetBubble()->HasNoHearts());
+    EXPECT_EQ(ShownHearts(*group->GetBubble()), 0);
+    EXPECT_EQ(group->GetBubble()->GetState(), hst::HSTBubble::kStateOpening);
 
     // emote_end on a member closes the group's bubble, not the member's own.
     auto* own = new hst::HSTBubble(level.get());
     cara->ReplaceBubble(own);
     RunOn(cara, "emote_end", nullptr);
     EXPECT_EQ(group->GetBubble()->GetState(), hst::HSTBubble::kStateClosing);
-    EXPECT_EQ(own->GetState(), hst::HSTBubble::kStateOpen);
+    EXPECT_EQ(own->GetState(), hst::HSTBubble::kStateNone);
     EXPECT_TRUE(NoComplaints()) << Log();
 }
 
@@ -298,8 +305,8 @@ TEST_F(HSTPresentTest, PropAlertsGoToThePropAtItsBubbleOffset)
     RunOn(bob, "prop_alert[10, -5]", lamp);
     const hst::HSTBubble* b = lamp->GetBubble();
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->GetText(), "emote_prompt");
-    EXPECT_FLOAT_EQ(b->sizeFactor, 0.7f);
+    EXPECT_EQ(b->GetImages(), std::vector<std::string>{"emote_prompt"});
+    EXPECT_FLOAT_EQ(b->scale, 0.7f);
     EXPECT_FLOAT_EQ(b->offset.x, 13.0f);
     EXPECT_FLOAT_EQ(b->offset.y, -1.0f);
     EXPECT_EQ(bob->GetOrderBubble(), nullptr);

@@ -73,7 +73,7 @@ public:
     {
         ActionTrace().push_back("bubble " + DrawForm(offset) + " x" + std::to_string(factor));
     }
-    bool ContainsPoint(const math::Vec2& screenPoint) const override
+    bool HitTest(const math::Vec2& screenPoint) override
     {
         ActionTrace().push_back("bubble asked " + DrawForm(screenPoint));
         return answer;

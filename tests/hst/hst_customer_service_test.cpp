@@ -95,7 +95,7 @@ TEST_F(HSTCustomerServiceTest, DeliveriesMatchNeedsFromTheBackOneSlotEach)
         if (!c.needsAfter.empty()) {
             EXPECT_EQ(couple->GetServed(), c.servedAfter);
             ASSERT_NE(couple->GetBubble(), nullptr);
-            EXPECT_EQ(couple->GetBubble()->GetText(), "item_cake item_bread");
+            EXPECT_EQ(couple->GetBubble()->GetImages(), (std::vector<std::string>{"item_cake", "item_bread"}));
             EXPECT_EQ(Controller().GetScore(), 0);
             continue;
         }

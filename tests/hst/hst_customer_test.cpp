@@ -318,7 +318,7 @@ TEST_F(HSTCustomerGroupTest, AddPatienceFromTwoPointThreeHeartsAndNearEmpty)
         SetLeft(group, c.hearts / 5.0f);
         group.AddPatience(c.add);
         EXPECT_NEAR(group.GetPatience().remaining / 2.0f, c.after, 1e-4f) << c.hearts << " " << c.add;
-        EXPECT_EQ(group.GetBubble()->GetHearts(), group.GetPatienceHearts());
+        EXPECT_EQ(group.GetBubble()->GetLastHearts(), group.GetPatienceHearts());
     }
 }
 
@@ -378,9 +378,12 @@ TEST_F(HSTCustomerGroupTest, AgreedStatesBringTheirReactions)
     agree("WAITING");
     EXPECT_EQ(corner->GetAttachedItem(), napkin);
     ASSERT_NE(group.GetBubble(), nullptr);
-    EXPECT_EQ(group.GetBubble()->GetText(), "item_cake item_bread");
-    EXPECT_TRUE(group.GetBubble()->IsPartVisible("coin1"));
-    EXPECT_FALSE(group.GetBubble()->IsPartVisible("coin2"));
+    EXPECT_TRUE(group.GetBubble()->IsOrderMode());
+    EXPECT_EQ(group.GetBubble()->GetImages(), (std::vector<std::string>{"item_cake", "item_bread"}));
+    // Only the liked item keeps its coin.
+    const std::vector<std::string>& hidden = group.GetBubble()->GetHiddenParts();
+    EXPECT_EQ(std::count(hidden.begin(), hidden.end(), "coin1"), 0);
+    EXPECT_EQ(std::count(hidden.begin(), hidden.end(), "coin2"), 1);
     EXPECT_FLOAT_EQ(group.GetOrderStartTime(), level->GetNow());
     EXPECT_TRUE(group.CanBeServed());
 
@@ -391,7 +394,8 @@ TEST_F(HSTCustomerGroupTest, AgreedStatesBringTheirReactions)
     group.SetPreferredCount(1);
     agree("WAITING_TO_PAY");
     ASSERT_NE(group.GetBubble(), nullptr);
-    EXPECT_EQ(group.GetBubble()->GetText(), "$ +1");
+    EXPECT_TRUE(group.GetBubble()->IsPaymentMode());
+    EXPECT_TRUE(group.GetBubble()->GetShowCoin());
 
     // The leader stops waiting at the register once the group has paid.
     hst::HSTActor* leader = group.GetLeader();
@@ -567,9 +571,9 @@ TEST_F(HSTCustomerGroupTest, TheOrderBubbleFollowsTheCameraOfTheLevel)
     for (const auto& camera : cameras) {
         group.RenderBubble(camera.offset, camera.zoom);
         const math::Vec2 expected = (anchor - camera.offset) * camera.zoom;
-        EXPECT_FLOAT_EQ(group.GetBubble()->position.x, expected.x) << camera.zoom;
-        EXPECT_FLOAT_EQ(group.GetBubble()->position.y, expected.y) << camera.zoom;
-        EXPECT_EQ(group.GetBubble()->zoom, camera.zoom);
+        EXPECT_FLOAT_EQ(group.GetBubble()->anchor.x, expected.x) << camera.zoom;
+        EXPECT_FLOAT_EQ(group.GetBubble()->anchor.y, expected.y) << camera.zoom;
+        EXPECT_EQ(group.GetBubble()->scale, camera.zoom);
     }
 }
 } // namespace

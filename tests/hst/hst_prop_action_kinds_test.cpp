@@ -9,6 +9,7 @@
 #include "hst/hst_level.h"
 #include "hst/hst_mini_timer.h"
 #include "hst/hst_prop_action_kinds.h"
+#include "hst_bubble_fixture.h"
 #include "hst_pose_fixture.h"
 #include "hst_prop_script_fixture.h"
 #include "hst_sound_fixture.h"
@@ -53,8 +54,10 @@ public:
         hst::HSTPropData::Instance().Load();
         WriteData(hst::HSTPropStateData::kFile, kKindStates);
         hst::HSTPropStateData::Instance().Load();
-        bones::VAnimFile* file =
-            vanimtest::PackInMemory({MakeQuadPose("basin", {{"bowl", 0.0f}, {"itemplacementx1", 20.0f}})});
+        // The prop's look and the alert bubble's animations.
+        std::vector<bones::VAnimData*> animations = hsttest::MakeBubbleAnimations();
+        animations.push_back(MakeQuadPose("basin", {{"bowl", 0.0f}, {"itemplacementx1", 20.0f}}));
+        bones::VAnimFile* file = vanimtest::PackInMemory(animations);
         ASSERT_NE(file, nullptr);
         vanims_.AddFile(file);
         bones::VAnimCache::Install(&vanims_);
@@ -221,10 +224,12 @@ TEST_F(HSTPropKindsTest, ImmediateKindsChangeTheWorldAndGateTheirSet)
         {"alert[1, 2]", 2, {}, [](T& t) {
              const hst::HSTBubble* bubble = t.basin->GetBubble();
              ASSERT_NE(bubble, nullptr);
-             EXPECT_EQ(bubble->GetText(), "emote_prompt");
+             EXPECT_EQ(bubble->GetImages(), std::vector<std::string>{"emote_prompt"});
+             EXPECT_TRUE(bubble->IsEmoteMode());
+             EXPECT_TRUE(bubble->HasNoHearts());
              EXPECT_FLOAT_EQ(bubble->offset.x, 4.0f);
              EXPECT_FLOAT_EQ(bubble->offset.y, 2.0f);
-             EXPECT_FLOAT_EQ(bubble->sizeFactor, 0.7f);
+             EXPECT_FLOAT_EQ(bubble->scale, 0.7f);
          }},
         {"alert, stop_alert", 4, {}, [](T& t) { EXPECT_EQ(t.basin->GetBubble(), nullptr); }},
         // The effect system has neither effect: each call reaches the prop, which says so.

@@ -359,14 +359,14 @@ TEST_F(HSTPropRenderTest, TableBubbleRisesOnlyWhileItsOneSeatInFrontIsTaken)
         tables.seats = {c.seat};
         sitter.SetTile(3, c.sitterY);
         desk->Render({0.0f, 0.0f}, 1.0f);
-        EXPECT_FLOAT_EQ(desk->GetBubble()->position.x, (lo.x + hi.x) * 0.5f) << c.what;
-        EXPECT_NEAR(desk->GetBubble()->position.y, lo.y - c.raise, 1e-5f) << c.what;
+        EXPECT_FLOAT_EQ(desk->GetBubble()->anchor.x, (lo.x + hi.x) * 0.5f) << c.what;
+        EXPECT_NEAR(desk->GetBubble()->anchor.y, lo.y - c.raise, 1e-5f) << c.what;
     }
     // Two seats: no raise.
     tables.seats = {stool, behind};
     sitter.SetTile(3, 5);
     desk->Render({0.0f, 0.0f}, 1.0f);
-    EXPECT_NEAR(desk->GetBubble()->position.y, lo.y, 1e-5f);
+    EXPECT_NEAR(desk->GetBubble()->anchor.y, lo.y, 1e-5f);
     group->SetTableGroup(nullptr);
 }
 
