@@ -289,7 +289,9 @@ TEST_F(HSTFoldoutMenuTest, TheOptionsMenuHasItsPagesAndNoLevel)
     EXPECT_FALSE(options->PausesLevel());
     EXPECT_TRUE(options->FitsBackPanel());
     options->Show();
-    ASSERT_NE(options->GetPanel(), nullptr);
+    // Without a level the manager shows the panel with its next requests.
+    Popups().ProcessRequests();
+    ASSERT_TRUE(options->IsOpen());
     EXPECT_EQ(Text("slideoutmenu_main", "exit_label"), "exit_txt");
     EXPECT_NE(hst::HSTFoldoutMenu::GetSubpanel(Widget("slideoutmenu_main", "settings_holder")), nullptr);
     EXPECT_NE(hst::HSTFoldoutMenu::GetSubpanel(Widget("slideoutmenu_main", "ourstories_holder")), nullptr);
