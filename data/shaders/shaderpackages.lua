@@ -12,9 +12,6 @@ ShaderPackages = {
 		[1] = { fragment = "blur_h", radius = 1.0 },
 		[2] = { fragment = "blur_v", radius = 1.0 },
 	},
-	variable_alpha = {
-		[1] = { fragment = "variable_alpha", alpha_mul = 1.0 },
-	},
 	solid_color = {
 		[1] = { fragment = "solid_color", solid_color = { 1, 1, 1, 1 } },
 	},

@@ -554,10 +554,6 @@ void ZELApp::SetupMenuWidgets()
     if (ui::UIWidget* button = panel->FindChild(kAchievementsButton); button && achievements) {
         button->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, achievements, &ZELApp::OnAchievementsButton);
     }
-    // The options button slides the options menu in, in the place of the standard settings.
-    if (auto* zelMenu = dynamic_cast<ZELMenuState*>(menu); zelMenu && panel->FindChild(kOptionsButton)) {
-        menu->SetWidgetEvent(kOptionsButton, ui::UIWidget::EVENT_LMB_RELEASE, {zelMenu, &ZELMenuState::OpenOptionsMenu});
-    }
     // Without the settings the button keeps its panel script (the next language).
     if (auto* settings = dynamic_cast<gameflow::GameSettings*>(GetSettings())) {
         if (panel->FindChild(kLanguageButton)) {

@@ -57,8 +57,6 @@ public:
     static constexpr const char* kPlayButton = "Play";
     static constexpr const char* kPlayTransition = "fade";
     static constexpr const char* kCreditsButton = "Credits";
-    // The main menu's settings button opens the options menu.
-    static constexpr const char* kOptionsButton = "SETTINGS";
     static constexpr const char* kCreditsTransition = "swirl";
     // The menu's button of the language screen (a settings screen, so bound with the settings).
     static constexpr const char* kLanguageButton = "Language";
