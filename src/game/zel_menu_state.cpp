@@ -9,6 +9,8 @@
 #include "gameflow/ui_popup_manager.h"
 #include "platform/key_codes.h"
 #include "gameflow/screens/achievements.h"
+#include "hst/hst_config.h"
+#include "hst/hst_foldout_menu.h"
 #include "scene/background/bg_element.h"
 #include "scene/background/bg_scene.h"
 #include "scene/vfx/sfx_score.h"
@@ -55,9 +57,16 @@ bool ZELMenuState::Update(float dt)
 {
     KeepMenuTimer();
     const bool result = gameflow::UIState::Update(dt);
+    if (optionsMenu_) optionsMenu_->Update(dt);
     GetEffects().Tick(dt);
     if (!IsSceneOff()) snow_->Tick(dt);
     return result;
+}
+
+void ZELMenuState::OpenOptionsMenu(int32_t, ui::UIWidget*)
+{
+    if (!optionsMenu_) optionsMenu_.reset(hst::HSTConfig::Instance().CreateFoldoutMenuMain());
+    if (optionsMenu_ && !optionsMenu_->IsOpen()) optionsMenu_->Show();
 }
 
 bool ZELMenuState::OnExit()

@@ -14,6 +14,12 @@
 namespace gameflow {
 class Achievements;
 }
+namespace hst {
+class HSTFoldoutMenuMain;
+}
+namespace ui {
+class UIWidget;
+}
 namespace vfx {
 class VFXSnow;
 class VFXSystem;
@@ -53,6 +59,10 @@ public:
     // Snow falling in gusts over the scene, behind the menu: a far and a near layer.
     vfx::VFXSnow& GetSnow() const { return *snow_; }
 
+    // The options menu sliding in from the left, made through the configuration on first use.
+    void OpenOptionsMenu(int32_t event = 0, ui::UIWidget* widget = nullptr);
+    hst::HSTFoldoutMenuMain* GetOptionsMenu() const { return optionsMenu_.get(); }
+
     // The achievement timer that runs while the menu is the current screen, for the current
     // profile (a profile chosen or made in the menu takes it over).
     static constexpr const char* kMenuTimer = "menu_time";
@@ -68,6 +78,7 @@ private:
 
     vfx::VFXSystem* effects_;
     std::unique_ptr<vfx::VFXSnow> snow_;
+    std::unique_ptr<hst::HSTFoldoutMenuMain> optionsMenu_;
     int32_t score_ = 0;
     gameflow::Achievements* achievements_ = nullptr;
     int32_t timerProfile_ = -1;

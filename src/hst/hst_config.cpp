@@ -8,6 +8,7 @@
 #include "hst/hst_customer.h"
 #include "hst/hst_end_level_ui.h"
 #include "hst/hst_event_manager.h"
+#include "hst/hst_foldout_menu.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_help_ui.h"
@@ -17,6 +18,8 @@
 #include "hst/hst_profile.h"
 #include "hst/hst_replay_level_ui.h"
 #include "hst/hst_start_level_ui.h"
+#include "hst/hst_subpanel_ourstories.h"
+#include "hst/hst_subpanel_settings.h"
 #include "hst/hst_tip_popup.h"
 #include "hst/hst_upgrade_ui.h"
 
@@ -67,16 +70,19 @@ HSTMenuSelectUI* HSTConfig::CreateMenuSelectUI(HSTLevel* level) { return new HST
 HSTPropMenuUI* HSTConfig::CreatePropMenuUI(HSTLevel* level) { return new HSTPropMenuUI(level); }
 HSTTipPopup* HSTConfig::CreateTutorialTipPopup(HSTLevel* level) { return new HSTTipPopup(level); }
 HSTMinigameUI* HSTConfig::CreateMinigameUI(HSTLevel* level) { return new HSTMinigameUI(level); }
-HSTSubpanelSettings* HSTConfig::CreateSubpanelSettings(ui::UIWidget*) { return nullptr; }
+HSTSubpanelSettings* HSTConfig::CreateSubpanelSettings(ui::UIWidget* parent) { return new HSTSubpanelSettings(parent); }
 HSTCustomerGroup* HSTConfig::CreateCustomerGroup(HSTLevel* level) { return new HSTCustomerGroup(level); }
 HSTHelpUI* HSTConfig::CreateHelpUI() { return new HSTHelpUI; }
 HSTMap* HSTConfig::CreateMap() { return new HSTMap; }
 HSTFloater* HSTConfig::CreateFloater() { return new HSTFloater; }
 HSTBubble* HSTConfig::CreateBubble(HSTLevel* level) { return new HSTBubble(level); }
 HSTAutoFormBubble* HSTConfig::CreateAutoFormBubble() { return new HSTAutoFormBubble(); }
-HSTFoldoutMenuGame* HSTConfig::CreateFoldoutMenuGame(HSTLevel*) { return nullptr; }
-HSTFoldoutMenuMain* HSTConfig::CreateFoldoutMenuMain() { return nullptr; }
-HSTSubpanelOurstories* HSTConfig::CreateSubpanelOurstories(ui::UIWidget*) { return nullptr; }
+HSTFoldoutMenuGame* HSTConfig::CreateFoldoutMenuGame(HSTLevel* level) { return new HSTFoldoutMenuGame(level); }
+HSTFoldoutMenuMain* HSTConfig::CreateFoldoutMenuMain() { return new HSTFoldoutMenuMain; }
+HSTSubpanelOurstories* HSTConfig::CreateSubpanelOurstories(ui::UIWidget* parent)
+{
+    return new HSTSubpanelOurstories(parent);
+}
 HSTActor* HSTConfig::CreateActor(HSTLevel* level) { return new HSTActor(level); }
 HSTItemBalancer* HSTConfig::CreateItemBalancer() { return new HSTItemBalancer; }
 

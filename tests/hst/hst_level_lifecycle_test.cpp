@@ -2,6 +2,7 @@
 // to its end, restart, suspend, star goals and stage logic, and the order in which one tick
 // reaches the level's parts, seen through recording stand-ins.
 #include "core/keywords.h"
+#include "hst/hst_actor.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_cutscene_exclusive_mode.h"
