@@ -1,5 +1,7 @@
 #include "hst/hst_foldout_menu.h"
 
+#include "hst/hst_subpanel_pages.h"
+
 #include "app/game_application.h"
 #include "core/log.h"
 #include "core/str_man.h"
@@ -38,21 +40,14 @@ void FoldoutReleaseSubpanel(void* data)
 
 // The customers and who's-who pages come from the mini-game panel's family; until they are
 // there the holders stay empty and the buttons only slide an empty area in.
-HSTSubpanel* FoldoutCreateCustomersPage(ui::UIWidget*, HSTLevel*)
+HSTSubpanel* FoldoutCreateCustomersPage(ui::UIWidget* holder, HSTLevel* level)
 {
-    static bool logged = false;
-    if (!logged) LOG_MSG(MSG_COMMENT) << "No customers page yet; its holder stays empty";
-    logged = true;
-    return nullptr;
+    auto* page = new HSTSubpanelCustomers(holder);
+    page->SetLevel(level);
+    return page;
 }
 
-HSTSubpanel* FoldoutCreateWhoswhoPage(ui::UIWidget*)
-{
-    static bool logged = false;
-    if (!logged) LOG_MSG(MSG_COMMENT) << "No who's-who page yet; its holder stays empty";
-    logged = true;
-    return nullptr;
-}
+HSTSubpanel* FoldoutCreateWhoswhoPage(ui::UIWidget* holder) { return new HSTSubpanelWhoswho(holder); }
 
 template <class Menu, void (Menu::*Handler)(int32_t, ui::UIWidget*)>
 void FoldoutCall(void* object, int32_t event, ui::UIWidget* widget)
