@@ -45,7 +45,7 @@ public:
     bool OnStart() override
     {
         auto* ui = new hst::HSTGameUI(GetLevel());
-        ui->SetGameScreenVisible(false);
+        ui->SetVisible(false);
         GetLevel()->SetGameUI(ui);
         finished_ = true;
         return true;
@@ -189,7 +189,7 @@ TEST_F(HSTActionDialogTest, ScriptRows)
              EXPECT_EQ(manager->calls, (std::vector<std::string>{"advance", "hide", "show"}));
          }},
         {"t_hud, force_show_gamescreen_ui", kScriptFrame, "",
-         [](HSTScriptTest& t) { EXPECT_TRUE(t.level->GetGameUI()->IsGameScreenVisible()); }},
+         [](HSTScriptTest& t) { EXPECT_TRUE(t.level->GetGameUI()->IsVisible()); }},
         {"trigger_tip[first_tip]", kScriptFrame, "",
          [](HSTScriptTest& t) {
              ASSERT_NE(t.level->GetTipPopup(), nullptr);
