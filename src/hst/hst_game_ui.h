@@ -139,7 +139,7 @@ public:
     // Any popup but the shop and the event panel.
     bool IsPopupOpen() const;
     // The panel's background picture is wider than tall.
-    bool HasWideHudPanel() const;
+    virtual bool HasWideHudPanel() const;
     // The highest threshold index (0 to 4) the score reaches.
     int32_t GetStarIndex(int32_t score) const;
 

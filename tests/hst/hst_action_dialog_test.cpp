@@ -69,6 +69,7 @@ protected:
     void SetUp() override
     {
         HSTScriptTest::SetUp();
+        WriteData("ui/gamescreen.ui", "Panel = { Name = \"gamescreen\" }");
         lang::StrMan::ResetForTests();
         lang::StrMan& texts = lang::StrMan::GetInstance();
         texts.AddText("hello_key", u"Hello there");

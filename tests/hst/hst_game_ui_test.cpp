@@ -14,6 +14,7 @@
 #include "hst_answering_game_ui.h"
 #include "hst_screen_fixture.h"
 #include "scene/vfx/vfx_system.h"
+#include "../ui/sprite_fixture.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ public:
 // Counts the bubble's ticks and draws.
 class CountingBubble : public hst::HSTAutoFormBubble {
 public:
+    // Without its animations the bubble would finish at once.
+    void Open(const num::HashedNameList&) override {}
     void Tick(float) override { ++ticks; }
     void Render(const math::Vec2&, float) override { ++draws; }
     int32_t ticks = 0;
@@ -107,6 +110,13 @@ protected:
     void SetUp() override
     {
         HSTScreenTest::SetUp();
+        // Item pictures that load, so the slots keep their names.
+        Graphics::Destroy();
+        Graphics::Create(std::make_unique<SpriteTestGraphics>());
+        graphics = nullptr;
+        for (const char* picture : {"shampoo.png", "towel.png", "comb.png", "brush.png", "gel.png"}) {
+            static_cast<SpriteTestGraphics*>(Graphics::GetInstance())->Add(picture, 32, 32);
+        }
         WritePanel("gamescreen", HudPanel());
         dir.Write(hst::HSTItemData::kFile, R"(Items = {
             { Name = "shampoo", Sprite = "shampoo.png" },
@@ -177,8 +187,8 @@ TEST_F(HSTGameUITest, TheScoreCountsUpByATenthOfTheRestAndPassesEachStarOnce)
     EXPECT_EQ(shown[2], 271);
     EXPECT_EQ(shown.back(), 1000);
     EXPECT_EQ(shown.back() - shown[shown.size() - 2], 1) << "the last steps are 1";
-    EXPECT_EQ(hud.stars, (std::vector<int32_t>{1, 2, 3, 4})) << "the fourth is the bar's full value, 945";
-    EXPECT_EQ(hud.GetStarThreshold(4), 945);
+    EXPECT_EQ(hud.stars, (std::vector<int32_t>{1, 2, 3, 4})) << "the fourth is the bar's full value";
+    EXPECT_EQ(hud.GetStarThreshold(4), 944) << "900 x 1.05 in single precision, truncated";
     EXPECT_EQ(Text("gamescreen", "SCORE_NUMBER"), "1,000");
     EXPECT_TRUE(Shown("gamescreen", "marker3"));
 
@@ -266,11 +276,15 @@ TEST_F(HSTGameUITest, APausedLevelTicksTheAutoformBubbleWithoutDrawingIt)
     BubbleConfig config;
     hsttest::ScopedConfig scoped(config);
     hst::HSTGameUI& hud = MakeHud(100, 200, 300);
-    hud.ShowAutoForm(nullptr, num::HashedNameList{});
+    num::HashedNameList items;
+    items.push_back(num::HashedName("comb"));
+    items.push_back(num::HashedName("brush"));
+    hud.ShowAutoForm(nullptr, items);
     auto* bubble = static_cast<CountingBubble*>(hud.GetAutoFormBubble());
     ASSERT_NE(bubble, nullptr);
     level->SetPaused(true);
     hud.Tick(0.1f);
+    ASSERT_EQ(hud.GetAutoFormBubble(), bubble);
     hud.Render();
     EXPECT_EQ(bubble->ticks, 1);
     EXPECT_EQ(bubble->draws, 0);

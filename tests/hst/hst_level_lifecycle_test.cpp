@@ -3,6 +3,7 @@
 // reaches the level's parts, seen through recording stand-ins.
 #include "core/keywords.h"
 #include "hst_answering_game_ui.h"
+#include "hst/hst_actor.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_cutscene_exclusive_mode.h"
