@@ -21,15 +21,14 @@ public:
     using Delegate = hst::HSTGameUI::Delegate;
     using Hud::Hud;
 
-    void ShowUpgradeUI(hst::HSTLevelMode* owner, const Delegate& onPlay) override
+    // The real screens stay closed: an open one would pause or cover the level.
+    void ShowUpgradeUI(hst::HSTLevelMode*, const Delegate& onPlay) override
     {
-        Hud::ShowUpgradeUI(owner, onPlay);
         upgradeUIShown = true;
         onPlay(0, nullptr);
     }
-    void ShowUpgradeUIForPropMenu(hst::HSTLevelMode* owner, const Delegate& onPlay) override
+    void ShowUpgradeUIForPropMenu(hst::HSTLevelMode*, const Delegate& onPlay) override
     {
-        Hud::ShowUpgradeUIForPropMenu(owner, onPlay);
         upgradeUIShown = true;
         if (hst::HSTController* controller = Controller()) {
             // A copy: each choice closes its slot in the controller's list.
@@ -38,9 +37,8 @@ public:
         }
         onPlay(0, nullptr);
     }
-    void ShowUpgradeItemUI(const hst::HSTUpgradeInfo* upgrade, hst::HSTLevelMode* owner, const Delegate& onBuy) override
+    void ShowUpgradeItemUI(const hst::HSTUpgradeInfo*, hst::HSTLevelMode*, const Delegate& onBuy) override
     {
-        Hud::ShowUpgradeItemUI(upgrade, owner, onBuy);
         onBuy(0, nullptr);
     }
     void ShowMenuSelectUI(const hst::HSTPropMenuInfo* menu) override
@@ -53,11 +51,7 @@ public:
         ++endScreens;
         onContinue(0, nullptr);
     }
-    void ShowGameMenu() override
-    {
-        ++gameMenuRequests;
-        Hud::ShowGameMenu();
-    }
+    void ShowGameMenu() override { ++gameMenuRequests; }
     void ShowPauseButton(bool show) override
     {
         pauseButtonShown = show;
