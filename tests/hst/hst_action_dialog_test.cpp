@@ -13,6 +13,7 @@
 #include "hst/hst_interface_tables.h"
 #include "hst_action_params.h"
 #include "hst_script_fixture.h"
+#include "ui/ui_manager.h"
 #include "hst_text_fixture.h"
 
 namespace hsttest {
@@ -70,6 +71,12 @@ protected:
     {
         HSTScriptTest::SetUp();
         WriteData("ui/gamescreen.ui", "Panel = { Name = \"gamescreen\" }");
+        // The UI manager reads its own tables on first use, complaining of the ones this data
+        // root lacks; that happens here rather than inside a script row.
+        ui::UIManager& manager = ui::UIManager::Instance();
+        ui::UIWidget* panel = manager.AddPanel("ui/gamescreen.ui");
+        manager.MovePanelToTop(panel);
+        manager.RemovePanel(panel, true);
         lang::StrMan::ResetForTests();
         lang::StrMan& texts = lang::StrMan::GetInstance();
         texts.AddText("hello_key", u"Hello there");
