@@ -6,6 +6,7 @@
 class ZELConfig : public hst::HSTConfig {
 public:
     hst::HSTProfile* CreateProfile() override;
+    hst::HSTGameUI* CreateGameUI(hst::HSTLevel* level) override;
     // The game has no replay-level screen.
     hst::HSTReplayLevelUI* CreateReplayLevelUI() override { return nullptr; }
 };

@@ -231,7 +231,7 @@ bool HSTEndTip::OnStart()
 bool HSTShowGamescreenUI::OnStart()
 {
     hst::HSTLevel* level = GetLevel();
-    if (hst::HSTGameUI* ui = level ? level->GetGameUI() : nullptr) ui->SetGameScreenVisible(true);
+    if (hst::HSTGameUI* ui = level ? level->GetGameUI() : nullptr) ui->SetVisible(true);
     finished_ = true;
     return true;
 }

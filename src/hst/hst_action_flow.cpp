@@ -264,8 +264,8 @@ bool HSTVariableActivate::OnStart()
         }
     }
     hst::HSTGameUI* ui = GetLevel()->GetGameUI();
-    const hst::HSTItemInfo* last = ui ? ui->GetLastItemPickup() : nullptr;
-    if (last && last->Name == prop->GetGrantItem()) ui->PopItemPickup(true);
+    const hst::HSTItemInfo* last = ui ? ui->GetLastPickup() : nullptr;
+    if (last && last->Name == prop->GetGrantItem()) ui->PopPickup(true);
     prop->SetGrantItem(num::HashedName());
     RunBranch(second_, "HSTVariableActivate::OnStart");
     return true;

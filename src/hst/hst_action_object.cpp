@@ -183,7 +183,7 @@ bool HSTQueueItemPickup::OnStart()
     finished_ = true;
     hst::HSTGameUI* ui = GetLevel()->GetGameUI();
     if (!queue_) {
-        if (ui) ui->PopItemPickup(false);
+        if (ui) ui->PopPickup(false);
         return true;
     }
     const std::vector<std::string> names = num::SplitNamesToVector(params_);
@@ -197,7 +197,7 @@ bool HSTQueueItemPickup::OnStart()
     const bool flag = names.size() > 1 && num::ParseIntC(names[1]) > 0;
     // Only the first of several queued uses of the prop picks the item up.
     if ((flag || once_) && !(prop && prop->GetUseCount() == 1)) return true;
-    if (ui) ui->QueueItemPickup(item);
+    if (ui) ui->QueuePickup(item);
     return true;
 }
 

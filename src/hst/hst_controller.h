@@ -174,6 +174,8 @@ public:
     // target null: thrown away. True when an item was removed.
     virtual bool RemoveInventoryItem(int32_t slot, HSTObj* target);
     virtual bool RemoveInventoryItemByName(const std::string& name, HSTObj* target);
+    // After the player threw an item away from the HUD; the game may react.
+    virtual void OnInventoryDiscarded() {}
     void ClearInventory();
     virtual bool GetAutoFormProgress(num::HashedNameList& out, int32_t& slot) const;
     virtual const HSTItemInfo* FindAutoFormItem(const num::HashedNameList& components) const;

@@ -141,7 +141,7 @@ bool HSTController::AddInventoryItem(const HSTItemInfo* item, HSTProp* source)
     if (autoFormSlot_ < 0) {
         if (laterComponent) {
             // Nothing to continue: the pick-up is spent.
-            if (hud) hud->PopItemPickup(false);
+            if (hud) hud->PopPickup(false);
             return true;
         }
         return StoreInventoryItem(item, source);

@@ -250,7 +250,7 @@ void HSTController::TickCoinQueue()
     if (util::Timer::GetTime() - coin.releaseTime < kCoinHoldSeconds) return;
     if (coin.effect && !vfx::VFXSystem::Instance().IsDone(coin.effect)) {
         const HSTGameUI* ui = level_ ? level_->GetGameUI() : nullptr;
-        FlyCoinToScore(coin.effect, ui ? ui->GetCoinTarget() : math::Vec2());
+        FlyCoinToScore(coin.effect, ui ? ui->GetScoreBarTip() : math::Vec2());
     }
     coinQueue_.erase(coinQueue_.begin());
 }

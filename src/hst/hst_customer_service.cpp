@@ -223,7 +223,7 @@ bool HSTCustomerGroup::CollectPlacedItem(HSTActor*)
     if (controller->AddInventoryItem(table->GetAttachedItem(), table)) {
         table->AttachItem(nullptr);
     } else if (HSTGameUI* ui = level_->GetGameUI()) {
-        ui->DropPendingItem(false);
+        ui->PopPickup(false);
     }
     return true;
 }

@@ -30,7 +30,8 @@ void HSTEndLevelMode::Tick(float& dt)
     if (HSTController* controller = level_->GetController()) controller->AwardStarCash(won_);
     if (HSTGameUI* hud = level_->GetGameUI()) {
         HSTLevel* level = level_;
-        hud->ShowEndLevelUI(won_, [level] { level->RequestRestart(); }, [this] { SetDone(true); });
+        hud->ShowEndLevelUI({level, [level](int32_t, ui::UIWidget*) { level->RequestRestart(); }},
+                            {this, [this](int32_t, ui::UIWidget*) { SetDone(true); }});
     }
     level_->SaveLevelFlags();
 }

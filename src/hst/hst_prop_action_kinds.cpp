@@ -443,7 +443,7 @@ bool HSTPropQueueItemPickup::OnStart()
     HSTLevel* level = KindLevel(prop_);
     HSTGameUI* ui = level ? level->GetGameUI() : nullptr;
     if (!queue_) {
-        if (ui) ui->PopItemPickup(false);
+        if (ui) ui->PopPickup(false);
         return true;
     }
     if (!item) {
@@ -453,7 +453,7 @@ bool HSTPropQueueItemPickup::OnStart()
     if (!ui) return true;
     // Only the first user's pickup is queued: later users find it already waiting.
     if ((condition || once_) && !(source && source->GetUsageQueueCount() == 1)) return true;
-    ui->QueueItemPickup(item);
+    ui->QueuePickup(item);
     return true;
 }
 

@@ -5,18 +5,20 @@
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_prop_tables.h"
+#include "hst/hst_upgrade_ui.h"
 
 namespace hst {
 
 void HSTPropMenuMode::Enter()
 {
     fading_ = false;
-    if (HSTGameUI* hud = level_->GetGameUI()) hud->ShowUpgradeUIForPropMenu(this, [this] { Confirm(); });
+    if (HSTGameUI* hud = level_->GetGameUI()) hud->ShowUpgradeUIForPropMenu(this, {this, [this](int32_t, ui::UIWidget*) { Confirm(); }});
 }
 
 void HSTPropMenuMode::Exit()
 {
-    if (HSTGameUI* hud = level_->GetGameUI()) hud->HideUpgradeUI();
+    HSTGameUI* hud = level_->GetGameUI();
+    if (HSTUpgradeUI* shop = hud ? hud->GetUpgradeUI() : nullptr) shop->Hide();
 }
 
 void HSTPropMenuMode::FilterClickable(std::vector<HSTObj*>& candidates)

@@ -279,7 +279,7 @@ void HSTProp::SetIsQueuedForUse(bool queued)
         if (++usageCount_ == 1) usePulseTimer_ = math::Counter(kPropQueuePulse);
         HSTGameUI* ui = level_ ? level_->GetGameUI() : nullptr;
         if (attachedItem_ && ui && usageCount_ == 1 && controller && controller->FindCustomerGroupUsingProp(this)) {
-            ui->QueueItemPickup(attachedItem_);
+            ui->QueuePickup(attachedItem_);
         }
         return;
     }

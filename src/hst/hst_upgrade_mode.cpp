@@ -79,7 +79,7 @@ void HSTUpgradeMode::CollectTargets(const HSTUpgradeInfo& upgrade, bool reveal, 
 void HSTUpgradeMode::Enter()
 {
     level_->SetPickupPropsVisible(false);
-    if (HSTGameUI* hud = level_->GetGameUI()) hud->ShowUpgradeUI(this, [this] { Close(); });
+    if (HSTGameUI* hud = level_->GetGameUI()) hud->ShowUpgradeUI(this, {this, [this](int32_t, ui::UIWidget*) { Close(); }});
     HSTUpgradeSystem& system = HSTUpgradeSystem::Instance();
     system.ClearEffects();
     std::vector<const HSTUpgradeInfo*> offered;
@@ -156,7 +156,7 @@ bool HSTUpgradeMode::OnObjectClick(HSTObj* obj, const math::Vec2&)
     const HSTUpgradeInfo* upgrade = HSTUpgradeSystem::Instance().FindUpgradeFor(obj, UpgradeStageIndex(*level_));
     if (!upgrade) return true;
     upgrade_ = upgrade;
-    if (HSTGameUI* hud = level_->GetGameUI()) hud->ShowUpgradeItemUI(upgrade, this, [this] { Buy(); });
+    if (HSTGameUI* hud = level_->GetGameUI()) hud->ShowUpgradeItemUI(upgrade, this, {this, [this](int32_t, ui::UIWidget*) { Buy(); }});
     return true;
 }
 

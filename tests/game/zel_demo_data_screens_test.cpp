@@ -128,7 +128,7 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
         {GameSettings::kPauseFile,
          GameSettings::kPausePopup,
          {"Resume", GameSettings::kPauseSettingsButton, GameSettings::kPauseQuitButton}},
-        {GameSettings::kGameUIFile, "gamescreen", {}},
+        {GameSettings::kGameUIFile, "gameui", {}},
     };
     for (const PanelCase& c : cases) {
         SCOPED_TRACE(c.file);

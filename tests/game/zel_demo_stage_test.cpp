@@ -19,6 +19,7 @@
 #include "core/random.h"
 #include "app/game_rms.h"
 #include "game/zel_config.h"
+#include "game/zel_game_ui.h"
 #include "game/zel_game_state.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
@@ -35,6 +36,7 @@
 #include "hst/hst_stage_table.h"
 #include "hst/hst_upgrade_mode.h"
 #include "ui/ui_manager.h"
+#include "../hst/hst_answering_game_ui.h"
 #include "zel_road_fixture.h"
 
 namespace {
@@ -87,23 +89,23 @@ void PrintTo(const DemoResult& r, std::ostream* os)
 }
 
 // The HUD with an upgrade screen that stays open until the test closes it; the item screen
-// buys at once, as the framework's HUD does.
-class HeldUpgradeHud : public hst::HSTGameUI {
+// buys at once, as the answering HUD does.
+class HeldUpgradeHud : public hsttest::AnsweringGameUI<ZELGameUI> {
 public:
-    using hst::HSTGameUI::HSTGameUI;
-    void ShowUpgradeUI(hst::HSTLevelMode*, const ScreenDelegate& onClose) override
+    using AnsweringGameUI::AnsweringGameUI;
+    void ShowUpgradeUI(hst::HSTLevelMode*, const Delegate& onClose) override
     {
-        upgradeUIShown_ = true;
+        upgradeUIShown = true;
         close = onClose;
     }
     void ShowUpgradeItemUI(const hst::HSTUpgradeInfo* upgrade, hst::HSTLevelMode* owner,
-                           const ScreenDelegate& onBuy) override
+                           const Delegate& onBuy) override
     {
         ++itemScreens;
-        hst::HSTGameUI::ShowUpgradeItemUI(upgrade, owner, onBuy);
+        AnsweringGameUI::ShowUpgradeItemUI(upgrade, owner, onBuy);
     }
 
-    ScreenDelegate close;
+    Delegate close;
     int32_t itemScreens = 0;
 };
 
@@ -145,7 +147,6 @@ protected:
     // From now on levels get the HUD whose upgrade screen waits.
     void InstallHeldUpgradeHud()
     {
-        installed = &hst::HSTConfig::Instance();
         hst::HSTConfig::SetInstance(&heldConfig);
     }
 
@@ -259,9 +260,9 @@ protected:
         chairs.clear();
         level->FindProps(num::HashedName("chair"), chairs);
         if (!chairs.empty()) return "a plain chair is still in the salon";
-        const hst::HSTGameUI::ScreenDelegate close = heldConfig.hud->close;
-        heldConfig.hud->close = nullptr;
-        close();
+        const hst::HSTGameUI::Delegate close = heldConfig.hud->close;
+        heldConfig.hud->close.Clear();
+        close(0, nullptr);
         return {};
     }
 

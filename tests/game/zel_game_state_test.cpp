@@ -90,7 +90,7 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
     // Focus lost during play opens the in-level menu; outside play it would stop the time.
     game->OnFocusLost();
     ASSERT_NE(level->GetGameUI(), nullptr);
-    EXPECT_EQ(level->GetGameUI()->CountGameMenuRequests(), 1);
+    EXPECT_EQ(static_cast<hsttest::AnsweringGameUI<ZELGameUI>*>(level->GetGameUI())->gameMenuRequests, 1);
     game->OnFocusGained();
     EXPECT_EQ(level->GetTimeScale(), 1.0f);
 

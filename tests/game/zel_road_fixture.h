@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "../hst/hst_answering_game_ui.h"
 #include "game/zel_app.h"
+#include "game/zel_config.h"
+#include "game/zel_game_ui.h"
 #include "graphics/recording_graphics.h"
 #include "game/zel_gallery.h"
 #include "gameflow/game_flow_manager.h"
@@ -37,6 +40,8 @@ protected:
     // A test may step finer than the default frame.
     uint64_t frameMicros = kFrameMicros;
     // Set before Launch: draw into a recording renderer instead of the GL device.
+    hsttest::AnsweringConfig<ZELConfig, ZELGameUI> answeringConfig;
+    hst::HSTConfig* gameConfig = nullptr;
     bool recordOnly = false;
 
     void SetUp() override { zeltest::BeginRoad(dir.File("share"), testsupport::SourceDir() + "/data"); }
@@ -44,6 +49,7 @@ protected:
     {
         zeltest::EndRoad(application, started);
         if (dynamic_cast<RecordingGraphics*>(Graphics::GetInstance())) Graphics::Destroy();
+        if (gameConfig) hst::HSTConfig::SetInstance(gameConfig);
     }
 
     void Launch(const std::string& commandLine = "w[960],h[540]", std::unique_ptr<DisplayBackend> display = nullptr)
@@ -55,6 +61,10 @@ protected:
                                      dir.File("zel.log"));
         ASSERT_NE(application, nullptr);
         started = application->Start("Zel");
+        // The application installed the game's configuration, whose screens wait for a player;
+        // the roads run on a HUD whose screens answer at once.
+        if (&hst::HSTConfig::Instance() != &answeringConfig) gameConfig = &hst::HSTConfig::Instance();
+        hst::HSTConfig::SetInstance(&answeringConfig);
         ASSERT_TRUE(started);
     }
 

@@ -13,6 +13,7 @@
 #include "hst/hst_interface_tables.h"
 #include "hst_action_params.h"
 #include "hst_script_fixture.h"
+#include "ui/ui_manager.h"
 #include "hst_text_fixture.h"
 
 namespace hsttest {
@@ -45,7 +46,7 @@ public:
     bool OnStart() override
     {
         auto* ui = new hst::HSTGameUI(GetLevel());
-        ui->SetGameScreenVisible(false);
+        ui->SetVisible(false);
         GetLevel()->SetGameUI(ui);
         finished_ = true;
         return true;
@@ -69,6 +70,13 @@ protected:
     void SetUp() override
     {
         HSTScriptTest::SetUp();
+        WriteData("ui/gamescreen.ui", "Panel = { Name = \"gamescreen\" }");
+        // The UI manager reads its own tables on first use, complaining of the ones this data
+        // root lacks; that happens here rather than inside a script row.
+        ui::UIManager& manager = ui::UIManager::Instance();
+        ui::UIWidget* panel = manager.AddPanel("ui/gamescreen.ui");
+        manager.MovePanelToTop(panel);
+        manager.RemovePanel(panel, true);
         lang::StrMan::ResetForTests();
         lang::StrMan& texts = lang::StrMan::GetInstance();
         texts.AddText("hello_key", u"Hello there");
@@ -189,7 +197,7 @@ TEST_F(HSTActionDialogTest, ScriptRows)
              EXPECT_EQ(manager->calls, (std::vector<std::string>{"advance", "hide", "show"}));
          }},
         {"t_hud, force_show_gamescreen_ui", kScriptFrame, "",
-         [](HSTScriptTest& t) { EXPECT_TRUE(t.level->GetGameUI()->IsGameScreenVisible()); }},
+         [](HSTScriptTest& t) { EXPECT_TRUE(t.level->GetGameUI()->IsVisible()); }},
         {"trigger_tip[first_tip]", kScriptFrame, "",
          [](HSTScriptTest& t) {
              ASSERT_NE(t.level->GetTipPopup(), nullptr);

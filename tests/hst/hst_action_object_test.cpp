@@ -50,7 +50,7 @@ protected:
     static bool Has(HSTScriptTest& t, const char* item) { return t.Controller().HasInventoryItem(num::HashName(item)); }
     static const std::vector<const hst::HSTItemInfo*>& Pickups(HSTScriptTest& t)
     {
-        return t.level->GetGameUI()->GetItemPickups();
+        return t.level->GetGameUI()->GetQueuedPickups();
     }
 };
 

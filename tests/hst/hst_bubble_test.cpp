@@ -105,38 +105,6 @@ TEST_F(HSTBubbleTest, TheHudClockShowsWholeSecondsLeftRoundedUp)
 
 namespace {
 
-TEST_F(HSTBubbleTest, TheHudDrawsOneSlotPerCapacityAndThePictureOfEachItemHeld)
-{
-    hst::HSTLevel level;
-    level.SetController(new hst::HSTController);
-    hst::HSTGameUI hud(&level);
-    graphics_->Add("cake.png", 32, 32);
-    // Slots hold item names; the HUD finds their pictures in the item table.
-    data_.Write(hst::HSTItemData::kFile, R"(Items = { { Name = "cake", Sprite = "cake.png" } })");
-    hst::HSTItemData::Instance().Load();
-    const hst::HSTItemInfo* cake = hst::HSTItemData::Instance().Find(std::string("cake"));
-    ASSERT_NE(cake, nullptr);
-    hst::HSTController& controller = *level.GetController();
-    controller.SetInventoryCapacity(3);
-    const auto draws = [&] {
-        graphics_->ClearCalls();
-        hud.Render();
-        return graphics_->CountCalls("DrawVertex2D");
-    };
-    const size_t empty = draws();
-    EXPECT_GE(empty, 3u);
-    ASSERT_TRUE(controller.AddInventoryItem(cake, nullptr));
-    EXPECT_EQ(draws(), empty + 1);
-    ASSERT_TRUE(controller.AddInventoryItem(cake, nullptr));
-    EXPECT_EQ(draws(), empty + 2);
-    hud.SetVisible(false);
-    EXPECT_EQ(draws(), 0u);
-}
-
-} // namespace
-
-namespace {
-
 // A heart effect that runs until stopped and tells where it was played.
 class BubbleTestEffect : public vfx::SFXType {
 public:

@@ -272,7 +272,8 @@ TEST_F(HSTCustomerServiceTest, PlayerAtAWaitingTableCollectsBeforeServing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetWorld();
-        level->SetGameUI(new hst::HSTGameUI(level.get()));
+        auto* hud = new hst::HSTGameUI(level.get());
+        level->SetGameUI(hud);
         hst::HSTActor* player = SpawnPlayer();
         hst::HSTCustomerGroup* couple = SeatCouple();
         ASSERT_NE(couple, nullptr);
@@ -280,12 +281,15 @@ TEST_F(HSTCustomerServiceTest, PlayerAtAWaitingTableCollectsBeforeServing)
         SetInventory(c.inventory);
         const hst::HSTItemInfo* tea = hst::HSTItemData::Instance().Find(std::string("tea"));
         if (c.placedItem) corner->AttachItem(tea);
+        // The player's click queued the table's item on its way to the inventory.
+        hud->QueuePickup(tea);
         couple->SetState("WAITING");
         testsupport::LogCapture::Clear();
         EXPECT_EQ(couple->RefusesActor(player), c.refused);
         EXPECT_EQ(corner->GetAttachedItem(), c.itemStays ? tea : nullptr);
         EXPECT_EQ(Inventory(), c.inventoryAfter);
-        EXPECT_EQ(Logged("Pending item dropped from the front"), c.itemStays);
+        // Taken or refused, the table's item leaves the queue.
+        EXPECT_EQ(hud->GetQueuedPickups().empty(), c.placedItem);
     }
 }
 

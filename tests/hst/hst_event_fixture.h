@@ -2,6 +2,7 @@
 // tests need them, the process clock stepped by hand and a current profile for the diamonds.
 #pragma once
 
+#include "hst_answering_game_ui.h"
 #include "core/keywords.h"
 #include "core/timer.h"
 #include "hst/hst_event_manager.h"
@@ -59,7 +60,7 @@ public:
     }
     void OnWorldReset() override
     {
-        level->SetGameUI(new hst::HSTGameUI(level.get()));
+        level->SetGameUI(new AnsweringGameUI<>(level.get()));
         level->SetEventManager(new hst::HSTEventManager(level.get()));
     }
 

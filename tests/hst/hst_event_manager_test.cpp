@@ -90,7 +90,7 @@ TEST_F(HSTEventManagerTest, TheSameProfileEarnsTheDiamondOnce)
         Events().AddProgress();
         EXPECT_TRUE(Events().IsCompleted()) << run;
     }
-    EXPECT_EQ(level->GetGameUI()->CountImageFlights(), 1);
+    EXPECT_EQ(static_cast<hsttest::AnsweringGameUI<>*>(level->GetGameUI())->imageFlights, 1);
     EXPECT_TRUE(hst::HSTSaveData::Instance().GetCurrentProfile()->IsLevelComplete("goal"));
     // The score is paid every time.
     EXPECT_EQ(Score(), 2 * (5 + 50));

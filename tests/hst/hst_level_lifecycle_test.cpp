@@ -2,6 +2,7 @@
 // to its end, restart, suspend, star goals and stage logic, and the order in which one tick
 // reaches the level's parts, seen through recording stand-ins.
 #include "core/keywords.h"
+#include "hst_answering_game_ui.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
@@ -47,9 +48,9 @@ public:
     std::vector<bool> fails;
 };
 
-class LifeHud : public hst::HSTGameUI {
+class LifeHud : public hsttest::AnsweringGameUI<> {
 public:
-    using HSTGameUI::HSTGameUI;
+    using AnsweringGameUI::AnsweringGameUI;
     void Tick(float) override { g_lifeTrace.push_back("hud"); }
 };
 
@@ -409,11 +410,11 @@ TEST_F(HSTLevelLifecycleTest, SuspendOpensTheMenuInPlayElseStopsTime)
     ReachPlay();
     auto& hud = static_cast<LifeHud&>(*level->GetGameUI());
     level->OnSuspend();
-    EXPECT_EQ(hud.CountGameMenuRequests(), 1);
+    EXPECT_EQ(hud.gameMenuRequests, 1);
     EXPECT_EQ(level->GetTimeScale(), 1.0f);
     level->PauseObjects();
     level->OnSuspend();
-    EXPECT_EQ(hud.CountGameMenuRequests(), 1);
+    EXPECT_EQ(hud.gameMenuRequests, 1);
     EXPECT_EQ(level->GetTimeScale(), 0.0f);
     level->OnResume();
     EXPECT_EQ(level->GetTimeScale(), 1.0f);

@@ -2,6 +2,7 @@
 // the salon to empty and the challenge diamond; the upgrade mode's marks, previews, purchases
 // and global effects; the prop menu's confirm and fade; the cutscene mode's fade-in; and the
 // end-level mode's dim and result.
+#include "hst_answering_game_ui.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_actor_tables.h"
@@ -52,16 +53,7 @@ public:
     std::vector<int32_t> removals;
 };
 
-class ModesHud : public hst::HSTGameUI {
-public:
-    using HSTGameUI::HSTGameUI;
-    void ShowEndLevelUI(bool won, const ScreenDelegate& onReplay, const ScreenDelegate& onContinue) override
-    {
-        endScreens.push_back(won);
-        HSTGameUI::ShowEndLevelUI(won, onReplay, onContinue);
-    }
-    std::vector<bool> endScreens;
-};
+using ModesHud = hsttest::AnsweringGameUI<>;
 
 // An action that runs until it is told to stop.
 class ModesHoldAction : public hst::HSTAction {
@@ -449,7 +441,7 @@ TEST_F(HSTLevelModesTest, BuyPaysAppliesAndRefusesWhenTheMoneyIsShort)
         hst::HSTProp* chair = AddProp("chair", 3, 3);
         ASSERT_NE(chair, nullptr);
         hst::HSTUpgradeMode mode(level.get());
-        // The stand-in item screen buys at once.
+        // The answering item screen buys at once.
         EXPECT_TRUE(mode.OnObjectClick(chair, {}));
         ASSERT_NE(mode.GetOpenUpgrade(), nullptr);
         EXPECT_EQ(mode.GetOpenUpgrade()->Name, num::HashedName("Deluxe"));
@@ -532,7 +524,7 @@ TEST_F(HSTLevelModesTest, PropMenuConfirmWithAnOpenSlotPointsTheTipAtItAndStays)
     Controller().LoadPropMenuChoices();
     ASSERT_NE(Controller().GetFirstPropMenuProp(), nullptr);
     hst::HSTPropMenuMode mode(level.get());
-    // The stand-in screen cannot choose for a slot with one prop; its confirm finds it open.
+    // The answering screen cannot choose for a slot with one prop; its confirm finds it open.
     mode.Enter();
     mode.Confirm();
     using Tip = std::pair<std::string, hst::HSTObj*>;
@@ -543,7 +535,7 @@ TEST_F(HSTLevelModesTest, PropMenuConfirmWithAnOpenSlotPointsTheTipAtItAndStays)
     EXPECT_FALSE(mode.IsDone());
     EXPECT_EQ(mode.GetFadeColour(), 0u);
     mode.Exit();
-    EXPECT_FALSE(Hud().IsUpgradeUIShown());
+    EXPECT_FALSE(Hud().upgradeUIShown);
 }
 
 TEST_F(HSTLevelModesTest, PropMenuConfirmWithEveryChoiceMadeFadesToBlackInOneSecond)
@@ -622,7 +614,7 @@ TEST_F(HSTLevelModesTest, ACutsceneThatDoesNotStartEndsTheModeWithoutTouchingThe
     EXPECT_TRUE(mode.IsDone());
     EXPECT_FALSE(mode.IsFading());
     mode.Exit();
-    EXPECT_FALSE(Hud().IsPauseButtonShown());
+    EXPECT_FALSE(Hud().pauseButtonShown);
 }
 
 // ---- End level ----------------------------------------------------------------------------------
@@ -634,23 +626,23 @@ TEST_F(HSTLevelModesTest, EndLevelDimsForTwoAndAHalfSecondsThenRecordsAndFreezes
     hst::HSTEndLevelMode mode(level.get());
     mode.Enter();
     EXPECT_TRUE(mode.IsWon());
-    EXPECT_FALSE(Hud().IsPauseButtonShown());
+    EXPECT_FALSE(Hud().pauseButtonShown);
     float dt = 1.25f;
     mode.Tick(dt);
     EXPECT_EQ(level->GetSceneColor(), 0x66000000u) << "half of 80 % black";
     dt = 1.25f;
     mode.Tick(dt);
-    EXPECT_TRUE(Hud().endScreens.empty()) << "remaining time 0 is not below 0";
+    EXPECT_EQ(Hud().endScreens, 0) << "remaining time 0 is not below 0";
     dt = 0.01f;
     mode.Tick(dt);
     EXPECT_EQ(level->GetSceneColor(), 0xCC000000u);
-    EXPECT_EQ(Hud().endScreens, std::vector<bool>{true});
-    EXPECT_TRUE(mode.IsDone()) << "the stand-in end screen continues";
+    EXPECT_EQ(Hud().endScreens, 1);
+    EXPECT_TRUE(mode.IsDone()) << "the answering end screen continues";
     EXPECT_EQ(profile->GetLevelValue("salon_test", "cash1"), 1) << "the star cash is recorded";
     dt = 0.5f;
     mode.Tick(dt);
     EXPECT_EQ(dt, 0.0f);
-    EXPECT_EQ(Hud().endScreens.size(), 1u);
+    EXPECT_EQ(Hud().endScreens, 1);
 }
 
 TEST_F(HSTLevelModesTest, ALostLevelOpensTheDefeatScreenWithoutStarCash)
@@ -664,7 +656,8 @@ TEST_F(HSTLevelModesTest, ALostLevelOpensTheDefeatScreenWithoutStarCash)
         float dt = 1.0f / 60.0f;
         mode.Tick(dt);
     }
-    EXPECT_EQ(Hud().endScreens, std::vector<bool>{false});
+    EXPECT_EQ(Hud().endScreens, 1);
+    EXPECT_FALSE(mode.IsWon());
     EXPECT_TRUE(mode.IsDone());
     EXPECT_EQ(profile->GetLevelValue("salon_test", "cash1"), 0);
 }

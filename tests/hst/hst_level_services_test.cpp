@@ -271,14 +271,14 @@ TEST_F(HSTLevelServicesTest, HudKeepsItsPickupList)
     hst::HSTItemInfo a;
     hst::HSTItemInfo b;
     hst::HSTItemInfo c;
-    ui.PopItemPickup(true);
-    EXPECT_EQ(ui.GetLastItemPickup(), nullptr);
-    for (auto* item : {&a, &b, &c}) ui.QueueItemPickup(item);
-    ui.QueueItemPickup(nullptr);
-    ui.PopItemPickup(false);
-    EXPECT_EQ(ui.GetItemPickups(), (std::vector<const hst::HSTItemInfo*>{&b, &c}));
-    ui.PopItemPickup(true);
-    EXPECT_EQ(ui.GetLastItemPickup(), &b);
+    ui.PopPickup(true);
+    EXPECT_EQ(ui.GetLastPickup(), nullptr);
+    for (auto* item : {&a, &b, &c}) ui.QueuePickup(item);
+    ui.QueuePickup(nullptr);
+    ui.PopPickup(false);
+    EXPECT_EQ(ui.GetQueuedPickups(), (std::vector<const hst::HSTItemInfo*>{&b, &c}));
+    ui.PopPickup(true);
+    EXPECT_EQ(ui.GetLastPickup(), &b);
 }
 
 } // namespace

@@ -297,11 +297,11 @@ TEST_F(HSTPropKindsTest, PickupsQueueOnceOnlyForTheFirstUser)
         ResetWorld();
         for (int i = 0; i < c.users; ++i) basin->SetIsQueuedForUse(true);
         Run(c.list, 6);
-        const auto& pickups = level->GetGameUI()->GetItemPickups();
+        const auto& pickups = level->GetGameUI()->GetQueuedPickups();
         ASSERT_EQ(pickups.size(), c.queued);
         EXPECT_TRUE(NoComplaints()) << Log();
     }
-    EXPECT_EQ(level->GetGameUI()->GetItemPickups()[0], Item("bread"));
+    EXPECT_EQ(level->GetGameUI()->GetQueuedPickups()[0], Item("bread"));
 }
 
 TEST_F(HSTPropKindsTest, TheGameHookReplacesAFrameworkKeywordOnce)

@@ -65,9 +65,9 @@ public:
     void MergeAutoForm(hst::HSTObj*, const num::HashedNameList& items) override { Note("merge", items); }
     void FailAutoForm(hst::HSTObj*, const num::HashedNameList& items) override { Note("fail", items); }
     void CompleteAutoForm(hst::HSTObj*, const num::HashedNameList& items) override { Note("complete", items); }
-    void FlyItemBetween(hst::HSTProp* from, hst::HSTProp*, const hst::HSTItemInfo* item) override
+    void FlyItemBetween(hst::HSTObj* from, hst::HSTObj*, const hst::HSTItemInfo* item) override
     {
-        calls.push_back("fly " + from->GetPropName() + " " + item->Name.GetName());
+        calls.push_back("fly " + static_cast<hst::HSTProp*>(from)->GetPropName() + " " + item->Name.GetName());
     }
     void Note(const std::string& what, const num::HashedNameList& items)
     {
