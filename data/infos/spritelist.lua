@@ -15,6 +15,7 @@ Sprites =
 	"effects/sprites.lua",
 	"hst/sprites.lua",
 	"hud/mg_sprites.lua",
+	"hud/hud_sprites.lua",
 	"vanim/sprites.lua",
 	"props/sprites.lua",
 }

@@ -1,0 +1,33 @@
+-- The level HUD's pictures: the bottom band, the inventory and its slots, the score bar with its
+-- stars, the clock's face, fill and hand, the pause button and the mouse's marks. Drawn from
+-- tools/uiart/data/hud/hud_*.svg.
+Sprites =
+{
+	{ Name = "hud_panel", ImageFile = "hud/hud_panel.png", SpriteC = 1 },
+	{ Name = "hud_slot", ImageFile = "hud/hud_slot.png", SpriteC = 1 },
+	{ Name = "hud_star", ImageFile = "hud/hud_star.png", SpriteC = 1 },
+	{ Name = "hud_star_slot", ImageFile = "hud/hud_star_slot.png", SpriteC = 1 },
+	{ Name = "hud_marker_bar", ImageFile = "hud/hud_marker_bar.png", SpriteC = 1 },
+	{ Name = "hud_pause", ImageFile = "hud/hud_pause.png", SpriteC = 1 },
+	{ Name = "hud_pause_over", ImageFile = "hud/hud_pause_over.png", SpriteC = 1 },
+	{ Name = "hud_mouse", ImageFile = "hud/hud_mouse.png", SpriteC = 1 },
+	{ Name = "hud_mouse_grey", ImageFile = "hud/hud_mouse_grey.png", SpriteC = 1 },
+	{ Name = "timer_empty", ImageFile = "hud/hud_timer_empty.png", SpriteC = 1 },
+	{ Name = "timer_full", ImageFile = "hud/hud_timer_full.png", SpriteC = 1 },
+	{ Name = "timer_hand", ImageFile = "hud/hud_timer_hand.png", SpriteC = 1 },
+	{ Name = "progress_bar_full_gold", ImageFile = "hud/hud_bar_full_gold.png", SpriteC = 1 },
+	{ Name = "progress_bar_horz_full_gold", ImageFile = "hud/hud_bar_full_gold.png", SpriteC = 1 },
+	-- One frame for every capacity: the slots the inventory does not have are hidden.
+	{ Name = "ui_panel_inventory1", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+	{ Name = "ui_panel_inventory2", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+	{ Name = "ui_panel_inventory3", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+	{ Name = "ui_panel_inventory4", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+	{ Name = "ui_panel_inventory5", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+	{ Name = "ui_panel_inventory6", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+	{ Name = "ui_panel_inventory1_horz", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+	{ Name = "ui_panel_inventory2_horz", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+	{ Name = "ui_panel_inventory3_horz", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+	{ Name = "ui_panel_inventory4_horz", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+	{ Name = "ui_panel_inventory5_horz", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+	{ Name = "ui_panel_inventory6_horz", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+}
