@@ -16,6 +16,7 @@ Sprites =
 	"hst/sprites.lua",
 	"vanim/sprites.lua",
 	"props/sprites.lua",
+	"hud/map_sprites.lua",
 }
 
 -- UI themes.
