@@ -27,10 +27,20 @@ std::string MapUINumbered(const char* format, int32_t number)
     return name;
 }
 
-bool MapUIRegionUnlocked(int32_t index)
+// The region of a tab's number. The table keeps its records in no stable order, so the tabs go
+// by the regions' own numbers, as the refresh marks them.
+const HSTMapRegionInfo* MapUIRegionOfTab(int32_t number)
+{
+    for (const auto& entry : HSTMapRegionData::Instance().GetRecords()) {
+        if (entry.second && entry.second->RegionID == number) return entry.second;
+    }
+    return nullptr;
+}
+
+bool MapUIRegionUnlocked(const HSTMapRegionInfo* region)
 {
     const HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
-    return profile && profile->IsRegionUnlocked(index);
+    return profile && region && region->FirstLevelID <= profile->GetHighestStageUnlocked();
 }
 
 // The map of the registered map state, made when needed; null without that state.
@@ -94,17 +104,16 @@ void HSTMapUI::Setup()
     regionTabs_.clear();
     selectedTabs_.clear();
     if (HSTMap* map = MapUIMap()) {
-        const HSTMapRegionData& regions = HSTMapRegionData::Instance();
         const HSTMapRegionInfo* current = HSTMap::GetRegionForStage(map->GetCurrentWaypoint());
-        const int32_t count = static_cast<int32_t>(regions.GetCount());
+        const int32_t count = static_cast<int32_t>(HSTMapRegionData::Instance().GetCount());
         for (int32_t i = 0; i < count; ++i) {
-            const HSTMapRegionInfo* region = regions.GetByIndex(i);
+            const HSTMapRegionInfo* region = MapUIRegionOfTab(i + 1);
             ui::UIWidget* tab = FindWidget(MapUINumbered("tab%i", i + 1));
             ui::UIWidget* plain = FindWidget(MapUINumbered("tab_env%i", i + 1));
             ui::UIWidget* selected = FindWidget(MapUINumbered("tab_env%i_selected", i + 1));
             // The tabs end at the first region the panel has no tab for.
             if (!region || !tab || !plain || !selected) break;
-            plain->SetActive(MapUIRegionUnlocked(i));
+            plain->SetActive(MapUIRegionUnlocked(region));
             plain->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this, &HSTMapUI::OnTab);
             plain->SetVisible(region != current);
             selected->SetVisible(region == current);
@@ -123,7 +132,7 @@ void HSTMapUI::Refresh()
     if (!current || regionTabs_.empty()) return;
     for (size_t i = 0; i < regionTabs_.size(); ++i) {
         const int32_t number = static_cast<int32_t>(i) + 1;
-        regionTabs_[i]->SetActive(MapUIRegionUnlocked(static_cast<int32_t>(i)));
+        regionTabs_[i]->SetActive(MapUIRegionUnlocked(MapUIRegionOfTab(number)));
         regionTabs_[i]->SetVisible(current->RegionID != number);
         if (i < selectedTabs_.size()) selectedTabs_[i]->SetVisible(current->RegionID == number);
     }
@@ -137,9 +146,8 @@ void HSTMapUI::OnTab(void* object, int32_t, ui::UIWidget* widget)
     const int32_t n = std::atoi(name.c_str() + kTabPrefixLength) - 1;
     // Numbers from 1: anything below names no region.
     if (n < 0) return;
-    const HSTMapRegionData& regions = HSTMapRegionData::Instance();
-    if (n >= static_cast<int32_t>(regions.GetCount())) return;
-    const HSTMapRegionInfo* region = regions.GetByIndex(n);
+    if (n >= static_cast<int32_t>(HSTMapRegionData::Instance().GetCount())) return;
+    const HSTMapRegionInfo* region = MapUIRegionOfTab(n + 1);
     if (!region) return;
     HSTMapState* state = HSTMapState::Find();
     HSTMap* map = state ? state->FindMap() : nullptr;

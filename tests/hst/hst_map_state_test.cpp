@@ -185,6 +185,7 @@ TEST_F(HSTMapStateTest, ANodeOpensTheStartScreenWhoseStartPlaysItsStage)
     ASSERT_TRUE(state->OnEnter());
     Map().SetWaypoints(3, 3);
     Map().OnArrive();
+    Popups().Update(0.1f);
     ASSERT_NE(Map().GetStartLevelPopup(), nullptr);
     EXPECT_TRUE(Map().GetStartLevelPopup()->IsOpen());
     EXPECT_EQ(Text("startlevel", "level_name_txt"), "S3");
