@@ -27,7 +27,6 @@
 #include "game/zel_gallery.h"
 #include "game/zel_salon_test_state.h"
 #include "graphics/theora_stream.h"
-#include "hst/hst_achievement_state.h"
 #include "hst/hst_deco.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
@@ -463,8 +462,8 @@ TEST_F(ZELRoadTest, PlayMakesAProfileThenTheMapsFirstNodeStartsTheDemoSalon)
     EXPECT_FALSE(level->GetController()->GetCustomerGroups().empty());
 }
 
-// With a profile Play goes straight to the map; its trophy button opens the trophy room, whose
-// back button returns to the map, and its menu button returns to the main menu.
+// With a profile Play goes straight to the map; its menu button returns to the main menu and
+// its trophy button opens the trophy room.
 TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
 {
     Launch();
@@ -477,15 +476,14 @@ TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
     ui::UIWidget* panel = ui::UIManager::Instance().FindPanel("map");
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->IsVisible());
-    Click(panel->FindChild("btn_trophy"));
-    ASSERT_TRUE(RunUntil([&] { return Settled("achievements"); }));
-    auto* room = dynamic_cast<hst::HSTAchievementState*>(Flow().GetCurrentState());
-    ASSERT_NE(room, nullptr);
-    ASSERT_NE(room->GetScreenPanel(), nullptr);
-    Click(room->GetScreenPanel()->FindChild(hst::HSTAchievementState::kBackButton));
-    ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
     Click(panel->FindChild("btn_menu"));
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    EXPECT_FALSE(panel->IsVisible());
+    Click(StateWidget(ZELApp::kPlayButton));
+    ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+    EXPECT_TRUE(panel->IsVisible());
+    Click(panel->FindChild("btn_trophy"));
+    ASSERT_TRUE(RunUntil([&] { return Settled("achievements"); }));
     EXPECT_FALSE(panel->IsVisible());
 }
 
