@@ -18,6 +18,7 @@ Sprites =
 	"hud/hud_sprites.lua",
 	"vanim/sprites.lua",
 	"props/sprites.lua",
+	"hud/map_sprites.lua",
 }
 
 -- UI themes.

@@ -17,6 +17,7 @@
 #include "game/zel_loading_state.h"
 #include "game/zel_menu_state.h"
 #include "game/zel_game_state.h"
+#include "game/zel_map_state.h"
 #include "game/zel_salon_test_state.h"
 #include "gameflow/screens/game_flow_rms.h"
 #include "gameflow/game_flow_manager.h"
@@ -29,7 +30,10 @@
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "hst/hst_achievement_state.h"
+#include "hst/hst_config.h"
 #include "hst/hst_data_tables.h"
+#include "hst/hst_profile_ui.h"
+#include "hst/hst_save_data.h"
 #include "scene/vfx/vfx_drops.h"
 #include "ui/font_custom_sprite.h"
 #include "ui/ui_manager.h"
@@ -114,6 +118,7 @@ ZELApp::~ZELApp()
     soundKeys_.reset();
     menuKeys_.reset();
     gallery_.reset();
+    profileUI_.reset();
     if (&audio::Audio::Get() == &audio::OpenALAudio::GetInstance()) audio::Audio::Install(nullptr);
     if (&app::GetAudio() == &audio_) app::SetAudio(nullptr);
     if (&app::GetUI() == &ui_) app::SetUI(nullptr);
@@ -503,10 +508,15 @@ void ZELApp::SetupMainMenu()
         flow.AddTransitionState(ZELSalonTestState::kStateName,
                                 new ZELSalonTestState(gameflow::GameFlowLayerService::CameraOf(*this)));
     }
-    // The running level; Play still opens the test salon.
+    // The running level, started from the map.
     if (!flow.Find(ZELGameState::kStateName)) {
         flow.AddTransitionState(ZELGameState::kStateName,
                                 new ZELGameState(gameflow::GameFlowLayerService::CameraOf(*this)));
+    }
+    // The map, opened by Play.
+    if (!flow.Find(hst::HSTConfig::Instance().GetMapStateName())) {
+        flow.AddTransitionState(hst::HSTConfig::Instance().GetMapStateName(),
+                                new ZELMapState(gameflow::GameFlowLayerService::CameraOf(*this)));
     }
     // The trophy room, opened from the map.
     if (!flow.Find(hst::HSTAchievementState::kStateName)) {
@@ -600,7 +610,20 @@ void ZELApp::OnCreditsButton(int32_t, ui::UIWidget*)
 
 void ZELApp::OnPlayButton(int32_t, ui::UIWidget*)
 {
-    gameflow::GameFlowManager::Instance().GoToState(kPlayTransition, ZELGameState::kStateName);
+    // A first game makes its profile before the map.
+    if (!hst::HSTSaveData::Instance().GetCurrentProfile()) {
+        if (!profileUI_) profileUI_ = std::make_unique<hst::HSTProfileUI>();
+        profileUI_->SetDoneDelegate({this, &ZELApp::OnProfileDone});
+        profileUI_->Show();
+        return;
+    }
+    gameflow::GameFlowManager::Instance().GoToState(kPlayTransition, hst::HSTConfig::Instance().GetMapStateName());
+}
+
+void ZELApp::OnProfileDone(int32_t, ui::UIWidget*)
+{
+    if (!hst::HSTSaveData::Instance().GetCurrentProfile()) return;
+    gameflow::GameFlowManager::Instance().GoToState(kPlayTransition, hst::HSTConfig::Instance().GetMapStateName());
 }
 
 std::string ZELApp::GetSaveFileName()

@@ -21,6 +21,9 @@ class ZELGallery;
 class ZELMenuKeys;
 class ZELSoundKeys;
 
+namespace hst {
+class HSTProfileUI;
+}
 namespace ui {
 class UIWidget;
 }
@@ -53,7 +56,7 @@ public:
     static constexpr const char* kMenuPanelName = "main_menu";
     // Widgets tagged so take player names: the name filter guards what they accept.
     static constexpr const char* kNameFilterTag = "NameFilter";
-    // Play opens the test salon; the widget gallery opens on F2.
+    // Play opens the map; the widget gallery opens on F2.
     static constexpr const char* kPlayButton = "Play";
     static constexpr const char* kPlayTransition = "fade";
     static constexpr const char* kCreditsButton = "Credits";
@@ -156,7 +159,9 @@ private:
     void OnQuitNo(int32_t event, ui::UIWidget* widget);
     // The menu opens the credits through a swirl of the menu picture.
     void OnCreditsButton(int32_t event, ui::UIWidget* widget);
+    // Play opens the map, after the new-profile screen when there is no profile yet.
     void OnPlayButton(int32_t event, ui::UIWidget* widget);
+    void OnProfileDone(int32_t event, ui::UIWidget* widget);
     static void OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget);
     // The trophy room's extra button.
     static void OnExternalAchievementBtn(void* app, int32_t event, ui::UIWidget* widget);
@@ -196,4 +201,5 @@ private:
     std::unique_ptr<ZELSoundKeys> soundKeys_;
     std::unique_ptr<ZELMenuKeys> menuKeys_;
     std::unique_ptr<ZELGallery> gallery_;
+    std::unique_ptr<hst::HSTProfileUI> profileUI_;
 };

@@ -73,9 +73,13 @@ bool ZELGameState::Update(float dt)
     level_->Tick(dt);
     // A level that did not load has no modes to finish; it leaves too.
     const bool over = !stageLoaded_ || level_->AreModesFinished() || !level_->GetCurrentMode();
+    // A level that played asks for the map itself; one that never loaded cannot.
     if (!leaving_ && over && !hst::FindMapState()) {
         leaving_ = true;
         gameflow::GameFlowManager::Instance().GoToState(kTransition, kReturnState);
+    } else if (!leaving_ && !stageLoaded_) {
+        leaving_ = true;
+        gameflow::GameFlowManager::Instance().GoToState(kTransition, hst::HSTConfig::Instance().GetMapStateName());
     }
     return true;
 }

@@ -2,7 +2,7 @@
 // profile visited last (else the stage of Index 1), hands the level the frame time, the input
 // and the drawing at view (0, 0) and scale 1, passes focus changes on as suspend and resume,
 // and goes back to the main menu once the level's modes have finished and no map state exists
-// to take over. Without a current profile the level plays at normal difficulty and nothing is
+// to take over (a stage that does not load goes back to the map when there is one). Without a current profile the level plays at normal difficulty and nothing is
 // recorded.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The game's profile: challenge stages (index 61 on) open as the main stages of their block
-// of ten are passed.
+// of ten are passed; the map's nodes open with their stages.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@ public:
     static constexpr int32_t kFirstChallengeStage = 61;
 
     bool IsStageUnlocked(const std::string& stage) const override;
+    // The map shows a stage open exactly when it can be played.
+    bool GetStageAccess(const std::string& stage) const override { return IsStageUnlocked(stage); }
 
     // The highest unlocked stage must be above this for the challenge stage of the index.
     static int32_t ChallengeThreshold(int32_t index);

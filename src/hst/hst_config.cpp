@@ -14,6 +14,7 @@
 #include "hst/hst_help_ui.h"
 #include "hst/hst_item_balancer.h"
 #include "hst/hst_map.h"
+#include "hst/hst_map_ui.h"
 #include "hst/hst_menu_select_ui.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_replay_level_ui.h"
@@ -65,7 +66,7 @@ HSTFoldoutMenuGame* HSTConfig::CreateGameMenu(HSTLevel* level) { return CreateFo
 HSTCutsceneManager* HSTConfig::CreateCutsceneManager() { return new HSTCutsceneManager; }
 HSTUpgradeUI* HSTConfig::CreateUpgradeUI(HSTLevel* level) { return new HSTUpgradeUI(level); }
 HSTUpgradeItemUI* HSTConfig::CreateUpgradeItemUI(HSTLevel* level) { return new HSTUpgradeItemUI(level); }
-HSTMapUI* HSTConfig::CreateMapUI() { return nullptr; }
+HSTMapUI* HSTConfig::CreateMapUI() { return new HSTMapUI; }
 HSTMenuSelectUI* HSTConfig::CreateMenuSelectUI(HSTLevel* level) { return new HSTMenuSelectUI(level); }
 HSTPropMenuUI* HSTConfig::CreatePropMenuUI(HSTLevel* level) { return new HSTPropMenuUI(level); }
 HSTTipPopup* HSTConfig::CreateTutorialTipPopup(HSTLevel* level) { return new HSTTipPopup(level); }

@@ -66,12 +66,13 @@ void CheatUnlockAllLevels(std::string& outText, int32_t activate, void*)
 {
     outText = "unlock all levels";
     if (!activate) return;
-    const HSTStageInfo* last = nullptr;
+    // The table's last entry need not be its highest stage (bonus stages come in any order).
+    const HSTStageInfo* highest = nullptr;
     for (const auto& entry : HSTStageData::Instance().GetRecords()) {
-        if (entry.second) last = entry.second;
+        if (entry.second && (!highest || entry.second->Index > highest->Index)) highest = entry.second;
     }
     HSTProfile* profile = DebugProfile();
-    if (last && profile) profile->SetHighestStageUnlocked(last->Index);
+    if (highest && profile) profile->SetHighestStageUnlocked(highest->Index);
 }
 
 void CheatResetTips(std::string& outText, int32_t activate, void*)

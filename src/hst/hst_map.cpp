@@ -7,8 +7,10 @@
 #include "core/write_lua.h"
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_profile.h"
+#include "hst/hst_replay_level_ui.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
+#include "hst/hst_start_level_ui.h"
 #include "scene/background/bg_scene.h"
 
 namespace hst {

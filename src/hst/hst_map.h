@@ -22,10 +22,16 @@
 namespace background {
 class BGScene;
 }
+namespace ui {
+class UIWidget;
+}
 
 namespace hst {
 
 class HSTMap;
+class HSTReplayLevelUI;
+class HSTStartLevelUI;
+class HSTStageIntroUI;
 struct HSTMapRegionInfo;
 struct HSTStageInfo;
 
@@ -140,6 +146,8 @@ public:
     void UpdateAvatarPosition();
 
     // ---- Members ----
+    HSTStartLevelUI* GetStartLevelPopup() const { return startPopup_.get(); }
+    HSTReplayLevelUI* GetReplayLevelPopup() const { return replayPopup_.get(); }
     HSTMapWaypointList& GetObjects() { return objects_; }
     const HSTMapWaypointList& GetObjects() const { return objects_; }
     HSTMapScroll* GetScroll() const { return scroll_.get(); }
@@ -167,9 +175,11 @@ public:
     void SetMuteUnlockSound(bool mute) { muteUnlockSound_ = mute; }
 
 protected:
-    // Opens the start screen (replay false) or the replay screen for the stage; false when
-    // there is none. The level screens come with the popups; until then the map opens none.
+    // Opens the start screen (replay false) or the replay screen for the stage, made through
+    // the configuration on first use; false when the configuration makes none.
     virtual bool ShowLevelPopup(const HSTStageInfo& stage, bool replay);
+    // The screen's Start.
+    void OnPopupStart(int32_t event, ui::UIWidget* widget);
     void SwitchMusic(const std::string& theme);
     void ShowStageDecals(const HSTStageInfo& stage, bool shown);
     // The scroll glides (or jumps) to put the point at the screen's centre.
@@ -203,6 +213,8 @@ protected:
     std::string soundNames_[kSoundCount];
     uint32_t soundChannels_[kSoundCount] = {};
     bool muteUnlockSound_ = false;
+    std::unique_ptr<HSTStartLevelUI> startPopup_;
+    std::unique_ptr<HSTReplayLevelUI> replayPopup_;
     // The current waypoint last reported as in no region (reported once).
     int32_t regionlessLogged_ = INT_MIN;
 };

@@ -17,6 +17,8 @@
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_map.h"
 #include "hst/hst_profile.h"
+#include "hst/hst_replay_level_ui.h"
+#include "hst/hst_start_level_ui.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
 #include "platform/mouse.h"
@@ -173,6 +175,9 @@ void HSTMap::Render()
     RenderAvatar(p, z);
     if (debugGrid_) RenderDebugGrid(p, z);
     for (HSTMapWaypoint* waypoint : objects_) waypoint->RenderOverlay(p, z);
+    // The popups' panels come with the UI; the map dims what lies below them.
+    if (startPopup_ && startPopup_->IsOpen()) startPopup_->RenderDim(p, z);
+    if (replayPopup_ && replayPopup_->IsOpen()) replayPopup_->RenderDim(p, z);
     gfx::SetSnapToPixels(snap);
     vfx::VFXSystem::Instance().Render({0.0f, 0.0f}, 1.0f);
 }
@@ -319,7 +324,25 @@ void HSTMap::OpenLevelPopup(HSTMapWaypoint* waypoint)
     ShowLevelPopup(*stage, replay);
 }
 
-bool HSTMap::ShowLevelPopup(const HSTStageInfo& stage, bool replay) { return false; }
+bool HSTMap::ShowLevelPopup(const HSTStageInfo& stage, bool replay)
+{
+    HSTConfig& config = HSTConfig::Instance();
+    HSTStageIntroUI* popup = nullptr;
+    if (replay) {
+        if (!replayPopup_) replayPopup_.reset(config.CreateReplayLevelUI());
+        popup = replayPopup_.get();
+    } else {
+        if (!startPopup_) startPopup_.reset(config.CreateStartLevelUI());
+        popup = startPopup_.get();
+    }
+    if (!popup) return false;
+    popup->SetStage(&stage);
+    popup->SetStartDelegate({this, &HSTMap::OnPopupStart});
+    popup->Show();
+    return popup->IsOpen();
+}
+
+void HSTMap::OnPopupStart(int32_t, ui::UIWidget*) { OnPlayLevel(); }
 
 void HSTMap::OnPlayLevel()
 {

@@ -7,6 +7,8 @@
 #include "gameflow/screens/achievements.h"
 #include "hst/hst_config.h"
 #include "hst/hst_interface_tables.h"
+#include "hst/hst_map.h"
+#include "hst/hst_map_state.h"
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
@@ -88,8 +90,11 @@ void HSTProfile::CompleteLevel(const std::string& level, int32_t score, int32_t 
         SetLevelRecord(level, score, served, lost, difficulty);
     }
     if (!passed) return;
-    // The map is pointed at the stage once the map screen exists; until then there is none.
-    (void)FindMapState();
+    // The map reveals the stage's stars, and unlocks the next node when this was the frontier,
+    // so it must hear of the win before the frontier moves on.
+    if (HSTMapState* state = HSTMapState::Find()) {
+        if (HSTMap* map = state->GetMap()) map->SetCurrentStage(stage->Index);
+    }
     if (stage->Index >= m_HighestStageUnlocked && stage->Index <= kLastUnlockingStage) {
         m_HighestStageUnlocked = stage->Index + 1;
     }

@@ -150,7 +150,7 @@ protected:
         hst::HSTConfig::SetInstance(&heldConfig);
     }
 
-    // One whole play of the demo stage in a fresh profile, from the menu back to the menu.
+    // One whole play of the demo stage in a fresh profile, from the menu (or the map) to the map.
     void PlayStage(const std::string& profileName, bool buyChairs, DemoResult& result)
     {
         ASSERT_TRUE(application->GetGameRMS()->AddProfile(profileName, "", ""));
@@ -230,8 +230,8 @@ protected:
         std::sort(result.seats.begin(), result.seats.end());
         result.seats.erase(std::unique(result.seats.begin(), result.seats.end()), result.seats.end());
 
-        // Without a map state the game goes back to the menu, and the level goes with it.
-        ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+        // The level asks for the map once it is over, and goes with the game state.
+        ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
         EXPECT_EQ(game->GetLevel(), nullptr);
         EXPECT_EQ(hst::HSTLevel::GetCurrent(), nullptr);
         level = nullptr;

@@ -1,8 +1,8 @@
 // The game state on the demo salon, the whole application running headless on the road's
 // fixture in 1/60 s steps with seeded randoms: the stage comes up in play, the first group comes
 // 0.05 s into play and the next one interval later, focus changes reach the level, and once
-// closing time has come and the salon has emptied the level asks for the map, once. Without a
-// map state the game state goes back to the main menu instead.
+// closing time has come and the salon has emptied the level asks for the map, once. A stage
+// that does not load goes back to the map too.
 #include <gtest/gtest.h>
 
 #include "core/random.h"
@@ -14,6 +14,7 @@
 #include "hst/hst_customer.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
+#include "hst/hst_map_state.h"
 #include "hst/hst_stage_table.h"
 #include "zel_road_fixture.h"
 
@@ -33,20 +34,6 @@ protected:
         zeltest::ZELRoadTest::SetUp();
         recordOnly = true;
     }
-};
-
-// Stands in for the map screen: counts how often the flow brings it up.
-class CountingMapState : public gameflow::GameState {
-public:
-    bool OnEnter() override
-    {
-        ++entered;
-        return gameflow::GameState::OnEnter();
-    }
-    bool Render() override { return true; }
-    void Setup() override {}
-
-    int entered = 0;
 };
 
 TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
@@ -94,8 +81,9 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
     game->OnFocusGained();
     EXPECT_EQ(level->GetTimeScale(), 1.0f);
 
-    auto* map = new CountingMapState;
-    ASSERT_EQ(Flow().AddTransitionState(hst::HSTConfig::Instance().GetMapStateName(), map), map);
+    auto* map = dynamic_cast<hst::HSTMapState*>(Flow().Find(hst::HSTConfig::Instance().GetMapStateName()));
+    ASSERT_NE(map, nullptr);
+    const int32_t entries = map->GetEntries();
     controller->GetLevelTimer().remaining = 0.5f;
     ASSERT_TRUE(RunUntil([&] { return controller->IsSpawningStopped(); }, 60));
     const int32_t spawned = controller->GetGroupsEntered();
@@ -107,14 +95,14 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
     EXPECT_TRUE(controller->GetCustomerGroups().empty());
     ASSERT_TRUE(RunUntil([&] { return Settled(hst::HSTConfig::Instance().GetMapStateName()); }));
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(Frame());
-    EXPECT_EQ(map->entered, 1);
+    EXPECT_EQ(map->GetEntries(), entries + 1);
     EXPECT_EQ(game->GetLevel(), nullptr);
     EXPECT_EQ(hst::HSTLevel::GetCurrent(), nullptr);
 }
 
-// A stage that does not load leaves nothing to play: without a map state the game state goes
-// back to the menu. A stage that does is left with Esc.
-TEST_F(ZELGameStateTest, AStageThatDoesNotLoadAndEscBothGoBackToTheMenu)
+// A stage that does not load leaves nothing to play: the game state goes back to the map. A
+// stage that does is left with Esc, for the menu.
+TEST_F(ZELGameStateTest, AStageThatDoesNotLoadGoesBackToTheMapAndEscToTheMenu)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
@@ -123,7 +111,7 @@ TEST_F(ZELGameStateTest, AStageThatDoesNotLoadAndEscBothGoBackToTheMenu)
     ASSERT_NE(game, nullptr);
     game->SetPendingStage("no_such_stage");
     Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled(hst::HSTConfig::Instance().GetMapStateName()); }));
 
     game->SetPendingStage(kTestStage);
     Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);

@@ -28,6 +28,7 @@ TEST_F(ZELProfileTest, ChallengeStagesOpenAfterTheirBlocksThirdSixthAndNinthStag
         SCOPED_TRACE(std::string(c.stage) + " at " + std::to_string(c.highest));
         profile.SetHighestStageUnlocked(c.highest);
         EXPECT_EQ(profile.IsStageUnlocked(c.stage), c.unlocked);
+        EXPECT_EQ(profile.GetStageAccess(c.stage), c.unlocked) << "the map's answer";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -33,6 +34,9 @@
 #include "hst/hst_customer.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
+#include "hst/hst_map.h"
+#include "hst/hst_map_state.h"
+#include "hst/hst_save_data.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
 #include "gameflow/boot_loader.h"
@@ -416,13 +420,33 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     EXPECT_EQ(ui.GetFocusedTextField(), &name->GetTextField());
 }
 
-// Play opens the demo salon in the game state: the stage of index 1 loads from its level file,
-// play begins after the modes before it and the first group comes almost at once.
-TEST_F(ZELRoadTest, PlayOpensTheDemoSalonWhereTheFirstGroupComesAtOnce)
+// Play without a profile asks for one first; once it is made the map comes, its avatar on node
+// 1. A click on the node opens its start screen, whose Start opens the demo salon in the game
+// state: the stage of index 1 loads from its level file, play begins after the modes before it
+// and the first group comes almost at once.
+TEST_F(ZELRoadTest, PlayMakesAProfileThenTheMapsFirstNodeStartsTheDemoSalon)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_EQ(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
     Click(StateWidget(ZELApp::kPlayButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("selectprofilepic"); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("selectprofilepic", false, false)->IsBusy(); }));
+    EXPECT_EQ(CurrentName(), "MainMenu");
+    Click(PopupWidget("selectprofilepic", "OKWidget"));
+    ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+    ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+    auto* mapState = dynamic_cast<hst::HSTMapState*>(Flow().GetCurrentState());
+    ASSERT_NE(mapState, nullptr);
+    hst::HSTMap* map = mapState->FindMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 1);
+    const hst::HSTMapWaypoint* node = map->FindWaypoint(1);
+    ASSERT_NE(node, nullptr);
+    ClickAt((node->GetPosition() - map->GetScrollPosition()) * map->GetZoom());
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("startlevel"); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("startlevel", false, false)->IsBusy(); }));
+    Click(PopupWidget("startlevel", "start_level_btn"));
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
     auto* game = dynamic_cast<ZELGameState*>(Flow().GetCurrentState());
     ASSERT_NE(game, nullptr);
@@ -436,6 +460,31 @@ TEST_F(ZELRoadTest, PlayOpensTheDemoSalonWhereTheFirstGroupComesAtOnce)
     ASSERT_NE(level->GetController(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return level->GetController()->GetGroupsEntered() >= 1; }, 120));
     EXPECT_FALSE(level->GetController()->GetCustomerGroups().empty());
+}
+
+// With a profile Play goes straight to the map; its menu button returns to the main menu and
+// its trophy button opens the trophy room.
+TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Road", "", ""));
+    ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+    Click(StateWidget(ZELApp::kPlayButton));
+    ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+    EXPECT_EQ(std::count(popups.begin(), popups.end(), "selectprofilepic"), 0);
+    ui::UIWidget* panel = ui::UIManager::Instance().FindPanel("map");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsVisible());
+    Click(panel->FindChild("btn_menu"));
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    EXPECT_FALSE(panel->IsVisible());
+    Click(StateWidget(ZELApp::kPlayButton));
+    ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+    EXPECT_TRUE(panel->IsVisible());
+    Click(panel->FindChild("btn_trophy"));
+    ASSERT_TRUE(RunUntil([&] { return Settled("achievements"); }));
+    EXPECT_FALSE(panel->IsVisible());
 }
 
 // The test salon: the controller runs the stage, its first group has come, the HUD is there,

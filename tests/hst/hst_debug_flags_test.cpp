@@ -4,6 +4,9 @@
 #include "gameflow/tools/cheat_panel.h"
 #include "hst/hst_debug.h"
 #include "hst/hst_game_cheat_ui.h"
+#include "hst/hst_profile.h"
+#include "hst/hst_save_data.h"
+#include "hst/hst_stage_table.h"
 #include "support/test_support.h"
 #include "ui/sprite_fixture.h"
 
@@ -116,6 +119,39 @@ TEST_F(HSTDebugMenuTest, WithDeveloperCheatsThePagesListTheirRowsInOrderAndStart
                         "unlock all levels", "reset tip popups"}));
     EXPECT_FALSE(hst::IsDebugOverlayOn());
     EXPECT_NE(hst::GetStagesSelect(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The table's last stage need not be its highest: the cheat opens up to the highest Index.
+TEST_F(HSTDebugMenuTest, UnlockAllLevelsOpensUpToTheHighestIndex)
+{
+    DebugFlagsCheatsApp application(logDir_.File("app.log"));
+    data_.Write(hst::HSTStageData::kFile,
+                "Stages = { { Name = \"a\", Index = 1 }, { Name = \"bonus\", Index = 61 }, { Name = \"c\", Index = 3 } }");
+    hst::HSTStageData::Instance().Load();
+    hst::HSTSaveData& save = hst::HSTSaveData::Instance();
+    save.Clear();
+    save.SetProfile(hst::HSTSaveData::CreateProfile("p"), 0);
+    save.SelectProfile(0);
+    hst::BuildCheatMenu(hst::GetDebugFlags());
+    const gameflow::CheatEntry* unlock = nullptr;
+    for (const auto& category : gameflow::GameCheatUI::Instance().categories) {
+        for (const auto& entry : category->entries) {
+            std::string text;
+            entry->callback(text, 0, entry->userData);
+            if (text == "unlock all levels") unlock = entry.get();
+        }
+    }
+    ASSERT_NE(unlock, nullptr);
+    std::string text;
+    unlock->callback(text, 1, unlock->userData);
+    EXPECT_EQ(save.GetCurrentProfile()->GetHighestStageUnlocked(), 61);
+    save.Clear();
+    data_.Write(hst::HSTStageData::kFile, "Stages = {}");
+    hst::HSTStageData::Instance().Load();
 }
 
 } // namespace

@@ -1,0 +1,145 @@
+#include "hst/hst_map_state.h"
+
+#include "app/game_application.h"
+#include "app/game_rms.h"
+#include "gameflow/game_flow_manager.h"
+#include "gameflow/screens/achievements.h"
+#include "hst/hst_config.h"
+#include "hst/hst_map.h"
+#include "hst/hst_map_ui.h"
+#include "scene/background/bg_scene.h"
+
+namespace hst {
+
+HSTMapState::HSTMapState(camera::FbCamera* camera) : gameflow::UIState(camera)
+{
+    // The map is the whole picture; the state's own scene stays unused.
+    SetSceneOff(true);
+}
+
+HSTMapState::~HSTMapState()
+{
+    overlay_.reset();
+    map_.reset();
+}
+
+HSTMapState* HSTMapState::Find() { return dynamic_cast<HSTMapState*>(FindMapState()); }
+
+HSTMap* HSTMapState::CreateMap()
+{
+    map_.reset(HSTConfig::Instance().CreateMap());
+    if (!map_) return nullptr;
+    map_->Init();
+    HSTMap::SetCurrent(map_.get());
+    return map_.get();
+}
+
+HSTMap* HSTMapState::GetMap()
+{
+    if (!map_) CreateMap();
+    return map_.get();
+}
+
+void HSTMapState::SetupScreen()
+{
+    if (!map_ && CreateMap()) map_->ResetView();
+    AddPanelNoScene(kPanelFile);
+    overlay_.reset(HSTConfig::Instance().CreateMapUI());
+    needsSetup_ = false;
+}
+
+gameflow::Achievements* HSTMapState::GetAchievementSystem() const
+{
+    GameApp* application = GameApp::GetInstance();
+    return application ? dynamic_cast<gameflow::Achievements*>(application->GetAchievements()) : nullptr;
+}
+
+void HSTMapState::TickAchievements(float dt)
+{
+    if (gameflow::Achievements* achievements = GetAchievementSystem()) achievements->Update(dt);
+}
+
+void HSTMapState::SaveGame()
+{
+    GameApp* application = GameApp::GetInstance();
+    if (GameRMS* store = application ? application->GetGameRMS() : nullptr) store->Save();
+}
+
+bool HSTMapState::OnEnter()
+{
+    background::BGScene::SetRescaleTiles(true);
+    if (needsSetup_) SetupScreen();
+    gameflow::UIState::OnEnter();
+    if (map_) {
+        map_->RefreshMapDecals();
+        map_->Refresh(entries_ == 0);
+    }
+    if (overlay_) {
+        overlay_->Refresh();
+        overlay_->Show();
+    }
+    if (gameflow::Achievements* achievements = GetAchievementSystem()) achievements->SetPopupHold(false);
+    ++entries_;
+    SaveGame();
+    return true;
+}
+
+bool HSTMapState::OnExit()
+{
+    if (overlay_) overlay_->Hide();
+    return gameflow::UIState::OnExit();
+}
+
+bool HSTMapState::Update(float dt)
+{
+    if (!gameflow::UIState::Update(dt)) return false;
+    if (map_) map_->Tick(dt);
+    TickAchievements(dt);
+    return true;
+}
+
+bool HSTMapState::TransitionUpdate(float dt)
+{
+    gameflow::UIState::TransitionUpdate(dt);
+    if (map_) map_->Tick(dt);
+    TickAchievements(dt);
+    return true;
+}
+
+bool HSTMapState::RenderBelowUI()
+{
+    if (map_) map_->Render();
+    return true;
+}
+
+void HSTMapState::OnMousePress(const input::GestureEvent& button, const input::MouseState& state)
+{
+    gameflow::UIState::OnMousePress(button, state);
+    if (map_) map_->OnMouseDown(button.code, state.position);
+}
+
+void HSTMapState::OnMouseRelease(const input::GestureEvent& button, const input::MouseState& state)
+{
+    gameflow::UIState::OnMouseRelease(button, state);
+    if (map_) map_->OnMouseUp(button.code, state.position);
+}
+
+void HSTMapState::OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& newPosition)
+{
+    gameflow::UIState::OnMouseMove(oldPosition, newPosition);
+    if (map_) map_->OnMouseMove(oldPosition, newPosition);
+}
+
+void HSTMapState::OnMouseWheel(int32_t direction, const input::MouseState& state)
+{
+    gameflow::UIState::OnMouseWheel(direction, state);
+    if (map_) map_->OnMouseWheel(direction, state.position);
+}
+
+void HSTMapState::OnKeyDown(const input::KeyState& key)
+{
+    gameflow::UIState::OnKeyDown(key);
+    if (map_) map_->OnKeyDown(key.code);
+}
+
+} // namespace hst
