@@ -4,7 +4,6 @@
 Sprites =
 {
 	{ Name = "hud_panel", ImageFile = "hud/hud_panel.png", SpriteC = 1 },
-	{ Name = "hud_slot", ImageFile = "hud/hud_slot.png", SpriteC = 1 },
 	{ Name = "hud_star", ImageFile = "hud/hud_star.png", SpriteC = 1 },
 	{ Name = "hud_star_slot", ImageFile = "hud/hud_star_slot.png", SpriteC = 1 },
 	{ Name = "hud_marker_bar", ImageFile = "hud/hud_marker_bar.png", SpriteC = 1 },
