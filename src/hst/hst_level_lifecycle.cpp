@@ -203,6 +203,8 @@ bool HSTLevel::SetStage(const std::string& name)
         return false;
     }
     if (editing) return true;
+    // The HUD's star bar reads the goals the stage's load has just worked out.
+    if (gameUI_) gameUI_->UpdateProgress();
     if (cutsceneManager_) cutsceneManager_->LoadTriggers(this);
     ReportProgress(0.92f);
     if (eventManager_) eventManager_->Init(stage_->Event);
