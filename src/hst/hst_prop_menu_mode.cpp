@@ -45,6 +45,9 @@ bool HSTPropMenuMode::OnObjectClick(HSTObj* obj, const math::Vec2&)
 
 void HSTPropMenuMode::Confirm()
 {
+    // A second Play while the salon fades would start the fade over, and again, for as long as
+    // the button is pressed.
+    if (fading_) return;
     HSTController* controller = level_->GetController();
     if (HSTProp* open = controller ? controller->GetFirstPropMenuProp() : nullptr) {
         static const num::HashedName tip("tip_unselected_prop");

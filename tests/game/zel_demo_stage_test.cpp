@@ -29,6 +29,9 @@
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
 #include "hst/hst_level_mode.h"
+#include "hst/hst_map.h"
+#include "hst/hst_map_state.h"
+#include "hst/hst_map_waypoint.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_prop_logic.h"
@@ -499,3 +502,98 @@ TEST_F(ZELDemoStageTest, DeluxeChairsBoughtInTheUpgradeModeGiveARunOfItsOwn)
 }
 
 } // namespace
+
+// The player's road on the game's own screens: Play makes a profile and shows the map, the
+// first node's start screen starts the salon, the shop and the expected customers wait for
+// Play, the scripted player plays the day, the end screen counts up and Continue returns to
+// the map, where the first node shows its stars and the second opens; a new start of the game
+// finds them in the save file.
+TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBackToTheMap)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    hst::HSTConfig::SetInstance(gameConfig);
+    ASSERT_EQ(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+    const auto ready = [&](const char* popup) {
+        gameflow::UIPopup* found = gameflow::UIPopupManager::Instance().GetPopup(popup, false, false);
+        return PopupOpen(popup) && found && !found->IsBusy();
+    };
+    ZELRoadTest::Click(StateWidget(ZELApp::kPlayButton));
+    ASSERT_TRUE(RunUntil([&] { return ready("selectprofilepic"); }));
+    ZELRoadTest::Click(PopupWidget("selectprofilepic", "OKWidget"));
+    ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+    profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    auto* mapState = dynamic_cast<hst::HSTMapState*>(Flow().GetCurrentState());
+    ASSERT_NE(mapState, nullptr);
+    hst::HSTMap* map = mapState->FindMap();
+    ASSERT_NE(map, nullptr);
+    const auto* first = dynamic_cast<const hst::HSTMapWaypointLevel*>(map->FindWaypoint(1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(profile->IsStageUnlocked("salon_1"));
+    ClickAt((first->GetPosition() - map->GetScrollPosition()) * map->GetZoom());
+    ASSERT_TRUE(RunUntil([&] { return ready("startlevel"); }));
+    ZELRoadTest::Click(PopupWidget("startlevel", "start_level_btn"));
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
+    level = game->GetLevel();
+    ASSERT_NE(level, nullptr);
+    controller = level->GetController();
+    ASSERT_NE(controller, nullptr);
+
+    // The shop in its upgrade form, then the expected customers: Play on each. Then the day,
+    // until the end screen's button shows.
+    int32_t shopPlays = 0;
+    // A player waits for the screen to answer before pressing again.
+    int lastShopClick = -100;
+    std::string failure;
+    bool ended = RunUntil(
+        [&] {
+            if (!failure.empty()) return true;
+            ui::UIWidget* exit = PopupWidget("endlevel", "exit_btn");
+            if (ready("endlevel") && exit && exit->IsVisible()) return true;
+            if (ready("upgrade_menu") && frames - lastShopClick > 90) {
+                lastShopClick = frames;
+                ++shopPlays;
+                ZELRoadTest::Click(PopupWidget("upgrade_menu", "btn_play"));
+                return false;
+            }
+            if (level->IsInPlayMode()) failure = PlayerStep();
+            return false;
+        },
+        kStageFrames);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(ended) << "no end screen; mode " << ModeName() << ", shop plays " << shopPlays << ", groups:"
+                       << GroupStates();
+    EXPECT_EQ(shopPlays, 2) << "the shop and the expected customers each wait for Play";
+    EXPECT_TRUE(profile->IsLevelPassed(kDemoStage));
+    ZELRoadTest::Click(PopupWidget("endlevel", "exit_btn"));
+    ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+    level = nullptr;
+    controller = nullptr;
+
+    // The stars come one by one, then the next node blinks open.
+    map = mapState->FindMap();
+    ASSERT_NE(map, nullptr);
+    first = dynamic_cast<const hst::HSTMapWaypointLevel*>(map->FindWaypoint(1));
+    const auto* second = dynamic_cast<const hst::HSTMapWaypointLevel*>(map->FindWaypoint(2));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !first->IsAnimating() && !second->IsAnimating(); }, 5 * 30));
+    // The node picks its picture in its next tick.
+    Frame();
+    EXPECT_GE(first->GetStarsEarned(), 1);
+    EXPECT_TRUE(second->IsActive()) << second->GetPictureName();
+    EXPECT_TRUE(profile->IsStageUnlocked("salon_1"));
+
+    // A new start reads them back.
+    const std::string name = profile->GetName();
+    profile = nullptr;
+    zeltest::EndRoad(application, started);
+    zeltest::BeginRoad(dir.File("share"), testsupport::SourceDir() + "/data");
+    if (dynamic_cast<RecordingGraphics*>(Graphics::GetInstance())) Graphics::Destroy();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const hst::HSTProfile* again = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetName(), name);
+    EXPECT_TRUE(again->IsLevelPassed(kDemoStage));
+    EXPECT_TRUE(again->IsStageUnlocked("salon_1"));
+}

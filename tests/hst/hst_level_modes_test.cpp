@@ -554,6 +554,9 @@ TEST_F(HSTLevelModesTest, PropMenuConfirmWithEveryChoiceMadeFadesToBlackInOneSec
     float dt = 0.5f;
     mode.Tick(dt);
     EXPECT_EQ(mode.GetFadeColour(), 0x7F000000u);
+    // Play pressed again while the salon fades: the fade goes on, not over again.
+    mode.Confirm();
+    EXPECT_EQ(mode.GetFadeColour(), 0x7F000000u);
     dt = 0.5f;
     mode.Tick(dt);
     EXPECT_FALSE(mode.IsDone()) << "remaining time 0 is not below 0";
