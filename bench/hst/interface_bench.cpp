@@ -1,4 +1,4 @@
-// The world's texts and windows and the map, on a recording graphics device with off-screen
+// The world's texts and windows, the HUD, the customer bubbles and the map, on a recording graphics device with off-screen
 // targets kept in memory (the glow's blur runs on their pixels) and the demo's real FreeType fonts: one floating "+25" drawn (two passes and the glow's
 // blur into its own target), 12 floaters ticked and drawn each frame, one dialog bubble laid out
 // again, and a map of 60 level nodes ticked and drawn. Figures: microseconds per operation or per
@@ -29,9 +29,13 @@
 #include "graphics/image.h"
 #include "graphics/image_cache.h"
 #include "graphics/recording_graphics.h"
+#include "hst/hst_bubble.h"
+#include "hst/hst_controller.h"
 #include "hst/hst_dialog_bubble.h"
 #include "hst/hst_floater.h"
+#include "hst/hst_game_ui.h"
 #include "hst/hst_interface_tables.h"
+#include "hst/hst_level.h"
 #include "hst/hst_map.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
@@ -40,6 +44,7 @@
 #include "scene/background/bg_scene.h"
 #include "text/font.h"
 #include "text/font_manager.h"
+#include "ui/ui_manager.h"
 #include "../ui/no_card_surface.h"
 
 namespace {
@@ -441,3 +446,78 @@ void BM_MapFrame(benchmark::State& state)
 BENCHMARK(BM_MapFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// ---- HUD and customer bubbles ------------------------------------------------------------------
+
+// The HUD over a level whose score climbs by a payment every half second: its tick (count-up,
+// flights, popups) and its Refresh of the "gamescreen" panel, every frame.
+void BM_HudFrame(benchmark::State& state)
+{
+    InterfaceBenchWorld world;
+    hst::HSTLevel level;
+    level.CreateTiles(43, 24);
+    level.SetController(new hst::HSTController(&level));
+    hst::HSTController& controller = *level.GetController();
+    controller.SetInventoryCapacity(6);
+    hst::HSTGameUI hud(&level);
+    if (!ui::UIManager::Instance().FindPanel(hud.GetPanelName())) {
+        state.SkipWithError("the demo's HUD panel did not load");
+        return;
+    }
+    int64_t frames = 0;
+    double tickSeconds = 0.0;
+    double refreshSeconds = 0.0;
+    for (auto _ : state) {
+        if (frames % 30 == 0) controller.AddScore(31);
+        const auto start = FrameClock::now();
+        hud.Tick(kFrameSeconds);
+        const auto ticked = FrameClock::now();
+        hud.Refresh();
+        const auto done = FrameClock::now();
+        tickSeconds += Seconds(start, ticked);
+        refreshSeconds += Seconds(ticked, done);
+        ++frames;
+        world.graphics->ClearCalls();
+    }
+    const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
+    state.counters["us_per_tick"] = tickSeconds * 1e6 / count;
+    state.counters["us_per_refresh"] = refreshSeconds * 1e6 / count;
+    state.counters["frame_budget_us"] = kFrameBudget;
+}
+BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
+
+// Twelve customers' order bubbles with two pictures and their hearts running down, as the
+// customer groups drive them: anchor, tick, hearts, then drawing (the animations batch their
+// quads, so the figure is time alone).
+void BM_CustomerBubblesFrame(benchmark::State& state)
+{
+    InterfaceBenchWorld world;
+    std::vector<std::unique_ptr<hst::HSTBubble>> bubbles;
+    for (int32_t i = 0; i < kFloaters; ++i) {
+        auto bubble = std::make_unique<hst::HSTBubble>(nullptr);
+        bubble->ShowOrder({"towel", "hair_dye"}, true, "");
+        bubble->anchor = {0.08f + 0.07f * static_cast<float>(i), 0.3f + 0.04f * static_cast<float>(i % 4)};
+        bubbles.push_back(std::move(bubble));
+    }
+    if (bubbles.front()->IsFinished()) {
+        state.SkipWithError("the demo's bubble animations did not load");
+        return;
+    }
+    int64_t frames = 0;
+    float patience = 0.0f;
+    for (auto _ : state) {
+        // Thirty seconds of patience, started over when they run out.
+        patience = std::fmod(patience + kFrameSeconds / 30.0f, 1.0f);
+        const auto hearts = static_cast<int32_t>(std::ceil((1.0f - patience) / 0.2f));
+        for (auto& bubble : bubbles) {
+            bubble->Tick(kFrameSeconds);
+            bubble->SetHearts(hearts, 30.0f * std::fmod(1.0f - patience, 0.2f));
+        }
+        for (auto& bubble : bubbles) bubble->Render({0.0f, 0.0f}, 1.0f);
+        ++frames;
+        world.graphics->ClearCalls();
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["frame_budget_us"] = kFrameBudget;
+}
+BENCHMARK(BM_CustomerBubblesFrame)->Unit(benchmark::kMicrosecond);

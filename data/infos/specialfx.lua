@@ -32,4 +32,12 @@ SpecialFX = {
 	-- where a heart is lost, a sparkle where one comes back.
 	{ Name = "heartbreak", Type = "P2D", File = "particles/smoke.p2d", P2DCount = 6, Layer = "UI", IgnoreScale = true },
 	{ Name = "addheart", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 10, Layer = "UI", IgnoreScale = true },
+	-- The HUD: a burst on the star marker the score reaches, a shower in the middle of the
+	-- screen for each star, bigger each time, and a puff where an item is thrown out of the inventory.
+	{ Name = "fx_achievestar", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 16, Layer = "UI", IgnoreScale = true,
+	  Sound = "sparkle" },
+	{ Name = "fx_1star", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 20, Layer = "UI", IgnoreScale = true },
+	{ Name = "fx_2star", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 30, Layer = "UI", IgnoreScale = true },
+	{ Name = "fx_3star", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 40, Layer = "UI", IgnoreScale = true },
+	{ Name = "fx_discard", Type = "P2D", File = "particles/smoke.p2d", P2DCount = 6, Layer = "UI", IgnoreScale = true },
 }

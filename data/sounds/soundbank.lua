@@ -39,6 +39,12 @@ SoundBank = {
 	{ Name = "EventItemCompleted", Filename = "sounds/event_item_completed.wav" },
 	{ Name = "EventCompleted", Filename = "sounds/event_completed.wav" },
 
+	-- The HUD: an item flying into or out of the inventory, and a chime for each star reached.
+	{ Name = "item_fly", Filename = "sounds/pop_1.wav" },
+	{ Name = "1star_score_reached", Filename = "sounds/chime_low.wav" },
+	{ Name = "2star_score_reached", Filename = "sounds/chime_mid.wav" },
+	{ Name = "3star_score_reached", Filename = "sounds/chime_high.wav" },
+
 	{ Name = "greeting", Filename = "sounds/greeting.ogg", Localized = true },
 
 	-- The settings panel's volume tests.
