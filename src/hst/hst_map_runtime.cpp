@@ -331,7 +331,10 @@ bool HSTMap::ShowLevelPopup(const HSTStageInfo& stage, bool replay)
     if (replay) {
         if (!replayPopup_) replayPopup_.reset(config.CreateReplayLevelUI());
         popup = replayPopup_.get();
-    } else {
+    }
+    // A game without a replay screen replays through its start screen: a played node must
+    // still open something.
+    if (!popup) {
         if (!startPopup_) startPopup_.reset(config.CreateStartLevelUI());
         popup = startPopup_.get();
     }

@@ -16,6 +16,7 @@
 #include "hst/hst_map_ui.h"
 #include "hst/hst_stage_table.h"
 #include "hst/hst_start_level_ui.h"
+#include "hst_answering_game_ui.h"
 #include "hst_screen_fixture.h"
 #include "scene/background/bg_scene.h"
 
@@ -193,6 +194,23 @@ TEST_F(HSTMapStateTest, ANodeOpensTheStartScreenWhoseStartPlaysItsStage)
     EXPECT_FALSE(Map().GetStartLevelPopup()->IsOpen());
     EXPECT_EQ(others["game"]->entered, 1);
     EXPECT_EQ(Profile().GetLastVisitedLevel(), "S3");
+}
+
+// A played node asks for the replay screen; a game that has none gets its start screen.
+TEST_F(HSTMapStateTest, APlayedNodeOfAGameWithoutAReplayScreenOpensTheStartScreen)
+{
+    struct NoReplayConfig : hst::HSTConfig {
+        hst::HSTReplayLevelUI* CreateReplayLevelUI() override { return nullptr; }
+    } config;
+    hsttest::ScopedConfig scoped(config);
+    Profile().SetLevelRecord("S3", 120, 4, 0, 0);
+    ASSERT_GT(Profile().GetHighScore("S3"), 0);
+    ASSERT_TRUE(state->OnEnter());
+    Map().SetWaypoints(3, 3);
+    Map().OnArrive();
+    Popups().Update(0.1f);
+    ASSERT_NE(Map().GetStartLevelPopup(), nullptr);
+    EXPECT_TRUE(Map().GetStartLevelPopup()->IsOpen());
 }
 
 TEST_F(HSTMapStateTest, TabsMarkTheShownRegionGreyLockedOnesAndSwitchTheMap)
