@@ -61,6 +61,33 @@ double Seconds(FrameClock::time_point from, FrameClock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
+// A frame benchmark's figures: time ticking and drawing, and the device calls, over its frames.
+struct FrameFigures {
+    int64_t frames = 0;
+    double tickSeconds = 0.0;
+    double renderSeconds = 0.0;
+    size_t calls = 0;
+
+    // One frame: its tick from start to ticked, its drawing from drawn to done.
+    void Add(FrameClock::time_point start, FrameClock::time_point ticked, FrameClock::time_point drawn,
+             FrameClock::time_point done, RecordingGraphics& graphics)
+    {
+        tickSeconds += Seconds(start, ticked);
+        renderSeconds += Seconds(drawn, done);
+        ++frames;
+        calls += graphics.GetCalls().size();
+        graphics.ClearCalls();
+    }
+    void Report(benchmark::State& state) const
+    {
+        const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
+        state.counters["us_per_tick"] = tickSeconds * 1e6 / count;
+        state.counters["us_per_render"] = renderSeconds * 1e6 / count;
+        state.counters["device_calls_per_frame"] = static_cast<double>(calls) / count;
+        state.counters["frame_budget_us"] = kFrameBudget;
+    }
+};
+
 // The glyph texture in memory: glyphs are rasterised by FreeType and converted into texels as on
 // the card, only the upload is left out.
 class MemoryFontTexture : public FontTexture {
@@ -142,10 +169,7 @@ class InterfaceBenchGraphics : public RecordingGraphics {
 public:
     Image* LoadImageFromFile(const std::string& path) override
     {
-        auto* image = new Image;
-        image->SetName(path);
-        image->AdoptSurface(std::make_unique<benchui::NoCardSurface>(64, 64));
-        return image;
+        return benchui::NoCardImage(path, 64, 64);
     }
     FontTexture* CreateFreetypeFont(const std::string& fontName) override { return new MemoryFontTexture(fontName); }
 };
@@ -244,10 +268,7 @@ void BM_FloatersFrame(benchmark::State& state)
     int32_t refills = 0;
     refill(refills);
     world.graphics->ClearCalls();
-    int64_t frames = 0;
-    double tickSeconds = 0.0;
-    double renderSeconds = 0.0;
-    size_t calls = 0;
+    FrameFigures figures;
     for (auto _ : state) {
         const auto start = FrameClock::now();
         for (auto& floater : floaters) floater->Tick(kFrameSeconds);
@@ -262,19 +283,10 @@ void BM_FloatersFrame(benchmark::State& state)
         }
         const auto rendered = FrameClock::now();
         for (auto& floater : floaters) floater->Render({0.0f, 0.0f}, 1.0f);
-        const auto done = FrameClock::now();
-        tickSeconds += Seconds(start, ticked);
-        renderSeconds += Seconds(rendered, done);
-        ++frames;
-        calls += world.graphics->GetCalls().size();
-        world.graphics->ClearCalls();
+        figures.Add(start, ticked, rendered, FrameClock::now(), *world.graphics);
     }
-    const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
-    state.counters["us_per_tick"] = tickSeconds * 1e6 / count;
-    state.counters["us_per_render"] = renderSeconds * 1e6 / count;
-    state.counters["device_calls_per_frame"] = static_cast<double>(calls) / count;
+    figures.Report(state);
     state.counters["refills"] = refills;
-    state.counters["frame_budget_us"] = kFrameBudget;
     for (auto& floater : floaters) floater->ClearAll();
 }
 BENCHMARK(BM_FloatersFrame)->Unit(benchmark::kMicrosecond);
@@ -421,26 +433,15 @@ void BM_MapFrame(benchmark::State& state)
     // Settle the load: pictures found, the scroll at rest on the avatar.
     for (int32_t i = 0; i < 120; ++i) map->Tick(kFrameSeconds);
     world.graphics->ClearCalls();
-    int64_t frames = 0;
-    double tickSeconds = 0.0;
-    double renderSeconds = 0.0;
-    size_t calls = 0;
+    FrameFigures figures;
     for (auto _ : state) {
         const auto start = FrameClock::now();
         map->Tick(kFrameSeconds);
         const auto ticked = FrameClock::now();
         map->Render();
-        tickSeconds += Seconds(start, ticked);
-        renderSeconds += Seconds(ticked, FrameClock::now());
-        ++frames;
-        calls += world.graphics->GetCalls().size();
-        world.graphics->ClearCalls();
+        figures.Add(start, ticked, ticked, FrameClock::now(), *world.graphics);
     }
-    const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
-    state.counters["us_per_tick"] = tickSeconds * 1e6 / count;
-    state.counters["us_per_render"] = renderSeconds * 1e6 / count;
-    state.counters["device_calls_per_frame"] = static_cast<double>(calls) / count;
-    state.counters["frame_budget_us"] = kFrameBudget;
+    figures.Report(state);
     map.reset();
 }
 BENCHMARK(BM_MapFrame)->Unit(benchmark::kMicrosecond);

@@ -15,10 +15,7 @@ public:
     SceneBenchRecording(uint32_t width, uint32_t height) : width_(width), height_(height) {}
     Image* LoadImageFromFile(const std::string& path) override
     {
-        auto* image = new Image;
-        image->SetName(path);
-        image->AdoptSurface(std::make_unique<benchui::NoCardSurface>(width_, height_));
-        return image;
+        return benchui::NoCardImage(path, width_, height_);
     }
 
 private:

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "graphics/image.h"
 #include "graphics/surface.h"
 
 namespace benchui {
@@ -27,5 +29,15 @@ public:
     }
     void InitTexture() override {}
 };
+
+// A picture named after its path, of the given size, with no card behind it: what the benches'
+// recording devices load in place of every picture file.
+inline Image* NoCardImage(const std::string& path, uint32_t width, uint32_t height)
+{
+    auto* image = new Image;
+    image->SetName(path);
+    image->AdoptSurface(std::make_unique<NoCardSurface>(width, height));
+    return image;
+}
 
 }  // namespace benchui

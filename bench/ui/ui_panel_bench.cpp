@@ -160,10 +160,7 @@ class BenchRecordingGraphics : public RecordingGraphics {
 public:
     Image* LoadImageFromFile(const std::string& path) override
     {
-        auto* image = new Image;
-        image->SetName(path);
-        image->AdoptSurface(std::make_unique<benchui::NoCardSurface>(64, 32));
-        return image;
+        return benchui::NoCardImage(path, 64, 32);
     }
     FontTexture* CreateFreetypeFont(const std::string& fontName) override { return new NoCardFontTexture(fontName); }
 };

@@ -63,10 +63,7 @@ class ScrollBenchGraphics : public RecordingGraphics {
 public:
     Image* LoadImageFromFile(const std::string& path) override
     {
-        auto* image = new Image;
-        image->SetName(path);
-        image->AdoptSurface(std::make_unique<benchui::NoCardSurface>(64, 64));
-        return image;
+        return benchui::NoCardImage(path, 64, 64);
     }
 };
 
