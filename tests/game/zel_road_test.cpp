@@ -463,7 +463,7 @@ TEST_F(ZELRoadTest, PlayMakesAProfileThenTheMapsFirstNodeStartsTheDemoSalon)
 }
 
 // With a profile Play goes straight to the map; its menu button returns to the main menu and
-// its trophy button opens the trophy room.
+// its trophy button opens the trophy room, whose back button returns to the map.
 TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
 {
     Launch();
@@ -485,6 +485,15 @@ TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
     Click(panel->FindChild("btn_trophy"));
     ASSERT_TRUE(RunUntil([&] { return Settled("achievements"); }));
     EXPECT_FALSE(panel->IsVisible());
+    // The trophy room's back button leads to the map again.
+    ui::UIWidget* room = ui::UIManager::Instance().FindPanel("ShowAchievement");
+    ASSERT_NE(room, nullptr);
+    ui::UIWidget* back = room->FindChild("back_btn");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsVisible());
+    Click(back);
+    ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+    EXPECT_TRUE(panel->IsVisible());
 }
 
 // The test salon: the controller runs the stage, its first group has come, the HUD is there,
