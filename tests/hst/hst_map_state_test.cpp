@@ -129,6 +129,17 @@ protected:
         for (; seconds > 0.0f; seconds -= 0.05f) state->Update(seconds < 0.05f ? seconds : 0.05f);
     }
 
+    // The avatar stands on node 3 and arrives there: its start screen is up.
+    void ArriveAtNodeThree()
+    {
+        ASSERT_TRUE(state->OnEnter());
+        Map().SetWaypoints(3, 3);
+        Map().OnArrive();
+        Popups().Update(0.1f);
+        ASSERT_NE(Map().GetStartLevelPopup(), nullptr);
+        EXPECT_TRUE(Map().GetStartLevelPopup()->IsOpen());
+    }
+
     StateTestAchievements achievements;
     StateTestMapState* state = nullptr;
     std::map<std::string, EnteredState*> others;
@@ -183,12 +194,7 @@ TEST_F(HSTMapStateTest, AWonFrontierLevelRevealsItsStarsAndBlinksTheNextNodeOpen
 
 TEST_F(HSTMapStateTest, ANodeOpensTheStartScreenWhoseStartPlaysItsStage)
 {
-    ASSERT_TRUE(state->OnEnter());
-    Map().SetWaypoints(3, 3);
-    Map().OnArrive();
-    Popups().Update(0.1f);
-    ASSERT_NE(Map().GetStartLevelPopup(), nullptr);
-    EXPECT_TRUE(Map().GetStartLevelPopup()->IsOpen());
+    ASSERT_NO_FATAL_FAILURE(ArriveAtNodeThree());
     EXPECT_EQ(Text("startlevel", "level_name_txt"), "S3");
     Click("startlevel", "start_level_btn");
     EXPECT_FALSE(Map().GetStartLevelPopup()->IsOpen());
@@ -205,12 +211,7 @@ TEST_F(HSTMapStateTest, APlayedNodeOfAGameWithoutAReplayScreenOpensTheStartScree
     hsttest::ScopedConfig scoped(config);
     Profile().SetLevelRecord("S3", 120, 4, 0, 0);
     ASSERT_GT(Profile().GetHighScore("S3"), 0);
-    ASSERT_TRUE(state->OnEnter());
-    Map().SetWaypoints(3, 3);
-    Map().OnArrive();
-    Popups().Update(0.1f);
-    ASSERT_NE(Map().GetStartLevelPopup(), nullptr);
-    EXPECT_TRUE(Map().GetStartLevelPopup()->IsOpen());
+    ASSERT_NO_FATAL_FAILURE(ArriveAtNodeThree());
 }
 
 TEST_F(HSTMapStateTest, TabsMarkTheShownRegionGreyLockedOnesAndSwitchTheMap)
