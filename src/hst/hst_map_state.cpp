@@ -4,9 +4,11 @@
 #include "app/game_rms.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screens/achievements.h"
+#include "gameflow/ui_popup_manager.h"
 #include "hst/hst_config.h"
 #include "hst/hst_map.h"
 #include "hst/hst_map_ui.h"
+#include "platform/key_codes.h"
 #include "scene/background/bg_scene.h"
 
 namespace hst {
@@ -138,6 +140,13 @@ void HSTMapState::OnMouseWheel(int32_t direction, const input::MouseState& state
 
 void HSTMapState::OnKeyDown(const input::KeyState& key)
 {
+    // Esc leaves the map as its menu button does, once no screen over it takes the key: with
+    // the keyboard alone the map was a dead end.
+    if (key.code == input::vk::Escape && overlay_ &&
+        gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0) {
+        overlay_->GoToMainMenu();
+        return;
+    }
     gameflow::UIState::OnKeyDown(key);
     if (map_) map_->OnKeyDown(key.code);
 }

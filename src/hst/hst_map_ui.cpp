@@ -161,9 +161,11 @@ void HSTMapUI::OnTrophy(void*, int32_t, ui::UIWidget*)
     gameflow::GameFlowManager::Instance().GoToState(kTransition, kTrophyState);
 }
 
-void HSTMapUI::OnMenu(void* object, int32_t, ui::UIWidget*)
+void HSTMapUI::OnMenu(void* object, int32_t, ui::UIWidget*) { static_cast<HSTMapUI*>(object)->GoToMainMenu(); }
+
+void HSTMapUI::GoToMainMenu()
 {
-    static_cast<HSTMapUI*>(object)->Hide();
+    Hide();
     gameflow::GameFlowManager::Instance().GoToState(kTransition, HSTConfig::Instance().GetMainMenuStateName());
 }
 

@@ -40,6 +40,8 @@ public:
     // Shows the map panel alone and fills the counters.
     void Show();
     void Hide();
+    // What the menu button does: the map goes away and the main menu comes.
+    void GoToMainMenu();
 
     ui::UIWidget* GetPanel() const { return panel_; }
     const std::vector<ui::UIWidget*>& GetRegionTabs() const { return regionTabs_; }

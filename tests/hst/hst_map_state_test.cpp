@@ -15,6 +15,7 @@
 #include "hst/hst_map_state.h"
 #include "hst/hst_map_ui.h"
 #include "hst/hst_stage_table.h"
+#include "platform/key_codes.h"
 #include "hst/hst_start_level_ui.h"
 #include "hst_answering_game_ui.h"
 #include "hst_screen_fixture.h"
@@ -265,6 +266,23 @@ TEST_F(HSTMapStateTest, TheMenuButtonHidesTheMapAndGoesToTheMainMenu)
 {
     ASSERT_TRUE(state->OnEnter());
     Click("map", "btn_menu");
+    EXPECT_EQ(others["MainMenu"]->entered, 1);
+    EXPECT_FALSE(PanelShown());
+}
+
+// Esc leaves for the main menu, but not while a screen is open over the map.
+TEST_F(HSTMapStateTest, EscGoesToTheMainMenuOnceNoScreenIsOpenOverTheMap)
+{
+    ASSERT_NO_FATAL_FAILURE(ArriveAtNodeThree());
+    input::KeyState esc;
+    esc.code = input::vk::Escape;
+    esc.down = true;
+    state->OnKeyDown(esc);
+    EXPECT_EQ(others["MainMenu"]->entered, 0) << "the start screen is open";
+    Map().GetStartLevelPopup()->Hide();
+    for (int i = 0; i < 20; ++i) Popups().Update(0.05f);
+    ASSERT_FALSE(Map().GetStartLevelPopup()->IsOpen());
+    state->OnKeyDown(esc);
     EXPECT_EQ(others["MainMenu"]->entered, 1);
     EXPECT_FALSE(PanelShown());
 }
