@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "fuzz_setup.h"
+#include "core/hashed_name.h"
+#include "game/zel_customer.h"
 #include "game/zel_data.h"
 
 namespace {
@@ -33,12 +35,28 @@ void EyePos(const std::string& text)
     (void)at;
 }
 
+// A service's ItemSequence: its tokens, and the candidates of every "one_of" among them, which
+// are plain names.
+void ItemSequence(const std::string& text)
+{
+    num::NamedValueList tokens;
+    num::SplitNamedValues(text, tokens);
+    for (const num::NamedValue& token : tokens) {
+        if (token.name != num::HashedName("one_of")) continue;
+        for (const num::HashedName& candidate : ZELCustomerGroup::SplitOneOf(token.value)) {
+            const std::string& name = candidate.GetName();
+            if (name.empty() || name.find_first_of(" ,|") != std::string::npos) std::abort();
+        }
+    }
+}
+
 // New readers go at the end, so the seeds keep their meaning.
 using Reader = void (*)(const std::string&);
 constexpr Reader kReaders[] = {
     &Modifiers,
     &Overrides,
     &EyePos,
+    &ItemSequence,
 };
 constexpr size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
 
