@@ -1,0 +1,10 @@
+-- How often a product group must be used before its next level unlocks. Each level names the
+-- props it upgrades (BaseProps), the uses it needs on top of the level before (UsesRequired)
+-- and the profile keyword set once it is unlocked.
+UpgradeProgression =
+{
+	{ Name = "shampoo_1", Group = "shampoo", UpgradeLevel = 1, UsesRequired = 5,
+	  Keyword = "shampoo_level_1", BaseProps = "shampoo_shelf[1]" },
+	{ Name = "shampoo_2", Group = "shampoo", UpgradeLevel = 2, UsesRequired = 10,
+	  Keyword = "shampoo_level_2", BaseProps = "shampoo_shelf[2]" },
+}

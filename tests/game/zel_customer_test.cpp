@@ -1,0 +1,503 @@
+// The salon's customer groups and controller on a small script world: orders of services by
+// stage, item-sequence tokens, serving from the inventory, patience hearts, the waiting-spot
+// road, pickup items kept in the inventory, and the item balancer's weights.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+#include "game/zel_controller.h"
+#include "game/zel_customer.h"
+#include "game/zel_data.h"
+#include "game/zel_level.h"
+#include "hst/hst_customer_fixture.h"
+#include "hst/hst_prop_logic.h"
+
+namespace {
+
+// A controller that writes down the framework's order calls the group makes.
+class ZELRecordingController : public ZELController {
+public:
+    using ZELController::ZELController;
+    void AwardFullOrderBonus(hst::HSTCustomerGroup&) override { ++fullOrders; }
+    void OnOrderDelivered(hst::HSTCustomerGroup&, float) override { ++delivered; }
+    int32_t GetOrderItemCount(int32_t requested) override { return requested; }
+    int32_t fullOrders = 0;
+    int32_t delivered = 0;
+};
+
+// Opens the group's patience rules to the tests and writes its sounds down.
+class ZELTestGroup : public ZELCustomerGroup {
+public:
+    using ZELCustomerGroup::OnPatienceHeartsChanged;
+    using ZELCustomerGroup::ZELCustomerGroup;
+    std::vector<std::string> sounds;
+
+protected:
+    void PlaySound(const std::string& name) override { sounds.push_back(name); }
+};
+
+// A customer's action that waits on the player.
+class ZELWaitingAction : public hsttest::RecordAction {
+public:
+    using RecordAction::RecordAction;
+    bool IsWaitingForService() const override { return true; }
+};
+
+// A waiting spot: a prop logic of that name.
+class ZELWaitingSpotLogic : public hst::HSTPropLogic {
+public:
+    using HSTPropLogic::HSTPropLogic;
+};
+
+const char* const kZELServices = R"(Services = {
+  { Name = "wash", ItemSequence = "cake, bread", ServiceProp = "table", NewLogic = "sitdown" },
+  { Name = "pick", ItemSequence = "one_of[cake bread]" },
+  { Name = "broken", ItemSequence = "one_of[ghost combo]" },
+  { Name = "hollow" },
+  { Name = "strange_logic", ItemSequence = "cake", NewLogic = "nowhere" },
+})";
+
+class ZELCustomerTest : public hsttest::HSTCustomerTest {
+public:
+    void SetUp() override
+    {
+        HSTCustomerTest::SetUp();
+        hst::HSTPropLogic::Register(
+            "waiting_spot", [](hst::HSTProp* p) -> hst::HSTPropLogic* { return new ZELWaitingSpotLogic(p); });
+        std::string props = hsttest::CustomerProps("t_counter");
+        props.insert(props.rfind('}'), R"(  { Name = "teapot", States = "idle", GrantItem = "tea" },
+  { Name = "bench", States = "free", ActiveLogic = "waiting_spot" },
+  { Name = "shelf", States = "idle,prop_taken", GrantItem = "towel" },
+)");
+        WriteData(hst::HSTPropData::kFile, props);
+        hst::HSTPropData::Instance().Load();
+        WriteData(hst::HSTPropStateData::kFile, R"(PropStates = {
+  { Name = "free" }, { Name = "clean" }, { Name = "dirty" }, { Name = "idle" }, { Name = "unusable_seat" },
+  { Name = "prop_taken" }, { Name = "clean_dirty" } })");
+        hst::HSTPropStateData::Instance().Load();
+        WriteData(hst::HSTItemData::kFile, R"(Items = {
+  { Name = "cake", Sprite = "item_cake", ScoreValue = 10 },
+  { Name = "bread", Sprite = "item_bread", ScoreValue = 5 },
+  { Name = "tea", Sprite = "item_tea", ScoreValue = 3 },
+  { Name = "combo", Sprite = "item_combo", AutoForm = "cake, tea" },
+  { Name = "towel", Sprite = "item_towel", ScoreValue = 2 },
+})");
+        hst::HSTItemData::Instance().Load();
+        WriteData(ZELServiceData::kFile, kZELServices);
+        ZELServiceData::Get().Load();
+        WriteData(hst::HSTCustomerLogicData::kFile, std::string(hsttest::kCustomerLogic).insert(
+                                                        std::string(hsttest::kCustomerLogic).rfind('}'),
+                                                        ", { Name = \"waitlogic\", OnStart = \"t_record[wait]\" } "));
+        hst::HSTCustomerLogicData::Instance().Load();
+        WriteData(hst::HSTServicePropOrderData::kFile, R"(ServicePropOrders = {
+  { Name = "table", Items = "s:wash[0], s:pick[2], s:missing[0]" },
+  { Name = "counter", Items = "tea[0]" },
+  { Name = "mixed", Items = "s:wash[0], cake[0]" },
+  { Name = "late", Items = "s:wash[5]" },
+  { Name = "bench", Items = "s:wash[0]" },
+  { Name = "booth", Items = "s:hollow[0]" },
+})");
+        hst::HSTServicePropOrderData::Instance().Load();
+        MakeWorld();
+    }
+    void TearDown() override
+    {
+        g_LastServedGroup = ZELLastServed();
+        g_PatienceDrainFactor = 1.0f;
+        HSTCustomerTest::TearDown();
+    }
+
+    // The script world again, on the salon's level and controller.
+    void MakeWorld()
+    {
+        level = std::make_unique<ZELLevel>();
+        controller = new ZELRecordingController(level.get());
+        controller->SetStartingPatience(1.0f);
+        controller->SetInventoryCapacity(4);
+        level->SetController(controller);
+        level->SetStage(hst::HSTStageData::Instance().Find(std::string("script_stage")));
+        level->LoadWaypoints("levels/script_wp.lua");
+        table = AddProp("table", 10, 10, "window");
+        seat = AddProp("seat_up", 11, 10, "window");
+        oven = AddProp("oven", 14, 10);
+        cust = Spawn("Cust");
+        cust->SetTile(6, 6);
+        OnWorldReset();
+        controller->BuildTableGroups(*level);
+        testsupport::LogCapture::Clear();
+    }
+
+    ZELLevel& Level() { return static_cast<ZELLevel&>(*level); }
+
+    // A group of the test's making, owned by the controller, its order set.
+    ZELTestGroup* NewGroup(const std::vector<std::string>& needs)
+    {
+        auto* group = new ZELTestGroup(level.get());
+        group->AddMember(cust, seat);
+        group->GetNeeds() = needs;
+        controller->AddCustomerGroup(group);
+        return group;
+    }
+
+    bool Hold(const std::string& item)
+    {
+        return controller->AddInventoryItem(hst::HSTItemData::Instance().Find(item), nullptr);
+    }
+
+    ZELRecordingController* controller = nullptr;
+};
+
+TEST(ZELControllerStages, ChallengeStagesOrderAsMainStages)
+{
+    const std::map<int32_t, int32_t> cases = {{1, 1},   {60, 60}, {61, 3},  {62, 6},  {63, 9},
+                                              {64, 13}, {66, 19}, {67, 23}, {90, 99}, {-1, -1}};
+    for (const auto& [stage, mapped] : cases) EXPECT_EQ(ZELController::MapOrderStage(stage), mapped) << stage;
+}
+
+TEST_F(ZELCustomerTest, ServicesAreDrawnByStageAndItemsAreLeftToTheFramework)
+{
+    hst::HSTCustomerGroupInfo info;
+    std::vector<std::string> needs;
+    std::vector<const hst::HSTItemInfo*> provided;
+    std::set<std::string> drawn;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        num::SeedRand15(seed);
+        controller->GetOrder(info, num::HashedName("table"), 1, needs, provided, 2);
+        ASSERT_EQ(needs.size(), 1u);
+        drawn.insert(needs.front());
+    }
+    EXPECT_EQ(drawn, (std::set<std::string>{"s:wash", "s:pick"}));
+    EXPECT_TRUE(Logged("Invalid service missing specified for ServiceProp table")) << Log();
+
+    // Stage 1 leaves only the wash; a challenge stage maps first (61 -> 3).
+    controller->GetOrder(info, num::HashedName("table"), 1, needs, provided, 1);
+    EXPECT_EQ(needs, (std::vector<std::string>{"s:wash"}));
+
+    testsupport::LogCapture::Clear();
+    controller->GetOrder(info, num::HashedName("late"), 1, needs, provided, 64);
+    EXPECT_EQ(needs, std::vector<std::string>{"s:wash"});
+    controller->GetOrder(info, num::HashedName("late"), 1, needs, provided, 61);
+    EXPECT_TRUE(needs.empty());
+    EXPECT_TRUE(Logged("ServiceProp late doesn't have a set of valid services for stage 3")) << Log();
+
+    controller->GetOrder(info, num::HashedName("mixed"), 1, needs, provided, 1);
+    EXPECT_TRUE(needs.empty());
+    EXPECT_TRUE(Logged("ServiceProp mixed mixes services and items for order info")) << Log();
+
+    controller->GetOrder(info, num::HashedName("counter"), 1, needs, provided, 1);
+    EXPECT_EQ(needs, std::vector<std::string>{"tea"});
+}
+
+TEST_F(ZELCustomerTest, AServiceIsWorkedThroughOneItemAtATime)
+{
+    ZELTestGroup* group = NewGroup({});
+    ASSERT_TRUE(group->GetNewOrder("wash"));
+    EXPECT_EQ(group->GetNeeds(), std::vector<std::string>{"cake"});
+    EXPECT_EQ(group->GetSequenceStep(), 0);
+    EXPECT_EQ(group->GetServicePropName(), num::HashedName("table"));
+    ASSERT_TRUE(group->AdvanceItemSequence());
+    EXPECT_EQ(group->GetNeeds(), std::vector<std::string>{"bread"});
+    // Past the last token the last one is drawn again.
+    ASSERT_TRUE(group->AdvanceItemSequence());
+    EXPECT_EQ(group->GetNeeds(), std::vector<std::string>{"bread"});
+    EXPECT_EQ(group->GetSequenceStep(), 1);
+    ASSERT_EQ(group->GetServiceHistory().size(), 1u);
+    EXPECT_EQ(group->GetServiceHistory()[0].GetName(), "wash");
+    // Each drawn item used its granting prop once: the table's cake, then the oven's bread twice.
+    EXPECT_EQ(Level().GetPropUses().at(table), 1);
+    EXPECT_EQ(Level().GetPropUses().at(oven), 2);
+}
+
+TEST_F(ZELCustomerTest, ServicesThatCannotBuildAnOrderFailTheDraw)
+{
+    ZELTestGroup* group = NewGroup({});
+    EXPECT_FALSE(group->AdvanceItemSequence());
+    EXPECT_FALSE(group->GetNewOrder("nonesuch"));
+    EXPECT_TRUE(Logged("[MSG_BADDATA]")) << Log();
+    EXPECT_TRUE(Logged("Unknown service nonesuch")) << Log();
+    testsupport::LogCapture::Clear();
+    EXPECT_FALSE(group->GetNewOrder("hollow"));
+    EXPECT_TRUE(Logged("Service hollow has no ItemSequence")) << Log();
+    EXPECT_EQ(group->GetCurrentService(), nullptr);
+    EXPECT_FALSE(group->AdvanceItemSequence());
+}
+
+TEST_F(ZELCustomerTest, OneOfOffersTheItemsThePropsCanGive)
+{
+    ZELTestGroup* group = NewGroup({});
+    auto token = [](const char* value) { return num::NamedValue{num::HashedName("one_of"), value}; };
+    // Blanks separate the candidates as commas do: the same seed picks the same item.
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        num::SeedRand15(seed);
+        const std::string blanks = group->ParseItemSequenceToken(token("cake bread"));
+        num::SeedRand15(seed);
+        const std::string commas = group->ParseItemSequenceToken(token("cake,bread"));
+        EXPECT_EQ(blanks, commas) << seed;
+        EXPECT_TRUE(blanks == "cake" || blanks == "bread") << blanks;
+    }
+    // The combination needs every component granted: the tea comes once the teapot stands.
+    EXPECT_EQ(group->ParseItemSequenceToken(token("combo ghost")), "");
+    EXPECT_TRUE(Logged("ItemSequence for service is broken? : one_of[combo ghost] or the items are all unavailable."))
+        << Log();
+    AddProp("teapot", 16, 10);
+    EXPECT_EQ(group->ParseItemSequenceToken(token("combo ghost")), "combo");
+    // A plain name goes through the item replacements.
+    controller->SetItemReplacement("cake", "tea");
+    EXPECT_EQ(group->ParseItemSequenceToken(num::NamedValue{num::HashedName("cake"), ""}), "tea");
+}
+
+TEST_F(ZELCustomerTest, TwoItemsInOneClickAreAFullOrderAtOnce)
+{
+    ZELTestGroup* group = NewGroup({"cake", "bread"});
+    ASSERT_TRUE(Hold("bread"));
+    ASSERT_TRUE(Hold("cake"));
+    EXPECT_TRUE(group->OnService(cust));
+    EXPECT_TRUE(group->GetNeeds().empty());
+    EXPECT_EQ(controller->fullOrders, 1);
+    EXPECT_EQ(controller->delivered, 1);
+    EXPECT_EQ(group->GetOrderValue(), 15);
+    EXPECT_EQ(g_LastServedGroup.group, group);
+    EXPECT_EQ(controller->CountInventoryItems(), 0);
+}
+
+TEST_F(ZELCustomerTest, TheLastServedGroupIsClearedOnceThePlayerHasDoneServing)
+{
+    hst::HSTActor* player = Spawn("Player");
+    ASSERT_NE(player, nullptr);
+    player->AddActions("t_record[serving]", nullptr, false, "test");
+    level->Tick(0.01f);
+    ZELTestGroup* group = NewGroup({"cake"});
+    ASSERT_TRUE(Hold("cake"));
+    ASSERT_TRUE(group->OnService(cust));
+    EXPECT_EQ(g_LastServedGroup.group, group);
+    // The callback waits behind the player's current action.
+    level->Tick(0.01f);
+    EXPECT_EQ(g_LastServedGroup.group, group);
+    player->GetCurrentAction()->MarkInterrupted();
+    for (int i = 0; i < 3; ++i) level->Tick(0.01f);
+    EXPECT_EQ(g_LastServedGroup.group, nullptr);
+
+    // A group that goes takes its mark with it.
+    ZELTestGroup* other = NewGroup({"bread"});
+    g_LastServedGroup.group = other;
+    controller->Reset();
+    EXPECT_EQ(g_LastServedGroup.group, nullptr);
+}
+
+TEST_F(ZELCustomerTest, TwoItemsInTwoClicksAreNot)
+{
+    ZELTestGroup* group = NewGroup({"cake", "bread"});
+    ASSERT_TRUE(Hold("cake"));
+    EXPECT_TRUE(group->OnService(cust));
+    EXPECT_EQ(controller->delivered, 0);
+    ASSERT_TRUE(Hold("bread"));
+    EXPECT_TRUE(group->OnService(cust));
+    EXPECT_EQ(controller->fullOrders, 0);
+    EXPECT_EQ(controller->delivered, 1);
+}
+
+TEST_F(ZELCustomerTest, NothingMatchingShrugsUnlessTheOrderIsTheHairWash)
+{
+    ZELTestGroup* group = NewGroup({"cake"});
+    ASSERT_TRUE(Hold("bread"));
+    EXPECT_FALSE(group->OnService(cust));
+    EXPECT_EQ(Queued(cust), "play_anim:frontface_shrug");
+    EXPECT_EQ(g_LastServedGroup.group, nullptr);
+
+    group->GetNeeds() = {"env1_wash_hair"};
+    EXPECT_TRUE(group->OnService(cust));
+    EXPECT_EQ(g_LastServedGroup.group, group);
+    EXPECT_EQ(controller->CountInventoryItems(), 1);
+}
+
+TEST_F(ZELCustomerTest, AnItemFromATakenPickupStaysInTheInventory)
+{
+    hst::HSTProp* shelf = AddProp("shelf", 18, 10);
+    shelf->SetState("prop_taken", true);
+    ZELTestGroup* group = NewGroup({"towel", "cake"});
+    ASSERT_TRUE(Hold("towel"));
+    EXPECT_TRUE(group->OnService(cust));
+    EXPECT_EQ(group->GetNeeds(), std::vector<std::string>{"cake"});
+    EXPECT_EQ(controller->CountInventoryItems(), 1);
+    // Thrown away it stays; handed to a prop it goes.
+    EXPECT_FALSE(controller->RemoveInventoryItem(0, nullptr));
+    EXPECT_FALSE(controller->RemoveInventoryItemByName("TOWEL", nullptr));
+    EXPECT_TRUE(controller->RemoveInventoryItemByName("towel", table));
+    EXPECT_EQ(controller->CountInventoryItems(), 0);
+}
+
+TEST_F(ZELCustomerTest, HeartsCalmTheMembersOnlyWhenLeavingTheLowBand)
+{
+    struct Case {
+        int32_t from, to;
+        const char* state;  // the members' mood afterwards, from "agitated"
+        bool sound;
+    };
+    const Case cases[] = {
+        {3, 2, "agitated", false}, {2, 1, "", false}, {1, 0, "angry", true}, {5, 4, "agitated", false}};
+    for (const Case& c : cases) {
+        ZELTestGroup* group = NewGroup({"cake"});
+        cust->SetState("agitated");
+        group->OnPatienceHeartsChanged(c.from, c.to);
+        EXPECT_EQ(cust->GetState().GetName(), c.state) << c.from << " -> " << c.to;
+        EXPECT_EQ(group->sounds == std::vector<std::string>{"customer_becomes_angry"}, c.sound) << c.from;
+    }
+}
+
+TEST_F(ZELCustomerTest, PatienceRunsByTheDrainFactorAndStandsWhilePaused)
+{
+    hst::HSTAction::Register("t_waiting", [](hst::HSTActor* a) -> hst::HSTAction* { return new ZELWaitingAction(a); });
+    ZELTestGroup* group = NewGroup({"cake"});
+    SetLeft(*group, 0.5f);
+    cust->AddActions("t_waiting[w]", nullptr, false, "test");
+    level->Tick(0.01f);
+    ASSERT_TRUE(group->IsWaiting());
+    g_PatienceDrainFactor = 2.0f;
+    group->Tick(0.25f);
+    EXPECT_FLOAT_EQ(group->GetPatience().remaining, 4.5f);
+
+    Level().PausePatience(5.0f);
+    EXPECT_TRUE(Logged("Patience paused for 5.000000 sec.")) << Log();
+    EXPECT_FALSE(group->IsWaiting());
+    group->Tick(0.25f);
+    EXPECT_FLOAT_EQ(group->GetPatience().remaining, 4.5f);
+}
+
+TEST_F(ZELCustomerTest, WithNoFreeStationTheGroupTakesAWaitingSpot)
+{
+    // The window's one seat is too few for a couple, the corner is taken.
+    TablesOf(corner)->inUse = true;
+    hst::HSTProp* bench = AddProp("bench", 40, 10, "bench");
+    hst::HSTProp* benchSeat1 = AddProp("seat_up", 41, 10, "bench");
+    hst::HSTProp* benchSeat2 = AddProp("seat_up", 42, 10, "bench");
+    controller->BuildTableGroups(*level);
+    TablesOf(corner)->inUse = true;
+    controller->AddTableGroup(num::HashedName("bench"), bench);
+    controller->AddSeatToTableGroup(num::HashedName("bench"), benchSeat1);
+    controller->AddSeatToTableGroup(num::HashedName("bench"), benchSeat2);
+    testsupport::LogCapture::Clear();
+
+    auto* group = new ZELTestGroup(level.get());
+    controller->AddCustomerGroup(group);
+    ASSERT_TRUE(group->Init("couple", "table")) << Log();
+    EXPECT_TRUE(group->IsAtWaitingSpot());
+    EXPECT_EQ(group->GetServiceProp(), num::HashedName("bench"));
+    EXPECT_EQ(group->GetLogic(), hst::HSTCustomerLogicData::Instance().Find("waitlogic"));
+    EXPECT_EQ(group->GetNeeds(), std::vector<std::string>{"cake"});
+
+    // The bench is taken now: the next couple has nowhere to go, and says nothing of it.
+    testsupport::LogCapture::Clear();
+    auto* second = new ZELTestGroup(level.get());
+    controller->AddCustomerGroup(second);
+    EXPECT_FALSE(second->Init("couple", "table"));
+    EXPECT_FALSE(Logged("[MSG_BADDATA]")) << Log();
+}
+
+TEST_F(ZELCustomerTest, AServiceBringsItsOwnLogic)
+{
+    auto* group = new ZELTestGroup(level.get());
+    controller->AddCustomerGroup(group);
+    num::SeedRand15(3);
+    ASSERT_TRUE(group->Init("solo", "table")) << Log();
+    ASSERT_NE(group->GetCurrentService(), nullptr);
+    EXPECT_FALSE(group->IsAtWaitingSpot());
+    EXPECT_EQ(group->GetLogic(), hst::HSTCustomerLogicData::Instance().Find(group->GetNewLogic()));
+    EXPECT_EQ(controller->GetGroupsEntered(), 1);
+
+    // A station whose only service has no items: no order, and the group goes.
+    auto* empty = new ZELTestGroup(level.get());
+    controller->AddCustomerGroup(empty);
+    EXPECT_FALSE(empty->Init("solo", "booth"));
+    EXPECT_TRUE(Logged("Service hollow has no ItemSequence")) << Log();
+}
+
+class ZELTestBalancer : public ZELItemBalancer {
+public:
+    void Remember(const char* item) { RecordOrderItem(*hst::HSTItemData::Instance().Find(item)); }
+    void RememberRecent(const char* name)
+    {
+        hst::BalancerKeyRecord record;
+        record.timer = math::Counter(kMemorySeconds);
+        record.hash = num::HashedName(name).GetHash();
+        record.name = name;
+        extra_.push_back(record);
+    }
+};
+
+TEST_F(ZELCustomerTest, TheBalancerHoldsBackCombinationsAndRepeats)
+{
+    ZELTestBalancer balancer;
+    balancer.SetLevel(level.get());
+    const hst::HSTItemInfo& combo = *hst::HSTItemData::Instance().Find("combo");
+    const hst::HSTItemInfo& cake = *hst::HSTItemData::Instance().Find("cake");
+    EXPECT_EQ(balancer.Classify(combo), num::HashedName("COMBI"));
+    EXPECT_EQ(balancer.Classify(cake), num::HashedName("NORML"));
+
+    for (int i = 0; i < 3; ++i) balancer.Remember("combo");
+    EXPECT_EQ(balancer.GetItemWeight(combo, {}, 0), 0);
+    balancer.Remember("combo");
+    EXPECT_EQ(balancer.GetItemWeight(combo, {}, 0), 90);  // easy: four remembered
+    EXPECT_EQ(balancer.GetItemWeight(combo, {}, 1), 0);   // normal: six
+    // A combination already in the order: 1 for the name and 2 for the category.
+    EXPECT_EQ(balancer.GetItemWeight(combo, {"combo"}, 1), 75);
+
+    balancer.Remember("cake");
+    balancer.Remember("cake");
+    EXPECT_EQ(balancer.GetItemWeight(cake, {}, 1), 20);
+    EXPECT_EQ(balancer.GetItemWeight(cake, {"CAKE", "cake"}, 1), 70);
+    EXPECT_EQ(balancer.GetItemWeight(cake, {"cake", "cake", "cake"}, 1), 90);
+
+    balancer.RecordServicePropChoice(num::HashedName("countermat_blue_01"));
+    balancer.RecordServicePropChoice(num::HashedName("countermat_blu"));
+    EXPECT_EQ(balancer.GetPropWeight("countermat_blue_02"), 66);
+    EXPECT_EQ(balancer.GetPropWeight("table"), 0);
+
+    for (int i = 0; i < 7; ++i) balancer.RememberRecent("hair");
+    EXPECT_EQ(balancer.GetRecentWeight(num::HashedName("hair").GetHash()), 90);
+    EXPECT_EQ(balancer.GetBalanceValue(num::HashedName("HAIR").GetHash()), 90);
+}
+
+TEST_F(ZELCustomerTest, AVacatedTableTurnsDirtyAndItsGroupLetsItGo)
+{
+    // The "system" actor runs the change, then the release.
+    WriteData(hst::HSTActorData::kFile, R"(Actors = {
+        { Name = "Cust", Groups = "customer", BoneRig = "rig1" }, { Name = "invisibubble" } })");
+    hst::HSTActorData::Instance().Load();
+    ZELTestGroup* group = NewGroup({});
+    hst::HSTTableGroup* window = TablesOf(table);
+    ASSERT_NE(window, nullptr);
+    group->SetTable(window, true);
+    controller->OnVacateSeatGroup(window);
+    EXPECT_EQ(group->GetTableGroup(), window);  // not before the system actor has run it
+    for (int i = 0; i < 5; ++i) level->Tick(0.05f);
+    EXPECT_EQ(table->GetState(), num::HashedName("clean_dirty")) << Log();
+    EXPECT_EQ(group->GetTableGroup(), nullptr);
+    EXPECT_FALSE(window->inUse);
+}
+
+TEST_F(ZELCustomerTest, WaitSpritesAreReplacedByLowerCasedName)
+{
+    controller->SetWaitSprite("Wait_Wash", "wait_wash_gold");
+    EXPECT_EQ(controller->GetWaitSprite("WAIT_WASH"), "wait_wash_gold");
+    EXPECT_EQ(controller->GetWaitSprite("wait_styling"), "wait_styling");
+    controller->Reset();
+    EXPECT_EQ(controller->GetWaitSprite("wait_wash"), "wait_wash");
+}
+
+TEST_F(ZELCustomerTest, ThePatiencePauseEndsOnTheTickThatPassesZero)
+{
+    Level().PausePatience(0.5f);
+    Level().Tick(0.25f);
+    Level().Tick(0.25f);
+    EXPECT_TRUE(Level().IsPatiencePaused());  // exactly 0 is not yet past
+    Level().Tick(0.01f);
+    EXPECT_FALSE(Level().IsPatiencePaused());
+    EXPECT_TRUE(Logged("Patience loss resumed.")) << Log();
+}
+
+} // namespace

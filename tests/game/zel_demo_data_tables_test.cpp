@@ -1,0 +1,103 @@
+// The game's own tables on the demo data in data/infos: each loads cleanly, and the demo's
+// services, progression group and mini-game records are there.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/scripthelper.h"
+#include "core/vfs.h"
+#include "game/zel_data.h"
+#include "support/test_support.h"
+
+namespace {
+
+class ZELDemoTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::LogCapture::Start(logDir.Path());
+        script::ScriptHelper::ResetForTests();
+        vfs::VFS::ResetForTests();
+        vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+    }
+    void TearDown() override
+    {
+        script::ScriptHelper::ResetForTests();
+        vfs::VFS::ResetForTests();
+        testsupport::LogCapture::Stop();
+    }
+
+    // Loads a fresh table of that kind and expects records and a log without complaints.
+    template <class Table>
+    void ExpectClean(Table& table)
+    {
+        testsupport::LogCapture::Clear();
+        table.Load();
+        EXPECT_GT(table.GetCount(), 0u) << Table::kFile;
+        const std::string& log = testsupport::LogCapture::Text();
+        EXPECT_EQ(log.find("[MSG_BADDATA]"), std::string::npos) << Table::kFile << "\n" << log;
+        EXPECT_EQ(log.find("[MSG_ERROR]"), std::string::npos) << Table::kFile << "\n" << log;
+    }
+
+    testsupport::TempDir logDir;
+};
+
+TEST_F(ZELDemoTablesTest, EveryTableLoadsWithoutComplaint)
+{
+    ZELServiceData services;
+    ZELUpgradeProgressData progress;
+    ZELHairColorData colors;
+    ZELMinigameData games;
+    ZELMinigameActorData actors;
+    ZELMinigameCursorData cursors;
+    ZELMetagameData room;
+    ZELAnimModData mods;
+    ExpectClean(services);
+    ExpectClean(progress);
+    ExpectClean(colors);
+    ExpectClean(games);
+    ExpectClean(actors);
+    ExpectClean(cursors);
+    ExpectClean(room);
+    ExpectClean(mods);
+
+    testsupport::LogCapture::Clear();
+    ZELAnchorOffsets offsets;
+    offsets.Load();
+    EXPECT_FALSE(offsets.GetList().empty());
+    EXPECT_FALSE(testsupport::LogCapture::Contains("[MSG_BADDATA]")) << testsupport::LogCapture::Text();
+    EXPECT_FALSE(testsupport::LogCapture::Contains("[MSG_ERROR]")) << testsupport::LogCapture::Text();
+
+    // The demo's services by stage, with the mini-games of those that have one.
+    struct Expected {
+        const char* name;
+        int32_t minLevel;
+        bool minigame;
+    };
+    const Expected expected[] = {{"quick_wash", 1, false}, {"hair_wash", 1, true}, {"haircut", 2, true},
+                                 {"manicure", 3, true},    {"face_mask", 4, true}, {"steam", 4, true},
+                                 {"makeup", 5, true}};
+    for (const Expected& e : expected) {
+        const ZELServiceInfo* service = services.Find(e.name);
+        ASSERT_NE(service, nullptr) << e.name;
+        EXPECT_EQ(service->minLevel, e.minLevel) << e.name;
+        EXPECT_FALSE(service->itemSequence.empty()) << e.name;
+        for (const char* suffix : {"_easy", "_med", "_hard"}) {
+            EXPECT_EQ(games.Find(std::string(e.name) + suffix) != nullptr, e.minigame) << e.name << suffix;
+        }
+        if (const ZELMinigameInfo* game = games.Find(std::string(e.name) + "_easy")) {
+            EXPECT_NE(cursors.Find(game->cursor), nullptr) << game->name;
+        }
+    }
+    const ZELServiceInfo* quick = services.Find("quick_wash");
+    ASSERT_EQ(quick->itemSequence.size(), 2u);
+    EXPECT_EQ(quick->itemSequence[0].name.GetName(), "env1_shampoo");
+    EXPECT_EQ(quick->itemSequence[1].name.GetName(), "env1_towel");
+    EXPECT_EQ(services.Find("face_mask")->itemSequence[0].value, "env1_cucumber env1_avocado");
+
+    ASSERT_NE(progress.FindLevel("shampoo", 2), nullptr);
+    EXPECT_EQ(progress.FindLevel("shampoo", 2)->totalUsesRequired,
+              progress.FindLevel("shampoo", 1)->usesRequired + progress.FindLevel("shampoo", 2)->usesRequired);
+}
+
+} // namespace
