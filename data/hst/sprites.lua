@@ -1,7 +1,8 @@
 -- The framework's own sprites: the shadow under every actor, the parts of the order bubble
 -- with its heart, mood and prompt icons and the coins over the items a group likes, the mini
 -- timers' dials, fill and hands, the salon's item pictures, the hint arrow that points at
--- the next prop to click and the frame of the HUD's inventory slots. Drawn from tools/uiart/data/hst/.
+-- the next prop to click, the frame of the HUD's inventory slots and the counts over the
+-- supplies (ui_refill_0..9). Drawn from tools/uiart/data/hst/.
 Sprites =
 {
 	{ Name = "shadow", ImageFile = "hst/shadow.png", SpriteC = 1 },
@@ -40,4 +41,14 @@ Sprites =
 	{ Name = "payment4", ImageFile = "hud/payment4.png", SpriteC = 1 },
 	{ Name = "happy", ImageFile = "hst/emote_happy.png", SpriteC = 1 },
 	{ Name = "angry", ImageFile = "hst/emote_angry.png", SpriteC = 1 },
+	{ Name = "ui_refill_0", ImageFile = "hst/ui_refill_0.png", SpriteC = 1 },
+	{ Name = "ui_refill_1", ImageFile = "hst/ui_refill_1.png", SpriteC = 1 },
+	{ Name = "ui_refill_2", ImageFile = "hst/ui_refill_2.png", SpriteC = 1 },
+	{ Name = "ui_refill_3", ImageFile = "hst/ui_refill_3.png", SpriteC = 1 },
+	{ Name = "ui_refill_4", ImageFile = "hst/ui_refill_4.png", SpriteC = 1 },
+	{ Name = "ui_refill_5", ImageFile = "hst/ui_refill_5.png", SpriteC = 1 },
+	{ Name = "ui_refill_6", ImageFile = "hst/ui_refill_6.png", SpriteC = 1 },
+	{ Name = "ui_refill_7", ImageFile = "hst/ui_refill_7.png", SpriteC = 1 },
+	{ Name = "ui_refill_8", ImageFile = "hst/ui_refill_8.png", SpriteC = 1 },
+	{ Name = "ui_refill_9", ImageFile = "hst/ui_refill_9.png", SpriteC = 1 },
 }

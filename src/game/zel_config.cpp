@@ -2,6 +2,10 @@
 
 #include "game/zel_game_ui.h"
 #include "game/zel_profile.h"
+#include "game/zel_prop_logic.h"
+#include "game/zel_prop_logic_steamer.h"
+#include "hst/hst_prop_logic.h"
+#include "hst/hst_tile_logic.h"
 
 hst::HSTProfile* ZELConfig::CreateProfile()
 {
@@ -11,4 +15,29 @@ hst::HSTProfile* ZELConfig::CreateProfile()
 hst::HSTGameUI* ZELConfig::CreateGameUI(hst::HSTLevel* level)
 {
     return new ZELGameUI(level);
+}
+
+void ZELConfig::RegisterPropLogics()
+{
+    using Logic = hst::HSTPropLogic;
+    Logic::Register("brannocthemouse", [](hst::HSTProp* p) -> Logic* { return new ZELPropLogicBrannocTheMouse(p); });
+    Logic::Register("fireplace_patience",
+                    [](hst::HSTProp* p) -> Logic* { return new ZELPropLogicFireplace(p, false); });
+    Logic::Register("fireplace_score", [](hst::HSTProp* p) -> Logic* { return new ZELPropLogicFireplace(p, true); });
+    Logic::Register("hair_steamer_mechanic", [](hst::HSTProp* p) -> Logic* { return new ZELHairSteamerMechanic(p); });
+    Logic::Register("refillable_pickup", [](hst::HSTProp* p) -> Logic* { return new ZELPropLogicRefillable(p); });
+    Logic::Register("refiller", [](hst::HSTProp* p) -> Logic* { return new ZELPropLogicRefiller(p); });
+    Logic::Register("sliding_door", [](hst::HSTProp* p) -> Logic* { return new ZELSlidingDoorLogic(p); });
+    // Seats by other names: whatever "seat" makes.
+    if (const Logic::Factory::Creator seat = Logic::FindCreator("seat")) {
+        Logic::Register("unusable_seat", seat);
+        Logic::Register("waiting_spot", seat);
+    }
+}
+
+void ZELConfig::RegisterTileLogics()
+{
+    hst::HSTTileLogic::Register("sliding_door_trigger", [](hst::HSTTile* tile) -> hst::HSTTileLogic* {
+        return new ZELSlidingDoorTriggerLogic(tile);
+    });
 }

@@ -9,4 +9,9 @@ public:
     hst::HSTGameUI* CreateGameUI(hst::HSTLevel* level) override;
     // The game has no replay-level screen.
     hst::HSTReplayLevelUI* CreateReplayLevelUI() override { return nullptr; }
+    // The game's nine prop-logic keywords; its "refillable_pickup" and "refiller" replace the
+    // framework's.
+    void RegisterPropLogics() override;
+    // "sliding_door_trigger".
+    void RegisterTileLogics() override;
 };
