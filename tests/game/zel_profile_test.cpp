@@ -47,4 +47,42 @@ TEST_F(ZELProfileTest, TheGamesConfigurationMakesItsProfilesForTheStore)
     EXPECT_EQ(dynamic_cast<ZELProfile*>(framework.get()), nullptr);
 }
 
+TEST_F(ZELProfileTest, ANewSaveStartsWithTheGamesVolumesFullScreenAndNotices)
+{
+    ZELConfig config;
+    hst::HSTConfig::SetInstance(&config);
+    store.reset();
+    auto game = std::make_unique<ZELGameRMS>(saves.Path(), "zel_qvp.rms");
+    game->Load();
+    EXPECT_FLOAT_EQ(game->GetHeader().musicVolume, 60.0f);
+    EXPECT_FLOAT_EQ(game->GetHeader().soundVolume, 80.0f);
+    EXPECT_FLOAT_EQ(game->GetHeader().voiceVolume, 100.0f);
+    EXPECT_TRUE(game->IsFullscreen());
+    EXPECT_TRUE(game->GetNotifications());
+
+    // The volumes are a new save's only: a saved choice comes back as it was.
+    game->GetHeader().musicVolume = 35.0f;
+    ASSERT_TRUE(game->Save());
+    auto again = std::make_unique<ZELGameRMS>(saves.Path(), "zel_qvp.rms");
+    again->Load();
+    EXPECT_FLOAT_EQ(again->GetHeader().musicVolume, 35.0f);
+    EXPECT_FLOAT_EQ(again->GetHeader().soundVolume, 80.0f);
+    again.reset();
+    game.reset();
+    hst::HSTConfig::SetInstance(nullptr);
+}
+
+TEST_F(ZELProfileTest, ASaveThatWasWrittenIsNoLongerDirty)
+{
+    store->SetDirty(true);
+    ASSERT_TRUE(store->Save());
+    EXPECT_FALSE(store->IsDirty());
+    // A save that fails keeps the mark for the next try.
+    store->SetDirty(true);
+    auto unloaded = std::make_unique<ZELGameRMS>(saves.Path(), "never_loaded.rms");
+    unloaded->SetDirty(true);
+    EXPECT_FALSE(unloaded->Save());
+    EXPECT_TRUE(unloaded->IsDirty());
+}
+
 } // namespace
