@@ -51,6 +51,16 @@ TEST_F(ZELAppRoadTest, OnlyTheLoadingScreenStandsAtStartAndItsPreloadRegistersTh
     for (const char* name : {"video", "metagame", "actor_test", "MainMenu"}) {
         EXPECT_EQ(Flow().Find(name), nullptr) << name;
     }
+    // The preload builds the tables first, then the states, before the loading screen is done.
+    const std::string log = testsupport::ReadText(dir.File("zel.log"));
+    const size_t tables = log.find("HSTStageData: ");
+    const size_t registered = log.find("Setting external achievements function...");
+    const size_t done = log.find("Loading complete, loading units: ");
+    ASSERT_NE(tables, std::string::npos);
+    ASSERT_NE(registered, std::string::npos);
+    ASSERT_NE(done, std::string::npos);
+    EXPECT_LT(tables, registered);
+    EXPECT_LT(registered, done);
     EXPECT_NE(dynamic_cast<ZELAchievements*>(application->GetAchievements()), nullptr);
     EXPECT_NE(application->GetSettings(), nullptr);
     EXPECT_FALSE(application->IsStartingUp());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "game/zel_config.h"
 #include "game/zel_game_rms.h"
@@ -30,6 +31,13 @@ TEST_F(ZELProfileTest, ChallengeStagesOpenAfterTheirBlocksThirdSixthAndNinthStag
         EXPECT_EQ(profile.IsStageUnlocked(c.stage), c.unlocked);
         EXPECT_EQ(profile.GetStageAccess(c.stage), c.unlocked) << "the map's answer";
     }
+}
+
+TEST(ZELProfileThresholdTest, EachBlockOfTenOpensItsChallengesAfterItsThirdSixthAndNinthStage)
+{
+    const std::pair<int32_t, int32_t> thresholds[] = {{61, 3},  {62, 6},  {63, 9},  {64, 13}, {65, 16},
+                                                      {66, 19}, {67, 23}, {76, 53}, {78, 59}};
+    for (const auto& [index, threshold] : thresholds) EXPECT_EQ(ZELProfile::ChallengeThreshold(index), threshold) << index;
 }
 
 TEST_F(ZELProfileTest, TheGamesConfigurationMakesItsProfilesForTheStore)
