@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/game_rms.h"
 #include "game/zel_achievements.h"
 #include "game/zel_app.h"
 #include "gameflow/game_flow_manager.h"
@@ -72,6 +74,23 @@ TEST_F(ZELAppRoadTest, OnlyTheLoadingScreenStandsAtStartAndItsPreloadRegistersTh
     ASSERT_NE(version, nullptr);
     EXPECT_FALSE(version->IsVisible());
     EXPECT_TRUE(version->GetTextField().GetSourceText().empty());
+}
+
+TEST_F(ZELAppRoadTest, OnlyAChangedStoreIsSavedWhenAskedToSaveIfDirty)
+{
+    recordOnly = true;
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    GameRMS* store = application->GetGameRMS();
+    ASSERT_NE(store, nullptr);
+    const std::string path = window->GetSaveFolder() + application->GetSaveFileName();
+    std::filesystem::remove(path);
+    application->SaveIfDirty();
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing changed, nothing written";
+    store->SetDirty(true);
+    application->SaveIfDirty();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(store->IsDirty());
 }
 
 TEST_F(ZELAppRoadTest, AFullScreenGameKeepsTheDisplayAwakeEveryFifteenSeconds)
