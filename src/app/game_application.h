@@ -115,6 +115,8 @@ public:
     virtual std::string GetLanguageFile(const std::string& language) { return "localization/" + language + ".bin"; }
     virtual std::string GetDefaultLanguage() { return "english"; }
     virtual bool BuildsStandardMainMenu() { return true; }
+    // The game-flow state of the main menu that the standard set-up binds and returns to.
+    virtual std::string GetMainMenuStateName() { return "MainMenu"; }
     virtual std::string GetFontScript() { return "fonts/fonts.lua"; }
     virtual void ToggleFullscreen();
     virtual void OpenSettings();

@@ -662,6 +662,7 @@ bool GameRMS::Save()
     }
     if (UseChunkedFormat()) fixedLayoutOnDisk_ = false;
     saveOnDiskGood_ = true;
+    dirty_ = false;
     return true;
 }
 

@@ -176,8 +176,12 @@ public:
     // Running out of memory fails the load only: the store stays unloaded, so nothing can
     // overwrite the file on disk.
     virtual void Load();
-    // False when nothing was written; the previous save file then stays as it was.
+    // False when nothing was written; the previous save file then stays as it was. A save
+    // that was written clears the dirty mark.
     virtual bool Save();
+    // Marks data changed that the application's SaveIfDirty is to write.
+    void SetDirty(bool on) { dirty_ = on; }
+    bool IsDirty() const { return dirty_; }
     virtual void OnError(int32_t code) {}
     virtual bool KeepsSettingsPerProfile() { return false; }
     virtual bool AddProfile(const std::string& name, const std::string& second, const std::string& third);
@@ -319,6 +323,7 @@ protected:
     std::string saveFolder_;
     std::string savePath_;
     bool loaded_ = false;
+    bool dirty_ = false;
     bool restoredFromBackup_ = false;
     bool loadFailed_ = false;
     std::vector<GameRMSChunk*> chunks_;

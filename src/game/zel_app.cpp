@@ -8,6 +8,7 @@
 #include "core/scripthelper.h"
 #include "audio/audio_manager.h"
 #include "audio/openal_audio.h"
+#include "game/zel_achievements.h"
 #include "game/zel_audio_data.h"
 #include "game/zel_config.h"
 #include "game/zel_game_rms.h"
@@ -50,6 +51,10 @@
 #include "core/web_autopatcher.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/system_functions.h"
+#include "gameflow/tools/cheat_panel.h"
+#include "core/string_utils.h"
 #include "platform/window_resolution.h"
 #include "text/font.h"
 #include "text/font_manager.h"
@@ -71,6 +76,18 @@ void SetLogLevelFlags()
     log.SetLevelFlags(util::Logger::MSG_FATAL, kOutputs | util::Logger::kToFatalHook);
     log.SetLevelFlags(util::Logger::MSG_BADDATA, kOutputs | util::Logger::kToBadDataHook);
 }
+
+ZELApp::KeepAwakeFunction g_keepAwake = &SystemFunctions::KeepAwake;
+bool g_cheatsForTests = false;
+
+// The display-required bit only: no pointer is nudged to keep the system awake.
+constexpr uint32_t kKeepDisplayAwake = 1;
+
+// The developer cheat panel's page with the widget gallery.
+constexpr const char* kGalleryCheatPage = "ui";
+
+// The panels whose version line the game hides.
+constexpr const char* kVersionPanels[] = {"main_menu", "settings", "credits"};
 
 } // namespace
 
@@ -106,7 +123,8 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
     console::Console& console = console::Console::GetInstance();
     console.SetPainter(&consolePainter_);
     ui::RegisterConsoleCommands(console);
-    ZELGallery::BindOpenKey(console);
+    // The widget gallery is a developer tool: F2 opens it only where cheats are on.
+    if (AreCheatsEnabled()) ZELGallery::BindOpenKey(console);
     app::SetConsole(&console);
     app::InstallWindowCursor();
     audio::InstallVideoPlayer();
@@ -147,58 +165,23 @@ ZELApp* ZELApp::Launch(WindowHandler* window, const std::string& title, uint32_t
         return nullptr;
     }
 
-    float scale = 1.0f;
-    int32_t argWidth = 0, argHeight = 0;
-    bool explicitSize = false;
-    if (!commandLine.empty()) {
-        num::IndexedNameList items;
-        num::SplitIndexedNames(commandLine, items);
-        const num::HashedName scaleKey("Scale"), widthKey("w"), heightKey("h"), autoKey("autoplayscale");
-        for (const num::IndexedName& item : items) {
-            if (item.name == scaleKey) {
-                scale = static_cast<float>(item.index) / 100.0f;
-                if (scale <= 0.2f) scale = 0.2f;
-            } else if (item.name == widthKey) {
-                argWidth = item.index;
-                explicitSize = true;
-            } else if (item.name == heightKey) {
-                argHeight = item.index;
-                explicitSize = true;
-            } else if (item.name == autoKey) {
-                application->autoPlayScale_ = true;
-            } else if (const gameflow::ScreenResolutionInfo* entry =
-                           gameflow::ScreenResolutionData::Instance().Find(item.name)) {
-                // An entry of the resolutions table asks for its size.
-                argWidth = entry->width;
-                argHeight = entry->height;
-                application->resolutionName_ = entry->name.GetName();
-                application->autoPlayScale_ = false;
-                explicitSize = true;
-            }
-        }
-    }
+    // Entries of the resolution table may be named on the command line.
+    gameflow::ScreenResolutionData::Instance().Load();
+    const CommandLine request = ParseCommandLine(commandLine, defaultWidth, defaultHeight);
+    application->autoPlayScale_ = request.autoPlayScale;
+    application->resolutionName_ = request.resolutionName;
 
     uint32_t desktopWidth = 0, desktopHeight = 0, desktopBits = 0;
     window->GetDesktopSize(desktopWidth, desktopHeight, desktopBits);
-    application->smallScreen_ = desktopWidth <= defaultWidth || desktopHeight <= defaultHeight;
-
-    // The layout size first, then the window's real size with the scale.
-    display::StartupSizeRequest request;
-    request.desktopWidth = desktopWidth;
-    request.desktopHeight = desktopHeight;
-    request.defaultWidth = defaultWidth;
-    request.defaultHeight = defaultHeight;
-    if (explicitSize) {
-        request.argWidth = argWidth > 0 ? argWidth : static_cast<int32_t>(defaultWidth);
-        request.argHeight = argHeight > 0 ? argHeight : static_cast<int32_t>(defaultHeight);
-    }
     uint32_t width = 0, height = 0;
-    display::ComputeStartupWindowSize(request, width, height);
+    ComputeWindowSize(desktopWidth, desktopHeight, defaultWidth, defaultHeight, request, width, height,
+                      application->smallScreen_);
     application->layoutWidth_ = width;
     application->layoutHeight_ = height;
     app::GetGraphics().SetScreenSize(width, height);
-    request.scale = scale;
-    display::ComputeStartupWindowSize(request, width, height);
+    // The window itself is the layout size times the scale.
+    width = std::max<uint32_t>(1, static_cast<uint32_t>(static_cast<float>(width) * request.scale));
+    height = std::max<uint32_t>(1, static_cast<uint32_t>(static_cast<float>(height) * request.scale));
     application->windowWidth_ = width;
     application->windowHeight_ = height;
     LOG_MSG(MSG_INIT) << "Window size " << width << " x " << height << " on a " << desktopWidth << " x "
@@ -209,6 +192,73 @@ ZELApp* ZELApp::Launch(WindowHandler* window, const std::string& title, uint32_t
         return nullptr;
     }
     return application;
+}
+
+ZELApp::CommandLine ZELApp::ParseCommandLine(const std::string& text, uint32_t defaultWidth, uint32_t defaultHeight)
+{
+    CommandLine request;
+    request.width = defaultWidth;
+    request.height = defaultHeight;
+    if (text.empty()) return request;
+    num::IndexedNameList items;
+    num::SplitIndexedNames(text, items);
+    const num::HashedName scaleKey("Scale"), widthKey("w"), heightKey("h"), autoKey("autoplayscale");
+    for (const num::IndexedName& item : items) {
+        if (item.name == scaleKey) {
+            request.scale = static_cast<float>(item.index) / 100.0f;
+            if (request.scale <= kMinScale) request.scale = kMinScale;
+            request.scaleGiven = true;
+        } else if (const gameflow::ScreenResolutionInfo* entry =
+                       gameflow::ScreenResolutionData::Instance().Find(item.name)) {
+            // An entry of the resolutions table asks for its size and its layout.
+            request.width = static_cast<uint32_t>(std::max(entry->width, 1));
+            request.height = static_cast<uint32_t>(std::max(entry->height, 1));
+            request.resolutionName = entry->name.GetName();
+            request.autoPlayScale = false;
+            request.explicitSize = true;
+        } else if (item.name == widthKey) {
+            if (item.index > 0) request.width = static_cast<uint32_t>(item.index);
+            request.explicitSize = true;
+        } else if (item.name == heightKey) {
+            if (item.index > 0) request.height = static_cast<uint32_t>(item.index);
+            request.explicitSize = true;
+        } else if (item.name == autoKey) {
+            request.autoPlayScale = true;
+        }
+    }
+    return request;
+}
+
+void ZELApp::ComputeWindowSize(uint32_t desktopWidth, uint32_t desktopHeight, uint32_t defaultWidth,
+                               uint32_t defaultHeight, const CommandLine& request, uint32_t& width, uint32_t& height,
+                               bool& smallScreen)
+{
+    smallScreen = desktopWidth <= defaultWidth || desktopHeight <= defaultHeight;
+    if (smallScreen) {
+        width = desktopWidth;
+        height = desktopHeight;
+    } else if (request.explicitSize) {
+        width = request.width;
+        height = request.height;
+    } else {
+        width = static_cast<uint32_t>(static_cast<double>(desktopWidth) * kDesktopShare);
+        height = static_cast<uint32_t>(static_cast<double>(desktopHeight) * kDesktopShare);
+        if (width <= defaultWidth || height <= defaultHeight) {
+            width = defaultWidth;
+            height = defaultHeight;
+        }
+    }
+    // A desktop that reports nothing still gets a window.
+    width = std::max<uint32_t>(width, 1);
+    height = std::max<uint32_t>(height, 1);
+}
+
+bool ZELApp::IsUsableSaveFileName(const std::string& name)
+{
+    const std::string trimmed = num::Trim(name);
+    if (trimmed.empty() || trimmed == ".") return false;
+    if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return false;
+    return name.find("..") == std::string::npos;
 }
 
 bool ZELApp::Start(const std::string& title)
@@ -269,15 +319,84 @@ int ZELApp::CrossPlatformMain(WindowHandler* window, const std::string& title, c
     return Finish(application, started);
 }
 
+bool ZELAppHandler::InitGraphics()
+{
+    const bool created = WindowHandlerSDL::InitGraphics();
+    auto* application = dynamic_cast<ZELApp*>(GameApp::GetInstance());
+    if (created && application && application->IsForceVSync()) {
+        if (Graphics* graphics = Graphics::GetInstance()) graphics->GetFlags().verticalSync = true;
+    }
+    return created;
+}
+
+bool ZELApp::KeepAwakeTimer::Tick(float dt, bool fullscreen)
+{
+    if (!fullscreen) return false;
+    elapsed_ += dt;
+    if (elapsed_ < kKeepAwakeSeconds) return false;
+    elapsed_ = 0.0f;
+    return true;
+}
+
+void ZELApp::SetKeepAwakeForTests(KeepAwakeFunction function)
+{
+    g_keepAwake = function ? function : &SystemFunctions::KeepAwake;
+}
+
 bool ZELApp::Tick()
 {
     const bool running = GameApp::Tick();
-    if (gallery_) gallery_->Update(util::Timer::GetInstance().GetFrameTime());
+    const float dt = util::Timer::GetInstance().GetFrameTime();
+    if (gallery_) gallery_->Update(dt);
+    if (AreCheatsEnabled()) AddGalleryCheat();
     // Shows pending award popups and runs the achievement timers.
-    if (auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements())) {
-        achievements->Update(util::Timer::GetInstance().GetFrameTime());
-    }
+    if (auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements())) achievements->Update(dt);
+    // A full-screen game keeps the display from blanking; a window leaves that to the desktop.
+    if (gameStarted_ && keepAwake_.Tick(dt, IsFullscreen())) g_keepAwake(kKeepDisplayAwake);
     return running;
+}
+
+void ZELApp::AddGalleryCheat()
+{
+    // The panel drops its rows whenever it is built again.
+    if (!gameflow::GameCheatUI::Instance().panel || gameflow::GameCheatUI::FindCategory(kGalleryCheatPage)) return;
+    gameflow::GameCheatUI::AddCheat(kGalleryCheatPage, &ZELApp::OnGalleryCheat, this);
+}
+
+void ZELApp::OnGalleryCheat(std::string& text, int32_t activate, void* application)
+{
+    text = "widget gallery";
+    auto* self = static_cast<ZELApp*>(application);
+    if (!activate || !self || !self->gallery_) return;
+    gameflow::GameCheatUI::Instance().visible = false;
+    self->gallery_->Open();
+}
+
+void ZELApp::SetVersion(int32_t, int32_t)
+{
+    ui::UIManager& ui = ui::UIManager::Instance();
+    for (const char* name : kVersionPanels) {
+        ui::UIWidget* panel = ui.FindPanel(name);
+        ui::UIWidget* line = panel ? panel->FindChild(kVersionWidget) : nullptr;
+        if (!line) continue;
+        line->SetText(std::string());
+        line->SetVisible(false);
+    }
+}
+
+void ZELApp::SaveIfDirty()
+{
+    if (GameRMS* store = GetGameRMS(); store && store->IsDirty()) store->Save();
+}
+
+std::string ZELApp::GetMainMenuStateName()
+{
+    return ZELMenuState::kStateName;
+}
+
+app::Achievements* ZELApp::CreateAchievements()
+{
+    return new ZELAchievements;
 }
 
 void ZELApp::OnInitFonts()
@@ -360,8 +479,13 @@ bool ZELApp::AreCheatsEnabled()
 #ifdef ZEL_DEVELOPER
     return true;
 #else
-    return false;
+    return g_cheatsForTests;
 #endif
+}
+
+void ZELApp::SetCheatsForTests(bool on)
+{
+    g_cheatsForTests = on;
 }
 
 void ZELApp::StartGame()
@@ -400,11 +524,43 @@ bool ZELApp::IsSmallScreen()
     return smallScreen_ && !(store && !store->IsFullscreen());
 }
 
+ZELApp::PlayLayout ZELApp::ComputeAspectLayout(double screenWidth, double screenHeight, uint32_t windowWidth,
+                                               uint32_t windowHeight, double gradient)
+{
+    PlayLayout layout;
+    const double aspect = static_cast<double>(windowWidth) / static_cast<double>(windowHeight);
+    layout.wide = aspect > kWideAspect;
+    if (layout.wide) {
+        // The side panel covers the gradient's share of the width; the reference canvas is
+        // scaled into what it leaves (or to the usable height) and centred there.
+        const double uncovered = screenWidth - screenWidth * gradient;
+        const double scale = std::max(uncovered / kCanvasWidth, screenHeight / kCanvasUsedHeight);
+        double offsetX = -(screenWidth * gradient / scale) / screenWidth;
+        if (uncovered / scale < kCanvasWidth) offsetX += (kCanvasWidth - uncovered / scale) * 0.5 * scale / screenWidth;
+        layout.scale = static_cast<float>(scale);
+        layout.offsetX = static_cast<float>(offsetX);
+        layout.centredOffsetY = static_cast<float>((kCanvasHeight - screenHeight / scale) * 0.5 / screenHeight);
+        layout.offsetY =
+            static_cast<float>(std::max((kCanvasHeight - screenHeight / scale) * 0.5, kWideTopMargin) / screenHeight);
+        layout.uncoveredWidth = uncovered;
+    } else {
+        layout.offsetX = 0.0f;
+        layout.scale = static_cast<float>(screenWidth / kCanvasWidth);
+        layout.offsetY = static_cast<float>(
+            (kCanvasHeight - static_cast<double>(windowHeight) / static_cast<double>(layout.scale)) * 0.75 /
+            screenHeight);
+    }
+    return layout;
+}
+
 void ZELApp::ReloadPlayspace()
 {
     const double screenWidth = gfx::GetScreenWidth();
     const double screenHeight = gfx::GetScreenHeight();
-    if (screenWidth <= 0.0 || screenHeight <= 0.0 || windowWidth_ == 0 || windowHeight_ == 0) return;
+    // The logical size (a "Scale" item only stretches the finished frame).
+    const uint32_t width = layoutWidth_;
+    const uint32_t height = layoutHeight_;
+    if (screenWidth <= 0.0 || screenHeight <= 0.0 || width == 0 || height == 0) return;
     ui::UIManager& ui = ui::UIManager::Instance();
     if (!autoPlayScale_) {
         gameflow::ScreenResolutionData& table = gameflow::ScreenResolutionData::Instance();
@@ -412,11 +568,10 @@ void ZELApp::ReloadPlayspace()
         const gameflow::ScreenResolutionInfo* entry =
             resolutionName_.empty() ? nullptr : table.Find(num::HashedName(resolutionName_));
         if (!entry) {
-            entry = table.FindBestResolution(static_cast<int32_t>(windowWidth_), static_cast<int32_t>(windowHeight_),
+            entry = table.FindBestResolution(static_cast<int32_t>(width), static_cast<int32_t>(height),
                                              num::HashedNameList());
         }
-        if (!entry || entry->width != static_cast<int32_t>(windowWidth_) ||
-            entry->height != static_cast<int32_t>(windowHeight_)) {
+        if (!entry || entry->width != static_cast<int32_t>(width) || entry->height != static_cast<int32_t>(height)) {
             autoPlayScale_ = true;
             ReloadPlayspace();
             return;
@@ -424,46 +579,39 @@ void ZELApp::ReloadPlayspace()
         LOG_MSG(MSG_COMMENT) << "Selected UI settings for -> " << entry->name.GetName();
         playOffsetX_ = static_cast<float>(-entry->playspaceOffsetX / screenWidth);
         playOffsetY_ = static_cast<float>(-entry->playspaceOffsetY / screenHeight);
-        playScale_ = (static_cast<float>(windowWidth_) / static_cast<float>(entry->width)) * entry->playspaceScale;
+        playScale_ = (static_cast<float>(width) / static_cast<float>(entry->width)) * entry->playspaceScale;
         ui.ClearPanelVariants();
         for (const num::HashedName& word : entry->uiVariants) ui.AddPanelVariant(word.GetName());
         return;
     }
 
-    const double aspect = static_cast<double>(windowWidth_) / static_cast<double>(windowHeight_);
-    const bool wide = aspect > 1.5;
+    const double aspect = static_cast<double>(width) / static_cast<double>(height);
+    const bool wide = aspect > kWideAspect;
     LOG_MSG(MSG_LOAD) << "Using " << (wide ? "16:x" : "4:3") << " setup.";
     wideLayout_ = wide;
     ui.ClearPanelVariants();
     if (!wide) ui.AddPanelVariant("tablet");
+    // The panel may be up already (the level's HUD): then it is only read, never taken down.
+    const std::vector<ui::UIWidget*> loaded = ui.GetPanels();
     ui::UIWidget* panel = ui.AddPanel(kPlayScreenPanel);
+    const bool loadedHere = panel && std::find(loaded.begin(), loaded.end(), panel) == loaded.end();
     ui::UIWidget* gradient = panel ? panel->FindChild(kPlayGradient) : nullptr;
+    const double covered = gradient ? gradient->GetSize().x : 0.0;
+    if (loadedHere) ui.RemovePanel(panel, true);
     if (!gradient) {
         LOG_MSG(MSG_ERROR) << "Can't find gamescreen UI to discover render offsets?";
         return;
     }
-    const double covered = gradient->GetSize().x;
-    ui.RemovePanel(panel, true);
     LOG_MSG(MSG_COMMENT) << "X: " << screenWidth << " Y: " << screenHeight;
+    const PlayLayout layout = ComputeAspectLayout(screenWidth, screenHeight, width, height, covered);
     if (wide) {
-        const double uncovered = screenWidth - screenWidth * covered;
-        LOG_MSG(MSG_COMMENT) << "GSX : " << uncovered;
-        const double scale = std::max(uncovered / 2048.0, screenHeight / 1446.0);
-        playScale_ = static_cast<float>(scale);
-        LOG_MSG(MSG_COMMENT) << "Playscale : " << playScale_;
-        double offsetX = -(screenWidth * covered / scale) / screenWidth;
-        // The reference canvas is centred in the width the gradient leaves.
-        if (uncovered / scale < 2048.0) offsetX += (2048.0 - uncovered / scale) * 0.5 * scale / screenWidth;
-        playOffsetX_ = static_cast<float>(offsetX);
-        const double centredY = (1536.0 - screenHeight / scale) * 0.5;
-        LOG_MSG(MSG_COMMENT) << "Offset : " << playOffsetX_ << ", " << static_cast<float>(centredY / screenHeight);
-        playOffsetY_ = static_cast<float>(std::max(centredY, 88.0) / screenHeight);
-    } else {
-        playOffsetX_ = 0.0f;
-        playScale_ = static_cast<float>(screenWidth / 2048.0);
-        playOffsetY_ = static_cast<float>((1536.0 - windowHeight_ / static_cast<double>(playScale_)) * 0.75 /
-                                          screenHeight);
+        LOG_MSG(MSG_COMMENT) << "GSX : " << layout.uncoveredWidth;
+        LOG_MSG(MSG_COMMENT) << "Playscale : " << layout.scale;
+        LOG_MSG(MSG_COMMENT) << "Offset : " << layout.offsetX << ", " << layout.centredOffsetY;
     }
+    playScale_ = layout.scale;
+    playOffsetX_ = layout.offsetX;
+    playOffsetY_ = layout.offsetY;
 }
 
 void ZELApp::OnDeviceReset()
@@ -497,40 +645,7 @@ bool ZELApp::StretchesFrameOverOutput()
 void ZELApp::SetupMainMenu()
 {
     ui::UIManager::Instance().AddPanel(kTipsPanel);
-    // The game's credits stand in for the standard ones.
-    gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
-    if (!flow.Find(ZELCreditState::kStateName)) {
-        flow.AddTransitionState(ZELCreditState::kStateName,
-                                new ZELCreditState(gameflow::GameFlowLayerService::CameraOf(*this)));
-    }
-    // The test salon, opened by Play and from the widget gallery.
-    if (!flow.Find(ZELSalonTestState::kStateName)) {
-        flow.AddTransitionState(ZELSalonTestState::kStateName,
-                                new ZELSalonTestState(gameflow::GameFlowLayerService::CameraOf(*this)));
-    }
-    // The running level, started from the map.
-    if (!flow.Find(ZELGameState::kStateName)) {
-        flow.AddTransitionState(ZELGameState::kStateName,
-                                new ZELGameState(gameflow::GameFlowLayerService::CameraOf(*this)));
-    }
-    // The map, opened by Play.
-    if (!flow.Find(hst::HSTConfig::Instance().GetMapStateName())) {
-        flow.AddTransitionState(hst::HSTConfig::Instance().GetMapStateName(),
-                                new ZELMapState(gameflow::GameFlowLayerService::CameraOf(*this)));
-    }
-    // The trophy room, opened from the map.
-    if (!flow.Find(hst::HSTAchievementState::kStateName)) {
-        auto* room = new hst::HSTAchievementState(gameflow::GameFlowLayerService::CameraOf(*this));
-        room->SetExtraButtonCallback({this, &ZELApp::OnExternalAchievementBtn});
-        flow.AddTransitionState(hst::HSTAchievementState::kStateName, room);
-    }
-    // The game's menu state stands in for the standard one; the standard set-up binds its
-    // buttons all the same.
-    if (!flow.Find(gameflow::GameFlowLayerService::kMainMenuState)) {
-        flow.AddTransitionState(gameflow::GameFlowLayerService::kMainMenuState,
-                                new ZELMenuState(gameflow::GameFlowLayerService::CameraOf(*this),
-                                                 gameflow::GameFlowLayerService::kMainMenuPanel));
-    }
+    // The settings object, and the standard buttons bound on the game's menu state.
     GameApp::SetupMainMenu();
     // A panel file that does not load leaves only the menu's background; a face found nowhere
     // leaves its texts blank.
@@ -546,18 +661,74 @@ void ZELApp::SetupMainMenu()
     gameflow::TransitionTime = kMenuTransitionTime;
 }
 
+void ZELApp::InitGameSettings()
+{
+    input::Mouse& mouse = input::Mouse::GetInstance();
+    mouse.SetHoverDelay(kHoverSeconds);
+    mouse.SetDoublePressTime(kDoublePressSeconds);
+    if (WindowHandler* window = GetWindow()) window->SetCursorByName(std::string("cursors/") + kDefaultCursor);
+    LoadingFunc();
+    // The sound back end is woken with a silent sound before the menu's first one plays.
+    audio::Audio::Get().PlaySound("silence", 1.0f, 0.0f);
+}
+
+void ZELApp::LoadingFunc()
+{
+    if (IsQuitting() || statesRegistered_) return;
+    // The states' panels are built now and their pictures loaded when first shown.
+    ui::UISprite::SetDeferSpriteSetLoading(true);
+    gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+    camera::FbCamera* camera = gameflow::GameFlowLayerService::CameraOf(*this);
+    const auto add = [&flow](const std::string& name, gameflow::GameState* state) {
+        if (!flow.Find(name)) {
+            flow.AddTransitionState(name, state);
+        } else {
+            delete state;
+        }
+    };
+    add(ZELGameState::kStateName, new ZELGameState(camera));
+    add(ZELMenuState::kStateName, new ZELMenuState(camera, gameflow::GameFlowLayerService::kMainMenuPanel));
+    add(hst::HSTConfig::Instance().GetMapStateName(), new ZELMapState(camera));
+    {
+        auto* room = new hst::HSTAchievementState(camera);
+        LOG_MSG(MSG_COMMENT) << "Setting external achievements function...";
+        room->SetExtraButtonCallback({this, &ZELApp::OnExternalAchievementBtn});
+        add(hst::HSTAchievementState::kStateName, room);
+    }
+    add(ZELCreditState::kStateName, new ZELCreditState(camera));
+    // The developer's test salon, reached from the widget gallery.
+    add(ZELSalonTestState::kStateName, new ZELSalonTestState(camera));
+    statesRegistered_ = true;
+
+    if (!IsQuitting()) {
+        SetupMainMenu();
+        int32_t major = 0, minor = 0;
+        num::ParseVersionString(kVersion, major, minor);
+        SetVersion(major, minor);
+        util::Logger::GetInstance().SetThreadSafe(false);
+        input::Keyboard::GetInstance().SetThreadSafe(false);
+        input::Mouse::GetInstance().SetThreadSafe(false);
+        gameStarted_ = true;
+        ui::UIManager::Instance().SetLoadingCallback(nullptr, nullptr);
+    }
+    ui::UISprite::SetDeferSpriteSetLoading(false);
+}
+
 void ZELApp::SetupMenuWidgets()
 {
     auto* menu = dynamic_cast<gameflow::UIState*>(
-        gameflow::GameFlowManager::Instance().Find(gameflow::GameFlowLayerService::kMainMenuState));
+        gameflow::GameFlowManager::Instance().Find(ZELMenuState::kStateName));
     if (!menu) return;
     ui::UIWidget* panel = ui::UIManager::Instance().FindPanel(kMenuPanelName);
     if (!panel) return;
     std::vector<ui::UIWidget*> named;
     panel->CollectByTag(named, kNameFilterTag, "", true);
     for (ui::UIWidget* widget : named) widget->GetTextField().SetCharFilter(&ui::AcceptNameCharacter);
-    if (!gallery_) gallery_ = std::make_unique<ZELGallery>();
-    gallery_->Load();
+    // The widget gallery is a developer tool (a row of the cheat panel).
+    if (AreCheatsEnabled()) {
+        if (!gallery_) gallery_ = std::make_unique<ZELGallery>();
+        gallery_->Load();
+    }
     menu->SetWidgetEvent(kPlayButton, ui::UIWidget::EVENT_LMB_RELEASE, {this, &ZELApp::OnPlayButton});
     menu->SetWidgetEvent(kCreditsButton, ui::UIWidget::EVENT_LMB_RELEASE, {this, &ZELApp::OnCreditsButton});
     auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements());
@@ -663,14 +834,34 @@ void ZELApp::MountArchives()
 GameRMS* ZELApp::CreateGameRMS()
 {
     forceVSync_ = GetConfigBool("ForceVSync", forceVSync_);
-    if (GetConfigString("SaveFile", "").empty()) SetSaveFile("qvp");
+    const std::string saveFile = GetConfigString("SaveFile", "");
+    if (saveFile.empty()) {
+        SetSaveFile(kDefaultSaveFile);
+    } else if (!IsUsableSaveFileName(saveFile)) {
+        // The name becomes part of the save file's path: it must not lead out of the save folder.
+        LOG_MSG(MSG_ERROR) << "SaveFile \"" << saveFile << "\" refused; the save file is named with \""
+                           << kDefaultSaveFile << "\"";
+        SetSaveFile(kDefaultSaveFile);
+    } else {
+        SetSaveFile(saveFile);
+    }
     return GameApp::CreateGameRMS();
+}
+
+void ZELApp::LoadGameTables()
+{
+    // ---- The game's own data tables (hair colours, services, progression, mini-games) ----
+    // They are built here, after the framework's, once they exist.
 }
 
 bool ZELApp::PreloadGameData(size_t step)
 {
     if (step == 0) hst::RegisterDataTableReload();
-    return hst::PreloadDataTable(step);
+    if (hst::PreloadDataTable(step)) return true;
+    LoadGameTables();
+    ApplyPendingSettings();
+    InitGameSettings();
+    return false;
 }
 
 GameRMS* ZELApp::NewGameRMS(const std::string& saveFolder, const std::string& saveFileName)

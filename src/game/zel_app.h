@@ -32,6 +32,8 @@ class UIWidget;
 class ZELAppHandler : public WindowHandlerSDL {
 public:
     using WindowHandlerSDL::WindowHandlerSDL;
+    // With "ForceVSync" on, the device presents in step with the display from its next set-up.
+    bool InitGraphics() override;
     std::string GetGameFolderName() override { return "zel"; }
     // The close button asks first (the application's quit question).
     bool QuitNeedsConfirmation() override { return true; }
@@ -46,6 +48,21 @@ public:
     static constexpr const char* kDebugFaceFile = "dejavusansmono";
     // The game's first screen.
     static constexpr const char* kLoadingState = "loading";
+    // The version the menu, settings and credits would show; their "version" lines stay hidden.
+    static constexpr const char* kVersion = "1.0.3";
+    static constexpr const char* kVersionWidget = "version";
+    // The save file's middle part when the configuration names none (or one that is refused).
+    static constexpr const char* kDefaultSaveFile = "qvp";
+    // The window's pointer: a file under "cursors/".
+    static constexpr const char* kDefaultCursor = "cursor01.cur";
+    // Mouse tuning: hover delay and the longest gap of a double press, in seconds.
+    static constexpr float kHoverSeconds = 0.5f;
+    static constexpr float kDoublePressSeconds = 0.2f;
+    // While the game runs full screen the display is kept from blanking this often (seconds).
+    static constexpr float kKeepAwakeSeconds = 15.0f;
+    // The share of a large desktop the window takes on each side.
+    static constexpr double kDesktopShare = 0.85;
+    static constexpr float kMinScale = 0.2f;
     // Seconds of a screen transition once the main menu stands.
     static constexpr float kMenuTransitionTime = 0.75f;
     // Panels and widgets of the menu the game adds to the standard one.
@@ -73,6 +90,44 @@ public:
     ZELApp(WindowHandler* window, const std::string& logPath);
     ~ZELApp() override;
 
+    // What the command line asks of the window.
+    struct CommandLine {
+        float scale = 1.0f;
+        bool scaleGiven = false;
+        uint32_t width = kDefaultWidth;
+        uint32_t height = kDefaultHeight;
+        bool explicitSize = false;
+        bool autoPlayScale = false;
+        // The resolution table's entry named, or empty.
+        std::string resolutionName;
+    };
+    // Items "name[value]" separated by "," or "|": "Scale" (percent, at least 20), "w", "h",
+    // "autoplayscale" or the name of a resolution entry; anything else is ignored. The sizes
+    // start as the defaults given.
+    static CommandLine ParseCommandLine(const std::string& text, uint32_t defaultWidth, uint32_t defaultHeight);
+    // The logical window size: the desktop's on a desktop no larger than the default size on
+    // either side (small set), else an explicit size unchanged, else 85% of the desktop, or the
+    // default size when that is no larger than it on either side.
+    static void ComputeWindowSize(uint32_t desktopWidth, uint32_t desktopHeight, uint32_t defaultWidth,
+                                  uint32_t defaultHeight, const CommandLine& request, uint32_t& width, uint32_t& height,
+                                  bool& smallScreen);
+    // A "SaveFile" that keeps the save inside its folder: not empty once trimmed, no separators
+    // and no "..".
+    static bool IsUsableSaveFileName(const std::string& name);
+
+    // Counts frame time while the game runs full screen; true each time a period is full.
+    class KeepAwakeTimer {
+    public:
+        bool Tick(float dt, bool fullscreen);
+        float GetElapsed() const { return elapsed_; }
+
+    private:
+        float elapsed_ = 0.0f;
+    };
+    // Tests: the display keep-awake call goes here instead of the system (null restores it).
+    using KeepAwakeFunction = void (*)(uint32_t flags);
+    static void SetKeepAwakeForTests(KeepAwakeFunction function);
+
     // Creates the application, sizes and opens the window, runs the main loop until the
     // window closes and shuts down. 0 after a normal run, kExitFailure when the game could not
     // start or stopped on broken data.
@@ -90,6 +145,10 @@ public:
     static int Finish(ZELApp* application, bool started);
 
     bool Tick() override;
+    void SetVersion(int32_t major, int32_t minor) override;
+    void SaveIfDirty() override;
+    std::string GetMainMenuStateName() override;
+    app::Achievements* CreateAchievements() override;
     void OnInitFonts() override;
     // Alt+Enter: through the settings' checks; straight to the window only without settings.
     void ToggleFullscreen() override;
@@ -114,8 +173,10 @@ public:
     bool IsSmallScreen() override;
     // The idle sleep stays short also without focus.
     bool SleepsWhenInactive() override { return false; }
-    // True only in a developer build (the ZEL_DEVELOPER CMake option).
+    // True only in a developer build (the ZEL_DEVELOPER CMake option), or in a test that asks.
     bool AreCheatsEnabled() override;
+    // Tests: the developer tools of the applications made from now on (false restores the build's).
+    static void SetCheatsForTests(bool on);
     // The game's own menu is not there yet.
     bool BuildsStandardMainMenu() override { return true; }
     bool LocalisesPaths() override { return false; }
@@ -138,14 +199,45 @@ public:
     // Picks the panel variants and the play area for the window: the resolution table's entry
     // for it, or, without an exact one, a layout from the screen's aspect ratio.
     void ReloadPlayspace();
+
+    // The art's reference canvas, the part of its height a wide screen must show, and the
+    // least top margin (reference units) of a wide layout.
+    static constexpr double kCanvasWidth = 2048.0;
+    static constexpr double kCanvasHeight = 1536.0;
+    static constexpr double kCanvasUsedHeight = 1446.0;
+    static constexpr double kWideTopMargin = 88.0;
+    // Wider than this (width over height) takes the wide layout.
+    static constexpr double kWideAspect = 1.5;
+    struct PlayLayout {
+        bool wide = false;
+        float offsetX = 0.0f;
+        float offsetY = 0.0f;
+        float scale = 1.0f;
+        // Logged only: the wide layout's width left by the side panel and its centred offset.
+        double uncoveredWidth = 0.0;
+        float centredOffsetY = 0.0f;
+    };
+    // The play area from the screen's aspect: screen size in pixels, the logical window size,
+    // and the share of the screen's width the side panel ("panel_gradient") covers.
+    static PlayLayout ComputeAspectLayout(double screenWidth, double screenHeight, uint32_t windowWidth,
+                                          uint32_t windowHeight, double gradient);
     ZELGallery* GetGallery() const { return gallery_.get(); }
 
     // L: the next installed language, its texts and fonts.
     void SwitchLanguage();
 
     // Builds the framework's data table at that place of its start-up order (the loading
-    // screen's steps). False once all are built.
+    // screen's steps); after the last one the game's own tables, the pending settings and
+    // InitGameSettings. False once all are done.
     bool PreloadGameData(size_t step);
+    // Mouse tuning, the window's pointer, the states (LoadingFunc) and the silent sound.
+    void InitGameSettings();
+    // The single place where the game's own data tables are built, after the framework's.
+    void LoadGameTables();
+    // Registers the game's states by name, makes the settings and the menu; runs once.
+    void LoadingFunc();
+    bool IsForceVSync() const { return forceVSync_; }
+    const KeepAwakeTimer& GetKeepAwakeTimer() const { return keepAwake_; }
 
     // A file the game cannot run without is missing or damaged: the player is told in a message
     // box naming it and the log, and the window closes (the program's result is kExitFailure).
@@ -166,6 +258,9 @@ private:
     // The trophy room's extra button.
     static void OnExternalAchievementBtn(void* app, int32_t event, ui::UIWidget* widget);
     void SetupMenuWidgets();
+    // The developer cheat panel's row that opens the widget gallery.
+    void AddGalleryCheat();
+    static void OnGalleryCheat(std::string& text, int32_t activate, void* application);
     // The scaled surface is stretched over the window's current size, and only it scales the
     // 2D output (the device's own 2D scale stays at 1).
     void FitScreenScaleToOutput();
@@ -195,6 +290,8 @@ private:
     std::vector<std::string> mountedPacks_;
     bool forceVSync_ = true;
     bool smallScreen_ = false;
+    bool statesRegistered_ = false;
+    KeepAwakeTimer keepAwake_;
     bool brokenData_ = false;
     std::string logPath_;
     std::unique_ptr<LanguageKey> languageKey_;

@@ -20,5 +20,5 @@ public:
     void OnReturn() override;
 
     // The main menu this game registers.
-    static std::string GetReturnStateName() { return "MainMenu"; }
+    static std::string GetReturnStateName() { return "menu"; }
 };

@@ -18,7 +18,7 @@ class HSTLevel;
 class ZELGameState : public gameflow::UIState {
 public:
     static constexpr const char* kStateName = "game";
-    static constexpr const char* kReturnState = "MainMenu";
+    static constexpr const char* kReturnState = "menu";
     static constexpr const char* kTransition = "fade";
     static constexpr int32_t kFirstStageIndex = 1;
 

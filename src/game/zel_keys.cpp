@@ -4,6 +4,7 @@
 #include "app/game_application.h"
 #include "audio/audio_manager.h"
 #include "gameflow/game_flow_manager.h"
+#include "game/zel_menu_state.h"
 #include "gameflow/gameflow_service.h"
 #include "gameflow/screens/achievements.h"
 #include "gameflow/ui_popup.h"
@@ -124,7 +125,7 @@ namespace zel {
 void CountMenuSceneClick()
 {
     const gameflow::GameState* current = gameflow::GameFlowManager::Instance().GetCurrentState();
-    if (!current || current->GetName() != gameflow::GameFlowLayerService::kMainMenuState) return;
+    if (!current || current->GetName() != ZELMenuState::kStateName) return;
     GameApp* application = GameApp::GetInstance();
     auto* achievements = application ? dynamic_cast<gameflow::Achievements*>(application->GetAchievements()) : nullptr;
     if (achievements) achievements->IncCounter(kMenuClickCounter);

@@ -29,7 +29,6 @@ ZELLoadingState::ZELLoadingState(camera::FbCamera* camera) : gameflow::LoadingSt
 void ZELLoadingState::OnLoadingFinished()
 {
     gameflow::LoadingState::OnLoadingFinished();
-    if (GameApp* application = GameApp::GetInstance()) application->SetupMainMenu();
     // Straight to the menu: a fade over the finished loading screen would only hold the menu
     // back by the length of the transition.
     gameflow::GameFlowManager::Instance().TransitionToState(kNextState, 0.0f);

@@ -10,7 +10,7 @@
 
 class ZELLoadingState : public gameflow::LoadingState {
 public:
-    static constexpr const char* kNextState = "MainMenu";
+    static constexpr const char* kNextState = "menu";
 
     explicit ZELLoadingState(camera::FbCamera* camera);
 
@@ -23,13 +23,13 @@ public:
     // With the screen-scale surface the splash pages still fill the window: they draw straight
     // to it, at its size.
     void RenderBootSplash() override;
-    // Builds the main menu through the application and leaves for it.
+    // Leaves for the main menu, which the application's preload has made with the other states.
     void OnLoadingFinished() override;
     // The assets of the list, as many per frame as fit in the slice.
     bool UpdateAssetLoading(float dt) override;
     static constexpr std::chrono::milliseconds kAssetSlice{8};
     // The framework's data tables (each reports a unit of the bar as it loads), as many per
-    // frame as fit in the slice.
+    // frame as fit in the slice; after them the game's tables, settings and states.
     bool UpdatePhase3(float dt) override;
     static constexpr std::chrono::milliseconds kTableSlice{8};
 

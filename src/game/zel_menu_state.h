@@ -27,6 +27,7 @@ class VFXSystem;
 
 class ZELMenuState : public gameflow::UIState {
 public:
+    static constexpr const char* kStateName = "menu";
     // The click's sparkles with their sound, and the flash that opens over them.
     static constexpr const char* kClickEffect = "sparkle_click";
     static constexpr const char* kClickFlash = "sparkle_click_flash";

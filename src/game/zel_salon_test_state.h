@@ -36,7 +36,7 @@ public:
     static constexpr const char* kScriptTable = "Scripts";
     // The origin every queued demo action names.
     static constexpr const char* kScriptSource = "salon_test_scripts";
-    static constexpr const char* kReturnState = "MainMenu";
+    static constexpr const char* kReturnState = "menu";
     static constexpr const char* kTransition = "fade";
     // A list that queued nothing (its keywords unknown) is tried again only after this long,
     // so that the log is not flooded every frame.

@@ -44,7 +44,7 @@ public:
 
     void OnReturn() override
     {
-        GameFlowManager::Instance().GoToState("", GameFlowLayerService::kMainMenuState);
+        GameFlowManager::Instance().GoToState("", application_.GetMainMenuStateName());
         if (application_.GetSettings()) UIPopupManager::Instance().ShowPopup(GameFlowLayerService::kSettingsPopup, 0, 0, false, false);
     }
 
@@ -194,9 +194,10 @@ void GameFlowLayerService::BuildStandardMainMenu(GameApp& application)
     }
     GameFlowManager& manager = GameFlowManager::Instance();
     camera::FbCamera* camera = CameraOf(application);
-    auto* menu = dynamic_cast<UIState*>(manager.Find(kMainMenuState));
+    const std::string menuState = application.GetMainMenuStateName();
+    auto* menu = dynamic_cast<UIState*>(manager.Find(menuState));
     if (!menu) {
-        menu = dynamic_cast<UIState*>(manager.AddTransitionState(kMainMenuState, new UIState(camera, kMainMenuPanel)));
+        menu = dynamic_cast<UIState*>(manager.AddTransitionState(menuState, new UIState(camera, kMainMenuPanel)));
     }
     if (menu) {
         const bool settings = application.GetSettings() != nullptr;

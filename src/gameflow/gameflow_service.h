@@ -59,8 +59,9 @@ public:
     void ResetMoreGames() override;
     std::unique_ptr<app::GameSettings> CreateGameSettings() override;
     std::unique_ptr<app::Achievements> CreateAchievements() override;
-    // "MainMenu" on the menu panel (made once) and "credits"; the buttons that need the
-    // settings object stay unbound while the application has none.
+    // The application's main-menu state (the standard "MainMenu" on the menu panel, made once)
+    // and "credits"; the buttons that need the settings object stay unbound while the
+    // application has none.
     void BuildStandardMainMenu(GameApp& application) override;
 
     bool PausesAudioOnFocusLoss(bool fullscreen) override;

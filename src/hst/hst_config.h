@@ -98,7 +98,7 @@ public:
     // The game-flow state that shows the world map.
     std::string GetMapStateName() const { return "map"; }
     // The main menu's game-flow state, as the application registers it.
-    std::string GetMainMenuStateName() const { return "MainMenu"; }
+    std::string GetMainMenuStateName() const { return "menu"; }
     // World map: the game-flow state that plays a level.
     std::string GetGameStateName() const { return "game"; }
     // The item-placement part of a prop animation; the same object on every call.

@@ -159,7 +159,7 @@ TEST_F(ZELDemoPanelsTest, TheGamesCreditsRollTheDemoCreditsAndReturnToTheMenu)
     credits->Update(0.5f);
 
     credits->GetReturnWidget()->FireEvent(14);
-    EXPECT_EQ(flow.GetTransitionManager().GetTargetState(), "MainMenu");
+    EXPECT_EQ(flow.GetTransitionManager().GetTargetState(), "menu");
     flow.GetTransitionManager().ClearRunning();
     flow.Reset();
 }

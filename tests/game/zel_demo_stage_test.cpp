@@ -141,7 +141,7 @@ protected:
     void Start()
     {
         Launch();
-        ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+        ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
         hst::HSTStageData::Instance().Load();
         ASSERT_NE(hst::HSTStageData::Instance().Find(std::string(kDemoStage)), nullptr);
         game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));

@@ -41,7 +41,7 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
     num::SeedRand15(11);
     num::ResetRandomForTests(11);
     Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     frameMicros = kSixtiethMicros;
     // The table may have been read from another test's data root earlier in this process.
     hst::HSTStageData::Instance().Load();
@@ -105,7 +105,7 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
 TEST_F(ZELGameStateTest, AStageThatDoesNotLoadGoesBackToTheMapAndEscToTheMenu)
 {
     Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     hst::HSTStageData::Instance().Load();
     auto* game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
     ASSERT_NE(game, nullptr);
@@ -119,7 +119,7 @@ TEST_F(ZELGameStateTest, AStageThatDoesNotLoadGoesBackToTheMapAndEscToTheMenu)
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
     EXPECT_EQ(CurrentName(), ZELGameState::kStateName);
     PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "game/zel_game_ui.h"
 #include "graphics/recording_graphics.h"
 #include "game/zel_gallery.h"
+#include "game/zel_salon_test_state.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
 #include "gameflow/ui_popup.h"
@@ -48,6 +49,7 @@ protected:
     void TearDown() override
     {
         zeltest::EndRoad(application, started);
+        ZELApp::SetCheatsForTests(false);
         if (dynamic_cast<RecordingGraphics*>(Graphics::GetInstance())) Graphics::Destroy();
         if (gameConfig) hst::HSTConfig::SetInstance(gameConfig);
     }
@@ -154,14 +156,13 @@ protected:
         ASSERT_NE(widget, nullptr);
         ClickAt(widget->GetScreenPosition() + widget->GetSize() * 0.5f);
     }
-    // From the main menu to the test salon through the gallery's Salon button (F2).
+    // From the main menu to the test salon. The widget gallery whose Salon button leads there
+    // is a developer tool: without cheats the test goes the gallery's way itself.
     void OpenTestSalonFromMenu()
     {
-        ZELGallery* gallery = application->GetGallery();
-        ASSERT_NE(gallery, nullptr);
-        PushKey(SDLK_F2, SDL_SCANCODE_F2);
-        ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
-        Click(gallery->Find(ZELGallery::kSalonButton));
+        ASSERT_EQ(application->GetGallery(), nullptr);
+        ASSERT_NE(Flow().Find(ZELSalonTestState::kStateName), nullptr);
+        Flow().GoToState(ZELGallery::kSalonTransition, ZELSalonTestState::kStateName);
     }
     // The same at a point in screen fractions.
     void ClickAt(const math::Vec2& point)

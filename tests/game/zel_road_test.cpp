@@ -126,7 +126,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     EXPECT_GE(skippedByButton, 1);
 
     // ---- Loading, then the main menu at once ----
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     // No transition holds the menu back once the loading is done.
     EXPECT_TRUE(transitions.empty());
     EXPECT_EQ(loading->GetPhase(), gameflow::LoadingState::PHASE_DONE);
@@ -216,7 +216,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     Click(PopupWidget("language", "language_1"));
     EXPECT_EQ(std::string(application->GetGameRMS()->GetLanguage()), "english");
     EXPECT_EQ(window->GetTitle(), englishTitle);
-    EXPECT_TRUE(Settled("MainMenu"));
+    EXPECT_TRUE(Settled("menu"));
     Click(PopupWidget("language", "OkBtn"));
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen("language"); }));
 
@@ -236,7 +236,11 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     const Keywords& activeTimers = achievements->GetStore(gameflow::Achievements::kStoreActiveTimers);
     const int32_t menuSeconds = activeTimers.GetValue(ZELMenuState::kMenuTimer, true, false);
     EXPECT_GE(menuSeconds, 2);
-    for (int i = 0; i < 3; ++i) ClickAt({0.05f, 0.5f});
+    // Apart by more than the double-press interval: each is a click of its own.
+    for (int i = 0; i < 3; ++i) {
+        ClickAt({0.05f, 0.5f});
+        for (int f = 0; f < 6; ++f) ASSERT_TRUE(Frame());
+    }
     EXPECT_EQ(achievements->GetCounter("menu_clicks"), 3);
     EXPECT_TRUE(achievements->HasAchievement("menu_clicker", 1));
     ASSERT_TRUE(RunUntil([&] { return PopupOpen("Achievement"); }));
@@ -264,7 +268,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(Frame());
     EXPECT_EQ(restingTimers.GetValue(ZELMenuState::kMenuTimer, true, false), restingSeconds);
     Click(StateWidget("ReturnWidget"));
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     EXPECT_TRUE(achievements->IsTimerRunning(ZELMenuState::kMenuTimer, profile));
     EXPECT_GE(activeTimers.GetValue(ZELMenuState::kMenuTimer, true, false), restingSeconds);
 
@@ -273,7 +277,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
                                             "fade", "fadewhite", "swirl", "swirl_all", "xfade"};
     const size_t transitionsBefore = transitions.size();
     for (size_t i = 0; i < kinds.size(); ++i) {
-        const std::string target = i % 2 == 0 ? "credits" : "MainMenu";
+        const std::string target = i % 2 == 0 ? "credits" : "menu";
         Flow().GoToState(kinds[i], target);
         // The cross-fade's outgoing half ends within its first frame: look before it runs.
         Observe();
@@ -284,7 +288,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
               kinds);
 
     // ---- Quit: no keeps the game, yes ends it ----
-    ASSERT_TRUE(Settled("MainMenu"));
+    ASSERT_TRUE(Settled("menu"));
     Click(StateWidget(gameflow::GameFlowLayerService::kQuitButton));
     ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->IsBusy(); }));
@@ -300,8 +304,8 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     ASSERT_TRUE(RunUntil([&] { return !running; }, 60));
 
     // ---- What was reached, in order, and a clean end ----
-    std::vector<std::string> expectedStates = {"loading", "MainMenu", "credits", "MainMenu"};
-    for (size_t i = 0; i < kinds.size(); ++i) expectedStates.push_back(i % 2 == 0 ? "credits" : "MainMenu");
+    std::vector<std::string> expectedStates = {"loading", "menu", "credits", "menu"};
+    for (size_t i = 0; i < kinds.size(); ++i) expectedStates.push_back(i % 2 == 0 ? "credits" : "menu");
     EXPECT_EQ(states, expectedStates);
     EXPECT_EQ(popups, (std::vector<std::string>{"Settings", "language", "Achievement", "ShowAchievement", "Yesno", "Yesno"}));
     EXPECT_EQ(ZELApp::Finish(application, started), 0);
@@ -313,7 +317,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
 TEST_F(ZELRoadTest, TheWindowsCloseButtonAsksBeforeQuitting)
 {
     Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     auto pushClose = [&] {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -350,7 +354,7 @@ TEST_F(ZELRoadTest, TheWindowsCloseButtonAsksBeforeQuitting)
 TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
 {
     Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     ASSERT_TRUE(Frame());
     ui::UIManager& ui = ui::UIManager::Instance();
     ASSERT_NE(ui.GetNavigationWidget(), nullptr);
@@ -378,7 +382,7 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
     ASSERT_TRUE(RunUntil([&] { return Settled("credits"); }));
     PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
 
     // ---- The Quit box: a click beside it on Credits or on the scene reaches nothing ----
     auto* menu = dynamic_cast<ZELMenuState*>(Flow().GetCurrentState());
@@ -390,7 +394,7 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     Click(StateWidget(ZELApp::kCreditsButton));
     ClickAt({0.05f, 0.5f});
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
-    EXPECT_TRUE(Settled("MainMenu"));
+    EXPECT_TRUE(Settled("menu"));
     EXPECT_TRUE(PopupOpen(gameflow::popup_widgets::kYesNoPanel));
     EXPECT_EQ(menu->GetScore(), score);
     // The keys go to the box: Right steps onto no, keypad Enter answers it.
@@ -401,7 +405,7 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
     EXPECT_TRUE(running);
-    EXPECT_TRUE(Settled("MainMenu"));
+    EXPECT_TRUE(Settled("menu"));
 
     // ---- A refused name: the field has the keyboard again after the notice ----
     Click(StateWidget(gameflow::GameFlowLayerService::kChangeUserButton));
@@ -427,12 +431,12 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
 TEST_F(ZELRoadTest, PlayMakesAProfileThenTheMapsFirstNodeStartsTheDemoSalon)
 {
     Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     ASSERT_EQ(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
     Click(StateWidget(ZELApp::kPlayButton));
     ASSERT_TRUE(RunUntil([&] { return PopupOpen("selectprofilepic"); }));
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("selectprofilepic", false, false)->IsBusy(); }));
-    EXPECT_EQ(CurrentName(), "MainMenu");
+    EXPECT_EQ(CurrentName(), "menu");
     Click(PopupWidget("selectprofilepic", "OKWidget"));
     ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
     ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
@@ -467,7 +471,7 @@ TEST_F(ZELRoadTest, PlayMakesAProfileThenTheMapsFirstNodeStartsTheDemoSalon)
 TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
 {
     Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     ASSERT_TRUE(application->GetGameRMS()->AddProfile("Road", "", ""));
     ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
     Click(StateWidget(ZELApp::kPlayButton));
@@ -477,7 +481,7 @@ TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->IsVisible());
     Click(panel->FindChild("btn_menu"));
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     EXPECT_FALSE(panel->IsVisible());
     Click(StateWidget(ZELApp::kPlayButton));
     ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
@@ -503,7 +507,7 @@ TEST_F(ZELRoadTest, TheTestSalonHasACustomerWalkInUntilTheTimeIsUp)
     // The salon's drawing on GL is the neighbouring tests'; this one plays it to closing time.
     recordOnly = true;
     Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     ASSERT_NO_FATAL_FAILURE(OpenTestSalonFromMenu());
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
     auto* salon = dynamic_cast<ZELSalonTestState*>(Flow().GetCurrentState());
@@ -565,17 +569,18 @@ TEST_F(ZELRoadTest, TheTestSalonHasACustomerWalkInUntilTheTimeIsUp)
 
     // The last moment of the stage.
     controller->GetLevelTimer().remaining = 0.01f;
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     EXPECT_TRUE(running);
 }
 
-// The gallery (F2 on the menu) and its Salon button open the test salon: the level with its
-// staff and three customers, each running its demo list; the actor under the mouse lights up,
-// and Esc goes back to the menu with the gallery open again.
+// The gallery (F2 on the menu where cheats are on) and its Salon button open the test salon:
+// the level with its staff and three customers, each running its demo list; the actor under the
+// mouse lights up, and Esc goes back to the menu with the gallery open again.
 TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
 {
+    ZELApp::SetCheatsForTests(true);
     Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     ZELGallery* gallery = application->GetGallery();
     ASSERT_NE(gallery, nullptr);
     PushKey(SDLK_F2, SDL_SCANCODE_F2);
@@ -674,7 +679,7 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
     // The intro's story panel holds the keys while it is up.
     SkipIntro(level);
     PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }, 10));
     EXPECT_TRUE(running);
 }
@@ -684,7 +689,7 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
 TEST_F(ZELRoadTest, EscapeClosesTheSettingsLikeTheirOwnButton)
 {
     Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     ASSERT_TRUE(Frame());
     ui::UIManager& ui = ui::UIManager::Instance();
     const std::string settings = gameflow::GameSettings::kSettingsPopup;
@@ -708,13 +713,13 @@ TEST_F(ZELRoadTest, EscapeClosesTheSettingsLikeTheirOwnButton)
         ASSERT_TRUE(RunUntil([&] { return PopupOpen(settings) && settled(); })) << "opener " << i;
         PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
         ASSERT_TRUE(RunUntil([&] { return !PopupOpen(settings) && settled(); }, 60)) << "opener " << i;
-        EXPECT_TRUE(Settled("MainMenu"));
+        EXPECT_TRUE(Settled("menu"));
     }
     // Nothing open: Escape closes nothing, opens nothing and does not quit.
     PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
     EXPECT_TRUE(openPopups.empty());
-    EXPECT_TRUE(Settled("MainMenu"));
+    EXPECT_TRUE(Settled("menu"));
 }
 
 // In the gallery (F2 on the menu) Tab walks the gallery's own buttons round, each highlighted as
@@ -722,8 +727,9 @@ TEST_F(ZELRoadTest, EscapeClosesTheSettingsLikeTheirOwnButton)
 // opens the test salon without the mouse.
 TEST_F(ZELRoadTest, TabWalksTheGallerysButtonsAndEnterPressesThem)
 {
+    ZELApp::SetCheatsForTests(true);
     Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     ZELGallery* gallery = application->GetGallery();
     ASSERT_NE(gallery, nullptr);
     ui::UIManager& ui = ui::UIManager::Instance();
@@ -825,7 +831,7 @@ protected:
     {
         Launch(commandLine, std::make_unique<WideDisplay>(desktopWidth, desktopHeight));
         ASSERT_TRUE(gameflow::ScreenScale::Instance().IsActive());
-        ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+        ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
         if (!window->IsFullscreen()) {
             application->ToggleFullscreen();
             for (int i = 0; i < 3; ++i) Frame();

@@ -46,7 +46,7 @@ protected:
     void OpenSalon(const std::function<void()>& atMenu = {}, const std::function<void()>& inIntro = {})
     {
         Launch();
-        ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+        ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
         if (atMenu) {
             ASSERT_NO_FATAL_FAILURE(atMenu());
         }
@@ -410,7 +410,7 @@ TEST_F(ZELSalonServeTest, TheDemoWalkersNeverStandInALine)
 TEST_F(ZELSalonServeTest, EscSkipsTheIntroAndThenLeaves)
 {
     Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     ASSERT_NO_FATAL_FAILURE(OpenTestSalonFromMenu());
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
     salon = dynamic_cast<ZELSalonTestState*>(Flow().GetCurrentState());
@@ -426,7 +426,7 @@ TEST_F(ZELSalonServeTest, EscSkipsTheIntroAndThenLeaves)
     EXPECT_EQ(CurrentName(), ZELSalonTestState::kStateName);
 
     PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     EXPECT_TRUE(running);
 }
 

@@ -98,7 +98,7 @@ protected:
         gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
         for (int i = 0; i < 3000; ++i) {
             const gameflow::GameState* current = flow.GetCurrentState();
-            if (current && current->GetName() == "MainMenu" && !flow.GetTransitionManager().IsActive() &&
+            if (current && current->GetName() == "menu" && !flow.GetTransitionManager().IsActive() &&
                 !flow.IsChangingState()) {
                 return true;
             }
@@ -293,6 +293,79 @@ TEST_F(ZELStartupTest, ThePlayAreaComesFromTheResolutionEntryOfTheWindow)
     EXPECT_TRUE(application->IsAutoPlayScale());
     EXPECT_FALSE(application->IsWideLayout());
     EXPECT_EQ(ui::UIManager::Instance().GetPanelVariants(), (std::vector<std::string>{"tablet"}));
+}
+
+// A SaveFile that would lead out of the save folder is refused for the game's own name, and a
+// "ForceVSync" of false leaves the device's vertical sync alone (on by default).
+TEST_F(ZELStartupTest, ARefusedSaveFileNameFallsBackToTheGamesOwnAndVSyncFollowsTheConfiguration)
+{
+    const std::string config = data + "/config.ini";
+    const std::string text = testsupport::ReadText(config);
+    ASSERT_TRUE(Launch("w[960],h[540]"));
+    EXPECT_EQ(application->GetSaveFileName(), "zel_qvp.rms");
+    ASSERT_NE(Graphics::GetInstance(), nullptr);
+    EXPECT_TRUE(Graphics::GetInstance()->GetFlags().verticalSync);
+    EXPECT_EQ(Finish(), 0);
+
+    for (const char* refused : {"../../elsewhere", "saves/mine", "  "}) {
+        SCOPED_TRACE(refused);
+        std::string changed = text;
+        changed.replace(changed.find("Config = {"), 10,
+                        std::string("Config = {\n    SaveFile = \"") + refused + "\",\n    ForceVSync = false,");
+        testsupport::WriteText(config, changed);
+        ASSERT_TRUE(Launch("w[960],h[540]"));
+        EXPECT_EQ(application->GetSaveFile(), "qvp");
+        EXPECT_EQ(application->GetSaveFileName(), "zel_qvp.rms");
+        EXPECT_FALSE(Graphics::GetInstance()->GetFlags().verticalSync);
+        const std::string log = testsupport::ReadText(LogPath());
+        EXPECT_NE(log.find(std::string("SaveFile \"") + refused + "\" refused"), std::string::npos);
+        EXPECT_EQ(Finish(), 0);
+    }
+
+    // A plain name of the player's stays.
+    std::string mine = text;
+    mine.replace(mine.find("Config = {"), 10, "Config = {\n    SaveFile = \"tester\",");
+    testsupport::WriteText(config, mine);
+    ASSERT_TRUE(Launch("w[960],h[540]"));
+    EXPECT_EQ(application->GetSaveFileName(), "zel_tester.rms");
+}
+
+// A window no entry of the resolution table fits takes the layout from its aspect. The side
+// panel ("panel_gradient" in ui/gamescreen.ui) shifts the wide layout; without one the play area
+// keeps its start values and the panel read for it does not stay loaded.
+TEST_F(ZELStartupTest, AWideWindowWithoutATableEntryIsLaidOutBesideTheSidePanel)
+{
+    ASSERT_TRUE(Launch("w[1632],h[918]"));
+    EXPECT_TRUE(application->IsAutoPlayScale());
+    EXPECT_TRUE(application->IsWideLayout());
+    EXPECT_TRUE(ui::UIManager::Instance().GetPanelVariants().empty());
+    EXPECT_FLOAT_EQ(application->GetPlayScale(), 1.0f);
+    EXPECT_FLOAT_EQ(application->GetPlayOffsetX(), 0.0f);
+    EXPECT_FLOAT_EQ(application->GetPlayOffsetY(), 0.0f);
+    EXPECT_EQ(ui::UIManager::Instance().FindPanel("gamescreen"), nullptr);
+    EXPECT_NE(testsupport::ReadText(LogPath()).find("Can't find gamescreen UI to discover render offsets?"),
+              std::string::npos);
+    EXPECT_EQ(Finish(), 0);
+
+    testsupport::WriteText(data + "/ui/gamescreen.ui", R"(
+Panel = {
+    Name = "gamescreen", Pos = { 0, 0 }, Size = { 1, 1 },
+    Children = { { Name = "panel_gradient", Pos = { 0, 0 }, Size = { 0.25, 1 } } },
+}
+)");
+    ASSERT_TRUE(Launch("w[1632],h[918]"));
+    const ZELApp::PlayLayout expected = ZELApp::ComputeAspectLayout(1632.0, 918.0, 1632, 918, 0.25);
+    EXPECT_FLOAT_EQ(application->GetPlayScale(), expected.scale);
+    EXPECT_FLOAT_EQ(application->GetPlayOffsetX(), expected.offsetX);
+    EXPECT_FLOAT_EQ(application->GetPlayOffsetY(), 88.0f / 918.0f);
+    EXPECT_EQ(ui::UIManager::Instance().FindPanel("gamescreen"), nullptr);
+
+    // A HUD up already is only read: it stays loaded.
+    ui::UIWidget* hud = ui::UIManager::Instance().AddPanel("ui/gamescreen.ui");
+    ASSERT_NE(hud, nullptr);
+    application->ReloadPlayspace();
+    EXPECT_EQ(ui::UIManager::Instance().FindPanel("gamescreen"), hud);
+    EXPECT_FLOAT_EQ(application->GetPlayOffsetX(), expected.offsetX);
 }
 
 } // namespace

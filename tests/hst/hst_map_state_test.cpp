@@ -107,7 +107,7 @@ protected:
         state = new StateTestMapState;
         state->system = &achievements;
         ASSERT_EQ(Flow().AddTransitionState(hst::HSTConfig::Instance().GetMapStateName(), state), state);
-        for (const char* name : {"game", "achievements", "MainMenu"}) {
+        for (const char* name : {"game", "achievements", "menu"}) {
             others[name] = new EnteredState;
             Flow().AddTransitionState(name, others[name]);
         }
@@ -266,7 +266,7 @@ TEST_F(HSTMapStateTest, TheMenuButtonHidesTheMapAndGoesToTheMainMenu)
 {
     ASSERT_TRUE(state->OnEnter());
     Click("map", "btn_menu");
-    EXPECT_EQ(others["MainMenu"]->entered, 1);
+    EXPECT_EQ(others["menu"]->entered, 1);
     EXPECT_FALSE(PanelShown());
 }
 
@@ -278,12 +278,12 @@ TEST_F(HSTMapStateTest, EscGoesToTheMainMenuOnceNoScreenIsOpenOverTheMap)
     esc.code = input::vk::Escape;
     esc.down = true;
     state->OnKeyDown(esc);
-    EXPECT_EQ(others["MainMenu"]->entered, 0) << "the start screen is open";
+    EXPECT_EQ(others["menu"]->entered, 0) << "the start screen is open";
     Map().GetStartLevelPopup()->Hide();
     for (int i = 0; i < 20; ++i) Popups().Update(0.05f);
     ASSERT_FALSE(Map().GetStartLevelPopup()->IsOpen());
     state->OnKeyDown(esc);
-    EXPECT_EQ(others["MainMenu"]->entered, 1);
+    EXPECT_EQ(others["menu"]->entered, 1);
     EXPECT_FALSE(PanelShown());
 }
 

@@ -1,6 +1,7 @@
 #include "gameflow/screens/game_settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "app/game_application.h"
@@ -27,6 +28,12 @@ namespace {
 float SettingsClampVolume(float volume)
 {
     return std::clamp(volume, 0.0f, 100.0f);
+}
+
+// The slider's position as a whole volume, to the nearest step.
+int32_t SettingsSliderVolume(const ui::UISliderBase& slider)
+{
+    return static_cast<int32_t>(std::lround(slider.GetValue(false) * 100.0f));
 }
 
 ui::UIWidget* SettingsFindWidget(ui::UIWidget* panel, const std::string& name)
@@ -348,9 +355,10 @@ void GameSettings::OnMusicVolumeChanged(int32_t, ui::UIWidget* widget)
     auto* slider = dynamic_cast<ui::UISliderBase*>(widget);
     audio::Audio& backEnd = audio::Audio::Get();
     if (!slider || !backEnd.IsInitialised()) return;
-    const float value = slider->GetValue(false) * 100.0f;
-    backEnd.SetMusicVolume(static_cast<int32_t>(value));
-    if (GameRMS* store = GetStore()) store->GetHeader().musicVolume = SettingsClampVolume(value);
+    // Rounded: a slider set to a stored volume may read back a hair below it.
+    const int32_t volume = SettingsSliderVolume(*slider);
+    backEnd.SetMusicVolume(volume);
+    if (GameRMS* store = GetStore()) store->GetHeader().musicVolume = SettingsClampVolume(static_cast<float>(volume));
     RefreshVolumeBox(kAudibleBoxes[0].box);
 }
 
@@ -359,7 +367,7 @@ void GameSettings::OnSoundVolumeChanged(int32_t, ui::UIWidget* widget)
     auto* slider = dynamic_cast<ui::UISliderBase*>(widget);
     audio::Audio& backEnd = audio::Audio::Get();
     if (!slider || !backEnd.IsInitialised()) return;
-    const int32_t volume = static_cast<int32_t>(slider->GetValue(false) * 100.0f);
+    const int32_t volume = SettingsSliderVolume(*slider);
     // Dragging within one step changes nothing and plays nothing.
     if (volume == static_cast<int32_t>(backEnd.GetSoundVolume())) return;
     backEnd.SetSoundVolume(volume);
@@ -381,7 +389,7 @@ void GameSettings::OnVoiceVolumeChanged(int32_t, ui::UIWidget* widget)
     auto* slider = dynamic_cast<ui::UISliderBase*>(widget);
     audio::Audio& backEnd = audio::Audio::Get();
     if (!slider || !backEnd.IsInitialised()) return;
-    const int32_t volume = static_cast<int32_t>(slider->GetValue(false) * 100.0f);
+    const int32_t volume = SettingsSliderVolume(*slider);
     if (volume != static_cast<int32_t>(backEnd.GetVoiceVolume())) {
         backEnd.SetVoiceVolume(volume);
         if (GameRMS* store = GetStore()) store->GetHeader().voiceVolume = SettingsClampVolume(static_cast<float>(volume));

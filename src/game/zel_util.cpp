@@ -1,0 +1,149 @@
+#include "game/zel_util.h"
+
+#include <string>
+
+#include "core/str_man.h"
+#include "core/string_utils.h"
+#include "game/zel_app.h"
+#include "game/zel_config.h"
+#include "game/zel_game_rms.h"
+#include "graphics/draw2d.h"
+#include "graphics/graphics.h"
+#include "graphics/image.h"
+#include "graphics/image_cache.h"
+#include "graphics/surface.h"
+#include "hst/hst_config.h"
+#include "ui/sprite_set.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_sprite.h"
+#include "ui/ui_widget.h"
+
+namespace ZELUtil {
+
+ZELApp* GetApp()
+{
+    return dynamic_cast<ZELApp*>(GameApp::GetInstance());
+}
+
+ZELConfig* GetConfig()
+{
+    return dynamic_cast<ZELConfig*>(&hst::HSTConfig::Instance());
+}
+
+ZELGameRMS* GetGameRMS()
+{
+    ZELApp* application = GetApp();
+    return application ? dynamic_cast<ZELGameRMS*>(application->GetGameRMS()) : nullptr;
+}
+
+uint32_t RoundUpToPowerOfTwo(uint64_t value)
+{
+    for (uint32_t n = 1; n <= 31; ++n) {
+        const uint64_t power = uint64_t{1} << n;
+        if (power >= value) return static_cast<uint32_t>(power);
+    }
+    return 0;
+}
+
+ImageCache* GetImageCache(int32_t width, int32_t height, bool keep)
+{
+    const uint32_t targetWidth = RoundUpToPowerOfTwo(width > 0 ? static_cast<uint64_t>(width) : 0);
+    const uint32_t targetHeight = RoundUpToPowerOfTwo(height > 0 ? static_cast<uint64_t>(height) : 0);
+    if (targetWidth == 0 || targetHeight == 0) return nullptr;
+    const auto ask = [&] {
+        return gfx::GetImageCache(static_cast<int32_t>(targetWidth), static_cast<int32_t>(targetHeight), 32,
+                                  __FILE__, "ZELUtil::GetImageCache", __LINE__);
+    };
+    ImageCache* image = ask();
+    if (!image) {
+        if (Graphics* graphics = Graphics::GetInstance()) graphics->MaintainImageCaches();
+        image = ask();
+    }
+    if (image && !keep && (image->GetWidth() != targetWidth || image->GetHeight() != targetHeight)) {
+        gfx::ReleaseImageCache(image);
+        if (Graphics* graphics = Graphics::GetInstance()) graphics->MaintainImageCaches();
+        image = ask();
+    }
+    if (!image || image->GetWidth() == 0 || image->GetHeight() == 0) return image;
+    // Drawing uses the top-left part that was asked for.
+    image->SetUVScale(static_cast<float>(width) / static_cast<float>(image->GetWidth()),
+                      static_cast<float>(height) / static_cast<float>(image->GetHeight()));
+    return image;
+}
+
+ImageCache* GetImageCacheScaled(const math::Vec2& size, bool keep)
+{
+    return GetImageCache(static_cast<int32_t>(size.x * static_cast<float>(gfx::GetScreenWidth())),
+                         static_cast<int32_t>(size.y * static_cast<float>(gfx::GetScreenHeight())), keep);
+}
+
+AlphaMask* GetWidgetImage(const ui::UISprite& sprite, int32_t& width, int32_t& height)
+{
+    width = 0;
+    height = 0;
+    const ui::SpriteInstance* instance = sprite.GetInstance();
+    Image* image = instance ? instance->image : sprite.GetImage();
+    if (!image) return nullptr;
+    width = static_cast<int32_t>(image->GetWidth());
+    height = static_cast<int32_t>(image->GetHeight());
+    // A trimmed sprite-set picture: the trim is not part of what the player sees.
+    if (instance) {
+        if (instance->clipX > 0 && instance->clipX < width) width -= instance->clipX;
+        if (instance->clipY > 0 && instance->clipY < height) height -= instance->clipY;
+    }
+    Surface* surface = image->GetSurface();
+    return surface ? surface->GetAlphaMask() : nullptr;
+}
+
+AlphaMask* GetNamedWidgetImage(const std::string& spriteName, int32_t& width, int32_t& height)
+{
+    ui::UISprite sprite;
+    sprite.Setup(spriteName, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
+    return GetWidgetImage(sprite, width, height);
+}
+
+void DestroyWidget(ui::UIWidget* widget)
+{
+    if (!widget) return;
+    ui::UIManager* manager = ui::UIManager::Existing();
+    if (!manager) return;
+    if (ui::UIWidget* parent = widget->GetParent()) {
+        if (parent->RemoveChild(widget, true, true)) return;
+        delete widget;
+        return;
+    }
+    if (!manager->RemovePanel(widget, true)) delete widget;
+}
+
+std::string FormatLevelNumber(int32_t levelId, bool compact)
+{
+    if (levelId <= kLastMainLevel) {
+        const int32_t chapter = (levelId - 1) / kLevelsPerChapter + 1;
+        const int32_t level = (levelId - 1) % kLevelsPerChapter + 1;
+        return num::FormatString(compact ? "%d-%d" : "%d - %d", static_cast<int>(chapter), static_cast<int>(level));
+    }
+    return lang::StrMan::GetTextA("challenge_txt", "Challenge") + " " + std::to_string(levelId - kLastMainLevel);
+}
+
+uint16_t* FillQuadIndices(uint16_t* indices, int32_t vertexCount)
+{
+    if (!indices) return indices;
+    const int32_t whole = vertexCount > 0 ? vertexCount - vertexCount % 4 : 0;
+    for (int32_t o = 0; o < whole; o += 4) {
+        const auto base = static_cast<uint16_t>(o);
+        *indices++ = base;
+        *indices++ = static_cast<uint16_t>(base + 1);
+        *indices++ = static_cast<uint16_t>(base + 2);
+        *indices++ = static_cast<uint16_t>(base + 2);
+        *indices++ = static_cast<uint16_t>(base + 1);
+        *indices++ = static_cast<uint16_t>(base + 3);
+    }
+    return indices;
+}
+
+bool IsRatioOutsideRange(float ratio)
+{
+    return ratio > 1.5f || ratio < 0.7f;
+}
+
+} // namespace ZELUtil

@@ -1,0 +1,67 @@
+// Free helpers the game's screens, mini-games and HUD share: the process-wide objects, render
+// targets sized in powers of two, the hit mask behind a UI sprite, safe widget removal, the
+// display text of a level number, quad index lists and the aspect-ratio test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/math_vector.h"
+
+class AlphaMask;
+class ImageCache;
+class ZELApp;
+class ZELConfig;
+class ZELGameRMS;
+
+namespace ui {
+class UISprite;
+class UIWidget;
+}
+
+namespace ZELUtil {
+
+// Main levels count from 1 to 60, ten to a chapter; challenge levels follow.
+inline constexpr int32_t kLevelsPerChapter = 10;
+inline constexpr int32_t kLastMainLevel = 60;
+
+// Null outside the application's lifetime.
+ZELApp* GetApp();
+// The installed framework configuration when it is the game's; null otherwise.
+ZELConfig* GetConfig();
+// The application's save store; null without an application.
+ZELGameRMS* GetGameRMS();
+
+// The smallest power of two from 2 to 2^31 that is at least the value; 0 above 2^31.
+uint32_t RoundUpToPowerOfTwo(uint64_t value);
+
+// A 32-bit render target of at least width x height (each side rounded up to a power of two),
+// with the used-area factors (request over target size) stored in it; null when the pool has
+// none. A target of another size is given back and asked for again unless keep is set.
+ImageCache* GetImageCache(int32_t width, int32_t height, bool keep);
+// The same for a size in fractions of the screen.
+ImageCache* GetImageCacheScaled(const math::Vec2& size, bool keep);
+
+// The hit mask of the image behind the sprite, and its size in picture pixels (trim taken off);
+// null and 0 x 0 without an image. The caller gives the mask back through
+// AlphaMaskCache::ReleaseMask.
+AlphaMask* GetWidgetImage(const ui::UISprite& sprite, int32_t& width, int32_t& height);
+// The same for a sprite made from that name for the call.
+AlphaMask* GetNamedWidgetImage(const std::string& spriteName, int32_t& width, int32_t& height);
+
+// Takes the widget out of its parent or the panel list and deletes it; nothing for null or
+// once the UI manager is gone.
+void DestroyWidget(ui::UIWidget* widget);
+
+// "chapter-level" (compact) or "chapter - level" for a main level; the localised challenge
+// word and the challenge's number above.
+std::string FormatLevelNumber(int32_t levelId, bool compact);
+
+// Two triangles (o, o+1, o+2) and (o+2, o+1, o+3) for each whole group of four vertices;
+// answers the position after the last index written.
+uint16_t* FillQuadIndices(uint16_t* indices, int32_t vertexCount);
+
+// Above 1.5 or below 0.7 (the limits themselves are inside).
+bool IsRatioOutsideRange(float ratio);
+
+} // namespace ZELUtil
