@@ -22,9 +22,6 @@
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"
 
-float g_PatienceDrainFactor = 1.0f;
-float g_ScoreFactor = 1.0f;
-
 namespace {
 
 const num::HashedName kRefillableLogic("refillable_pickup");

@@ -15,6 +15,7 @@
 
 // Set by the burning fireplaces, 1.0 otherwise: every customer group's patience runs down by the
 // frame time times the first, and the controller multiplies customer score awards by the second.
+// Defined with their readers (zel_customer.cpp, zel_controller.cpp).
 extern float g_PatienceDrainFactor;
 extern float g_ScoreFactor;
 
