@@ -12,7 +12,14 @@ ShaderPackages = {
 		[1] = { fragment = "blur_h", radius = 1.0 },
 		[2] = { fragment = "blur_v", radius = 1.0 },
 	},
+	desaturate = {
+		[1] = { fragment = "desaturate" },
+	},
 	solid_color = {
 		[1] = { fragment = "solid_color", solid_color = { 1, 1, 1, 1 } },
+	},
+	-- alpha_mul scales the drawn alpha (fades).
+	variable_alpha = {
+		[1] = { fragment = "variable_alpha", alpha_mul = 1.0 },
 	},
 }

@@ -50,7 +50,15 @@ bool ZELMenuState::OnEnter()
     if (!GetEffects().GetNumberSet()) GetEffects().Init();
     entered_ = true;
     KeepMenuTimer();
+    if (ui::UIWidget* options = GetWidget(kOptionsButton)) {
+        options->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this, &ZELMenuState::OnOptionsButton);
+    }
     return result;
+}
+
+void ZELMenuState::OnOptionsButton(void* object, int32_t event, ui::UIWidget* widget)
+{
+    static_cast<ZELMenuState*>(object)->OpenOptionsMenu(event, widget);
 }
 
 bool ZELMenuState::Update(float dt)
@@ -67,6 +75,17 @@ void ZELMenuState::OpenOptionsMenu(int32_t, ui::UIWidget*)
 {
     if (!optionsMenu_) optionsMenu_.reset(hst::HSTConfig::Instance().CreateFoldoutMenuMain());
     if (optionsMenu_ && !optionsMenu_->IsOpen()) optionsMenu_->Show();
+}
+
+bool ZELMenuState::CloseOptionsMenuOnBack()
+{
+    if (!optionsMenu_ || !optionsMenu_->IsOpen() || zel::IsTyping()) return false;
+    gameflow::UIPopup* target = nullptr;
+    gameflow::UIPopupManager::Instance().HandleBackKey(true, &target, false);
+    // A question over the menu (quit?) waits for its answer.
+    if (!target || target != optionsMenu_->GetPanel()) return false;
+    if (!optionsMenu_->IsCollapsing()) optionsMenu_->OnClose(0, nullptr);
+    return true;
 }
 
 bool ZELMenuState::OnExit()
@@ -109,7 +128,8 @@ void ZELMenuState::OnKeyDown(const input::KeyState& key)
 {
     // The base only takes the back key from the popups without closing them.
     gameflow::UIState::OnKeyDown(key);
-    if (key.code == input::vk::Escape) PressTopPopupClose();
+    // The options menu's close button has a name of its own and slides the menu out.
+    if (key.code == input::vk::Escape && !CloseOptionsMenuOnBack()) PressTopPopupClose();
 }
 
 bool ZELMenuState::PressTopPopupClose()

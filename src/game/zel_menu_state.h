@@ -60,8 +60,13 @@ public:
     // Snow falling in gusts over the scene, behind the menu: a far and a near layer.
     vfx::VFXSnow& GetSnow() const { return *snow_; }
 
+    // The menu panel's button that opens the options menu.
+    static constexpr const char* kOptionsButton = "Options";
     // The options menu sliding in from the left, made through the configuration on first use.
     void OpenOptionsMenu(int32_t event = 0, ui::UIWidget* widget = nullptr);
+    // Escape on the open options menu slides it out as its close button does; false when the
+    // menu is not the box the back key aims at.
+    bool CloseOptionsMenuOnBack();
     hst::HSTFoldoutMenuMain* GetOptionsMenu() const { return optionsMenu_.get(); }
 
     // The achievement timer that runs while the menu is the current screen, for the current
@@ -73,6 +78,7 @@ public:
     int32_t GetTimerProfile() const { return timerProfile_; }
 
 private:
+    static void OnOptionsButton(void* object, int32_t event, ui::UIWidget* widget);
     gameflow::Achievements* FindAchievements() const;
     void KeepMenuTimer();
     void StopMenuTimer();

@@ -2,6 +2,8 @@
 
 #include "hst/hst_subpanel_pages.h"
 
+#include <cmath>
+
 #include "app/game_application.h"
 #include "core/log.h"
 #include "core/str_man.h"
@@ -102,6 +104,7 @@ void HSTFoldoutMenu::Show()
         ui::UIWidget* holder = root->FindChild(names[i]);
         if (!holder) continue;
         holder->SetVisible(false);
+        holder->SetShader(nullptr, false);
         if (GetSubpanel(holder)) continue;
         if (HSTSubpanel* page = CreateSubpanel(names[i], holder)) {
             holder->SetUserDataOwned(true);
@@ -126,6 +129,27 @@ void HSTFoldoutMenu::Show()
     // With neither an outgoing nor an incoming page this first switch slides the buttons in.
     switchStartX_ = GetHiddenX();
     StartSwitchTimer();
+}
+
+void HSTFoldoutMenu::Hide()
+{
+    SettleSwitch();
+    switchTimer_.remaining = -1.0f;
+    collapsing_ = false;
+    HSTPopup::Hide();
+}
+
+void HSTFoldoutMenu::SettleSwitch()
+{
+    if (ui::UIWidget* outgoing = Live(outgoing_)) {
+        outgoing->SetShader(nullptr, false);
+        outgoing->SetVisible(false);
+    }
+    if (ui::UIWidget* incoming = Live(incoming_)) incoming->SetShader(nullptr, false);
+    if (outgoing_ || incoming_) subpanelOpen_ = incoming_ != nullptr;
+    opening_ = false;
+    outgoing_ = nullptr;
+    incoming_ = nullptr;
 }
 
 void HSTFoldoutMenu::PlaceRoot(float x) const
@@ -161,7 +185,14 @@ void HSTFoldoutMenu::Update(float frameTime)
     }
     if (!HeldRoot()) return;
 
-    if (switchTimer_.IsExpired()) return;
+    if (switchTimer_.IsExpired()) {
+        // Between switches the menu rests where the last one left it. The popup's own show
+        // animation moves the panel from its file position too, and may end after the slide.
+        const float rest = subpanelOpen_ ? 0.0f : GetButtonsX();
+        const math::Vec2 at = root->GetScreenPosition();
+        if (std::fabs(at.x - rest) > 1e-6f || std::fabs(at.y) > 1e-6f) PlaceRoot(rest);
+        return;
+    }
     switchTimer_.Tick(frameTime);
     const float p = switchTimer_.GetProgress();
     ui::UIWidget* outgoing = Live(outgoing_);
@@ -183,15 +214,8 @@ void HSTFoldoutMenu::Update(float frameTime)
 
 void HSTFoldoutMenu::FinishSwitch()
 {
-    if (ui::UIWidget* outgoing = Live(outgoing_)) {
-        outgoing->SetShader(nullptr, false);
-        outgoing->SetVisible(false);
-    }
-    if (ui::UIWidget* incoming = Live(incoming_)) incoming->SetShader(nullptr, false);
     subpanelOpen_ = incoming_ != nullptr;
-    opening_ = false;
-    outgoing_ = nullptr;
-    incoming_ = nullptr;
+    SettleSwitch();
     if (collapsing_) {
         collapsing_ = false;
         Hide();
@@ -242,9 +266,15 @@ void HSTFoldoutMenu::SwitchTo(ui::UIWidget* holder)
 
 void HSTFoldoutMenu::OnClose(int32_t, ui::UIWidget*)
 {
-    if (!HeldRoot()) return;
-    // The slide starts from where the menu stands now.
-    switchStartX_ = subpanelOpen_ ? 0.0f : GetButtonsX();
+    ui::UIWidget* root = HeldRoot();
+    if (!root || collapsing_) return;
+    // The slide starts from where the menu stands now; a page switch still running ends first.
+    if (IsSwitching()) {
+        SettleSwitch();
+        switchStartX_ = root->GetScreenPosition().x;
+    } else {
+        switchStartX_ = subpanelOpen_ ? 0.0f : GetButtonsX();
+    }
     collapsing_ = true;
     if (HSTSubpanel* old = GetSubpanel(current_)) old->SetActive(false);
     outgoing_ = current_;

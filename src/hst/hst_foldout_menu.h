@@ -27,6 +27,7 @@ public:
 
     void Update(float frameTime) override;
     void Show() override;
+    void Hide() override;
 
     // Switches to the page of the holder (null: back to the buttons only). Ignored while a
     // switch runs or when the holder is already the current one.
@@ -60,6 +61,10 @@ protected:
 
 private:
     void SetFade(ui::UIWidget* holder, float alpha) const;
+    // Ends a running page switch where it stands: the outgoing page is hidden, and neither page
+    // keeps its fade (a page left faded would stay see-through, or invisible and still taking
+    // the clicks, the next time it shows).
+    void SettleSwitch();
     void PlaceRoot(float x) const;
     void FinishSwitch();
 

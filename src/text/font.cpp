@@ -657,14 +657,21 @@ void Font::FlushBatch(Vertex2D* vertices, int32_t count, bool page, const math::
         if (!shaderPasses_ || !graphics->HasDefaultFontShaders()) {
             graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
         } else {
-            math::Vec4 fill = num::ColorFromARGB(vertices[0].color);
-            math::Vec4 edge = num::ColorFromARGB(outlineColour);
+            // The glyph passes replace the fade program of a widget drawing under "variable_alpha":
+            // its alpha_mul goes into the vertex alpha, which both passes multiply by.
             Shader* current = Shader::GetCurrent();
             float alphaMul = 1.0f;
-            if (current && current->GetName() == "variable_alpha" && current->GetParameter("alpha_mul", alphaMul)) {
-                fill.w *= alphaMul;
-                edge.w *= alphaMul;
+            if (current && current->GetName() == "variable_alpha" && current->GetParameter("alpha_mul", alphaMul) &&
+                alphaMul < 1.0f) {
+                const float mul = std::max(alphaMul, 0.0f);
+                for (int32_t i = 0; i < count; ++i) {
+                    const auto a = static_cast<float>(vertices[i].color >> 24);
+                    const auto faded = static_cast<uint32_t>(a * mul + 0.5f);
+                    vertices[i].color = (vertices[i].color & 0x00FFFFFFu) | (faded << 24);
+                }
             }
+            const math::Vec4 fill = num::ColorFromARGB(vertices[0].color);
+            const math::Vec4 edge = num::ColorFromARGB(outlineColour);
             auto pass = [&](Shader* shader) {
                 if (!shader) return;
                 shader->Begin();

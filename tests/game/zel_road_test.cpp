@@ -28,6 +28,7 @@
 #include "game/zel_salon_test_state.h"
 #include "graphics/theora_stream.h"
 #include "hst/hst_deco.h"
+#include "hst/hst_foldout_menu.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
@@ -361,8 +362,8 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     EXPECT_EQ(ui.GetNavigationWidget()->GetName(), "Play");
 
     // ---- Tab reaches every button of the menu and comes round to the first ----
-    const std::set<std::string> buttons = {"Play",    "SETTINGS",  "CHANGE_USER",  "Language",
-                                           "Credits", "QUIT_GAME", "ACHIEVEMENTS", "MORE_GAMES"};
+    const std::set<std::string> buttons = {"Play",      "SETTINGS", "CHANGE_USER",  "Language",  "Credits",
+                                           "QUIT_GAME", "Options",  "ACHIEVEMENTS", "MORE_GAMES"};
     std::set<std::string> reached = {"Play"};
     for (size_t i = 0; i < buttons.size(); ++i) {
         PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
@@ -720,6 +721,63 @@ TEST_F(ZELRoadTest, EscapeClosesTheSettingsLikeTheirOwnButton)
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
     EXPECT_TRUE(openPopups.empty());
     EXPECT_TRUE(Settled("menu"));
+}
+
+// The menu's Options button slides the options menu in from the left edge; a page opens beside
+// the buttons and another cross-fades over it, leaving neither faded; Escape slides it all out
+// and the menu takes the keys again.
+TEST_F(ZELRoadTest, TheOptionsButtonOpensTheSlideOutMenuAndEscapeClosesIt)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(Frame());
+    auto* menuState = dynamic_cast<ZELMenuState*>(Flow().GetCurrentState());
+    ASSERT_NE(menuState, nullptr);
+    const std::string panel = "slideoutmenu_main";
+
+    Click(StateWidget(ZELMenuState::kOptionsButton));
+    hst::HSTFoldoutMenuMain* options = menuState->GetOptionsMenu();
+    ASSERT_NE(options, nullptr);
+    const auto still = [&] {
+        gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup(panel, false, false);
+        return popup && !popup->IsBusy() && !options->IsSwitching();
+    };
+    ASSERT_TRUE(RunUntil([&] { return options->IsOpen() && still(); }, 60));
+    ui::UIWidget* root = ui::UIManager::Instance().FindPanel(panel);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NEAR(root->GetScreenPosition().x, options->GetButtonsX(), 1e-4f);
+
+    // The settings page slides in beside the buttons.
+    ui::UIWidget* settings = PopupWidget(panel, hst::HSTFoldoutMenuMain::kSettingsHolder);
+    ui::UIWidget* whoswho = PopupWidget(panel, hst::HSTFoldoutMenuMain::kWhoswhoHolder);
+    ASSERT_TRUE(settings && whoswho);
+    Click(PopupWidget(panel, "Settings"));
+    ASSERT_TRUE(RunUntil([&] { return options->IsSubpanelOpen() && still(); }, 60))
+        << "root at " << root->GetScreenPosition().x << ", Settings at "
+        << PopupWidget(panel, "Settings")->GetScreenPosition().x;
+    EXPECT_EQ(options->GetCurrentHolder(), settings);
+    EXPECT_NEAR(root->GetScreenPosition().x, 0.0f, 1e-4f);
+
+    // Who's who cross-fades over it in place.
+    Click(PopupWidget(panel, "Whoswho"));
+    EXPECT_EQ(options->GetCurrentHolder(), whoswho);
+    ASSERT_TRUE(RunUntil(still, 60));
+    EXPECT_NEAR(root->GetScreenPosition().x, 0.0f, 1e-4f);
+    EXPECT_TRUE(whoswho->IsVisible());
+    EXPECT_FALSE(settings->IsVisible());
+    EXPECT_EQ(whoswho->GetShader(), nullptr);
+    EXPECT_EQ(settings->GetShader(), nullptr);
+
+    PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(RunUntil([&] { return !options->IsOpen() && !PopupOpen(panel); }, 60));
+    EXPECT_TRUE(Settled("MainMenu"));
+    EXPECT_TRUE(running);
+    // The menu's own buttons answer again: Tab walks them.
+    ui::UIManager& ui = ui::UIManager::Instance();
+    PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
+    ASSERT_TRUE(Frame());
+    ASSERT_NE(ui.GetNavigationWidget(), nullptr);
+    EXPECT_EQ(ui.GetNavigationWidget()->GetRoot(), StateWidget("Play")->GetRoot());
 }
 
 // In the gallery (F2 on the menu) Tab walks the gallery's own buttons round, each highlighted as

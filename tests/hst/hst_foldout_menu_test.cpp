@@ -168,6 +168,11 @@ TEST_F(HSTFoldoutMenuTest, ThePauseMenuSlidesInPausesTheLevelAndClosesOnlyThroug
     menu->Update(0.16f);
     EXPECT_NEAR(RootX("slideoutmenu_game"), -0.4f, 1e-5f);
     EXPECT_FALSE(menu->IsSwitching());
+    // Moved by anything else (the popup's show animation ending late), it goes back.
+    ui::UIManager::Instance().FindPanel("slideoutmenu_game")->SetScreenPosition({0.0f, 0.1f});
+    menu->Update(0.02f);
+    EXPECT_NEAR(RootX("slideoutmenu_game"), -0.4f, 1e-5f);
+    EXPECT_NEAR(ui::UIManager::Instance().FindPanel("slideoutmenu_game")->GetScreenPosition().y, 0.0f, 1e-5f);
 
     Click("slideoutmenu_game", "closebtn");
     menu->Update(0.15f);
@@ -248,6 +253,71 @@ TEST_F(HSTFoldoutMenuTest, ClosingWithAPageOpenSlidesAllOutFromTheLeftEdge)
     EXPECT_FALSE(menu->IsOpen());
     EXPECT_FALSE(menu->IsCollapsing());
     EXPECT_FALSE(recording->IsPaused());
+}
+
+// The two pages of a cross-fade carry "alpha_mul" from 1 to 0 and 0 to 1. Closed or hidden in
+// the middle of it, no page keeps its fade: one left bound would stay see-through, or invisible
+// and still taking the clicks, the next time it shows.
+TEST_F(HSTFoldoutMenuTest, ACrossFadeCarriesItsAlphaAndNoPageKeepsItsFade)
+{
+    OpenGameMenu();
+    PlantCustomersPage();
+    ui::UIWidget* customersHolder = Widget("slideoutmenu_game", "customers_holder");
+    ui::UIWidget* settingsHolder = Widget("slideoutmenu_game", "settings_holder");
+
+    for (const char* ending : {"close", "hide"}) {
+        SCOPED_TRACE(ending);
+        Click("slideoutmenu_game", "Settings");
+        menu->Update(0.31f);
+        Click("slideoutmenu_game", "Customers");
+        ASSERT_NE(customersHolder->GetShader(), nullptr);
+        EXPECT_EQ(customersHolder->GetShader()->GetName(), hst::HSTFoldoutMenu::kFadeShader);
+        // A quarter through: the outgoing page at 0.75, the incoming one at 0.25.
+        graphics->ClearCalls();
+        menu->Update(0.075f);
+        std::vector<float> alphas;
+        for (const auto* call : graphics->FindAll("Shader::SetParameter")) {
+            if (call->text == hst::HSTFoldoutMenu::kFadeParameter) alphas.push_back(call->floats.at(0));
+        }
+        ASSERT_EQ(alphas.size(), 2u);
+        EXPECT_NEAR(alphas[0], 0.75f, 1e-4f);
+        EXPECT_NEAR(alphas[1], 0.25f, 1e-4f);
+
+        if (std::string(ending) == "close") {
+            Click("slideoutmenu_game", "closebtn");
+            EXPECT_TRUE(menu->IsCollapsing());
+            EXPECT_EQ(settingsHolder->GetShader(), nullptr);
+            EXPECT_FALSE(settingsHolder->IsVisible());
+            EXPECT_EQ(customersHolder->GetShader(), nullptr);
+            // The slide out starts where the menu stands, at the page's edge.
+            menu->Update(0.15f);
+            EXPECT_NEAR(RootX("slideoutmenu_game"), -0.3f, 1e-5f);
+            menu->Update(0.16f);
+            EXPECT_FALSE(menu->IsOpen());
+        } else {
+            menu->Hide();
+            EXPECT_FALSE(menu->IsOpen());
+            EXPECT_FALSE(menu->IsSwitching());
+        }
+        EXPECT_EQ(settingsHolder->GetShader(), nullptr);
+        EXPECT_EQ(customersHolder->GetShader(), nullptr);
+
+        // Shown again, the page opened from the buttons alone comes in unfaded.
+        menu->Show();
+        menu->Update(0.0f);
+        menu->Update(0.31f);
+        EXPECT_FALSE(customersHolder->IsVisible());
+        Click("slideoutmenu_game", "Customers");
+        EXPECT_EQ(customersHolder->GetShader(), nullptr);
+        EXPECT_TRUE(customersHolder->IsVisible());
+        menu->Update(0.31f);
+        Click("slideoutmenu_game", "closebtn");
+        menu->Update(0.31f);
+        ASSERT_FALSE(menu->IsOpen());
+        menu->Show();
+        menu->Update(0.0f);
+        menu->Update(0.31f);
+    }
 }
 
 TEST_F(HSTFoldoutMenuTest, RetryAsksThenRestartsTheLevelHalfASecondLater)

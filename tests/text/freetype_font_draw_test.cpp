@@ -1,6 +1,7 @@
 // Text drawn through the GL device with the product's font shaders, checked in the back buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "graphics/gl_fixture.h"
@@ -87,6 +88,50 @@ TEST_F(TextDrawTest, BlockGlyphShowsFillInsideAndOutlineAround)
     EXPECT_TRUE(red);
     EXPECT_TRUE(black);
     EXPECT_EQ(gltest::g_log.find("Shader compilation failed"), std::string::npos);
+}
+
+// Under a fade ("variable_alpha", as a widget binds it) the glyph passes take its alpha_mul:
+// fill and outline both fade; once the fade ends the same text draws at full strength again.
+TEST_F(TextDrawTest, TextUnderAFadeFadesFillAndOutlineAlike)
+{
+    font_ = std::make_unique<FreetypeFont>("title");
+    font_->outline = true;
+    font_->outlineWidth = 3.0f;
+    font_->outlineColour = 0xFFFF0000u;
+    font_->Create("dejavusans", 0, 32, false, false, 500);
+    ASSERT_TRUE(font_->OpenFace("dejavusans", 0, 32, 500, 0, false)) << gltest::g_log;
+    std::unique_ptr<Shader> fade(graphics_->GetShaderPackage("variable_alpha"));
+    ASSERT_NE(fade, nullptr) << gltest::g_log;
+    graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 1);
+    graphics_->SetDefaultBlend();
+
+    struct Case {
+        const char* what;
+        float alphaMul; // < 0: no fade
+        uint8_t level;
+    };
+    for (const Case& c : {Case{"half", 0.5f, 128}, Case{"gone", 0.0f, 0}, Case{"after the fade", -1.0f, 255}}) {
+        SCOPED_TRACE(c.what);
+        graphics_->Clear(0xFF000000u, 1.0f, 0, true, true, true);
+        if (c.alphaMul >= 0.0f) {
+            fade->SetParameter("alpha_mul", c.alphaMul);
+            fade->Begin();
+        }
+        font_->DrawText(std::u16string(u"\u2588"), math::Vec2{8.0f / kSize, 8.0f / kSize}, math::Vec2{1.0f, 1.0f}, 0,
+                        0xFF00FF00u);
+        if (c.alphaMul >= 0.0f) fade->End();
+        const float* box = font_->GetBoundingBox();
+        ASSERT_GT(box[2], box[0]);
+        const int cx = static_cast<int>((box[0] + box[2]) * 0.5f);
+        const int cy = static_cast<int>(box[1] + font_->GetBaseline() * 0.5f);
+        // Inside the block the faded outline shows through the faded fill.
+        const auto under = static_cast<uint8_t>(c.level * (255 - c.level) / 255);
+        EXPECT_TRUE(gltest::Near(At(cx, cy), gltest::Pixel{under, c.level, 0}, 4)) << At(cx, cy);
+        // The strongest red of the ring left of the block.
+        uint8_t ring = 0;
+        for (int x = cx; x >= 0; --x) ring = std::max(ring, At(x, cy).r);
+        EXPECT_NEAR(ring, c.level, 4);
+    }
 }
 
 } // namespace

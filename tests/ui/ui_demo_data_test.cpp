@@ -238,13 +238,13 @@ TEST_F(UIDemoDataTest, NamesAcrossTheFilesResolve)
     Walk(panel, collect);
     Walk(tipsPanel, collect);
 
-    // The eight buttons form one ring from Play back to Play.
+    // The nine buttons form one ring from Play back to Play.
     std::vector<std::string> chain;
     std::map<std::string, std::string> nextOf;
     Walk(panel, [&](const LuaObject& widget) { nextOf[LuaString(widget, "Name")] = LuaString(widget, "Next"); });
-    for (std::string at = "Play"; !at.empty() && chain.size() < 9; at = nextOf[at]) chain.push_back(at);
+    for (std::string at = "Play"; !at.empty() && chain.size() < 10; at = nextOf[at]) chain.push_back(at);
     EXPECT_EQ(chain, (std::vector<std::string>{"Play", "SETTINGS", "CHANGE_USER", "Language", "Credits", "QUIT_GAME",
-                                               "ACHIEVEMENTS", "MORE_GAMES", "Play"}));
+                                               "Options", "ACHIEVEMENTS", "MORE_GAMES", "Play"}));
 
     script::ScopedState layers;
     Run(layers, "infos/ui_layer.lua");

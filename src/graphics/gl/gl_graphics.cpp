@@ -1943,7 +1943,8 @@ bool GLGraphics::PrepareDraw(Layout layout, float scale, float depth)
                            static_cast<float>(std::max<uint32_t>(viewport_.width, 1)),
                            static_cast<float>(std::max<uint32_t>(viewport_.height, 1))};
     gfx::gl::UsePixelProgram(transformed, area, scale, depth, transforms_[gfx::TRANSFORM_WORLD].m,
-                             transforms_[gfx::TRANSFORM_VIEW].m, transforms_[gfx::TRANSFORM_PROJECTION].m);
+                             transforms_[gfx::TRANSFORM_VIEW].m, transforms_[gfx::TRANSFORM_PROJECTION].m,
+                             o.appliedHasTexture[0] == 1);
     return true;
 }
 

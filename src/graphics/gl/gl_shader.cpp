@@ -125,7 +125,7 @@ uint32_t GetPixelProgram()
 }
 
 bool UsePixelProgram(int32_t transformed, const float viewport[4], float scale, float depth, const float* world,
-                     const float* view, const float* projection)
+                     const float* view, const float* projection, bool hasTexture0)
 {
     if (!g_boundPass || g_boundPass->program == 0) return false;
     const PixelProgram& p = *g_boundPass;
@@ -137,6 +137,7 @@ bool UsePixelProgram(int32_t transformed, const float viewport[4], float scale, 
     if (world) glUniformMatrix4fv(p.uWorld, 1, GL_FALSE, world);
     if (view) glUniformMatrix4fv(p.uView, 1, GL_FALSE, view);
     if (projection) glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, projection);
+    if (p.uHasTexture >= 0) glUniform1i(p.uHasTexture, hasTexture0 ? 1 : 0);
     ++g_pixelDraws;
     return true;
 }
@@ -199,6 +200,7 @@ bool CompileShader(std::shared_ptr<PixelProgram>& out, const std::string& path, 
     result->uWorld = glGetUniformLocation(program, "uWorld");
     result->uView = glGetUniformLocation(program, "uView");
     result->uProjection = glGetUniformLocation(program, "uProjection");
+    result->uHasTexture = glGetUniformLocation(program, "uHasTexture");
 
     GLint previous = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous);

@@ -29,6 +29,9 @@ struct PixelProgram {
     uint32_t program = 0;
     std::map<std::string, Uniform> uniforms;
     int32_t uTransformed = -1, uViewport = -1, uScale = -1, uDepth = -1, uWorld = -1, uView = -1, uProjection = -1;
+    // "uHasTexture": 1 while stage 0 has a texture; a source that draws the picture as the
+    // default stages would must not sample an empty stage.
+    int32_t uHasTexture = -1;
 };
 
 // ---- The draw path's hook ----
@@ -37,7 +40,7 @@ uint32_t GetPixelProgram();
 // Binds the program of the bound pass, if any, and gives it the vertex-stage values the
 // combiner has; false (nothing changed) when no pass is bound. Matrices are 16 floats.
 bool UsePixelProgram(int32_t transformed, const float viewport[4], float scale, float depth, const float* world,
-                     const float* view, const float* projection);
+                     const float* view, const float* projection, bool hasTexture0 = true);
 // How often a draw took a pass's program (tests see whether the draw path asks).
 uint64_t GetPixelProgramDraws();
 
