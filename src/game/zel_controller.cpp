@@ -225,7 +225,7 @@ void ZELController::ReleaseSeatsCB(void* controller, hst::HSTActor*, hst::HSTObj
 
 void ZELController::OnPay(const std::string& state)
 {
-    if (CountCustomerGroupsInState("WAITING_TO_PAY") > 0) {
+    if (CountCustomerGroupsInState(constants::kGroupWaitingToPay.GetName()) > 0) {
         if (gameflow::Achievements* achievements = FindAchievements()) achievements->IncCounter("register_used");
     }
     NotifyCustomerGroups(state);

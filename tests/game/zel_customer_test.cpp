@@ -301,6 +301,20 @@ TEST_F(ZELCustomerTest, TwoItemsInTwoClicksAreNot)
     EXPECT_EQ(controller->delivered, 1);
 }
 
+TEST_F(ZELCustomerTest, APropHandsOneItemOfTheOrder)
+{
+    ZELTestGroup* group = NewGroup({"cake", "bread"});
+    EXPECT_FALSE(group->ProvideItemToCustomer(num::HashedName("tea")));
+    EXPECT_TRUE(group->ProvideItemToCustomer(num::HashedName("bread")));
+    EXPECT_EQ(group->GetNeeds(), std::vector<std::string>{"cake"});
+    EXPECT_EQ(g_LastServedGroup.group, group);
+    EXPECT_TRUE(group->ProvideItemToCustomer(num::HashedName("cake")));
+    EXPECT_TRUE(group->GetNeeds().empty());
+    // Whole at the end, but never handed over at once.
+    EXPECT_EQ(controller->delivered, 1);
+    EXPECT_EQ(controller->fullOrders, 0);
+}
+
 TEST_F(ZELCustomerTest, NothingMatchingShrugsUnlessTheOrderIsTheHairWash)
 {
     ZELTestGroup* group = NewGroup({"cake"});
