@@ -1,7 +1,9 @@
 // The game's prop logics and its floor trigger on the framework's script world: the keywords
 // the configuration registers, the counted supply and its refiller, the fireplaces, the visiting
 // mouse, the sliding door with its trigger, and the hair steamer.
+#include "../hst/hst_pose_fixture.h"
 #include "../hst/hst_script_fixture.h"
+#include "../scene/vanim_pack.h"
 #include "audio/audio_manager.h"
 #include "audio/recording_audio.h"
 #include "core/random.h"
@@ -14,6 +16,7 @@
 #include "hst/hst_prop_logic.h"
 #include "hst/hst_tile.h"
 #include "hst/hst_tile_logic.h"
+#include "scene/bones/vanim_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,8 @@ const char* kGameLogicProps = R"(
   { Name = "mouse_short", States = "hidden,showing", ActiveLogic = "brannocthemouse[1, 3, 5, showing, hidden]" },
   { Name = "door", States = "idle", ActiveLogic = "sliding_door[2, 1, 1]" },
   { Name = "door_plain", States = "idle", ActiveLogic = "sliding_door" },
+  { Name = "door_glass", States = "idle", BaseAnim = "door_glass", Scale = 2, ActiveLogic = "sliding_door[2, 1, 1]" },
+  { Name = "door_left", States = "idle", BaseAnim = "door_glass", ActiveLogic = "sliding_door[2, 1, 0]" },
   { Name = "lobby_seat", States = "free", ActiveLogic = "waiting_spot", AccessDir = "UP" },
   { Name = "env1_facilitator_haircut", States = "clean", ActiveLogic = "table" },
   { Name = "haircut_chair", States = "free", ActiveLogic = "seat", AccessDir = "UP" },
@@ -473,6 +478,53 @@ TEST_F(ZELPropLogicTest, TheDoorOpensForItsMoveTimeStaysOpenAndClosesAgain)
     EXPECT_FALSE(logic->IsClosing());
     EXPECT_FLOAT_EQ(door->GetXOffset(), logic->GetBaseXOffset());
     audio::AudioManager::ResetForTests();
+}
+
+TEST_F(ZELPropLogicTest, TheDoorSlidesThreeQuartersOfItsScaledWidthAndBack)
+{
+    bones::VAnimCache vanims{bones::VAnimCache::NoPack{}};
+    bones::VAnimFile* file = vanimtest::PackInMemory({hsttest::MakeQuadPose("door_glass", {{"pane", 0.0f}})});
+    ASSERT_NE(file, nullptr);
+    vanims.AddFile(file);
+    bones::VAnimCache::Install(&vanims);
+
+    hst::HSTProp* glass = AddProp("door_glass", 12, 4);
+    hst::HSTProp* left = AddProp("door_left", 16, 4);
+    auto* right = LogicOf<ZELSlidingDoorLogic>(glass);
+    auto* leftward = LogicOf<ZELSlidingDoorLogic>(left);
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(leftward, nullptr);
+    math::Vec2 low;
+    math::Vec2 high;
+    left->GetAnimation()->GetBounds(low, high);
+    const float width = high.x - low.x;
+    ASSERT_GT(width, 0.0f);
+    EXPECT_FLOAT_EQ(leftward->GetSlideDistance(), 0.75f * width);
+    EXPECT_FLOAT_EQ(right->GetSlideDistance(), 0.75f * width * 2.0f) << "the record's scale";
+
+    const float d = right->GetSlideDistance();
+    const float e = leftward->GetSlideDistance();
+    right->OnActivate(bob);
+    leftward->OnActivate(bob);
+    Step(0.5f);
+    EXPECT_NEAR(glass->GetXOffset(), 0.5f * d, 1e-4f);
+    EXPECT_NEAR(left->GetXOffset(), -0.5f * e, 1e-4f);
+    Step(0.6f);
+    EXPECT_NEAR(glass->GetXOffset(), d, 1e-4f);
+    EXPECT_NEAR(left->GetXOffset(), -e, 1e-4f);
+    EXPECT_TRUE(right->IsOpen());
+    // Open for two seconds, then a second's way back.
+    Step(2.0f);
+    ASSERT_TRUE(right->IsClosing());
+    Step(0.5f);
+    // Somewhat over half way back: the close began within the frame before.
+    EXPECT_GT(glass->GetXOffset(), 0.35f * d);
+    EXPECT_LT(glass->GetXOffset(), 0.5f * d);
+    Step(0.6f);
+    EXPECT_FALSE(right->IsClosing());
+    EXPECT_NEAR(glass->GetXOffset(), 0.0f, 1e-4f);
+    EXPECT_NEAR(left->GetXOffset(), 0.0f, 1e-4f);
+    bones::VAnimCache::Install(nullptr);
 }
 
 TEST_F(ZELPropLogicTest, TheDoorSlidesItsDistanceAndBackFromItsBaseOffset)
