@@ -51,13 +51,14 @@ const char* kGameLogicProps = R"(
   { Name = "steamer", States = "hair_steamer,hair_steamer_active",
     ActiveLogic = "hair_steamer_mechanic[30, 12, 0, 20, 4, 1, 40, 12, 1]" },
   { Name = "steamer_body", States = "hair_steamer,hair_steamer_active" },
+  { Name = "steamer_pic", States = "hair_steamer,hair_steamer_active", BaseAnim = "steamer_pic" },
 )";
 const char* kGameLogicStates = R"(
   { Name = "showing" }, { Name = "hidden" }, { Name = "hair_steamer", Target = "staff" },
   { Name = "hair_steamer_active" },
 )";
 
-std::string WithRows(const char* table, const char* rows)
+std::string WithGameLogicRows(const char* table, const char* rows)
 {
     std::string text = table;
     text.insert(text.rfind('}'), rows);
@@ -65,7 +66,7 @@ std::string WithRows(const char* table, const char* rows)
 }
 
 // Keeps the refills the HUD flies and the pick-ups it stops waiting for.
-class LogicHud : public hst::HSTGameUI {
+class GameLogicHud : public hst::HSTGameUI {
 public:
     using HSTGameUI::HSTGameUI;
     void FlyItemBetween(hst::HSTObj* from, hst::HSTObj* to, const hst::HSTItemInfo* item) override
@@ -109,9 +110,9 @@ protected:
         ZELConfig game;
         game.RegisterPropLogics();
         game.RegisterTileLogics();
-        WriteData(hst::HSTPropData::kFile, WithRows(hsttest::kWorldProps, kGameLogicProps));
+        WriteData(hst::HSTPropData::kFile, WithGameLogicRows(hsttest::kWorldProps, kGameLogicProps));
         hst::HSTPropData::Instance().Load();
-        WriteData(hst::HSTPropStateData::kFile, WithRows(hsttest::kWorldPropStates, kGameLogicStates));
+        WriteData(hst::HSTPropStateData::kFile, WithGameLogicRows(hsttest::kWorldPropStates, kGameLogicStates));
         hst::HSTPropStateData::Instance().Load();
         g_PatienceDrainFactor = 1.0f;
         g_ScoreFactor = 1.0f;
@@ -125,7 +126,7 @@ protected:
     }
     void OnWorldReset() override
     {
-        hud = new LogicHud(level.get());
+        hud = new GameLogicHud(level.get());
         level->SetGameUI(hud);
     }
 
@@ -135,7 +136,7 @@ protected:
         return prop ? dynamic_cast<T*>(prop->GetLogic()) : nullptr;
     }
 
-    LogicHud* hud = nullptr;
+    GameLogicHud* hud = nullptr;
 };
 
 // ---- Keywords ----
@@ -726,6 +727,48 @@ TEST_F(ZELSteamerTest, AtAStationThatWantsItTheSteamerHoldsTheCustomerAndGivesTh
     // At rest again nothing more is handed out.
     steamer->OnStateChanged(num::HashedName("hair_steamer"));
     EXPECT_EQ(steamer->provided.size(), 1u);
+}
+
+TEST_F(ZELSteamerTest, DrawingTheSpotsWhileDraggedLeavesTheSteamerWhereThePointerHoldsIt)
+{
+    bones::VAnimCache vanims{bones::VAnimCache::NoPack{}};
+    bones::VAnimFile* file = vanimtest::PackInMemory({hsttest::MakeQuadPose("steamer_pic", {{"hood", 0.0f}})});
+    ASSERT_NE(file, nullptr);
+    vanims.AddFile(file);
+    bones::VAnimCache::Install(&vanims);
+    hst::HSTProp* pictured = AddProp("steamer_pic", 2, 2);
+    RecordingSteamer drawn(pictured);
+    ASSERT_TRUE(drawn.Init("30, 12, 0, 20, 4, 1, 40, 12, 1"));
+    ASSERT_NE(pictured->GetAnimation(), nullptr);
+
+    ASSERT_TRUE(drawn.OnPointerPress(pictured->GetPosition()));
+    drawn.OnPointerMove(level->GetTileCorner(33, 12));
+    pictured->SetState("hair_steamer_active", false);
+    drawn.OnStateChanged(num::HashedName("hair_steamer"));
+    ASSERT_FALSE(drawn.IsDragging()) << "at rest again the drag is over";
+    ASSERT_TRUE(drawn.OnPointerPress(pictured->GetPosition()));
+    drawn.OnPointerMove(level->GetTileCorner(33, 12));
+    drawn.Render(level->GetCameraOffset(), level->GetZoom());
+    EXPECT_EQ(pictured->GetTileX(), 33);
+    EXPECT_EQ(pictured->GetTileY(), 12);
+    EXPECT_FALSE(drawn.IsMirrored()) << "the spot at 30, 12 is nearest";
+    EXPECT_EQ(pictured->GetColor(), 0xFFFFFFFFu);
+    // The framework's state change rebuilt the picture unmirrored; the steamer puts it back.
+    drawn.RenderBelow(level->GetCameraOffset(), level->GetZoom());
+    EXPECT_FALSE(pictured->GetAnimation()->flipped);
+    drawn.OnPointerMove(level->GetTileCorner(39, 12));
+    drawn.RenderBelow(level->GetCameraOffset(), level->GetZoom());
+    EXPECT_TRUE(pictured->GetAnimation()->flipped);
+
+    // In use it is drawn white with its highlight, and stays see-through for the prop's own pass.
+    pictured->SetState("hair_steamer", false);
+    drawn.OnPointerRelease(level->GetTileCorner(39, 12));
+    ASSERT_TRUE(drawn.IsBusy());
+    drawn.OnStateChanged(num::HashedName("hair_steamer_active"));
+    drawn.Render(level->GetCameraOffset(), level->GetZoom());
+    EXPECT_EQ(pictured->GetColor(), 0x00FFFFFFu);
+    EXPECT_EQ(pictured->GetTileX(), 40);
+    bones::VAnimCache::Install(nullptr);
 }
 
 } // namespace
