@@ -38,6 +38,7 @@ const char* kGameLogicProps = R"(
   { Name = "hearth_patience", States = "off,on", ActiveLogic = "fireplace_patience[off]" },
   { Name = "mouse_hole", States = "hidden,showing", ActiveLogic = "brannocthemouse[1, 3, 5, showing, hidden, cake, bread]" },
   { Name = "mouse_same", States = "hidden,showing", ActiveLogic = "brannocthemouse[2, 2, 5, showing, hidden, tea]" },
+  { Name = "mouse_many", States = "hidden,showing", ActiveLogic = "brannocthemouse[2000000000, 9, 5, showing, hidden, tea]" },
   { Name = "mouse_wide", States = "hidden,showing", ActiveLogic = "brannocthemouse[0, 9, 5, showing, hidden, tea]" },
   { Name = "mouse_lost", States = "hidden,showing", ActiveLogic = "brannocthemouse[1, 3, 5, showing, hidden, ghost, phantom]" },
   { Name = "mouse_short", States = "hidden,showing", ActiveLogic = "brannocthemouse[1, 3, 5, showing, hidden]" },
@@ -324,7 +325,8 @@ TEST_F(ZELPropLogicTest, TheMouseAsksForMinimumToBelowMaximumItemsAndSameBoundsA
         int32_t high;  // inclusive
     };
     // 1..3 asks for 1 or 2; 9 reads as 4 and 0 as 1, so 1..3; min = max asks for exactly that.
-    const Case cases[] = {{"mouse_hole", 1, 2}, {"mouse_wide", 1, 3}, {"mouse_same", 2, 2}};
+    // A minimum beyond the bubble's four pictures asks for four (logged), not for ever more.
+    const Case cases[] = {{"mouse_hole", 1, 2}, {"mouse_wide", 1, 3}, {"mouse_same", 2, 2}, {"mouse_many", 4, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
         num::SeedRand15(7);
@@ -351,6 +353,7 @@ TEST_F(ZELPropLogicTest, TheMouseAsksForMinimumToBelowMaximumItemsAndSameBoundsA
         for (int32_t n = c.low; n <= c.high; ++n) EXPECT_TRUE(seen[static_cast<size_t>(n)]) << n;
     }
     EXPECT_EQ(LogicOf<ZELPropLogicBrannocTheMouse>(AddProp("mouse_wide", 9, 8))->GetMaxItems(), 4);
+    EXPECT_TRUE(Logged("BrannocTheMouse asks for at least 2000000000 items; it asks for 4")) << Log();
 }
 
 TEST_F(ZELPropLogicTest, AMouseWithoutKnownItemsAsksForNothingAndShortParametersFail)
