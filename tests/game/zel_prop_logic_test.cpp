@@ -1,7 +1,9 @@
 // The game's prop logics and its floor trigger on the framework's script world: the keywords
 // the configuration registers, the counted supply and its refiller, the fireplaces, the visiting
 // mouse, the sliding door with its trigger, and the hair steamer.
+#include "../hst/hst_pose_fixture.h"
 #include "../hst/hst_script_fixture.h"
+#include "../scene/vanim_pack.h"
 #include "audio/audio_manager.h"
 #include "audio/recording_audio.h"
 #include "core/random.h"
@@ -14,6 +16,7 @@
 #include "hst/hst_prop_logic.h"
 #include "hst/hst_tile.h"
 #include "hst/hst_tile_logic.h"
+#include "scene/bones/vanim_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -35,24 +38,28 @@ const char* kGameLogicProps = R"(
   { Name = "hearth_patience", States = "off,on", ActiveLogic = "fireplace_patience[off]" },
   { Name = "mouse_hole", States = "hidden,showing", ActiveLogic = "brannocthemouse[1, 3, 5, showing, hidden, cake, bread]" },
   { Name = "mouse_same", States = "hidden,showing", ActiveLogic = "brannocthemouse[2, 2, 5, showing, hidden, tea]" },
+  { Name = "mouse_many", States = "hidden,showing", ActiveLogic = "brannocthemouse[2000000000, 9, 5, showing, hidden, tea]" },
   { Name = "mouse_wide", States = "hidden,showing", ActiveLogic = "brannocthemouse[0, 9, 5, showing, hidden, tea]" },
   { Name = "mouse_lost", States = "hidden,showing", ActiveLogic = "brannocthemouse[1, 3, 5, showing, hidden, ghost, phantom]" },
   { Name = "mouse_short", States = "hidden,showing", ActiveLogic = "brannocthemouse[1, 3, 5, showing, hidden]" },
   { Name = "door", States = "idle", ActiveLogic = "sliding_door[2, 1, 1]" },
   { Name = "door_plain", States = "idle", ActiveLogic = "sliding_door" },
+  { Name = "door_glass", States = "idle", BaseAnim = "door_glass", Scale = 2, ActiveLogic = "sliding_door[2, 1, 1]" },
+  { Name = "door_left", States = "idle", BaseAnim = "door_glass", ActiveLogic = "sliding_door[2, 1, 0]" },
   { Name = "lobby_seat", States = "free", ActiveLogic = "waiting_spot", AccessDir = "UP" },
   { Name = "env1_facilitator_haircut", States = "clean", ActiveLogic = "table" },
   { Name = "haircut_chair", States = "free", ActiveLogic = "seat", AccessDir = "UP" },
   { Name = "steamer", States = "hair_steamer,hair_steamer_active",
     ActiveLogic = "hair_steamer_mechanic[30, 12, 0, 20, 4, 1, 40, 12, 1]" },
   { Name = "steamer_body", States = "hair_steamer,hair_steamer_active" },
+  { Name = "steamer_pic", States = "hair_steamer,hair_steamer_active", BaseAnim = "steamer_pic" },
 )";
 const char* kGameLogicStates = R"(
   { Name = "showing" }, { Name = "hidden" }, { Name = "hair_steamer", Target = "staff" },
   { Name = "hair_steamer_active" },
 )";
 
-std::string WithRows(const char* table, const char* rows)
+std::string WithGameLogicRows(const char* table, const char* rows)
 {
     std::string text = table;
     text.insert(text.rfind('}'), rows);
@@ -60,7 +67,7 @@ std::string WithRows(const char* table, const char* rows)
 }
 
 // Keeps the refills the HUD flies and the pick-ups it stops waiting for.
-class LogicHud : public hst::HSTGameUI {
+class GameLogicHud : public hst::HSTGameUI {
 public:
     using HSTGameUI::HSTGameUI;
     void FlyItemBetween(hst::HSTObj* from, hst::HSTObj* to, const hst::HSTItemInfo* item) override
@@ -104,9 +111,9 @@ protected:
         ZELConfig game;
         game.RegisterPropLogics();
         game.RegisterTileLogics();
-        WriteData(hst::HSTPropData::kFile, WithRows(hsttest::kWorldProps, kGameLogicProps));
+        WriteData(hst::HSTPropData::kFile, WithGameLogicRows(hsttest::kWorldProps, kGameLogicProps));
         hst::HSTPropData::Instance().Load();
-        WriteData(hst::HSTPropStateData::kFile, WithRows(hsttest::kWorldPropStates, kGameLogicStates));
+        WriteData(hst::HSTPropStateData::kFile, WithGameLogicRows(hsttest::kWorldPropStates, kGameLogicStates));
         hst::HSTPropStateData::Instance().Load();
         g_PatienceDrainFactor = 1.0f;
         g_ScoreFactor = 1.0f;
@@ -120,7 +127,7 @@ protected:
     }
     void OnWorldReset() override
     {
-        hud = new LogicHud(level.get());
+        hud = new GameLogicHud(level.get());
         level->SetGameUI(hud);
     }
 
@@ -130,7 +137,7 @@ protected:
         return prop ? dynamic_cast<T*>(prop->GetLogic()) : nullptr;
     }
 
-    LogicHud* hud = nullptr;
+    GameLogicHud* hud = nullptr;
 };
 
 // ---- Keywords ----
@@ -318,7 +325,8 @@ TEST_F(ZELPropLogicTest, TheMouseAsksForMinimumToBelowMaximumItemsAndSameBoundsA
         int32_t high;  // inclusive
     };
     // 1..3 asks for 1 or 2; 9 reads as 4 and 0 as 1, so 1..3; min = max asks for exactly that.
-    const Case cases[] = {{"mouse_hole", 1, 2}, {"mouse_wide", 1, 3}, {"mouse_same", 2, 2}};
+    // A minimum beyond the bubble's four pictures asks for four (logged), not for ever more.
+    const Case cases[] = {{"mouse_hole", 1, 2}, {"mouse_wide", 1, 3}, {"mouse_same", 2, 2}, {"mouse_many", 4, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
         num::SeedRand15(7);
@@ -345,6 +353,7 @@ TEST_F(ZELPropLogicTest, TheMouseAsksForMinimumToBelowMaximumItemsAndSameBoundsA
         for (int32_t n = c.low; n <= c.high; ++n) EXPECT_TRUE(seen[static_cast<size_t>(n)]) << n;
     }
     EXPECT_EQ(LogicOf<ZELPropLogicBrannocTheMouse>(AddProp("mouse_wide", 9, 8))->GetMaxItems(), 4);
+    EXPECT_TRUE(Logged("BrannocTheMouse asks for at least 2000000000 items; it asks for 4")) << Log();
 }
 
 TEST_F(ZELPropLogicTest, AMouseWithoutKnownItemsAsksForNothingAndShortParametersFail)
@@ -473,6 +482,53 @@ TEST_F(ZELPropLogicTest, TheDoorOpensForItsMoveTimeStaysOpenAndClosesAgain)
     EXPECT_FALSE(logic->IsClosing());
     EXPECT_FLOAT_EQ(door->GetXOffset(), logic->GetBaseXOffset());
     audio::AudioManager::ResetForTests();
+}
+
+TEST_F(ZELPropLogicTest, TheDoorSlidesThreeQuartersOfItsScaledWidthAndBack)
+{
+    bones::VAnimCache vanims{bones::VAnimCache::NoPack{}};
+    bones::VAnimFile* file = vanimtest::PackInMemory({hsttest::MakeQuadPose("door_glass", {{"pane", 0.0f}})});
+    ASSERT_NE(file, nullptr);
+    vanims.AddFile(file);
+    bones::VAnimCache::Install(&vanims);
+
+    hst::HSTProp* glass = AddProp("door_glass", 12, 4);
+    hst::HSTProp* left = AddProp("door_left", 16, 4);
+    auto* right = LogicOf<ZELSlidingDoorLogic>(glass);
+    auto* leftward = LogicOf<ZELSlidingDoorLogic>(left);
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(leftward, nullptr);
+    math::Vec2 low;
+    math::Vec2 high;
+    left->GetAnimation()->GetBounds(low, high);
+    const float width = high.x - low.x;
+    ASSERT_GT(width, 0.0f);
+    EXPECT_FLOAT_EQ(leftward->GetSlideDistance(), 0.75f * width);
+    EXPECT_FLOAT_EQ(right->GetSlideDistance(), 0.75f * width * 2.0f) << "the record's scale";
+
+    const float d = right->GetSlideDistance();
+    const float e = leftward->GetSlideDistance();
+    right->OnActivate(bob);
+    leftward->OnActivate(bob);
+    Step(0.5f);
+    EXPECT_NEAR(glass->GetXOffset(), 0.5f * d, 1e-4f);
+    EXPECT_NEAR(left->GetXOffset(), -0.5f * e, 1e-4f);
+    Step(0.6f);
+    EXPECT_NEAR(glass->GetXOffset(), d, 1e-4f);
+    EXPECT_NEAR(left->GetXOffset(), -e, 1e-4f);
+    EXPECT_TRUE(right->IsOpen());
+    // Open for two seconds, then a second's way back.
+    Step(2.0f);
+    ASSERT_TRUE(right->IsClosing());
+    Step(0.5f);
+    // Somewhat over half way back: the close began within the frame before.
+    EXPECT_GT(glass->GetXOffset(), 0.35f * d);
+    EXPECT_LT(glass->GetXOffset(), 0.5f * d);
+    Step(0.6f);
+    EXPECT_FALSE(right->IsClosing());
+    EXPECT_NEAR(glass->GetXOffset(), 0.0f, 1e-4f);
+    EXPECT_NEAR(left->GetXOffset(), 0.0f, 1e-4f);
+    bones::VAnimCache::Install(nullptr);
 }
 
 TEST_F(ZELPropLogicTest, TheDoorSlidesItsDistanceAndBackFromItsBaseOffset)
@@ -674,6 +730,48 @@ TEST_F(ZELSteamerTest, AtAStationThatWantsItTheSteamerHoldsTheCustomerAndGivesTh
     // At rest again nothing more is handed out.
     steamer->OnStateChanged(num::HashedName("hair_steamer"));
     EXPECT_EQ(steamer->provided.size(), 1u);
+}
+
+TEST_F(ZELSteamerTest, DrawingTheSpotsWhileDraggedLeavesTheSteamerWhereThePointerHoldsIt)
+{
+    bones::VAnimCache vanims{bones::VAnimCache::NoPack{}};
+    bones::VAnimFile* file = vanimtest::PackInMemory({hsttest::MakeQuadPose("steamer_pic", {{"hood", 0.0f}})});
+    ASSERT_NE(file, nullptr);
+    vanims.AddFile(file);
+    bones::VAnimCache::Install(&vanims);
+    hst::HSTProp* pictured = AddProp("steamer_pic", 2, 2);
+    RecordingSteamer drawn(pictured);
+    ASSERT_TRUE(drawn.Init("30, 12, 0, 20, 4, 1, 40, 12, 1"));
+    ASSERT_NE(pictured->GetAnimation(), nullptr);
+
+    ASSERT_TRUE(drawn.OnPointerPress(pictured->GetPosition()));
+    drawn.OnPointerMove(level->GetTileCorner(33, 12));
+    pictured->SetState("hair_steamer_active", false);
+    drawn.OnStateChanged(num::HashedName("hair_steamer"));
+    ASSERT_FALSE(drawn.IsDragging()) << "at rest again the drag is over";
+    ASSERT_TRUE(drawn.OnPointerPress(pictured->GetPosition()));
+    drawn.OnPointerMove(level->GetTileCorner(33, 12));
+    drawn.Render(level->GetCameraOffset(), level->GetZoom());
+    EXPECT_EQ(pictured->GetTileX(), 33);
+    EXPECT_EQ(pictured->GetTileY(), 12);
+    EXPECT_FALSE(drawn.IsMirrored()) << "the spot at 30, 12 is nearest";
+    EXPECT_EQ(pictured->GetColor(), 0xFFFFFFFFu);
+    // The framework's state change rebuilt the picture unmirrored; the steamer puts it back.
+    drawn.RenderBelow(level->GetCameraOffset(), level->GetZoom());
+    EXPECT_FALSE(pictured->GetAnimation()->flipped);
+    drawn.OnPointerMove(level->GetTileCorner(39, 12));
+    drawn.RenderBelow(level->GetCameraOffset(), level->GetZoom());
+    EXPECT_TRUE(pictured->GetAnimation()->flipped);
+
+    // In use it is drawn white with its highlight, and stays see-through for the prop's own pass.
+    pictured->SetState("hair_steamer", false);
+    drawn.OnPointerRelease(level->GetTileCorner(39, 12));
+    ASSERT_TRUE(drawn.IsBusy());
+    drawn.OnStateChanged(num::HashedName("hair_steamer_active"));
+    drawn.Render(level->GetCameraOffset(), level->GetZoom());
+    EXPECT_EQ(pictured->GetColor(), 0x00FFFFFFu);
+    EXPECT_EQ(pictured->GetTileX(), 40);
+    bones::VAnimCache::Install(nullptr);
 }
 
 } // namespace

@@ -41,9 +41,22 @@ bool IsSystemName(const std::string& key)
     return false;
 }
 
+// Whether the literal opening at `open` is the name handed to a reader of the tuning constants
+// (infos/constants.lua), which are numbers, not texts.
+bool IsConstantName(const std::string& text, size_t open)
+{
+    size_t end = open;
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n')) --end;
+    for (const char* reader : {"ScriptConstants::Get(", "ScriptConstants::GetDouble(", "ReadColourConstant("}) {
+        const size_t length = std::char_traits<char>::length(reader);
+        if (end >= length && text.compare(end - length, length, reader) == 0) return true;
+    }
+    return false;
+}
+
 // Upper-case literals with an underscore in the layers that put text on screen, less the
-// names of the system's own (environment, session and display-change names) and the game's
-// own environment switches (ZEL_...).
+// names of the system's own (environment, session and display-change names), the game's
+// own environment switches (ZEL_...) and the names of tuning constants.
 std::set<std::string> KeysInTheCode()
 {
     std::set<std::string> keys;
@@ -58,7 +71,8 @@ std::set<std::string> KeysInTheCode()
                 const size_t close = text.find('"', open + 1);
                 if (close == std::string::npos) break;
                 const std::string literal = text.substr(open + 1, close - open - 1);
-                if (LooksLikeKey(literal) && !IsSystemName(literal)) keys.insert(literal);
+                if (LooksLikeKey(literal) && !IsSystemName(literal) && !IsConstantName(text, open))
+                    keys.insert(literal);
                 // A literal's closing quote may open the next one only if a key ended there.
                 open = LooksLikeKey(literal) ? text.find('"', close + 1) : close;
             }
