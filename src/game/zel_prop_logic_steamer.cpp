@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "game/zel_customer.h"
 #include "graphics/debug_draw.h"
 #include "graphics/graphics.h"
 #include "graphics/shader.h"
@@ -115,10 +116,14 @@ hst::HSTCustomerGroup* ZELHairSteamerMechanic::GetCustomerGroup() const
 
 bool ZELHairSteamerMechanic::ProvideItem(hst::HSTCustomerGroup& group, const num::HashedName& item)
 {
-    // MERGE: static_cast<ZELCustomerGroup&>(group).ProvideItemToCustomer(item) once the game's
-    // customer group is in the tree.
-    LOG_MSG(MSG_COMMENT) << "zel_prop_logic_steamer: " << item.GetName() << " for group " << group.GetSerial();
-    return false;
+    // Only the game's groups work through services; a framework group has nothing to take it.
+    auto* salonGroup = dynamic_cast<ZELCustomerGroup*>(&group);
+    if (!salonGroup) {
+        LOG_MSG(MSG_BADDATA) << "zel_prop_logic_steamer: group " << group.GetSerial() << " cannot take "
+                             << item.GetName();
+        return false;
+    }
+    return salonGroup->ProvideItemToCustomer(item);
 }
 
 bool ZELHairSteamerMechanic::TileUnder(const math::Vec2& world, int32_t& x, int32_t& y) const

@@ -729,7 +729,7 @@ TEST_F(ZELRoadTest, EscapeClosesTheSettingsLikeTheirOwnButton)
 TEST_F(ZELRoadTest, TheOptionsButtonOpensTheSlideOutMenuAndEscapeClosesIt)
 {
     Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("MainMenu"); }));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     ASSERT_TRUE(Frame());
     auto* menuState = dynamic_cast<ZELMenuState*>(Flow().GetCurrentState());
     ASSERT_NE(menuState, nullptr);
@@ -770,7 +770,7 @@ TEST_F(ZELRoadTest, TheOptionsButtonOpensTheSlideOutMenuAndEscapeClosesIt)
 
     PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     ASSERT_TRUE(RunUntil([&] { return !options->IsOpen() && !PopupOpen(panel); }, 60));
-    EXPECT_TRUE(Settled("MainMenu"));
+    EXPECT_TRUE(Settled("menu"));
     EXPECT_TRUE(running);
     // The menu's own buttons answer again: Tab walks them.
     ui::UIManager& ui = ui::UIManager::Instance();

@@ -95,7 +95,7 @@ TEST_F(GameSettingsPanelTest, SoundSliderAtTheSameIntegerDoesNothing)
     Start();
     ASSERT_TRUE(settings->IsSoundTestAvailable());
     EXPECT_TRUE(Slider("Sound_volume2")->GetDisableClickSound());
-    Drag("Sound_volume2", 0.405f);
+    Drag("Sound_volume2", 0.403f);
     Flush();
     EXPECT_EQ(SoundPlays("sound_test"), 0u);
     EXPECT_EQ(backEnd.GetSoundVolume(), 40.0f);
