@@ -62,6 +62,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace {
@@ -595,10 +596,12 @@ void ZELApp::ReloadPlayspace()
     const std::vector<ui::UIWidget*> loaded = ui.GetPanels();
     ui::UIWidget* panel = ui.AddPanel(kPlayScreenPanel);
     const bool loadedHere = panel && std::find(loaded.begin(), loaded.end(), panel) == loaded.end();
-    ui::UIWidget* gradient = panel ? panel->FindChild(kPlayGradient) : nullptr;
-    const double covered = gradient ? gradient->GetSize().x : 0.0;
+    const ui::UIWidget* gradient = panel ? panel->FindChild(kPlayGradient) : nullptr;
+    const bool hasGradient = gradient != nullptr;
+    const double covered = hasGradient ? gradient->GetSize().x : 0.0;
+    // Read only for its measure: a panel loaded here is not left standing over the screens.
     if (loadedHere) ui.RemovePanel(panel, true);
-    if (!gradient) {
+    if (!hasGradient) {
         LOG_MSG(MSG_ERROR) << "Can't find gamescreen UI to discover render offsets?";
         return;
     }
@@ -674,31 +677,28 @@ void ZELApp::InitGameSettings()
 
 void ZELApp::LoadingFunc()
 {
-    if (IsQuitting() || statesRegistered_) return;
+    if (IsQuitting()) return;
     // The states' panels are built now and their pictures loaded when first shown.
     ui::UISprite::SetDeferSpriteSetLoading(true);
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     camera::FbCamera* camera = gameflow::GameFlowLayerService::CameraOf(*this);
-    const auto add = [&flow](const std::string& name, gameflow::GameState* state) {
-        if (!flow.Find(name)) {
-            flow.AddTransitionState(name, state);
-        } else {
-            delete state;
-        }
+    // A reload starts the loading again: states that are still there stay.
+    const auto add = [&flow](const std::string& name, const std::function<gameflow::GameState*()>& make) {
+        if (!flow.Find(name)) flow.AddTransitionState(name, make());
     };
-    add(ZELGameState::kStateName, new ZELGameState(camera));
-    add(ZELMenuState::kStateName, new ZELMenuState(camera, gameflow::GameFlowLayerService::kMainMenuPanel));
-    add(hst::HSTConfig::Instance().GetMapStateName(), new ZELMapState(camera));
-    {
+    add(ZELGameState::kStateName, [camera] { return new ZELGameState(camera); });
+    add(ZELMenuState::kStateName,
+        [camera] { return new ZELMenuState(camera, gameflow::GameFlowLayerService::kMainMenuPanel); });
+    add(hst::HSTConfig::Instance().GetMapStateName(), [camera] { return new ZELMapState(camera); });
+    add(hst::HSTAchievementState::kStateName, [this, camera] {
         auto* room = new hst::HSTAchievementState(camera);
         LOG_MSG(MSG_COMMENT) << "Setting external achievements function...";
         room->SetExtraButtonCallback({this, &ZELApp::OnExternalAchievementBtn});
-        add(hst::HSTAchievementState::kStateName, room);
-    }
-    add(ZELCreditState::kStateName, new ZELCreditState(camera));
+        return room;
+    });
+    add(ZELCreditState::kStateName, [camera] { return new ZELCreditState(camera); });
     // The developer's test salon, reached from the widget gallery.
-    add(ZELSalonTestState::kStateName, new ZELSalonTestState(camera));
-    statesRegistered_ = true;
+    add(ZELSalonTestState::kStateName, [camera] { return new ZELSalonTestState(camera); });
 
     if (!IsQuitting()) {
         SetupMainMenu();

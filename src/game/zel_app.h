@@ -234,7 +234,7 @@ public:
     void InitGameSettings();
     // The single place where the game's own data tables are built, after the framework's.
     void LoadGameTables();
-    // Registers the game's states by name, makes the settings and the menu; runs once.
+    // Registers the game's states by name, makes the settings and the menu.
     void LoadingFunc();
     bool IsForceVSync() const { return forceVSync_; }
     const KeepAwakeTimer& GetKeepAwakeTimer() const { return keepAwake_; }
@@ -290,7 +290,6 @@ private:
     std::vector<std::string> mountedPacks_;
     bool forceVSync_ = true;
     bool smallScreen_ = false;
-    bool statesRegistered_ = false;
     KeepAwakeTimer keepAwake_;
     bool brokenData_ = false;
     std::string logPath_;

@@ -203,6 +203,30 @@ TEST_F(GameSettingsPanelTest, VolumeBoxesFollowTheirSlidersAndMute)
     EXPECT_TRUE(Box("Sound_volume1")->IsChecked());
 }
 
+// Every whole volume a slider is set to comes back whole: as it is stored and heard, and after
+// its box has muted and unmuted it (a read-back a hair below lost a step).
+TEST_F(GameSettingsPanelTest, MutingAndUnmutingBringsBackTheSameWholeVolume)
+{
+    store->GetHeader().musicVolume = 60.0f;
+    Start();
+    auto clickBox = [&](const char* box) {
+        Box(box)->SetChecked(!Box(box)->IsChecked());
+        Box(box)->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    };
+    clickBox("Music_volume1");
+    EXPECT_EQ(backEnd.GetMusicVolume(), 0.0f);
+    clickBox("Music_volume1");
+    EXPECT_EQ(store->GetHeader().musicVolume, 60.0f);
+    EXPECT_EQ(backEnd.GetMusicVolume(), 60.0f);
+    for (int volume = 6; volume <= 100; ++volume) {
+        Drag("Music_volume2", static_cast<float>(volume) * 0.01f);
+        clickBox("Music_volume1");
+        clickBox("Music_volume1");
+        ASSERT_EQ(store->GetHeader().musicVolume, static_cast<float>(volume));
+        ASSERT_EQ(backEnd.GetMusicVolume(), static_cast<float>(volume));
+    }
+}
+
 // What the sliders set is saved with the store and is what the next start plays at and shows.
 TEST_F(GameSettingsPanelTest, SliderVolumesAreSavedAndComeBackAtTheNextStart)
 {

@@ -1,7 +1,6 @@
 #include "gameflow/screens/game_settings.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 #include "app/game_application.h"
@@ -30,10 +29,12 @@ float SettingsClampVolume(float volume)
     return std::clamp(volume, 0.0f, 100.0f);
 }
 
-// The slider's position as a whole volume, to the nearest step.
+// The slider's position as a whole volume: the step it stands in, where a slider set to a stored
+// volume may read back a hair below it.
 int32_t SettingsSliderVolume(const ui::UISliderBase& slider)
 {
-    return static_cast<int32_t>(std::lround(slider.GetValue(false) * 100.0f));
+    constexpr float kReadBackSlack = 0.001f;
+    return static_cast<int32_t>(slider.GetValue(false) * 100.0f + kReadBackSlack);
 }
 
 ui::UIWidget* SettingsFindWidget(ui::UIWidget* panel, const std::string& name)
@@ -355,7 +356,6 @@ void GameSettings::OnMusicVolumeChanged(int32_t, ui::UIWidget* widget)
     auto* slider = dynamic_cast<ui::UISliderBase*>(widget);
     audio::Audio& backEnd = audio::Audio::Get();
     if (!slider || !backEnd.IsInitialised()) return;
-    // Rounded: a slider set to a stored volume may read back a hair below it.
     const int32_t volume = SettingsSliderVolume(*slider);
     backEnd.SetMusicVolume(volume);
     if (GameRMS* store = GetStore()) store->GetHeader().musicVolume = SettingsClampVolume(static_cast<float>(volume));
