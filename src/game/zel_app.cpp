@@ -1,5 +1,7 @@
 #include "game/zel_app.h"
 
+#include "game/zel_data.h"
+
 #include "app/console.h"
 #include "app/cursor_service.h"
 #include "audio/theora_player.h"
@@ -850,8 +852,10 @@ GameRMS* ZELApp::CreateGameRMS()
 
 void ZELApp::LoadGameTables()
 {
-    // ---- The game's own data tables (hair colours, services, progression, mini-games) ----
-    // They are built here, after the framework's, once they exist.
+    // After the framework's: the services name its items and props. The other game tables
+    // load on first use.
+    ZELHairColorData::Get();
+    ZELServiceData::Get();
 }
 
 bool ZELApp::PreloadGameData(size_t step)
