@@ -1,6 +1,6 @@
 -- The level HUD's pictures: the bottom band, the inventory and its slots, the score bar with its
--- stars, the clock's face, fill and hand, the pause button and the mouse's marks. Drawn from
--- tools/uiart/data/hud/hud_*.svg.
+-- stars, the clock's face, fill and hand, the pause button, the mouse's marks and the shop's.
+-- Drawn from tools/uiart/data/hud/.
 Sprites =
 {
 	{ Name = "hud_panel", ImageFile = "hud/hud_panel.png", SpriteC = 1 },
@@ -29,4 +29,12 @@ Sprites =
 	{ Name = "ui_panel_inventory4_horz", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
 	{ Name = "ui_panel_inventory5_horz", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
 	{ Name = "ui_panel_inventory6_horz", ImageFile = "hud/hud_inventory.png", SpriteC = 1 },
+	-- The shop's markers: a price tag over what an upgrade changes, the switch over a station the
+	-- prop menu offers; the prop menu's two choices, chosen and not.
+	{ Name = "tag", ImageFile = "hud/shop_tag.png", SpriteC = 1 },
+	{ Name = "ui_menu_switch", ImageFile = "hud/menu_switch.png", SpriteC = 1 },
+	{ Name = "ui_menu_choice1_slot_selected", ImageFile = "hud/menu_choice_selected.png", SpriteC = 1 },
+	{ Name = "ui_menu_choice1_slot_unselected", ImageFile = "hud/menu_choice_unselected.png", SpriteC = 1 },
+	{ Name = "ui_menu_choice2_slot_selected", ImageFile = "hud/menu_choice_selected.png", SpriteC = 1 },
+	{ Name = "ui_menu_choice2_slot_unselected", ImageFile = "hud/menu_choice_unselected.png", SpriteC = 1 },
 }

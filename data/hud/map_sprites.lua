@@ -10,4 +10,8 @@ Sprites =
 	{ Name = "star_silver", ImageFile = "hud/map_star_silver.png", SpriteC = 1 },
 	{ Name = "star_gold", ImageFile = "hud/map_star_gold.png", SpriteC = 1 },
 	{ Name = "icon_map_player", ImageFile = "hud/map_avatar.png", SpriteC = 1 },
+	-- The avatar's animations (vanim/icon_map_player.va1, vanim/map_rightface_maela.va1) move
+	-- her body and her shadow apart.
+	{ Name = "map_avatar_body", ImageFile = "hud/map_avatar_body.png", SpriteC = 1 },
+	{ Name = "map_avatar_shadow", ImageFile = "hud/map_avatar_shadow.png", SpriteC = 1 },
 }

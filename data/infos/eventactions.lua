@@ -1,7 +1,9 @@
--- Scripted reactions of events: the trigger, and which actor runs what, step by step.
+-- Scripted reactions of events: the trigger, and which actor runs what, step by step. A step's
+-- own parameters are parted by "|": a comma ends the step.
 EventActions =
 {
-	{ Name = "towel_rush_start", Trigger = "levelstart", Actor1 = "self", Actions1 = "play_anim[wave]" },
+	{ Name = "towel_rush_start", Trigger = "levelstart", Actor1 = "self",
+	  Actions1 = "play_anim[wave], dialog[SALON_DAY_GREETING|dialog|3]" },
 	{ Name = "rush_hour_done", Trigger = "event_complete[rush_hour]",
 	  Actor1 = "self", Actions1 = "", Actor2 = "assistant", Actions2 = "" },
 }

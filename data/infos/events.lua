@@ -1,7 +1,8 @@
 -- A stage's special event: its goal and what runs when it is complete.
 Events =
 {
-	-- The demo salon's: three towels handed to clients; the stylist waves as the day opens.
+	-- The demo salon's: three towels handed to clients; the stylist waves and greets as the day
+	-- opens.
 	{ Name = "towel_rush", GoalText = "EVENT_TOWEL_RUSH", InternalLogic = "SERVE_ITEM[towel, 3]", GoalParts = 3,
 	  EventActions = "towel_rush_start", ProgressProps = "towel_shelf", Icon = "event_towel_rush" },
 	{ Name = "rush_hour", GoalText = "EVENT_RUSH_HOUR", InternalLogic = "SERVE_ITEM[hair_dye, 5]", GoalParts = 5,

@@ -30,7 +30,7 @@ Props =
 	-- The till's counter: paying clients face it; nobody is served there.
 	{ Name = "till_counter", BaseAnim = "counter", States = "idle[]", ActiveLogic = "table_takeout" },
 	-- Towels run out after five; the laundry basket stocks the shelf up again.
-	{ Name = "towel_shelf", BaseAnim = "towel_shelf", States = "stocked[]", GrantItem = "towel",
+	{ Name = "towel_shelf", BaseAnim = "towel_shelf", States = "towel_stocked[]", GrantItem = "towel",
 	  AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
 	{ Name = "laundry_basket", BaseAnim = "laundry_basket", States = "restock[]", AccessDir = "down",
 	  ActiveLogic = "refiller[towel_shelf]" },
@@ -45,4 +45,11 @@ Props =
 	  AccessDir = "down", SortOffset = 0.1, ActiveLogic = "prop_item_provider[colour_bowl]" },
 	{ Name = "colour_bowl", BaseAnim = "colour_bar", States = "bowl_mixing[]|bowl_ready[]", AccessDir = "down",
 	  ActiveLogic = "autoform_combo_completor[bowl_mixing, bowl_ready]" },
+	-- Day 2's choice (propmenu.lua, slot 2): a stand of shampoo or of conditioner by the wall.
+	-- Until the player chooses, a gift box stands in its place.
+	{ Name = "shampoo_stand", BaseAnim = "shelf", States = "stocked[]", GrantItem = "shampoo", AccessDir = "down",
+	  Slot = 2 },
+	{ Name = "conditioner_stand", BaseAnim = "shelf", States = "stocked[]", GrantItem = "conditioner",
+	  AccessDir = "down", Slot = 2 },
+	{ Name = "hst_gift_box", BaseAnim = "gift_box", States = "closed[]" },
 }

@@ -11,6 +11,11 @@ PropStates =
 	-- A shelf hands its item to the player.
 	{ Name = "stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
 	  Target = "self", OnUse = "go_here, activate_obj, give_item" },
+	-- The towel shelf: a shelf whose first click ever explains towels in a tip.
+	{ Name = "towel_stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
+	  Target = "self", OnClick = "trigger_tip[tip_towel]", OnUse = "go_here, activate_obj, give_item" },
+	-- A gift box holds a prop-menu slot's place until the player chooses what to unpack.
+	{ Name = "closed" },
 	-- The register: the player takes the payments of the groups waiting to pay.
 	{ Name = "till", WaitAnim = "idle", ActivationTime = 1.0, ActivationAnim = "work", ActivationSFX = "till",
 	  Target = "self", OnUse = "go_here, activate_obj" },

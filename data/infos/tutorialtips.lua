@@ -3,4 +3,11 @@ TutorialTips =
 {
 	{ Name = "tip_wash", DialogStyle = "tipbubble", PromptTitle = "TIP_WASH_TITLE",
 	  PromptText = "TIP_WASH_TEXT", AttentionObj = "wash_table" },
+	-- The demo salon's first towel click (propstates.lua "towel_stocked"): over the dimmed salon,
+	-- pointing at the shelf that raised it.
+	{ Name = "tip_towel", DialogStyle = "tipbubble", PromptTitle = "TIP_TOWEL_TITLE",
+	  PromptText = "TIP_TOWEL_TEXT", AttentionObj = "me" },
+	-- Play in the prop menu while a gift box still waits for its choice.
+	{ Name = "tip_unselected_prop", DialogStyle = "tipbubble", PromptTitle = "TIP_UNSELECTED_PROP_TITLE",
+	  PromptText = "TIP_UNSELECTED_PROP_TEXT", AttentionObj = "me" },
 }

@@ -1,6 +1,7 @@
 -- The salon's furniture and colour-bar pictures, by the names their animations (data/vanim/)
 -- give: styling table, chairs, towel shelf, laundry basket, hood dryer with its running glow,
--- colour bar, tubes and bowls. Drawn from tools/uiart/data/props/.
+-- colour bar, tubes and bowls, and the gift box of an open prop-menu slot. Drawn from
+-- tools/uiart/data/props/.
 Sprites =
 {
 	{ Name = "prop_chair", ImageFile = "props/prop_chair.png", SpriteC = 1 },
@@ -12,6 +13,7 @@ Sprites =
 	{ Name = "prop_dryer_done", ImageFile = "props/prop_dryer_done.png", SpriteC = 1 },
 	{ Name = "prop_dryer_glow", ImageFile = "props/prop_dryer_glow.png", SpriteC = 1 },
 	{ Name = "prop_dryer_on", ImageFile = "props/prop_dryer_on.png", SpriteC = 1 },
+	{ Name = "prop_gift_box", ImageFile = "props/prop_gift_box.png", SpriteC = 1 },
 	{ Name = "prop_laundry_basket", ImageFile = "props/prop_laundry_basket.png", SpriteC = 1 },
 	{ Name = "prop_styling_table", ImageFile = "props/prop_styling_table.png", SpriteC = 1 },
 	{ Name = "prop_towel_shelf", ImageFile = "props/prop_towel_shelf.png", SpriteC = 1 },

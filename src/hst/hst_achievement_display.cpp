@@ -92,7 +92,9 @@ bool HSTAchievementDisplay::Init()
         if (!entry.IsTable()) continue;
         const std::string image = SH::GetTableString(entry, "Image", "");
         auto sprite = std::make_unique<ui::UISprite>();
-        sprite->Setup("img/" + image, {0.0f, 0.0f}, {1.0f, 1.0f});
+        // Set up without a rectangle of its own: a picture loaded into a larger (power of two)
+        // texture then keeps the extent that leaves the padding out.
+        sprite->Setup("img/" + image);
         if (!sprite->HasImage()) {
             LOG_MSG(MSG_ERROR) << "Failed to load part of scene: " << image;
             continue;
@@ -105,9 +107,12 @@ bool HSTAchievementDisplay::Init()
         const auto imageHeight = static_cast<float>(SH::GetTableInt(entry, "ImageHeight", 0));
         sprite->position = {(x - offset) / width * sx, y / height};
         sprite->size = {w / width * sx, h / height};
-        // A missing image size takes the whole texture rather than dividing by zero.
+        // A missing image size takes the whole picture rather than dividing by zero. The part
+        // shown is measured on the picture, not on its padded texture.
+        const math::Vec2 picture = sprite->uv2;
         sprite->uv1 = {0.0f, 0.0f};
-        sprite->uv2 = {imageWidth > 0.0f ? w / imageWidth : 1.0f, imageHeight > 0.0f ? h / imageHeight : 1.0f};
+        sprite->uv2 = {picture.x * (imageWidth > 0.0f ? w / imageWidth : 1.0f),
+                       picture.y * (imageHeight > 0.0f ? h / imageHeight : 1.0f)};
         sprite->Load(0.0f);
         sprite->forceInset = true;
         sprite->BuildHitMask();

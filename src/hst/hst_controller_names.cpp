@@ -36,6 +36,27 @@ void NamesSet(std::map<uint32_t, std::string>& table, const std::string& from, c
     table[num::HashName(from)] = to;
 }
 
+// The props of a menu slot that the level holds back: a slot's prop starts hidden (the level
+// file's loading keeps every prop with a slot out of the shown objects).
+void NamesHiddenSlotProps(const HSTLevel& level, int32_t slot, std::vector<HSTProp*>& out)
+{
+    const HSTObjList& hidden = level.GetHiddenObjects();
+    for (size_t i = 0; i < hidden.Size(); ++i) {
+        HSTObj* obj = hidden.At(i);
+        auto* prop = obj && obj->IsProp() ? static_cast<HSTProp*>(obj) : nullptr;
+        if (prop && prop->GetMenuSlot() == slot) out.push_back(prop);
+    }
+}
+
+// Shows the slot's prop again: the first one held back with this slot, or, when none is, the
+// chosen prop by name.
+void NamesRevealSlotProp(HSTLevel& level, int32_t slot, const std::string& chosen)
+{
+    std::vector<HSTProp*> hidden;
+    NamesHiddenSlotProps(level, slot, hidden);
+    level.RevealHiddenObject(hidden.empty() ? chosen : hidden.front()->GetData());
+}
+
 const HSTPropMenuInfo* NamesFindMenu(int32_t slot)
 {
     const HSTPropMenuData& menus = HSTPropMenuData::Instance();
@@ -165,12 +186,17 @@ void HSTController::LoadPropMenuChoices()
         profile->GetPropMenuChoices(stageIndex, saved);
         for (const auto& [slot, name] : saved) ApplyPropMenuChoice(slot, name);
     }
-    // The slots still open show a gift box where their prop stands.
+    // The slots still open show a gift box where their prop stands. The level holds a slot's
+    // props back, so those count as well as any shown one: else no box could ever appear.
     std::vector<HSTProp*> props;
     level_->CollectProps(props);
     for (const HSTPropMenuInfo* menu : stagePropMenus_) {
+        std::vector<HSTProp*> placed;
         for (HSTProp* prop : props) {
-            if (prop->GetMenuSlot() != menu->Slot) continue;
+            if (prop->GetMenuSlot() == menu->Slot) placed.push_back(prop);
+        }
+        NamesHiddenSlotProps(*level_, menu->Slot, placed);
+        for (HSTProp* prop : placed) {
             HSTObj* created = HSTObj::CreateFromName("PROP", level_, "hst_gift_box");
             auto* box = created && created->IsProp() ? static_cast<HSTProp*>(created) : nullptr;
             if (!box) {
@@ -234,10 +260,10 @@ void HSTController::ApplyPropMenuChoice(int32_t slot, const std::string& chosenN
                 level_->RemoveObject(prop);
                 break;
             }
-            level_->RevealHiddenObject(x->Name.GetName());
+            NamesRevealSlotProp(*level_, slot, x->Name.GetName());
         }
     } else if (level_) {
-        level_->RevealHiddenObject(x->Name.GetName());
+        NamesRevealSlotProp(*level_, slot, x->Name.GetName());
     }
     ReplacePropChoice(x, y);
 

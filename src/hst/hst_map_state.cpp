@@ -8,8 +8,11 @@
 #include "hst/hst_config.h"
 #include "hst/hst_map.h"
 #include "hst/hst_map_ui.h"
+#include "hst/hst_replay_level_ui.h"
+#include "hst/hst_start_level_ui.h"
 #include "platform/key_codes.h"
 #include "scene/background/bg_scene.h"
+#include "ui/ui_widget.h"
 
 namespace hst {
 
@@ -140,6 +143,16 @@ void HSTMapState::OnMouseWheel(int32_t direction, const input::MouseState& state
 
 void HSTMapState::OnKeyDown(const input::KeyState& key)
 {
+    // Esc closes the start or replay screen as its close button does; the popup manager alone
+    // would only swallow the key.
+    if (key.code == input::vk::Escape && map_) {
+        for (HSTStageIntroUI* screen : {static_cast<HSTStageIntroUI*>(map_->GetStartLevelPopup()),
+                                        static_cast<HSTStageIntroUI*>(map_->GetReplayLevelPopup())}) {
+            if (!screen || !screen->IsOpen()) continue;
+            screen->OnClose(ui::UIWidget::EVENT_LMB_RELEASE, nullptr);
+            return;
+        }
+    }
     // Esc leaves the map as its menu button does, once no screen over it takes the key: with
     // the keyboard alone the map was a dead end.
     if (key.code == input::vk::Escape && overlay_ &&

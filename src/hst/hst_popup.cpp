@@ -83,7 +83,9 @@ void HSTPopup::Show()
     root_ = nullptr;
     rootAlive_.reset();
     const std::string name = GetPanelName();
-    if (!name.empty()) panel_ = gameflow::UIPopupManager::Instance().ShowPopup(name, 0, 0, false, false);
+    if (!name.empty()) {
+        panel_ = gameflow::UIPopupManager::Instance().ShowPopup(name, 0, 0, showsWithoutAnimation_, false);
+    }
     if (panel_) {
         root_ = panel_->GetPanel();
         if (root_) rootAlive_ = root_->GetAliveFlag();

@@ -72,6 +72,10 @@ protected:
     void SetWidgetText(const std::string& name, const std::string& text) const;
     void SetWidgetImage(const std::string& name, const std::string& picture) const;
 
+    // A screen that moves itself in asks the popup manager to show it without the shared show
+    // animation, whose moves would start from the screen's own start and end there.
+    bool showsWithoutAnimation_ = false;
+
 private:
     void FitBackPanel(ui::UIWidget* root) const;
 

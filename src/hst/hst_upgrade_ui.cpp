@@ -1,9 +1,14 @@
 #include "hst/hst_upgrade_ui.h"
 
+#include <algorithm>
 #include <map>
 
 #include "core/log.h"
 #include "core/string_utils.h"
+#include "gameflow/ui_popup.h"
+#include "gameflow/ui_popup_manager.h"
+#include "graphics/graphics.h"
+#include "graphics/shader.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_interface_tables.h"
@@ -13,7 +18,10 @@
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
+#include "hst/hst_upgrade_system.h"
 #include "hst/hst_upgrade_tables.h"
+#include "hst/hst_prop.h"
+#include "ui/ui_sprite.h"
 #include "ui/ui_widget.h"
 
 namespace hst {
@@ -51,6 +59,11 @@ std::string ShopIndexed(const char* format, int32_t i, const char* suffix = "")
     return format + std::to_string(i) + suffix;
 }
 
+uint32_t MarkerHash(const std::string& name)
+{
+    return static_cast<uint32_t>(num::HashedName(name).GetHash());
+}
+
 float ShopLerp(float from, float to, float t)
 {
     return from + (to - from) * t;
@@ -65,10 +78,22 @@ int32_t HSTUpgradeUI::SharePercent(int32_t weight, int32_t total)
     return static_cast<int32_t>(100LL * weight / total);
 }
 
+HSTUpgradeUI::HSTUpgradeUI(HSTLevel* level) : HSTPopup(level, false, false, true) {}
+
+HSTUpgradeUI::~HSTUpgradeUI() = default;
+
 void HSTUpgradeUI::Show()
 {
+    markersBuilt_ = false;
+    // The salon under the shop takes clicks: tagged objects open their upgrades, gift boxes
+    // their choices. A popup that blocked the input would leave only Play.
+    if (gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup(GetPanelName(), false, true)) {
+        popup->BlockInput = false;
+    }
     HSTPopup::Show();
     if (!HeldRoot()) return;
+    Graphics* graphics = Graphics::GetInstance();
+    desaturate_.reset(graphics ? graphics->GetShaderPackage(kDesaturateShader) : nullptr);
     shownGroups_.clear();
     HSTLevel* level = GetLevel();
     if (level && level->GetGameUI()) level->GetGameUI()->SetVisible(false);
@@ -133,9 +158,109 @@ void HSTUpgradeUI::RefreshCounters()
     }
 }
 
-void HSTUpgradeUI::RenderDim(const math::Vec2&, float)
+void HSTUpgradeUI::RenderDim(const math::Vec2& offset, float zoom)
 {
-    if (HeldRoot()) SetWidgetText("shopping_money_txt", lang::FormatNumber(ShopMoney()));
+    if (!HeldRoot()) return;
+    const int32_t money = ShopMoney();
+    SetWidgetText("shopping_money_txt", lang::FormatNumber(money));
+    if (!markersBuilt_) BuildMarkers(offset, zoom);
+    for (Marker& marker : markers_) {
+        // What the player cannot pay for yet is shown without its colours.
+        const bool unpaid = upgradeForm_ && marker.cost > money;
+        Shader* grey = unpaid && desaturate_ && desaturate_->IsValid() ? desaturate_.get() : nullptr;
+        if (grey) grey->Begin();
+        marker.sprite->Render();
+        if (grey) grey->End();
+    }
+}
+
+void HSTUpgradeUI::BuildMarkers(const math::Vec2& offset, float zoom)
+{
+    ClearMarkers();
+    markersBuilt_ = true;
+    HSTLevel* level = GetLevel();
+    const HSTStageInfo* stage = level ? level->GetStage() : nullptr;
+    if (!stage) return;
+    static const num::HashedName kNew("new");
+    if (upgradeForm_) {
+        std::vector<const HSTUpgradeInfo*> offered;
+        HSTUpgradeSystem::Instance().GetAvailableUpgrades(stage->Index, offered, true);
+        for (const HSTUpgradeInfo* upgrade : offered) {
+            if (!upgrade->ShowTagObjects.empty()) {
+                for (const num::HashedName& name : upgrade->ShowTagObjects) {
+                    std::vector<HSTObj*> objects;
+                    level->FindObjectsByName(name.GetName(), objects);
+                    for (HSTObj* object : objects) {
+                        AddMarker(*object, name.GetName(), kTagPicture, upgrade->Cost, offset, zoom);
+                    }
+                }
+                continue;
+            }
+            for (const num::NamedValue& entry : upgrade->ReplaceProp) {
+                const std::string name = entry.name == kNew ? entry.value : entry.name.GetName();
+                std::vector<HSTProp*> props;
+                level->FindProps(num::HashedName(name), props);
+                for (HSTProp* prop : props) AddMarker(*prop, name, kTagPicture, upgrade->Cost, offset, zoom);
+            }
+            for (const num::NamedValue& entry : upgrade->ReplaceDeco) {
+                const std::string name = entry.name == kNew ? entry.value : entry.name.GetName();
+                std::vector<HSTObj*> decos;
+                level->FindDecosByName(num::HashedName(name), decos);
+                for (HSTObj* deco : decos) AddMarker(*deco, name, kTagPicture, upgrade->Cost, offset, zoom);
+            }
+        }
+        return;
+    }
+    std::vector<const HSTPropMenuInfo*> menus;
+    HSTController::CollectStagePropMenus(stage->Index, menus);
+    for (const HSTPropMenuInfo* menu : menus) {
+        std::vector<HSTProp*> placed;
+        level->FindPropsBySlot(menu->Slot, placed);
+        if (placed.empty()) continue;
+        HSTProp* prop = placed.front();
+        AddMarker(*prop, prop->GetData(), kSwitchPicture, 0, offset, zoom);
+        // A slot still open: its gift box shines.
+        if (prop->GetData() == "hst_gift_box" && level->GetController()) {
+            level->GetController()->QueueUnlockEffect(prop);
+        }
+    }
+}
+
+void HSTUpgradeUI::AddMarker(HSTObj& object, const std::string& name, const char* picture, int32_t cost,
+                             const math::Vec2& offset, float zoom)
+{
+    auto sprite = std::make_unique<ui::UISprite>();
+    sprite->Setup(picture);
+    sprite->GetSize(sprite->size, zoom);
+    if (object.IsProp()) {
+        sprite->position = static_cast<HSTProp&>(object).GetWidgetAttachPosition(sprite->size);
+    } else {
+        sprite->position = (object.GetPosition() - sprite->size * 0.5f - offset) * zoom;
+    }
+    sprite->rotation = 0.0f;
+    markers_.push_back({MarkerHash(name), name, std::move(sprite), cost});
+}
+
+void HSTUpgradeUI::RemoveMarkersOf(const HSTUpgradeInfo& upgrade)
+{
+    std::vector<uint32_t> names;
+    for (const num::HashedName& name : upgrade.ShowTagObjects) names.push_back(MarkerHash(name.GetName()));
+    if (names.empty()) {
+        static const num::HashedName kNew("new");
+        for (const num::NamedValueList* list : {&upgrade.ReplaceProp, &upgrade.ReplaceDeco}) {
+            for (const num::NamedValue& entry : *list) {
+                names.push_back(entry.name == kNew ? MarkerHash(entry.value) : MarkerHash(entry.name.GetName()));
+            }
+        }
+    }
+    std::erase_if(markers_, [&](const Marker& marker) {
+        return std::find(names.begin(), names.end(), marker.hash) != names.end();
+    });
+}
+
+void HSTUpgradeUI::ClearMarkers()
+{
+    markers_.clear();
 }
 
 void HSTUpgradeUI::ShowCustomerPanel(bool show)
@@ -173,6 +298,7 @@ void HSTUpgradeUI::Hide()
 {
     HSTLevel* level = GetLevel();
     if (level && level->GetGameUI()) level->GetGameUI()->SetVisible(true);
+    ClearMarkers();
     HSTPopup::Hide();
 }
 

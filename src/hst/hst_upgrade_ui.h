@@ -1,10 +1,12 @@
-// The shop between levels, "upgrade_menu": in upgrade form the chapter picture and the money; in
-// prop-menu form the coming stage's customers with their shares and how many chosen stations
-// serve them. The detail of one upgrade with its price and buy button is "upgrade_item", which
+// The shop between levels, "upgrade_menu": in upgrade form the chapter picture and the money,
+// with a "tag" over every object an upgrade on offer would change; in prop-menu form the coming
+// stage's customers with their shares and how many chosen stations serve them, with a switch
+// marker over every station the prop menu offers. The detail of one upgrade with its price and buy button is "upgrade_item", which
 // slides in from the left.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,15 @@
 #include "core/math_vector.h"
 #include "hst/hst_popup.h"
 
+class Shader;
+
+namespace ui {
+class UISprite;
+}
+
 namespace hst {
 
+class HSTObj;
 struct HSTCustomerGroupInfo;
 struct HSTUpgradeInfo;
 
@@ -22,7 +31,8 @@ public:
     // "customer%i" widgets the panel may hold.
     static constexpr int32_t kMaxCustomerWidgets = 10;
 
-    explicit HSTUpgradeUI(HSTLevel* level) : HSTPopup(level, false, false, true) {}
+    explicit HSTUpgradeUI(HSTLevel* level);
+    ~HSTUpgradeUI() override;
 
     void Show() override;
     // Shows the HUD again.
@@ -39,6 +49,20 @@ public:
     // Asks the HUD for the prop menu.
     void OnCustomerClicked(int32_t event, ui::UIWidget* widget);
 
+    // A picture over an object of the salon, placed when the shop is first drawn after Show.
+    struct Marker {
+        uint32_t hash = 0;
+        std::string name;  // the object's name the marker was made for
+        std::unique_ptr<ui::UISprite> sprite;
+        int32_t cost = 0;  // the upgrade's price; 0 for a prop-menu marker
+    };
+    static constexpr const char* kTagPicture = "tag";
+    static constexpr const char* kSwitchPicture = "ui_menu_switch";
+    static constexpr const char* kDesaturateShader = "desaturate";
+    const std::vector<Marker>& GetMarkers() const { return markers_; }
+    // Drops the markers of the objects one upgrade names.
+    virtual void RemoveMarkersOf(const HSTUpgradeInfo& upgrade);
+
     void SetUpgradeForm(bool upgradeForm) { upgradeForm_ = upgradeForm; }
     bool IsUpgradeForm() const { return upgradeForm_; }
     void SetPlayDelegate(const Delegate& onPlay) { onPlay_ = onPlay; }
@@ -49,6 +73,14 @@ public:
 
 protected:
     void ShowStageCustomers();
+    void BuildMarkers(const math::Vec2& offset, float zoom);
+    void AddMarker(HSTObj& object, const std::string& name, const char* picture, int32_t cost,
+                   const math::Vec2& offset, float zoom);
+    void ClearMarkers();
+
+    std::vector<Marker> markers_;
+    bool markersBuilt_ = false;
+    std::unique_ptr<Shader> desaturate_;
 
     Delegate onPlay_;
     bool upgradeForm_ = true;
@@ -62,7 +94,8 @@ public:
     static constexpr float kOvershoot = 0.05f;
     static constexpr float kSettledDim = 0.3f;
 
-    explicit HSTUpgradeItemUI(HSTLevel* level) : HSTPopup(level, true, true, true) {}
+    // It slides itself in and out.
+    explicit HSTUpgradeItemUI(HSTLevel* level) : HSTPopup(level, true, true, true) { showsWithoutAnimation_ = true; }
 
     // The slide.
     void Update(float frameTime) override;

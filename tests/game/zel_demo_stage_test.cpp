@@ -35,9 +35,12 @@
 #include "hst/hst_profile.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_prop_logic.h"
+#include "hst/hst_prop_menu_mode.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
+#include "hst/hst_tip_popup.h"
 #include "hst/hst_upgrade_mode.h"
+#include "hst/hst_upgrade_ui.h"
 #include "ui/ui_manager.h"
 #include "../hst/hst_answering_game_ui.h"
 #include "zel_road_fixture.h"
@@ -74,8 +77,13 @@ struct DemoResult {
     std::vector<std::string> seats;
     // The level's modes in the order they ran.
     std::vector<std::string> modes;
-    // The stylist waved as play began (the event's opening action).
+    // The stylist waved as play began (the event's opening action), and greeted in a bubble.
     bool waved = false;
+    bool greeted = false;
+    // What each tip the player closed pointed at, in order (none where tips cannot open), and
+    // whether any tip was raised.
+    std::vector<std::string> tipTargets;
+    bool tipRaised = false;
 
     bool operator==(const DemoResult&) const = default;
 };
@@ -88,7 +96,8 @@ void PrintTo(const DemoResult& r, std::ostream* os)
         << ", star cash " << r.starCash << ", money " << r.money << ", record " << r.recordScore << "/"
         << r.recordServed << "/" << r.recordLost << (r.passed ? " passed" : " not passed") << ", wait "
         << r.waitCycle << ", seats " << testing::PrintToString(r.seats) << ", modes "
-        << testing::PrintToString(r.modes) << "}";
+        << testing::PrintToString(r.modes) << ", greeted " << r.greeted << ", tips "
+        << testing::PrintToString(r.tipTargets) << "}";
 }
 
 // The HUD with an upgrade screen that stays open until the test closes it; the item screen
@@ -157,6 +166,8 @@ protected:
     void PlayStage(const std::string& profileName, bool buyChairs, DemoResult& result)
     {
         ASSERT_TRUE(application->GetGameRMS()->AddProfile(profileName, "", ""));
+        // Tips follow the player's setting; a new player sees them.
+        application->GetGameRMS()->SetHints(true);
         profile = hst::HSTSaveData::Instance().GetCurrentProfile();
         ASSERT_NE(profile, nullptr);
         ASSERT_EQ(profile->GetName(), profileName);
@@ -202,10 +213,11 @@ protected:
                 if (level->IsInPlayMode()) {
                     if (const hst::HSTActor* self = level->GetActor(num::HashedName("self"), false)) {
                         result.waved = result.waved || self->GetCurrentAnimation().GetName().find("wave") != std::string::npos;
+                        result.greeted = result.greeted || self->GetDialogBubble() != nullptr;
                     }
                     closingSeen = closingSeen || controller->IsSpawningStopped();
                     WatchGroups(result);
-                    failure = PlayerStep();
+                    failure = PlayerStep(&result);
                 }
                 return level->AreModesFinished();
             },
@@ -217,6 +229,7 @@ protected:
         }
         EXPECT_TRUE(closingSeen) << "play ended without closing time";
 
+        result.tipRaised = level->GetTipPopup() != nullptr;
         result.score = controller->GetScore();
         result.entered = controller->GetGroupsEntered();
         result.served = controller->GetGroupsServed();
@@ -273,8 +286,14 @@ protected:
 
     // One decision a frame, and only while the stylist has nothing to do: a click she takes
     // while busy waits in her queue. Empty unless the player cannot go on.
-    std::string PlayerStep()
+    std::string PlayerStep(DemoResult* result = nullptr)
     {
+        // A tip holds the salon until the player clicks its OK.
+        if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
+            if (result) result->tipTargets.push_back(tip->GetTarget() ? tip->GetTarget()->GetData() : std::string());
+            game->ClickAt(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+            return tip->IsOpen() ? "the tip's OK did not close it" : std::string();
+        }
         // The staff come with play's first frame.
         const hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
         if (!stylist) return "the stylist is not in the salon";
@@ -438,6 +457,10 @@ void ExpectAGoodPlay(const DemoResult& r, const hst::HSTProfile& profile)
     EXPECT_EQ(r.lost, 0);
     EXPECT_GE(r.stars, 1) << "score " << r.score;
     EXPECT_TRUE(r.waved) << "the event's opening action never reached the stylist";
+    EXPECT_TRUE(r.greeted) << "the stylist's greeting never showed";
+    // The recording renderer has no fonts, so a tip's window cannot open here; raising one
+    // makes the level's tip popup.
+    EXPECT_TRUE(r.tipRaised) << "the first towel click explains towels";
     EXPECT_TRUE(r.eventComplete);
     // One step a towel, three towels; a table served two at once takes two steps in a frame.
     ASSERT_FALSE(r.eventSteps.empty());
@@ -502,6 +525,82 @@ TEST_F(ZELDemoStageTest, DeluxeChairsBoughtInTheUpgradeModeGiveARunOfItsOwn)
 }
 
 } // namespace
+
+// Day 2 offers a choice of stand: a gift box waits in its place, the shop's customer form marks
+// it, Play is held back by a tip while the box is shut, and the box's choice screen unpacks the
+// stand the player picks, remembered in the profile; then the day begins.
+TEST_F(ZELDemoStageTest, DayTwosGiftBoxOpensTheStandChoiceBeforePlay)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    hst::HSTConfig::SetInstance(gameConfig);
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Choice", "", ""));
+    profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    const auto ready = [&](const char* popup) {
+        gameflow::UIPopup* found = gameflow::UIPopupManager::Instance().GetPopup(popup, false, false);
+        return PopupOpen(popup) && found && !found->IsBusy();
+    };
+    game->SetPendingStage("salon_1");
+    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
+    level = game->GetLevel();
+    ASSERT_NE(level, nullptr);
+    controller = level->GetController();
+    ASSERT_NE(controller, nullptr);
+    const auto props = [&](const char* name) {
+        std::vector<hst::HSTProp*> found;
+        level->FindProps(num::HashedName(name), found);
+        return found;
+    };
+    EXPECT_TRUE(props("shampoo_stand").empty()) << "the stand shows before it is chosen";
+    ASSERT_EQ(props("hst_gift_box").size(), 1u);
+    hst::HSTProp* box = props("hst_gift_box").front();
+    EXPECT_EQ(controller->GetFirstPropMenuProp(), box);
+
+    // Play in the shop's upgrade form leads on to the customers' form, which marks the box.
+    int lastPlay = -100;
+    ASSERT_TRUE(RunUntil([&] {
+        const hst::HSTLevelMode* mode = level->GetCurrentMode();
+        if (mode && mode->GetName() == std::string(hst::HSTPropMenuMode::kName) && ready("upgrade_menu")) return true;
+        if (mode && mode->GetName() == hst::HSTUpgradeMode::kName && ready("upgrade_menu") && frames - lastPlay > 90) {
+            lastPlay = frames;
+            ZELRoadTest::Click(PopupWidget("upgrade_menu", "btn_play"));
+        }
+        return false;
+    }));
+    ASSERT_TRUE(Frame());
+    const hst::HSTUpgradeUI* shop = level->GetGameUI()->GetUpgradeUI();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_EQ(shop->GetMarkers().size(), 1u);
+    EXPECT_EQ(shop->GetMarkers().front().name, "hst_gift_box");
+
+    // Play with the box still shut: the shop stays (a tip points at the box where fonts are).
+    ZELRoadTest::Click(PopupWidget("upgrade_menu", "btn_play"));
+    for (int i = 0; i < 2 * 30; ++i) ASSERT_TRUE(Frame());
+    EXPECT_EQ(level->GetCurrentMode()->GetName(), std::string(hst::HSTPropMenuMode::kName));
+    EXPECT_FALSE(level->GetCurrentMode()->IsDone());
+    if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
+        EXPECT_EQ(tip->GetTarget(), box);
+        game->ClickAt(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+    }
+
+    // The box opens the choice; the second stand is unpacked in its place.
+    ASSERT_TRUE(ClickProp(box));
+    ASSERT_TRUE(RunUntil([&] { return ready("menu_item"); }));
+    EXPECT_TRUE(PopupWidget("menu_item", "menu1")->IsVisible());
+    ZELRoadTest::Click(PopupWidget("menu_item", "menu2"));
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(props("hst_gift_box").empty());
+    ASSERT_EQ(props("conditioner_stand").size(), 1u);
+    EXPECT_TRUE(props("shampoo_stand").empty());
+    EXPECT_EQ(profile->GetMenuChoices().at(2), "conditioner_stand");
+    EXPECT_EQ(controller->GetFirstPropMenuProp(), nullptr);
+    ZELRoadTest::Click(PopupWidget("menu_item", "btn_close"));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("menu_item") && ready("upgrade_menu"); }));
+    ZELRoadTest::Click(PopupWidget("upgrade_menu", "btn_play"));
+    ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 3 * 30));
+    EXPECT_EQ(props("conditioner_stand").size(), 1u) << "the chosen stand stays for the day";
+}
 
 // The player's road on the game's own screens: Play makes a profile and shows the map, the
 // first node's start screen starts the salon, the shop and the expected customers wait for

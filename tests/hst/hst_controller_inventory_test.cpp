@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,42 @@ TEST_F(HSTControllerInventoryTest, OpenSlotsShowAGiftBoxUntilAPropIsChosen)
         EXPECT_TRUE(Controller().GetStagePropMenus().empty());
         EXPECT_EQ(Controller().GetRefValue("lamp_a"), "lamp_b");
         EXPECT_EQ(save.GetCurrentProfile()->GetMenuChoices().at(5), "lamp_b");
+        save.Clear();
+    }
+
+    // As a level file loads it: the slot's prop is held back. The box still takes its tile, and
+    // the choice brings the prop out, as the chosen one. A choice the profile already holds
+    // brings it out at once, without a box.
+    for (const Case c : {Case{"", 1}, Case{"lamp_b", 0}}) {
+        SCOPED_TRACE(*c.saved ? c.saved : "no choice, held back");
+        Fresh();
+        hst::HSTSaveData& save = hst::HSTSaveData::Instance();
+        save.Clear();
+        ASSERT_NE(save.SetProfile(hst::HSTSaveData::CreateProfile("p"), 0), nullptr);
+        save.SelectProfile(0);
+        if (*c.saved) save.GetCurrentProfile()->SetPropMenuChoice(5, c.saved);
+        auto* lamp = static_cast<hst::HSTProp*>(hst::HSTObj::CreateFromName("PROP", level.get(), "lamp_a"));
+        ASSERT_NE(lamp, nullptr);
+        lamp->SetTile(3, 4);
+        level->GetHiddenObjects().AddObject(lamp);
+        Controller().LoadPropMenuChoices();
+        EXPECT_EQ(giftBoxes(), c.boxes);
+        std::vector<hst::HSTProp*> shown;
+        level->CollectProps(shown);
+        if (c.boxes) {
+            ASSERT_NE(Controller().GetFirstPropMenuProp(), nullptr);
+            EXPECT_EQ(Controller().GetFirstPropMenuProp()->GetData(), "hst_gift_box");
+            EXPECT_EQ(Controller().GetFirstPropMenuProp()->GetTileX(), 3);
+            EXPECT_EQ(Controller().GetFirstPropMenuProp()->GetTileY(), 4);
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), lamp), 0) << "the prop shows beside its box";
+            Controller().SelectPropMenuChoice(5, false);
+            EXPECT_EQ(giftBoxes(), 0u);
+            shown.clear();
+            level->CollectProps(shown);
+        }
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), lamp), 1) << "the chosen prop stays held back";
+        EXPECT_EQ(level->GetHiddenObjects().Size(), 0u);
+        EXPECT_EQ(lamp->GetInfo()->Name, num::HashedName("lamp_b"));
         save.Clear();
     }
 }

@@ -287,6 +287,20 @@ TEST_F(HSTMapStateTest, EscGoesToTheMainMenuOnceNoScreenIsOpenOverTheMap)
     EXPECT_FALSE(PanelShown());
 }
 
+// Esc on the start screen closes it as its close button does, and leaves the map standing.
+TEST_F(HSTMapStateTest, EscClosesTheStartScreenLikeItsCloseButton)
+{
+    ASSERT_NO_FATAL_FAILURE(ArriveAtNodeThree());
+    ASSERT_TRUE(Map().GetStartLevelPopup()->IsOpen());
+    input::KeyState esc;
+    esc.code = input::vk::Escape;
+    esc.down = true;
+    state->OnKeyDown(esc);
+    EXPECT_FALSE(Map().GetStartLevelPopup()->IsOpen());
+    EXPECT_EQ(others["MainMenu"]->entered, 0);
+    EXPECT_TRUE(PanelShown());
+}
+
 TEST_F(HSTMapStateTest, WithoutItsPanelTheOverlayStaysUnwired)
 {
     WritePanel("map", "Panel = 1");

@@ -11,6 +11,8 @@
 #include "hst_screen_fixture.h"
 #include "core/string_utils.h"
 #include "core/vfs.h"
+#include "gameflow/ui_popup_animations.h"
+#include "ui/ui_manager.h"
 #include "ui/ui_scroll_list.h"
 
 #include <algorithm>
@@ -166,6 +168,66 @@ TEST_F(HSTUpgradeUITest, CountersTellHowManyChosenStationsServeEachCustomer)
     }
 }
 
+// The shop marks what it offers once it is drawn: in its upgrade form a tag over every object an
+// upgrade on offer would change (over the objects it names, when it names any), with the price;
+// in its customer form a switch over the first station of each slot on offer. An upgrade's marks
+// can be taken away, and the shop takes all of them with it when it goes.
+TEST_F(HSTUpgradeUITest, MarkersTagWhatIsOnOfferAndSwitchTheSlotsStations)
+{
+    std::string props = hsttest::kWorldProps;
+    props.insert(props.rfind('}'), R"(  { Name = "kettle", States = "on", GrantItem = "tea", Slot = 5 },
+  { Name = "mixer", States = "on", GrantItem = "cake", Slot = 5 },
+  { Name = "lamp", States = "on" },
+)");
+    WriteData(hst::HSTPropData::kFile, props);
+    hst::HSTPropData::Instance().Load();
+    WriteData(hst::HSTUpgradeData::kFile, R"(Upgrades = {
+  { Name = "shiny", AvailableFromIndex = 1, AvailableUntilIndex = 9, Cost = 50, ReplaceProp = "kettle[mixer]" },
+  { Name = "bright", AvailableFromIndex = 4, AvailableUntilIndex = 4, Cost = 10, ReplaceProp = "lamp[lamp]",
+    ShowTagObjects = "mixer" },
+  { Name = "later", AvailableFromIndex = 5, AvailableUntilIndex = 9, Cost = 10, ReplaceProp = "lamp[lamp]" },
+})");
+    hst::HSTUpgradeData::Instance().Load();
+    WriteData(hst::HSTPropMenuData::kFile, R"(PropMenu = {
+  { Name = "drinks", Slot = 5, AvailableFromIndex = 4, AvailableUntilIndex = 4 },
+  { Name = "gone", Slot = 7, AvailableFromIndex = 1, AvailableUntilIndex = 9 },
+})");
+    hst::HSTPropMenuData::Instance().Load();
+    AddProp("kettle", 3, 3);
+    AddProp("kettle", 6, 3);
+    AddProp("mixer", 9, 3);
+    AddProp("lamp", 12, 3);
+    const auto marked = [&] {
+        std::vector<std::string> out;
+        for (const hst::HSTUpgradeUI::Marker& marker : shop.GetMarkers()) {
+            out.push_back(marker.name + ":" + std::to_string(marker.cost));
+        }
+        // In the upgrade system's order of the offers, which this test leaves open.
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+
+    shop.SetUpgradeForm(true);
+    shop.Show();
+    EXPECT_FALSE(ui::UIManager::Instance().IsMouseOverUI({0.05f, 0.95f})) << "the salon beside the shop takes clicks";
+    EXPECT_TRUE(shop.GetMarkers().empty()) << "built when first drawn";
+    shop.RenderDim({}, 1.0f);
+    EXPECT_EQ(marked(), (std::vector<std::string>{"kettle:50", "kettle:50", "mixer:10"}));
+    shop.RenderDim({}, 1.0f);
+    EXPECT_EQ(shop.GetMarkers().size(), 3u) << "built once an opening";
+    shop.RemoveMarkersOf(*hst::HSTUpgradeData::Instance().Find(num::HashedName("shiny")));
+    EXPECT_EQ(marked(), (std::vector<std::string>{"mixer:10"}));
+    shop.Hide();
+    EXPECT_TRUE(shop.GetMarkers().empty());
+
+    // The customer form: the slot's first station, whichever of the two it is.
+    shop.SetUpgradeForm(false);
+    shop.Show();
+    shop.RenderDim({}, 1.0f);
+    EXPECT_EQ(marked(), (std::vector<std::string>{"kettle:0"}));
+    shop.Hide();
+}
+
 class HSTUpgradeItemUITest : public HSTShopTest {
 protected:
     void SetUp() override
@@ -188,6 +250,28 @@ protected:
     hst::HSTUpgradeItemUI screen{nullptr};
     ScreenAnswers answers;
 };
+
+// The screen slides itself: the popups' shared show animation, which moves a panel from where
+// it stands as the manager shows it, must not carry it back to where the slide began.
+TEST_F(HSTUpgradeItemUITest, TheSharedShowAnimationLeavesTheSlideAlone)
+{
+    WriteData(gameflow::UIPopupAnimations::kFileName, R"(StartAnimations = { "Drop" }
+Drop = { { Duration = 0.5, RelativePos = true, From = { 0, -0.1 }, To = { 0, 0 } } }
+)");
+    gameflow::UIPopupAnimations::ResetForTests();
+    screen.SetUpgrade(&upgrade, {&answers, &ScreenAnswers::Continue});
+    screen.Show();
+    ui::UIWidget* root = ui::UIManager::Instance().FindPanel("upgrade_item");
+    ASSERT_NE(root, nullptr);
+    for (int i = 0; i < 100; ++i) {
+        Popups().Update(0.01f);
+        screen.Update(0.01f);
+        root->Update(0.01f);
+    }
+    EXPECT_FALSE(screen.IsAnimating());
+    EXPECT_FLOAT_EQ(root->GetRelativeScreenPos().x, 0.25f);
+    gameflow::UIPopupAnimations::ResetForTests();
+}
 
 TEST_F(HSTUpgradeItemUITest, BuyIsActiveOnlyWithTheMoneyAndSlidesTheScreenOut)
 {

@@ -166,6 +166,30 @@ TEST_F(HSTAchievementRoomTest, LayersAreReadBackToFrontAndUnloadablePicturesSkip
     EXPECT_TRUE(display.GetLayers().empty());
 }
 
+// A picture in a larger texture (the room's 1366 x 768 in 2048 x 1024) shows its own part of
+// it: the layer's rectangle is measured on the picture, the padding left out.
+TEST_F(HSTAchievementRoomTest, APaddedPictureShowsWithoutItsPadding)
+{
+    SpriteTestGraphics::Picture padded;
+    padded.textureWidth = 64;
+    padded.textureHeight = 64;
+    padded.imageWidth = 48;
+    padded.imageHeight = 32;
+    padded.argb.assign(64u * 64u, 0xFFFFFFFFu);
+    pictures->pictures["img/cup.png"] = padded;
+    TrophyTestDisplay display;
+    ASSERT_TRUE(display.Init());
+    const auto* cup = Layer(display, "cup");
+    const auto* room = Layer(display, "room");
+    ASSERT_NE(cup, nullptr);
+    ASSERT_NE(room, nullptr);
+    // The cup shows 100 of its 200 pixels across and all 100 down.
+    EXPECT_FLOAT_EQ(cup->sprite->uv2.x, 0.75f * 0.5f);
+    EXPECT_FLOAT_EQ(cup->sprite->uv2.y, 0.5f);
+    EXPECT_FLOAT_EQ(room->sprite->uv2.x, 1.0f);
+    EXPECT_FLOAT_EQ(room->sprite->uv2.y, 1.0f);
+}
+
 TEST_F(HSTAchievementRoomTest, TheSceneFitsEachScreenShape)
 {
     struct Case {
