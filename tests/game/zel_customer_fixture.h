@@ -36,6 +36,7 @@ class ZELTestGroup : public ZELCustomerGroup {
 public:
     using ZELCustomerGroup::OnPatienceHeartsChanged;
     using ZELCustomerGroup::ZELCustomerGroup;
+    void SetStateTime(float seconds) { stateTime_ = seconds; }
     std::vector<std::string> sounds;
 
 protected:
