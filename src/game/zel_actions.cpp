@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/base_audio.h"
+#include "core/global_constants.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string_utils.h"
@@ -29,10 +30,12 @@
 namespace {
 
 constexpr const char* kBusyTableStates = "dirty,cleaning";
-constexpr const char* kQueueSpotList = "QUEUE_SPOT";
-const num::HashedName kQueueSpotKind(kQueueSpotList);
-const num::HashedName kWaitingInQueue("WAITING_IN_QUEUE");
-const num::HashedName kWaitingToPay("WAITING_TO_PAY");
+// Group states and waypoint kinds are names without case.
+const num::HashedName kQueueSpotKind(hst::HSTWP::KindName(hst::HSTWP::kQueueSpot));
+const num::HashedName& kWaitingInQueue = constants::kGroupWaitingInQueue;
+const num::HashedName& kWaitingToPay = constants::kGroupWaitingToPay;
+constexpr const char* kNextService = "next_service";
+constexpr const char* kNextItem = "next_item";
 
 hst::HSTController* ControllerOf(const hst::HSTAction& action)
 {
@@ -180,7 +183,7 @@ bool ZELNextService::OnStart()
         LOG_MSG(MSG_BADDATA) << "new_service called from a non-customer";
         return false;
     }
-    group->SetState("NEXT_SERVICE");
+    group->SetState(kNextService);
     group->Tick(0.0f);
     if (group->GetLeader() != actor_) return true;
 
@@ -236,7 +239,7 @@ bool ZELNextService::OnStart()
             }
             group->SetBaseServiceProp(group->GetServicePropName());
             if (!group->GetNewOrder(service->name.GetName())) {
-                group->SetState("FAILURE");
+                group->SetState(constants::kGroupFailure.GetName());
                 return false;
             }
             const hst::HSTCustomerLogicInfo* logic = group->GetLogic();
@@ -265,7 +268,7 @@ bool ZELNextService::OnStart()
 
     // No further service: take-away or pay.
     group->SetLogic(hst::HSTCustomerLogicData::Instance().Find(group->GetLogicName()));
-    group->SetState("NEXT_SERVICE");
+    group->SetState(kNextService);
     std::vector<hst::HSTProp*> takeouts;
     level->FindPropsByLogic(num::HashedName("table_takeout"), takeouts);
     hst::HSTActor* leader = group->GetLeader();
@@ -300,7 +303,7 @@ bool ZELNextItem::OnStart()
         LOG_MSG(MSG_BADDATA) << "Can't call next_item from an actor who isn't a customer";
         return false;
     }
-    group->SetState("NEXT_ITEM");
+    group->SetState(kNextItem);
     return group->AdvanceItemSequence();
 }
 
