@@ -1,9 +1,11 @@
 #include "game/zel_config.h"
 
+#include "game/zel_actions.h"
 #include "game/zel_game_ui.h"
 #include "game/zel_profile.h"
 #include "game/zel_prop_logic.h"
 #include "game/zel_prop_logic_steamer.h"
+#include "hst/hst_action.h"
 #include "hst/hst_prop_logic.h"
 #include "hst/hst_tile_logic.h"
 
@@ -15,6 +17,34 @@ hst::HSTProfile* ZELConfig::CreateProfile()
 hst::HSTGameUI* ZELConfig::CreateGameUI(hst::HSTLevel* level)
 {
     return new ZELGameUI(level);
+}
+
+namespace {
+
+template <class Action>
+hst::HSTAction* MakeAction(hst::HSTActor* actor)
+{
+    return new Action(actor);
+}
+
+} // namespace
+
+void ZELConfig::RegisterActions()
+{
+    using hst::HSTAction;
+    HSTAction::Register("do_minigame", &MakeAction<ZELDoMinigame>);
+    HSTAction::Register("go_cashier_cashout", &MakeAction<ZELCashoutQueue>);
+    HSTAction::Register("new_service", &MakeAction<ZELNextService>);
+    HSTAction::Register("next_item", &MakeAction<ZELNextItem>);
+    HSTAction::Register("release_seats", &MakeAction<ZELFreeSeats>);
+    HSTAction::Register("set_closest", &MakeAction<ZELSetClosest>);
+    HSTAction::Register("set_complete", &MakeAction<ZELSetComplete>);
+    HSTAction::Register("set_logic", &MakeAction<ZELSetLogic>);
+    HSTAction::Register("stop_patience_loss", &MakeAction<ZELPausePatience>);
+    HSTAction::Register("table_defer_if", &MakeAction<ZELTableDeferIf>);
+    HSTAction::Register("verify_catseat", &MakeAction<ZELVerifyCAtSeat>);
+    HSTAction::Register("wait_service_prop", &MakeAction<ZELWaitServiceProp>);
+    HSTAction::Register("wait_special", &MakeAction<ZELWaitSpecial>);
 }
 
 void ZELConfig::RegisterPropLogics()

@@ -9,6 +9,8 @@ public:
     hst::HSTGameUI* CreateGameUI(hst::HSTLevel* level) override;
     // The game has no replay-level screen.
     hst::HSTReplayLevelUI* CreateReplayLevelUI() override { return nullptr; }
+    // The game's script actions.
+    void RegisterActions() override;
     // The game's nine prop-logic keywords; its "refillable_pickup" and "refiller" replace the
     // framework's.
     void RegisterPropLogics() override;

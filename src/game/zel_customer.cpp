@@ -237,6 +237,14 @@ bool ZELCustomerGroup::GetNewOrder(const std::string& service)
     return true;
 }
 
+void ZELCustomerGroup::SetCurrentService(const ZELServiceInfo* service)
+{
+    currentService_ = service;
+    if (!service) return;
+    servicePropName_ = service->serviceProp;
+    newLogic_ = service->newLogic;
+}
+
 void ZELCustomerGroup::DrawSequenceStep()
 {
     needs_.clear();

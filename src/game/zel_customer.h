@@ -67,6 +67,14 @@ public:
     // Seated at a waiting spot because no station was free.
     bool IsAtWaitingSpot() const { return waiting_; }
 
+    // The script actions move the group from service to service.
+    void SetLogic(const hst::HSTCustomerLogicInfo* logic) { logic_ = logic; }
+    // The service's station, its new logic and the service itself become the group's.
+    void SetCurrentService(const ZELServiceInfo* service);
+    void SetServicePropName(const num::HashedName& prop) { servicePropName_ = prop; }
+    // The station the framework's order draw and look-ups use.
+    void SetBaseServiceProp(const num::HashedName& prop) { serviceProp_ = prop; }
+
 protected:
     // Leaving the low-patience band calms the members; the last heart gone angers them.
     void OnPatienceHeartsChanged(int32_t oldHearts, int32_t newHearts) override;

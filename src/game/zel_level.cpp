@@ -4,15 +4,44 @@
 
 #include "core/log.h"
 #include "core/string_utils.h"
+#include "game/zel_minigame.h"
 #include "hst/hst_prop.h"
 #include "scene/vfx/vfx_system.h"
 
 float g_LastServiceTime = 0.0f;
 
+ZELLevel::ZELLevel() = default;
+
+ZELLevel::~ZELLevel()
+{
+    minigame_.reset();
+}
+
+bool ZELLevel::IsMinigameActive() const
+{
+    return minigame_ && minigame_->IsActive();
+}
+
+bool ZELLevel::StartMinigame(const std::string& name, hst::HSTActor* actor)
+{
+    if (minigame_) {
+        if (minigame_->IsActive()) minigame_->Finish();
+        minigame_.reset();
+    }
+    minigame_.reset(ZELMinigame::Create(name, this));
+    if (minigame_) minigame_->SetCustomer(actor);
+    return minigame_ != nullptr;
+}
+
 void ZELLevel::Tick(float frameTime)
 {
     if (IsPaused()) g_LastServiceTime += frameTime;
     HSTLevel::Tick(frameTime);
+    if (minigame_ && minigame_->IsActive()) {
+        minigame_->Tick(frameTime);
+        // The game's effects move while the level stands still.
+        if (IsPaused()) vfx::VFXSystem::Instance().Tick(frameTime);
+    }
 
     // A cutscene ends the pause without a word.
     if (IsInCutscene()) {

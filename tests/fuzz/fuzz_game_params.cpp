@@ -9,6 +9,7 @@
 
 #include "fuzz_setup.h"
 #include "core/hashed_name.h"
+#include "game/zel_actions.h"
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
 
@@ -50,6 +51,13 @@ void ItemSequence(const std::string& text)
     }
 }
 
+// The coffee machine's pause: always a pause that ends.
+void PauseSeconds(const std::string& text)
+{
+    const float seconds = ZELPausePatience::ReadSeconds(text);
+    if (!(seconds >= 1.0f && seconds <= 120.0f)) std::abort();
+}
+
 // New readers go at the end, so the seeds keep their meaning.
 using Reader = void (*)(const std::string&);
 constexpr Reader kReaders[] = {
@@ -57,6 +65,7 @@ constexpr Reader kReaders[] = {
     &Overrides,
     &EyePos,
     &ItemSequence,
+    &PauseSeconds,
 };
 constexpr size_t kReaderCount = sizeof(kReaders) / sizeof(kReaders[0]);
 
