@@ -1,9 +1,14 @@
 #include "game/zel_config.h"
 
+#include "game/zel_actions_look.h"
+#include "game/zel_actor.h"
 #include "game/zel_game_ui.h"
 #include "game/zel_profile.h"
 #include "game/zel_prop_logic.h"
+#include "game/zel_prop_actions.h"
 #include "game/zel_prop_logic_steamer.h"
+#include "hst/hst_action.h"
+#include "hst/hst_prop_action.h"
 #include "hst/hst_prop_logic.h"
 #include "hst/hst_tile_logic.h"
 
@@ -15,6 +20,38 @@ hst::HSTProfile* ZELConfig::CreateProfile()
 hst::HSTGameUI* ZELConfig::CreateGameUI(hst::HSTLevel* level)
 {
     return new ZELGameUI(level);
+}
+
+hst::HSTActor* ZELConfig::CreateActor(hst::HSTLevel* level)
+{
+    return new ZELActor(level);
+}
+
+void ZELConfig::RegisterActions()
+{
+    using Action = hst::HSTAction;
+    Action::Register("morph", [](hst::HSTActor* a) -> Action* { return new ZELMorph(a); });
+    Action::Register("new_hair_color", [](hst::HSTActor* a) -> Action* { return new ZELNewHairColor(a); });
+    Action::Register("new_hair_style", [](hst::HSTActor* a) -> Action* { return new ZELNewHairStyle(a); });
+    Action::Register("set_hair_color", [](hst::HSTActor* a) -> Action* { return new ZELSetHairColor(a); });
+    Action::Register("tutorial_customer_cash", [](hst::HSTActor* a) -> Action* { return new ZELTutorialCashEmote(a); });
+    Action::Register("tutorial_customer_request",
+                     [](hst::HSTActor* a) -> Action* { return new ZELTutorialRequestItem(a); });
+}
+
+void ZELConfig::RegisterPropActions()
+{
+    using PropAction = hst::HSTPropAction;
+    PropAction::Register("clean_seats",
+                         [](hst::HSTProp* p) -> PropAction* { return new ZELPropSeatDirtyClean(p, true); });
+    PropAction::Register("dirty_seats",
+                         [](hst::HSTProp* p) -> PropAction* { return new ZELPropSeatDirtyClean(p, false); });
+    PropAction::Register("provide_customer",
+                         [](hst::HSTProp* p) -> PropAction* { return new ZELPropProvideCustomer(p); });
+    PropAction::Register("stop_patience_loss",
+                         [](hst::HSTProp* p) -> PropAction* { return new ZELPropStopPatienceLoss(p); });
+    PropAction::Register("table_defer_if", [](hst::HSTProp* p) -> PropAction* { return new ZELPropTableDeferIf(p); });
+    PropAction::Register("verify_catseat", [](hst::HSTProp* p) -> PropAction* { return new ZELPropVerifyCAtSeat(p); });
 }
 
 void ZELConfig::RegisterPropLogics()
