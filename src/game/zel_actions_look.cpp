@@ -21,7 +21,7 @@ ZELActor* LookActor(hst::HSTActor* actor, const char* keyword)
 {
     auto* salon = dynamic_cast<ZELActor*>(actor);
     if (!salon && actor) {
-        LOG_MSG(MSG_BADDATA) << "zel_actions: " << keyword << " on " << actor->GetInfo().Name.GetName()
+        LOG_MSG(MSG_BADDATA) << keyword << " on " << actor->GetInfo().Name.GetName()
                              << ", which is no salon actor";
     }
     return salon;

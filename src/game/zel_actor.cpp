@@ -60,7 +60,7 @@ bool ZELActor::Morph(const std::string& suffix)
     const std::string name = suffix.empty() ? baseRecord_.GetName() : baseRecord_.GetName() + "_" + suffix;
     const hst::HSTActorInfo* record = hst::HSTActorData::Instance().Find(name);
     if (!record) {
-        LOG_MSG(MSG_BADDATA) << "zel_actor: no actor record " << name << " to morph " << info_.Name.GetName()
+        LOG_MSG(MSG_BADDATA) << "No actor record " << name << " to morph " << info_.Name.GetName()
                              << " into";
         return false;
     }

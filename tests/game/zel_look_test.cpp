@@ -226,7 +226,7 @@ TEST_F(ZELLookTest, MorphTakesTheLookOfTheSuffixedRecordOfTheBaseRecord)
 
     Run(cust, "morph[dry]");
     EXPECT_EQ(skins(), "arm:- leg:-");
-    EXPECT_TRUE(Logged("no actor record Cust_dry")) << Log();
+    EXPECT_TRUE(Logged("No actor record Cust_dry")) << Log();
     EXPECT_EQ(cust->GetCurrentAction(), nullptr);
 }
 
@@ -281,6 +281,20 @@ TEST_F(ZELLookTest, TutorialRequestShowsTheItemsWithTheCoinUnlessItTeaches)
         EXPECT_EQ(info.optional, i == 0 ? 0 : 1);
         EXPECT_STREQ(info.defaultValue.text, "");
     }
+}
+
+TEST_F(ZELLookTest, LookActionsLeaveAFrameworkActorAsItIs)
+{
+    auto* plain = new hst::HSTActor(level.get());
+    level->AddObject(plain);
+    ASSERT_TRUE(plain->Init("Cust"));
+    for (const char* list : {"set_hair_color[Raven]", "new_hair_color", "new_hair_style", "morph[wet]"}) {
+        testsupport::LogCapture::Clear();
+        Run(plain, list);
+        EXPECT_TRUE(Logged("which is no salon actor")) << list << "\n" << Log();
+        EXPECT_EQ(plain->GetCurrentAction(), nullptr) << list;
+    }
+    EXPECT_EQ(plain->GetInfo().SkinPost, "");
 }
 
 TEST_F(ZELLookTest, TutorialCashShowsThePaymentBubble)
