@@ -1,11 +1,15 @@
 #include "game/zel_config.h"
 
 #include "game/zel_actions.h"
+#include "game/zel_actions_look.h"
+#include "game/zel_actor.h"
 #include "game/zel_game_ui.h"
 #include "game/zel_profile.h"
 #include "game/zel_prop_logic.h"
+#include "game/zel_prop_actions.h"
 #include "game/zel_prop_logic_steamer.h"
 #include "hst/hst_action.h"
+#include "hst/hst_prop_action.h"
 #include "hst/hst_prop_logic.h"
 #include "hst/hst_tile_logic.h"
 
@@ -29,22 +33,48 @@ hst::HSTAction* MakeAction(hst::HSTActor* actor)
 
 } // namespace
 
+hst::HSTActor* ZELConfig::CreateActor(hst::HSTLevel* level)
+{
+    return new ZELActor(level);
+}
+
 void ZELConfig::RegisterActions()
 {
     using hst::HSTAction;
     HSTAction::Register("do_minigame", &MakeAction<ZELDoMinigame>);
     HSTAction::Register("go_cashier_cashout", &MakeAction<ZELCashoutQueue>);
+    HSTAction::Register("morph", &MakeAction<ZELMorph>);
+    HSTAction::Register("new_hair_color", &MakeAction<ZELNewHairColor>);
+    HSTAction::Register("new_hair_style", &MakeAction<ZELNewHairStyle>);
     HSTAction::Register("new_service", &MakeAction<ZELNextService>);
     HSTAction::Register("next_item", &MakeAction<ZELNextItem>);
     HSTAction::Register("release_seats", &MakeAction<ZELFreeSeats>);
     HSTAction::Register("set_closest", &MakeAction<ZELSetClosest>);
     HSTAction::Register("set_complete", &MakeAction<ZELSetComplete>);
+    HSTAction::Register("set_hair_color", &MakeAction<ZELSetHairColor>);
     HSTAction::Register("set_logic", &MakeAction<ZELSetLogic>);
     HSTAction::Register("stop_patience_loss", &MakeAction<ZELPausePatience>);
     HSTAction::Register("table_defer_if", &MakeAction<ZELTableDeferIf>);
+    HSTAction::Register("tutorial_customer_cash", &MakeAction<ZELTutorialCashEmote>);
+    HSTAction::Register("tutorial_customer_request", &MakeAction<ZELTutorialRequestItem>);
     HSTAction::Register("verify_catseat", &MakeAction<ZELVerifyCAtSeat>);
     HSTAction::Register("wait_service_prop", &MakeAction<ZELWaitServiceProp>);
     HSTAction::Register("wait_special", &MakeAction<ZELWaitSpecial>);
+}
+
+void ZELConfig::RegisterPropActions()
+{
+    using PropAction = hst::HSTPropAction;
+    PropAction::Register("clean_seats",
+                         [](hst::HSTProp* p) -> PropAction* { return new ZELPropSeatDirtyClean(p, true); });
+    PropAction::Register("dirty_seats",
+                         [](hst::HSTProp* p) -> PropAction* { return new ZELPropSeatDirtyClean(p, false); });
+    PropAction::Register("provide_customer",
+                         [](hst::HSTProp* p) -> PropAction* { return new ZELPropProvideCustomer(p); });
+    PropAction::Register("stop_patience_loss",
+                         [](hst::HSTProp* p) -> PropAction* { return new ZELPropStopPatienceLoss(p); });
+    PropAction::Register("table_defer_if", [](hst::HSTProp* p) -> PropAction* { return new ZELPropTableDeferIf(p); });
+    PropAction::Register("verify_catseat", [](hst::HSTProp* p) -> PropAction* { return new ZELPropVerifyCAtSeat(p); });
 }
 
 void ZELConfig::RegisterPropLogics()

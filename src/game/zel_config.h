@@ -9,8 +9,11 @@ public:
     hst::HSTGameUI* CreateGameUI(hst::HSTLevel* level) override;
     // The game has no replay-level screen.
     hst::HSTReplayLevelUI* CreateReplayLevelUI() override { return nullptr; }
-    // The game's script actions.
+    hst::HSTActor* CreateActor(hst::HSTLevel* level) override;
+    // The game's script-action keywords.
     void RegisterActions() override;
+    // The game's six prop-action keywords.
+    void RegisterPropActions() override;
     // The game's nine prop-logic keywords; its "refillable_pickup" and "refiller" replace the
     // framework's.
     void RegisterPropLogics() override;

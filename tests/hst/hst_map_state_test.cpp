@@ -297,7 +297,7 @@ TEST_F(HSTMapStateTest, EscClosesTheStartScreenLikeItsCloseButton)
     esc.down = true;
     state->OnKeyDown(esc);
     EXPECT_FALSE(Map().GetStartLevelPopup()->IsOpen());
-    EXPECT_EQ(others["MainMenu"]->entered, 0);
+    EXPECT_EQ(others["menu"]->entered, 0);
     EXPECT_TRUE(PanelShown());
 }
 
