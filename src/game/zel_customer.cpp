@@ -435,35 +435,9 @@ bool ZELCustomerGroup::IsAnyMemberWaiting() const
     return HSTCustomerGroup::IsAnyMemberWaiting();
 }
 
-void ZELCustomerGroup::Tick(float frameTime)
+float ZELCustomerGroup::PatienceDrainRate() const
 {
-    stateTime_ += frameTime;
-    if (bubble_) {
-        math::Vec2 anchor;
-        GetBubbleAnchor(anchor, false);
-        bubble_->anchor = (anchor - level_->GetCameraOffset()) * level_->GetZoom();
-        bubble_->scale = level_->GetZoom();
-        bubble_->Tick(frameTime);
-        bubble_->SetHearts(GetPatienceHearts(), GetHeartTimeLeft());
-        if (bubble_->IsFinished()) SetBubble(nullptr);
-    }
-    // SyncState reports a change itself, once.
-    SyncState();
-    if (IsWaiting() || GetPatienceHearts() < 1) {
-        // Run out is run out: the patience stays at 0 rather than counting on below it.
-        const float before = patience_.remaining;
-        patience_.remaining = std::max(0.0f, patience_.remaining - frameTime * g_PatienceDrainFactor);
-        waitedTime_ += before - patience_.remaining;
-        if (GetPatienceHearts() < 1) {
-            ResetMemberStates("failure");
-            CloseBubble();
-        }
-    }
-    const int32_t hearts = GetPatienceHearts();
-    if (hearts != lastHearts_) {
-        OnPatienceHeartsChanged(lastHearts_, hearts);
-        lastHearts_ = hearts;
-    }
+    return g_PatienceDrainFactor;
 }
 
 void ZELCustomerGroup::OnPatienceHeartsChanged(int32_t oldHearts, int32_t newHearts)

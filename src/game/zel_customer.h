@@ -36,8 +36,8 @@ public:
     // none is, and draws its first order. False (logged where it is bad data) when the group
     // cannot play; members that came in by then leave again.
     bool Init(const std::string& name, const std::string& serviceProp) override;
-    // Patience runs only while a member waits on the player, by g_PatienceDrainFactor.
-    void Tick(float frameTime) override;
+    // Patience runs down by g_PatienceDrainFactor (the fireplaces).
+    float PatienceDrainRate() const override;
     // Hands the held inventory items to the group.
     bool OnService(hst::HSTActor* clicked) override;
     // False while the level's patience pause runs.

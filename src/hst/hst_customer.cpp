@@ -288,7 +288,7 @@ void HSTCustomerGroup::Tick(float frameTime)
     if (IsAnyMemberWaiting() || GetPatienceHearts() < 1) {
         // Run out is run out: the patience stays at 0 rather than counting on below it.
         const float before = patience_.remaining;
-        patience_.remaining = std::max(0.0f, patience_.remaining - frameTime);
+        patience_.remaining = std::max(0.0f, patience_.remaining - frameTime * PatienceDrainRate());
         waitedTime_ += before - patience_.remaining;
         if (GetPatienceHearts() < 1) {
             ResetMemberStates("failure");

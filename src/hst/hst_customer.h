@@ -112,6 +112,8 @@ public:
     // Whether one member's current action keeps it waiting on the player; patience runs only
     // then.
     virtual bool IsAnyMemberWaiting() const;
+    // Patience seconds lost per second of waiting.
+    virtual float PatienceDrainRate() const { return 1.0f; }
     // A member has paid: a group waiting to pay hands itself to the controller's payment.
     virtual void OnMemberStateChanged(const num::HashedName& state);
     // False while the group works, pays, queues, has paid or has failed.
