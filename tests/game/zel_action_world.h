@@ -18,6 +18,7 @@
 #include "hst/hst_action_factory.h"
 #include "hst/hst_bubble.h"
 #include "hst/hst_customer_fixture.h"
+#include "zel_customer_fixture.h"
 #include "hst/hst_prop_action.h"
 
 namespace zeltest {
@@ -130,16 +131,7 @@ public:
     // The script world again, on the salon's level, controller and actors.
     void MakeWorld()
     {
-        level = std::make_unique<ZELLevel>();
-        controller = new ZELController(level.get());
-        controller->SetStartingPatience(1.0f);
-        controller->SetInventoryCapacity(4);
-        level->SetController(controller);
-        level->SetStage(hst::HSTStageData::Instance().Find(std::string("script_stage")));
-        level->LoadWaypoints("levels/script_wp.lua");
-        table = AddProp("table", 10, 10, "window");
-        seat = AddProp("seat_up", 11, 10, "window");
-        oven = AddProp("oven", 14, 10);
+        controller = BuildSalonWorld<ZELController>(*this);
         cust = Spawn("Cust");
         cara = Spawn("Cara");
         if (cust) cust->SetTile(6, 6);

@@ -20,6 +20,25 @@
 
 namespace zeltest {
 
+// The script world's stage, waypoints, window table, seat and oven on a salon level run by a new
+// controller of the given kind (patience full, four inventory slots); the caller spawns its
+// customers.
+template <class Controller>
+Controller* BuildSalonWorld(hsttest::HSTCustomerTest& test)
+{
+    test.level = std::make_unique<ZELLevel>();
+    auto* made = new Controller(test.level.get());
+    made->SetStartingPatience(1.0f);
+    made->SetInventoryCapacity(4);
+    test.level->SetController(made);
+    test.level->SetStage(hst::HSTStageData::Instance().Find(std::string("script_stage")));
+    test.level->LoadWaypoints("levels/script_wp.lua");
+    test.table = test.AddProp("table", 10, 10, "window");
+    test.seat = test.AddProp("seat_up", 11, 10, "window");
+    test.oven = test.AddProp("oven", 14, 10);
+    return made;
+}
+
 // A controller that writes down the framework's order calls the group makes.
 class ZELRecordingController : public ZELController {
 public:
@@ -117,16 +136,7 @@ public:
     // The script world again, on the salon's level and controller.
     void MakeWorld()
     {
-        level = std::make_unique<ZELLevel>();
-        controller = new ZELRecordingController(level.get());
-        controller->SetStartingPatience(1.0f);
-        controller->SetInventoryCapacity(4);
-        level->SetController(controller);
-        level->SetStage(hst::HSTStageData::Instance().Find(std::string("script_stage")));
-        level->LoadWaypoints("levels/script_wp.lua");
-        table = AddProp("table", 10, 10, "window");
-        seat = AddProp("seat_up", 11, 10, "window");
-        oven = AddProp("oven", 14, 10);
+        controller = BuildSalonWorld<ZELRecordingController>(*this);
         cust = Spawn("Cust");
         cust->SetTile(6, 6);
         OnWorldReset();
