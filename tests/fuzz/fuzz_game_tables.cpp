@@ -70,19 +70,14 @@ void LoadAnchorOffsets()
     }
 }
 
-struct TableEntry {
-    const char* file;
-    void (*load)();
-};
-
 template <class Table>
-constexpr TableEntry Entry()
+constexpr FuzzTableEntry Entry()
 {
     return {Table::kFile, &LoadAndLookUp<Table>};
 }
 
 // The seeds' first bytes index this list.
-constexpr TableEntry kTables[] = {
+constexpr FuzzTableEntry kTables[] = {
     Entry<ZELServiceData>(),
     {ZELUpgradeProgressData::kFile, &LoadProgression},
     {ZELHairColorData::kFile, &LoadHairColors},
@@ -101,10 +96,6 @@ static_assert(kTableCount == 9);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpLuaFuzzingOnce();
-    if (size == 0 || size > 64 * 1024) return 0;
     static const FuzzDataFolder folder("game-tables");
-    const TableEntry& table = kTables[data[0] % kTableCount];
-    folder.WriteDataFile(table.file, data + 1, size - 1);
-    table.load();
-    return 0;
+    return FuzzOneTable(kTables, folder, data, size);
 }

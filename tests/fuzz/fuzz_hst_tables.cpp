@@ -51,19 +51,14 @@ void LoadHelp()
     }
 }
 
-struct TableEntry {
-    const char* file;
-    void (*load)();
-};
-
 template <class Table>
-constexpr TableEntry Entry()
+constexpr FuzzTableEntry Entry()
 {
     return {Table::kFile, &LoadAndLookUp<Table>};
 }
 
 // In the order of the tables' class names; the seeds' first bytes index this list.
-constexpr TableEntry kTables[] = {
+constexpr FuzzTableEntry kTables[] = {
     Entry<hst::HSTAchievementData>(),
     Entry<hst::HSTActorData>(),
     Entry<hst::HSTBoneRigData>(),
@@ -100,10 +95,6 @@ static_assert(kTableCount == 27);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpLuaFuzzingOnce();
-    if (size == 0 || size > 64 * 1024) return 0;
     static const FuzzDataFolder folder("hst-tables");
-    const TableEntry& table = kTables[data[0] % kTableCount];
-    folder.WriteDataFile(table.file, data + 1, size - 1);
-    table.load();
-    return 0;
+    return FuzzOneTable(kTables, folder, data, size);
 }

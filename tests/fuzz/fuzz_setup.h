@@ -125,6 +125,23 @@ private:
     std::string root_;
 };
 
+// One data table that a table target fills: its file and how to load and query it.
+struct FuzzTableEntry {
+    const char* file;
+    void (*load)();
+};
+
+// The input's first byte picks the table; the rest becomes that table's file, which it loads.
+template <size_t N>
+int FuzzOneTable(const FuzzTableEntry (&tables)[N], const FuzzDataFolder& folder, const uint8_t* data, size_t size)
+{
+    if (size == 0 || size > 64 * 1024) return 0;
+    const FuzzTableEntry& table = tables[data[0] % N];
+    folder.WriteDataFile(table.file, data + 1, size - 1);
+    table.load();
+    return 0;
+}
+
 // Once per process: the 800 x 600 screen the readers measure against and a recording device of
 // the given kind as the graphics object. Returns that device.
 template <class Device = RecordingGraphics>
