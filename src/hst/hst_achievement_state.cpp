@@ -58,8 +58,6 @@ ui::UIWidget* HSTAchievementState::AddScreenPanel()
     if (trophyPanel_) trophyPanel_->Hide();
     if (ui::UIWidget* back = panel->FindChild(kBackButton)) {
         back->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this, &HSTAchievementState::OnBack);
-        // The panel's file may keep it hidden for the main menu's list.
-        back->SetVisible(true);
     }
     if (ui::UIWidget* extra = panel->FindChild(kExtraButton)) {
         extra->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this, &HSTAchievementState::OnExtraButton);

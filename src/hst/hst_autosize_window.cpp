@@ -96,12 +96,14 @@ void DrawTextTarget(ImageCache* image, const math::Vec2& position, num::ColorARG
 {
     Graphics* graphics = Graphics::GetInstance();
     if (!graphics || !image) return;
-    const math::Vec2 size(static_cast<float>(image->GetWidth()) * gfx::GetInvScreenWidth(),
-                          static_cast<float>(image->GetHeight()) * gfx::GetInvScreenHeight());
     math::Vec2 uv0;
     math::Vec2 uv1;
     image->ScaleUV(uv0, {0.0f, 0.0f});
     image->ScaleUV(uv1, {1.0f, 1.0f});
+    // The pool may lend a larger target than asked for: only the part asked for (its UV scale)
+    // holds the picture, and only that part is drawn, at one texel a pixel.
+    const math::Vec2 size(uv1.x * static_cast<float>(image->GetWidth()) * gfx::GetInvScreenWidth(),
+                          uv1.y * static_cast<float>(image->GetHeight()) * gfx::GetInvScreenHeight());
     Vertex2D vertices[6];
     const int count = gfx::BuildQuad(position, size, uv0, uv1, colour, vertices);
     image->Bind(0);

@@ -29,7 +29,8 @@ int32_t TextTargetSide(float pixels);
 ImageCache* TakeTextTarget(int32_t width, int32_t height);
 // Off the restore list and back to the pool; the pointer becomes null.
 void DropTextTarget(ImageCache*& image);
-// One quad of the target's pixel size (in screen units) at position, UV (0, 0) to (1, 1).
+// One quad of the target's pixel size (in screen units) at position, UV (0, 0) to (1, 1); of a
+// larger target lent by the pool, only the part that was asked for.
 void DrawTextTarget(ImageCache* image, const math::Vec2& position, num::ColorARGB colour);
 
 class HSTAutosizeWindow {

@@ -6,7 +6,13 @@
 
 #include "hst/hst_level_mode.h"
 
+namespace ui {
+class UIWidget;
+}
+
 namespace hst {
+
+class HSTHelpUI;
 
 class HSTHelpMode : public HSTLevelMode {
 public:
@@ -16,8 +22,11 @@ public:
     // Hands back to the play mode when done.
     HSTHelpMode(HSTLevel* level, HSTLevelMode* playMode) : HSTLevelMode(level, kName) { SetNextMode(playMode); }
 
+    ~HSTHelpMode() override;
+
     bool OnObjectClick(HSTObj* obj, const math::Vec2& position) override;
-    void Tick(float& dt) override { dt = 0.0f; }
+    // The world stands still; a help screen closed by its own button ends the mode too.
+    void Tick(float& dt) override;
     void Enter() override;
     void Exit() override;
     // Only objects with a help page of their own.
@@ -32,7 +41,17 @@ public:
 protected:
     // Shows the page on the help screen; false while there is no help screen to show it on.
     virtual bool ShowPage(const std::string& page);
-    virtual bool IsPageShown() const { return false; }
+    virtual bool IsPageShown() const;
+
+private:
+    // The process-wide help screen when its panel exists.
+    static HSTHelpUI* Screen();
+    // Takes the root's click back, so that no click reaches a mode that is gone.
+    void Unbind();
+    static void OnRootClick(void* object, int32_t event, ui::UIWidget* widget);
+
+    ui::UIWidget* boundRoot_ = nullptr;
+    bool opened_ = false;
 };
 
 } // namespace hst

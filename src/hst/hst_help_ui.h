@@ -71,6 +71,8 @@ public:
     const HSTHelpInfo* GetCurrent() const { return current_; }
     bool GetWrap() const { return wrap_; }
     HSTLevel* GetLevel() const { return level_; }
+    // The panel's root while the panel exists; null otherwise.
+    ui::UIWidget* GetRoot() const { return Live(root_); }
     void SetLevel(HSTLevel* level) { level_ = level; }
 
 protected:

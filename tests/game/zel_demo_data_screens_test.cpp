@@ -13,12 +13,14 @@
 
 #include "core/scripthelper.h"
 #include "core/vfs.h"
+#include "game/zel_achievements.h"
 #include "game/zel_keys.h"
 #include "gameflow/screens/achievement_data.h"
 #include "gameflow/screens/achievement_list.h"
 #include "gameflow/screens/achievement_popup.h"
 #include "gameflow/screens/game_settings.h"
 #include "graphics/draw2d.h"
+#include "hst/hst_achievement_state.h"
 #include "support/lua_rows.h"
 #include "support/test_support.h"
 #include "ui/ui_manager.h"
@@ -121,10 +123,15 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
          {"ProfileEntry1", "NewProfile", "DeleteProfile", "OkBtn", "arrowup", "arrowdown"}},
         {GameSettings::kCreateProfileFile, GameSettings::kCreateProfilePopup, {"NAME", "OKWidget", "CancelButton"}},
         {aw::kAwardPopupFile, "Achievement", {aw::kAwardHeader, aw::kAwardBody, aw::kAwardIcon, aw::kClose}},
-        {"ui/show_achievement.ui",
+        {ZELAchievements::kListFile,
          "ShowAchievement",
          {"achievement_header01", "achievement_body01", "achievement_progress01", "achievement_icon01", aw::kScrollUp,
           aw::kScrollDown, aw::kClose}},
+        // The trophy room's panel is its own: none of the list's rows show over the room.
+        {hst::HSTAchievementState::kPanelFile,
+         "show_achievement",
+         {"trophy_bg", "trophy_title_txt", "trophy_desc", "trophy_counter", "trophy_progress", "back_btn",
+          "ach_button"}},
         {GameSettings::kPauseFile,
          GameSettings::kPausePopup,
          {"Resume", GameSettings::kPauseSettingsButton, GameSettings::kPauseQuitButton}},
@@ -171,7 +178,8 @@ TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
 {
     std::set<std::string> used;
     for (const char* file : {"ui/settings.ui", GameSettings::kLanguageFile, GameSettings::kProfileFile,
-                             GameSettings::kCreateProfileFile, aw::kAwardPopupFile, "ui/show_achievement.ui",
+                             GameSettings::kCreateProfileFile, aw::kAwardPopupFile, ZELAchievements::kListFile,
+                             hst::HSTAchievementState::kPanelFile,
                              GameSettings::kPauseFile, "ui/credits.ui", "ui/video_splash.ui"}) {
         Walk(file, [&](const LuaObject& widget) {
             const std::string text = LuaString(widget, "Text");

@@ -490,9 +490,14 @@ TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
     Click(panel->FindChild("btn_trophy"));
     ASSERT_TRUE(RunUntil([&] { return Settled("achievements"); }));
     EXPECT_FALSE(panel->IsVisible());
-    // The trophy room's back button leads to the map again.
-    ui::UIWidget* room = ui::UIManager::Instance().FindPanel("ShowAchievement");
+    // The trophy room shows its own panel, not the main menu's list; its card waits for a click
+    // on a trophy, and its back button leads to the map again.
+    ui::UIWidget* room = ui::UIManager::Instance().FindPanel("show_achievement");
     ASSERT_NE(room, nullptr);
+    EXPECT_EQ(ui::UIManager::Instance().FindPanel("ShowAchievement"), nullptr);
+    EXPECT_EQ(room->FindChild("achievement_header01"), nullptr);
+    ASSERT_NE(room->FindChild("trophy_bg"), nullptr);
+    EXPECT_FALSE(room->FindChild("trophy_bg")->IsVisible());
     ui::UIWidget* back = room->FindChild("back_btn");
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->IsVisible());

@@ -263,3 +263,76 @@ TEST_F(HSTAutosizeWindowTest, RenderDrawsTheShadowTheFrameAndTheTextAtTheOpacity
     EXPECT_NEAR(HSTTextDrawCorner(*draws[1]).y, window.GetTopLeft().y, 1e-3f);
     EXPECT_EQ(draws[1]->vertices[0].color >> 24, 127u);
 }
+
+// A frame of 16 x 16 pixel slices and 20 pixels of padding either side of the text, drawn while
+// the pool holds a free target far larger than any window: the window and its quad on screen
+// follow the text, never the lent target.
+TEST_F(HSTAutosizeWindowTest, TheDrawnFrameFollowsTheTextWhateverTargetThePoolLends)
+{
+    std::string slices;
+    for (const char* piece : {"tl", "t", "tr", "l", "c", "r", "bl", "b", "br"}) {
+        const std::string name = std::string("box_") + piece;
+        graphics_->Add(name + ".png", 16, 16);
+        slices += "{ Name = \"" + name + "\", ImageFile = \"" + name + ".png\", SpriteC = 1 },\n";
+    }
+    ui::SpriteSet::Instance().AddSet(WriteSprites("box.lua", slices), true);
+    WriteStyles(R"({ Name = "boxed", SpriteSet = "box", TextFont = "smallfont", TextOffsetX = 20, TextOffsetY = 10 })");
+
+    struct Case {
+        const char* what;
+        std::u16string text;
+        float windowWidth, windowHeight; // pixels
+        int32_t targetWidth, targetHeight;
+    };
+    // Width: the text, 2 x 20 of padding and 16 for each side's slice; height: the text's lines,
+    // 10 above them and 16 for the top and the bottom slice. The made-up font measures a text
+    // one pixel wider and higher than its glyphs. The long line wraps at the max width 300:
+    // 260 for the text (26 glyphs), on two lines.
+    const Case cases[] = {
+        {"one word", u"Hello", 51 + 40 + 32, 21 + 10 + 32, 128, 64},
+        {"one line just inside the max width", std::u16string(26, u'x'), 261 + 40 + 32, 21 + 10 + 32, 512, 64},
+        {"wrapped at the max width", u"aaaaaaaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbb", 251 + 40 + 32, 41 + 10 + 32,
+         512, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A free screen-sized target, as a fade leaves behind.
+        ImageCache* large = gfx::GetImageCache(2048, 1024, 32, __FILE__, __func__, __LINE__);
+        ASSERT_NE(large, nullptr);
+        gfx::ReleaseImageCache(large);
+
+        graphics_->ClearCalls();
+        HSTAutosizeWindow window;
+        ASSERT_TRUE(window.Init(num::HashedName("boxed"), c.text, u"", {0.5f, 0.9f}, {0.3f, 0.9f}, {1.0f, 0.9f}, 0.0f,
+                                0.0f, 0.0f, 0));
+        EXPECT_NEAR((window.GetBottomRight().x - window.GetTopLeft().x) * 1000.0f, c.windowWidth, 0.05f);
+        EXPECT_NEAR((window.GetBottomRight().y - window.GetTopLeft().y) * 500.0f, c.windowHeight, 0.05f);
+
+        // The frame drawn into the target ends at the window's size.
+        math::Vec2 far(0.0f, 0.0f);
+        for (const RecordingGraphics::Call* draw : graphics_->FindAll("DrawVertex2D")) {
+            for (const Vertex2D& v : draw->vertices) far = {std::max(far.x, v.x), std::max(far.y, v.y)};
+        }
+        EXPECT_NEAR(far.x, c.windowWidth, 0.05f);
+        EXPECT_NEAR(far.y, c.windowHeight, 0.05f);
+
+        // On screen, one quad of the asked-for size over the asked-for part of the lent target.
+        ASSERT_EQ(window.GetTarget(), large);
+        graphics_->ClearCalls();
+        window.Render({0.0f, 0.0f}, 0.0f, 1.0f);
+        const auto draws = graphics_->FindAll("DrawVertex2D");
+        ASSERT_GE(draws.size(), 2u);
+        for (const RecordingGraphics::Call* quad : {draws[0], draws[1]}) {
+            math::Vec2 low(1.0e9f, 1.0e9f), high(-1.0e9f, -1.0e9f), uv(0.0f, 0.0f);
+            for (const Vertex2D& v : quad->vertices) {
+                low = {std::min(low.x, v.x), std::min(low.y, v.y)};
+                high = {std::max(high.x, v.x), std::max(high.y, v.y)};
+                uv = {std::max(uv.x, v.u), std::max(uv.y, v.v)};
+            }
+            EXPECT_NEAR(high.x - low.x, static_cast<float>(c.targetWidth), 0.05f);
+            EXPECT_NEAR(high.y - low.y, static_cast<float>(c.targetHeight), 0.05f);
+            EXPECT_NEAR(uv.x, static_cast<float>(c.targetWidth) / 2048.0f, 1e-5f);
+            EXPECT_NEAR(uv.y, static_cast<float>(c.targetHeight) / 1024.0f, 1e-5f);
+        }
+    }
+}

@@ -2,7 +2,9 @@
 // centred beside the level.
 #include "core/vfs.h"
 #include "gameflow/ui_popup_manager.h"
+#include "hst/hst_help_mode.h"
 #include "hst/hst_help_ui.h"
+#include "hst/hst_play_mode.h"
 #include "hst/hst_interface_tables.h"
 #include "hst_screen_fixture.h"
 #include "support/test_support.h"
@@ -199,3 +201,42 @@ TEST_F(HSTHelpUITest, TheDemoPanelAndPagesHoldWhatTheScreenUses)
 }
 
 } // namespace
+
+// The help mode over a level: the first page shows while the world stands still, and play goes
+// on once the screen closes, by its own button or by a click around the card; a click that
+// comes after the mode is gone reaches nothing.
+TEST_F(HSTHelpUITest, TheHelpModeShowsTheFirstPageUntilTheScreenCloses)
+{
+    hst::HSTPlayMode play(level.get());
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "close button" : "around the card");
+        std::unique_ptr<hst::HSTLevelMode> help(play.CreateHelpMode());
+        ASSERT_NE(help, nullptr);
+        help->Enter();
+        EXPECT_TRUE(level->IsPaused());
+        EXPECT_FALSE(help->IsDone());
+        ui::UIWidget* root = ui::UIManager::Instance().FindPanel("help");
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(root->IsVisible());
+        EXPECT_EQ(Text("help", "title"), "help_001");
+        float dt = 0.5f;
+        help->Tick(dt);
+        EXPECT_EQ(dt, 0.0f);
+        EXPECT_FALSE(help->IsDone()) << "the page is still up";
+
+        if (byButton) {
+            Click("help", "close_button");
+            for (int i = 0; i < 90 && root->IsVisible(); ++i) Popups().Update(1.0f / 30.0f);
+            ASSERT_FALSE(root->IsVisible());
+            help->Tick(dt);
+        } else {
+            root->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+        }
+        EXPECT_TRUE(help->IsDone());
+        help->Exit();
+        EXPECT_FALSE(level->IsPaused());
+        help.reset();
+        root->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+        for (int i = 0; i < 90; ++i) Popups().Update(1.0f / 30.0f);
+    }
+}

@@ -13,6 +13,7 @@
 #include "hst/hst_event_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_help_mode.h"
+#include "hst/hst_help_ui.h"
 #include "hst/hst_play_mode.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_prop_menu_mode.h"
@@ -151,6 +152,8 @@ protected:
     void TearDown() override
     {
         level.reset();
+        // The help mode asks for the process-wide help screen.
+        hst::HSTHelpUI::DestroyInstance();
         hst::HSTUpgradeSystem::Instance().ClearEffects();
         hst::HSTSaveData::Instance().Clear();
         ::Keywords::SetProfileSource(nullptr);
