@@ -15,6 +15,7 @@
 #include "game/zel_config.h"
 #include "game/zel_game_rms.h"
 #include "game/zel_credit_state.h"
+#include "game/zel_fade_panel.h"
 #include "game/zel_gallery.h"
 #include "game/zel_keys.h"
 #include "game/zel_loading_state.h"
@@ -22,6 +23,7 @@
 #include "game/zel_game_state.h"
 #include "game/zel_map_state.h"
 #include "game/zel_salon_test_state.h"
+#include "game/zel_video_state.h"
 #include "gameflow/screens/game_flow_rms.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
@@ -351,6 +353,8 @@ bool ZELApp::Tick()
     const bool running = GameApp::Tick();
     const float dt = util::Timer::GetInstance().GetFrameTime();
     if (gallery_) gallery_->Update(dt);
+    // Here only which popups are still up is checked; the screens that show them animate them.
+    if (gameStarted_) ZELFadePanelManager::Get().Tick(0.0f);
     if (AreCheatsEnabled()) AddGalleryCheat();
     // Shows pending award popups and runs the achievement timers.
     if (auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements())) achievements->Update(dt);
@@ -673,8 +677,26 @@ void ZELApp::InitGameSettings()
     mouse.SetDoublePressTime(kDoublePressSeconds);
     if (WindowHandler* window = GetWindow()) window->SetCursorByName(std::string("cursors/") + kDefaultCursor);
     LoadingFunc();
+    RegisterFadePanels();
     // The sound back end is woken with a silent sound before the menu's first one plays.
     audio::Audio::Get().PlaySound("silence", 1.0f, 0.0f);
+}
+
+void ZELApp::RegisterFadePanels()
+{
+    struct FadePanel {
+        const char* name;
+        bool dims;
+        bool escapeCloses;
+    };
+    // The mini-game twinkles its sparkles but neither dims nor closes on a click beside it.
+    static constexpr FadePanel kPanels[] = {
+        {"create_profile", true, true},    {"language", true, true},          {"minigame", false, false},
+        {"slideoutmenu_game", true, true}, {"slideoutmenu_main", true, true}, {"start_level", true, true},
+        {"yesno", true, true},
+    };
+    ZELFadePanelManager& fade = ZELFadePanelManager::Get();
+    for (const FadePanel& panel : kPanels) fade.RegisterPanel(panel.name, panel.dims, panel.escapeCloses, "");
 }
 
 void ZELApp::LoadingFunc()
@@ -699,6 +721,7 @@ void ZELApp::LoadingFunc()
         return room;
     });
     add(ZELCreditState::kStateName, [camera] { return new ZELCreditState(camera); });
+    add(ZELVideoState::kStateName, [camera] { return new ZELTheoraVideoState(camera); });
     // The developer's test salon, reached from the widget gallery.
     add(ZELSalonTestState::kStateName, [camera] { return new ZELSalonTestState(camera); });
 

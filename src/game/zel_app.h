@@ -232,6 +232,8 @@ public:
     bool PreloadGameData(size_t step);
     // Mouse tuning, the window's pointer, the states (LoadingFunc) and the silent sound.
     void InitGameSettings();
+    // The panels the fade background serves, with whether they dim and close on Escape.
+    static void RegisterFadePanels();
     // The single place where the game's own data tables are built, after the framework's.
     void LoadGameTables();
     // Registers the game's states by name, makes the settings and the menu.

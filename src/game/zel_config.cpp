@@ -3,6 +3,7 @@
 #include "game/zel_actions.h"
 #include "game/zel_actions_look.h"
 #include "game/zel_actor.h"
+#include "game/zel_foldout_ui.h"
 #include "game/zel_game_ui.h"
 #include "game/zel_profile.h"
 #include "game/zel_prop_logic.h"
@@ -100,4 +101,19 @@ void ZELConfig::RegisterTileLogics()
     hst::HSTTileLogic::Register("sliding_door_trigger", [](hst::HSTTile* tile) -> hst::HSTTileLogic* {
         return new ZELSlidingDoorTriggerLogic(tile);
     });
+}
+
+hst::HSTFoldoutMenuGame* ZELConfig::CreateFoldoutMenuGame(hst::HSTLevel* level)
+{
+    return new ZELFoldoutGameUI(level);
+}
+
+hst::HSTFoldoutMenuMain* ZELConfig::CreateFoldoutMenuMain()
+{
+    return new ZELFoldoutMainUI;
+}
+
+hst::HSTSubpanelOurstories* ZELConfig::CreateSubpanelOurstories(ui::UIWidget* parent)
+{
+    return new ZELOurStoriesUI(parent);
 }

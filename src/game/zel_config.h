@@ -19,4 +19,8 @@ public:
     void RegisterPropLogics() override;
     // "sliding_door_trigger".
     void RegisterTileLogics() override;
+    // The game's fold-out menus and their other-games page.
+    hst::HSTFoldoutMenuGame* CreateFoldoutMenuGame(hst::HSTLevel* level) override;
+    hst::HSTFoldoutMenuMain* CreateFoldoutMenuMain() override;
+    hst::HSTSubpanelOurstories* CreateSubpanelOurstories(ui::UIWidget* parent) override;
 };

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "app/game_application.h"
+#include "core/string_utils.h"
 #include "game/zel_app.h"
+#include "game/zel_fade_panel.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screen_scale.h"
 #include "graphics/graphics.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 
 namespace {
 
@@ -24,7 +29,29 @@ bool RunLoadingSlice(std::chrono::milliseconds slice, Step step)
 
 } // namespace
 
-ZELLoadingState::ZELLoadingState(camera::FbCamera* camera) : gameflow::LoadingState(camera) {}
+ZELLoadingState::ZELLoadingState(camera::FbCamera* camera) : gameflow::LoadingState(camera)
+{
+    SetShowFrameRate(false);
+}
+
+bool ZELLoadingState::OnExit()
+{
+    gameflow::LoadingState::OnExit();
+    ui::UIManager& ui = ui::UIManager::Instance();
+    std::vector<ui::UIWidget*> kept;
+    for (ui::UIWidget* panel : panels_) {
+        // The application draws its loading overlay (in-game loads) with this panel and keeps a
+        // pointer to it: deleting it would leave that pointer dangling.
+        if (panel && num::EqualsNoCase(panel->GetName(), kOverlayPanel)) {
+            kept.push_back(panel);
+            continue;
+        }
+        if (panel) ui.RemovePanel(panel, true);
+    }
+    panels_ = kept;
+    ZELFadePanelManager::Get().Reset();
+    return true;
+}
 
 void ZELLoadingState::OnLoadingFinished()
 {

@@ -23,6 +23,11 @@ public:
     // With the screen-scale surface the splash pages still fill the window: they draw straight
     // to it, at its size.
     void RenderBootSplash() override;
+    // Its panels close without their close hooks, except the one the application keeps drawing
+    // its loading overlay with; the fade behind popups starts over.
+    bool OnExit() override;
+    // The panel the application's loading overlay looks up by name.
+    static constexpr const char* kOverlayPanel = "loading";
     // Leaves for the main menu, which the application's preload has made with the other states.
     void OnLoadingFinished() override;
     // The assets of the list, as many per frame as fit in the slice.
