@@ -15,6 +15,9 @@ Props =
 	  AccessDir = "down" },
 	{ Name = "register", BaseAnim = "register", States = "till[]|busy[]", ClickPriority = 3.0, AccessDir = "down",
 	  ActiveLogic = "cashier" },
+	-- The chapter's register, where served customers queue to pay.
+	{ Name = "env1_cashier", BaseAnim = "register", States = "till[]|busy[]", ClickPriority = 3.0, AccessDir = "down",
+	  ActiveLogic = "cashier" },
 	{ Name = "takeout_counter", BaseAnim = "counter", States = "idle[]|busy[]", AccessDir = "down",
 	  ActiveLogic = "table_takeout" },
 	{ Name = "salon_counter", BaseAnim = "counter", States = "idle[]" },
@@ -29,11 +32,11 @@ Props =
 	  ActiveLogic = "seat[frontface, sitting]" },
 	-- The till's counter: paying clients face it; nobody is served there.
 	{ Name = "till_counter", BaseAnim = "counter", States = "idle[]", ActiveLogic = "table_takeout" },
-	-- Towels run out after five; the laundry basket stocks the shelf up again.
-	{ Name = "towel_shelf", BaseAnim = "towel_shelf", States = "towel_stocked[]", GrantItem = "towel",
+	-- Towels run out after five; the supply cart stocks the shelf up again.
+	{ Name = "env1_towel_shelf", BaseAnim = "towel_shelf", States = "towel_stocked[]", GrantItem = "towel",
 	  AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
-	{ Name = "laundry_basket", BaseAnim = "laundry_basket", States = "restock[]", AccessDir = "down",
-	  ActiveLogic = "refiller[towel_shelf]" },
+	{ Name = "env1_supply_cart", BaseAnim = "laundry_basket", States = "restock[]", AccessDir = "down",
+	  ActiveLogic = "refiller[env1_towel_shelf]" },
 	-- The dryer needs six seconds of work, over as many visits as it takes, for its bonus.
 	{ Name = "dryer", BaseAnim = "dryer", States = "dryer_idle_low[]|dryer_on_low[]|dryer_on_high[]|dryer_idle_high[]|dryer_done[]",
 	  AccessDir = "down",

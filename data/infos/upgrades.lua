@@ -6,7 +6,7 @@ Upgrades =
 	  UpgradeDesc = "UPGRADE_DELUXE_CHAIRS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "chair[chair_deluxe]",
 	  GlobalEffect = "calm" },
 	{ Name = "soft_towels", AvailableFromIndex = 2, AvailableUntilIndex = 4, Cost = 150,
-	  UpgradeDesc = "UPGRADE_SOFT_TOWELS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "towel_shelf[towel_shelf]",
+	  UpgradeDesc = "UPGRADE_SOFT_TOWELS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "env1_towel_shelf[env1_towel_shelf]",
 	  LocalEffect = "patience_up" },
 	{ Name = "faster_shoes", AvailableFromIndex = 3, AvailableUntilIndex = 4, Cost = 300,
 	  UpgradeDesc = "UPGRADE_FASTER_SHOES", UpgradeImage = "ui_img/shop_coin.png", GlobalEffect = "walk_faster" },

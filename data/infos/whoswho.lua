@@ -1,5 +1,5 @@
--- The who's-who pages.
+-- The who's-who pages, each named like the character widget it describes ("ww_char1" ..).
 Whoswho =
 {
-	{ Name = "self", CharName = "WHO_SELF_NAME", BioText = "WHO_SELF_BIO" },
+	{ Name = "ww_char1", CharName = "WHO_SELF_NAME", BioText = "WHO_SELF_BIO" },
 }

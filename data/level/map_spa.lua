@@ -35,4 +35,9 @@ Waypoints =
 		ID = 4,
 		Type = "Level",
 	},
+	{
+		Pos = { 0.620000, 0.700000 },
+		ID = 5,
+		Type = "Level",
+	},
 }

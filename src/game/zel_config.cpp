@@ -4,6 +4,8 @@
 #include "game/zel_actions_look.h"
 #include "game/zel_actor.h"
 #include "game/zel_foldout_ui.h"
+#include "game/zel_controller.h"
+#include "game/zel_customer.h"
 #include "game/zel_game_ui.h"
 #include "game/zel_profile.h"
 #include "game/zel_prop_logic.h"
@@ -17,6 +19,22 @@
 hst::HSTProfile* ZELConfig::CreateProfile()
 {
     return new ZELProfile;
+}
+
+hst::HSTController* ZELConfig::CreateController(hst::HSTLevel* level)
+{
+    return new ZELController(level);
+}
+
+hst::HSTCustomerGroup* ZELConfig::CreateCustomerGroup(hst::HSTLevel* level)
+{
+    return new ZELCustomerGroup(level);
+}
+
+// The controller hands its level to the balancer it is made with.
+hst::HSTItemBalancer* ZELConfig::CreateItemBalancer()
+{
+    return new ZELItemBalancer;
 }
 
 hst::HSTGameUI* ZELConfig::CreateGameUI(hst::HSTLevel* level)

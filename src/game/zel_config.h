@@ -6,10 +6,13 @@
 class ZELConfig : public hst::HSTConfig {
 public:
     hst::HSTProfile* CreateProfile() override;
+    hst::HSTController* CreateController(hst::HSTLevel* level) override;
     hst::HSTGameUI* CreateGameUI(hst::HSTLevel* level) override;
     // The game has no replay-level screen.
     hst::HSTReplayLevelUI* CreateReplayLevelUI() override { return nullptr; }
+    hst::HSTCustomerGroup* CreateCustomerGroup(hst::HSTLevel* level) override;
     hst::HSTActor* CreateActor(hst::HSTLevel* level) override;
+    hst::HSTItemBalancer* CreateItemBalancer() override;
     // The game's script-action keywords.
     void RegisterActions() override;
     // The game's six prop-action keywords.

@@ -228,7 +228,7 @@ void ZELController::OnPay(const std::string& state)
     if (CountCustomerGroupsInState(constants::kGroupWaitingToPay.GetName()) > 0) {
         if (gameflow::Achievements* achievements = FindAchievements()) achievements->IncCounter("register_used");
     }
-    NotifyCustomerGroups(state);
+    HSTController::OnPay(state);
 }
 
 void ZELController::StopSpawning()

@@ -55,7 +55,7 @@ public:
     void AwardOrderScore(int32_t points, hst::HSTCustomerGroup& group) override;
     // The register was clicked: counted for the achievements while someone waits to pay, then
     // passed to every group.
-    void OnPay(const std::string& state);
+    void OnPay(const std::string& state) override;
 
     // The replacement for the (lower-cased) sprite name, or the name itself.
     std::string GetWaitSprite(const std::string& name) const;

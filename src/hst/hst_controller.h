@@ -215,6 +215,9 @@ public:
     int32_t CountCustomerGroupsInState(const std::string& state) const;
     // Hands the event ("paid" from the register) to every group; groups waiting to pay pay.
     void NotifyCustomerGroups(const std::string& event);
+    // The register was used while a group waits to pay: the groups hear the state. A game counts
+    // the payment here before passing it on.
+    virtual void OnPay(const std::string& state) { NotifyCustomerGroups(state); }
 
     // ---- Spawning and the controller's tick (hst_controller_spawn.cpp) ----
     // The groups' own drawing, the group of the shallowest first member first.

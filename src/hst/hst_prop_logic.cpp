@@ -309,7 +309,7 @@ bool HSTPropLogicCashier::OnActivate(HSTActor*)
     if (!controller) return false;
     if (controller->CountCustomerGroupsInState("WAITING_TO_PAY") == 0) return true;
     const int32_t servedBefore = controller->GetGroupsServed();
-    controller->NotifyCustomerGroups("paid");
+    controller->OnPay("paid");
     const int32_t paid = controller->GetGroupsServed() - servedBefore;
     if (paid > 1) controller->AwardCashierCombo(paid, prop_);
     return false;

@@ -21,6 +21,7 @@
 #include "gameflow/screens/game_settings.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_achievement_state.h"
+#include "hst/hst_interface_tables.h"
 #include "support/lua_rows.h"
 #include "support/test_support.h"
 #include "ui/ui_manager.h"
@@ -325,3 +326,27 @@ TEST_F(ZELDemoScreensTest, AchievementTablesLoadAndTheirTriggersAndTextsResolve)
 }
 
 } // namespace
+
+// The who's-who page finds a character's biography by the name of its widget: every character
+// widget of the fold-out menu has an entry, whose texts every language has.
+TEST_F(ZELDemoScreensTest, EveryWhoswhoCharacterWidgetHasAnEntryWithTexts)
+{
+    std::vector<std::string> characters;
+    Walk("ui/slideoutmenu_main.ui", [&](const LuaObject& widget) {
+        const std::string name = LuaString(widget, "Name");
+        if (name.rfind("ww_char", 0) == 0) characters.push_back(name);
+    });
+    ASSERT_FALSE(characters.empty());
+    hst::HSTWhoswhoData whoswho;
+    whoswho.Load();
+    for (const std::string& language : ScreensLanguages()) {
+        const std::set<std::string> keys = ScreensTextKeys(language);
+        for (const std::string& name : characters) {
+            SCOPED_TRACE(language + " " + name);
+            const hst::HSTWhoswhoInfo* entry = whoswho.Find(name);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_TRUE(keys.count(entry->BioText)) << entry->BioText;
+            EXPECT_TRUE(keys.count(entry->CharName)) << entry->CharName;
+        }
+    }
+}

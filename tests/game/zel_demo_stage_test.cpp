@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -19,8 +20,11 @@
 #include "core/random.h"
 #include "app/game_rms.h"
 #include "game/zel_config.h"
+#include "game/zel_controller.h"
+#include "game/zel_customer.h"
 #include "game/zel_game_ui.h"
 #include "game/zel_game_state.h"
+#include "gameflow/screens/achievements.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
@@ -47,7 +51,7 @@
 
 namespace {
 
-constexpr const char* kDemoStage = "salon_01";
+constexpr const char* kDemoStage = "STAGE_1";
 constexpr uint32_t kDemoSeed = 23;
 // The stage's two minutes, the clients still inside after closing and the end screen, in
 // frames of the fixture's 1/30 s.
@@ -84,6 +88,15 @@ struct DemoResult {
     // whether any tip was raised.
     std::vector<std::string> tipTargets;
     bool tipRaised = false;
+    // The salon's own rules ran the stage: its controller and every group.
+    bool salonRules = false;
+    // Each group's road: the group states it passed through, in capitals, in the order the
+    // groups came.
+    std::vector<std::vector<std::string>> roads;
+    // What the controller counted for the achievements at the register and at the end.
+    int32_t registerUses = 0;
+    int32_t highestLevel = 0;
+    bool allClean = false;
 
     bool operator==(const DemoResult&) const = default;
 };
@@ -97,7 +110,9 @@ void PrintTo(const DemoResult& r, std::ostream* os)
         << r.recordServed << "/" << r.recordLost << (r.passed ? " passed" : " not passed") << ", wait "
         << r.waitCycle << ", seats " << testing::PrintToString(r.seats) << ", modes "
         << testing::PrintToString(r.modes) << ", greeted " << r.greeted << ", tips "
-        << testing::PrintToString(r.tipTargets) << "}";
+        << testing::PrintToString(r.tipTargets) << ", salon rules " << r.salonRules << ", roads "
+        << testing::PrintToString(r.roads) << ", register " << r.registerUses << ", highest " << r.highestLevel
+        << (r.allClean ? ", all clean" : "") << "}";
 }
 
 // The HUD with an upgrade screen that stays open until the test closes it; the item screen
@@ -175,7 +190,11 @@ protected:
         num::SeedRand15(kDemoSeed);
         num::ResetRandomForTests(kDemoSeed);
         servedNeeds.clear();
+        roadOf.clear();
         result = {};
+        auto* achievements = dynamic_cast<gameflow::Achievements*>(application->GetAchievements());
+        ASSERT_NE(achievements, nullptr);
+        const int32_t registerBefore = achievements->GetCounter("register_used");
         game->SetPendingStage(kDemoStage);
         Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
         ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
@@ -230,6 +249,10 @@ protected:
         EXPECT_TRUE(closingSeen) << "play ended without closing time";
 
         result.tipRaised = level->GetTipPopup() != nullptr;
+        result.salonRules = result.salonRules && dynamic_cast<ZELController*>(controller) != nullptr;
+        result.registerUses = achievements->GetCounter("register_used") - registerBefore;
+        result.highestLevel = achievements->GetCounter("highest_level");
+        result.allClean = achievements->HasKeyword("end_level_all_clean");
         result.score = controller->GetScore();
         result.entered = controller->GetGroupsEntered();
         result.served = controller->GetGroupsServed();
@@ -309,7 +332,7 @@ protected:
             const hst::HSTActor* leader = group->GetLeader();
             if (group->GetState() == num::HashedName("WAITING_TO_PAY") && leader && leader->GetCurrentAction() &&
                 leader->GetCurrentAction()->GetName() == num::HashedName("paying")) {
-                return Click("register");
+                return Click("env1_cashier");
             }
         }
         for (const auto& group : controller->GetCustomerGroups()) {
@@ -323,9 +346,9 @@ protected:
             }
             if (controller->IsInventoryFull()) continue;
             if (missing == "towel") {
-                hst::HSTProp* shelf = OneProp("towel_shelf");
+                hst::HSTProp* shelf = OneProp("env1_towel_shelf");
                 if (!shelf || !shelf->GetLogic()) return "no towel shelf";
-                return Click(shelf->GetLogic()->GetValue() > 0 ? "towel_shelf" : "laundry_basket");
+                return Click(shelf->GetLogic()->GetValue() > 0 ? "env1_towel_shelf" : "env1_supply_cart");
             }
             if (missing == "hair_dye") {
                 return Click(bowl->GetState() == num::HashedName("bowl_ready") ? "colour_bowl" : "tube_tint");
@@ -398,7 +421,18 @@ protected:
     // Counts what each client takes (its needs shrink) and notes the chairs and patience.
     void WatchGroups(DemoResult& result)
     {
+        if (roadOf.empty() && result.roads.empty()) result.salonRules = true;
         for (const auto& group : controller->GetCustomerGroups()) {
+            auto [road, isNew] = roadOf.try_emplace(group->GetSerial(), result.roads.size());
+            if (isNew) {
+                result.roads.emplace_back();
+                result.salonRules = result.salonRules && dynamic_cast<const ZELCustomerGroup*>(group.get());
+            }
+            std::string state = group->GetState().GetName();
+            std::transform(state.begin(), state.end(), state.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            std::vector<std::string>& passed = result.roads[road->second];
+            if (passed.empty() || passed.back() != state) passed.push_back(state);
             auto [at, added] = servedNeeds.try_emplace(group->GetSerial(), group->GetNeeds());
             if (added) {
                 if (result.waitCycle == 0.0f) result.waitCycle = group->GetInfo().WaitCycle;
@@ -443,6 +477,8 @@ protected:
     hst::HSTProfile* profile = nullptr;
     // Each group's needs as last seen, by serial.
     std::map<uint32_t, std::vector<std::string>> servedNeeds;
+    // Each group's place in the result's roads, by serial.
+    std::map<uint32_t, size_t> roadOf;
     HeldUpgradeConfig heldConfig;
     hst::HSTConfig* installed = nullptr;
 };
@@ -478,8 +514,18 @@ void ExpectAGoodPlay(const DemoResult& r, const hst::HSTProfile& profile)
     EXPECT_EQ(r.recordServed, r.served);
     EXPECT_EQ(r.recordLost, r.lost);
     EXPECT_TRUE(r.passed);
+    // The salon's rules: every group came in, was served, waited to pay and paid at the
+    // register, which the controller counted; the end counted the stage the profile reached.
+    EXPECT_TRUE(r.salonRules) << "the stage ran on the framework's controller or groups";
+    EXPECT_EQ(static_cast<int32_t>(r.roads.size()), r.entered);
+    for (const std::vector<std::string>& road : r.roads) {
+        EXPECT_NE(std::find(road.begin(), road.end(), "WAITING_TO_PAY"), road.end()) << testing::PrintToString(road);
+    }
+    EXPECT_GE(r.registerUses, 1);
+    EXPECT_LE(r.registerUses, r.served) << "a click with nobody waiting to pay was counted";
+    EXPECT_GE(r.highestLevel, 2);
     EXPECT_EQ(profile.GetLevelValue(kDemoStage, "cash1"), 1);
-    EXPECT_TRUE(profile.IsStageUnlocked("salon_1")) << "a passed stage opens the next";
+    EXPECT_TRUE(profile.IsStageUnlocked("STAGE_2")) << "a passed stage opens the next";
     // The level's start and the upgrade screen end within a frame unless the screen waits.
     const std::vector<std::string> last = {"propmenu", "play", "endui"};
     ASSERT_GE(r.modes.size(), last.size()) << testing::PrintToString(r.modes);
@@ -540,7 +586,7 @@ TEST_F(ZELDemoStageTest, DayTwosGiftBoxOpensTheStandChoiceBeforePlay)
         gameflow::UIPopup* found = gameflow::UIPopupManager::Instance().GetPopup(popup, false, false);
         return PopupOpen(popup) && found && !found->IsBusy();
     };
-    game->SetPendingStage("salon_1");
+    game->SetPendingStage("STAGE_2");
     Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
     level = game->GetLevel();
@@ -628,7 +674,7 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
     ASSERT_NE(map, nullptr);
     const auto* first = dynamic_cast<const hst::HSTMapWaypointLevel*>(map->FindWaypoint(1));
     ASSERT_NE(first, nullptr);
-    EXPECT_FALSE(profile->IsStageUnlocked("salon_1"));
+    EXPECT_FALSE(profile->IsStageUnlocked("STAGE_2"));
     ClickAt((first->GetPosition() - map->GetScrollPosition()) * map->GetZoom());
     ASSERT_TRUE(RunUntil([&] { return ready("startlevel"); }));
     ZELRoadTest::Click(PopupWidget("startlevel", "start_level_btn"));
@@ -681,7 +727,7 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
     Frame();
     EXPECT_GE(first->GetStarsEarned(), 1);
     EXPECT_TRUE(second->IsActive()) << second->GetPictureName();
-    EXPECT_TRUE(profile->IsStageUnlocked("salon_1"));
+    EXPECT_TRUE(profile->IsStageUnlocked("STAGE_2"));
 
     // A new start reads them back.
     const std::string name = profile->GetName();
@@ -694,5 +740,5 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetName(), name);
     EXPECT_TRUE(again->IsLevelPassed(kDemoStage));
-    EXPECT_TRUE(again->IsStageUnlocked("salon_1"));
+    EXPECT_TRUE(again->IsStageUnlocked("STAGE_2"));
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kTestStage = "salon_01";
+constexpr const char* kTestStage = "STAGE_1";
 constexpr uint64_t kSixtiethMicros = 1000000 / 60;
 // Ten minutes of frames: groups still in the salon at closing time wait out their patience.
 constexpr int kTenMinutes = 10 * 60 * 60;

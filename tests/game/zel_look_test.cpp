@@ -9,6 +9,8 @@
 
 #include "core/random.h"
 #include "game/zel_actions_look.h"
+#include "game/zel_controller.h"
+#include "game/zel_customer.h"
 #include "game/zel_prop_actions.h"
 #include "graphics/recording_graphics.h"
 #include "zel_action_world.h"
@@ -84,10 +86,18 @@ TEST_F(ZELLookTest, EveryGameKeywordMakesItsClass)
         EXPECT_TRUE(action && c.is(action.get())) << c.keyword;
     }
 
-    // The configuration makes the salon's actor.
+    // The configuration makes the salon's actor, controller, groups and balancer; the controller
+    // it makes balances with the salon's balancer.
     ZELConfig plain;
     std::unique_ptr<hst::HSTActor> actor(plain.CreateActor(level.get()));
     EXPECT_NE(dynamic_cast<ZELActor*>(actor.get()), nullptr);
+    std::unique_ptr<hst::HSTCustomerGroup> group(plain.CreateCustomerGroup(level.get()));
+    EXPECT_NE(dynamic_cast<ZELCustomerGroup*>(group.get()), nullptr);
+    std::unique_ptr<hst::HSTItemBalancer> balancer(plain.CreateItemBalancer());
+    EXPECT_NE(dynamic_cast<ZELItemBalancer*>(balancer.get()), nullptr);
+    std::unique_ptr<hst::HSTController> controller(plain.CreateController(level.get()));
+    ASSERT_NE(dynamic_cast<ZELController*>(controller.get()), nullptr);
+    EXPECT_EQ(controller->GetLevel(), level.get());
 }
 
 TEST_F(ZELLookTest, ActorsComeInWithAColourOfTheirFirstList)

@@ -10,6 +10,8 @@
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
+#include "game/zel_data.h"
+#include "hst/hst_data_tables.h"
 #include "gameflow/screen_scale.h"
 #include "hst/hst_util.h"
 #include "platform/window_resolution.h"
@@ -47,6 +49,22 @@ inline uint64_t& RoadClock()
     return micros;
 }
 
+// The process-wide tables read whole from the data root: a fixture run before in the same
+// process may have left its own rows in them, and they load only once by themselves.
+inline void ReloadRoadTables()
+{
+    for (const hst::HSTDataTableEntry& entry : hst::GetDataTableRegistry()) entry.instance().Load();
+    ZELServiceData::Get().Load();
+    ZELUpgradeProgressData::Get().Load();
+    ZELHairColorData::Get().Load();
+    ZELMinigameData::Get().Load();
+    ZELMinigameActorData::Get().Load();
+    ZELMinigameCursorData::Get().Load();
+    ZELMetagameData::Get().Load();
+    ZELAnimModData::Get().Load();
+    ZELAnchorOffsets::Get().Load();
+}
+
 // A save folder under shareFolder, the offscreen driver, the data folder and the road's clock.
 inline void BeginRoad(const std::string& shareFolder, const std::string& dataFolder)
 {
@@ -57,6 +75,7 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     RoadClock() = 0;
     util::Timer::SetClockForTests([] { return RoadClock(); }, 1e-6);
     util::Timer::GetInstance().ResetForTests();
+    ReloadRoadTables();
 }
 
 // Finishes a game still running and gives back what BeginRoad took.

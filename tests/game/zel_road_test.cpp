@@ -145,7 +145,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
         EXPECT_LE(done, total + total / 10) << "the bar stands full before the loading ends";
         EXPECT_GE(done, total - total / 10) << "the bar jumps to full at the end";
         // The framework's tables are built during the loading, each with its count.
-        EXPECT_NE(log.find("HSTStageData: 5 records from infos/stages.lua"), std::string::npos);
+        EXPECT_NE(log.find("HSTStageData: 6 records from infos/stages.lua"), std::string::npos);
         EXPECT_NE(log.find("HSTCutsceneTriggerData: 2 records from infos/cutscene_triggers.lua"), std::string::npos);
     }
     EXPECT_FLOAT_EQ(gameflow::TransitionTime, ZELApp::kMenuTransitionTime);
@@ -457,7 +457,7 @@ TEST_F(ZELRoadTest, PlayMakesAProfileThenTheMapsFirstNodeStartsTheDemoSalon)
     ASSERT_NE(game, nullptr);
     hst::HSTLevel* level = game->GetLevel();
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->GetStageName(), "salon_01");
+    EXPECT_EQ(level->GetStageName(), "STAGE_1");
     EXPECT_EQ(level->GetWidth(), 43);
     EXPECT_EQ(level->GetHeight(), 24);
     // The prop menu fades to black over a second before play.

@@ -1,4 +1,4 @@
-// The demo salon as the game ships it: the stage "salon_01" of data/infos/stages.lua, its
+// The demo salon as the game ships it: the stage "STAGE_1" of data/infos/stages.lua, its
 // level and waypoints files (written into data/ by the build) read by the level, and the
 // stations, doors and queues a customer group needs to come in, sit, be served and pay.
 #include "graphics/draw2d.h"
@@ -37,7 +37,7 @@ protected:
         HSTPropData::Instance().Load();
         HSTDecoData::Instance().Load();
         HSTItemData::Instance().Load();
-        stage = HSTStageData::Instance().Find("salon_01");
+        stage = HSTStageData::Instance().Find("STAGE_1");
         ASSERT_NE(stage, nullptr);
         level = std::make_unique<HSTLevel>();
         testsupport::LogCapture::Clear();

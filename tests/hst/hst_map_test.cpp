@@ -538,7 +538,7 @@ TEST_F(HSTMapTest, TheDemoChaptersHoldTheirStages)
     const struct {
         const char* region;
         std::vector<int32_t> ids;
-    } cases[] = {{"salon", {1, 2, 3}}, {"spa", {4}}};
+    } cases[] = {{"salon", {1, 2, 3}}, {"spa", {4, 5}}};
     for (const auto& c : cases) {
         hst::HSTMap demo;
         demo.SetMap(c.region);

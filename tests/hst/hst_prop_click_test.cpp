@@ -49,6 +49,18 @@ public:
     std::vector<std::string> events;
 };
 
+// A controller that hears the register's payment before its groups do.
+class PayingController : public hst::HSTController {
+public:
+    using HSTController::HSTController;
+    void OnPay(const std::string& state) override
+    {
+        heard.push_back(state);
+        HSTController::OnPay(state);
+    }
+    std::vector<std::string> heard;
+};
+
 class HSTPropClickTest : public HSTScriptTest {
 protected:
     void SetUp() override
@@ -185,6 +197,30 @@ TEST_F(HSTPropClickTest, ASeatGivesTheSeatedPose)
     cust->OccupySeatAtTile();
     EXPECT_EQ(cust->GetPosePrefix(), "sit_idle");
     EXPECT_EQ(cust->GetPoseSuffix(), "sitting");
+}
+
+} // namespace
+} // namespace hsttest
+
+namespace hsttest {
+namespace {
+
+TEST_F(HSTPropClickTest, TheRegisterPaysThroughTheControllersHook)
+{
+    hst::HSTLevel shop;
+    auto* controller = new PayingController(&shop);
+    shop.SetController(controller);
+    hst::HSTProp* register_ = AddTestProp(shop, "till", 1, 1);
+    ASSERT_TRUE(register_ && register_->GetLogic());
+    auto* payer = new ClickGroup(&shop);
+    controller->AddCustomerGroup(payer);
+    EXPECT_TRUE(register_->GetLogic()->OnActivate(me));
+    EXPECT_TRUE(controller->heard.empty()) << "nobody waits to pay";
+
+    payer->SetState("WAITING_TO_PAY");
+    EXPECT_FALSE(register_->GetLogic()->OnActivate(me));
+    EXPECT_EQ(controller->heard, std::vector<std::string>{"paid"});
+    EXPECT_EQ(payer->events, std::vector<std::string>{"paid"});
 }
 
 } // namespace
