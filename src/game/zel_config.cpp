@@ -4,6 +4,7 @@
 #include "game/zel_actions_look.h"
 #include "game/zel_actor.h"
 #include "game/zel_game_ui.h"
+#include "game/zel_map.h"
 #include "game/zel_profile.h"
 #include "game/zel_prop_logic.h"
 #include "game/zel_prop_actions.h"
@@ -37,6 +38,8 @@ hst::HSTActor* ZELConfig::CreateActor(hst::HSTLevel* level)
 {
     return new ZELActor(level);
 }
+
+hst::HSTMap* ZELConfig::CreateMap() { return new ZELMap(); }
 
 void ZELConfig::RegisterActions()
 {

@@ -10,6 +10,8 @@ public:
     // The game has no replay-level screen.
     hst::HSTReplayLevelUI* CreateReplayLevelUI() override { return nullptr; }
     hst::HSTActor* CreateActor(hst::HSTLevel* level) override;
+    // The game's chapter map with its own level nodes.
+    hst::HSTMap* CreateMap() override;
     // The game's script-action keywords.
     void RegisterActions() override;
     // The game's six prop-action keywords.
