@@ -221,6 +221,7 @@ void ZELMapWaypointLevel::SetID(int32_t id)
     isChallenge_ = false;
     challengeName_.clear();
     stars_ = -1;
+    starsEarned_ = 0;
     starImage_.clear();
     if (!stage_) {
         SetIcon("node_unlocked");
@@ -239,6 +240,7 @@ void ZELMapWaypointLevel::SetID(int32_t id)
     if (best < 1) return;
     medal_ = difficulty >= 0 && difficulty <= 2 ? difficulty : 1;
     stars_ = CountStars(*stage_, best, medal_, isChallenge_);
+    starsEarned_ = std::max(stars_, 0);
     starImage_ = StarImage(stars_, medal_, isChallenge_);
     starSprite_.Setup(starImage_, {0.0f, 0.0f}, {1.0f, 1.0f});
 }

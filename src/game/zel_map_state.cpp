@@ -50,6 +50,8 @@ bool ZELMapState::OnExit()
     drawnOnce_ = false;
     mapPanel_ = nullptr;
     const bool result = hst::HSTMapState::OnExit();
+    // The fold-out's panel is shared with the menu's: it must not stay open over the next screen.
+    if (foldoutMenu_ && foldoutMenu_->IsOpen()) foldoutMenu_->Hide();
     foldoutMenu_.reset();
     return result;
 }

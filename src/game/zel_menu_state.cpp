@@ -442,6 +442,9 @@ bool ZELMainMenuState::OnExit()
     deleteButton_ = nullptr;
     for (ui::UIWidget*& button : profileButtons_) button = nullptr;
     for (Sparkle& sparkle : sparkles_) sparkle.widget = nullptr;
+    // The menu's popups belong to the menu: none stays open over the next screen.
+    if (profileUI_ && profileUI_->IsOpen()) profileUI_->Hide();
+    if (optionsMenu_ && optionsMenu_->IsOpen()) optionsMenu_->Hide();
     // Running effects belong to this visit of the menu. While the game shuts down (the window
     // and its context may be gone) nothing is loaded again.
     GameApp* application = GameApp::GetInstance();

@@ -378,6 +378,8 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     EXPECT_TRUE(Settled("menu"));
 
     // ---- A refused name: the field has the keyboard again after the notice ----
+    // Without a profile the button makes one.
+    application->GetGameRMS()->DeleteProfile(0);
     Click(StateWidget(gameflow::GameFlowLayerService::kChangeUserButton));
     ASSERT_TRUE(RunUntil([&] { return PopupOpen("CreateProfile"); }));
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("CreateProfile", false, false)->IsBusy(); }));
