@@ -7,6 +7,7 @@
 #include "app/game_application.h"
 #include "audio/audio_manager.h"
 #include "audio/base_audio.h"
+#include "core/str_man.h"
 #include "core/string_utils.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
@@ -329,10 +330,10 @@ void ZELMainMenuState::OnProfileButton(int32_t event, ui::UIWidget* widget)
 void ZELMainMenuState::AskDeleteProfile()
 {
     if (ProfileCount(Store()) < 1) return;
-    gameflow::UIPopupManager::Instance().StartYesNoText("txt_sure_delete_profile",
-                                                        {this, &ZELMainMenuState::OnDeleteYes},
-                                                        {this, &ZELMainMenuState::OnDeleteNo}, false, "YES_TXT",
-                                                        "NO_TXT", true, false);
+    gameflow::UIPopupManager::Instance().StartYesNoWide(
+        lang::StrMan::GetTextOrDefault("txt_sure_delete_profile"), {this, &ZELMainMenuState::OnDeleteYes},
+        {this, &ZELMainMenuState::OnDeleteNo}, false, lang::StrMan::GetTextOrDefault("YES_TXT"),
+        lang::StrMan::GetTextOrDefault("NO_TXT"), true, false, gameflow::popup_widgets::kYesNoPanel);
 }
 
 void ZELMainMenuState::OnDeleteYes(int32_t, ui::UIWidget*) { DeleteCurrentProfile(); }
