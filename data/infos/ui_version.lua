@@ -9,7 +9,7 @@ UIVersion =
 	{ UIPanel = "main_menu", Version = "qm", Widget = "Version", Text = "MENU_VERSION_QM", IsVisible = true },
 	{ UIPanel = "main_menu", Version = "vt", Widget = "Version", Text = "MENU_VERSION_VT", IsVisible = true },
 	-- Survey builds lead players to Play.
-	{ UIPanel = "main_menu", Version = "survey", Widget = "Play", ImageOff = "ui_img/button_over.png",
+	{ UIPanel = "main_menu", Version = "survey", Widget = "btn_play", ImageOff = "ui_img/button_over.png",
 	  ImageOver = "ui_img/button_click.png", IsVisible = true },
 	-- A streamed game is closed by its host, not by the menu.
 	{ UIPanel = "main_menu", Version = "stream", Widget = "QUIT_GAME", IsVisible = false },

@@ -9,4 +9,8 @@ Sprites = {
     -- The language screen's flags, "flag_" and the language's name.
     { Name = "flag_english", ImageFile = "ui_img/flag_english.png", SpriteC = 1 },
     { Name = "flag_german", ImageFile = "ui_img/flag_german.png", SpriteC = 1 },
+    -- The main menu's free profile slot: plain, under the pointer, pressed.
+    { Name = "profile_off", ImageFile = "ui_img/profile_off.png", SpriteC = 1 },
+    { Name = "profile_on", ImageFile = "ui_img/profile_on.png", SpriteC = 1 },
+    { Name = "profile_click", ImageFile = "ui_img/profile_click.png", SpriteC = 1 },
 }

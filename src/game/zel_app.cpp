@@ -398,7 +398,7 @@ void ZELApp::SaveIfDirty()
 
 std::string ZELApp::GetMainMenuStateName()
 {
-    return ZELMenuState::kStateName;
+    return ZELMainMenuState::kStateName;
 }
 
 app::Achievements* ZELApp::CreateAchievements()
@@ -711,8 +711,7 @@ void ZELApp::LoadingFunc()
         if (!flow.Find(name)) flow.AddTransitionState(name, make());
     };
     add(ZELGameState::kStateName, [camera] { return new ZELGameState(camera); });
-    add(ZELMenuState::kStateName,
-        [camera] { return new ZELMenuState(camera, gameflow::GameFlowLayerService::kMainMenuPanel); });
+    add(ZELMainMenuState::kStateName, [camera] { return new ZELMainMenuState(camera); });
     add(hst::HSTConfig::Instance().GetMapStateName(), [camera] { return new ZELMapState(camera); });
     add(hst::HSTAchievementState::kStateName, [this, camera] {
         auto* room = new hst::HSTAchievementState(camera);
@@ -742,7 +741,7 @@ void ZELApp::LoadingFunc()
 void ZELApp::SetupMenuWidgets()
 {
     auto* menu = dynamic_cast<gameflow::UIState*>(
-        gameflow::GameFlowManager::Instance().Find(ZELMenuState::kStateName));
+        gameflow::GameFlowManager::Instance().Find(ZELMainMenuState::kStateName));
     if (!menu) return;
     ui::UIWidget* panel = ui::UIManager::Instance().FindPanel(kMenuPanelName);
     if (!panel) return;
@@ -754,8 +753,10 @@ void ZELApp::SetupMenuWidgets()
         if (!gallery_) gallery_ = std::make_unique<ZELGallery>();
         gallery_->Load();
     }
-    menu->SetWidgetEvent(kPlayButton, ui::UIWidget::EVENT_LMB_RELEASE, {this, &ZELApp::OnPlayButton});
-    menu->SetWidgetEvent(kCreditsButton, ui::UIWidget::EVENT_LMB_RELEASE, {this, &ZELApp::OnCreditsButton});
+    // The menu state binds its own Play on every entry.
+    if (panel->FindChild(kCreditsButton)) {
+        menu->SetWidgetEvent(kCreditsButton, ui::UIWidget::EVENT_LMB_RELEASE, {this, &ZELApp::OnCreditsButton});
+    }
     auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements());
     if (ui::UIWidget* button = panel->FindChild(kAchievementsButton); button && achievements) {
         button->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, achievements, &ZELApp::OnAchievementsButton);

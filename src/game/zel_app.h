@@ -74,7 +74,7 @@ public:
     // Widgets tagged so take player names: the name filter guards what they accept.
     static constexpr const char* kNameFilterTag = "NameFilter";
     // Play opens the map; the widget gallery opens on F2.
-    static constexpr const char* kPlayButton = "Play";
+    static constexpr const char* kPlayButton = "btn_play";
     static constexpr const char* kPlayTransition = "fade";
     static constexpr const char* kCreditsButton = "Credits";
     static constexpr const char* kCreditsTransition = "swirl";

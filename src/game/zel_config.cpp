@@ -7,6 +7,7 @@
 #include "game/zel_controller.h"
 #include "game/zel_customer.h"
 #include "game/zel_game_ui.h"
+#include "game/zel_map.h"
 #include "game/zel_profile.h"
 #include "game/zel_prop_logic.h"
 #include "game/zel_prop_actions.h"
@@ -56,6 +57,8 @@ hst::HSTActor* ZELConfig::CreateActor(hst::HSTLevel* level)
 {
     return new ZELActor(level);
 }
+
+hst::HSTMap* ZELConfig::CreateMap() { return new ZELMap(); }
 
 void ZELConfig::RegisterActions()
 {

@@ -13,6 +13,8 @@ public:
     hst::HSTCustomerGroup* CreateCustomerGroup(hst::HSTLevel* level) override;
     hst::HSTActor* CreateActor(hst::HSTLevel* level) override;
     hst::HSTItemBalancer* CreateItemBalancer() override;
+    // The game's chapter map with its own level nodes.
+    hst::HSTMap* CreateMap() override;
     // The game's script-action keywords.
     void RegisterActions() override;
     // The game's six prop-action keywords.

@@ -125,7 +125,7 @@ namespace zel {
 void CountMenuSceneClick()
 {
     const gameflow::GameState* current = gameflow::GameFlowManager::Instance().GetCurrentState();
-    if (!current || current->GetName() != ZELMenuState::kStateName) return;
+    if (!current || current->GetName() != ZELMainMenuState::kStateName) return;
     GameApp* application = GameApp::GetInstance();
     auto* achievements = application ? dynamic_cast<gameflow::Achievements*>(application->GetAchievements()) : nullptr;
     if (achievements) achievements->IncCounter(kMenuClickCounter);

@@ -105,7 +105,8 @@ public:
     virtual bool IsPointerOverUI(const math::Vec2& point) const;
     virtual void OnMouseWheel(int32_t delta, const math::Vec2& point);
     virtual void OnDragCancel();
-    math::Vec2 GetScrollPosition() const;
+    // Where the view's top-left corner is on the map; a game may offset the scroll's place.
+    virtual math::Vec2 GetScrollPosition() const;
     float GetZoom() const;
     virtual HSTMapWaypoint* CreateLevelWaypoint();
     virtual void RefreshMapDecals();

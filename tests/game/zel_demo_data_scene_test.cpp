@@ -80,7 +80,7 @@ TEST_F(ZELDemoDataSceneTest, TheClickEffectsExistWithTheirFilesAndSound)
     vfx::VFXSystemData data;
     ASSERT_TRUE(data.LoadData()) << testsupport::LogCapture::Text();
 
-    const vfx::VFXSystemInfo* click = data.Find(std::string(ZELMenuState::kClickEffect));
+    const vfx::VFXSystemInfo* click = data.Find(std::string("sparkle_click"));
     ASSERT_NE(click, nullptr);
     EXPECT_EQ(click->type.GetName(), "P2D");
     part2d::Part2D sparkles;
@@ -98,7 +98,7 @@ TEST_F(ZELDemoDataSceneTest, TheClickEffectsExistWithTheirFilesAndSound)
     ASSERT_FALSE(soundFile.empty()) << click->sound;
     EXPECT_TRUE(std::filesystem::is_regular_file(SceneDataPath(soundFile))) << soundFile;
 
-    const vfx::VFXSystemInfo* flash = data.Find(std::string(ZELMenuState::kClickFlash));
+    const vfx::VFXSystemInfo* flash = data.Find(std::string("sparkle_click_flash"));
     ASSERT_NE(flash, nullptr);
     EXPECT_EQ(flash->type.GetName(), "SPRITE");
     EXPECT_TRUE(SceneDataIsPng(flash->file)) << flash->file;
@@ -132,7 +132,7 @@ TEST_F(ZELDemoDataSceneTest, TheMenuPanelCarriesTheSceneWidgets)
     part2d::Part2D system;
     EXPECT_TRUE(system.Load(LuaString(sparkles, "Partsys")));
     EXPECT_TRUE(ScriptHelper::GetTableBool(sparkles, "ClickThru", false));
-    const LuaObject play = MenuWidget(panel, "Play", "");
+    const LuaObject play = MenuWidget(panel, "btn_play", "");
     const math::Vec2 playPos = ScriptHelper::GetTableVec2(play, "Pos", {-1.0f, -1.0f});
     const math::Vec2 playSize = ScriptHelper::GetTableVec2(play, "Size", {0.0f, 0.0f});
     const math::Vec2 pos = ScriptHelper::GetTableVec2(sparkles, "Pos", {-1.0f, -1.0f});

@@ -25,6 +25,7 @@
 #include "game/zel_game_ui.h"
 #include "game/zel_game_state.h"
 #include "gameflow/screens/achievements.h"
+#include "game/zel_map.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
@@ -662,9 +663,11 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
         gameflow::UIPopup* found = gameflow::UIPopupManager::Instance().GetPopup(popup, false, false);
         return PopupOpen(popup) && found && !found->IsBusy();
     };
-    ZELRoadTest::Click(StateWidget(ZELApp::kPlayButton));
+    // The menu asks for a profile as it comes up; once it is made, Play shows the map.
     ASSERT_TRUE(RunUntil([&] { return ready("selectprofilepic"); }));
     ZELRoadTest::Click(PopupWidget("selectprofilepic", "OKWidget"));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("selectprofilepic"); }));
+    ZELRoadTest::Click(StateWidget(ZELApp::kPlayButton));
     ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
     profile = hst::HSTSaveData::Instance().GetCurrentProfile();
     ASSERT_NE(profile, nullptr);
@@ -672,7 +675,7 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
     ASSERT_NE(mapState, nullptr);
     hst::HSTMap* map = mapState->FindMap();
     ASSERT_NE(map, nullptr);
-    const auto* first = dynamic_cast<const hst::HSTMapWaypointLevel*>(map->FindWaypoint(1));
+    const auto* first = dynamic_cast<const ZELMapWaypointLevel*>(map->FindWaypoint(1));
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(profile->IsStageUnlocked("STAGE_2"));
     ClickAt((first->GetPosition() - map->GetScrollPosition()) * map->GetZoom());
@@ -715,18 +718,18 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
     level = nullptr;
     controller = nullptr;
 
-    // The stars come one by one, then the next node blinks open.
+    // The stars count up, then the next node's padlock breaks.
     map = mapState->FindMap();
     ASSERT_NE(map, nullptr);
-    first = dynamic_cast<const hst::HSTMapWaypointLevel*>(map->FindWaypoint(1));
-    const auto* second = dynamic_cast<const hst::HSTMapWaypointLevel*>(map->FindWaypoint(2));
+    first = dynamic_cast<const ZELMapWaypointLevel*>(map->FindWaypoint(1));
+    const auto* second = dynamic_cast<const ZELMapWaypointLevel*>(map->FindWaypoint(2));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(RunUntil([&] { return !first->IsAnimating() && !second->IsAnimating(); }, 5 * 30));
     // The node picks its picture in its next tick.
     Frame();
-    EXPECT_GE(first->GetStarsEarned(), 1);
-    EXPECT_TRUE(second->IsActive()) << second->GetPictureName();
+    EXPECT_GE(first->GetStars(), 1);
+    EXPECT_TRUE(second->IsUnlocked()) << second->GetIconName();
     EXPECT_TRUE(profile->IsStageUnlocked("STAGE_2"));
 
     // A new start reads them back.

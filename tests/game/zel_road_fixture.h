@@ -118,6 +118,17 @@ protected:
         lastOutgoing = outgoing;
     }
     bool PopupOpen(const std::string& name) { return openPopups.count(name) > 0; }
+    // A first start asks for a profile over the menu: the popup's OK makes one.
+    void MakeFirstProfile()
+    {
+        ASSERT_TRUE(RunUntil([&] { return PopupOpen("selectprofilepic"); }));
+        ASSERT_TRUE(RunUntil([&] {
+            return !gameflow::UIPopupManager::Instance().GetPopup("selectprofilepic", false, false)->IsBusy();
+        }));
+        Click(PopupWidget("selectprofilepic", "OKWidget"));
+        ASSERT_TRUE(RunUntil([&] { return !PopupOpen("selectprofilepic"); }));
+        ASSERT_TRUE(Frame());
+    }
 
     // ---- Pushed input ----
     void PushKey(SDL_Keycode key, SDL_Scancode scancode)

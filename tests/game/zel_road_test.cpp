@@ -150,8 +150,8 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     }
     EXPECT_FLOAT_EQ(gameflow::TransitionTime, ZELApp::kMenuTransitionTime);
 
-    // ---- The menu over its scene: the scene widgets, and a click on the scene ----
-    auto* menu = dynamic_cast<ZELMenuState*>(Flow().GetCurrentState());
+    // ---- The menu over its scene: the scene widgets; a first start asks for a profile ----
+    auto* menu = dynamic_cast<ZELMainMenuState*>(Flow().GetCurrentState());
     ASSERT_NE(menu, nullptr);
     const std::pair<const char*, int32_t> sceneWidgets[] = {
         {"Banner", ui::UIWidget::KIND_BANNER},
@@ -164,23 +164,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
         ASSERT_NE(widget, nullptr) << name;
         EXPECT_EQ(widget->GetKind(), kind) << name;
     }
-    EXPECT_EQ(menu->GetScore(), 0);
-    // Beside the menu card, on the scene.
-    const auto sceneX = static_cast<int32_t>(0.05f * static_cast<float>(window->GetCurrentWidth()));
-    const auto sceneY = static_cast<int32_t>(0.5f * static_cast<float>(window->GetCurrentHeight()));
-    PushMouse(SDL_MOUSEMOTION, sceneX, sceneY);
-    Frame();
-    PushMouse(SDL_MOUSEBUTTONDOWN, sceneX, sceneY);
-    Frame();
-    PushMouse(SDL_MOUSEBUTTONUP, sceneX, sceneY);
-    Frame();
-    EXPECT_EQ(menu->GetScore(), ZELMenuState::kClickPoints);
-    EXPECT_TRUE(menu->GetEffects().IsPlaying(num::HashedName(ZELMenuState::kClickEffect)));
-    ASSERT_NE(menu->GetEffects().GetNumberSet(), nullptr);
-    EXPECT_EQ(menu->GetEffects().GetNumberSet()->GetActiveCount(), 1);
-    // A click on the card plays nothing.
-    Click(StateWidget("Version"));
-    EXPECT_EQ(menu->GetScore(), ZELMenuState::kClickPoints);
+    MakeFirstProfile();
 
     // ---- Settings from the menu, closed by their Resume button ----
     Click(StateWidget(gameflow::GameFlowLayerService::kSettingsButton));
@@ -228,15 +212,8 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     // The counters are the player's: a profile first.
     ASSERT_NE(application->GetGameRMS(), nullptr);
     ASSERT_TRUE(application->GetGameRMS()->AddProfile("Road", "", ""));
-    // The menu's timer runs for the profile now current, a whole second at a time.
-    const int32_t profile = gameflow::Achievements::GetCurrentProfileSlot();
-    ASSERT_GE(profile, 0);
+    ASSERT_GE(gameflow::Achievements::GetCurrentProfileSlot(), 0);
     ASSERT_TRUE(Frame());
-    EXPECT_TRUE(achievements->IsTimerRunning(ZELMenuState::kMenuTimer, profile));
-    for (int i = 0; i < 75; ++i) ASSERT_TRUE(Frame());
-    const Keywords& activeTimers = achievements->GetStore(gameflow::Achievements::kStoreActiveTimers);
-    const int32_t menuSeconds = activeTimers.GetValue(ZELMenuState::kMenuTimer, true, false);
-    EXPECT_GE(menuSeconds, 2);
     // Apart by more than the double-press interval: each is a click of its own.
     for (int i = 0; i < 3; ++i) {
         ClickAt({0.05f, 0.5f});
@@ -256,22 +233,14 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     Click(PopupWidget("ShowAchievement", "achievement_close"));
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen("ShowAchievement"); }));
 
-    // ---- The credits open through a swirl, roll and return; the menu's timer rests meanwhile ----
+    // ---- The credits open through a swirl, roll and return ----
     Click(StateWidget(ZELApp::kCreditsButton));
     ASSERT_TRUE(RunUntil([&] { return Settled("credits"); }));
     ASSERT_FALSE(transitions.empty());
     EXPECT_EQ(transitions.back(), ZELApp::kCreditsTransition);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
-    EXPECT_FALSE(achievements->IsTimerRunning(ZELMenuState::kMenuTimer, profile));
-    const Keywords& restingTimers = achievements->GetStore(gameflow::Achievements::kStoreInactiveTimers);
-    const int32_t restingSeconds = restingTimers.GetValue(ZELMenuState::kMenuTimer, true, false);
-    EXPECT_GE(restingSeconds, menuSeconds);
-    for (int i = 0; i < 60; ++i) ASSERT_TRUE(Frame());
-    EXPECT_EQ(restingTimers.GetValue(ZELMenuState::kMenuTimer, true, false), restingSeconds);
     Click(StateWidget("ReturnWidget"));
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-    EXPECT_TRUE(achievements->IsTimerRunning(ZELMenuState::kMenuTimer, profile));
-    EXPECT_GE(activeTimers.GetValue(ZELMenuState::kMenuTimer, true, false), restingSeconds);
 
     // ---- Every transition kind, between the menu and the credits ----
     const std::vector<std::string> kinds = {"xwipe", "circle", "grid", "roll", "iris",
@@ -308,7 +277,8 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     std::vector<std::string> expectedStates = {"loading", "menu", "credits", "menu"};
     for (size_t i = 0; i < kinds.size(); ++i) expectedStates.push_back(i % 2 == 0 ? "credits" : "menu");
     EXPECT_EQ(states, expectedStates);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Settings", "language", "Achievement", "ShowAchievement", "Yesno", "Yesno"}));
+    EXPECT_EQ(popups, (std::vector<std::string>{"selectprofilepic", "Settings", "language", "Achievement",
+                                                "ShowAchievement", "Yesno", "Yesno"}));
     EXPECT_EQ(ZELApp::Finish(application, started), 0);
     application = nullptr;
     EXPECT_EQ(GameApp::GetInstance(), nullptr);
@@ -319,6 +289,8 @@ TEST_F(ZELRoadTest, TheWindowsCloseButtonAsksBeforeQuitting)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    MakeFirstProfile();
+    popups.clear();
     auto pushClose = [&] {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -356,15 +328,16 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    MakeFirstProfile();
     ASSERT_TRUE(Frame());
     ui::UIManager& ui = ui::UIManager::Instance();
     ASSERT_NE(ui.GetNavigationWidget(), nullptr);
-    EXPECT_EQ(ui.GetNavigationWidget()->GetName(), "Play");
+    EXPECT_EQ(ui.GetNavigationWidget()->GetName(), "btn_play");
 
     // ---- Tab reaches every button of the menu and comes round to the first ----
-    const std::set<std::string> buttons = {"Play",      "SETTINGS", "CHANGE_USER",  "Language",  "Credits",
-                                           "QUIT_GAME", "Options",  "ACHIEVEMENTS", "MORE_GAMES"};
-    std::set<std::string> reached = {"Play"};
+    const std::set<std::string> buttons = {"btn_play",  "SETTINGS",     "CHANGE_USER",  "Language",  "Credits",
+                                           "QUIT_GAME", "btn_settings", "ACHIEVEMENTS", "MORE_GAMES"};
+    std::set<std::string> reached = {"btn_play"};
     for (size_t i = 0; i < buttons.size(); ++i) {
         PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
         ASSERT_TRUE(Frame());
@@ -372,7 +345,7 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
         reached.insert(ui.GetNavigationWidget()->GetName());
     }
     EXPECT_EQ(reached, buttons);
-    EXPECT_EQ(ui.GetNavigationWidget()->GetName(), "Play");
+    EXPECT_EQ(ui.GetNavigationWidget()->GetName(), "btn_play");
 
     // ---- Enter presses the highlighted button; Escape leaves the credits ----
     ASSERT_TRUE(RunUntil([&] {
@@ -386,9 +359,6 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
 
     // ---- The Quit box: a click beside it on Credits or on the scene reaches nothing ----
-    auto* menu = dynamic_cast<ZELMenuState*>(Flow().GetCurrentState());
-    ASSERT_NE(menu, nullptr);
-    const int32_t score = menu->GetScore();
     Click(StateWidget(gameflow::GameFlowLayerService::kQuitButton));
     ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->IsBusy(); }));
@@ -397,7 +367,6 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
     EXPECT_TRUE(Settled("menu"));
     EXPECT_TRUE(PopupOpen(gameflow::popup_widgets::kYesNoPanel));
-    EXPECT_EQ(menu->GetScore(), score);
     // The keys go to the box: Right steps onto no, keypad Enter answers it.
     PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
     ASSERT_TRUE(Frame());
@@ -409,6 +378,8 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     EXPECT_TRUE(Settled("menu"));
 
     // ---- A refused name: the field has the keyboard again after the notice ----
+    // Without a profile the button makes one.
+    application->GetGameRMS()->DeleteProfile(0);
     Click(StateWidget(gameflow::GameFlowLayerService::kChangeUserButton));
     ASSERT_TRUE(RunUntil([&] { return PopupOpen("CreateProfile"); }));
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("CreateProfile", false, false)->IsBusy(); }));
@@ -434,11 +405,10 @@ TEST_F(ZELRoadTest, PlayMakesAProfileThenTheMapsFirstNodeStartsTheDemoSalon)
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     ASSERT_EQ(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
-    Click(StateWidget(ZELApp::kPlayButton));
-    ASSERT_TRUE(RunUntil([&] { return PopupOpen("selectprofilepic"); }));
-    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("selectprofilepic", false, false)->IsBusy(); }));
+    // The menu asks for a profile as it comes up; Play would ask again.
+    MakeFirstProfile();
     EXPECT_EQ(CurrentName(), "menu");
-    Click(PopupWidget("selectprofilepic", "OKWidget"));
+    Click(StateWidget(ZELApp::kPlayButton));
     ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
     ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
     auto* mapState = dynamic_cast<hst::HSTMapState*>(Flow().GetCurrentState());
@@ -473,8 +443,9 @@ TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Road", "", ""));
+    MakeFirstProfile();
     ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+    popups.clear();
     Click(StateWidget(ZELApp::kPlayButton));
     ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
     EXPECT_EQ(std::count(popups.begin(), popups.end(), "selectprofilepic"), 0);
@@ -482,6 +453,9 @@ TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->IsVisible());
     Click(panel->FindChild("btn_menu"));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("slideoutmenu_main"); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("slideoutmenu_main", false, false)->IsBusy(); }));
+    Click(PopupWidget("slideoutmenu_main", "ExitBtn"));
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     EXPECT_FALSE(panel->IsVisible());
     Click(StateWidget(ZELApp::kPlayButton));
@@ -514,6 +488,7 @@ TEST_F(ZELRoadTest, TheTestSalonHasACustomerWalkInUntilTheTimeIsUp)
     recordOnly = true;
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    MakeFirstProfile();
     ASSERT_NO_FATAL_FAILURE(OpenTestSalonFromMenu());
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
     auto* salon = dynamic_cast<ZELSalonTestState*>(Flow().GetCurrentState());
@@ -587,6 +562,7 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
     ZELApp::SetCheatsForTests(true);
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    MakeFirstProfile();
     ZELGallery* gallery = application->GetGallery();
     ASSERT_NE(gallery, nullptr);
     PushKey(SDLK_F2, SDL_SCANCODE_F2);
@@ -696,6 +672,7 @@ TEST_F(ZELRoadTest, EscapeClosesTheSettingsLikeTheirOwnButton)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    MakeFirstProfile();
     ASSERT_TRUE(Frame());
     ui::UIManager& ui = ui::UIManager::Instance();
     const std::string settings = gameflow::GameSettings::kSettingsPopup;
@@ -735,12 +712,13 @@ TEST_F(ZELRoadTest, TheOptionsButtonOpensTheSlideOutMenuAndEscapeClosesIt)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    MakeFirstProfile();
     ASSERT_TRUE(Frame());
-    auto* menuState = dynamic_cast<ZELMenuState*>(Flow().GetCurrentState());
+    auto* menuState = dynamic_cast<ZELMainMenuState*>(Flow().GetCurrentState());
     ASSERT_NE(menuState, nullptr);
     const std::string panel = "slideoutmenu_main";
 
-    Click(StateWidget(ZELMenuState::kOptionsButton));
+    Click(StateWidget(ZELMainMenuState::kSettingsButton));
     hst::HSTFoldoutMenuMain* options = menuState->GetOptionsMenu();
     ASSERT_NE(options, nullptr);
     const auto still = [&] {
@@ -782,7 +760,7 @@ TEST_F(ZELRoadTest, TheOptionsButtonOpensTheSlideOutMenuAndEscapeClosesIt)
     PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
     ASSERT_TRUE(Frame());
     ASSERT_NE(ui.GetNavigationWidget(), nullptr);
-    EXPECT_EQ(ui.GetNavigationWidget()->GetRoot(), StateWidget("Play")->GetRoot());
+    EXPECT_EQ(ui.GetNavigationWidget()->GetRoot(), StateWidget(ZELApp::kPlayButton)->GetRoot());
 }
 
 // In the gallery (F2 on the menu) Tab walks the gallery's own buttons round, each highlighted as
@@ -793,6 +771,7 @@ TEST_F(ZELRoadTest, TabWalksTheGallerysButtonsAndEnterPressesThem)
     ZELApp::SetCheatsForTests(true);
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    MakeFirstProfile();
     ZELGallery* gallery = application->GetGallery();
     ASSERT_NE(gallery, nullptr);
     ui::UIManager& ui = ui::UIManager::Instance();

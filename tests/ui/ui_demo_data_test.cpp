@@ -242,9 +242,9 @@ TEST_F(UIDemoDataTest, NamesAcrossTheFilesResolve)
     std::vector<std::string> chain;
     std::map<std::string, std::string> nextOf;
     Walk(panel, [&](const LuaObject& widget) { nextOf[LuaString(widget, "Name")] = LuaString(widget, "Next"); });
-    for (std::string at = "Play"; !at.empty() && chain.size() < 10; at = nextOf[at]) chain.push_back(at);
-    EXPECT_EQ(chain, (std::vector<std::string>{"Play", "SETTINGS", "CHANGE_USER", "Language", "Credits", "QUIT_GAME",
-                                               "Options", "ACHIEVEMENTS", "MORE_GAMES", "Play"}));
+    for (std::string at = "btn_play"; !at.empty() && chain.size() < 10; at = nextOf[at]) chain.push_back(at);
+    EXPECT_EQ(chain, (std::vector<std::string>{"btn_play", "SETTINGS", "CHANGE_USER", "Language", "Credits",
+                                               "QUIT_GAME", "btn_settings", "ACHIEVEMENTS", "MORE_GAMES", "btn_play"}));
 
     script::ScopedState layers;
     Run(layers, "infos/ui_layer.lua");
@@ -321,7 +321,7 @@ TEST_F(UIDemoDataTest, EventStringsRunInTheConsole)
         return g_calls;
     };
     using Calls = std::vector<std::string>;
-    for (const char* button : {"Play", "SETTINGS", "CHANGE_USER", "Credits"})
+    for (const char* button : {"btn_play", "SETTINGS", "CHANGE_USER", "Credits"})
         EXPECT_EQ(run(button), Calls{std::string("LOG(") + button + ")"});
     EXPECT_EQ(run("QUIT_GAME"), Calls{"Quit()"});
     EXPECT_EQ(run("Language"), Calls{"SetupLanguage(german)"});
