@@ -8,6 +8,8 @@
 #include "game/zel_prop_logic.h"
 #include "game/zel_prop_actions.h"
 #include "game/zel_prop_logic_steamer.h"
+#include "game/zel_upgrade_progress.h"
+#include "game/zel_upgrade_select.h"
 #include "hst/hst_action.h"
 #include "hst/hst_prop_action.h"
 #include "hst/hst_prop_logic.h"
@@ -100,4 +102,14 @@ void ZELConfig::RegisterTileLogics()
     hst::HSTTileLogic::Register("sliding_door_trigger", [](hst::HSTTile* tile) -> hst::HSTTileLogic* {
         return new ZELSlidingDoorTriggerLogic(tile);
     });
+}
+
+hst::HSTLevelMode* ZELConfig::CreateUpgradeSelectMode(hst::HSTLevel* level)
+{
+    return new ZELUpgradeSelectMode(level);
+}
+
+hst::HSTLevelMode* ZELConfig::CreateUpgradeProgressMode(hst::HSTLevel* level)
+{
+    return new ZELUpgradeProgressMode(level);
 }

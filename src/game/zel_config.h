@@ -3,6 +3,10 @@
 
 #include "hst/hst_config.h"
 
+namespace hst {
+class HSTLevelMode;
+}
+
 class ZELConfig : public hst::HSTConfig {
 public:
     hst::HSTProfile* CreateProfile() override;
@@ -19,4 +23,8 @@ public:
     void RegisterPropLogics() override;
     // "sliding_door_trigger".
     void RegisterTileLogics() override;
+    // The level's shop before play and its product progress screen after the closing cutscene;
+    // owned by the caller.
+    virtual hst::HSTLevelMode* CreateUpgradeSelectMode(hst::HSTLevel* level);
+    virtual hst::HSTLevelMode* CreateUpgradeProgressMode(hst::HSTLevel* level);
 };
