@@ -22,6 +22,8 @@
 #include "hst/hst_upgrade_system.h"
 #include "hst/hst_upgrade_tables.h"
 #include "hst/hst_world_fixture.h"
+#include "core/vfs.h"
+#include "support/test_support.h"
 #include "ui/ui_manager.h"
 
 namespace zeltest {
@@ -100,8 +102,13 @@ protected:
         level.reset();
         ui::UIManager::Instance().DeleteAllPanels();
         hst::HSTUpgradeSystem::Instance().ClearEffects();
-        // The process-wide tables leave nothing of these records to the tests after.
-        LoadTables("Upgrades = {}", "UpgradeEffects = {}", "UpgradeProgression = {}", "TutorialTips = {}");
+        // The process-wide tables go back to the demo's records, which the tests after read
+        // without loading them again.
+        vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+        hst::HSTUpgradeData::Instance().Load();
+        hst::HSTUpgradeEffectData::Instance().Load();
+        ZELUpgradeProgressData::Get().Load();
+        hst::HSTTutorialPopupData::Instance().Load();
         hst::HSTSaveData::Instance().Clear();
         ::Keywords::SetProfileSource(nullptr);
         HSTWorldTest::TearDown();
@@ -118,6 +125,10 @@ protected:
         ZELUpgradeProgressData::Get().Load();
         WriteData(hst::HSTTutorialPopupData::kFile, tips);
         hst::HSTTutorialPopupData::Instance().Load();
+        hst::HSTPropData::Instance().Load();
+        hst::HSTPropStateData::Instance().Load();
+        hst::HSTItemData::Instance().Load();
+        hst::HSTTileData::Instance().Load();
     }
 
     void FreshProfile()
