@@ -23,6 +23,8 @@ Sprites =
 	{ Name = "timer2_empty", ImageFile = "hst/timer2_empty.png", SpriteC = 1 },
 	{ Name = "timer2_hand", ImageFile = "hst/timer2_hand.png", SpriteC = 1 },
 	{ Name = "item_shampoo", ImageFile = "hst/item_shampoo.png", SpriteC = 1 },
+	{ Name = "item_shampoo_plus", ImageFile = "hst/item_shampoo_plus.png", SpriteC = 1 },
+	{ Name = "item_shampoo_gold", ImageFile = "hst/item_shampoo_gold.png", SpriteC = 1 },
 	{ Name = "item_towel", ImageFile = "hst/item_towel.png", SpriteC = 1 },
 	{ Name = "item_conditioner", ImageFile = "hst/item_conditioner.png", SpriteC = 1 },
 	{ Name = "item_hair_care", ImageFile = "hst/item_hair_care.png", SpriteC = 1 },

@@ -37,4 +37,9 @@ Sprites =
 	{ Name = "ui_menu_choice1_slot_unselected", ImageFile = "hud/menu_choice_unselected.png", SpriteC = 1 },
 	{ Name = "ui_menu_choice2_slot_selected", ImageFile = "hud/menu_choice_selected.png", SpriteC = 1 },
 	{ Name = "ui_menu_choice2_slot_unselected", ImageFile = "hud/menu_choice_unselected.png", SpriteC = 1 },
+	-- The shop's product options: free to pick, picked (with a tick), each with its hover state.
+	{ Name = "itemupgrade_unlocked", ImageFile = "hud/itemupgrade_unlocked.png", SpriteC = 1 },
+	{ Name = "itemupgrade_selected", ImageFile = "hud/itemupgrade_selected.png", SpriteC = 1 },
+	{ Name = "itemupgrade_equipped", ImageFile = "hud/itemupgrade_equipped.png", SpriteC = 1 },
+	{ Name = "itemupgrade_equipped_hover", ImageFile = "hud/itemupgrade_equipped_hover.png", SpriteC = 1 },
 }

@@ -2,6 +2,9 @@
 Items =
 {
 	{ Name = "shampoo", Sprite = "item_shampoo", ScoreValue = 10 },
+	-- The shampoo group's better products (upgradeprogression.lua, upgrades.lua).
+	{ Name = "shampoo_plus", Sprite = "item_shampoo_plus", ScoreValue = 12 },
+	{ Name = "shampoo_gold", Sprite = "item_shampoo_gold", ScoreValue = 15 },
 	{ Name = "towel", Sprite = "item_towel", ScoreValue = 5 },
 	{ Name = "conditioner", Sprite = "item_conditioner", ScoreValue = 15 },
 	{ Name = "hair_care", Sprite = "item_hair_care", AutoForm = "shampoo,conditioner",

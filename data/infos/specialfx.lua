@@ -40,4 +40,11 @@ SpecialFX = {
 	{ Name = "fx_2star", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 30, Layer = "UI", IgnoreScale = true },
 	{ Name = "fx_3star", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 40, Layer = "UI", IgnoreScale = true },
 	{ Name = "fx_discard", Type = "P2D", File = "particles/smoke.p2d", P2DCount = 6, Layer = "UI", IgnoreScale = true },
+	-- The upgrade shop: the glow the shop draws itself under a "new!" product, the burst over
+	-- what a bought upgrade changed (screen position), and the developer's unlock burst on a prop.
+	{ Name = "fx_newitem_small", Type = "SPRITE", File = "effects/sparkle_flash.png", SpriteScale = 1.2,
+	  SpriteAdditive = true, Layer = "CUSTOM" },
+	{ Name = "fx_upgrade", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 24, Layer = "UI", IgnoreScale = true,
+	  Sound = "sparkle" },
+	{ Name = "fx_starburst", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 30 },
 }

@@ -10,4 +10,10 @@ TutorialTips =
 	-- Play in the prop menu while a gift box still waits for its choice.
 	{ Name = "tip_unselected_prop", DialogStyle = "tipbubble", PromptTitle = "TIP_UNSELECTED_PROP_TITLE",
 	  PromptText = "TIP_UNSELECTED_PROP_TEXT", AttentionObj = "me" },
+	-- The shop on the second day: first the product that can be switched for free, then the
+	-- chairs that cost money. The shop itself points its arrows at them.
+	{ Name = "tip_freeupgrade", DialogStyle = "tipbubble", PromptTitle = "TIP_FREEUPGRADE_TITLE",
+	  PromptText = "TIP_FREEUPGRADE_TEXT" },
+	{ Name = "tip_paidupgrade", DialogStyle = "tipbubble", PromptTitle = "TIP_PAIDUPGRADE_TITLE",
+	  PromptText = "TIP_PAIDUPGRADE_TEXT" },
 }

@@ -7,4 +7,7 @@ UpgradeEffects =
 	{ Name = "patience_up1", AffectsWhere = "customers", AffectsWhat = "WaitCycle", AffectsHow = "add 5" },
 	{ Name = "walk_faster1", AffectsWho = "self", AffectsWhere = "actors", AffectsWhat = "WalkSpeed",
 	  AffectsHow = "scale 1.2" },
+	-- The shampoo levels: clients wait a little longer for the better products.
+	{ Name = "fresh_scent1", AffectsWhere = "customers", AffectsWhat = "WaitCycle", AffectsHow = "add 1" },
+	{ Name = "pampered1", AffectsWhere = "customers", AffectsWhat = "WaitCycle", AffectsHow = "add 2" },
 }

@@ -1,10 +1,11 @@
 -- How often a product group must be used before its next level unlocks. Each level names the
 -- props it upgrades (BaseProps), the uses it needs on top of the level before (UsesRequired)
--- and the profile keyword set once it is unlocked.
+-- and the profile keyword set once it is unlocked. The products the levels bring (upgrades.lua)
+-- are named too, so that uses keep counting while one of them stands in the salon.
 UpgradeProgression =
 {
 	{ Name = "shampoo_1", Group = "shampoo", UpgradeLevel = 1, UsesRequired = 5,
-	  Keyword = "shampoo_level_1", BaseProps = "shampoo_shelf[1]" },
+	  Keyword = "shampoo_level_1", BaseProps = "shampoo_shelf[1], shampoo_shelf_plus[1], shampoo_shelf_gold[1]" },
 	{ Name = "shampoo_2", Group = "shampoo", UpgradeLevel = 2, UsesRequired = 10,
-	  Keyword = "shampoo_level_2", BaseProps = "shampoo_shelf[2]" },
+	  Keyword = "shampoo_level_2", BaseProps = "shampoo_shelf[2], shampoo_shelf_plus[2], shampoo_shelf_gold[2]" },
 }

@@ -1,13 +1,22 @@
 -- What the player can buy between stages.
 Upgrades =
 {
-	-- Bought in the salon: its chairs become deluxe ones and every client waits longer.
+	-- Bought in the salon: its chairs become deluxe ones and every client waits longer. The
+	-- shop marks the chairs with a price tag.
 	{ Name = "deluxe_chairs", AvailableFromIndex = 1, AvailableUntilIndex = 4, Cost = 100,
 	  UpgradeDesc = "UPGRADE_DELUXE_CHAIRS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "chair[chair_deluxe]",
-	  GlobalEffect = "calm" },
+	  ShowTagObjects = "chair", GlobalEffect = "calm" },
 	{ Name = "soft_towels", AvailableFromIndex = 2, AvailableUntilIndex = 4, Cost = 150,
 	  UpgradeDesc = "UPGRADE_SOFT_TOWELS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "env1_towel_shelf[env1_towel_shelf]",
 	  LocalEffect = "patience_up" },
 	{ Name = "faster_shoes", AvailableFromIndex = 3, AvailableUntilIndex = 4, Cost = 300,
 	  UpgradeDesc = "UPGRADE_FASTER_SHOES", UpgradeImage = "ui_img/shop_coin.png", GlobalEffect = "walk_faster" },
+	-- The shampoo group's product levels (upgradeprogression.lua): free to equip in the shop
+	-- once the level is unlocked ("select"); "has_keyword" names the level's keyword.
+	{ Name = "shampoo_plus", AvailableFromIndex = 2, AvailableUntilIndex = 60, Cost = 0,
+	  UpgradeDesc = "UPGRADE_SHAMPOO_PLUS", ReplaceProp = "shampoo_shelf[shampoo_shelf_plus]",
+	  GlobalEffect = "fresh_scent", Logic = "select, has_keyword[shampoo_level_1]" },
+	{ Name = "shampoo_gold", AvailableFromIndex = 2, AvailableUntilIndex = 60, Cost = 0,
+	  UpgradeDesc = "UPGRADE_SHAMPOO_GOLD", ReplaceProp = "shampoo_shelf[shampoo_shelf_gold]",
+	  GlobalEffect = "pampered", Logic = "select, has_keyword[shampoo_level_2]" },
 }

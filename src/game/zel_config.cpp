@@ -12,6 +12,8 @@
 #include "game/zel_prop_logic.h"
 #include "game/zel_prop_actions.h"
 #include "game/zel_prop_logic_steamer.h"
+#include "game/zel_upgrade_progress.h"
+#include "game/zel_upgrade_select.h"
 #include "hst/hst_action.h"
 #include "hst/hst_prop_action.h"
 #include "hst/hst_prop_logic.h"
@@ -137,4 +139,14 @@ hst::HSTFoldoutMenuMain* ZELConfig::CreateFoldoutMenuMain()
 hst::HSTSubpanelOurstories* ZELConfig::CreateSubpanelOurstories(ui::UIWidget* parent)
 {
     return new ZELOurStoriesUI(parent);
+}
+
+hst::HSTLevelMode* ZELConfig::CreateUpgradeSelectMode(hst::HSTLevel* level)
+{
+    return new ZELUpgradeSelectMode(level);
+}
+
+hst::HSTLevelMode* ZELConfig::CreateUpgradeProgressMode(hst::HSTLevel* level)
+{
+    return new ZELUpgradeProgressMode(level);
 }

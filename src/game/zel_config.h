@@ -3,6 +3,10 @@
 
 #include "hst/hst_config.h"
 
+namespace hst {
+class HSTLevelMode;
+}
+
 class ZELConfig : public hst::HSTConfig {
 public:
     hst::HSTProfile* CreateProfile() override;
@@ -28,4 +32,8 @@ public:
     hst::HSTFoldoutMenuGame* CreateFoldoutMenuGame(hst::HSTLevel* level) override;
     hst::HSTFoldoutMenuMain* CreateFoldoutMenuMain() override;
     hst::HSTSubpanelOurstories* CreateSubpanelOurstories(ui::UIWidget* parent) override;
+    // The level's shop before play and its product progress screen after the closing cutscene;
+    // owned by the caller.
+    virtual hst::HSTLevelMode* CreateUpgradeSelectMode(hst::HSTLevel* level);
+    virtual hst::HSTLevelMode* CreateUpgradeProgressMode(hst::HSTLevel* level);
 };
