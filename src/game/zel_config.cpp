@@ -23,6 +23,21 @@ hst::HSTGameUI* ZELConfig::CreateGameUI(hst::HSTLevel* level)
     return new ZELGameUI(level);
 }
 
+hst::HSTStartLevelUI* ZELConfig::CreateStartLevelUI()
+{
+    return new ZELStartLevelUI;
+}
+
+hst::HSTLevelMode* ZELConfig::CreateUpgradeSelectMode(ZELLevel*)
+{
+    return nullptr;
+}
+
+hst::HSTLevelMode* ZELConfig::CreateUpgradeProgressMode(ZELLevel*)
+{
+    return nullptr;
+}
+
 namespace {
 
 template <class Action>

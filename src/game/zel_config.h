@@ -3,10 +3,20 @@
 
 #include "hst/hst_config.h"
 
+namespace hst {
+class HSTLevelMode;
+}
+class ZELLevel;
+
 class ZELConfig : public hst::HSTConfig {
 public:
     hst::HSTProfile* CreateProfile() override;
     hst::HSTGameUI* CreateGameUI(hst::HSTLevel* level) override;
+    hst::HSTStartLevelUI* CreateStartLevelUI() override;
+    // The level's shop (from the second stage on) and its upgrade progress screen; null while
+    // the game has none, and the level then goes without.
+    virtual hst::HSTLevelMode* CreateUpgradeSelectMode(ZELLevel* level);
+    virtual hst::HSTLevelMode* CreateUpgradeProgressMode(ZELLevel* level);
     // The game has no replay-level screen.
     hst::HSTReplayLevelUI* CreateReplayLevelUI() override { return nullptr; }
     hst::HSTActor* CreateActor(hst::HSTLevel* level) override;

@@ -449,9 +449,9 @@ TEST_F(ZELRoadTest, PlayMakesAProfileThenTheMapsFirstNodeStartsTheDemoSalon)
     const hst::HSTMapWaypoint* node = map->FindWaypoint(1);
     ASSERT_NE(node, nullptr);
     ClickAt((node->GetPosition() - map->GetScrollPosition()) * map->GetZoom());
-    ASSERT_TRUE(RunUntil([&] { return PopupOpen("startlevel"); }));
-    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("startlevel", false, false)->IsBusy(); }));
-    Click(PopupWidget("startlevel", "start_level_btn"));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("start_level"); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("start_level", false, false)->IsBusy(); }));
+    Click(PopupWidget("start_level", "start_level_btn"));
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
     auto* game = dynamic_cast<ZELGameState*>(Flow().GetCurrentState());
     ASSERT_NE(game, nullptr);
