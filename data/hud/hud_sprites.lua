@@ -37,4 +37,13 @@ Sprites =
 	{ Name = "ui_menu_choice1_slot_unselected", ImageFile = "hud/menu_choice_unselected.png", SpriteC = 1 },
 	{ Name = "ui_menu_choice2_slot_selected", ImageFile = "hud/menu_choice_selected.png", SpriteC = 1 },
 	{ Name = "ui_menu_choice2_slot_unselected", ImageFile = "hud/menu_choice_unselected.png", SpriteC = 1 },
+	-- The start popup's stars and trophies by difficulty; the HUD's side panel, taller than wide.
+	{ Name = "star_bronze_big", ImageFile = "hud/star_big_bronze.png", SpriteC = 1 },
+	{ Name = "star_silver_big", ImageFile = "hud/star_big_silver.png", SpriteC = 1 },
+	{ Name = "star_gold_big", ImageFile = "hud/star_big_gold.png", SpriteC = 1 },
+	{ Name = "ui_trophy_bronze", ImageFile = "hud/trophy_bronze.png", SpriteC = 1 },
+	{ Name = "ui_trophy_silver", ImageFile = "hud/trophy_silver.png", SpriteC = 1 },
+	{ Name = "ui_trophy_gold", ImageFile = "hud/trophy_gold.png", SpriteC = 1 },
+	{ Name = "hud_side_panel", ImageFile = "hud/side_panel.png", SpriteC = 1 },
 }
+
