@@ -20,11 +20,13 @@
 #include "app/game_rms.h"
 #include "game/zel_config.h"
 #include "game/zel_game_ui.h"
+#include "game/zel_data.h"
 #include "game/zel_game_state.h"
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_data_tables.h"
 #include "hst/hst_event_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
@@ -146,12 +148,17 @@ protected:
         if (installed) hst::HSTConfig::SetInstance(installed);
     }
 
-    // The application on its menu, with the stage table read from this data root.
+    // The application on its menu, with the framework's and the salon's tables read from this
+    // data root (tests earlier in this process may have read them from theirs).
     void Start()
     {
         Launch();
         ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-        hst::HSTStageData::Instance().Load();
+        for (const hst::HSTDataTableEntry& table : hst::GetDataTableRegistry()) table.instance().Load();
+        ZELServiceData::Get().Load();
+        ZELUpgradeProgressData::Get().Load();
+        ZELHairColorData::Get().Load();
+        ZELAnimModData::Get().Load();
         ASSERT_NE(hst::HSTStageData::Instance().Find(std::string(kDemoStage)), nullptr);
         game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
         ASSERT_NE(game, nullptr);

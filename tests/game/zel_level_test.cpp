@@ -73,6 +73,8 @@ protected:
     void SetUp() override
     {
         HSTScreenTest::SetUp();
+        // The application's configuration stays for the tests that run after.
+        previousConfig = &hst::HSTConfig::Instance();
         hst::HSTConfig::SetInstance(&config);
         ShapedHud::wide = false;
         WriteData("levels/salon.lua", kLevelFile);
@@ -99,7 +101,7 @@ protected:
     {
         salon.reset();
         app.reset();
-        hst::HSTConfig::SetInstance(nullptr);
+        hst::HSTConfig::SetInstance(previousConfig);
         HSTScreenTest::TearDown();
     }
 
@@ -112,6 +114,7 @@ protected:
     ui::UIWidget* HudPanel() const { return Widget("gamescreen", "panel"); }
 
     LevelTestConfig config;
+    hst::HSTConfig* previousConfig = nullptr;
     std::unique_ptr<ZELLevel> salon;
     std::unique_ptr<CheatsApp> app;
 };

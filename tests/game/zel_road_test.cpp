@@ -17,6 +17,7 @@
 
 #include "app/game_rms.h"
 #include "game/zel_game_state.h"
+#include "game/zel_level.h"
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/vfs.h"
