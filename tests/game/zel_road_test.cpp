@@ -147,7 +147,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
         EXPECT_GE(done, total - total / 10) << "the bar jumps to full at the end";
         // The framework's tables are built during the loading, each with its count.
         EXPECT_NE(log.find("HSTStageData: 5 records from infos/stages.lua"), std::string::npos);
-        EXPECT_NE(log.find("HSTCutsceneTriggerData: 2 records from infos/cutscene_triggers.lua"), std::string::npos);
+        EXPECT_NE(log.find("HSTCutsceneTriggerData: 4 records from infos/cutscene_triggers.lua"), std::string::npos);
     }
     EXPECT_FLOAT_EQ(gameflow::TransitionTime, ZELApp::kMenuTransitionTime);
 
