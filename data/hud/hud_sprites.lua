@@ -42,4 +42,13 @@ Sprites =
 	{ Name = "itemupgrade_selected", ImageFile = "hud/itemupgrade_selected.png", SpriteC = 1 },
 	{ Name = "itemupgrade_equipped", ImageFile = "hud/itemupgrade_equipped.png", SpriteC = 1 },
 	{ Name = "itemupgrade_equipped_hover", ImageFile = "hud/itemupgrade_equipped_hover.png", SpriteC = 1 },
+	-- The start popup's stars and trophies by difficulty; the HUD's side panel, taller than wide.
+	{ Name = "star_bronze_big", ImageFile = "hud/star_big_bronze.png", SpriteC = 1 },
+	{ Name = "star_silver_big", ImageFile = "hud/star_big_silver.png", SpriteC = 1 },
+	{ Name = "star_gold_big", ImageFile = "hud/star_big_gold.png", SpriteC = 1 },
+	{ Name = "ui_trophy_bronze", ImageFile = "hud/trophy_bronze.png", SpriteC = 1 },
+	{ Name = "ui_trophy_silver", ImageFile = "hud/trophy_silver.png", SpriteC = 1 },
+	{ Name = "ui_trophy_gold", ImageFile = "hud/trophy_gold.png", SpriteC = 1 },
+	{ Name = "hud_side_panel", ImageFile = "hud/side_panel.png", SpriteC = 1 },
 }
+

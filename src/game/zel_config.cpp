@@ -45,6 +45,11 @@ hst::HSTGameUI* ZELConfig::CreateGameUI(hst::HSTLevel* level)
     return new ZELGameUI(level);
 }
 
+hst::HSTStartLevelUI* ZELConfig::CreateStartLevelUI()
+{
+    return new ZELStartLevelUI;
+}
+
 namespace {
 
 template <class Action>

@@ -12,6 +12,7 @@ public:
     hst::HSTProfile* CreateProfile() override;
     hst::HSTController* CreateController(hst::HSTLevel* level) override;
     hst::HSTGameUI* CreateGameUI(hst::HSTLevel* level) override;
+    hst::HSTStartLevelUI* CreateStartLevelUI() override;
     // The game has no replay-level screen.
     hst::HSTReplayLevelUI* CreateReplayLevelUI() override { return nullptr; }
     hst::HSTCustomerGroup* CreateCustomerGroup(hst::HSTLevel* level) override;

@@ -2,23 +2,45 @@
 
 #include <vector>
 
-#include "app/console.h"
+#include "app/game_application.h"
 #include "core/log.h"
+#include "core/str_man.h"
+#include "core/timer.h"
+#include "game/zel_app.h"
+#include "game/zel_data.h"
+#include "game/zel_level.h"
+#include "game/zel_minigame.h"
+#include "game/zel_util.h"
 #include "gameflow/game_flow_manager.h"
-#include "gameflow/ui_popup_manager.h"
-#include "hst/hst_config.h"
-#include "hst/hst_level.h"
-#include "hst/hst_level_mode.h"
+#include "graphics/draw2d.h"
+#include "graphics/graphics.h"
+#include "hst/hst_debug.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
-#include "hst/hst_stage_table.h"
-#include "platform/key_codes.h"
+#include "platform/keyboard.h"
+#include "text/font_manager.h"
 #include "ui/ui_manager.h"
 
 namespace {
 
-const math::Vec2 kGameViewOffset{0.0f, 0.0f};
-constexpr float kGameViewScale = 1.0f;
+ZELGameState* g_gameState = nullptr;
+// The loading overlay's clock: its last frame and the last progress call, in timer seconds.
+float g_lastOverlayFrame = 0.0f;
+float g_lastProgressCall = 0.0f;
+// F8's position in the mini-game table; -1 before the first press.
+int32_t g_minigameCycle = -1;
+
+constexpr const char* kLoadingIcon = "clover_leaf_loading";
+constexpr const char* kTimerFull = "minigametimer_full";
+constexpr const char* kTimerEmpty = "minigametimer_empty";
+constexpr const char* kOverlayFont = "StoryFont4";
+constexpr const char* kCustomerActor = "customer";
+
+bool CheatsOn()
+{
+    GameApp* app = GameApp::GetInstance();
+    return app && app->AreCheatsEnabled();
+}
 
 } // namespace
 
@@ -26,73 +48,118 @@ ZELGameState::ZELGameState(camera::FbCamera* camera) : gameflow::UIState(camera)
 {
     // The level is the whole picture.
     SetSceneOff(true);
+    g_gameState = this;
+    loadingIcon_.SetImage(kLoadingIcon);
+    timerFull_.SetImage(kTimerFull);
+    timerEmpty_.SetImage(kTimerEmpty);
 }
 
-ZELGameState::~ZELGameState() = default;
-
-std::string ZELGameState::PickStage()
+ZELGameState::~ZELGameState()
 {
-    const hst::HSTStageData& stages = hst::HSTStageData::Instance();
-    if (const hst::HSTProfile* profile = hst::HSTSaveData::Instance().GetCurrentProfile()) {
-        const std::string& last = profile->GetLastVisitedLevel();
-        if (!last.empty() && stages.Find(last)) return last;
+    level_.reset();
+    if (g_gameState == this) g_gameState = nullptr;
+}
+
+ZELGameState* ZELGameState::GetInstance() { return g_gameState; }
+
+math::Vec2 ZELGameState::GetViewOffset() const
+{
+    const ZELApp* app = ZELUtil::GetApp();
+    return app ? math::Vec2(app->GetPlayOffsetX(), app->GetPlayOffsetY()) : math::Vec2(0.0f, 0.0f);
+}
+
+float ZELGameState::GetViewScale() const
+{
+    const ZELApp* app = ZELUtil::GetApp();
+    return app ? app->GetPlayScale() : 1.0f;
+}
+
+void ZELGameState::Setup()
+{
+    gameflow::UIState::Setup();
+    leaving_ = false;
+    leaveFor_.clear();
+    const hst::HSTProfile* profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    // The map names the stage it opens as the profile's last visited one.
+    if (pendingStage_.empty() && profile) {
+        pendingStage_ = profile->GetLastVisitedLevel().empty() ? profile->GetCurrentStage() : profile->GetLastVisitedLevel();
     }
-    const hst::HSTStageInfo* first = stages.FindByIndex(kFirstStageIndex);
-    return first ? first->Name.GetName() : std::string();
+    if (!level_) {
+        level_ = std::make_unique<ZELLevel>();
+        level_->SetProgressCallback(&ZELGameState::OnLoadProgress);
+    }
+    level_->SetView(GetViewOffset(), GetViewScale());
+    if (pendingStage_.empty()) {
+        // Nothing to play: a developer edits an empty level, a player goes back to the menu.
+        if (CheatsOn()) {
+            level_->OpenEditor();
+        } else {
+            LOG_MSG(MSG_BADDATA) << "zel_game_state: no stage to play and no profile to name one; back to the menu";
+            leaveFor_ = kMenuState;
+        }
+    } else if (!level_->SetStage(pendingStage_)) {
+        // The level has logged why; the map offers the stages that load.
+        leaveFor_ = kMapState;
+    }
+    pendingStage_.clear();
 }
 
 bool ZELGameState::OnEnter()
 {
-    if (!gameflow::UIState::OnEnter()) return false;
-    leaving_ = false;
-    if (!level_) level_ = std::make_unique<hst::HSTLevel>();
-    std::string stage = pendingStage_.empty() ? PickStage() : pendingStage_;
-    pendingStage_.clear();
-    if (stage.empty()) LOG_MSG(MSG_BADDATA) << "No stage to play: the profile names none and no stage has Index 1";
-    // A failed stage is logged by the level; the state then goes back.
-    // The game's play mode places the staff as it begins; until it comes, the state does as the
-    // stage loads, so that they stand in place through the screens before play and what the
-    // event gives them to do at the start of play is theirs to keep.
-    stageLoaded_ = level_->SetStage(stage);
-    if (stageLoaded_) level_->ResetActors(true);
-    level_->SetView(kGameViewOffset, kGameViewScale);
-    return true;
+    return gameflow::UIState::OnEnter();
 }
 
 bool ZELGameState::OnExit()
 {
     // The next visit builds the level afresh; bubbles and timers must not find this one.
     level_.reset();
-    return gameflow::UIState::OnExit();
+    if (ui::UIManager* manager = ui::UIManager::Existing()) manager->HideAllPanels();
+    gameflow::UIState::OnExit();
+    ZELUtil::ReleaseScreenResources(kExitRelease);
+    return true;
 }
 
 bool ZELGameState::Update(float dt)
 {
-    gameflow::UIState::Update(dt);
-    if (!level_) return true;
-    level_->Tick(dt);
-    // A level that did not load has no modes to finish; it leaves too.
-    const bool over = !stageLoaded_ || level_->AreModesFinished() || !level_->GetCurrentMode();
-    // A level that played asks for the map itself; one that never loaded cannot.
-    if (!leaving_ && over && !hst::FindMapState()) {
-        leaving_ = true;
-        gameflow::GameFlowManager::Instance().GoToState(kTransition, kReturnState);
-    } else if (!leaving_ && !stageLoaded_) {
-        leaving_ = true;
-        gameflow::GameFlowManager::Instance().GoToState(kTransition, hst::HSTConfig::Instance().GetMapStateName());
+    if (!gameflow::UIState::Update(dt)) return false;
+    // The cheat panel's stage list leaves its pick in the debug state.
+    if (std::string& requested = hst::GetPendingStage(); !requested.empty()) {
+        pendingStage_ = requested;
+        requested.clear();
     }
+    if (!leaving_ && (!pendingStage_.empty() || !leaveFor_.empty())) {
+        leaving_ = true;
+        gameflow::GameFlowManager::Instance().GoToState(kTransition, leaveFor_.empty() ? kStateName : leaveFor_.c_str());
+    }
+    if (level_) level_->Tick(dt);
     return true;
+}
+
+bool ZELGameState::Render()
+{
+    if (!level_) return false;
+    return gameflow::UIState::Render();
 }
 
 bool ZELGameState::RenderBelowUI()
 {
-    if (level_) level_->Render(kGameViewOffset, kGameViewScale);
+    if (!level_) return true;
+    const math::Vec2 offset = GetViewOffset();
+    const float scale = GetViewScale();
+    level_->Render(offset, scale);
+    if (hst::IsDebugFlagOn(hst::DISPLAY_DEBUG_OUTPUT)) {
+        FontManager& fonts = FontManager::GetInstance();
+        fonts.Printf({0.15f, 0.005f}, "Scale = %.1f%%", static_cast<double>(scale * 100.0f));
+        fonts.Printf({0.15f, 0.022f}, "Offset = %i,%i",
+                     static_cast<int>(static_cast<float>(gfx::GetScreenWidth()) * -offset.x),
+                     static_cast<int>(static_cast<float>(gfx::GetScreenHeight()) * -offset.y));
+    }
     return true;
 }
 
 bool ZELGameState::RenderAboveUI()
 {
-    if (level_) level_->RenderOverlay(kGameViewOffset, kGameViewScale);
+    if (level_) level_->RenderOverlay({0.0f, 0.0f}, 1.0f);
     return true;
 }
 
@@ -120,33 +187,145 @@ void ZELGameState::OnMousePress(const input::GestureEvent& button, const input::
 {
     gameflow::UIState::OnMousePress(button, state);
     pointer_ = state.position;
-    if (level_ && !leaving_) level_->OnMousePress(button.code, state.position);
+    if (level_ && button.code == 0) level_->OnMousePress(button.code, state.position);
+}
+
+void ZELGameState::OnMouseDoublePress(const input::GestureEvent& button, const math::Vec2& pressPosition)
+{
+    gameflow::UIState::OnMouseDoublePress(button, pressPosition);
+    if (level_ && button.code == 0) level_->OnMousePress(button.code, pressPosition);
 }
 
 void ZELGameState::OnMouseRelease(const input::GestureEvent& button, const input::MouseState& state)
 {
     gameflow::UIState::OnMouseRelease(button, state);
     pointer_ = state.position;
-    if (level_ && !leaving_) level_->OnMouseRelease(button.code, state.position);
+    if (level_ && button.code == 0) level_->OnMouseRelease(button.code, state.position);
+}
+
+void ZELGameState::OnMouseWheel(int32_t direction, const input::MouseState& state)
+{
+    gameflow::UIState::OnMouseWheel(direction, state);
+    if (level_) level_->OnMouseWheel(direction, state.position);
 }
 
 void ZELGameState::OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& newPosition)
 {
     gameflow::UIState::OnMouseMove(oldPosition, newPosition);
     pointer_ = newPosition;
-    if (level_ && !leaving_) level_->OnMouseMove(0, newPosition);
+    if (level_) level_->OnMouseMove(0, newPosition);
+}
+
+void ZELGameState::OnMouseLongPress(const input::GestureEvent& button, const input::MouseState& state)
+{
+    gameflow::UIState::OnMouseLongPress(button, state);
+    if (button.code != 0 || !CheatsOn() || hst::IsDebugOverlayOn()) return;
+    if (util::Timer::GetTime() - button.time >= kOverlayLongPress) hst::SetDebugOverlay(true);
 }
 
 void ZELGameState::OnKeyDown(const input::KeyState& key)
 {
-    // Esc leaves for the menu, as long as nothing else takes the keys.
-    const bool typing = console::Console::GetInstance().IsOpen() || ui::UIManager::Instance().HasTextFocus();
-    if (key.code == input::vk::Escape && !typing && !leaving_ &&
-        gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0) {
-        leaving_ = true;
-        gameflow::GameFlowManager::Instance().GoToState(kTransition, kReturnState);
+    gameflow::UIState::OnKeyDown(key);
+    if (level_) level_->OnKeyDown(key.code, pointer_);
+    OnDeveloperKey(key.code);
+}
+
+void ZELGameState::OnKeyHeld(const input::KeyState& key)
+{
+    gameflow::UIState::OnKeyHeld(key);
+}
+
+int32_t ZELGameState::NextMinigameIndex(int32_t tableSize, bool ctrl)
+{
+    if (tableSize <= 0) return -1;
+    if (!ctrl || g_minigameCycle < 0) ++g_minigameCycle;
+    return g_minigameCycle % tableSize;
+}
+
+void ZELGameState::ResetMinigameCycle() { g_minigameCycle = -1; }
+
+void ZELGameState::OnDeveloperKey(int32_t key)
+{
+    if (!CheatsOn() || (level_ && level_->IsEditing())) return;
+    switch (key) {
+    case kKeyReload:
+        if (level_) level_->ResetLevel(true);
+        if (ZELApp* app = ZELUtil::GetApp()) app->ReloadPlayspace();
+        break;
+    case kKeyMinigame: {
+        if (!level_) break;
+        if (ZELMinigame* running = level_->GetMinigame(); running && running->IsActive()) {
+            running->Finish();
+            break;
+        }
+        const auto& table = ZELMinigameData::Get().GetList();
+        const int32_t index = NextMinigameIndex(static_cast<int32_t>(table.size()), input::IsCtrlDown());
+        if (index < 0) break;
+        hst::HSTActor* customer = level_->GetActor(num::HashedName(kCustomerActor), false);
+        if (level_->StartMinigame(table[static_cast<size_t>(index)]->name, customer)) level_->GetMinigame()->Start();
+        break;
+    }
+    case kKeyViewer:
+        // The actor viewer is not registered in this build; the key waits for it.
+        if (gameflow::GameFlowManager::Instance().Find("actor_test")) {
+            gameflow::GameFlowManager::Instance().TransitionToState("actor_test", 0.0f);
+        }
+        break;
+    case kKeyOverlay: hst::SetDebugOverlay(!hst::IsDebugOverlayOn()); break;
+    default: break;
+    }
+}
+
+void ZELGameState::OnLoadProgress(float progress)
+{
+    if (g_gameState) {
+        g_gameState->loadProgress_ = progress;
+        if (!g_gameState->level_ || !g_gameState->level_->IsLoading()) return;
+    } else {
         return;
     }
-    gameflow::UIState::OnKeyDown(key);
-    if (level_ && !leaving_) level_->OnKeyDown(key.code, pointer_);
+    const float now = util::Timer::GetTime();
+    // A long gap does not make the icon jump.
+    if (now - g_lastProgressCall > 1.0f) g_lastProgressCall = now;
+    g_gameState->loadingIcon_.Load(now - g_lastProgressCall);
+    if (now - g_lastOverlayFrame >= kOverlayFrame) {
+        g_gameState->DrawLoadingOverlay();
+        g_lastOverlayFrame = now;
+    }
+    g_lastProgressCall = now;
+}
+
+void ZELGameState::DrawLoadingOverlay()
+{
+    if (GameApp::SleepIfInactive()) return;
+    Graphics* graphics = Graphics::GetInstance();
+    if (!graphics) return;
+    graphics->ResetRenderStates();
+    graphics->Clear(0, 1.0f, 0, true, true, true);
+    if (!graphics->BeginScene()) {
+        if (GameApp* app = GameApp::GetInstance()) app->WaitForFocus();
+        return;
+    }
+    math::Vec2 size;
+    loadingIcon_.GetSize(size);
+    loadingIcon_.SetTransform(math::Vec2(0.5f, 0.5f) - size * 0.5f, size, 0.0f, 1.0f, 0xFFFFFFFFu);
+    loadingIcon_.Render();
+    timerFull_.uv1 = {0.0f, 0.0f};
+    timerFull_.uv2 = {1.0f, 1.0f};
+    timerEmpty_.uv1 = {1.0f, 1.0f};
+    timerEmpty_.uv2 = {0.0f, 0.0f};
+    math::Vec2 bar;
+    timerEmpty_.GetSize(bar);
+    const math::Vec2 corner = math::Vec2(0.5f, 0.9f) - bar * 0.5f;
+    timerEmpty_.position = timerFull_.position = corner;
+    timerEmpty_.size = timerFull_.size = bar;
+    timerEmpty_.Render();
+    timerFull_.RenderClipped(corner, corner + math::Vec2(loadProgress_ * bar.x, bar.y));
+    FontManager& fonts = FontManager::GetInstance();
+    const std::string label = lang::StrMan::GetTextA("loading_txt");
+    fonts.PrintfCenteredFont(fonts.GetFont(kOverlayFont), {0.5f, 0.75f}, "%s %.0f%%", label.c_str(),
+                             static_cast<double>(loadProgress_ * 100.0f));
+    fonts.RenderCache();
+    graphics->EndScene();
+    graphics->Present();
 }

@@ -1,59 +1,88 @@
-// The game state "game": it owns the running level and hosts it. It sets the stage the current
-// profile visited last (else the stage of Index 1), hands the level the frame time, the input
-// and the drawing at view (0, 0) and scale 1, passes focus changes on as suspend and resume,
-// and goes back to the main menu once the level's modes have finished and no map state exists
-// to take over (a stage that does not load goes back to the map when there is one). Without a current profile the level plays at normal difficulty and nothing is
-// recorded.
+// The game state "game": it owns the running level and hosts it. Each visit sets the level up
+// afresh on the stage asked for (or the current profile's), hands it the frame time, the input
+// and the drawing at the application's play area, draws a loading overlay while the stage loads,
+// and offers developer keys that work only with cheats on.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "gameflow/ui_state.h"
+#include "ui/ui_sprite.h"
 
-namespace hst {
-class HSTLevel;
-} // namespace hst
+class ZELLevel;
 
 class ZELGameState : public gameflow::UIState {
 public:
     static constexpr const char* kStateName = "game";
-    static constexpr const char* kReturnState = "menu";
+    static constexpr const char* kMenuState = "menu";
+    static constexpr const char* kMapState = "map";
     static constexpr const char* kTransition = "fade";
-    static constexpr int32_t kFirstStageIndex = 1;
+    static constexpr uint32_t kExitRelease = 0xF1F;
+    // Developer keys.
+    static constexpr int32_t kKeyReload = 116;   // F5
+    static constexpr int32_t kKeyMinigame = 119; // F8
+    static constexpr int32_t kKeyViewer = 120;   // F9
+    static constexpr int32_t kKeyOverlay = 123;  // F12
+    static constexpr float kOverlayLongPress = 5.0f;
+    // The loading overlay is drawn at most this often, in seconds.
+    static constexpr float kOverlayFrame = 0.033333335f;
 
     explicit ZELGameState(camera::FbCamera* camera);
     ~ZELGameState() override;
 
-    // The stage named by the current profile's last visited level, else the stage of Index 1;
-    // empty when neither exists.
-    static std::string PickStage();
+    // The one game state while it exists; null otherwise.
+    static ZELGameState* GetInstance();
+    // The level's loading progress, forwarded to the one game state.
+    static void OnLoadProgress(float progress);
 
-    // A stage to load on the next visit in place of the profile's; taken once.
+    // A stage to load on the next set-up in place of the profile's; taken once.
     void SetPendingStage(const std::string& stage) { pendingStage_ = stage; }
+    const std::string& GetPendingStage() const { return pendingStage_; }
 
+    void Setup() override;
     bool OnEnter() override;
     bool OnExit() override;
     bool Update(float dt) override;
+    bool Render() override;
     bool RenderBelowUI() override;
     bool RenderAboveUI() override;
     void OnFocusGained() override;
     void OnFocusLost() override;
     void OnMousePress(const input::GestureEvent& button, const input::MouseState& state) override;
+    void OnMouseDoublePress(const input::GestureEvent& button, const math::Vec2& pressPosition) override;
     void OnMouseRelease(const input::GestureEvent& button, const input::MouseState& state) override;
+    void OnMouseWheel(int32_t direction, const input::MouseState& state) override;
     void OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& newPosition) override;
+    void OnMouseLongPress(const input::GestureEvent& button, const input::MouseState& state) override;
     void OnKeyDown(const input::KeyState& key) override;
+    void OnKeyHeld(const input::KeyState& key) override;
 
-    hst::HSTLevel* GetLevel() const { return level_.get(); }
+    ZELLevel* GetLevel() const { return level_.get(); }
+    float GetLoadProgress() const { return loadProgress_; }
     // A left click at a screen point, pressed and released, as the level takes it.
     void ClickAt(const math::Vec2& screenPoint);
 
-private:
+    // The mini-game table's position the next F8 press picks, stepping the counter (Ctrl holds
+    // it once it has started); -1 for an empty table.
+    static int32_t NextMinigameIndex(int32_t tableSize, bool ctrl);
+    static void ResetMinigameCycle();
 
-    std::unique_ptr<hst::HSTLevel> level_;
+private:
+    void DrawLoadingOverlay();
+    void OnDeveloperKey(int32_t key);
+    // The offset and scale the application gives the play area.
+    math::Vec2 GetViewOffset() const;
+    float GetViewScale() const;
+
+    std::unique_ptr<ZELLevel> level_;
     std::string pendingStage_;
+    float loadProgress_ = 0.0f;
+    ui::UISprite loadingIcon_;
+    ui::UISprite timerFull_;
+    ui::UISprite timerEmpty_;
     bool leaving_ = false;
-    bool stageLoaded_ = false;
-    // The staff are placed once per stage, in the first frame of play.
+    // Where a visit that has nothing to play goes instead.
+    std::string leaveFor_;
     math::Vec2 pointer_;
 };

@@ -1,5 +1,7 @@
-// The salon's level, as far as the customer groups and the controller need it: the patience
-// pause that the coffee machine grants, and a use count per prop for the upgrade progression.
+// The salon's level: its own sequence of modes (cutscenes framed by camera fades, the upgrade
+// shop, play, the upgrade progress screen, the end screen), the mini-game played for a customer,
+// the patience pause that the coffee machine grants, a use count per prop for the upgrade
+// progression, the last stage's music and two developer keys.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,9 @@
 #include <string>
 
 #include "core/math_easing.h"
+#include "hst/hst_cutscene_exclusive_mode.h"
 #include "hst/hst_level.h"
+#include "hst/hst_play_mode.h"
 
 namespace hst {
 class HSTActor;
@@ -22,6 +26,15 @@ extern float g_LastServiceTime;
 
 class ZELLevel : public hst::HSTLevel {
 public:
+    // The stage whose level plays the chapter theme instead of its region's music.
+    static constexpr int32_t kChapterThemeStage = 60;
+    static constexpr const char* kChapterTheme = "theme_ingame_chapter01";
+    static constexpr const char* kCoffeeMachine = "coffee_machine";
+    static constexpr const char* kCoffeeDownEffect = "fx_coffeedown";
+    static constexpr int32_t kCheatUses = 5;
+    static constexpr int32_t kKeyCheatUses = 'U';
+    static constexpr int32_t kKeyCheatCoffee = 'I';
+
     ZELLevel();
     // The held mini-game goes without being finished.
     ~ZELLevel() override;
@@ -29,6 +42,19 @@ public:
     // The stamp of the last service moves with a paused level; a running pause counts down
     // after the framework's tick.
     void Tick(float frameTime) override;
+    // While a mini-game runs it owns the layer over the interface: only the effects of a paused
+    // level and the HUD's own drawing show there.
+    void RenderOverlay(const math::Vec2& offset, float scale) override;
+    // The game's mode sequence; the shop only from the second stage on.
+    void BuildModes() override;
+    // The framework's keys, then the two cheat keys in play.
+    void OnKeyDown(int32_t key, const math::Vec2& position) override;
+    // A restart also ends a running patience pause.
+    void RequestRestart() override;
+    // The game always goes back to its map.
+    void GoToMapWithFade() override;
+    // The framework's load; the last main stage takes the chapter theme.
+    bool SetStage(const std::string& name) override;
 
     // Finishes a held mini-game that still runs (no award) and drops it, then makes the one of
     // the name for the served actor. Whether the level now holds one.
@@ -46,13 +72,93 @@ public:
     const std::map<hst::HSTProp*, int32_t>& GetPropUses() const { return propUses_; }
     void ClearPropUses() { propUses_.clear(); }
 
+    // One of the actors whose alias list holds the name, picked with rand(); null when none.
+    hst::HSTActor* GetRandomActorWithAlias(const std::string& name);
+
 protected:
     // Whether a mini-game holds the level's attention; the countdown stands still meanwhile.
     virtual bool IsMinigameActive() const;
 
 private:
+    // The coffee machine's "patience is draining again" effect, at the first machine.
+    void PlayCoffeeDownEffect();
+
     math::Counter patiencePause_{0.0f};
     bool patiencePaused_ = false;
     std::unique_ptr<ZELMinigame> minigame_;
     std::map<hst::HSTProp*, int32_t> propUses_;
+};
+
+namespace ui {
+class UIWidget;
+}
+
+// One second between play and a cutscene: the HUD's panel slides out (or back in) and the camera
+// zooms from the level's view to the cutscene's (or back). Skipped at once with a wide HUD panel,
+// and when the stage has no cutscene for the trigger (a "LevelEnd" one only counts when the goal
+// was reached). The fade before the "EndPropMenuMode" cutscene takes the shop's panel along and
+// darkens the picture to black.
+class ZELCutsceneFadeMode : public hst::HSTLevelMode {
+public:
+    static constexpr const char* kName = "cs_zoom";
+    static constexpr float kSeconds = 1.0f;
+    // The cutscene's camera shows 2048 reference pixels across the screen.
+    static constexpr float kCutsceneWidthPixels = 2048.0f;
+    // Sliding out stops short of the end; sliding back in arrives early.
+    static constexpr float kOutTravel = 0.9f;
+    static constexpr float kInSpeed = 1.3f;
+    static constexpr const char* kShopPanel = "upgrade_menu";
+    static constexpr const char* kHudPanel = "panel";
+
+    ZELCutsceneFadeMode(hst::HSTLevel* level, bool backToPlay, bool levelEnd, const std::string& trigger);
+
+    void Tick(float& dt) override;
+    void Enter() override;
+    void Exit() override;
+    void RenderOverlay(const math::Vec2& offset, float zoom) override;
+
+    bool IsBackToPlay() const { return backToPlay_; }
+    bool IsLevelEnd() const { return levelEnd_; }
+    const std::string& GetTrigger() const { return trigger_; }
+    const math::Counter& GetCountdown() const { return countdown_; }
+    ui::UIWidget* GetSlidingPanel() const { return panel_; }
+    float GetZoomStart() const { return zoomStart_; }
+    float GetZoomEnd() const { return zoomEnd_; }
+    // Whether the stage has a cutscene for the trigger that plays now.
+    bool HasCutscene() const;
+
+private:
+    // The fade before the shop's cutscene: it darkens the picture.
+    bool IsShopExit() const { return !backToPlay_ && !levelEnd_; }
+    void Skip();
+
+    int32_t triggerHash_;
+    std::string trigger_;
+    math::Counter countdown_{kSeconds};
+    bool backToPlay_;
+    bool levelEnd_;
+    ui::UIWidget* panel_ = nullptr;
+    bool panelIsShop_ = false;
+    math::Vec2 panelStart_;
+    math::Vec2 panelEnd_;
+    math::Vec2 viewStart_;
+    math::Vec2 viewEnd_;
+    float zoomStart_ = 1.0f;
+    float zoomEnd_ = 1.0f;
+};
+
+// A cutscene that runs alone, as the framework plays it.
+class ZELCutsceneMode : public hst::HSTCutsceneExclusiveMode {
+public:
+    ZELCutsceneMode(hst::HSTLevel* level, const std::string& trigger, bool fadeInFromBlack)
+        : HSTCutsceneExclusiveMode(level, trigger, fadeInFromBlack)
+    {
+    }
+};
+
+// Play: every prop starts over and the staff stand at their places before the framework's play.
+class ZELPlayMode : public hst::HSTPlayMode {
+public:
+    using HSTPlayMode::HSTPlayMode;
+    void Enter() override;
 };

@@ -12,6 +12,10 @@
 #include "graphics/image.h"
 #include "graphics/image_cache.h"
 #include "graphics/surface.h"
+#include "app/game_application.h"
+#include "gameflow/ui_popup_manager.h"
+#include "scene/bones/vanim_cache.h"
+#include "scene/part2d/part2d.h"
 #include "hst/hst_config.h"
 #include "ui/sprite_set.h"
 #include "ui/ui_manager.h"
@@ -144,6 +148,80 @@ uint16_t* FillQuadIndices(uint16_t* indices, int32_t vertexCount)
 bool IsRatioOutsideRange(float ratio)
 {
     return ratio > 1.5f || ratio < 0.7f;
+}
+
+} // namespace ZELUtil
+
+// ---- What a screen lets go of when it is left ----
+
+namespace ZELUtil {
+
+namespace {
+
+constexpr uint32_t kDeveloperBits = kReleaseRefresh | kReleaseSpritesA | kReleaseSpritesB;
+constexpr uint32_t kAllSpriteBits = kReleaseSprites | kDeveloperBits;
+
+void (*g_fadePanelReset)() = nullptr;
+
+bool CheatsOn()
+{
+    GameApp* app = GameApp::GetInstance();
+    return app && app->AreCheatsEnabled();
+}
+
+} // namespace
+
+void SetFadePanelReset(void (*reset)())
+{
+    g_fadePanelReset = reset;
+}
+
+uint32_t EffectiveReleaseFlags(uint32_t flags, bool cheats)
+{
+    if ((flags & kReleaseForce) != 0 || cheats) return flags;
+    return flags & ~(kDeveloperBits | kReleaseVAnims);
+}
+
+void ReleaseScreenResources(uint32_t flags)
+{
+    flags = EffectiveReleaseFlags(flags, CheatsOn());
+    if ((flags & kReleasePopups) != 0) gameflow::UIPopupManager::Instance().CloseAll(false, 0, 0);
+    if ((flags & kReleaseFade) != 0 && g_fadePanelReset) g_fadePanelReset();
+    if ((flags & kReleaseVAnims) != 0) bones::VAnimCache::Instance().FreeUnused();
+    if ((flags & kReleaseImageCache) != 0) {
+        if (Graphics* graphics = Graphics::GetInstance()) graphics->MaintainImageCaches();
+    }
+    if ((flags & kReleaseParticles) != 0) part2d::Part2DCache::Instance().Clear();
+    if ((flags & kAllSpriteBits) == kAllSpriteBits) {
+        ui::SpriteSet::Instance().ReleaseUnused(true);
+        return;
+    }
+    if ((flags & kReleaseRefresh) != 0) RefreshPanels(false);
+    if ((flags & kReleaseSprites) != 0) ui::SpriteSet::Instance().ReleaseUnused(false);
+}
+
+void RefreshPanels(bool popupsOnly)
+{
+    ui::UIManager* manager = ui::UIManager::Existing();
+    if (!manager) return;
+    // A refresh may load panels; walk a copy.
+    const std::vector<ui::UIWidget*> panels = manager->GetPanels();
+    for (ui::UIWidget* panel : panels) {
+        if (popupsOnly && !gameflow::UIPopupManager::Instance().FindByPanel(panel)) continue;
+        panel->ReloadTextures();
+    }
+}
+
+void ClosePanels(std::vector<ui::UIWidget*>& panels, bool callClose)
+{
+    ui::UIManager* manager = ui::UIManager::Existing();
+    const bool refresh = callClose || CheatsOn();
+    for (ui::UIWidget* panel : panels) {
+        if (!panel) continue;
+        if (refresh) panel->ReloadTextures();
+        if (manager) manager->RemovePanel(panel, true);
+    }
+    panels.clear();
 }
 
 } // namespace ZELUtil

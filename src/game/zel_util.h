@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/math_vector.h"
 
@@ -63,5 +64,37 @@ uint16_t* FillQuadIndices(uint16_t* indices, int32_t vertexCount);
 
 // Above 1.5 or below 0.7 (the limits themselves are inside).
 bool IsRatioOutsideRange(float ratio);
+
+// ---- What a screen lets go of when it is left ----
+// Bits of ReleaseScreenResources; the three marked "developer" work only with kReleaseForce or
+// cheats on.
+inline constexpr uint32_t kReleasePopups = 0x1;
+inline constexpr uint32_t kReleaseFade = 0x2;
+inline constexpr uint32_t kReleaseVAnims = 0x4;  // developer
+inline constexpr uint32_t kReleaseImageCache = 0x8;
+inline constexpr uint32_t kReleaseParticles = 0x10;
+inline constexpr uint32_t kReleaseSprites = 0x100;
+inline constexpr uint32_t kReleaseRefresh = 0x200;  // developer
+inline constexpr uint32_t kReleaseSpritesA = 0x400;  // developer
+inline constexpr uint32_t kReleaseSpritesB = 0x800;  // developer
+inline constexpr uint32_t kReleaseForce = 0x8000;
+// What every game state passes as it is left; the loading state keeps the popups open.
+inline constexpr uint32_t kReleaseOnExit = 0xF1F;
+inline constexpr uint32_t kReleaseOnLoadingExit = 0xF1E;
+
+// The bits whose effect ReleaseScreenResources takes, once the developer bits are cleared
+// unless forced or cheats are on.
+uint32_t EffectiveReleaseFlags(uint32_t flags, bool cheats);
+// The fade panel's reset that kReleaseFade runs, installed by the fade panel's owner; none
+// until then.
+void SetFadePanelReset(void (*reset)());
+// Closes popups, resets the fade panel, frees caches and sprite images by the bits above.
+void ReleaseScreenResources(uint32_t flags);
+// Every panel of the UI manager (only those of open popups when popupsOnly) reloads its
+// textures.
+void RefreshPanels(bool popupsOnly);
+// Each panel of the list (its textures reloaded first with callClose or cheats on) leaves the
+// UI manager and is deleted; the list ends empty.
+void ClosePanels(std::vector<ui::UIWidget*>& panels, bool callClose);
 
 } // namespace ZELUtil

@@ -489,6 +489,11 @@ public:
     // The whole percent of the level clock last passed to the event manager.
     float GetLastClockPercent() const { return lastClockPercent_; }
 
+protected:
+    // Drops the modes (the current one included) and takes the list; its first mode is current.
+    void SetModes(std::vector<std::unique_ptr<HSTLevelMode>> modes);
+    void SetRegionMusicTheme(const std::string& theme) { regionMusicTheme_ = theme; }
+
 private:
     void ReportProgress(float progress) const;
     bool IsSequenceMode(const HSTLevelMode* mode) const;

@@ -2,6 +2,7 @@
 // and stage logic, the mode sequence, restart, pause and suspend.
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "app/game_application.h"
 #include "core/log.h"
@@ -296,6 +297,13 @@ void HSTLevel::BuildModes()
         modes_.push_back(std::make_unique<HSTCutsceneExclusiveMode>(this, "Epilogue", false));
     }
     currentMode_ = modes_.front().get();
+}
+
+void HSTLevel::SetModes(std::vector<std::unique_ptr<HSTLevelMode>> modes)
+{
+    DropModes();
+    modes_ = std::move(modes);
+    currentMode_ = modes_.empty() ? nullptr : modes_.front().get();
 }
 
 void HSTLevel::NextLevelMode()

@@ -23,6 +23,7 @@
 #include "game/zel_controller.h"
 #include "game/zel_customer.h"
 #include "game/zel_game_ui.h"
+#include "game/zel_data.h"
 #include "game/zel_game_state.h"
 #include "gameflow/screens/achievements.h"
 #include "game/zel_map.h"
@@ -30,6 +31,7 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_data_tables.h"
 #include "hst/hst_event_manager.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
@@ -162,12 +164,17 @@ protected:
         if (installed) hst::HSTConfig::SetInstance(installed);
     }
 
-    // The application on its menu, with the stage table read from this data root.
+    // The application on its menu, with the framework's and the salon's tables read from this
+    // data root (tests earlier in this process may have read them from theirs).
     void Start()
     {
         Launch();
         ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-        hst::HSTStageData::Instance().Load();
+        for (const hst::HSTDataTableEntry& table : hst::GetDataTableRegistry()) table.instance().Load();
+        ZELServiceData::Get().Load();
+        ZELUpgradeProgressData::Get().Load();
+        ZELHairColorData::Get().Load();
+        ZELAnimModData::Get().Load();
         ASSERT_NE(hst::HSTStageData::Instance().Find(std::string(kDemoStage)), nullptr);
         game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
         ASSERT_NE(game, nullptr);
@@ -527,10 +534,10 @@ void ExpectAGoodPlay(const DemoResult& r, const hst::HSTProfile& profile)
     EXPECT_GE(r.highestLevel, 2);
     EXPECT_EQ(profile.GetLevelValue(kDemoStage, "cash1"), 1);
     EXPECT_TRUE(profile.IsStageUnlocked("STAGE_2")) << "a passed stage opens the next";
-    // The level's start and the upgrade screen end within a frame unless the screen waits.
-    const std::vector<std::string> last = {"propmenu", "play", "endui"};
-    ASSERT_GE(r.modes.size(), last.size()) << testing::PrintToString(r.modes);
-    EXPECT_TRUE(std::equal(last.begin(), last.end(), r.modes.end() - 3)) << testing::PrintToString(r.modes);
+    // The first stage has no shop, and without its cutscenes the fades around them end within
+    // a frame: only play and the end screen take frames.
+    const std::vector<std::string> last = {"play", "endui"};
+    EXPECT_EQ(r.modes, last);
 }
 
 TEST_F(ZELDemoStageTest, AScriptedPlayerPlaysTheDemoStageToItsEndTheSameWayTwice)
@@ -551,6 +558,7 @@ TEST_F(ZELDemoStageTest, AScriptedPlayerPlaysTheDemoStageToItsEndTheSameWayTwice
 // without, the same on a repeat.
 TEST_F(ZELDemoStageTest, DeluxeChairsBoughtInTheUpgradeModeGiveARunOfItsOwn)
 {
+    GTEST_SKIP() << "the game's levels have no upgrade mode: the game's shop opens from the second stage on";
     ASSERT_NO_FATAL_FAILURE(Start());
     DemoResult plain;
     ASSERT_NO_FATAL_FAILURE(PlayStage("Plain", false, plain));
@@ -578,6 +586,7 @@ TEST_F(ZELDemoStageTest, DeluxeChairsBoughtInTheUpgradeModeGiveARunOfItsOwn)
 // stand the player picks, remembered in the profile; then the day begins.
 TEST_F(ZELDemoStageTest, DayTwosGiftBoxOpensTheStandChoiceBeforePlay)
 {
+    GTEST_SKIP() << "the game's levels have no prop-menu mode: the game's shop offers the stands";
     ASSERT_NO_FATAL_FAILURE(Start());
     hst::HSTConfig::SetInstance(gameConfig);
     ASSERT_TRUE(application->GetGameRMS()->AddProfile("Choice", "", ""));
@@ -650,8 +659,7 @@ TEST_F(ZELDemoStageTest, DayTwosGiftBoxOpensTheStandChoiceBeforePlay)
 }
 
 // The player's road on the game's own screens: Play makes a profile and shows the map, the
-// first node's start screen starts the salon, the shop and the expected customers wait for
-// Play, the scripted player plays the day, the end screen counts up and Continue returns to
+// first node's start screen starts the salon without a shop, the scripted player plays the day, the end screen counts up and Continue returns to
 // the map, where the first node shows its stars and the second opens; a new start of the game
 // finds them in the save file.
 TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBackToTheMap)
@@ -679,16 +687,16 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(profile->IsStageUnlocked("STAGE_2"));
     ClickAt((first->GetPosition() - map->GetScrollPosition()) * map->GetZoom());
-    ASSERT_TRUE(RunUntil([&] { return ready("startlevel"); }));
-    ZELRoadTest::Click(PopupWidget("startlevel", "start_level_btn"));
+    ASSERT_TRUE(RunUntil([&] { return ready("start_level"); }));
+    ZELRoadTest::Click(PopupWidget("start_level", "start_level_btn"));
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
     level = game->GetLevel();
     ASSERT_NE(level, nullptr);
     controller = level->GetController();
     ASSERT_NE(controller, nullptr);
 
-    // The shop in its upgrade form, then the expected customers: Play on each. Then the day,
-    // until the end screen's button shows.
+    // The first stage has no shop (a shop screen would get Play); then the day, until the end
+    // screen's button shows.
     int32_t shopPlays = 0;
     // A player waits for the screen to answer before pressing again.
     int lastShopClick = -100;
@@ -711,7 +719,7 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
     ASSERT_TRUE(failure.empty()) << failure;
     ASSERT_TRUE(ended) << "no end screen; mode " << ModeName() << ", shop plays " << shopPlays << ", groups:"
                        << GroupStates();
-    EXPECT_EQ(shopPlays, 2) << "the shop and the expected customers each wait for Play";
+    EXPECT_EQ(shopPlays, 0) << "the first stage opens without the shop";
     EXPECT_TRUE(profile->IsLevelPassed(kDemoStage));
     ZELRoadTest::Click(PopupWidget("endlevel", "exit_btn"));
     ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));

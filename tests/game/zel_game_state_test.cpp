@@ -8,13 +8,16 @@
 #include "core/random.h"
 #include "gameflow/game_state.h"
 
+#include "game/zel_app.h"
 #include "game/zel_game_state.h"
+#include "game/zel_level.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
 #include "hst/hst_map_state.h"
+#include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
 #include "zel_road_fixture.h"
 
@@ -55,11 +58,12 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(hst::HSTLevel::GetCurrent(), level);
     EXPECT_EQ(level->GetStageKey(), kTestStage);
-    // Before play the prop menu fades to black over a second.
+    // The first stage has no cutscenes, so its fades are skipped and play comes at once.
     ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 2 * 60));
-    EXPECT_EQ(level->GetRawViewScale(), 1.0f);
-    EXPECT_EQ(level->GetRawViewOffset().x, 0.0f);
-    EXPECT_EQ(level->GetRawViewOffset().y, 0.0f);
+    // The level is drawn where the application puts the play area.
+    EXPECT_EQ(level->GetRawViewScale(), application->GetPlayScale());
+    EXPECT_EQ(level->GetRawViewOffset().x, application->GetPlayOffsetX());
+    EXPECT_EQ(level->GetRawViewOffset().y, application->GetPlayOffsetY());
     hst::HSTController* controller = level->GetController();
     ASSERT_NE(controller, nullptr);
     const hst::HSTStageInfo* stage = level->GetStage();
@@ -100,9 +104,9 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
     EXPECT_EQ(hst::HSTLevel::GetCurrent(), nullptr);
 }
 
-// A stage that does not load leaves nothing to play: the game state goes back to the map. A
-// stage that does is left with Esc, for the menu.
-TEST_F(ZELGameStateTest, AStageThatDoesNotLoadGoesBackToTheMapAndEscToTheMenu)
+// A stage that does not load leaves nothing to play: the game state goes back to the map. With
+// no stage asked for and no profile to name one, a player goes back to the menu.
+TEST_F(ZELGameStateTest, AStageThatDoesNotLoadGoesBackToTheMapAndNoStageAtAllToTheMenu)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
@@ -113,13 +117,12 @@ TEST_F(ZELGameStateTest, AStageThatDoesNotLoadGoesBackToTheMapAndEscToTheMenu)
     Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
     ASSERT_TRUE(RunUntil([&] { return Settled(hst::HSTConfig::Instance().GetMapStateName()); }));
 
-    game->SetPendingStage(kTestStage);
+    hst::HSTSaveData::Instance().SelectProfile(-1);
+    ASSERT_EQ(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+    game->SetPendingStage("");
     Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
-    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
-    EXPECT_EQ(CurrentName(), ZELGameState::kStateName);
-    PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    EXPECT_EQ(game->GetLevel(), nullptr);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include "app/game_rms.h"
 #include "game/zel_game_state.h"
+#include "game/zel_level.h"
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/vfs.h"
@@ -146,7 +147,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
         EXPECT_GE(done, total - total / 10) << "the bar jumps to full at the end";
         // The framework's tables are built during the loading, each with its count.
         EXPECT_NE(log.find("HSTStageData: 6 records from infos/stages.lua"), std::string::npos);
-        EXPECT_NE(log.find("HSTCutsceneTriggerData: 2 records from infos/cutscene_triggers.lua"), std::string::npos);
+        EXPECT_NE(log.find("HSTCutsceneTriggerData: 4 records from infos/cutscene_triggers.lua"), std::string::npos);
     }
     EXPECT_FLOAT_EQ(gameflow::TransitionTime, ZELApp::kMenuTransitionTime);
 
@@ -419,9 +420,9 @@ TEST_F(ZELRoadTest, PlayMakesAProfileThenTheMapsFirstNodeStartsTheDemoSalon)
     const hst::HSTMapWaypoint* node = map->FindWaypoint(1);
     ASSERT_NE(node, nullptr);
     ClickAt((node->GetPosition() - map->GetScrollPosition()) * map->GetZoom());
-    ASSERT_TRUE(RunUntil([&] { return PopupOpen("startlevel"); }));
-    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("startlevel", false, false)->IsBusy(); }));
-    Click(PopupWidget("startlevel", "start_level_btn"));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("start_level"); }));
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("start_level", false, false)->IsBusy(); }));
+    Click(PopupWidget("start_level", "start_level_btn"));
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
     auto* game = dynamic_cast<ZELGameState*>(Flow().GetCurrentState());
     ASSERT_NE(game, nullptr);

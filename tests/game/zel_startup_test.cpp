@@ -335,6 +335,10 @@ TEST_F(ZELStartupTest, ARefusedSaveFileNameFallsBackToTheGamesOwnAndVSyncFollows
 // keeps its start values and the panel read for it does not stay loaded.
 TEST_F(ZELStartupTest, AWideWindowWithoutATableEntryIsLaidOutBesideTheSidePanel)
 {
+    // First a HUD without the side panel.
+    testsupport::WriteText(data + "/ui/gamescreen.ui", R"(
+Panel = { Name = "gamescreen", Pos = { 0, 0 }, Size = { 1, 1 } }
+)");
     ASSERT_TRUE(Launch("w[1632],h[918]"));
     EXPECT_TRUE(application->IsAutoPlayScale());
     EXPECT_TRUE(application->IsWideLayout());
