@@ -3,6 +3,9 @@
 #include "game/zel_actions.h"
 #include "game/zel_actions_look.h"
 #include "game/zel_actor.h"
+#include "game/zel_autoform_bubble.h"
+#include "game/zel_bubble.h"
+#include "game/zel_floater.h"
 #include "game/zel_game_ui.h"
 #include "game/zel_profile.h"
 #include "game/zel_prop_logic.h"
@@ -37,6 +40,12 @@ hst::HSTActor* ZELConfig::CreateActor(hst::HSTLevel* level)
 {
     return new ZELActor(level);
 }
+
+hst::HSTBubble* ZELConfig::CreateBubble(hst::HSTLevel* level) { return new ZELBubble(level); }
+
+hst::HSTAutoFormBubble* ZELConfig::CreateAutoFormBubble() { return new ZELAutoFormBubble; }
+
+hst::HSTFloater* ZELConfig::CreateFloater() { return new ZELFloater; }
 
 void ZELConfig::RegisterActions()
 {

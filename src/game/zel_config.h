@@ -10,6 +10,9 @@ public:
     // The game has no replay-level screen.
     hst::HSTReplayLevelUI* CreateReplayLevelUI() override { return nullptr; }
     hst::HSTActor* CreateActor(hst::HSTLevel* level) override;
+    hst::HSTBubble* CreateBubble(hst::HSTLevel* level) override;
+    hst::HSTAutoFormBubble* CreateAutoFormBubble() override;
+    hst::HSTFloater* CreateFloater() override;
     // The game's script-action keywords.
     void RegisterActions() override;
     // The game's six prop-action keywords.
