@@ -87,7 +87,6 @@ ZELActor::ZELActor(hst::HSTLevel* level) : HSTActor(level), hairHook_(std::make_
         hueShader_.reset(graphics->GetShaderPackage(kZELHueShader));
         blurShader_.reset(graphics->GetShaderPackage(kZELBlurShader));
     }
-    for (size_t i = 0; i < hearts_.size(); ++i) hearts_[i].Setup(kZELHeartSprites[i]);
 }
 
 ZELActor::~ZELActor()
@@ -205,6 +204,10 @@ std::vector<ZELActor::HeartDraw> ZELActor::LayoutPatienceHearts(float patienceLe
 
 void ZELActor::DrawPatienceHearts(const math::Vec2& cameraOffset, float zoom)
 {
+    // Set up on first use: actors that never wait never load the pictures.
+    if (hearts_[kHeartFull].name.empty()) {
+        for (size_t i = 0; i < hearts_.size(); ++i) hearts_[i].Setup(kZELHeartSprites[i]);
+    }
     const float scale = zoom * 0.5f;
     for (ui::UISprite& heart : hearts_) heart.size = heart.GetRectSize() * scale;
     const float w = hearts_[kHeartFull].size.x;
@@ -215,8 +218,8 @@ void ZELActor::DrawPatienceHearts(const math::Vec2& cameraOffset, float zoom)
     math::Vec2 node;
     GetAttachNodePosition(hst::HSTActorAnim::ATTACH_BUBBLE, hst::HSTActorAnim::ATTACH_TOP, node);
     const math::Vec2 nodeScreen(node.x * gfx::GetInvScreenWidth(), node.y * gfx::GetInvScreenHeight());
-    // The row hangs from the bubble anchor, between the head and the order bubble.
-    const math::Vec2 base = (GetDrawPosition() + nodeScreen - cameraOffset) * zoom;
+    // The row hangs from the bubble anchor (where the group's bubble points), over the head.
+    const math::Vec2 base = (position_ + nodeScreen - cameraOffset) * zoom;
     Graphics* graphics = Graphics::GetInstance();
     for (const HeartDraw& draw : LayoutPatienceHearts(left, count)) {
         ui::UISprite& sprite = hearts_[static_cast<size_t>(draw.sprite)];

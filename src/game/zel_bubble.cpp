@@ -83,7 +83,10 @@ void ZELBubble::ShowOrder(const std::vector<std::string>& images, bool removedWi
 
 std::string ZELBubble::GetActiveAnimation() const
 {
-    if (!animationSuffix_.empty()) return "bubble_active" + animationSuffix_;
+    // Callers name variants with or without the joining underscore ("head", "_head").
+    if (!animationSuffix_.empty()) {
+        return animationSuffix_.front() == '_' ? "bubble_active" + animationSuffix_ : "bubble_active_" + animationSuffix_;
+    }
     const size_t n = images_.size();
     std::string suffix = n <= 1 ? "_x1" : n == 2 ? "_x2" : "_x4";
     if (sideMode_ && ItemsShown()) suffix += rightSide_ || n > 1 ? "_right" : "_left";
