@@ -36,6 +36,7 @@ FONTS =
 		{ Name = "storyfont2", MapTo = "gamefont" },
 		{ Name = "mediumfont4", MapTo = "gamefont" },
 		{ Name = "FloatingNumber", MapTo = "BigFont" },
+		{ Name = "FloatingText", MapTo = "gamefont" },
 	},
 
 	german =
@@ -55,5 +56,6 @@ FONTS =
 		{ Name = "storyfont2", MapTo = "gamefont" },
 		{ Name = "mediumfont4", MapTo = "gamefont" },
 		{ Name = "FloatingNumber", MapTo = "BigFont" },
+		{ Name = "FloatingText", MapTo = "gamefont" },
 	},
 }

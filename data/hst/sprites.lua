@@ -76,4 +76,15 @@ Sprites =
 	{ Name = "tip_frame_bt", ImageFile = "hst/tip_frame_bt.png", SpriteC = 1 },
 	{ Name = "tip_frame_tip_l", ImageFile = "hst/tip_frame_tip_l.png", SpriteC = 1 },
 	{ Name = "tip_frame_tip_r", ImageFile = "hst/tip_frame_tip_r.png", SpriteC = 1 },
+	-- The "dialog" frame's tail and side points (the combo bubble), the patience hearts over
+	-- waiting customers and the combo bubble's cross, plus sign and first icon.
+	{ Name = "dialog_frame_bt", ImageFile = "hst/dialog_frame_bt.png", SpriteC = 1 },
+	{ Name = "dialog_frame_tip_l", ImageFile = "hst/dialog_frame_tip_l.png", SpriteC = 1 },
+	{ Name = "dialog_frame_tip_r", ImageFile = "hst/dialog_frame_tip_r.png", SpriteC = 1 },
+	{ Name = "emote_heart", ImageFile = "hst/emote_heart.png", SpriteC = 1 },
+	{ Name = "emote_heart_half", ImageFile = "hst/emote_heart_half.png", SpriteC = 1 },
+	{ Name = "emote_heart_low", ImageFile = "hst/emote_heart_low.png", SpriteC = 1 },
+	{ Name = "mg_xmark", ImageFile = "hst/mg_xmark.png", SpriteC = 1 },
+	{ Name = "plus_sign", ImageFile = "hst/plus_sign.png", SpriteC = 1 },
+	{ Name = "env1_icon_suntan2", ImageFile = "hst/env1_icon_suntan2.png", SpriteC = 1 },
 }

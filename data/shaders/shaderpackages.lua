@@ -22,4 +22,8 @@ ShaderPackages = {
 	variable_alpha = {
 		[1] = { fragment = "variable_alpha", alpha_mul = 1.0 },
 	},
+	-- blend_color is the hair colour the hair parts take.
+	ZELChangeHue = {
+		[1] = { fragment = "zel_change_hue", blend_color = { 1, 1, 1, 1 } },
+	},
 }

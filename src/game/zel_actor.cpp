@@ -1,32 +1,380 @@
 #include "game/zel_actor.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/log.h"
 #include "core/random.h"
+#include "core/string_utils.h"
+#include "game/zel_bubble.h"
+#include "game/zel_customer.h"
 #include "game/zel_data.h"
 #include "graphics/graphics.h"
+#include "graphics/draw2d.h"
 #include "graphics/shader.h"
 #include "hst/hst_actor_tables.h"
+#include "hst/hst_config.h"
+#include "hst/hst_customer.h"
+#include "hst/hst_level.h"
+#include "hst/hst_obj.h"
+#include "hst/hst_prop.h"
+#include "hst/hst_stage_table.h"
 
 namespace {
 
 constexpr const char* kZELHueShader = "ZELChangeHue";
+constexpr const char* kZELBlurShader = "diffuse_blur";
 constexpr const char* kZELBlendColor = "blend_color";
+constexpr const char* kZELHeartSprites[3] = {"emote_heart_low", "emote_heart_half", "emote_heart"};
+
+// The staff bed of the later rooms; actors near it draw in front of it.
+constexpr const char* kZELBedLate = "env6_facilitator_zelbed";
+constexpr const char* kZELBedEarly = "env5_facilitator_zelbed";
+constexpr int32_t kZELBedColumns = 2;
+constexpr int32_t kZELBedRows = 8;
+constexpr float kZELBedSortRaise = 10.0f;
+
+// A heart is a fifth of the wait; the row is centred on 2.5 hearts spaced at 0.75 widths.
+constexpr float kZELHeartFraction = 0.2f;
+constexpr float kZELHeartRowStart = -1.875f;
+constexpr float kZELHeartSpacing = 0.75f;
+
+const num::HashedName& ZELHairPart(int32_t i)
+{
+    static const num::HashedName parts[3] = {num::HashedName("hair"), num::HashedName("hair01"),
+                                             num::HashedName("hairback")};
+    return parts[i];
+}
+
+// Poses whose customers get their bubble beside them.
+bool ZELSideBubblePose(const std::string& pose)
+{
+    for (const char* side : {"sitting", "reclining", "pool", "mud"}) {
+        if (pose == side) return true;
+    }
+    return false;
+}
+
+// The pose word of the actor's pose suffix ("_sitting" -> "sitting").
+std::string ZELPoseWord(const std::string& suffix)
+{
+    size_t first = 0;
+    while (first < suffix.size() && suffix[first] == '_') ++first;
+    return suffix.substr(first);
+}
+
+bool ZELIsZero(const math::Vec2& v) { return v.x == 0.0f && v.y == 0.0f; }
 
 } // namespace
 
-ZELActor::ZELActor(hst::HSTLevel* level) : HSTActor(level)
+// Binds the hue shader around each hair part's drawing.
+class ZELActor::HairHook : public bones::VAnimRenderHook {
+public:
+    void Begin() override
+    {
+        if (shader) shader->Begin();
+    }
+    void End() override
+    {
+        if (shader) shader->End();
+    }
+    Shader* shader = nullptr;
+};
+
+ZELActor::ZELActor(hst::HSTLevel* level) : HSTActor(level), hairHook_(std::make_unique<HairHook>())
 {
-    if (Graphics* graphics = Graphics::GetInstance()) hueShader_.reset(graphics->GetShaderPackage(kZELHueShader));
+    if (Graphics* graphics = Graphics::GetInstance()) {
+        hueShader_.reset(graphics->GetShaderPackage(kZELHueShader));
+        blurShader_.reset(graphics->GetShaderPackage(kZELBlurShader));
+    }
 }
 
-ZELActor::~ZELActor() = default;
+ZELActor::~ZELActor()
+{
+    // The parts must not call into the hook once it is gone.
+    ApplyHairColor(body_, nullptr);
+}
 
 bool ZELActor::Init(const std::string& data)
 {
+    if (blurShader_) {
+        blurShader_->SetParameter("outline_size", 1.5f);
+        blurShader_->SetParameter("outline_color", math::Vec4(0.0f, 0.0f, 0.0f, 0.9f));
+        blurShader_->SetParameter("alpha_mul", 5.0f);
+    }
+    spawnX_ = 0;
+    spawnY_ = 0;
     if (!HSTActor::Init(data)) return false;
     PickHairColor(false, false);
     baseRecord_ = info_.Name;
+
+    const hst::HSTStageInfo* stage = level_ ? level_->GetStage() : nullptr;
+    if (stage) {
+        for (const num::IndexedName& entry : stage->Actors) {
+            if (entry.name.GetHash() != info_.Name.GetHash()) continue;
+            const hst::HSTLevel::WaypointList& points = level_->GetWaypointList(num::HashedName("BASIC"));
+            for (auto it = points.rbegin(); it != points.rend(); ++it) {
+                if (*it && (*it)->GetIndex() == entry.index) {
+                    spawnX_ = (*it)->GetTileX();
+                    spawnY_ = (*it)->GetTileY();
+                    break;
+                }
+            }
+            break;
+        }
+    }
+
+    if (const ZELAnchorOffsetInfo* anchors =
+            ZELAnchorOffsets::Get().Find(info_.Name.GetHash(), num::HashedName("frontface").GetHash(), -1)) {
+        initAnchorB_ = anchorB_ = anchors->offsetB;
+        initAnchorH_ = anchorH_ = anchors->offsetH;
+    }
     return true;
+}
+
+bool ZELActor::RaiseNearBed(const char* bedName)
+{
+    hst::HSTProp* bed = level_->FindClosestProp(*this, {num::HashedName(bedName)});
+    if (!bed) return false;
+    if (std::abs(bed->GetTileX() - tileX_) > kZELBedColumns || std::abs(bed->GetTileY() - tileY_) > kZELBedRows)
+        return false;
+    sortOffset_ += kZELBedSortRaise;
+    return true;
+}
+
+void ZELActor::Tick(float frameTime)
+{
+    const float keptSort = sortOffset_;
+    const hst::HSTStageInfo* stage = level_ ? level_->GetStage() : nullptr;
+    const bool self = info_.Groups.ContainsHash(num::HashedName("self").GetHash());
+    if (stage && self) {
+        const int32_t index = stage->Index;
+        // The later rooms have the new bed; a few late levels go back to the old room.
+        if (index > 50) RaiseNearBed(kZELBedLate);
+        if ((index >= 41 && index <= 50) || (index >= 73 && index <= 75)) RaiseNearBed(kZELBedEarly);
+    }
+    HSTActor::Tick(frameTime);
+    sortOffset_ = keptSort;
+
+    // Cleaners with nothing to do go back where they came in; standing in the spawn's row or
+    // column counts as being there.
+    if (!current_ && queue_.empty() && !self && level_ && !level_->IsInCutscene() &&
+        info_.Groups.ContainsHash(num::HashedName("cleaner").GetHash()) && tileX_ != spawnX_ && tileY_ != spawnY_) {
+        AddActions("go_spawn", nullptr, false, "zel_actor");
+    }
+}
+
+void ZELActor::Render(const math::Vec2& cameraOffset, float zoom)
+{
+    if (hueShader_ && hairColor_ != 0) ApplyHairColor(body_, hueShader_.get());
+    HSTActor::Render(cameraOffset, zoom);
+    if (GetCustomerGroup() && body_.HasAnimation()) {
+        const std::string pose = ZELPoseWord(anim_.poseSuffix);
+        const bool lyingFacing =
+            pose == "bed" && (anim_.facing == num::HashedName("backface") || anim_.facing == num::HashedName("frontface"));
+        // The controller draws the hearts of lying customers after their whole group.
+        if (!lyingFacing) DrawPatienceHearts(cameraOffset, zoom);
+    }
+    if (overlay_) overlay_->Render(cameraOffset, zoom);
+}
+
+std::vector<ZELActor::HeartDraw> ZELActor::LayoutPatienceHearts(float patienceLeft, int32_t hearts)
+{
+    std::vector<HeartDraw> row;
+    for (int32_t i = 0; i < hearts; ++i) {
+        HeartDraw heart;
+        heart.offsetWidths = kZELHeartRowStart + static_cast<float>(i) * kZELHeartSpacing;
+        if (i == hearts - 1) {
+            const float h = (patienceLeft - static_cast<float>(hearts - 1) * kZELHeartFraction) * 5.0f;
+            // A hair under a threshold counts as on it: 0.45 left of three hearts is a quarter.
+            const float edge = h + 1e-4f;
+            if (edge < 0.25f) {
+                heart.sprite = kHeartLow;
+                // Blinks ever faster as the heart empties.
+                const float blink = std::fmod(std::max(4.0f * h, 0.0f), 0.05f) / 0.05f;
+                heart.alpha = static_cast<uint32_t>(std::clamp(255.0f * blink, 0.0f, 255.0f));
+            } else if (edge < 0.5f) {
+                heart.sprite = kHeartHalf;
+            }
+        }
+        row.push_back(heart);
+    }
+    return row;
+}
+
+void ZELActor::DrawPatienceHearts(const math::Vec2& cameraOffset, float zoom)
+{
+    // Set up on first use: actors that never wait never load the pictures.
+    if (hearts_[kHeartFull].name.empty()) {
+        for (size_t i = 0; i < hearts_.size(); ++i) hearts_[i].Setup(kZELHeartSprites[i]);
+    }
+    const float scale = zoom * 0.5f;
+    for (ui::UISprite& heart : hearts_) heart.size = heart.GetRectSize() * scale;
+    const float w = hearts_[kHeartFull].size.x;
+    hst::HSTCustomerGroup* group = GetCustomerGroup();
+    if (!group || !body_.HasAnimation()) return;
+    const float left = 1.0f - group->GetPatience().GetProgress();
+    const int32_t count = group->GetPatienceHearts();
+    math::Vec2 node;
+    GetAttachNodePosition(hst::HSTActorAnim::ATTACH_BUBBLE, hst::HSTActorAnim::ATTACH_TOP, node);
+    const math::Vec2 nodeScreen(node.x * gfx::GetInvScreenWidth(), node.y * gfx::GetInvScreenHeight());
+    // The row hangs from the bubble anchor (where the group's bubble points), over the head.
+    const math::Vec2 base = (position_ + nodeScreen - cameraOffset) * zoom;
+    Graphics* graphics = Graphics::GetInstance();
+    for (const HeartDraw& draw : LayoutPatienceHearts(left, count)) {
+        ui::UISprite& sprite = hearts_[static_cast<size_t>(draw.sprite)];
+        sprite.position = math::Vec2(base.x + draw.offsetWidths * w, base.y);
+        sprite.colour = (draw.alpha << 24) | 0x00FFFFFFu;
+        // The outline pass first, then the heart itself over it.
+        if (blurShader_ && graphics) {
+            blurShader_->Begin();
+            sprite.Render();
+            blurShader_->End();
+        }
+        sprite.Render();
+    }
+}
+
+bool ZELActor::SetAnimation(const std::string& name, bool loop, bool force, const std::string& extraName)
+{
+    if (!extraName.empty()) utilityProp_ = num::HashedName(extraName);
+    else utilityProp_ = num::HashedName();
+    const bool played = HSTActor::SetAnimation(name, loop, force, std::string());
+    UpdateTextures();
+    UpdateAnchors();
+    return played;
+}
+
+void ZELActor::ApplyTextureEntries(const void* recordPtr, const std::string& key, const char* because)
+{
+    const auto& record = *static_cast<const ZELAnimModInfo*>(recordPtr);
+    // Repeated keys are stored as key, key_, key__ ...
+    for (std::string entry = key;; entry += '_') {
+        auto it = record.modifiers.find(entry);
+        if (it == record.modifiers.end()) break;
+        if (bones::VAnimInstance::PartData* part = body_.FindPart(num::HashedName(it->second.first))) {
+            part->imageOverride = it->second.second;
+        }
+        LOG_MSG(MSG_COMMENT) << "Add replacement -> " << entry << " to " << it->second.second << because << key;
+    }
+}
+
+void ZELActor::UpdateTextures()
+{
+    const ZELAnimModInfo* record = ZELAnimModData::Get().Find(anim_.currentAnimation);
+    if (!record) return;
+    if (!utilityProp_.GetName().empty()) {
+        ApplyTextureEntries(record, utilityProp_.GetName(), " because of utility prop: ");
+    }
+    ZELCustomerGroup* group = g_LastServedGroup.group;
+    if (!group) return;
+    const std::vector<std::string>& needs = group->GetNeeds();
+    for (auto it = needs.rbegin(); it != needs.rend(); ++it) {
+        auto override = record->overrides.find(*it);
+        if (override != record->overrides.end() && !overriding_) {
+            LOG_MSG(MSG_COMMENT) << "Override animation -> " << anim_.currentAnimation.GetName() << " to "
+                                 << override->second << " because of item needed: " << override->second;
+            // A copy: the record is not touched, but the request may replace the group's lists.
+            const std::string next = override->second;
+            overriding_ = true;
+            SetAnimation(next, anim_.loop, true);
+            overriding_ = false;
+            return;
+        }
+        ApplyTextureEntries(record, *it, " because of item needed: ");
+    }
+    if (needs.empty() && !group->GetServed().empty()) {
+        ApplyTextureEntries(record, group->GetServed().back(), " because of item received: ");
+    }
+}
+
+void ZELActor::UpdateAnchors()
+{
+    const std::string pose = ZELPoseWord(anim_.poseSuffix);
+    const int32_t poseHash = pose.empty() ? -1 : num::HashedName("_" + pose).GetHash();
+    if (const ZELAnchorOffsetInfo* anchors =
+            ZELAnchorOffsets::Get().Find(info_.Name.GetHash(), anim_.facing.GetHash(), poseHash)) {
+        anchorB_ = anchors->offsetB;
+        anchorH_ = anchors->offsetH;
+    } else {
+        anchorB_ = initAnchorB_;
+        anchorH_ = initAnchorH_;
+    }
+}
+
+void ZELActor::ShowBubble(const std::vector<std::string>& content)
+{
+    if (bubble_) return;
+    dialog_.reset();
+    bubble_.reset(hst::HSTConfig::Instance().CreateBubble(level_));
+    if (!bubble_) return;
+    if (auto* bubble = dynamic_cast<ZELBubble*>(bubble_.get()); bubble && ZELSideBubblePose(ZELPoseWord(anim_.poseSuffix))) {
+        bubble->SetSideMode(true, anim_.facing != num::HashedName("leftface"));
+    }
+    bubble_->ShowOrder(content, true, std::string());
+}
+
+void ZELActor::ReplaceBubble(hst::HSTBubble* bubble)
+{
+    HSTActor::ReplaceBubble(bubble);
+    auto* game = dynamic_cast<ZELBubble*>(bubble);
+    if (game && ZELSideBubblePose(ZELPoseWord(anim_.poseSuffix))) {
+        game->SetSideMode(true, anim_.facing != num::HashedName("leftface"));
+        game->SetState(hst::HSTBubble::kStateOpening);
+    }
+}
+
+bool ZELActor::GetAttachNodePosition(int32_t kind, int32_t index, math::Vec2& out)
+{
+    // Without a table anchor the framework's head-top rule keeps the bubble off the feet.
+    if (kind == hst::HSTActorAnim::ATTACH_BUBBLE && !ZELIsZero(anchorB_)) {
+        const float zoom = level_ && level_->GetZoom() != 0.0f ? level_->GetZoom() : 1.0f;
+        out = anchorB_ * info_.Scale * 0.586f / zoom;
+        if (body_.flipped) out.x = -out.x;
+        return true;
+    }
+    return HSTActor::GetAttachNodePosition(kind, index, out);
+}
+
+void ZELActor::RefreshPartNames()
+{
+    HSTActor::RefreshPartNames();
+    if (body_.HasAnimation()) ApplyHairStyle(body_, hairStyle_);
+}
+
+void ZELActor::ApplyHairColor(bones::VAnimInstance& body, Shader* shader)
+{
+    hairHook_->shader = shader;
+    for (int32_t i = 0; i < 3; ++i) {
+        if (bones::VAnimInstance::PartData* part = body.FindPart(ZELHairPart(i))) {
+            part->renderHook = shader ? hairHook_.get() : nullptr;
+        }
+    }
+}
+
+void ZELActor::ApplyHairStyle(bones::VAnimInstance& body, int32_t style)
+{
+    struct Swap {
+        const char* part;
+        const char* one;
+        const char* two;
+    };
+    static const Swap swaps[] = {
+        {"hair", "hair01", "hair02"},         {"hair01", "hair01", "hair02"},
+        {"hairtie", "hairtie01", "hairtie02"}, {"hairtie02", "hairtie01", "hairtie02"},
+        {"hairback", "hairback01", "hairback02"},
+    };
+    for (const Swap& swap : swaps) {
+        bones::VAnimInstance::PartData* part = body.FindPart(num::HashedName(swap.part));
+        if (!part) continue;
+        const std::string from = style != 0 ? swap.one : swap.two;
+        const std::string to = style != 0 ? swap.two : swap.one;
+        std::string name = !part->imageOverride.empty() ? part->imageOverride : part->currentImage.GetName();
+        const size_t at = name.find(from);
+        if (at == std::string::npos) continue;
+        name.replace(at, from.size(), to);
+        part->imageOverride = name;
+    }
 }
 
 void ZELActor::PickHairColor(bool useNewColors, bool avoidCurrent)

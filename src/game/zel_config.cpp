@@ -6,6 +6,9 @@
 #include "game/zel_foldout_ui.h"
 #include "game/zel_controller.h"
 #include "game/zel_customer.h"
+#include "game/zel_autoform_bubble.h"
+#include "game/zel_bubble.h"
+#include "game/zel_floater.h"
 #include "game/zel_game_ui.h"
 #include "game/zel_map.h"
 #include "game/zel_profile.h"
@@ -66,6 +69,12 @@ hst::HSTActor* ZELConfig::CreateActor(hst::HSTLevel* level)
 }
 
 hst::HSTMap* ZELConfig::CreateMap() { return new ZELMap(); }
+
+hst::HSTBubble* ZELConfig::CreateBubble(hst::HSTLevel* level) { return new ZELBubble(level); }
+
+hst::HSTAutoFormBubble* ZELConfig::CreateAutoFormBubble() { return new ZELAutoFormBubble; }
+
+hst::HSTFloater* ZELConfig::CreateFloater() { return new ZELFloater; }
 
 void ZELConfig::RegisterActions()
 {

@@ -20,6 +20,9 @@ public:
     hst::HSTItemBalancer* CreateItemBalancer() override;
     // The game's chapter map with its own level nodes.
     hst::HSTMap* CreateMap() override;
+    hst::HSTBubble* CreateBubble(hst::HSTLevel* level) override;
+    hst::HSTAutoFormBubble* CreateAutoFormBubble() override;
+    hst::HSTFloater* CreateFloater() override;
     // The game's script-action keywords.
     void RegisterActions() override;
     // The game's six prop-action keywords.

@@ -33,11 +33,11 @@ public:
 class LevelTestConfig : public ZELConfig {
 public:
     hst::HSTGameUI* CreateGameUI(hst::HSTLevel* level) override { return new ShapedHud(level); }
-    hst::HSTLevelMode* CreateUpgradeSelectMode(ZELLevel* level) override
+    hst::HSTLevelMode* CreateUpgradeSelectMode(hst::HSTLevel* level) override
     {
         return new hst::HSTLevelMode(level, "upgradeselect");
     }
-    hst::HSTLevelMode* CreateUpgradeProgressMode(ZELLevel* level) override
+    hst::HSTLevelMode* CreateUpgradeProgressMode(hst::HSTLevel* level) override
     {
         return new hst::HSTLevelMode(level, "upgrade_progress");
     }

@@ -1,0 +1,262 @@
+#include "game/zel_floater.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/string_utils.h"
+#include "game/zel_util.h"
+#include "graphics/draw2d.h"
+#include "graphics/graphics.h"
+#include "graphics/image_cache.h"
+#include "graphics/shader.h"
+#include "hst/hst_autosize_window.h"
+#include "hst/hst_level.h"
+#include "hst/hst_util.h"
+#include "text/font.h"
+#include "text/font_manager.h"
+
+namespace {
+
+constexpr float kZELFloaterMargin = 0.008f;
+constexpr float kZELFloaterLineStep = 0.55f;
+constexpr float kZELFloaterNumberGapPixels = 20.0f;
+constexpr float kZELFloaterNoLevelScale = 1.174f;
+constexpr int32_t kZELFloaterFlags = 84;
+constexpr float kZELFloaterRise = 0.1f;
+constexpr float kZELFloaterPushTime = 0.25f;
+constexpr float kZELFloaterOverlap = 0.65f;
+
+bool ZELFloaterBlank(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
+
+math::Vec2 ZELMeasure(Font* font, const std::u16string& text)
+{
+    if (text.empty()) return {0.0f, 0.0f};
+    math::Vec2 position(0.0f, 0.0f);
+    math::Vec2 size(0.0f, 0.0f);
+    font->MeasureText(text, {1.0f, 1.0f}, position, size, kZELFloaterFlags, nullptr);
+    return size;
+}
+
+} // namespace
+
+std::vector<std::u16string> ZELFloater::BreakLines(const std::u16string& text)
+{
+    std::vector<std::u16string> words;
+    std::u16string word;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (ZELFloaterBlank(c) && !(c == u' ' && i + 1 < text.size() && text[i + 1] == u'!')) {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+
+    std::vector<std::u16string> lines;
+    for (const std::u16string& next : words) {
+        if (!lines.empty() && lines.back().size() + next.size() <= kJoinLength) {
+            lines.back() += u' ';
+            lines.back() += next;
+        } else {
+            lines.push_back(next);
+        }
+    }
+    while (lines.size() > static_cast<size_t>(kMaxLines)) {
+        size_t best = 0;
+        for (size_t i = 1; i + 1 < lines.size(); ++i) {
+            if (lines[i].size() + lines[i + 1].size() < lines[best].size() + lines[best + 1].size()) best = i;
+        }
+        lines[best] += u' ';
+        lines[best] += lines[best + 1];
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+    }
+    for (std::u16string& line : lines) std::replace(line.begin(), line.end(), u'&', u' ');
+    return lines;
+}
+
+math::Vec2 ZELFloater::PopScale(float p)
+{
+    if (p < 0.3f) {
+        static const float xs[5] = {0.0f, 1.25f, 0.85f, 1.1f, 1.0f};
+        static const float ys[5] = {0.0f, 0.85f, 1.25f, 0.9f, 1.0f};
+        const float at = std::clamp(p, 0.0f, 0.3f) * 13.333f;
+        const int32_t i = std::min(static_cast<int32_t>(at), 3);
+        const float t = std::min(at - static_cast<float>(i), 1.0f);
+        return {xs[i] + (xs[i + 1] - xs[i]) * t, ys[i] + (ys[i + 1] - ys[i]) * t};
+    }
+    if (p > 0.9f) {
+        const float s = std::max(1.0f - (p - 0.9f) / 0.1f, 0.0f);
+        return {s, s};
+    }
+    return {1.0f, 1.0f};
+}
+
+Font* ZELFloater::GetFont()
+{
+    FontManager& fonts = FontManager::GetInstance();
+    Font* font = fonts.GetFont("FloatingText");
+    return font ? font : fonts.GetDefaultFont();
+}
+
+Font* ZELFloater::GetNumberFont()
+{
+    FontManager& fonts = FontManager::GetInstance();
+    Font* font = fonts.GetFont("FloatingNumber");
+    return font ? font : fonts.GetDefaultFont();
+}
+
+void ZELFloater::AddText(const std::string& text, num::ColorARGB colour, int32_t number, bool queued, num::ColorARGB)
+{
+    Font* textFont = GetFont();
+    Font* numberFont = GetNumberFont();
+    if (!textFont || !numberFont) return;
+    const std::vector<std::u16string> lines = BreakLines(num::ToWString(text));
+    if (lines.empty() && number < 1) return;
+    const std::u16string numberText = number > 0 ? num::ToWString(num::FormatString("+%i", number)) : u"";
+    sizeFactor_ = texts_.empty() ? 1.0f : std::min(sizeFactor_ + kSizeStep, kMaxSizeFactor);
+
+    const hst::HSTLevel* level = hst::HSTLevel::GetCurrent();
+    const float s = level ? 2.0f * level->GetZoom() : kZELFloaterNoLevelScale;
+    const float keptText = textFont->scale;
+    const float keptNumber = numberFont->scale;
+    textFont->scale = keptText * s;
+    // One font may serve both: the number's scale is set when it draws.
+    const float numberScale = keptNumber * s * sizeFactor_;
+
+    // Layout: lines stacked at 0.55 of their heights, the number after the block.
+    std::vector<math::Vec2> at;
+    std::vector<math::Vec2> sizes;
+    math::Vec2 block(0.0f, 0.0f);
+    for (const std::u16string& line : lines) {
+        const math::Vec2 size = ZELMeasure(textFont, line);
+        const float y = at.empty() ? 0.0f : at.back().y + sizes.back().y * kZELFloaterLineStep;
+        at.emplace_back(0.008f, y);
+        sizes.push_back(size);
+        block.x = std::max(block.x, size.x);
+        block.y = y + size.y;
+    }
+    numberFont->scale = numberScale;
+    const math::Vec2 numberSize = ZELMeasure(numberFont, numberText);
+    numberFont->scale = keptNumber;
+    textFont->scale = keptText * s;
+    const float numberX =
+        !lines.empty() && !numberText.empty() ? block.x + kZELFloaterNumberGapPixels * gfx::GetInvScreenWidth() : block.x;
+    math::Vec2 total(numberX + numberSize.x + kZELFloaterMargin, block.y);
+    if (numberSize.y > block.y) {
+        for (math::Vec2& p : at) p.y += (numberSize.y - block.y) * 0.5f;
+        total.y = numberSize.y;
+    }
+    total.y += kZELFloaterMargin;
+    for (math::Vec2& p : at) p += math::Vec2(kZELFloaterMargin, kZELFloaterMargin);
+
+    Text record;
+    record.text = text;
+    record.colour = colour;
+    record.amount = number;
+    record.width = total.x;
+    record.speed = total.y;
+    record.position = position - total * 0.5f;
+    record.life = math::Counter(kLife);
+    record.bump = math::Counter(0.0f);
+    record.alpha = 1.0f;
+
+    ImageCache* image = ZELUtil::GetImageCacheScaled(total, true);
+    if (image) {
+        record.imageWidth = static_cast<int32_t>(total.x * static_cast<float>(gfx::GetScreenWidth()));
+        record.imageHeight = static_cast<int32_t>(total.y * static_cast<float>(gfx::GetScreenHeight()));
+        const math::Vec4 full = num::ColorFromARGB(0xFF000000u | colour);
+        const math::Vec4 dark(full.x * 0.4f, full.y * 0.4f, full.z * 0.4f, 1.0f);
+        Shader* gradient = textFont->GetFillShader();
+        const math::Vec4 keptColour = textFont->colour;
+        if (gradient && gradient->HasParameter("gradient_from")) {
+            gradient->SetParameter("gradient_from", dark);
+            gradient->SetParameter("gradient_to", math::Vec4(full.x, full.y, full.z, 1.0f));
+        } else {
+            textFont->colour = dark;
+        }
+        if (image->BeginRender()) {
+            image->Clear(0x00000000u);
+            const num::ColorARGB drawColour = 0xFF000000u | colour;
+            for (size_t i = 0; i < lines.size(); ++i) textFont->DrawText(lines[i], at[i], sizes[i], kZELFloaterFlags, drawColour);
+            if (!numberText.empty()) {
+                numberFont->scale = numberScale;
+                const float numberY = kZELFloaterMargin + std::max(0.0f, (block.y - numberSize.y) * 0.5f);
+                numberFont->DrawText(numberText, {numberX + kZELFloaterMargin, numberY}, numberSize, kZELFloaterFlags,
+                                     drawColour);
+                numberFont->scale = keptNumber;
+            }
+            image->EndRender();
+        }
+        textFont->colour = keptColour;
+        // Restored after the device is lost; taken off again when the text goes.
+        hst::HSTUtil::AddCache(image);
+        record.image = image;
+    }
+    textFont->scale = keptText;
+    numberFont->scale = keptNumber;
+
+    if (queued) {
+        queued_.push_back(std::move(record));
+    } else {
+        Bump(&record);
+        texts_.push_back(std::move(record));
+    }
+}
+
+void ZELFloater::Bump(Text* added)
+{
+    if (texts_.size() > kMaxShown) {
+        for (size_t i = 0; i + kMaxShown < texts_.size(); ++i) texts_[i].life.remaining = -1.0f;
+    }
+    if (!added || texts_.empty()) return;
+    const float a = HeightOf(texts_.front()) * kZELFloaterOverlap;
+    const float d = added->position.y - texts_.back().position.y;
+    if (a <= d) return;
+    pushUp_ = a - d;
+    for (Text& text : texts_) text.bump = math::Counter(kZELFloaterPushTime);
+    if (texts_.size() >= 2) {
+        const float gap = texts_.back().position.y - texts_[texts_.size() - 2].position.y;
+        if (gap < a) {
+            // The older texts move up at once by what the two newest lack.
+            for (size_t i = 0; i + 1 < texts_.size(); ++i) texts_[i].position.y -= a - gap;
+        }
+    }
+}
+
+void ZELFloater::UpdateText(Text& text, float frameTime)
+{
+    const float p0 = text.life.GetProgress();
+    text.life.Tick(frameTime);
+    const float p = text.life.GetProgress();
+    text.alpha = p < 0.1f ? p / 0.1f : p > 0.9f ? (1.0f - p) / 0.1f : 1.0f;
+    text.position.y -= kZELFloaterRise * (p - p0);
+    if (text.bump.remaining >= 0.0f && text.bump.duration > 0.0f) {
+        const float m0 = text.bump.GetProgress();
+        text.bump.Tick(frameTime);
+        text.position.y -= pushUp_ * (text.bump.GetProgress() - m0);
+    }
+}
+
+void ZELFloater::Render(const math::Vec2&, float)
+{
+    Graphics* graphics = Graphics::GetInstance();
+    if (!graphics) return;
+    for (const Text& text : texts_) {
+        if (!text.image) continue;
+        const math::Vec2 size(text.width, HeightOf(text));
+        const math::Vec2 pop = PopScale(text.life.GetProgress());
+        const math::Vec2 drawn(size.x * pop.x, size.y * pop.y);
+        const math::Vec2 at = text.position + (size - drawn) * 0.5f;
+        const auto alpha = static_cast<num::ColorARGB>(std::clamp(text.alpha, 0.0f, 1.0f) * 255.0f);
+        math::Vec2 uv0;
+        math::Vec2 uv1;
+        text.image->ScaleUV(uv0, {0.0f, 0.0f});
+        text.image->ScaleUV(uv1, {1.0f, 1.0f});
+        Vertex2D vertices[6];
+        const int count = gfx::BuildQuad(at, drawn, uv0, uv1, (alpha << 24) | 0x00FFFFFFu, vertices);
+        text.image->Bind(0);
+        graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
+    }
+}

@@ -1,0 +1,71 @@
+// The game's "ZELChangeHue" package on a real device: a grey hair picture takes the hair colour
+// at mid grey, darker and lighter shades follow it, alpha is kept.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shader_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+using gltest::Near;
+using gltest::Pixel;
+
+class HueShaderTest : public shadertest::ShaderDevice {
+protected:
+    void SetUp() override
+    {
+        Open(testsupport::SourceDir() + "/data");
+        ASSERT_EQ(gltest::g_log.find("Shader compilation failed"), std::string::npos) << gltest::g_log;
+        graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 1);
+        graphics_->SetDefaultBlend();
+    }
+    void TearDown() override
+    {
+        if (texture_ != 0) glDeleteTextures(1, &texture_);
+        shadertest::ShaderDevice::TearDown();
+    }
+    void Cover(uint32_t texel, uint32_t vertex = 0xFFFFFFFFu)
+    {
+        if (texture_ != 0) glDeleteTextures(1, &texture_);
+        texture_ = gltest::MakeTexture(2, 2, std::vector<uint32_t>(4, texel));
+        gfx::gl::BindTexture(0, texture_);
+        Fill(0, 0, kWidth, kHeight, vertex);
+        gfx::gl::BindTexture(0, 0);
+    }
+
+    GLuint texture_ = 0;
+};
+
+TEST_F(HueShaderTest, GreyTakesTheBlendColourByItsBrightness)
+{
+    struct Case {
+        const char* what;
+        uint32_t texel;
+        Pixel expected;
+    };
+    // Blend colour copper (184, 84, 44); over black.
+    const Case cases[] = {
+        {"mid grey is the colour", 0xFF808080u, {184, 84, 44}},
+        {"black stays black", 0xFF000000u, {0, 0, 0}},
+        {"white stays white", 0xFFFFFFFFu, {255, 255, 255}},
+        {"dark grey is half the colour", 0xFF404040u, {92, 42, 22}},
+        {"a half-clear mid grey shows half", 0x80808080u, {92, 42, 22}},
+    };
+    std::unique_ptr<Shader> hue(graphics_->GetShaderPackage("ZELChangeHue"));
+    ASSERT_NE(hue, nullptr);
+    hue->SetParameter("blend_color", math::Vec4(184 / 255.0f, 84 / 255.0f, 44 / 255.0f, 1.0f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(0, 0, kWidth, kHeight, 0xFF000000u);
+        hue->Begin();
+        Cover(c.texel);
+        hue->End();
+        EXPECT_TRUE(Near(At(16, 16), c.expected, 4)) << At(16, 16);
+    }
+}
+
+} // namespace
