@@ -14,6 +14,7 @@
 #include "game/zel_game_rms.h"
 #include "game/zel_keys.h"
 #include "game/zel_util.h"
+#include "game/zel_video_state.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
@@ -368,10 +369,13 @@ void ZELMainMenuState::Play()
         OpenProfileCreation();
         return;
     }
-    if (profile->GetCurrentStage().empty() && gameflow::GameFlowManager::Instance().Find(kVideoState) &&
-        vfs::VFS::GetInstance().FileExists(kTrailer)) {
-        Go(kVideoState);
-        return;
+    if (profile->GetCurrentStage().empty()) {
+        // The video state loads the trailer now, so a file it cannot open sends Play to the map.
+        auto* video = dynamic_cast<ZELVideoState*>(gameflow::GameFlowManager::Instance().Find(kVideoState));
+        if (video && video->PlayVideo(kTrailer, 0.0f)) {
+            Go(kVideoState);
+            return;
+        }
     }
     Go(kMapState);
 }

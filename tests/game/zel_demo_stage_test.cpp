@@ -534,9 +534,9 @@ void ExpectAGoodPlay(const DemoResult& r, const hst::HSTProfile& profile)
     EXPECT_GE(r.highestLevel, 2);
     EXPECT_EQ(profile.GetLevelValue(kDemoStage, "cash1"), 1);
     EXPECT_TRUE(profile.IsStageUnlocked("STAGE_2")) << "a passed stage opens the next";
-    // The first stage has no shop, and without its cutscenes the fades around them end within
-    // a frame: only play and the end screen take frames.
-    const std::vector<std::string> last = {"play", "endui"};
+    // The first stage has no shop; its opening cutscene and the zoom after it take frames, the
+    // closing one has no trigger, so its fades end within a frame.
+    const std::vector<std::string> last = {"cutscene_exclusive", "cs_zoom", "play", "endui"};
     EXPECT_EQ(r.modes, last);
 }
 
@@ -675,6 +675,7 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
     ASSERT_TRUE(RunUntil([&] { return ready("selectprofilepic"); }));
     ZELRoadTest::Click(PopupWidget("selectprofilepic", "OKWidget"));
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen("selectprofilepic"); }));
+    TrailerSeen();
     ZELRoadTest::Click(StateWidget(ZELApp::kPlayButton));
     ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
     profile = hst::HSTSaveData::Instance().GetCurrentProfile();

@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/vfs.h"
 #include "game/zel_menu_state.h"
 #include "game/zel_util.h"
+#include "game/zel_video_state.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_state.h"
 #include "hst/hst_game_rms.h"
@@ -50,6 +52,13 @@ class NamedState : public gameflow::GameState {
 public:
     bool Render() override { return true; }
     void Setup() override {}
+};
+
+// Takes any video whose file is there, as the player would once it opened.
+class FileVideoState : public ZELVideoState {
+public:
+    FileVideoState() : ZELVideoState(nullptr) {}
+    bool LoadFile(const std::string& path) override { return vfs::VFS::GetInstance().FileExists(path); }
 };
 
 class ZELMainMenuTest : public HSTScreenTest {
@@ -178,7 +187,7 @@ TEST_F(ZELMainMenuTest, PlayLeadsToTheProfileScreenTheTrailerOrTheMap)
         SetUp();
         AddProfiles(c.profiles);
         Register(ZELMainMenuState::kProfileState);
-        if (c.videoState) Register(ZELMainMenuState::kVideoState);
+        if (c.videoState) Flow().AddTransitionState(ZELMainMenuState::kVideoState, new FileVideoState);
         RemoveData(ZELMainMenuState::kTrailer);
         if (c.trailerFile) dir.Write(ZELMainMenuState::kTrailer, "ogg");
         if (c.profiles > 0) hst::HSTSaveData::Instance().GetCurrentProfile()->SetCurrentStage(c.stage);

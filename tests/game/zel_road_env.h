@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "core/timer.h"
@@ -15,6 +16,7 @@
 #include "gameflow/screen_scale.h"
 #include "hst/hst_util.h"
 #include "platform/window_resolution.h"
+#include "scene/bones/vanim_cache.h"
 
 namespace zeltest {
 
@@ -65,6 +67,14 @@ inline void ReloadRoadTables()
     ZELAnchorOffsets::Get().Load();
 }
 
+// The road's own vertex animations: the process-wide cache loads its pack once, and an earlier
+// test may have made it load from its own folder.
+inline std::unique_ptr<bones::VAnimCache>& RoadAnimations()
+{
+    static std::unique_ptr<bones::VAnimCache> cache;
+    return cache;
+}
+
 // A save folder under shareFolder, the offscreen driver, the data folder and the road's clock.
 inline void BeginRoad(const std::string& shareFolder, const std::string& dataFolder)
 {
@@ -76,6 +86,8 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     util::Timer::SetClockForTests([] { return RoadClock(); }, 1e-6);
     util::Timer::GetInstance().ResetForTests();
     ReloadRoadTables();
+    RoadAnimations() = std::make_unique<bones::VAnimCache>();
+    bones::VAnimCache::Install(RoadAnimations().get());
 }
 
 // Finishes a game still running and gives back what BeginRoad took.
@@ -89,6 +101,8 @@ inline void EndRoad(ZELApp*& application, bool started)
     util::Timer::SetClockForTests(nullptr, 0.0);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     vfs::VFS::ResetForTests();
+    bones::VAnimCache::Install(nullptr);
+    RoadAnimations().reset();
     unsetenv("XDG_DATA_HOME");
 }
 

@@ -28,6 +28,8 @@
 #include "hst/hst_cutscene.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_level.h"
+#include "hst/hst_profile.h"
+#include "hst/hst_save_data.h"
 #include "support/test_support.h"
 #include "ui/ui_widget.h"
 #include "zel_road_env.h"
@@ -56,6 +58,8 @@ protected:
 
     void Launch(const std::string& commandLine = "w[960],h[540]", std::unique_ptr<DisplayBackend> display = nullptr)
     {
+        // A renderer an earlier test left behind would be taken over with its state: start anew.
+        Graphics::Destroy();
         // Rules tests need no pixels: a recording renderer spares them the software rasteriser.
         if (recordOnly) Graphics::Create(std::make_unique<RecordingGraphics>());
         window = new ZELRoadWindow(std::move(display));
@@ -128,6 +132,13 @@ protected:
         Click(PopupWidget("selectprofilepic", "OKWidget"));
         ASSERT_TRUE(RunUntil([&] { return !PopupOpen("selectprofilepic"); }));
         ASSERT_TRUE(Frame());
+    }
+    // A profile whose trailer has been seen, as its end leaves it: Play then opens the map.
+    static void TrailerSeen()
+    {
+        hst::HSTProfile* profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        profile->SetCurrentStage("STAGE_1");
     }
 
     // ---- Pushed input ----

@@ -397,6 +397,20 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     EXPECT_EQ(ui.GetFocusedTextField(), &name->GetTextField());
 }
 
+// A new profile's first Play shows the trailer; Esc ends it as its natural end would, and the
+// first stage starts.
+TEST_F(ZELRoadTest, TheFirstPlayShowsTheTrailerWhoseSkipStartsTheFirstStage)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    MakeFirstProfile();
+    Click(StateWidget(ZELApp::kPlayButton));
+    ASSERT_TRUE(RunUntil([&] { return Settled("video"); }));
+    PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(RunUntil([&] { return Settled("game"); }));
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetCurrentProfile()->GetCurrentStage(), "STAGE_1");
+}
+
 // Play without a profile asks for one first; once it is made the map comes, its avatar on node
 // 1. A click on the node opens its start screen, whose Start opens the demo salon in the game
 // state: the stage of index 1 loads from its level file, play begins after the modes before it
@@ -409,6 +423,7 @@ TEST_F(ZELRoadTest, PlayMakesAProfileThenTheMapsFirstNodeStartsTheDemoSalon)
     // The menu asks for a profile as it comes up; Play would ask again.
     MakeFirstProfile();
     EXPECT_EQ(CurrentName(), "menu");
+    TrailerSeen();
     Click(StateWidget(ZELApp::kPlayButton));
     ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
     ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
@@ -445,7 +460,7 @@ TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     MakeFirstProfile();
-    ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+    TrailerSeen();
     popups.clear();
     Click(StateWidget(ZELApp::kPlayButton));
     ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
