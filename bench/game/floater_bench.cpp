@@ -23,6 +23,7 @@
 #include "graphics/recording_graphics.h"
 #include "text/font.h"
 #include "text/font_manager.h"
+#include "../ui/memory_targets.h"
 
 namespace {
 
@@ -30,71 +31,12 @@ constexpr int32_t kTexts = 16;
 constexpr double kFrameBudget = 16700.0;
 using FrameClock = std::chrono::steady_clock;
 
-// Glyphs rasterised by FreeType into texels in memory; only the upload is left out.
-class MemoryFontTexture : public FontTexture {
-public:
-    using FontTexture::FontTexture;
-    void BindTexture() override {}
-    bool CreateTexture() override
-    {
-        texels_.assign(static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight), 0u);
-        return true;
-    }
-    bool ReleaseTexture() override
-    {
-        texels_.clear();
-        return true;
-    }
-    bool StartTextureCache() override { return true; }
-    bool EndTextureCache() override { return true; }
-    bool CopyGlyph(const GlyphCell& cell, const uint16_t* pixels, int32_t width, int32_t rows, int32_t leftOffset,
-                   int32_t topOffset) override
-    {
-        if (texels_.empty()) CreateTexture();
-        gfx::WriteGlyphTexels(texels_.data(), textureWidth, textureWidth, textureHeight, cell, baselineOffset, pixels,
-                              width, rows, leftOffset, topOffset, false);
-        return true;
-    }
-    bool Resize(int32_t width, int32_t height) override
-    {
-        texels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
-        textureWidth = width;
-        textureHeight = height;
-        return true;
-    }
-    int32_t GetMaxSize() const override { return 4096; }
-
-private:
-    std::vector<uint32_t> texels_;
-};
-
-class MemoryImageCache : public ImageCache {
-public:
-    bool Create(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override
-    {
-        width_ = width;
-        height_ = height;
-        bitsPerPixel_ = bitsPerPixel;
-        pixels_.assign(static_cast<size_t>(width) * height, 0u);
-        return true;
-    }
-    void Clear(uint32_t argb) override { std::fill(pixels_.begin(), pixels_.end(), argb); }
-    void ReleaseDeviceObjects() override {}
-    bool Recreate() override { return true; }
-    void Bind(int32_t) override {}
-
-private:
-    std::vector<uint32_t> pixels_;
-};
-
-class MemoryCachePool : public ImageCachePool {
-public:
-    std::unique_ptr<ImageCache> CreateTarget() override { return std::make_unique<MemoryImageCache>(); }
-};
-
 class FloaterBenchGraphics : public RecordingGraphics {
 public:
-    FontTexture* CreateFreetypeFont(const std::string& fontName) override { return new MemoryFontTexture(fontName); }
+    FontTexture* CreateFreetypeFont(const std::string& fontName) override
+    {
+        return new benchgfx::MemoryFontTexture(fontName);
+    }
 };
 
 class FloaterBenchWorld {
@@ -111,7 +53,7 @@ public:
         (void)quiet;
         Graphics::Create(std::make_unique<FloaterBenchGraphics>());
         graphics = static_cast<RecordingGraphics*>(Graphics::GetInstance());
-        graphics->SetImageCachePool(std::make_unique<MemoryCachePool>());
+        graphics->SetImageCachePool(std::make_unique<benchgfx::MemoryCachePool>());
         FontManager& fonts = FontManager::GetInstance();
         fonts.Shutdown();
         fonts.Init("", 0, 0);

@@ -45,6 +45,7 @@
 #include "text/font.h"
 #include "text/font_manager.h"
 #include "ui/ui_manager.h"
+#include "../ui/memory_targets.h"
 #include "../ui/no_card_surface.h"
 
 namespace {
@@ -88,82 +89,6 @@ struct FrameFigures {
     }
 };
 
-// The glyph texture in memory: glyphs are rasterised by FreeType and converted into texels as on
-// the card, only the upload is left out.
-class MemoryFontTexture : public FontTexture {
-public:
-    using FontTexture::FontTexture;
-    void BindTexture() override {}
-    bool CreateTexture() override
-    {
-        texels_.assign(static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight), 0u);
-        return true;
-    }
-    bool ReleaseTexture() override
-    {
-        texels_.clear();
-        return true;
-    }
-    bool StartTextureCache() override { return true; }
-    bool EndTextureCache() override { return true; }
-    bool CopyGlyph(const GlyphCell& cell, const uint16_t* pixels, int32_t width, int32_t rows, int32_t leftOffset,
-                   int32_t topOffset) override
-    {
-        if (texels_.empty()) CreateTexture();
-        gfx::WriteGlyphTexels(texels_.data(), textureWidth, textureWidth, textureHeight, cell, baselineOffset, pixels,
-                              width, rows, leftOffset, topOffset, false);
-        return true;
-    }
-    bool Resize(int32_t width, int32_t height) override
-    {
-        std::vector<uint32_t> resized(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
-        for (int32_t y = 0; y < std::min(height, textureHeight) && !texels_.empty(); ++y) {
-            for (int32_t x = 0; x < std::min(width, textureWidth); ++x) {
-                resized[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                    texels_[static_cast<size_t>(y) * static_cast<size_t>(textureWidth) + static_cast<size_t>(x)];
-            }
-        }
-        texels_ = std::move(resized);
-        textureWidth = width;
-        textureHeight = height;
-        return true;
-    }
-    int32_t GetMaxSize() const override { return 4096; }
-
-private:
-    std::vector<uint32_t> texels_;
-};
-
-// An off-screen target in memory: the pixel passes (the glow's blur) run over its pixels on
-// the CPU as on the card's read-back, only the transfers are left out.
-class MemoryImageCache : public ImageCache {
-public:
-    bool Create(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override
-    {
-        width_ = width;
-        height_ = height;
-        bitsPerPixel_ = bitsPerPixel;
-        pixels_.assign(static_cast<size_t>(width) * height, 0u);
-        return true;
-    }
-    void Clear(uint32_t argb) override { std::fill(pixels_.begin(), pixels_.end(), argb); }
-    void ReleaseDeviceObjects() override {}
-    bool Recreate() override { return true; }
-    void Bind(int32_t) override {}
-    void ProcessPixels(PixelCallback callback, void* user) override
-    {
-        if (callback && bitsPerPixel_ == 32 && !pixels_.empty()) callback(pixels_.data(), width_, height_, user);
-    }
-
-private:
-    std::vector<uint32_t> pixels_;
-};
-
-class MemoryCachePool : public ImageCachePool {
-public:
-    std::unique_ptr<ImageCache> CreateTarget() override { return std::make_unique<MemoryImageCache>(); }
-};
-
 // The recording device with pictures and glyph textures that need no card.
 class InterfaceBenchGraphics : public RecordingGraphics {
 public:
@@ -171,7 +96,10 @@ public:
     {
         return benchui::NoCardImage(path, 64, 64);
     }
-    FontTexture* CreateFreetypeFont(const std::string& fontName) override { return new MemoryFontTexture(fontName); }
+    FontTexture* CreateFreetypeFont(const std::string& fontName) override
+    {
+        return new benchgfx::MemoryFontTexture(fontName);
+    }
 };
 
 // A recording device with targets and the demo's fonts as the game loads them; both go with it,
@@ -183,7 +111,7 @@ public:
         SetUpHSTBenchActors();
         Graphics::Create(std::make_unique<InterfaceBenchGraphics>());
         graphics = static_cast<RecordingGraphics*>(Graphics::GetInstance());
-        graphics->SetImageCachePool(std::make_unique<MemoryCachePool>());
+        graphics->SetImageCachePool(std::make_unique<benchgfx::MemoryCachePool>());
         graphics->AddShaderPackage("solid_color");
         FontManager& fonts = FontManager::GetInstance();
         fonts.Shutdown();
