@@ -67,21 +67,17 @@ bool ZELIsZero(const math::Vec2& v) { return v.x == 0.0f && v.y == 0.0f; }
 
 } // namespace
 
-// Binds the hue shader around each hair part's drawing.
-class ZELActor::HairHook : public bones::VAnimRenderHook {
-public:
-    void Begin() override
-    {
-        if (shader) shader->Begin();
-    }
-    void End() override
-    {
-        if (shader) shader->End();
-    }
-    Shader* shader = nullptr;
-};
+void ZELShaderHook::Begin()
+{
+    if (shader) shader->Begin();
+}
 
-ZELActor::ZELActor(hst::HSTLevel* level) : HSTActor(level), hairHook_(std::make_unique<HairHook>())
+void ZELShaderHook::End()
+{
+    if (shader) shader->End();
+}
+
+ZELActor::ZELActor(hst::HSTLevel* level) : HSTActor(level), hairHook_(std::make_unique<ZELShaderHook>())
 {
     if (Graphics* graphics = Graphics::GetInstance()) {
         hueShader_.reset(graphics->GetShaderPackage(kZELHueShader));

@@ -18,6 +18,14 @@
 
 class Shader;
 
+// Binds a shader around the drawing of the animation parts it is hooked to (none while null).
+class ZELShaderHook : public bones::VAnimRenderHook {
+public:
+    void Begin() override;
+    void End() override;
+    Shader* shader = nullptr;
+};
+
 class ZELActor : public hst::HSTActor {
 public:
     // Tries beyond the first draw when the new colour must differ from the current one.
@@ -101,7 +109,6 @@ public:
     const ui::UISprite& GetHeartSprite(int32_t which) const { return hearts_[static_cast<size_t>(which)]; }
 
 private:
-    class HairHook;
 
     // A replacement of the record's texture entries of that key, and of its repeats key_, key__...
     void ApplyTextureEntries(const void* record, const std::string& key, const char* because);
@@ -110,7 +117,7 @@ private:
 
     std::unique_ptr<Shader> hueShader_;
     std::unique_ptr<Shader> blurShader_;
-    std::unique_ptr<HairHook> hairHook_;
+    std::unique_ptr<ZELShaderHook> hairHook_;
     std::vector<num::ColorARGB> hairColors_;
     std::vector<num::ColorARGB> newHairColors_;
     // 0 for none.

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/string_utils.h"
+#include "game/zel_actor.h"
 #include "graphics/graphics.h"
 #include "graphics/shader.h"
 #include "hst/hst_level.h"
@@ -36,20 +37,7 @@ float ZELKeyframes(const std::array<float, 11>& keys, float p)
 
 } // namespace
 
-class ZELBubble::ItemHook : public bones::VAnimRenderHook {
-public:
-    void Begin() override
-    {
-        if (shader) shader->Begin();
-    }
-    void End() override
-    {
-        if (shader) shader->End();
-    }
-    Shader* shader = nullptr;
-};
-
-ZELBubble::ZELBubble(hst::HSTLevel* level) : HSTBubble(level), itemHook_(std::make_unique<ItemHook>())
+ZELBubble::ZELBubble(hst::HSTLevel* level) : HSTBubble(level), itemHook_(std::make_unique<ZELShaderHook>())
 {
     popTimer_.remaining = -1.0f;
     if (!level) return;

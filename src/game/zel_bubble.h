@@ -13,6 +13,8 @@
 #include "core/math_vector.h"
 #include "hst/hst_bubble.h"
 
+class ZELShaderHook;
+
 class Shader;
 
 class ZELBubble : public hst::HSTBubble {
@@ -61,7 +63,6 @@ public:
     const std::vector<std::string>& GetPartNames() const { return partNames_; }
 
 private:
-    class ItemHook;
 
     bool ItemsShown() const { return orderMode_ && !images_.empty(); }
 
@@ -72,7 +73,7 @@ private:
     math::Counter ghostTimer_;
     bool ghostOrders_ = false;
     std::unique_ptr<Shader> itemShader_;
-    std::unique_ptr<ItemHook> itemHook_;
+    std::unique_ptr<ZELShaderHook> itemHook_;
     bool sideMode_ = false;
     bool rightSide_ = false;
     bool coinsAllowed_ = true;

@@ -36,11 +36,6 @@ constexpr const char* kTimerEmpty = "minigametimer_empty";
 constexpr const char* kOverlayFont = "StoryFont4";
 constexpr const char* kCustomerActor = "customer";
 
-bool CheatsOn()
-{
-    GameApp* app = GameApp::GetInstance();
-    return app && app->AreCheatsEnabled();
-}
 
 } // namespace
 
@@ -91,7 +86,7 @@ void ZELGameState::Setup()
     level_->SetView(GetViewOffset(), GetViewScale());
     if (pendingStage_.empty()) {
         // Nothing to play: a developer edits an empty level, a player goes back to the menu.
-        if (CheatsOn()) {
+        if (ZELUtil::CheatsOn()) {
             level_->OpenEditor();
         } else {
             LOG_MSG(MSG_BADDATA) << "zel_game_state: no stage to play and no profile to name one; back to the menu";
@@ -219,7 +214,7 @@ void ZELGameState::OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& 
 void ZELGameState::OnMouseLongPress(const input::GestureEvent& button, const input::MouseState& state)
 {
     gameflow::UIState::OnMouseLongPress(button, state);
-    if (button.code != 0 || !CheatsOn() || hst::IsDebugOverlayOn()) return;
+    if (button.code != 0 || !ZELUtil::CheatsOn() || hst::IsDebugOverlayOn()) return;
     if (util::Timer::GetTime() - button.time >= kOverlayLongPress) hst::SetDebugOverlay(true);
 }
 
@@ -246,7 +241,7 @@ void ZELGameState::ResetMinigameCycle() { g_minigameCycle = -1; }
 
 void ZELGameState::OnDeveloperKey(int32_t key)
 {
-    if (!CheatsOn() || (level_ && level_->IsEditing())) return;
+    if (!ZELUtil::CheatsOn() || (level_ && level_->IsEditing())) return;
     switch (key) {
     case kKeyReload:
         if (level_) level_->ResetLevel(true);

@@ -33,11 +33,6 @@ constexpr const char* kLevelEnd = "LevelEnd";
 constexpr const char* kMapState = "map";
 constexpr const char* kTransition = "fade";
 
-bool CheatsEnabled()
-{
-    GameApp* app = GameApp::GetInstance();
-    return app && app->AreCheatsEnabled();
-}
 
 } // namespace
 
@@ -155,7 +150,7 @@ void ZELLevel::GoToMapWithFade()
 void ZELLevel::OnKeyDown(int32_t key, const math::Vec2& position)
 {
     HSTLevel::OnKeyDown(key, position);
-    if (!CheatsEnabled() || !IsInPlayMode()) return;
+    if (!ZELUtil::CheatsOn() || !IsInPlayMode()) return;
     if (key == kKeyCheatUses) {
         hst::HSTObj* under = GetObjectUnderMouse();
         if (!under || !under->IsProp()) return;

@@ -153,11 +153,7 @@ int32_t ZELUpgradeSelectMode::StageIndex() const
     return level_ && level_->GetStage() ? level_->GetStage()->Index : 0;
 }
 
-bool ZELUpgradeSelectMode::CheatsEnabled() const
-{
-    GameApp* app = GameApp::GetInstance();
-    return app && app->AreCheatsEnabled();
-}
+bool ZELUpgradeSelectMode::CheatsEnabled() const { return ZELUtil::CheatsOn(); }
 
 bool ZELUpgradeSelectMode::IsCtrlDown() const { return input::Keyboard::GetInstance().IsKeyDown(ShopkControlKey); }
 

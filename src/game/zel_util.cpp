@@ -29,6 +29,12 @@ ZELApp* GetApp()
     return dynamic_cast<ZELApp*>(GameApp::GetInstance());
 }
 
+bool CheatsOn()
+{
+    GameApp* app = GameApp::GetInstance();
+    return app && app->AreCheatsEnabled();
+}
+
 ZELConfig* GetConfig()
 {
     return dynamic_cast<ZELConfig*>(&hst::HSTConfig::Instance());
@@ -162,12 +168,6 @@ constexpr uint32_t kDeveloperBits = kReleaseRefresh | kReleaseSpritesA | kReleas
 constexpr uint32_t kAllSpriteBits = kReleaseSprites | kDeveloperBits;
 
 void (*g_fadePanelReset)() = nullptr;
-
-bool CheatsOn()
-{
-    GameApp* app = GameApp::GetInstance();
-    return app && app->AreCheatsEnabled();
-}
 
 } // namespace
 

@@ -28,6 +28,8 @@ inline constexpr int32_t kLastMainLevel = 60;
 
 // Null outside the application's lifetime.
 ZELApp* GetApp();
+// Whether the running application has its developer cheats on; false without one.
+bool CheatsOn();
 // The installed framework configuration when it is the game's; null otherwise.
 ZELConfig* GetConfig();
 // The application's save store; null without an application.
