@@ -25,6 +25,7 @@
 #include "hst/hst_customer.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
+#include "../hst/hst_bench_level.h"
 
 namespace {
 
@@ -111,22 +112,8 @@ struct RulesBenchWorld {
         return true;
     }
 
-    // Members that finished waiting wait again.
-    void KeepWaiting()
-    {
-        for (hst::HSTCustomerGroup* group : groups) {
-            for (const auto& member : group->GetMembers()) {
-                if (!member.actor->GetCurrentAction() && member.actor->GetQueue().empty())
-                    member.actor->AddActions("service", group->GetTableProp(), false, "bench");
-            }
-        }
-    }
-
-    void Tick()
-    {
-        level.Tick(kTickSeconds);
-        level.GetController()->Tick(kTickSeconds);
-    }
+    void KeepWaiting() { KeepHSTBenchGroupsWaiting(groups); }
+    void Tick() { TickHSTBenchLevel(level, kTickSeconds); }
 };
 
 void BM_RulesTick12Customers6Groups(benchmark::State& state)

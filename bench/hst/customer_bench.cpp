@@ -84,22 +84,8 @@ struct GroupBenchWorld {
         return true;
     }
 
-    // Members that finished waiting wait again.
-    void KeepWaiting()
-    {
-        for (hst::HSTCustomerGroup* group : groups) {
-            for (const auto& member : group->GetMembers()) {
-                if (!member.actor->GetCurrentAction() && member.actor->GetQueue().empty())
-                    member.actor->AddActions("service", group->GetTableProp(), false, "bench");
-            }
-        }
-    }
-
-    void Tick()
-    {
-        level.Tick(kTickSeconds);
-        level.GetController()->Tick(kTickSeconds);
-    }
+    void KeepWaiting() { KeepHSTBenchGroupsWaiting(groups); }
+    void Tick() { TickHSTBenchLevel(level, kTickSeconds); }
 
     void Draw()
     {

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/log.h"
 #include "core/vfs.h"
 #include "graphics/draw2d.h"
+#include "hst/hst_actor.h"
 #include "hst/hst_actor_tables.h"
+#include "hst/hst_controller.h"
+#include "hst/hst_customer.h"
+#include "hst/hst_prop.h"
+#include "hst/hst_level.h"
 
 inline void SetUpHSTBenchActors()
 {
@@ -20,4 +26,22 @@ inline void SetUpHSTBenchActors()
         return true;
     }();
     (void)ready;
+}
+
+// Members of the groups that finished waiting wait again, so the benchmark's customers stay.
+inline void KeepHSTBenchGroupsWaiting(const std::vector<hst::HSTCustomerGroup*>& groups)
+{
+    for (hst::HSTCustomerGroup* group : groups) {
+        for (const auto& member : group->GetMembers()) {
+            if (!member.actor->GetCurrentAction() && member.actor->GetQueue().empty())
+                member.actor->AddActions("service", group->GetTableProp(), false, "bench");
+        }
+    }
+}
+
+// One step of the level and its controller.
+inline void TickHSTBenchLevel(hst::HSTLevel& level, float seconds)
+{
+    level.Tick(seconds);
+    level.GetController()->Tick(seconds);
 }
