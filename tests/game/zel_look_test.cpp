@@ -361,6 +361,9 @@ public:
     void SetUp() override
     {
         ZELActionWorldTest::SetUp();
+        // The world's props hold their table rows: it goes before the tables change, and is
+        // made again on them.
+        level.reset();
         hst::HSTConfig::SetInstance(&animated);
         WriteData(hst::HSTActorData::kFile, R"(Actors = {
             { Name = "Cust", Groups = "customer", BoneRig = "rig1" },
@@ -371,6 +374,7 @@ public:
         props.insert(props.rfind('}'), "  { Name = \"env5_facilitator_zelbed\", States = \"idle\" },\n  { Name = \"env6_facilitator_zelbed\", States = \"idle\" },\n");
         WriteData(hst::HSTPropData::kFile, props);
         hst::HSTPropData::Instance().Load();
+        MakeWorld();
     }
     void TearDown() override
     {
