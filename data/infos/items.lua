@@ -14,4 +14,7 @@ Items =
 	{ Name = "tint", Sprite = "item_tint", ScoreValue = 0, AutoFormBubbleOffsetY = 4 },
 	{ Name = "developer", Sprite = "item_developer", ScoreValue = 0 },
 	{ Name = "hair_dye", Sprite = "item_hair_dye", AutoForm = "tint,developer", ScoreValue = 25 },
+	-- The chapter's: what a quick wash takes, one after the other.
+	{ Name = "env1_shampoo", Sprite = "item_shampoo", ScoreValue = 10 },
+	{ Name = "env1_towel", Sprite = "item_towel", ScoreValue = 5 },
 }

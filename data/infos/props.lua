@@ -32,11 +32,25 @@ Props =
 	  ActiveLogic = "seat[frontface, sitting]" },
 	-- The till's counter: paying clients face it; nobody is served there.
 	{ Name = "till_counter", BaseAnim = "counter", States = "idle[]", ActiveLogic = "table_takeout" },
-	-- Towels run out after five; the supply cart stocks the shelf up again.
-	{ Name = "env1_towel_shelf", BaseAnim = "towel_shelf", States = "towel_stocked[]", GrantItem = "towel",
+	-- Towels and shampoo run out after five; the supply cart stocks both shelves up again.
+	{ Name = "env1_towel_shelf", BaseAnim = "towel_shelf", States = "towel_stocked[]", GrantItem = "env1_towel",
+	  AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
+	{ Name = "env1_shampoo_shelf", BaseAnim = "shampoo_shelf", States = "stocked[]", GrantItem = "env1_shampoo",
 	  AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
 	{ Name = "env1_supply_cart", BaseAnim = "laundry_basket", States = "restock[]", AccessDir = "down",
-	  ActiveLogic = "refiller[env1_towel_shelf]" },
+	  ActiveLogic = "refiller[env1_towel_shelf, env1_shampoo_shelf]" },
+	-- The chapter's wash basins: a basin is the table, the chair in front of it (same group)
+	-- the seat, so the deluxe chairs upgrade still finds its chairs.
+	{ Name = "env1_wash_chair", BaseAnim = "wash_chair", States = "idle[]|busy[]|dirty[]",
+	  AccessDir = "down", ActiveLogic = "table" },
+	-- Where a client waits while both basins are taken; the low table beside it holds the group.
+	{ Name = "env1_waiting_sofa", BaseAnim = "waiting_sofa", States = "idle[]|busy[]", SortOffset = -0.3,
+	  ActiveLogic = "waiting_spot[frontface, sitting]" },
+	{ Name = "env1_sofa_table", BaseAnim = "sofa_table", States = "idle[]|busy[]", ActiveLogic = "table" },
+	-- A cup of coffee for the waiting: nobody loses patience for ten seconds.
+	{ Name = "coffee_machine", BaseAnim = "coffee_machine", States = "coffee_ready[]", AccessDir = "down" },
+	-- The entrance: opens for whoever steps on the mat in front of it.
+	{ Name = "env1_sliding_door", BaseAnim = "sliding_door", States = "idle[]", ActiveLogic = "sliding_door[2, 1, 1]" },
 	-- The dryer needs six seconds of work, over as many visits as it takes, for its bonus.
 	{ Name = "dryer", BaseAnim = "dryer", States = "dryer_idle_low[]|dryer_on_low[]|dryer_on_high[]|dryer_idle_high[]|dryer_done[]",
 	  AccessDir = "down",

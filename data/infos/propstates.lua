@@ -14,6 +14,9 @@ PropStates =
 	-- The towel shelf: a shelf whose first click ever explains towels in a tip.
 	{ Name = "towel_stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
 	  Target = "self", OnClick = "trigger_tip[tip_towel]", OnUse = "go_here, activate_obj, give_item" },
+	-- The coffee machine: a cup keeps every client patient for ten seconds.
+	{ Name = "coffee_ready", WaitAnim = "idle", ActivationTime = 1.0, ActivationAnim = "work",
+	  Target = "self", OnUse = "go_here, activate_obj", OnActivateComplete = "stop_patience_loss[10]" },
 	-- A gift box holds a prop-menu slot's place until the player chooses what to unpack.
 	{ Name = "closed" },
 	-- The register: the player takes the payments of the groups waiting to pay.

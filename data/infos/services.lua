@@ -4,8 +4,9 @@
 -- "<Name>_easy", "_med" and "_hard" in minigames.lua.
 Services =
 {
-	{ Name = "quick_wash", ItemSequence = "env1_shampoo, env1_towel", MinLevel = 1,
-	  ServiceProp = "wash_table", NewLogic = "basic", WaitSprite = "wait_wash" },
+	-- Level 1's only service: shampoo, then a towel, at a wash chair; no mini-game.
+	{ Name = "quick_wash", Tag = "wash", ItemSequence = "env1_shampoo, env1_towel", MinLevel = 1,
+	  ServiceProp = "env1_wash_chair", NewLogic = "env1_wash", WaitSprite = "wait_wash" },
 	{ Name = "hair_wash", ItemSequence = "env1_shampoo, env1_wash_hair, env1_towel", MinLevel = 1,
 	  ServiceProp = "wash_table", NewLogic = "basic", WaitSprite = "wait_wash" },
 	{ Name = "haircut", ItemSequence = "env1_scissors, env1_cut_hair", MinLevel = 2,

@@ -7,4 +7,6 @@ Tiles =
 	{ Name = "blocked", Sprite = "tile_floor", WalkCost = 0.0 },
 	{ Name = "rug", Sprite = "tile_rug", WalkCost = 2.5 },
 	{ Name = "vip_floor", Sprite = "tile_vip", Logic = "req_level_min[2]" },
+	-- The mat in front of the sliding door: stepping on it opens the door.
+	{ Name = "door_mat", Sprite = "tile_rug", Logic = "sliding_door_trigger[env1_sliding_door]" },
 }

@@ -204,7 +204,9 @@ bool ZELCustomerGroup::GetNewOrder(const std::string& service)
     ZELController* zel = GetZELController();
     std::string name = service;
     if (name.empty()) {
-        controller->GetOrder(info_, serviceProp_, static_cast<int32_t>(members_.size()), needs_, providedItems_, -1);
+        // The order is the station's the group came for, also while it waits elsewhere.
+        controller->GetOrder(info_, servicePropName_, static_cast<int32_t>(members_.size()), needs_, providedItems_,
+                             -1);
         if (needs_.empty()) {
             LOG_MSG(MSG_BADDATA) << "No valid orders for customer " << info_.Name.GetName() << " with prop "
                                  << serviceProp_.GetName();

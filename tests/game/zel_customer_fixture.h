@@ -120,7 +120,6 @@ public:
   { Name = "counter", Items = "tea[0]" },
   { Name = "mixed", Items = "s:wash[0], cake[0]" },
   { Name = "late", Items = "s:wash[5]" },
-  { Name = "bench", Items = "s:wash[0]" },
   { Name = "booth", Items = "s:hollow[0]" },
 })");
         hst::HSTServicePropOrderData::Instance().Load();

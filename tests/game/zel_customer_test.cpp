@@ -273,7 +273,9 @@ TEST_F(ZELCustomerTest, WithNoFreeStationTheGroupTakesAWaitingSpot)
     EXPECT_TRUE(group->IsAtWaitingSpot());
     EXPECT_EQ(group->GetServiceProp(), num::HashedName("bench"));
     EXPECT_EQ(group->GetLogic(), hst::HSTCustomerLogicData::Instance().Find("waitlogic"));
+    // The order is the table's service (the bench orders nothing of its own).
     EXPECT_EQ(group->GetNeeds(), std::vector<std::string>{"cake"});
+    EXPECT_EQ(group->GetServicePropName(), num::HashedName("table"));
 
     // The bench is taken now: the next couple has nowhere to go, and says nothing of it.
     testsupport::LogCapture::Clear();

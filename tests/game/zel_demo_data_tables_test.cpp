@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "game/zel_data.h"
+#include "hst/hst_actor_tables.h"
+#include "hst/hst_item_tables.h"
+#include "hst/hst_prop_tables.h"
 #include "support/test_support.h"
 
 namespace {
@@ -98,6 +102,39 @@ TEST_F(ZELDemoTablesTest, EveryTableLoadsWithoutComplaint)
     ASSERT_NE(progress.FindLevel("shampoo", 2), nullptr);
     EXPECT_EQ(progress.FindLevel("shampoo", 2)->totalUsesRequired,
               progress.FindLevel("shampoo", 1)->usesRequired + progress.FindLevel("shampoo", 2)->usesRequired);
+}
+
+// A station whose orders are services ("s:<name>") sends its clients through the service's own
+// station and customer logic, one item of its sequence at a time: each of those must be in the
+// tables, or the clients of that station never get an order.
+TEST_F(ZELDemoTablesTest, EveryServiceAStationOrdersHasItsStationLogicAndItems)
+{
+    ZELServiceData services;
+    services.Load();
+    hst::HSTServicePropOrderData::Instance().Load();
+    hst::HSTPropData::Instance().Load();
+    hst::HSTCustomerLogicData::Instance().Load();
+    hst::HSTItemData::Instance().Load();
+    std::vector<std::string> ordered;
+    for (const auto& [key, station] : hst::HSTServicePropOrderData::Instance().GetRecords()) {
+        for (const num::IndexedName& entry : station->Items) {
+            const std::string& name = entry.name.GetName();
+            if (name.rfind("s:", 0) != 0) continue;
+            ordered.push_back(name.substr(2));
+            SCOPED_TRACE(station->Name + " orders " + name);
+            const ZELServiceInfo* service = services.Find(name.substr(2));
+            ASSERT_NE(service, nullptr);
+            EXPECT_NE(hst::HSTPropData::Instance().Find(service->serviceProp), nullptr) << service->serviceProp.GetName();
+            EXPECT_NE(hst::HSTCustomerLogicData::Instance().Find(service->newLogic), nullptr)
+                << service->newLogic.GetName();
+            for (const num::NamedValue& token : service->itemSequence) {
+                EXPECT_NE(hst::HSTItemData::Instance().Find(token.name), nullptr) << token.name.GetName();
+            }
+        }
+    }
+    EXPECT_EQ(ordered, std::vector<std::string>{"quick_wash"}) << "level 1's wash chairs order the quick wash";
+    // A client who finds both chairs taken waits on the sofa with this logic.
+    EXPECT_NE(hst::HSTCustomerLogicData::Instance().Find(num::HashedName("waitlogic")), nullptr);
 }
 
 } // namespace

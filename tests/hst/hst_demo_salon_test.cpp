@@ -7,6 +7,7 @@
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_prop_logic.h"
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_scenery_tables.h"
 #include "hst/hst_stage_table.h"
@@ -133,19 +134,26 @@ TEST_F(HSTDemoSalonTest, EveryStationAGroupNeedsStandsInTheRoom)
         ASSERT_NE(prop->GetInfo(), nullptr);
         const std::string logic = prop->GetInfo()->ActiveLogic.name.GetName();
         ++byLogic[logic];
-        if (logic == "seat" || logic == "table") byGroup[prop->GetGroupName()].push_back(logic);
+        // A waiting spot is the seat of the sofa's group.
+        if (logic == "seat" || logic == "waiting_spot" || logic == "table")
+            byGroup[prop->GetGroupName()].push_back(logic == "waiting_spot" ? "seat" : logic);
     }
-    EXPECT_EQ(byLogic["table"], 2);
+    // Two wash chairs and the waiting sofa's table.
+    EXPECT_EQ(byLogic["table"], 3);
+    EXPECT_EQ(byLogic["waiting_spot"], 1);
     EXPECT_EQ(byLogic["cashier"], 1);
-    // The towels run out and the basket restocks them; the dryer and the colour bar make the rest.
-    EXPECT_EQ(byLogic["refillable_pickup"], 1);
+    // Towels and shampoo run out and the cart restocks them; the dryer and the colour bar make
+    // the rest.
+    EXPECT_EQ(byLogic["refillable_pickup"], 2);
     EXPECT_EQ(byLogic["refiller"], 1);
     EXPECT_EQ(byLogic["progressive_state_changer"], 1);
     EXPECT_EQ(byLogic["prop_item_provider"], 2);
     EXPECT_EQ(byLogic["autoform_combo_completor"], 1);
-    // Every prop's logic took its parameters.
+    // Every prop's logic took its parameters; the game's own logics (the sliding door, the
+    // waiting spot) are not the framework's to make.
     for (HSTProp* prop : Props()) {
-        if (prop->GetInfo()->ActiveLogic.name.IsEmpty()) continue;
+        const num::HashedName& logic = prop->GetInfo()->ActiveLogic.name;
+        if (logic.IsEmpty() || !HSTPropLogic::FindCreator(logic.GetName())) continue;
         EXPECT_NE(prop->GetLogic(), nullptr) << prop->GetData();
     }
     // A table seats its party only with its chair in the same group.
@@ -154,7 +162,7 @@ TEST_F(HSTDemoSalonTest, EveryStationAGroupNeedsStandsInTheRoom)
         EXPECT_EQ(std::count(logics.begin(), logics.end(), "table"), 1) << group;
         EXPECT_EQ(std::count(logics.begin(), logics.end(), "seat"), 1) << group;
     }
-    EXPECT_EQ(byGroup.size(), 2u);
+    EXPECT_EQ(byGroup.size(), 3u);
     // The stage's service props are all there.
     for (const num::HashedName& name : stage->ServiceProps) {
         bool found = false;

@@ -248,7 +248,13 @@ void CheckAll(Checker& c)
     });
     ForEach<HSTServicePropOrderData>([&](const char* f, const std::string& e, const HSTServicePropOrderInfo& r) {
         c.Text<HSTPropData>(f, e, "Name", "prop", r.Name);
-        c.Names<HSTItemData>(f, e, "Items", "item", r.Items);
+        // "s:<service>" entries name the game's services (infos/services.lua), which the
+        // game's own table tests check; the rest are items.
+        num::IndexedNameList items;
+        for (const auto& item : r.Items) {
+            if (HashedOf(item).GetName().rfind("s:", 0) != 0) items.push_back(item);
+        }
+        c.Names<HSTItemData>(f, e, "Items", "item", items);
     });
     ForEach<HSTStageData>([&](const char* f, const std::string& e, const HSTStageInfo& r) {
         c.Names<HSTCustomerGroupData>(f, e, "Customers", "customer group", r.Customers);
