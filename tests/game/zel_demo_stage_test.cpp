@@ -272,7 +272,7 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
     level = nullptr;
     controller = nullptr;
 
-    // The stars come one by one, then the next node blinks open.
+    // The stars count up, then the next node's padlock breaks.
     map = mapState->FindMap();
     ASSERT_NE(map, nullptr);
     first = dynamic_cast<const ZELMapWaypointLevel*>(map->FindWaypoint(1));

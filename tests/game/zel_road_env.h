@@ -11,7 +11,10 @@
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
+#include "game/zel_controller.h"
+#include "game/zel_customer.h"
 #include "game/zel_data.h"
+#include "game/zel_level.h"
 #include "hst/hst_data_tables.h"
 #include "gameflow/screen_scale.h"
 #include "hst/hst_util.h"
@@ -86,6 +89,11 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     util::Timer::SetClockForTests([] { return RoadClock(); }, 1e-6);
     util::Timer::GetInstance().ResetForTests();
     ReloadRoadTables();
+    // The salon's process-wide rule state, as a fresh start has it.
+    g_LastServedGroup = {};
+    g_LastServiceTime = 0.0f;
+    g_PatienceDrainFactor = 1.0f;
+    g_ScoreFactor = 1.0f;
     RoadAnimations() = std::make_unique<bones::VAnimCache>();
     bones::VAnimCache::Install(RoadAnimations().get());
 }
