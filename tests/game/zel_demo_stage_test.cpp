@@ -140,13 +140,7 @@ TEST_F(ZELDemoStageTest, DayTwosGiftBoxOpensTheStandChoiceBeforePlay)
         gameflow::UIPopup* found = gameflow::UIPopupManager::Instance().GetPopup(popup, false, false);
         return PopupOpen(popup) && found && !found->IsBusy();
     };
-    game->SetPendingStage("STAGE_2");
-    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
-    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
-    level = game->GetLevel();
-    ASSERT_NE(level, nullptr);
-    controller = level->GetController();
-    ASSERT_NE(controller, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_2"));
     const auto props = [&](const char* name) {
         std::vector<hst::HSTProp*> found;
         level->FindProps(num::HashedName(name), found);

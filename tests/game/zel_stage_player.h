@@ -180,6 +180,18 @@ protected:
         hst::HSTConfig::SetInstance(&heldConfig);
     }
 
+    // The game state on that stage, with its level and controller.
+    void EnterStage(const std::string& stage)
+    {
+        game->SetPendingStage(stage);
+        Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+        ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
+        level = game->GetLevel();
+        ASSERT_NE(level, nullptr);
+        controller = level->GetController();
+        ASSERT_NE(controller, nullptr);
+    }
+
     // One whole play of the demo stage in a fresh profile, from the menu (or the map) to the map.
     void PlayStage(const std::string& profileName, bool buyChairs, DemoResult& result)
     {
@@ -198,13 +210,7 @@ protected:
         auto* achievements = dynamic_cast<gameflow::Achievements*>(application->GetAchievements());
         ASSERT_NE(achievements, nullptr);
         const int32_t registerBefore = achievements->GetCounter("register_used");
-        game->SetPendingStage(kDemoStage);
-        Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
-        ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
-        level = game->GetLevel();
-        ASSERT_NE(level, nullptr);
-        controller = level->GetController();
-        ASSERT_NE(controller, nullptr);
+        ASSERT_NO_FATAL_FAILURE(EnterStage(kDemoStage));
         ASSERT_NE(level->GetEventManager(), nullptr);
 
         bool chairsBought = false;
