@@ -239,7 +239,9 @@ TEST_F(ZELMapTest, StarsFollowTheBestScoreAndTheMedalOfTheRecordedRun)
     for (const Case& c : cases) {
         const int32_t stars = ZELMapWaypointLevel::CountStars(stage, c.best, c.medal, c.challenge);
         EXPECT_EQ(stars, c.stars) << c.best << " medal " << c.medal;
-        if (stars >= 0) EXPECT_EQ(ZELMapWaypointLevel::StarImage(stars, c.medal, c.challenge), c.image) << c.best;
+        if (stars >= 0) {
+            EXPECT_EQ(ZELMapWaypointLevel::StarImage(stars, c.medal, c.challenge), c.image) << c.best;
+        }
     }
 }
 
