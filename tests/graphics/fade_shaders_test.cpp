@@ -15,20 +15,8 @@ namespace {
 using gltest::Near;
 using gltest::Pixel;
 
-class FadeShadersTest : public shadertest::ShaderDevice {
+class FadeShadersTest : public shadertest::DemoShaderDevice {
 protected:
-    void SetUp() override
-    {
-        Open(testsupport::SourceDir() + "/data");
-        ASSERT_EQ(gltest::g_log.find("Shader compilation failed"), std::string::npos) << gltest::g_log;
-        graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 1);
-        graphics_->SetDefaultBlend();
-    }
-    void TearDown() override
-    {
-        if (texture_ != 0) glDeleteTextures(1, &texture_);
-        shadertest::ShaderDevice::TearDown();
-    }
     // A quad over the whole screen, white, through the texture when one is given.
     void Cover(GLuint texture, uint32_t colour = 0xFFFFFFFFu)
     {
@@ -44,7 +32,6 @@ protected:
         return texture_;
     }
 
-    GLuint texture_ = 0;
 };
 
 TEST_F(FadeShadersTest, PackagesOfTheGameData)

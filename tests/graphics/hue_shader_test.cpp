@@ -14,20 +14,8 @@ namespace {
 using gltest::Near;
 using gltest::Pixel;
 
-class HueShaderTest : public shadertest::ShaderDevice {
+class HueShaderTest : public shadertest::DemoShaderDevice {
 protected:
-    void SetUp() override
-    {
-        Open(testsupport::SourceDir() + "/data");
-        ASSERT_EQ(gltest::g_log.find("Shader compilation failed"), std::string::npos) << gltest::g_log;
-        graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 1);
-        graphics_->SetDefaultBlend();
-    }
-    void TearDown() override
-    {
-        if (texture_ != 0) glDeleteTextures(1, &texture_);
-        shadertest::ShaderDevice::TearDown();
-    }
     void Cover(uint32_t texel, uint32_t vertex = 0xFFFFFFFFu)
     {
         if (texture_ != 0) glDeleteTextures(1, &texture_);
@@ -37,7 +25,6 @@ protected:
         gfx::gl::BindTexture(0, 0);
     }
 
-    GLuint texture_ = 0;
 };
 
 TEST_F(HueShaderTest, GreyTakesTheBlendColourByItsBrightness)

@@ -5,6 +5,7 @@
 #include "graphics/gl/gl_shader.h"
 #include "graphics/shader.h"
 #include "gl_fixture.h"
+#include "support/test_support.h"
 
 namespace shadertest {
 
@@ -56,6 +57,26 @@ protected:
 
     testsupport::TempDir logFolder_;
     std::unique_ptr<ShaderGraphics> graphics_;
+};
+
+// The device on the demo's own shader packages, blending as widgets do, with one texture of the
+// test's that goes with it.
+class DemoShaderDevice : public ShaderDevice {
+protected:
+    void SetUp() override
+    {
+        Open(testsupport::SourceDir() + "/data");
+        ASSERT_EQ(gltest::g_log.find("Shader compilation failed"), std::string::npos) << gltest::g_log;
+        graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 1);
+        graphics_->SetDefaultBlend();
+    }
+    void TearDown() override
+    {
+        if (texture_ != 0) glDeleteTextures(1, &texture_);
+        ShaderDevice::TearDown();
+    }
+
+    GLuint texture_ = 0;
 };
 
 } // namespace shadertest
