@@ -425,8 +425,24 @@ bool ZELMainMenuState::PressTopPopupClose()
     return button->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
 }
 
+bool ZELMainMenuState::PressProfileButton(int32_t keyCode)
+{
+    if (!profileUI_ || !profileUI_->IsOpen() || zel::IsTyping()) return false;
+    const char* name = nullptr;
+    if (keyCode == input::vk::Return) name = "OKWidget";
+    if (keyCode == input::vk::Escape) name = "CancelButton";
+    if (!name) return false;
+    gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup(profileUI_->GetPanelName(), false, false);
+    ui::UIWidget* button = popup && popup->IsShown() && !popup->IsBusy() ? popup->GetWidget(name) : nullptr;
+    if (!button || !button->IsActiveAndVisibleInTree()) return false;
+    return button->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+}
+
 void ZELMainMenuState::OnKeyDown(const input::KeyState& key)
 {
+    // Popups are not in the Tab order: without this a keyboard player could not pass the
+    // new-profile popup the first start opens.
+    if (PressProfileButton(key.code)) return;
     // F2 belongs to the popups while one is open.
     if (key.code == kF2 && IsCovered()) return;
     if (key.code == kF9 && AreCheatsOn() && !IsCovered()) {

@@ -90,6 +90,9 @@ public:
     // Presses the close button of the popup the back key aims at; false when there is none to
     // press. Boxes that ask a question (yes/no, notice) wait for their answer.
     static bool PressTopPopupClose();
+    // Enter and Esc on the new-profile popup press its OK and Cancel buttons; false when the
+    // popup is closed or the key is neither.
+    bool PressProfileButton(int32_t keyCode);
 
     // The sparkle's colour (0xAARRGGBB) at its phase.
     static num::ColorARGB SparkleColour(const Sparkle& sparkle);

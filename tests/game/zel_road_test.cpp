@@ -397,6 +397,21 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     EXPECT_EQ(ui.GetFocusedTextField(), &name->GetTextField());
 }
 
+// A first start's new-profile popup answers the keyboard alone: Enter presses OK and makes the
+// profile.
+TEST_F(ZELRoadTest, TheFirstStartsProfilePopupTakesEnterAsItsOK)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("selectprofilepic"); }));
+    ASSERT_TRUE(RunUntil([&] {
+        return !gameflow::UIPopupManager::Instance().GetPopup("selectprofilepic", false, false)->IsBusy();
+    }));
+    PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("selectprofilepic"); }));
+    EXPECT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+}
+
 // A new profile's first Play shows the trailer; Esc ends it as its natural end would, and the
 // first stage starts.
 TEST_F(ZELRoadTest, TheFirstPlayShowsTheTrailerWhoseSkipStartsTheFirstStage)
