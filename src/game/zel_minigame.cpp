@@ -1,6 +1,7 @@
 #include "game/zel_minigame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -187,7 +188,7 @@ bool ZELMinigame::OnInitGame(const num::NamedValueList& params)
         } else if (entry.name == kPauseLevel) {
             pauseLevel_ = true;
         } else if (entry.name == kReward) {
-            rewardScore_ = static_cast<int32_t>(std::strtol(entry.value.c_str(), nullptr, 10));
+            rewardScore_ = ParamInt(entry, INT32_MIN, INT32_MAX);
         } else if (entry.name == kTimeout) {
             const float t = std::strtof(entry.value.c_str(), nullptr);
             timed_ = t > 0.0f;
@@ -308,7 +309,8 @@ void ZELMinigame::AwardScore(int32_t hearts)
 {
     if (!level_) return;
     hearts = std::clamp(hearts, 0, 3);
-    const int32_t score = hearts * rewardScore_ / 3;
+    // Wide enough for any reward the data may hold.
+    const auto score = static_cast<int32_t>(static_cast<int64_t>(hearts) * rewardScore_ / 3);
     hst::HSTController* controller = level_->GetController();
     if (score > 0) {
         static const num::ColorARGB text = hst::HSTController::ReadColourConstant("TEXT_COLOR_ORDER_SCORE", 0);

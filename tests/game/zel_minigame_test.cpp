@@ -26,6 +26,11 @@
 #include "graphics/surface.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_actor_tables.h"
+#include "hst/hst_game_ui.h"
+#include "hst/hst_interface_tables.h"
+#include "hst/hst_tip_popup.h"
+#include "hst/hst_text_fixture.h"
+#include "text/font_manager.h"
 #include "support/test_support.h"
 #include "ui/sprite_set.h"
 #include "ui/ui_manager.h"
@@ -72,6 +77,8 @@ const char* const kGames = R"(Minigames = {
   { Name = "t_zero", Type = "fill_mask", UIPanel = "mg_fill_mask", Timeout = 30, Parameters = "FillImage[t_flat]" },
   { Name = "t_nofill", Type = "fill_mask", UIPanel = "mg_fill_mask", Timeout = 30, Parameters = "BrushSize[3]" },
   { Name = "t_probe", Type = "t_probe", RewardScore = 100 },
+  { Name = "t_tipped", Type = "fill_mask", UIPanel = "mg_fill_mask", TutorialTip = "t_tip", Timeout = 30,
+    Parameters = "FillImage[t_fill], PauseLevel" },
 })";
 
 const char* const kActors = R"(MinigameActors = {
@@ -442,6 +449,63 @@ TEST_F(ZELMinigameTest, AFillPictureWithoutSizeOrNameStopsTheStart)
         EXPECT_FALSE(Level().GetMinigame()->Start());
         EXPECT_TRUE(testsupport::LogCapture::Contains("[MSG_BADDATA]")) << testsupport::LogCapture::Text();
         EXPECT_TRUE(testsupport::LogCapture::Contains(row.logged)) << testsupport::LogCapture::Text();
+    }
+}
+
+TEST_F(ZELMinigameTest, TheStartWaitsWhileTheTipIsOpenAndAPressOnlyClosesIt)
+{
+    WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip" } })");
+    hst::HSTTutorialPopupData::Instance().Load();
+    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
+    hst::HSTDialogStyleData::Instance().Load();
+    HSTTextUseFakeFonts();
+    level->SetGameUI(new hst::HSTGameUI(level.get()));
+    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_tipped", cust));
+    ASSERT_NE(game, nullptr);
+    Tick(1);
+    ASSERT_NE(level->GetTipPopup(), nullptr) << testsupport::LogCapture::Text();
+    ASSERT_TRUE(game->IsTipOpen());
+    Tick(30);
+    EXPECT_FALSE(game->IsPlaying());
+    EXPECT_GT(game->GetStartDelay().remaining, 0.0f);
+
+    const math::Vec2 at = Cell(*game, 1, 1);
+    Press(at);
+    Release(at);
+    EXPECT_FALSE(game->IsTipOpen());
+    EXPECT_TRUE(Level().IsPaused());
+    EXPECT_EQ(Painted(*game), 0u);
+    Tick(5);
+    EXPECT_TRUE(game->IsPlaying());
+    FontManager::GetInstance().ResetForTests();
+}
+
+// The demo's records on the demo's pictures and hit masks (built with the demo data).
+TEST_F(ZELMinigameTest, TheDemoGamesStartOnTheirOwnPicturesAndShapes)
+{
+    for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
+        WriteData(file, std::string(bytes.begin(), bytes.end()));
+    }
+    ZELMinigameData::Get().Load();
+    WriteData(ZELMinigameActorData::kFile, R"(MinigameActors = {
+  { Name = "Cust", Prefix = "mg_anna_", HairBackImg1 = "hairback1", HairBackImg2 = "hairback2", FootImg = "mg_anna_foot" },
+})");
+    ZELMinigameActorData::Get().Load();
+    ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+    for (const char* name : {"hair_wash_easy", "fill_mask_med", "toe_nails_hard"}) {
+        SCOPED_TRACE(name);
+        auto* game = dynamic_cast<ZELMinigameFillMask*>(Play(name, cust));
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        const auto area = std::count(game->GetGrid().begin(), game->GetGrid().end(), 1);
+        EXPECT_GT(area, 0);
+        EXPECT_LT(static_cast<size_t>(area), game->GetGrid().size() * 9 / 10);
+        EXPECT_TRUE(game->GetPanel()->FindChild("goal_text") != nullptr);
+        Tick(5);
+        Rub(*game, game->GetCols() * game->GetRows() / 2);
+        Tick(1);
+        EXPECT_GT(game->GetFilled(), 0.0f);
     }
 }
 
