@@ -25,6 +25,7 @@
 #include "graphics/recording_graphics.h"
 #include "graphics/surface.h"
 #include "hst/hst_actor.h"
+#include "hst/hst_action_factory.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_interface_tables.h"
@@ -165,6 +166,9 @@ public:
         ZELMinigameActorData::Get().Load();
         ZELMinigameCursorData::Get().Load();
         ZELCustomerTest::TearDown();
+        // The action keywords were built under this fixture's configuration; the next test
+        // builds them under its own.
+        hst::ResetActionFactoryForTests();
     }
 
     RecordingGraphics& Recording() { return static_cast<RecordingGraphics&>(*Graphics::GetInstance()); }
