@@ -6,4 +6,9 @@ MinigameCursors =
 	{ Name = "brush", OffsetX = 2, OffsetY = 28 },
 	{ Name = "spatula", OffsetX = 6, OffsetY = 26 },
 	{ Name = "hand" },
+	-- The sponge idle and rubbing, the nail brush: the hot spot is the picture's centre.
+	{ Name = "mg_sponge" },
+	{ Name = "mg_sponge1" },
+	{ Name = "mg_sponge2" },
+	{ Name = "mg_nail_brush", OffsetX = 0, OffsetY = -24 },
 }

@@ -47,4 +47,14 @@ SpecialFX = {
 	{ Name = "fx_upgrade", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 24, Layer = "UI", IgnoreScale = true,
 	  Sound = "sparkle" },
 	{ Name = "fx_starburst", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 30 },
+	-- The mini-games' close: hearts rising over the play area, one burst for each heart earned
+	-- (none for a game without), and the puff where a heart on the countdown bar breaks.
+	{ Name = "fx_0heart", Type = "P2D", File = "particles/smoke.p2d", P2DCount = 6, Layer = "UI", IgnoreScale = true },
+	{ Name = "fx_1heart", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 12, Layer = "UI", IgnoreScale = true,
+	  Sound = "sparkle" },
+	{ Name = "fx_2heart", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 24, Layer = "UI", IgnoreScale = true,
+	  Sound = "sparkle" },
+	{ Name = "fx_3heart", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 40, Layer = "UI", IgnoreScale = true,
+	  Sound = "sparkle" },
+	{ Name = "fx_heartbreak", Type = "P2D", File = "particles/smoke.p2d", P2DCount = 6, Layer = "UI", IgnoreScale = true },
 }

@@ -19,6 +19,7 @@ Sprites =
 	"vanim/sprites.lua",
 	"props/sprites.lua",
 	"hud/map_sprites.lua",
+	"minigames/sprites.lua",
 }
 
 -- UI themes.

@@ -50,4 +50,8 @@ SoundBank = {
 	-- The settings panel's volume tests.
 	{ Name = "sound_test", Filename = "sounds/sound_test.wav" },
 	{ Name = "vo_test", Filename = "sounds/vo_test.wav" },
+
+	-- The mini-games: the hair wash's shampoo loop and the painting games' brush.
+	{ Name = "mg_shampoo", Filename = "sounds/mg_shampoo.wav", SoundBias = 0.6 },
+	{ Name = "mg_brush", Filename = "sounds/mg_brush.wav", SoundBias = 0.6 },
 }

@@ -60,6 +60,8 @@ public:
     void SetLevel(HSTLevel* level) { level_ = level; }
     bool DimsScreen() const { return dimsScreen_; }
     bool PausesLevel() const { return pausesLevel_; }
+    // Read by the next Show; a screen whose owner decides per run sets it first.
+    void SetPausesLevel(bool on) { pausesLevel_ = on; }
     bool FitsBackPanel() const { return fitsBackPanel_; }
     float GetDimAlpha() const { return dimAlpha_; }
     void SetDimAlpha(float alpha) { dimAlpha_ = alpha; }

@@ -1,0 +1,274 @@
+#include "game/zel_minigame_popup.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/log.h"
+#include "core/vfs.h"
+#include "game/zel_minigame.h"
+#include "game/zel_util.h"
+#include "gameflow/ui_popup.h"
+#include "gameflow/ui_popup_manager.h"
+#include "hst/hst_level.h"
+#include "hst/hst_tip_popup.h"
+#include "scene/vfx/vfx_system.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_progress.h"
+
+// ---- Control widget --------------------------------------------------------------------------
+
+ZELMinigameWidget::ZELMinigameWidget(ui::UIWidget* parent, const std::string& name, ZELMinigame* game)
+    : ui::UIWidget(parent, name), game_(game)
+{
+}
+
+bool ZELMinigameWidget::Render(bool force)
+{
+    const bool drew = ui::UIWidget::Render(force);
+    if (!IsVisible() && !force) return drew;
+    if (game_) game_->Render(GetScreenPosition(), GetSize());
+    hst::HSTLevel* level = game_ ? game_->GetLevel() : nullptr;
+    // The tip is drawn over the game, which covers the level's own drawing of it.
+    if (hst::HSTTipPopup* tip = level ? level->GetTipPopup() : nullptr) {
+        if (tip->IsOpen()) tip->Render(math::Vec2(0.0f, 0.0f), 1.0f);
+    }
+    return drew;
+}
+
+bool ZELMinigameWidget::OnMouseMove(const math::Vec2& previous, const math::Vec2& point)
+{
+    if (!IsVisible()) return false;
+    ui::UIWidget::OnMouseMove(previous, point);
+    return game_ ? game_->OnPointerDrag(previous, point) : false;
+}
+
+bool ZELMinigameWidget::OnMousePress(const math::Vec2& point, int32_t button)
+{
+    if (!IsVisible() || button != 0 || !HitTest(point)) return false;
+    hst::HSTLevel* level = game_ ? game_->GetLevel() : nullptr;
+    if (game_ && game_->IsTipOpen() && level) {
+        // The press only closes the tip; the level stays paused under the game.
+        level->CloseTipPopup();
+        level->PauseObjects();
+        return true;
+    }
+    if (!game_) return false;
+    pressed_ = true;
+    game_->OnPointerPick(point);
+    game_->OnPointerDown(point);
+    return true;
+}
+
+bool ZELMinigameWidget::OnDoubleClick(const math::Vec2& point, int32_t button)
+{
+    if (!IsVisible() || button != 0 || !HitTest(point) || !game_) return false;
+    return game_->OnPointerEvent8(point);
+}
+
+bool ZELMinigameWidget::OnMouseUp(const math::Vec2& point, int32_t button)
+{
+    if (!IsVisible() || button != 0) return false;
+    const bool hit = HitTest(point);
+    if (!pressed_ && !hit) return false;
+    pressed_ = false;
+    if (game_) game_->OnPointerUp(point);
+    return hit;
+}
+
+// ---- Popup -----------------------------------------------------------------------------------
+
+ZELMinigamePopup::ZELMinigamePopup(ZELMinigame* game)
+    : hst::HSTPopup(nullptr, false, true, true), game_(game)
+{
+    if (game_) SetLevel(game_->GetLevel());
+    panelName_ = game_ ? game_->GetBasePanelName() : std::string();
+    if (panelName_.empty()) panelName_ = "minigame";
+}
+
+ZELMinigamePopup::~ZELMinigamePopup()
+{
+    ui::UIManager* manager = ui::UIManager::Existing();
+    if (manager && GetRoot()) {
+        ClearPanelEvents();
+        ZELUtil::DestroyWidget(GetControl());
+        ZELUtil::DestroyWidget(GetGamePanel());
+    }
+}
+
+float& ZELMinigamePopup::PreviousRemaining()
+{
+    static float previous = 1.0f;
+    return previous;
+}
+
+ui::UIWidget* ZELMinigamePopup::Alive(ui::UIWidget* widget, const AliveFlag& flag)
+{
+    return widget && flag && *flag ? widget : nullptr;
+}
+
+ui::UIWidget* ZELMinigamePopup::GetRoot() const { return Alive(root_, rootAlive_); }
+ui::UIWidget* ZELMinigamePopup::GetPlayAreaFrame() const { return Alive(frame_, frameAlive_); }
+ui::UIWidget* ZELMinigamePopup::GetGamePanel() const { return Alive(gamePanel_, gamePanelAlive_); }
+ZELMinigameWidget* ZELMinigamePopup::GetControl() const
+{
+    return static_cast<ZELMinigameWidget*>(Alive(control_, controlAlive_));
+}
+ui::UIProgress* ZELMinigamePopup::GetTimerBar() const
+{
+    return static_cast<ui::UIProgress*>(Alive(timerBar_, timerAlive_));
+}
+ui::UIWidget* ZELMinigamePopup::GetHeart(int32_t index) const
+{
+    if (index < 0 || index > 2) return nullptr;
+    return Alive(hearts_[index], heartsAlive_[index]);
+}
+
+bool ZELMinigamePopup::IsOpen() const
+{
+    const ui::UIWidget* root = GetRoot();
+    return root && root->IsVisible();
+}
+
+bool ZELMinigamePopup::InitPlayArea(const std::string& gamePanel)
+{
+    if (GetRoot()) return true;
+    gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup(panelName_, false, true);
+    ui::UIWidget* root = popup ? popup->GetPanel() : nullptr;
+    if (!root) {
+        LOG_MSG(MSG_BADDATA) << "Failed to initialize minigame's popup \"" << panelName_ << "\"";
+        return false;
+    }
+    root_ = root;
+    rootAlive_ = root->GetAliveFlag();
+
+    ui::UIWidget* host = root;
+    math::Vec2 areaSize = root->GetSize();
+    if (ui::UIWidget* frame = root->FindChild("mg_panel")) {
+        frame_ = frame;
+        frameAlive_ = frame->GetAliveFlag();
+        areaSize = frame->GetSize();
+        if (!gamePanel.empty()) LoadGamePanel(gamePanel);
+        if (ui::UIWidget* panel = GetGamePanel()) {
+            panel->SetVisible(false);
+            ui::UIWidget* playArea = panel->FindChild("play_area");
+            host = playArea ? playArea : frame;
+        } else {
+            host = frame;
+        }
+    } else {
+        if (root->GetCount() == 1) host = root->begin()->item;
+        areaSize = host->GetSize();
+    }
+
+    ZELMinigameWidget* control = CreatePlayWidget(kControlName);
+    if (control) {
+        control->Create(kControlName, math::Vec2(0.0f, 0.0f), areaSize);
+        host->AddChild(control);
+        control->SetVisible(false);
+        control->SetPosition(math::Vec2(0.0f, 0.0f));
+        control->SetSize(areaSize);
+        control_ = control;
+        controlAlive_ = control->GetAliveFlag();
+    }
+
+    if (auto* bar = dynamic_cast<ui::UIProgress*>(root->FindChild("timer_progress"))) {
+        timerBar_ = bar;
+        timerAlive_ = bar->GetAliveFlag();
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "heart%d", static_cast<int>(i + 1));
+        if (ui::UIWidget* heart = root->FindChild(name)) {
+            hearts_[i] = heart;
+            heartsAlive_[i] = heart->GetAliveFlag();
+            heartSize_[i] = heart->GetSize();
+            heartAt_[i] = heart->GetScreenPosition();
+        }
+    }
+    return true;
+}
+
+bool ZELMinigamePopup::LoadGamePanel(const std::string& name)
+{
+    ui::UIWidget* frame = GetPlayAreaFrame();
+    if (!frame || name.empty()) return false;
+    const std::string file = "ui/" + name + ".ui";
+    ui::UIWidget* panel = vfs::IsDataRelative(file) ? ui::UIManager::Instance().AddPanel(file) : nullptr;
+    if (!panel) {
+        LOG_MSG(MSG_BADDATA) << "Failed to load minigame's UI panel \"" << name << "\"";
+        return false;
+    }
+    ui::UIManager::Instance().RemovePanel(panel, false);
+    frame->AddChild(panel);
+    panel->SetPosition((frame->GetSize() - panel->GetSize()) * 0.5f);
+    gamePanel_ = panel;
+    gamePanelAlive_ = panel->GetAliveFlag();
+    return true;
+}
+
+ZELMinigameWidget* ZELMinigamePopup::CreatePlayWidget(const std::string& name)
+{
+    return new ZELMinigameWidget(nullptr, name, game_);
+}
+
+void ZELMinigamePopup::ClearPanelEvents()
+{
+    if (ui::UIWidget* root = GetRoot()) root->ClearEvents(true);
+}
+
+void ZELMinigamePopup::Show()
+{
+    if (ui::UIWidget* panel = GetGamePanel()) panel->SetVisible(true);
+    if (ZELMinigameWidget* control = GetControl()) control->SetVisible(true);
+    // The pause flag is the base's; a game without the flag leaves the level running.
+    SetPausesLevel(game_ ? game_->PausesLevel() : true);
+    PreviousRemaining() = 1.0f;
+    hst::HSTPopup::Show();
+    // The manager's panel is ours even when the popup's request is still queued.
+    if (ui::UIWidget* root = GetRoot()) root->SetVisible(true);
+}
+
+void ZELMinigamePopup::Hide()
+{
+    const bool wasOpen = IsOpen();
+    ClearPanelEvents();
+    if (ZELMinigameWidget* control = GetControl()) control->SetVisible(false);
+    if (ui::UIWidget* panel = GetGamePanel()) panel->SetVisible(false);
+    if (wasOpen && game_) game_->Restart();
+    hst::HSTPopup::Hide();
+    if (ui::UIWidget* root = GetRoot()) root->SetVisible(false);
+}
+
+void ZELMinigamePopup::UpdateTimer(float progress, int32_t* hearts)
+{
+    progress = std::clamp(progress, 0.0f, 1.0f);
+    if (hearts) *hearts = 0;
+    ui::UIProgress* bar = GetTimerBar();
+    if (bar) bar->SetProgress(progress, false);
+    const float remaining = 1.0f - progress;
+    float& previous = PreviousRemaining();
+    for (int32_t i = 0; i < 3; ++i) {
+        const float t = kHeartThresholds[i];
+        const bool lit = remaining > t;
+        if (lit && hearts) *hearts = i + 1;
+        ui::UIWidget* heart = GetHeart(i);
+        if (!heart) continue;
+        heart->SetVisible(lit);
+        if (!lit) continue;
+        const math::Vec2 design = heartSize_[i];
+        math::Vec2 centre = heartAt_[i] + design * 0.5f;
+        if (bar) {
+            const math::Vec2 barAt = bar->GetScreenPosition();
+            centre = barAt + math::Vec2((t - 0.02f) * bar->GetSize().x, heartAt_[i].y - barAt.y) + design * 0.5f;
+            // The heart shrinks away over the last hundredth of its band.
+            const float s = remaining > t + 0.01f ? 1.0f : (remaining - t) / 0.02f;
+            const math::Vec2 size = design * s;
+            heart->SetSize(size);
+            heart->SetScreenPosition(centre - size * 0.5f);
+        }
+        if (previous > t + 0.01f && t + 0.01f >= remaining) {
+            vfx::VFXSystem::Instance().Play("fx_heartbreak", 1.0f, centre, 0.0f, false);
+        }
+    }
+    previous = remaining;
+}
