@@ -9,6 +9,7 @@
 #include "core/vfs.h"
 #include "core/write_lua.h"
 #include "cutscene/cutscene_timeline.h"
+#include "cutscene_fixtures.h"
 #include "graphics/draw2d.h"
 #include "support/test_support.h"
 
@@ -20,33 +21,8 @@ using cutscene::TimelineStringKey;
 using cutscene::TimelineVec2Key;
 using cutscene::TimelineVec4Key;
 
-std::string WrittenText(script::WriteLua& writer)
-{
-    util::AbstractFile* file = writer.GetFile();
-    std::string text(static_cast<size_t>(file->GetSize()), '\0');
-    file->SetPos(0);
-    file->Read(text.data(), static_cast<uint32_t>(text.size()));
-    return text;
-}
-
-// Runs Lua text and keeps its state for reading the globals.
-class LuaText {
-public:
-    explicit LuaText(const std::string& text) : state_(script::ScriptHelper::NewState(true))
-    {
-        vfs::FileData file;
-        file.name = "timeline.lua";
-        file.Assign(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
-        ok_ = script::ScriptHelper::DoBlock(state_, file);
-    }
-    ~LuaText() { script::ScriptHelper::DestroyState(state_); }
-    bool Ok() const { return ok_; }
-    script::LuaObject Global(const char* name) const { return script::ScriptHelper::GetGlobal(state_, name); }
-
-private:
-    lua_State* state_;
-    bool ok_ = false;
-};
+using cutscenetest::LuaText;
+using cutscenetest::WrittenText;
 
 class TimelineTest : public ::testing::Test {
 protected:
