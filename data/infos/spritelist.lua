@@ -19,6 +19,7 @@ Sprites =
 	"vanim/sprites.lua",
 	"props/sprites.lua",
 	"hud/map_sprites.lua",
+	"character/sprites.lua",
 }
 
 -- UI themes.
