@@ -7,6 +7,7 @@
 #include "audio/audio_manager.h"
 #include "core/random.h"
 #include "core/string_utils.h"
+#include "core/vfs.h"
 #include "graphics/debug_draw.h"
 #include "scene/bones/biped_animation_set.h"
 #include "ui/sprite_set.h"

@@ -215,9 +215,8 @@ void ParticleCutsceneGroup::AllocParticles(int32_t count)
     emitClock_ = 0.0f;
 }
 
-void ParticleCutsceneGroup::Spawn(Particle& particle, CyclicFX& emitter, uintptr_t user)
+void ParticleCutsceneGroup::Spawn(Particle& particle, CyclicFX&, uintptr_t user)
 {
-    (void)emitter;
     reinterpret_cast<ParticleCutsceneGroup*>(user)->SpawnParticle(particle);
 }
 

@@ -109,7 +109,6 @@ protected:
     {
         audio::AudioManager::ResetForTests();
         BipedAnimationSet::Install(nullptr);
-        CutsceneCharacterData::Instance().LoadAll();
         SpriteFixture::TearDown();
     }
 
