@@ -13,7 +13,7 @@ Character = {
 Idle = {
     Layers = {
         { ElementID = "body", Frames = "character/stylist_body.png" },
-        { ElementID = "eyes", Offset = { 50, 64 }, Frames = { "stylist_blink" } },
+        { ElementID = "eyes", Offset = { 50, 64 }, Frames = { "stylist_eyes_blink" } },
         { ElementID = "mouth", Offset = { 60, 100 }, Frames = "character/stylist_mouth0.png" },
     },
 }
@@ -21,7 +21,7 @@ Idle = {
 Talk = {
     Layers = {
         { ElementID = "body", Frames = "character/stylist_body.png" },
-        { ElementID = "eyes", Offset = { 50, 64 }, Frames = { "stylist_blink" } },
+        { ElementID = "eyes", Offset = { 50, 64 }, Frames = { "stylist_eyes_blink" } },
         { ElementID = "mouth", Offset = { 60, 100 }, LipSync = 1, Frames = {
             "character/stylist_mouth0.png", "character/stylist_mouth1.png",
             "character/stylist_mouth2.png", "character/stylist_mouth3.png" } },

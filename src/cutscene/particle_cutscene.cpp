@@ -146,7 +146,7 @@ void ParticleCutsceneGroup::AdvanceTime(float dt)
     const double frames = std::floor(static_cast<double>(frameTime_) / kFrameLength);
     if (!std::isfinite(frameTime_) || frames > 1.0e6) {
         frameTime_ = 0.0f;
-        SetFrame(frame_ + 1);
+        SetFrame(frame_ < std::numeric_limits<int32_t>::max() ? frame_ + 1 : frame_);
         return;
     }
     int32_t steps = 0;

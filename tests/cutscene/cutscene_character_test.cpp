@@ -202,7 +202,7 @@ TEST_F(CharacterDataTest, DemoStylistBlinksAndTalks)
     const CharAnim* idle = stylist->FindAnimation("Idle");
     ASSERT_NE(idle, nullptr);
     bool blinks = false;
-    for (const auto& layer : idle->layers) blinks |= layer->frames.size() == 1 && layer->frames[0].anim == "stylist_blink";
+    for (const auto& layer : idle->layers) blinks |= layer->frames.size() == 1 && layer->frames[0].anim == "stylist_eyes_blink";
     EXPECT_TRUE(blinks);
 }
 

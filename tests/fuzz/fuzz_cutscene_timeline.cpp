@@ -5,6 +5,7 @@
 #include "cutscene/cutscene_timeline.h"
 #include "fuzz_setup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (cutscene::TimelineAbstractBase* timeline : set.GetTimelines()) {
         std::vector<int32_t> frames;
         timeline->GetKeyFrames(-1, -1, frames);
-        if (!frames.empty()) timeline->MoveKey(frames.front(), frames.back() - 1);
+        if (!frames.empty()) {
+            const int64_t below = static_cast<int64_t>(frames.back()) - 1;
+            timeline->MoveKey(frames.front(), static_cast<int32_t>(std::max<int64_t>(below, INT32_MIN)));
+        }
         timeline->ShiftKeys(-3);
     }
     Exercise(set);
