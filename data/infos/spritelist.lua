@@ -20,6 +20,7 @@ Sprites =
 	"props/sprites.lua",
 	"hud/map_sprites.lua",
 	"minigames/sprites.lua",
+	"character/sprites.lua",
 }
 
 -- UI themes.

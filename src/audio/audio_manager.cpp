@@ -834,4 +834,11 @@ bool AudioManager::IsVoiceOverPlaying()
     return voChannel_ != 0 && Audio::Get().IsChannelPlaying(voChannel_);
 }
 
+float AudioManager::GetVOLevel()
+{
+    if (voChannel_ == 0) return 0.0f;
+    Audio& backEnd = Audio::Get();
+    return backEnd.IsChannelPlaying(voChannel_) ? backEnd.GetChannelLevel(voChannel_) : 0.0f;
+}
+
 }  // namespace audio

@@ -135,6 +135,8 @@ public:
     bool PlayVoiceOver(const std::string& name, float volume, uint32_t* channel);
     void StopVoiceOver();
     bool IsVoiceOverPlaying();
+    // The output level of the voice-over channel, 0..1; 0 when no line plays.
+    float GetVOLevel();
     // Whether the voice-over table holds the name (ignoring case).
     bool HasVoiceOver(const std::string& name) const { return voTable_.Contains(name); }
 

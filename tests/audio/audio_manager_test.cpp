@@ -604,6 +604,18 @@ TEST_F(AudioManagerTest, ShutdownStopsTheWorkerBeforeItFreesItsArrays)
     EXPECT_EQ(m.GetMusicSampleId(0), 0u);
 }
 
+TEST_F(AudioManagerTest, TheVoiceLevelIsTheLinesWhileItPlays)
+{
+    WriteData("vo/hello.ogg", "a");
+    audio::AudioManager& m = Load();
+    EXPECT_FLOAT_EQ(m.GetVOLevel(), 0.0f) << "no line";
+    ASSERT_TRUE(m.PlayVoiceOver("hello", 1.0f, nullptr));
+    audio->levels[m.GetVOChannel()] = 0.75f;
+    EXPECT_FLOAT_EQ(m.GetVOLevel(), 0.75f);
+    audio->Finish(m.GetVOChannel());
+    EXPECT_FLOAT_EQ(m.GetVOLevel(), 0.0f) << "an ended line is silent before the next update";
+}
+
 TEST_F(AudioManagerTest, VoiceOverLinesPlayOneAtATime)
 {
     WriteData("vo/hello.ogg", "a");
