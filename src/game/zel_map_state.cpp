@@ -88,7 +88,10 @@ bool ZELMapState::OnExit()
     // The fold-out's panel is shared with the menu's: it must not stay open over the next screen.
     if (foldoutMenu_ && foldoutMenu_->IsOpen()) foldoutMenu_->Hide();
     foldoutMenu_.reset();
-    ZELUtil::ReleaseScreenResources(ZELUtil::kReleaseOnExit);
+    // While the game shuts down (the window and its context may be gone) there is no next
+    // screen to make room for.
+    GameApp* application = GameApp::GetInstance();
+    if (!application || !application->IsQuitting()) ZELUtil::ReleaseScreenResources(ZELUtil::kReleaseOnExit);
     return true;
 }
 

@@ -486,7 +486,7 @@ bool ZELMainMenuState::OnExit()
         GetEffects().Reset();
     }
     gameflow::UIState::OnExit();
-    ZELUtil::ReleaseScreenResources(ZELUtil::kReleaseOnExit);
+    if (!application || !application->IsQuitting()) ZELUtil::ReleaseScreenResources(ZELUtil::kReleaseOnExit);
     return true;
 }
 
