@@ -247,8 +247,9 @@ TEST_F(ZELFadePanelTest, TheLoadingScreensExitResetsTheFadeButLeavesThePopupsOpe
     WritePanel("yesno", PopupPanel("yesno"));
     WritePanel("loading", R"(Panel = { Name = "loading", Pos = { 0, 0 }, Size = { 1, 1 } })");
     WritePanel("loading_art", R"(Panel = { Name = "loading_art", Pos = { 0, 0 }, Size = { 1, 1 } })");
+    // The state loads "ui/loading.ui" as it is made.
     ZELLoadingState loading(nullptr);
-    ASSERT_TRUE(loading.AddPanel("ui/loading.ui", false));
+    ASSERT_EQ(loading.GetPanels().size(), 1u);
     ASSERT_TRUE(loading.AddPanel("ui/loading_art.ui", false));
     gameflow::UIPopup* popup = Open("yesno");
     ASSERT_NE(popup, nullptr);
