@@ -242,7 +242,13 @@ TEST_F(UIDemoDataTest, NamesAcrossTheFilesResolve)
     std::vector<std::string> chain;
     std::map<std::string, std::string> nextOf;
     Walk(panel, [&](const LuaObject& widget) { nextOf[LuaString(widget, "Name")] = LuaString(widget, "Next"); });
-    for (std::string at = "btn_play"; !at.empty() && chain.size() < 10; at = nextOf[at]) chain.push_back(at);
+    // Followed until it comes back to Play (or breaks off), a few steps at most.
+    std::string at = "btn_play";
+    do {
+        chain.push_back(at);
+        at = nextOf[at];
+    } while (!at.empty() && at != "btn_play" && chain.size() < 10);
+    chain.push_back(at);
     EXPECT_EQ(chain, (std::vector<std::string>{"btn_play", "btn_settings", "btn_play"}));
 
     script::ScopedState layers;
