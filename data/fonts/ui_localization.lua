@@ -3,7 +3,5 @@
 -- without "Scale" its scale. In a language without a row the widget keeps its own.
 UILocalization =
 {
-	-- "Spielerprofile" is longer than the button.
-	{ Name = "CHANGE_USER", Language = "german", Scale = 0.85 },
 	{ Name = "Version", Language = "german", Font = "Default", Scale = 0.7 },
 }

@@ -11,8 +11,6 @@ UIVersion =
 	-- Survey builds lead players to Play.
 	{ UIPanel = "main_menu", Version = "survey", Widget = "btn_play", ImageOff = "ui_img/button_over.png",
 	  ImageOver = "ui_img/button_click.png", IsVisible = true },
-	-- A streamed game is closed by its host, not by the menu.
-	{ UIPanel = "main_menu", Version = "stream", Widget = "QUIT_GAME", IsVisible = false },
 	-- Off the PC there is no keyboard for typing a name.
 	{ UIPanel = "main_menu", Version = "!pc", Widget = "PlayerName", IsVisible = false },
 }

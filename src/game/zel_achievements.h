@@ -1,8 +1,7 @@
 // The game's achievements: the framework's bookkeeping, with an award popup that closes itself
 // 3 seconds after it opened and does not hold back the application's warnings, awards kept in
 // the current profile's list of new achievements, the popup's icon taken from the
-// achievement's own icon name, fixed progress texts for three achievements, and a list file of
-// its own, since the trophy room's panel is "ui/show_achievement.ui".
+// achievement's own icon name, and fixed progress texts for three achievements.
 #pragma once
 
 #include <string>
@@ -14,7 +13,6 @@ class ZELAchievements : public gameflow::Achievements {
 public:
     // Seconds an award popup stays up before it starts to close.
     static constexpr float kPopupSeconds = 3.0f;
-    static constexpr const char* kListFile = "ui/achievement_list.ui";
 
     using gameflow::Achievements::Achievements;
 
@@ -25,7 +23,6 @@ public:
     void FillPopup(const gameflow::AchievementInfo* row) override;
     // Opens the popup and starts its timer.
     void ShowPopupPanel() override;
-    std::string GetListFile() override { return kListFile; }
 
     const math::Counter& GetPopupTimer() const { return popupTimer_; }
 

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string_utils.h"
+#include "game/zel_util.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "ui/ui_manager.h"
@@ -58,8 +59,16 @@ ZELFadePanelManager& ZELFadePanelManager::Get()
         {
             g_manager = &manager;
             manager.BuildWidget();
+            // Screens let go of the fade through the release mask's fade bit.
+            ZELUtil::SetFadePanelReset([] {
+                if (g_manager) g_manager->Reset();
+            });
         }
-        ~Holder() { g_manager = nullptr; }
+        ~Holder()
+        {
+            g_manager = nullptr;
+            ZELUtil::SetFadePanelReset(nullptr);
+        }
     };
     static Holder holder;
     return holder.manager;

@@ -8,6 +8,7 @@
 #include "core/timer.h"
 #include "game/zel_app.h"
 #include "game/zel_data.h"
+#include "game/zel_fade_panel.h"
 #include "game/zel_level.h"
 #include "game/zel_minigame.h"
 #include "game/zel_util.h"
@@ -117,6 +118,7 @@ bool ZELGameState::OnExit()
 bool ZELGameState::Update(float dt)
 {
     if (!gameflow::UIState::Update(dt)) return false;
+    ZELFadePanelManager::Get().UpdateForTopPanel(dt);
     // The cheat panel's stage list leaves its pick in the debug state.
     if (std::string& requested = hst::GetPendingStage(); !requested.empty()) {
         pendingStage_ = requested;

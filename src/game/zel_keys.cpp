@@ -1,12 +1,7 @@
 #include "game/zel_keys.h"
 
 #include "app/console.h"
-#include "app/game_application.h"
 #include "audio/audio_manager.h"
-#include "gameflow/game_flow_manager.h"
-#include "game/zel_menu_state.h"
-#include "gameflow/gameflow_service.h"
-#include "gameflow/screens/achievements.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "platform/key_codes.h"
@@ -116,19 +111,5 @@ void ZELSoundKeys::OnMousePress(const input::GestureEvent& button, const input::
     if (button.code != 0) return;
     const ui::UIManager* ui = ui::UIManager::Existing();
     if (ui && ui->IsMouseOverUI(state.position)) return;
-    zel::CountMenuSceneClick();
     if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound(kClickSound, false);
 }
-
-namespace zel {
-
-void CountMenuSceneClick()
-{
-    const gameflow::GameState* current = gameflow::GameFlowManager::Instance().GetCurrentState();
-    if (!current || current->GetName() != ZELMainMenuState::kStateName) return;
-    GameApp* application = GameApp::GetInstance();
-    auto* achievements = application ? dynamic_cast<gameflow::Achievements*>(application->GetAchievements()) : nullptr;
-    if (achievements) achievements->IncCounter(kMenuClickCounter);
-}
-
-} // namespace zel

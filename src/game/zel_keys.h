@@ -7,8 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 
-// A left click away from the panels plays the bank's button sound (buttons play their own) and
-// counts as a click on the main menu's scene,
+// A left click away from the panels plays the bank's button sound (buttons play their own),
 // Space its pop sound, through the audio manager.
 class ZELSoundKeys : public input::KeyboardListener, public input::MouseListener {
 public:
@@ -36,10 +35,5 @@ namespace zel {
 
 // The keyboard types into the console or a text field.
 bool IsTyping();
-
-// The achievement counter of clicks on the main menu's scene.
-inline constexpr const char* kMenuClickCounter = "menu_clicks";
-// A click that no widget took: on the main menu it counts towards the menu achievement.
-void CountMenuSceneClick();
 
 } // namespace zel

@@ -7,7 +7,7 @@
 #include "app/game_application.h"
 #include "core/string_utils.h"
 #include "game/zel_app.h"
-#include "game/zel_fade_panel.h"
+#include "game/zel_util.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screen_scale.h"
 #include "graphics/graphics.h"
@@ -37,19 +37,22 @@ ZELLoadingState::ZELLoadingState(camera::FbCamera* camera) : gameflow::LoadingSt
 bool ZELLoadingState::OnExit()
 {
     gameflow::LoadingState::OnExit();
-    ui::UIManager& ui = ui::UIManager::Instance();
     std::vector<ui::UIWidget*> kept;
+    std::vector<ui::UIWidget*> closing;
     for (ui::UIWidget* panel : panels_) {
+        if (!panel) continue;
         // The application draws its loading overlay (in-game loads) with this panel and keeps a
         // pointer to it: deleting it would leave that pointer dangling.
-        if (panel && num::EqualsNoCase(panel->GetName(), kOverlayPanel)) {
+        if (num::EqualsNoCase(panel->GetName(), kOverlayPanel)) {
             kept.push_back(panel);
-            continue;
+        } else {
+            closing.push_back(panel);
         }
-        if (panel) ui.RemovePanel(panel, true);
     }
+    ZELUtil::ClosePanels(closing, false);
     panels_ = kept;
-    ZELFadePanelManager::Get().Reset();
+    // Popups opened while loading (a warning, the first profile) stay for the menu.
+    ZELUtil::ReleaseScreenResources(ZELUtil::kReleaseOnLoadingExit);
     return true;
 }
 

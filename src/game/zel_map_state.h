@@ -1,7 +1,8 @@
 // The game's map screen, registered as "map": the framework's map screen with the chapter
 // arrows, the main fold-out menu behind the menu button, the ways to the metagame room and the
-// trophies, and the frame-rate line. The achievement system is left to the application, which
-// runs it every frame on every screen.
+// trophies, the fade behind its popups, the frame-rate line and, with cheats on, a developer
+// list of every stage. The achievement system is left to the application, which runs it every
+// frame on every screen.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "hst/hst_map_state.h"
+#include "ui/ui_code_panel.h"
 
 namespace hst {
 class HSTFoldoutMenuMain;
@@ -30,6 +32,14 @@ public:
     static constexpr const char* kMenuButton = "btn_menu";
     static constexpr const char* kMetagameButton = "btn_metagame";
     static constexpr const char* kTrophyButton = "btn_trophy";
+    static constexpr const char* kGameState = "game";
+    // The developer stage list.
+    static constexpr const char* kCheatPanel = "map_cheat_menu";
+    static constexpr const char* kCheatCancel = "btn_cancel";
+    static constexpr const char* kCheatButtonFormat = "level_%i";
+    static constexpr float kCheatLongPress = 5.0f;
+    static constexpr int32_t kCheatToggleKey = 68;  // 'D'
+    static constexpr num::ColorARGB kCurrentStageTint = 0xFFC8C8C8u;
 
     explicit ZELMapState(camera::FbCamera* camera = nullptr);
     ~ZELMapState() override;
@@ -39,6 +49,8 @@ public:
     bool Update(float dt) override;
     bool TransitionUpdate(float dt) override;
     bool RenderAboveUI() override;
+    void OnKeyDown(const input::KeyState& key) override;
+    void OnMouseLongPress(const input::GestureEvent& button, const input::MouseState& state) override;
 
     // The game's map; null before the first entry.
     ZELMap* GetGameMap() const;
@@ -55,15 +67,36 @@ public:
     // The stages whose hidden mouse the profile found.
     static int32_t CountMiceFound();
 
+    // The developer stage list (built on entry with cheats on): shown over everything, or hidden.
+    void ShowCheatList(bool show);
+    bool IsCheatListShown() const { return cheatShown_; }
+    ui::UIWidget* GetCheatPanel() const { return cheatPanel_.GetPanel(); }
+    // A stage's button: that stage becomes the profile's current one and the game starts on it.
+    void PlayCheatStage(int32_t index);
+    // -1 (the default): the application's answer.
+    void SetCheats(bool on) { cheatsForTests_ = on ? 1 : 0; }
+
 protected:
     void TickAchievements(float) override {}
 
 private:
     static void OnButton(void* object, int32_t event, ui::UIWidget* widget);
     static void OnFoldoutExit(void* object, int32_t event, ui::UIWidget* widget);
+    static void OnCheatButton(void* object, int32_t event, ui::UIWidget* widget);
     void BindButtons();
+    bool AreCheatsOn() const;
+    void BuildCheatList();
+
+    // The developer list's panel, in the small font.
+    class CheatPanel : public ui::UICodePanel {
+    public:
+        std::string GetFontName() override { return "SmallFont"; }
+    };
 
     ui::UIWidget* mapPanel_ = nullptr;
     std::unique_ptr<hst::HSTFoldoutMenuMain> foldoutMenu_;
+    CheatPanel cheatPanel_;
+    bool cheatShown_ = false;
     bool drawnOnce_ = false;
+    int32_t cheatsForTests_ = -1;
 };

@@ -11,6 +11,7 @@
 #include "core/string_utils.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
+#include "game/zel_fade_panel.h"
 #include "game/zel_game_rms.h"
 #include "game/zel_keys.h"
 #include "game/zel_util.h"
@@ -230,7 +231,9 @@ void ZELMainMenuState::PulseSelector(ui::UIWidget* selector, float& phase, float
 
 bool ZELMainMenuState::IsCovered() const
 {
-    return gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) > 0;
+    // The fade's own word first; popups it does not serve cover the menu as well.
+    return ZELFadePanelManager::Get().IsShown() ||
+           gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) > 0;
 }
 
 bool ZELMainMenuState::Update(float dt)
@@ -242,6 +245,7 @@ bool ZELMainMenuState::Update(float dt)
         logo_->SetScreenPosition(logoBase_ + math::Vec2(0.0f, rise));
     }
     if (logoBob_.remaining < 0.0f) logoBob_.remaining = logoBob_.duration;
+    ZELFadePanelManager::Get().UpdateForTopPanel(dt);
     if (optionsMenu_ && optionsMenu_->IsOpen()) optionsMenu_->Update(dt);
     if (profileUI_ && profileUI_->IsOpen()) profileUI_->Update(dt);
     GetEffects().Tick(dt);
@@ -256,6 +260,13 @@ bool ZELMainMenuState::Update(float dt)
     }
     TickSparkles(dt);
     if (selector_ && selector_->IsVisible()) PulseSelector(selector_, selectorPhase_, dt);
+    return true;
+}
+
+bool ZELMainMenuState::TransitionUpdate(float dt)
+{
+    gameflow::UIState::TransitionUpdate(dt);
+    ZELFadePanelManager::Get().UpdateForTopPanel(dt);
     return true;
 }
 
@@ -475,6 +486,7 @@ bool ZELMainMenuState::OnExit()
         GetEffects().Reset();
     }
     gameflow::UIState::OnExit();
+    if (!application || !application->IsQuitting()) ZELUtil::ReleaseScreenResources(ZELUtil::kReleaseOnExit);
     return true;
 }
 

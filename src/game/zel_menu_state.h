@@ -67,6 +67,8 @@ public:
 
     bool OnEnter() override;
     bool Update(float dt) override;
+    // The fade behind the popups goes on while a transition runs.
+    bool TransitionUpdate(float dt) override;
     bool OnExit() override;
     bool RenderBelowUI() override;
     bool RenderAboveUI() override;

@@ -168,6 +168,7 @@ constexpr uint32_t kDeveloperBits = kReleaseRefresh | kReleaseSpritesA | kReleas
 constexpr uint32_t kAllSpriteBits = kReleaseSprites | kDeveloperBits;
 
 void (*g_fadePanelReset)() = nullptr;
+void (*g_releaseObserver)(uint32_t) = nullptr;
 
 } // namespace
 
@@ -182,8 +183,14 @@ uint32_t EffectiveReleaseFlags(uint32_t flags, bool cheats)
     return flags & ~(kDeveloperBits | kReleaseVAnims);
 }
 
+void SetReleaseObserver(void (*observer)(uint32_t flags))
+{
+    g_releaseObserver = observer;
+}
+
 void ReleaseScreenResources(uint32_t flags)
 {
+    if (g_releaseObserver) g_releaseObserver(flags);
     flags = EffectiveReleaseFlags(flags, CheatsOn());
     if ((flags & kReleasePopups) != 0) gameflow::UIPopupManager::Instance().CloseAll(false, 0, 0);
     if ((flags & kReleaseFade) != 0 && g_fadePanelReset) g_fadePanelReset();

@@ -92,6 +92,8 @@ uint32_t EffectiveReleaseFlags(uint32_t flags, bool cheats);
 void SetFadePanelReset(void (*reset)());
 // Closes popups, resets the fade panel, frees caches and sprite images by the bits above.
 void ReleaseScreenResources(uint32_t flags);
+// Tests: sees every mask passed to ReleaseScreenResources, as passed (null stops it).
+void SetReleaseObserver(void (*observer)(uint32_t flags));
 // Every panel of the UI manager (only those of open popups when popupsOnly) reloads its
 // textures.
 void RefreshPanels(bool popupsOnly);

@@ -13,8 +13,6 @@
 
 #include "core/scripthelper.h"
 #include "core/vfs.h"
-#include "game/zel_achievements.h"
-#include "game/zel_keys.h"
 #include "gameflow/screens/achievement_data.h"
 #include "gameflow/screens/achievement_list.h"
 #include "gameflow/screens/achievement_popup.h"
@@ -124,10 +122,6 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
          {"ProfileEntry1", "NewProfile", "DeleteProfile", "OkBtn", "arrowup", "arrowdown"}},
         {GameSettings::kCreateProfileFile, GameSettings::kCreateProfilePopup, {"NAME", "OKWidget", "CancelButton"}},
         {aw::kAwardPopupFile, "Achievement", {aw::kAwardHeader, aw::kAwardBody, aw::kAwardIcon, aw::kClose}},
-        {ZELAchievements::kListFile,
-         "ShowAchievement",
-         {"achievement_header01", "achievement_body01", "achievement_progress01", "achievement_icon01", aw::kScrollUp,
-          aw::kScrollDown, aw::kClose}},
         // The trophy room's panel is its own: none of the list's rows show over the room.
         {hst::HSTAchievementState::kPanelFile,
          "show_achievement",
@@ -179,7 +173,7 @@ TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
 {
     std::set<std::string> used;
     for (const char* file : {"ui/settings.ui", GameSettings::kLanguageFile, GameSettings::kProfileFile,
-                             GameSettings::kCreateProfileFile, aw::kAwardPopupFile, ZELAchievements::kListFile,
+                             GameSettings::kCreateProfileFile, aw::kAwardPopupFile,
                              hst::HSTAchievementState::kPanelFile,
                              GameSettings::kPauseFile, "ui/credits.ui", "ui/video_splash.ui"}) {
         Walk(file, [&](const LuaObject& widget) {
@@ -279,8 +273,8 @@ TEST_F(ZELDemoScreensTest, PopupTitleRulesSitInsideTheirTitlesAndCrossNoOtherWid
 }
 
 // The achievement tables read whole; every trigger awards a listed achievement at one of its
-// levels, the menu's click counter drives one, and each level's texts are keys of every
-// language ("_<level>" after the key above level 1).
+// levels, and each level's texts are keys of every language ("_<level>" after the key above
+// level 1).
 TEST_F(ZELDemoScreensTest, AchievementTablesLoadAndTheirTriggersAndTextsResolve)
 {
     gameflow::AchievementData achievements;
@@ -291,7 +285,7 @@ TEST_F(ZELDemoScreensTest, AchievementTablesLoadAndTheirTriggersAndTextsResolve)
     ASSERT_FALSE(triggers.GetTriggers().empty());
     EXPECT_FALSE(testsupport::LogCapture::Contains("rror")) << testsupport::LogCapture::Text();
 
-    bool hidden = false, levelled = false, clicks = false, timer = false;
+    bool hidden = false, levelled = false, counted = false, timer = false;
     for (const gameflow::AchievementInfo* row : achievements.GetRows()) {
         hidden = hidden || row->hidden;
         levelled = levelled || row->levels > 1;
@@ -305,12 +299,10 @@ TEST_F(ZELDemoScreensTest, AchievementTablesLoadAndTheirTriggersAndTextsResolve)
         ASSERT_NE(target, nullptr) << name;
         EXPECT_GE(trigger->name.index, 1) << name;
         EXPECT_LE(trigger->name.index, target->levels) << name;
-        for (const num::IndexedName& counter : trigger->counterAbove) {
-            clicks = clicks || counter.name.GetName() == zel::kMenuClickCounter;
-        }
+        counted = counted || !trigger->counterAbove.empty();
         timer = timer || !trigger->timerAbove.empty() || !trigger->timerBelow.empty();
     }
-    EXPECT_TRUE(hidden && levelled && clicks && timer);
+    EXPECT_TRUE(hidden && levelled && counted && timer);
 
     for (const std::string& language : ScreensLanguages()) {
         const std::set<std::string> keys = ScreensTextKeys(language);

@@ -1,14 +1,18 @@
 // The fade behind the game's popups: the dimming curve in and out, the sparkles, closing by a
 // click beside a popup and by Escape, the panel that neither dims nor closes, and the widget
-// built again after a reload has deleted every panel.
+// built again after a reload has deleted every panel; the loading screen's exit, which resets the
+// fade but leaves the popups open.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/random.h"
 #include "game/zel_app.h"
 #include "game/zel_fade_panel.h"
+#include "game/zel_loading_state.h"
+#include "game/zel_util.h"
 #include "hst/hst_screen_fixture.h"
 #include "support/widget_event_counter.h"
 
@@ -233,6 +237,42 @@ TEST_F(ZELFadePanelTest, APanelLoadedAnewUnderTheSameNameGetsItsOwnSparkles)
     const ZELFadePanelManager::Entry* entry = Fade().FindPanel("start_level");
     EXPECT_TRUE(entry->active);
     EXPECT_EQ(entry->sparkles[0].widget, second->FindChild("sparkle1"));
+}
+
+std::vector<uint32_t> g_loadingReleased;
+void RecordLoadingRelease(uint32_t flags) { g_loadingReleased.push_back(flags); }
+
+TEST_F(ZELFadePanelTest, TheLoadingScreensExitResetsTheFadeButLeavesThePopupsOpen)
+{
+    WritePanel("yesno", PopupPanel("yesno"));
+    WritePanel("loading", R"(Panel = { Name = "loading", Pos = { 0, 0 }, Size = { 1, 1 } })");
+    WritePanel("loading_art", R"(Panel = { Name = "loading_art", Pos = { 0, 0 }, Size = { 1, 1 } })");
+    // The state loads "ui/loading.ui" as it is made.
+    ZELLoadingState loading(nullptr);
+    ASSERT_EQ(loading.GetPanels().size(), 1u);
+    ASSERT_TRUE(loading.AddPanel("ui/loading_art.ui", false));
+    gameflow::UIPopup* popup = Open("yesno");
+    ASSERT_NE(popup, nullptr);
+    for (int i = 0; i < 8; ++i) Fade().UpdateForTopPanel(kFrame);
+    ASSERT_TRUE(Fade().IsShown());
+
+    g_loadingReleased.clear();
+    ZELUtil::SetReleaseObserver(&RecordLoadingRelease);
+    EXPECT_TRUE(loading.OnExit());
+    ZELUtil::SetReleaseObserver(nullptr);
+    EXPECT_EQ(g_loadingReleased, std::vector<uint32_t>{ZELUtil::kReleaseOnLoadingExit});
+    EXPECT_EQ(ZELUtil::kReleaseOnLoadingExit, 0xF1Eu) << "every bit of a screen's exit but the popups'";
+    // The popup the menu comes up under stays; the fade behind it starts over.
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_FALSE(Fade().IsShown());
+    EXPECT_FALSE(Fade().IsFading());
+    EXPECT_FALSE(Fade().GetFadeWidget()->IsVisible());
+    EXPECT_FALSE(Fade().FindPanel("yesno")->active);
+    // Its own panels close, but for the one the application draws its loading overlay with.
+    ui::UIManager& ui = ui::UIManager::Instance();
+    EXPECT_EQ(ui.FindPanel("loading_art"), nullptr);
+    EXPECT_NE(ui.FindPanel(ZELLoadingState::kOverlayPanel), nullptr);
+    EXPECT_EQ(loading.GetPanels().size(), 1u);
 }
 
 } // namespace

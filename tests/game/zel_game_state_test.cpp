@@ -2,13 +2,14 @@
 // fixture in 1/60 s steps with seeded randoms: the stage comes up in play, the first group comes
 // 0.05 s into play and the next one interval later, focus changes reach the level, and once
 // closing time has come and the salon has emptied the level asks for the map, once. A stage
-// that does not load goes back to the map too.
+// that does not load goes back to the map too. The fade dims the level behind a popup.
 #include <gtest/gtest.h>
 
 #include "core/random.h"
 #include "gameflow/game_state.h"
 
 #include "game/zel_app.h"
+#include "game/zel_fade_panel.h"
 #include "game/zel_game_state.h"
 #include "game/zel_level.h"
 #include "hst/hst_config.h"
@@ -19,6 +20,8 @@
 #include "hst/hst_map_state.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
+#include "gameflow/ui_popup_manager.h"
+#include "ui/ui_manager.h"
 #include "zel_road_fixture.h"
 
 namespace {
@@ -123,6 +126,38 @@ TEST_F(ZELGameStateTest, AStageThatDoesNotLoadGoesBackToTheMapAndNoStageAtAllToT
     Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     EXPECT_EQ(game->GetLevel(), nullptr);
+}
+
+// Over a running level a question dims the salon behind it and the dimming goes with it.
+TEST_F(ZELGameStateTest, TheFadeFollowsAPopupOverTheLevel)
+{
+    num::SeedRand15(11);
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    hst::HSTStageData::Instance().Load();
+    auto* game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
+    ASSERT_NE(game, nullptr);
+    game->SetPendingStage(kTestStage);
+    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
+    ASSERT_TRUE(RunUntil([&] { return game->GetLevel() && game->GetLevel()->IsInPlayMode(); }, 2 * 60));
+
+    const std::string yesNo = gameflow::popup_widgets::kYesNoPanel;
+    gameflow::UIPopupManager::Instance().StartYesNoWide(u"?", {}, {}, false, u"yes", u"no", true, false, yesNo);
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen(yesNo); }));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Frame());
+    ZELFadePanelManager& fade = ZELFadePanelManager::Get();
+    EXPECT_TRUE(fade.IsShown());
+    ASSERT_NE(fade.GetFadeWidget(), nullptr);
+    EXPECT_TRUE(fade.GetFadeWidget()->IsVisible());
+    EXPECT_GT(fade.GetFadeAlpha(), 0.0f);
+    ui::UIManager& ui = ui::UIManager::Instance();
+    EXPECT_EQ(ui.GetPanelIndex(fade.GetFadeWidget()) + 1, ui.GetPanelIndex(ui.FindPanel(yesNo)));
+
+    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup(yesNo, false, false)->IsBusy(); }));
+    Click(PopupWidget(yesNo, gameflow::popup_widgets::kNoWidget));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(yesNo); }));
+    ASSERT_TRUE(RunUntil([&] { return !fade.IsShown() && !fade.GetFadeWidget()->IsVisible(); }, 60));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The main menu over a save store with 0 to 5 profiles: which profile buttons show with what
 // picture, tint and label, the selector and the delete button; choosing, making and deleting
-// profiles; where Play leads; the sparkles' and the selector's colours; and the pause of both
-// while a popup covers the menu.
+// profiles; where Play leads; the sparkles' and the selector's colours; the pause of both while a
+// popup covers the menu; the fade that follows the popup on top; and what the menu lets go of
+// when it is left.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "core/vfs.h"
+#include "game/zel_app.h"
+#include "game/zel_fade_panel.h"
 #include "game/zel_menu_state.h"
 #include "game/zel_util.h"
 #include "game/zel_video_state.h"
@@ -19,6 +22,7 @@
 #include "hst/hst_profile_ui.h"
 #include "hst/hst_screen_fixture.h"
 #include "hst/hst_stage_table.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -320,6 +324,52 @@ TEST_F(ZELMainMenuTest, TheVersionLineNamesTheVersionAndPlatform)
     Enter();
     EXPECT_EQ(Widget("main_menu", "versioninfo")->GetText(), "Ver. 1.0.3 PC");
     EXPECT_EQ(ZELMainMenuState::VersionText(true), "Ver. 1.0.3 PC +cheat");
+}
+
+std::vector<uint32_t> g_menuReleased;
+void RecordMenuRelease(uint32_t flags) { g_menuReleased.push_back(flags); }
+
+TEST_F(ZELMainMenuTest, TheFadeFollowsThePopupOnTopOfTheMenuAndTheExitLetsGoOfTheScreen)
+{
+    ZELFadePanelManager& fade = ZELFadePanelManager::Get();
+    fade.Clear();
+    ZELApp::RegisterFadePanels();
+    WritePanel("language", R"(Panel = { Name = "language", Pos = { 0.3, 0.3 }, Size = { 0.4, 0.4 },
+      Children = { { Name = "btn_ok", Pos = { 0.35, 0.6 }, Size = { 0.1, 0.05 } } } })");
+    AddProfiles(1);
+    Enter();
+    menu->Update(0.1f);
+    EXPECT_FALSE(fade.IsShown());
+    gameflow::UIPopup* popup = Popups().ShowPopup("language", 0, 0, true, false);
+    ASSERT_NE(popup, nullptr);
+    Popups().Update(0.0f);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(menu->Update(1.0f / 30.0f));
+    EXPECT_TRUE(fade.IsShown());
+    EXPECT_TRUE(menu->WasCovered());
+    ASSERT_NE(fade.GetFadeWidget(), nullptr);
+    EXPECT_TRUE(fade.GetFadeWidget()->IsVisible());
+    ui::UIManager& ui = ui::UIManager::Instance();
+    EXPECT_EQ(ui.GetPanelIndex(fade.GetFadeWidget()) + 1, ui.GetPanelIndex(ui.FindPanel("language")));
+    // A transition's frames go on fading in.
+    const float alpha = fade.GetFadeAlpha();
+    EXPECT_GT(alpha, 0.0f);
+    EXPECT_TRUE(menu->TransitionUpdate(1.0f / 30.0f));
+    EXPECT_GT(fade.GetFadeAlpha(), alpha);
+
+    // Gone, the fade goes out and the menu moves again.
+    popup->HideImmediately();
+    Popups().Update(0.0f);
+    for (int i = 0; i < 30; ++i) menu->Update(1.0f / 30.0f);
+    EXPECT_FALSE(fade.IsShown());
+    EXPECT_FALSE(fade.GetFadeWidget()->IsVisible());
+    EXPECT_FALSE(menu->WasCovered());
+
+    g_menuReleased.clear();
+    ZELUtil::SetReleaseObserver(&RecordMenuRelease);
+    menu->OnExit();
+    ZELUtil::SetReleaseObserver(nullptr);
+    EXPECT_EQ(g_menuReleased, std::vector<uint32_t>{ZELUtil::kReleaseOnExit});
+    fade.Clear();
 }
 
 } // namespace

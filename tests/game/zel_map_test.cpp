@@ -1,16 +1,22 @@
 // The game's chapter map: page geometry on wide and 4:3 screens, the arrows at the first and
 // last page, the level nodes' icons, stars per medal, labels and markers, the star count-up,
-// the start popup for played stages and the mice-found counter.
+// the start popup for played stages, the mice-found counter, the fade behind the map's popups,
+// what the screen lets go of when it is left, and the developer stage list.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/timer.h"
+#include "game/zel_app.h"
 #include "game/zel_config.h"
+#include "game/zel_fade_panel.h"
 #include "game/zel_map.h"
 #include "game/zel_map_state.h"
+#include "game/zel_util.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_state.h"
 #include "graphics/draw2d.h"
@@ -18,7 +24,9 @@
 #include "hst/hst_start_level_ui.h"
 #include "hst/hst_screen_fixture.h"
 #include "hst/hst_stage_table.h"
+#include "platform/key_codes.h"
 #include "scene/background/bg_scene.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -77,6 +85,8 @@ protected:
     void SetUp() override
     {
         HSTScreenTest::SetUp();
+        ZELFadePanelManager::Get().Clear();
+        ZELApp::RegisterFadePanels();
         hst::HSTConfig::SetInstance(&config);
         WriteData(hst::HSTStageData::kFile, kMapStages);
         WriteData(hst::HSTMapRegionData::kFile, kMapRegions);
@@ -92,6 +102,8 @@ protected:
     {
         Flow().Reset();
         map.reset();
+        ZELUtil::SetReleaseObserver(nullptr);
+        ZELFadePanelManager::Get().Clear();
         hst::HSTConfig::SetInstance(nullptr);
         background::BGScene::SetRescaleTiles(false);
         background::BGScene::SetKeepPixelPositions(false);
@@ -118,9 +130,35 @@ protected:
         Profile().SetLevelRecord(stage, score, 0, 0, difficulty);
     }
 
+    // The map state, registered and entered, with the screens it leads to.
+    ZELMapState& EnterState(bool cheats)
+    {
+        gfx::SetScreenSize(1366, 768);
+        auto* state = new ZELMapState;
+        state->SetCheats(cheats);
+        EXPECT_EQ(Flow().AddTransitionState("map", state), state);
+        for (const char* name : {"menu", "game"}) {
+            others[name] = new EnteredState;
+            Flow().AddTransitionState(name, others[name]);
+        }
+        EXPECT_TRUE(state->OnEnter());
+        return *state;
+    }
+    static void Key(ZELMapState& state, int32_t code)
+    {
+        input::KeyState key;
+        key.code = code;
+        key.down = true;
+        state.OnKeyDown(key);
+    }
+
     ZELConfig config;
     std::unique_ptr<ZELMap> map;
+    std::map<std::string, EnteredState*> others;
 };
+
+std::vector<uint32_t> g_mapReleased;
+void RecordMapRelease(uint32_t flags) { g_mapReleased.push_back(flags); }
 
 TEST_F(ZELMapTest, PageWidthAndVerticalShiftFollowTheScreensAspect)
 {
@@ -357,6 +395,119 @@ TEST_F(ZELMapTest, MiceFoundCountsEveryStageWhoseMouseWasFound)
     Profile().SetLevelValue("S13", ZELMapWaypointLevel::kMouseFoundKey, 2);
     Profile().SetLevelValue("S3", ZELMapWaypointLevel::kMouseFoundKey, 0);
     EXPECT_EQ(ZELMapState::CountMiceFound(), 2);
+}
+
+TEST_F(ZELMapTest, TheFadeFollowsThePopupOnTopOfTheMapAndTheExitLetsGoOfTheScreen)
+{
+    ZELMapState& state = EnterState(false);
+    ZELFadePanelManager& fade = ZELFadePanelManager::Get();
+    gameflow::UIPopup* popup = Popups().ShowPopup("start_level", 0, 0, true, false);
+    ASSERT_NE(popup, nullptr);
+    Popups().Update(0.0f);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(state.Update(1.0f / 30.0f));
+    EXPECT_TRUE(fade.IsShown());
+    ASSERT_NE(fade.GetFadeWidget(), nullptr);
+    EXPECT_TRUE(fade.GetFadeWidget()->IsVisible());
+    ui::UIManager& ui = ui::UIManager::Instance();
+    EXPECT_EQ(ui.GetPanelIndex(fade.GetFadeWidget()) + 1, ui.GetPanelIndex(ui.FindPanel("start_level")));
+    // A transition's frames go on fading in.
+    const float alpha = fade.GetFadeAlpha();
+    EXPECT_GT(alpha, 0.0f);
+    EXPECT_TRUE(state.TransitionUpdate(1.0f / 30.0f));
+    EXPECT_GT(fade.GetFadeAlpha(), alpha);
+
+    // Closed, the fade goes out and its widget hides.
+    popup->HideImmediately();
+    Popups().Update(0.0f);
+    for (int i = 0; i < 30; ++i) state.Update(1.0f / 30.0f);
+    EXPECT_FALSE(fade.IsShown());
+    EXPECT_FALSE(fade.GetFadeWidget()->IsVisible());
+
+    g_mapReleased.clear();
+    ZELUtil::SetReleaseObserver(&RecordMapRelease);
+    state.OnExit();
+    EXPECT_EQ(g_mapReleased, std::vector<uint32_t>{ZELUtil::kReleaseOnExit});
+    EXPECT_EQ(ZELUtil::kReleaseOnExit, 0xF1Fu);
+}
+
+// Stages in no order, more than one column holds: the list sorts them by Index and starts a
+// new column once a column is full.
+constexpr const char* kManyStages = R"(Stages = {
+    { Name = "S12", Index = 12 }, { Name = "S1", Index = 1 }, { Name = "S3", Index = 3 }, { Name = "S2", Index = 2 },
+    { Name = "S4", Index = 4 }, { Name = "S5", Index = 5 }, { Name = "S6", Index = 6 }, { Name = "S7", Index = 7 },
+    { Name = "S8", Index = 8 }, { Name = "S9", Index = 9 }, { Name = "S10", Index = 10 }, { Name = "S11", Index = 11 },
+})";
+
+TEST_F(ZELMapTest, TheDeveloperStageListListsEveryStageInColumnsAndStartsThePickedOne)
+{
+    WriteData(hst::HSTStageData::kFile, kManyStages);
+    hst::HSTStageData::Instance().Load();
+    Profile().SetCurrentStage("S3");
+    ZELMapState& state = EnterState(true);
+    ui::UIWidget* panel = state.GetCheatPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetName(), ZELMapState::kCheatPanel);
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_FALSE(state.IsCheatListShown());
+    struct Case {
+        int32_t index;
+        float x, y;
+    };
+    // Ten to a column (0.02 .. 0.56), then the next column.
+    for (const Case& c : {Case{1, 0.012f, 0.02f}, Case{2, 0.012f, 0.08f}, Case{10, 0.012f, 0.56f},
+                          Case{11, 0.124f, 0.02f}, Case{12, 0.124f, 0.08f}}) {
+        ui::UIWidget* button = panel->FindChildFormat("level_%i", c.index);
+        ASSERT_NE(button, nullptr) << c.index;
+        EXPECT_NEAR(button->GetPosition(false, false).x, c.x, 1e-5f) << c.index;
+        EXPECT_NEAR(button->GetPosition(false, false).y, c.y, 1e-5f) << c.index;
+        EXPECT_EQ(button->GetText(), ZELUtil::FormatLevelNumber(c.index, false)) << c.index;
+    }
+    // The profile's current stage stands out.
+    EXPECT_EQ(panel->FindChild("level_3")->GetColor(), ZELMapState::kCurrentStageTint);
+    EXPECT_NE(panel->FindChild("level_2")->GetColor(), ZELMapState::kCurrentStageTint);
+
+    // "D" opens it on top; while it is up Escape only closes it.
+    Key(state, ZELMapState::kCheatToggleKey);
+    EXPECT_TRUE(state.IsCheatListShown());
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(ui::UIManager::Instance().GetTopPanel(true), panel);
+    Key(state, input::vk::Escape);
+    EXPECT_FALSE(state.IsCheatListShown());
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_EQ(others["menu"]->entered, 0);
+    // A long press opens it too; Cancel closes it.
+    input::GestureEvent press;
+    press.code = 0;
+    press.time = util::Timer::GetTime() - ZELMapState::kCheatLongPress - 0.5f;
+    state.OnMouseLongPress(press, input::MouseState{});
+    EXPECT_TRUE(state.IsCheatListShown());
+    ASSERT_TRUE(panel->FindChild(ZELMapState::kCheatCancel)->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE));
+    EXPECT_FALSE(state.IsCheatListShown());
+
+    // A stage's button makes it current and starts the game.
+    Key(state, ZELMapState::kCheatToggleKey);
+    ASSERT_TRUE(panel->FindChild("level_11")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE));
+    EXPECT_EQ(Profile().GetCurrentStage(), "S11");
+    EXPECT_EQ(others["game"]->entered, 1);
+}
+
+TEST_F(ZELMapTest, WithoutCheatsThereIsNoStageListAndItsKeysDoNothing)
+{
+    ZELMapState& state = EnterState(false);
+    EXPECT_EQ(state.GetCheatPanel(), nullptr);
+    EXPECT_EQ(ui::UIManager::Instance().FindPanel(ZELMapState::kCheatPanel), nullptr);
+    Key(state, ZELMapState::kCheatToggleKey);
+    input::GestureEvent press;
+    press.time = util::Timer::GetTime() - 10.0f;
+    state.OnMouseLongPress(press, input::MouseState{});
+    EXPECT_FALSE(state.IsCheatListShown());
+    // The list goes with the screen.
+    state.SetCheats(true);
+    state.OnExit();
+    ASSERT_TRUE(state.OnEnter());
+    ASSERT_NE(state.GetCheatPanel(), nullptr);
+    state.OnExit();
+    EXPECT_EQ(ui::UIManager::Instance().FindPanel(ZELMapState::kCheatPanel), nullptr);
 }
 
 } // namespace

@@ -167,28 +167,19 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     }
     MakeFirstProfile();
 
-    // ---- Settings from the menu, closed by their Resume button ----
-    Click(StateWidget(gameflow::GameFlowLayerService::kSettingsButton));
-    ASSERT_TRUE(RunUntil([&] { return PopupOpen("Settings"); }));
-    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Settings", false, false)->IsBusy(); }));
-    {
-        // The music box mutes the music and a second click brings it back.
-        auto* musicBox = dynamic_cast<ui::UICheckBox*>(PopupWidget("Settings", "Music_volume1"));
-        ASSERT_NE(musicBox, nullptr);
-        const float volume = audio::Audio::Get().GetMusicVolume();
-        ASSERT_TRUE(musicBox->IsChecked());
-        Click(musicBox);
-        EXPECT_FALSE(musicBox->IsChecked());
-        EXPECT_EQ(audio::Audio::Get().GetMusicVolume(), 0.0f);
-        Click(musicBox);
-        EXPECT_TRUE(musicBox->IsChecked());
-        EXPECT_EQ(audio::Audio::Get().GetMusicVolume(), volume);
-    }
-    Click(PopupWidget("Settings", "Resume"));
-    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("Settings"); }));
-
-    // ---- The menu's Language button: German by its flag, English by its name, the menu up ----
-    Click(StateWidget(ZELApp::kLanguageButton));
+    // ---- The options button slides the fold-out in; its settings page opens the language
+    // screen: German by its flag, English by its name, the menu up ----
+    const std::string foldout = "slideoutmenu_main";
+    const auto foldoutStill = [&] {
+        gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup(foldout, false, false);
+        hst::HSTFoldoutMenuMain* options = menu->GetOptionsMenu();
+        return popup && !popup->IsBusy() && options && !options->IsSwitching();
+    };
+    Click(StateWidget(ZELMainMenuState::kSettingsButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen(foldout) && foldoutStill(); }, 60));
+    Click(PopupWidget(foldout, "Settings"));
+    ASSERT_TRUE(RunUntil([&] { return menu->GetOptionsMenu()->IsSubpanelOpen() && foldoutStill(); }, 60));
+    Click(PopupWidget(foldout, "s_language"));
     ASSERT_TRUE(RunUntil([&] { return PopupOpen("language"); }));
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("language", false, false)->IsBusy(); }));
     EXPECT_EQ(PopupWidget("language", "language_1")->GetText(), "English");
@@ -197,7 +188,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     Click(PopupWidget("language", "flag_2"));
     EXPECT_EQ(std::string(application->GetGameRMS()->GetLanguage()), "german");
     EXPECT_NE(window->GetTitle(), englishTitle);
-    EXPECT_EQ(StateWidget(ZELApp::kLanguageButton)->GetText(), "Sprache");
+    EXPECT_EQ(StateWidget(ZELApp::kPlayButton)->GetText(), "Spielen");
     EXPECT_EQ(PopupWidget("language", "language_2")->GetTextField().GetColor(), 0xFFFFFFFFu);
     Click(PopupWidget("language", "language_1"));
     EXPECT_EQ(std::string(application->GetGameRMS()->GetLanguage()), "english");
@@ -205,40 +196,15 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     EXPECT_TRUE(Settled("menu"));
     Click(PopupWidget("language", "OkBtn"));
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen("language"); }));
+    EXPECT_TRUE(PopupOpen(foldout));
 
-    // ---- Clicks on the menu scene count towards an achievement, whose award popup shows; the
-    // menu's Achievements button lists it ----
-    auto* achievements = dynamic_cast<gameflow::Achievements*>(application->GetAchievements());
-    ASSERT_NE(achievements, nullptr);
-    // The counters are the player's: a profile first.
-    ASSERT_NE(application->GetGameRMS(), nullptr);
-    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Road", "", ""));
-    ASSERT_GE(gameflow::Achievements::GetCurrentProfileSlot(), 0);
-    ASSERT_TRUE(Frame());
-    // Apart by more than the double-press interval: each is a click of its own.
-    for (int i = 0; i < 3; ++i) {
-        ClickAt({0.05f, 0.5f});
-        for (int f = 0; f < 6; ++f) ASSERT_TRUE(Frame());
-    }
-    EXPECT_EQ(achievements->GetCounter("menu_clicks"), 3);
-    EXPECT_TRUE(achievements->HasAchievement("menu_clicker", 1));
-    ASSERT_TRUE(RunUntil([&] { return PopupOpen("Achievement"); }));
-    EXPECT_EQ(PopupWidget("Achievement", "achievement_header")->GetSourceText(), "ACH_MENU_CLICKER");
-    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Achievement", false, false)->IsBusy(); }));
-    Click(PopupWidget("Achievement", "achievement_close"));
-    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("Achievement"); }));
-    Click(StateWidget(ZELApp::kAchievementsButton));
-    ASSERT_TRUE(RunUntil([&] { return PopupOpen("ShowAchievement"); }));
-    EXPECT_EQ(PopupWidget("ShowAchievement", "achievement_header01")->GetSourceText(), "ACH_MENU_CLICKER");
-    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("ShowAchievement", false, false)->IsBusy(); }));
-    Click(PopupWidget("ShowAchievement", "achievement_close"));
-    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("ShowAchievement"); }));
-
-    // ---- The credits open through a swirl, roll and return ----
-    Click(StateWidget(ZELApp::kCreditsButton));
+    // ---- The fold-out's Credits: the credits open, roll and return ----
+    ASSERT_TRUE(RunUntil(foldoutStill, 60));
+    Click(PopupWidget(foldout, "Credits"));
     ASSERT_TRUE(RunUntil([&] { return Settled("credits"); }));
     ASSERT_FALSE(transitions.empty());
-    EXPECT_EQ(transitions.back(), ZELApp::kCreditsTransition);
+    EXPECT_EQ(transitions.back(), "fade");
+    EXPECT_FALSE(PopupOpen(foldout));
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
     Click(StateWidget("ReturnWidget"));
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
@@ -258,9 +224,11 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
                                        transitions.end()),
               kinds);
 
-    // ---- Quit: no keeps the game, yes ends it ----
+    // ---- Quit from the fold-out: no keeps the game, yes ends it ----
     ASSERT_TRUE(Settled("menu"));
-    Click(StateWidget(gameflow::GameFlowLayerService::kQuitButton));
+    Click(StateWidget(ZELMainMenuState::kSettingsButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen(foldout) && foldoutStill(); }, 60));
+    Click(PopupWidget(foldout, "ExitBtn"));
     ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->IsBusy(); }));
     Click(PopupWidget(gameflow::popup_widgets::kYesNoPanel, gameflow::popup_widgets::kNoWidget));
@@ -268,7 +236,8 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
     EXPECT_TRUE(running);
 
-    Click(StateWidget(gameflow::GameFlowLayerService::kQuitButton));
+    ASSERT_TRUE(RunUntil(foldoutStill, 60));
+    Click(PopupWidget(foldout, "ExitBtn"));
     ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->IsBusy(); }));
     Click(PopupWidget(gameflow::popup_widgets::kYesNoPanel, gameflow::popup_widgets::kYesWidget));
@@ -278,8 +247,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     std::vector<std::string> expectedStates = {"loading", "menu", "credits", "menu"};
     for (size_t i = 0; i < kinds.size(); ++i) expectedStates.push_back(i % 2 == 0 ? "credits" : "menu");
     EXPECT_EQ(states, expectedStates);
-    EXPECT_EQ(popups, (std::vector<std::string>{"selectprofilepic", "Settings", "language", "Achievement",
-                                                "ShowAchievement", "Yesno", "Yesno"}));
+    EXPECT_EQ(popups, (std::vector<std::string>{"selectprofilepic", foldout, "language", foldout, "Yesno", "Yesno"}));
     EXPECT_EQ(ZELApp::Finish(application, started), 0);
     application = nullptr;
     EXPECT_EQ(GameApp::GetInstance(), nullptr);
@@ -322,9 +290,8 @@ TEST_F(ZELRoadTest, TheWindowsCloseButtonAsksBeforeQuitting)
 }
 
 // The menu by the keyboard alone, and the boxes over it taking the pointer and the keys alone:
-// Tab walks every button round and round, Enter presses the highlighted one, Escape leaves the
-// credits; a click beside the Quit box reaches nothing under it; a refused profile name gives
-// the name field the keyboard back once the notice is closed.
+// Tab walks the menu's buttons round and round, Enter presses the highlighted one and Escape
+// slides the fold-out out again; a click beside the Quit box reaches nothing under it.
 TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
 {
     Launch();
@@ -334,10 +301,11 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     ui::UIManager& ui = ui::UIManager::Instance();
     ASSERT_NE(ui.GetNavigationWidget(), nullptr);
     EXPECT_EQ(ui.GetNavigationWidget()->GetName(), "btn_play");
+    auto* menu = dynamic_cast<ZELMainMenuState*>(Flow().GetCurrentState());
+    ASSERT_NE(menu, nullptr);
 
     // ---- Tab reaches every button of the menu and comes round to the first ----
-    const std::set<std::string> buttons = {"btn_play",  "SETTINGS",     "CHANGE_USER",  "Language",  "Credits",
-                                           "QUIT_GAME", "btn_settings", "ACHIEVEMENTS", "MORE_GAMES"};
+    const std::set<std::string> buttons = {ZELApp::kPlayButton, ZELMainMenuState::kSettingsButton};
     std::set<std::string> reached = {"btn_play"};
     for (size_t i = 0; i < buttons.size(); ++i) {
         PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
@@ -348,22 +316,29 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     EXPECT_EQ(reached, buttons);
     EXPECT_EQ(ui.GetNavigationWidget()->GetName(), "btn_play");
 
-    // ---- Enter presses the highlighted button; Escape leaves the credits ----
-    ASSERT_TRUE(RunUntil([&] {
-        if (ui.GetNavigationWidget()->GetName() == ZELApp::kCreditsButton) return true;
-        PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
-        return false;
-    }, 20));
+    // ---- Enter presses the highlighted button; Escape slides the fold-out out ----
+    const std::string foldout = "slideoutmenu_main";
+    const auto foldoutStill = [&] {
+        gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup(foldout, false, false);
+        hst::HSTFoldoutMenuMain* options = menu->GetOptionsMenu();
+        return popup && !popup->IsBusy() && options && !options->IsSwitching();
+    };
+    PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(ui.GetNavigationWidget()->GetName(), ZELMainMenuState::kSettingsButton);
     PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    ASSERT_TRUE(RunUntil([&] { return Settled("credits"); }));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen(foldout) && foldoutStill(); }, 60));
     PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(foldout); }, 60));
+    EXPECT_TRUE(Settled("menu"));
 
-    // ---- The Quit box: a click beside it on Credits or on the scene reaches nothing ----
-    Click(StateWidget(gameflow::GameFlowLayerService::kQuitButton));
+    // ---- The Quit box: a click beside it on Play or on the scene reaches nothing ----
+    Click(StateWidget(ZELMainMenuState::kSettingsButton));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen(foldout) && foldoutStill(); }, 60));
+    Click(PopupWidget(foldout, "ExitBtn"));
     ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kYesNoPanel); }));
     ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Yesno", false, false)->IsBusy(); }));
-    Click(StateWidget(ZELApp::kCreditsButton));
+    Click(StateWidget(ZELApp::kPlayButton));
     ClickAt({0.05f, 0.5f});
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
     EXPECT_TRUE(Settled("menu"));
@@ -377,24 +352,6 @@ TEST_F(ZELRoadTest, TheKeysWalkTheMenuAndOpenBoxesTakeTheInputAlone)
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
     EXPECT_TRUE(running);
     EXPECT_TRUE(Settled("menu"));
-
-    // ---- A refused name: the field has the keyboard again after the notice ----
-    // Without a profile the button makes one.
-    application->GetGameRMS()->DeleteProfile(0);
-    Click(StateWidget(gameflow::GameFlowLayerService::kChangeUserButton));
-    ASSERT_TRUE(RunUntil([&] { return PopupOpen("CreateProfile"); }));
-    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("CreateProfile", false, false)->IsBusy(); }));
-    ui::UIWidget* name = PopupWidget("CreateProfile", "NAME");
-    ASSERT_NE(name, nullptr);
-    Click(PopupWidget("CreateProfile", "OKWidget"));
-    ASSERT_TRUE(RunUntil([&] { return PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
-    ASSERT_TRUE(RunUntil([&] { return !gameflow::UIPopupManager::Instance().GetPopup("Prompt", false, false)->IsBusy(); }));
-    // Under the notice the field does not edit.
-    EXPECT_FALSE(ui.HasTextFocus());
-    Click(PopupWidget(gameflow::popup_widgets::kPromptPanel, "btn_ok"));
-    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
-    ASSERT_TRUE(ui.HasTextFocus());
-    EXPECT_EQ(ui.GetFocusedTextField(), &name->GetTextField());
 }
 
 // A first start's new-profile popup answers the keyboard alone: Enter presses OK and makes the
@@ -695,45 +652,6 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }, 10));
     EXPECT_TRUE(running);
-}
-
-// Escape closes the settings as their Resume button does, whether they were opened by the
-// mouse or by the keyboard; with nothing open it leaves the menu as it stands.
-TEST_F(ZELRoadTest, EscapeClosesTheSettingsLikeTheirOwnButton)
-{
-    Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-    MakeFirstProfile();
-    ASSERT_TRUE(Frame());
-    ui::UIManager& ui = ui::UIManager::Instance();
-    const std::string settings = gameflow::GameSettings::kSettingsPopup;
-    const auto settled = [&] {
-        gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup(settings, false, false);
-        return popup && !popup->IsBusy();
-    };
-    const std::function<void()> openers[] = {
-        [&] { Click(StateWidget(gameflow::GameFlowLayerService::kSettingsButton)); },
-        [&] {
-            ASSERT_TRUE(RunUntil([&] {
-                if (ui.GetNavigationWidget()->GetName() == gameflow::GameFlowLayerService::kSettingsButton) return true;
-                PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
-                return false;
-            }, 20));
-            PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
-        },
-    };
-    for (size_t i = 0; i < std::size(openers); ++i) {
-        openers[i]();
-        ASSERT_TRUE(RunUntil([&] { return PopupOpen(settings) && settled(); })) << "opener " << i;
-        PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-        ASSERT_TRUE(RunUntil([&] { return !PopupOpen(settings) && settled(); }, 60)) << "opener " << i;
-        EXPECT_TRUE(Settled("menu"));
-    }
-    // Nothing open: Escape closes nothing, opens nothing and does not quit.
-    PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
-    EXPECT_TRUE(openPopups.empty());
-    EXPECT_TRUE(Settled("menu"));
 }
 
 // The menu's Options button slides the options menu in from the left edge; a page opens beside

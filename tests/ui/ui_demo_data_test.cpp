@@ -238,13 +238,18 @@ TEST_F(UIDemoDataTest, NamesAcrossTheFilesResolve)
     Walk(panel, collect);
     Walk(tipsPanel, collect);
 
-    // The nine buttons form one ring from Play back to Play.
+    // Play and the options button form one ring.
     std::vector<std::string> chain;
     std::map<std::string, std::string> nextOf;
     Walk(panel, [&](const LuaObject& widget) { nextOf[LuaString(widget, "Name")] = LuaString(widget, "Next"); });
-    for (std::string at = "btn_play"; !at.empty() && chain.size() < 10; at = nextOf[at]) chain.push_back(at);
-    EXPECT_EQ(chain, (std::vector<std::string>{"btn_play", "SETTINGS", "CHANGE_USER", "Language", "Credits",
-                                               "QUIT_GAME", "btn_settings", "ACHIEVEMENTS", "MORE_GAMES", "btn_play"}));
+    // Followed until it comes back to Play (or breaks off), a few steps at most.
+    std::string at = "btn_play";
+    do {
+        chain.push_back(at);
+        at = nextOf[at];
+    } while (!at.empty() && at != "btn_play" && chain.size() < 10);
+    chain.push_back(at);
+    EXPECT_EQ(chain, (std::vector<std::string>{"btn_play", "btn_settings", "btn_play"}));
 
     script::ScopedState layers;
     Run(layers, "infos/ui_layer.lua");
@@ -281,8 +286,8 @@ TEST_F(UIDemoDataTest, NamesAcrossTheFilesResolve)
 }
 
 // The event strings run in a state made like the console's: no libraries, the console's
-// natives (recorded here) and scripts/console.lua. Quit quits, Language walks the languages
-// round, the other buttons log their own name.
+// natives (recorded here) and scripts/console.lua. Play logs its own name; the console's Quit
+// quits and NextLanguage walks the languages round.
 std::vector<std::string> g_calls;
 
 int Record(lua_State* L, const char* native)
@@ -300,7 +305,9 @@ TEST_F(UIDemoDataTest, EventStringsRunInTheConsole)
         const std::string event = LuaString(widget, "lmb_release");
         if (!event.empty()) events[LuaString(widget, "Name")] = event;
     });
-    ASSERT_EQ(events.size(), 6u);
+    ASSERT_EQ(events.size(), 1u);
+    events["quit"] = "Quit()";
+    events["language"] = "NextLanguage()";
 
     lua_State* console = ScriptHelper::NewState(false);
     ASSERT_NE(console, nullptr);
@@ -321,12 +328,11 @@ TEST_F(UIDemoDataTest, EventStringsRunInTheConsole)
         return g_calls;
     };
     using Calls = std::vector<std::string>;
-    for (const char* button : {"btn_play", "SETTINGS", "CHANGE_USER", "Credits"})
-        EXPECT_EQ(run(button), Calls{std::string("LOG(") + button + ")"});
-    EXPECT_EQ(run("QUIT_GAME"), Calls{"Quit()"});
-    EXPECT_EQ(run("Language"), Calls{"SetupLanguage(german)"});
-    EXPECT_EQ(run("Language"), Calls{"SetupLanguage(english)"});
-    EXPECT_EQ(run("Language"), Calls{"SetupLanguage(german)"});
+    EXPECT_EQ(run("btn_play"), Calls{"LOG(btn_play)"});
+    EXPECT_EQ(run("quit"), Calls{"Quit()"});
+    EXPECT_EQ(run("language"), Calls{"SetupLanguage(german)"});
+    EXPECT_EQ(run("language"), Calls{"SetupLanguage(english)"});
+    EXPECT_EQ(run("language"), Calls{"SetupLanguage(german)"});
     ScriptHelper::DestroyState(console);
 }
 
