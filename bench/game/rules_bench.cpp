@@ -240,13 +240,8 @@ void RunLevelFrames(benchmark::State& state, bool gl)
         if (!world.Build()) {
             state.SkipWithError("the demo data did not give the props and actors");
         } else {
-            int64_t frames = 0;
-            double seconds = 0.0;
-            size_t calls = 0;
-            for (auto _ : state) {
-                world.KeepWaiting();
-                world.KeepFloaters();
-                const auto start = RulesClock::now();
+            // The first frames load the pictures and build the shaders: left out of the figure.
+            const auto frame = [&] {
                 world.Tick();
                 device->Clear(0xFF202020u, 1.0f, 0, true, true, true);
                 if (device->BeginScene()) {
@@ -255,6 +250,21 @@ void RunLevelFrames(benchmark::State& state, bool gl)
                 }
                 device->Present();
                 if (gl) glFinish();
+            };
+            for (int i = 0; i < 3; ++i) {
+                world.KeepWaiting();
+                world.KeepFloaters();
+                frame();
+            }
+            if (recording) recording->ClearCalls();
+            int64_t frames = 0;
+            double seconds = 0.0;
+            size_t calls = 0;
+            for (auto _ : state) {
+                world.KeepWaiting();
+                world.KeepFloaters();
+                const auto start = RulesClock::now();
+                frame();
                 seconds += std::chrono::duration<double>(RulesClock::now() - start).count();
                 ++frames;
                 if (recording) {

@@ -132,6 +132,10 @@ protected:
     void LaunchGame()
     {
         ASSERT_NO_FATAL_FAILURE(Launch());
+        // A restart finds the watching configuration installed; the game's own is given back
+        // when the case ends.
+        if (!appConfig) appConfig = gameConfig;
+        gameConfig = appConfig;
         hst::HSTConfig::SetInstance(&watchedConfig);
         saveFolder = window->GetSaveFolder();
         saveFile = application->GetSaveFileName();
@@ -322,6 +326,7 @@ protected:
     bool shampooCounted = false;
     std::vector<std::string> missing;
     WatchedTipsConfig watchedConfig;
+    hst::HSTConfig* appConfig = nullptr;
 };
 
 TEST_F(ZELPlaythroughTest, AFirstDayFromAFreshStartToTheShopOfLevelTwo)
