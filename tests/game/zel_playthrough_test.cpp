@@ -2,8 +2,8 @@
 // on SDL's offscreen driver with the game's own screens, the clock stepped by 1/30 s, seeded
 // randoms, and every move a pushed mouse or key event. Level 1 is played by the scripted player,
 // whose clicks land at the props' screen points through the level's camera. What the day leaves
-// is read back from the save file into a fresh store; restarts in the same process show that the
-// map, the profile button and the shop's purchases come back.
+// is read back from the save file by the store of a game started afresh in the same process,
+// which also shows that the map, the profile button and the shop's purchases come back.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,7 +17,6 @@
 #include "graphics/recording_graphics.h"
 #include "graphics/theora_stream.h"
 #include "game/zel_data.h"
-#include "game/zel_game_rms.h"
 #include "game/zel_game_state.h"
 #include "game/zel_level.h"
 #include "game/zel_map.h"
@@ -56,7 +55,7 @@ constexpr int32_t kPinnedBest = 135;
 constexpr int32_t kPinnedStars = 2;
 constexpr int32_t kPinnedMoney = 300;
 
-// What the save file holds after the first day, read into a fresh store.
+// What the save file holds after the first day.
 struct SavedDay {
     int32_t best = 0;
     int32_t stars = -1;
