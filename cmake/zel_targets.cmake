@@ -37,7 +37,7 @@ function(zel_library name)
 endfunction()
 
 # Test suites whose cases each need a process of their own (see cmake/zel_test_suites.cmake).
-set(ZEL_CASE_SUITES "^ZELRoadTest$")
+set(ZEL_CASE_SUITES "^(ZELRoadTest|ZELPlaythroughTest)$")
 
 # One test program per test folder: linking is what costs, so a folder's files share one link.
 # Each test suite is its own ctest entry, its cases run in one process.

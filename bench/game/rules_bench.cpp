@@ -4,7 +4,13 @@
 // its hearts and its bubble run every frame. One tick is the level's tick and the controller's
 // (spawning stopped so that the six stay the load). The figure is microseconds per tick beside
 // the 16.7 ms frame budget.
+// The level's whole frame on the same salon: the tick, then the level drawn with its order
+// bubbles, patience hearts and 8 floating texts over the customers, once through a recording
+// device (the game's own work) and once through the GL device on SDL's offscreen driver (Mesa's
+// software rasteriser when there is no card), beside the same budget.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "app/font_list.h"
+#include "app/game_script.h"
 #include "core/log.h"
 #include "core/vfs.h"
 #include "game/zel_config.h"
@@ -20,11 +28,17 @@
 #include "game/zel_data.h"
 #include "game/zel_level.h"
 #include "graphics/draw2d.h"
+#include "graphics/gl/gl_graphics.h"
+#include "graphics/graphics.h"
+#include "graphics/recording_graphics.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_floater.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
+#include "text/font_manager.h"
+#include "../ui/memory_targets.h"
 #include "../hst/hst_bench_level.h"
 
 namespace {
@@ -34,6 +48,9 @@ constexpr int32_t kMembers = 2;
 constexpr int32_t kProps = 40;
 constexpr float kTickSeconds = 1.0f / 60.0f;
 constexpr double kFrameBudgetMicros = 16700.0;
+constexpr int32_t kFloaters = 8;
+constexpr int kScreenWidth = 1366;
+constexpr int kScreenHeight = 768;
 using RulesClock = std::chrono::steady_clock;
 
 void SetUpRulesBench()
@@ -113,6 +130,19 @@ struct RulesBenchWorld {
     }
 
     void KeepWaiting() { KeepHSTBenchGroupsWaiting(groups); }
+    // One rising text over each of the first 8 customers, made again once it has gone.
+    void KeepFloaters()
+    {
+        int32_t shown = 0;
+        for (hst::HSTCustomerGroup* group : groups) {
+            for (const auto& member : group->GetMembers()) {
+                if (shown++ >= kFloaters) return;
+                hst::HSTFloater* floater = member.actor->GetFloater();
+                if (floater && floater->GetTexts().empty())
+                    member.actor->AddFloaterText("Great job", 0xFFFFD040u, 25, false, 0xFF000000u);
+            }
+        }
+    }
     void Tick() { TickHSTBenchLevel(level, kTickSeconds); }
 };
 
@@ -137,5 +167,125 @@ void BM_RulesTick12Customers6Groups(benchmark::State& state)
     state.counters["frame_budget_us"] = kFrameBudgetMicros;
 }
 BENCHMARK(BM_RulesTick12Customers6Groups)->Unit(benchmark::kMicrosecond);
+
+// ---- The level's frame ----------------------------------------------------------------------
+
+// The recording device keeps its fonts' pictures in memory.
+class FrameBenchGraphics : public RecordingGraphics {
+public:
+    FontTexture* CreateFreetypeFont(const std::string& fontName) override
+    {
+        return new benchgfx::MemoryFontTexture(fontName);
+    }
+};
+
+// The demo's fonts on the installed device, for the floating texts.
+void LoadBenchFonts()
+{
+    FontManager& fonts = FontManager::GetInstance();
+    fonts.Shutdown();
+    fonts.Init("", 0, 0);
+    fontlist::SetFontTarget(&fonts);
+    GameScript::ResetFonts("fonts/fonts.lua", "english", "");
+}
+
+void DropBenchFonts()
+{
+    FontManager::GetInstance().Shutdown();
+    fontlist::SetFontTarget(nullptr);
+}
+
+// The GL device on a hidden window of the screen's size; null when GL cannot start here. Made
+// once: a second context in one process would only measure the driver's start-up.
+SDL_Window* GLBenchWindow()
+{
+    static SDL_Window* window = []() -> SDL_Window* {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        return SDL_CreateWindow("level", 0, 0, kScreenWidth, kScreenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }();
+    return window;
+}
+
+bool InstallGLDevice()
+{
+    SDL_Window* window = GLBenchWindow();
+    if (!window) return false;
+    auto device = std::make_unique<GLGraphics>();
+    device->SetWindow(window);
+    if (!device->Init() || !device->InitWindow(kScreenWidth, kScreenHeight, false, false)) return false;
+    Graphics::Create(std::move(device));
+    SDL_GL_SetSwapInterval(0);
+    gfx::SetScreenSize(kScreenWidth, kScreenHeight);
+    return true;
+}
+
+// Tick and draw, timed together; the GL frame is counted once the rasteriser has finished it.
+void RunLevelFrames(benchmark::State& state, bool gl)
+{
+    SetUpRulesBench();
+    if (gl ? !InstallGLDevice() : Graphics::Create(std::make_unique<FrameBenchGraphics>()) == nullptr) {
+        state.SkipWithError("no GL 3.3 context on the offscreen driver");
+        return;
+    }
+    Graphics* device = Graphics::GetInstance();
+    auto* recording = dynamic_cast<RecordingGraphics*>(device);
+    if (recording) recording->SetImageCachePool(std::make_unique<benchgfx::MemoryCachePool>());
+    LoadBenchFonts();
+    {
+        RulesBenchWorld world;
+        if (!world.Build()) {
+            state.SkipWithError("the demo data did not give the props and actors");
+        } else {
+            // The first frames load the pictures and build the shaders: left out of the figure.
+            const auto frame = [&] {
+                world.Tick();
+                device->Clear(0xFF202020u, 1.0f, 0, true, true, true);
+                if (device->BeginScene()) {
+                    world.level.Render();
+                    device->EndScene();
+                }
+                device->Present();
+                if (gl) glFinish();
+            };
+            for (int i = 0; i < 3; ++i) {
+                world.KeepWaiting();
+                world.KeepFloaters();
+                frame();
+            }
+            if (recording) recording->ClearCalls();
+            int64_t frames = 0;
+            double seconds = 0.0;
+            size_t calls = 0;
+            for (auto _ : state) {
+                world.KeepWaiting();
+                world.KeepFloaters();
+                const auto start = RulesClock::now();
+                frame();
+                seconds += std::chrono::duration<double>(RulesClock::now() - start).count();
+                ++frames;
+                if (recording) {
+                    calls += recording->GetCalls().size();
+                    recording->ClearCalls();
+                }
+            }
+            const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
+            state.counters["us_per_frame"] = seconds * 1e6 / count;
+            if (recording) state.counters["device_calls_per_frame"] = static_cast<double>(calls) / count;
+            state.counters["frame_budget_us"] = kFrameBudgetMicros;
+        }
+    }
+    DropBenchFonts();
+    Graphics::Destroy();
+}
+
+void BM_LevelFrameRecording(benchmark::State& state) { RunLevelFrames(state, false); }
+BENCHMARK(BM_LevelFrameRecording)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelFrameGLOffscreen(benchmark::State& state) { RunLevelFrames(state, true); }
+BENCHMARK(BM_LevelFrameGLOffscreen)->Unit(benchmark::kMicrosecond);
 
 } // namespace

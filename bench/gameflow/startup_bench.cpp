@@ -1,7 +1,8 @@
 // Start-up time of the game: how long a fresh process takes to its window, the first splash
 // frame, the end of loading and the first main-menu frame, with every splash page skipped at its
-// first frame, beside a bare baseline (SDL, a window, a GL context, one present) and the goal of
-// one second. Each run is a new process (this program started again in a child mode), timed
+// first frame, and, in runs of their own, to the first drawn frame of level 1 (the child goes
+// from the loading screen straight to the game state on "STAGE_1", without the menu or a fade),
+// beside a bare baseline (SDL, a window, a GL context, one present) and the goal of one second. Each run is a new process (this program started again in a child mode), timed
 // from just before it is spawned; the children print their marks on a monotonic clock.
 //
 //   bench_gameflow [runs]       runs of each kind (5 by default), then the medians
@@ -26,6 +27,8 @@
 #include "core/log.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
+#include "game/zel_game_state.h"
+#include "game/zel_level.h"
 #include "game/zel_loading_state.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_state.h"
@@ -41,8 +44,9 @@ extern "C" const char* __asan_default_options()
 namespace {
 
 constexpr double kGoalSeconds = 1.0;
-// A run that has not reached the menu after this many frames has failed.
+// A run that has not reached the menu (or the level) after this many frames has failed.
 constexpr int kMaxFrames = 20000;
+constexpr const char* kFirstStage = "STAGE_1";
 
 double Now()
 {
@@ -93,7 +97,9 @@ void PushSkipKey()
     }
 }
 
-int RunGame(const std::string& home)
+// toLevel: on the first frame after loading the game state is entered at once on the first
+// stage, and the run ends at the first frame that drew its level.
+int RunGame(const std::string& home, bool toLevel)
 {
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     vfs::VFS::GetInstance().SetDataRoot(std::string(ZEL_SOURCE_DIR) + "/data");
@@ -103,9 +109,10 @@ int RunGame(const std::string& home)
     if (!application) return 1;
     Mark("window");
     const bool started = application->Start("Zel");
-    bool splashSeen = false, loaded = false, menu = false;
+    bool splashSeen = false, loaded = false, menu = false, level = false, leaving = false;
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
-    for (int frame = 0; started && frame < kMaxFrames && !menu; ++frame) {
+    const auto done = [&] { return toLevel ? level : menu; };
+    for (int frame = 0; started && frame < kMaxFrames && !done(); ++frame) {
         if (!application->Tick()) break;
         const gameflow::GameState* current = flow.GetCurrentState();
         const auto* loading = dynamic_cast<const ZELLoadingState*>(current);
@@ -119,16 +126,28 @@ int RunGame(const std::string& home)
             Mark("loaded");
             loaded = true;
         }
-        if (current && current->GetName() == ZELLoadingState::kNextState) {
+        if (!toLevel && current && current->GetName() == ZELLoadingState::kNextState) {
             Mark("menu");
             menu = true;
         }
+        if (toLevel && !leaving && current && current->GetName() == ZELLoadingState::kNextState) {
+            auto* game = dynamic_cast<ZELGameState*>(flow.Find(ZELGameState::kStateName));
+            if (!game) break;
+            game->SetPendingStage(kFirstStage);
+            flow.TransitionToState(ZELGameState::kStateName, 0.0f);
+            leaving = true;
+        }
+        const auto* game = dynamic_cast<const ZELGameState*>(current);
+        if (toLevel && game && game->GetLevel() && game->GetLevel()->GetStage()) {
+            Mark("level");
+            level = true;
+        }
     }
-    if (menu) application->CloseWindow();
+    if (done()) application->CloseWindow();
     ZELApp::Finish(application, started);
     util::Logger::GetInstance().Shutdown();
     SDL_Quit();
-    return menu ? 0 : 1;
+    return done() ? 0 : 1;
 }
 
 // ---- Parent ----------------------------------------------------------------------------------
@@ -194,14 +213,15 @@ void PrintRow(const char* what, const std::vector<double>& values)
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--baseline") == 0) return RunBaseline();
-    if (argc >= 3 && std::strcmp(argv[1], "--game") == 0) return RunGame(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--game") == 0) return RunGame(argv[2], false);
+    if (argc >= 3 && std::strcmp(argv[1], "--level") == 0) return RunGame(argv[2], true);
 
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
     char homeTemplate[] = "/tmp/zel_startup_XXXXXX";
     const char* home = mkdtemp(homeTemplate);
     if (!home) return 1;
 
-    std::map<std::string, std::vector<double>> baseline, game;
+    std::map<std::string, std::vector<double>> baseline, game, level;
     int failures = 0;
     for (int run = 0; run < runs; ++run) {
         std::map<std::string, double> marks;
@@ -213,6 +233,12 @@ int main(int argc, char** argv)
         marks.clear();
         if (RunChild("--game", home, marks)) {
             for (const auto& [name, seconds] : marks) game[name].push_back(seconds);
+        } else {
+            ++failures;
+        }
+        marks.clear();
+        if (RunChild("--level", home, marks)) {
+            for (const auto& [name, seconds] : marks) level[name].push_back(seconds);
         } else {
             ++failures;
         }
@@ -229,6 +255,9 @@ int main(int argc, char** argv)
     PrintRow("first splash frame", game["splash"]);
     PrintRow("end of loading", game["loaded"]);
     PrintRow("first MainMenu frame", game["menu"]);
+    std::printf(" zel, straight from loading to the game state on %s\n", kFirstStage);
+    PrintRow("end of loading", level["loaded"]);
+    PrintRow("first drawn frame of level 1", level["level"]);
     if (failures > 0) std::printf("%d run(s) failed\n", failures);
     return failures > 0 ? 1 : 0;
 }

@@ -261,6 +261,12 @@ bool HSTProfile::LoadState(script::ReadLua& reader)
     m_NewAchs.clear();
     m_Difficulty = std::clamp(m_Difficulty, 0, kMaxDifficulty);
     m_HighestStageUnlocked = std::max(m_HighestStageUnlocked, 1);
+    // The current stage is not saved: a profile that has won a stage must not read as a new
+    // game after a restart, so it takes the last stage it won.
+    if (m_CurrentStage.empty() && m_HighestStageUnlocked > 1) {
+        if (const HSTStageInfo* won = HSTStageData::Instance().FindByIndex(m_HighestStageUnlocked - 1))
+            m_CurrentStage = won->Name.GetName();
+    }
 
     const HSTUpgradeData& upgrades = HSTUpgradeData::Instance();
     ForEachEntry(reader, "Upgrades", [&] {

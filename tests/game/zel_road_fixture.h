@@ -61,7 +61,7 @@ protected:
         // A renderer an earlier test left behind would be taken over with its state: start anew.
         Graphics::Destroy();
         // Rules tests need no pixels: a recording renderer spares them the software rasteriser.
-        if (recordOnly) Graphics::Create(std::make_unique<RecordingGraphics>());
+        if (recordOnly) Graphics::Create(MakeRecordingDevice());
         window = new ZELRoadWindow(std::move(display));
         application = ZELApp::Launch(window, "Zel", ZELApp::kDefaultWidth, ZELApp::kDefaultHeight, commandLine,
                                      dir.File("zel.log"));
@@ -73,6 +73,9 @@ protected:
         hst::HSTConfig::SetInstance(&answeringConfig);
         ASSERT_TRUE(started);
     }
+
+    // The recording renderer a recordOnly launch draws into.
+    virtual std::unique_ptr<Graphics> MakeRecordingDevice() { return std::make_unique<RecordingGraphics>(); }
 
     gameflow::GameFlowManager& Flow() { return gameflow::GameFlowManager::Instance(); }
     std::string CurrentName()

@@ -323,7 +323,7 @@ protected:
         // A tip holds the salon until the player clicks its OK.
         if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
             if (result) result->tipTargets.push_back(tip->GetTarget() ? tip->GetTarget()->GetData() : std::string());
-            game->ClickAt(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+            ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
             return tip->IsOpen() ? "the tip's OK did not close it" : std::string();
         }
         // The staff come with play's first frame.
@@ -401,9 +401,12 @@ protected:
     {
         const std::optional<math::Vec2> point = PointOn(prop);
         if (!point) return false;
-        game->ClickAt(*point);
+        ClickScreen(*point);
         return true;
     }
+    // Where the player's clicks go: straight into the level; a test that drives the whole
+    // application through its input pushes events instead.
+    virtual void ClickScreen(const math::Vec2& point) { game->ClickAt(point); }
     // A screen point inside the prop's drawn bounds where the level picks the prop and no panel
     // lies over it.
     std::optional<math::Vec2> PointOn(hst::HSTProp* prop) const

@@ -243,6 +243,34 @@ TEST_F(ProfileTest, LoadStateClampsAndFilters)
     EXPECT_TRUE(profile.GetUpgrades().empty());
 }
 
+// The current stage is not saved; a profile that has won stages reads back as one that has
+// played (the last stage it won), a new one as a new game.
+TEST_F(ProfileTest, LoadStateGivesAProfileThatHasWonItsLastWonStage)
+{
+    struct Case {
+        const char* values;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"m_HighestStageUnlocked = 1", ""},
+        {"m_HighestStageUnlocked = 2", "L1"},
+        {"m_HighestStageUnlocked = 10", "L9"},
+        // No stage of that Index: no current stage either.
+        {"m_HighestStageUnlocked = 3", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        hst::HSTProfile profile;
+        ASSERT_TRUE(hsttest::ReadProfileText(profile, std::string("Profile = { ") + c.values + " }"));
+        EXPECT_EQ(profile.GetCurrentStage(), c.current);
+    }
+    // A stage named in this session stays.
+    hst::HSTProfile playing;
+    playing.SetCurrentStage("L5");
+    ASSERT_TRUE(hsttest::ReadProfileText(playing, "Profile = { m_HighestStageUnlocked = 10 }"));
+    EXPECT_EQ(playing.GetCurrentStage(), "L5");
+}
+
 TEST_F(ProfileTest, SaveStateReadsBackByteForByte)
 {
     const std::string names[] = {
