@@ -110,7 +110,7 @@ std::unique_ptr<ZELRoomItem> ZELRoom::LoadItem(const script::LuaObject& table, f
     const std::string path = kImageFolder + image;
     // The name comes from the data: it stays inside the data folder.
     const bool safe = !image.empty() && vfs::IsDataRelative(image) && vfs::IsDataRelative(path);
-    if (safe && item->sprite.Setup(path, {0.0f, 0.0f}, {1.0f, 1.0f})) item->sprite.Load(0.0f);
+    if (safe && item->sprite.Setup(path)) item->sprite.Load(0.0f);
     if (!safe || !item->sprite.HasImage()) {
         LOG_MSG(MSG_ERROR) << "Failed to load room item's sprite: " << image;
         return nullptr;
@@ -118,11 +118,12 @@ std::unique_ptr<ZELRoomItem> ZELRoom::LoadItem(const script::LuaObject& table, f
     const float e = scale / roomWidth;
     item->sprite.position = math::Vec2((x - offsetX) * e, y / roomHeight);
     item->sprite.size = math::Vec2(width * e, height / roomHeight);
-    // Without the image's full size the item shows the whole image.
+    // The used part is measured in the image, which may sit in a larger texture: the sprite's own
+    // rectangle is the whole image. Without the image's full size the item shows all of it.
     const float u = imageWidth >= 1 ? width / static_cast<float>(imageWidth) : 1.0f;
     const float v = imageHeight >= 1 ? height / static_cast<float>(imageHeight) : 1.0f;
-    item->sprite.uv1 = math::Vec2(0.0f, 0.0f);
-    item->sprite.uv2 = math::Vec2(u, v);
+    const math::Vec2 whole = item->sprite.uv2 - item->sprite.uv1;
+    item->sprite.uv2 = math::Vec2(item->sprite.uv1.x + whole.x * u, item->sprite.uv1.y + whole.y * v);
     item->sprite.colour = 0xFFFFFFFFu;
     item->flashTimer.duration = kFlashSeconds;
     item->flashTimer.remaining = kFlashSeconds;
@@ -171,13 +172,16 @@ void ZELRoom::Render(const math::Vec2&, float)
         sprite.Render();
         if (static_cast<int32_t>(item->highlight * 255.0f) > 0 && highlight_) {
             highlight_->SetParameter("blend_color", math::Vec4(0.85f, 0.85f, 0.7f, item->highlight));
-            // Added over the picture, so the tint lights it up.
+            // Added over the picture at a third of its strength, so the tint lights it up without
+            // washing it out to white.
             const bool additive = sprite.additive;
             sprite.additive = true;
+            sprite.colour = kHighlightColour;
             highlight_->Begin();
             sprite.Render();
             highlight_->End();
             sprite.additive = additive;
+            sprite.colour = 0xFFFFFFFFu;
         }
     }
 }

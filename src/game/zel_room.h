@@ -44,6 +44,8 @@ public:
     static constexpr float kTwoPi = 6.283f;
     // Screens this close to 1.4222 (1024 x 720) keep the room's own width.
     static constexpr float kNarrowAspect = 1.4222222f;
+    // The colour of the lighting pass: white at a third.
+    static constexpr uint32_t kHighlightColour = 0x55FFFFFFu;
 
     ZELRoom();
     ~ZELRoom();

@@ -1,5 +1,6 @@
 // The room picture's tests: a 1366 x 768 screen whose device has every picture except those
-// named "missing...", records the pictures asked for, and has both of the room's shader packages.
+// named "missing..." (those named "padded..." sit in a larger texture), records the pictures
+// asked for, and has both of the room's shader packages.
 #pragma once
 
 #include <memory>
@@ -23,7 +24,9 @@ public:
         if (path.find("missing") != std::string::npos) return nullptr;
         auto* image = new Image;
         image->SetName(path);
-        auto surface = std::make_unique<FakeSurface>(64, 32);
+        // "padded" pictures are 40 x 20 in a 64 x 32 texture.
+        auto surface = path.find("padded") != std::string::npos ? std::make_unique<FakeSurface>(64, 32, 1.0f, 40, 20)
+                                                                 : std::make_unique<FakeSurface>(64, 32);
         surface->CacheResource();
         image->AdoptSurface(std::move(surface));
         return image;

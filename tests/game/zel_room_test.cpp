@@ -69,6 +69,16 @@ TEST_F(RoomTest, ItemsArePlacedInRoomPixelsAndSortedBackToFront)
     EXPECT_FLOAT_EQ(room.GetItems()[1]->sprite.uv2.y, 1.0f);
     EXPECT_EQ(Loaded(), (std::vector<std::string>{"img/room/back.png", "img/room/front.png"}));
 
+    // The used part is a share of the image, not of the texture it sits in.
+    WriteData("level/padded.lua", R"(Layers = {
+    { Name = "half", Image = "padded.png", Width = 20, Height = 20, ImageWidth = 40, ImageHeight = 20 },
+    { Name = "whole", Image = "padded.png", Width = 20, Height = 20 } })");
+    ZELRoom padded;
+    ASSERT_TRUE(padded.Load("level/padded.lua"));
+    EXPECT_FLOAT_EQ(padded.FindItem("half")->sprite.uv2.x, 0.5f * 40.0f / 64.0f);
+    EXPECT_FLOAT_EQ(padded.FindItem("half")->sprite.uv2.y, 20.0f / 32.0f);
+    EXPECT_FLOAT_EQ(padded.FindItem("whole")->sprite.uv2.x, 40.0f / 64.0f);
+
     // Where both overlap the front item wins; elsewhere the back one; outside nothing.
     EXPECT_EQ(room.HitTest(At(200, 140)), "Front");
     EXPECT_EQ(room.HitTest(At(120, 110)), "Back");
