@@ -4,6 +4,8 @@
 SoundMap = {
 	{ Name = "main_theme", Type = "music", Set = "default" },
 	{ Name = "second_theme", Type = "music", Set = "default" },
+	-- The metagame room's radio; not in the rotation.
+	{ Name = "let_you_go", Type = "music", Set = "room" },
 	{ Name = "sting_win", Type = "sting_pause" },
 	{ Name = "hum", Type = "loop" },
 	{ Name = "greeting", Type = "unique" },

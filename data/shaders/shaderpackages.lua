@@ -22,6 +22,11 @@ ShaderPackages = {
 	variable_alpha = {
 		[1] = { fragment = "variable_alpha", alpha_mul = 1.0 },
 	},
+	-- Grey tinted by blend_color, whose alpha scales the picture's (a lit room item, a used
+	-- profile picture).
+	ZELDesaturate = {
+		[1] = { fragment = "zel_desaturate", blend_color = { 1, 1, 1, 1 } },
+	},
 	-- blend_color is the hair colour the hair parts take.
 	ZELChangeHue = {
 		[1] = { fragment = "zel_change_hue", blend_color = { 1, 1, 1, 1 } },

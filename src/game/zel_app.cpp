@@ -22,6 +22,7 @@
 #include "game/zel_menu_state.h"
 #include "game/zel_game_state.h"
 #include "game/zel_map_state.h"
+#include "game/zel_metagame_state.h"
 #include "game/zel_salon_test_state.h"
 #include "game/zel_video_state.h"
 #include "gameflow/screens/game_flow_rms.h"
@@ -720,6 +721,7 @@ void ZELApp::LoadingFunc()
         return room;
     });
     add(ZELCreditState::kStateName, [camera] { return new ZELCreditState(camera); });
+    add(ZELMetagameState::kStateName, [camera] { return new ZELMetagameState(camera); });
     add(ZELVideoState::kStateName, [camera] { return new ZELTheoraVideoState(camera); });
     // The developer's test salon, reached from the widget gallery.
     add(ZELSalonTestState::kStateName, [camera] { return new ZELSalonTestState(camera); });

@@ -46,11 +46,11 @@ TEST_F(ZELAppRoadTest, OnlyTheLoadingScreenStandsAtStartAndItsPreloadRegistersTh
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     EXPECT_EQ(states.front(), "loading");
     EXPECT_EQ(states.at(1), "menu");
-    for (const char* name : {"game", "menu", "map", "achievements", "credits", "video"}) {
+    for (const char* name : {"game", "menu", "map", "metagame", "achievements", "credits", "video"}) {
         EXPECT_NE(Flow().Find(name), nullptr) << name;
     }
     // Their screens are not part of this game yet.
-    for (const char* name : {"metagame", "actor_test", "MainMenu"}) {
+    for (const char* name : {"actor_test", "MainMenu"}) {
         EXPECT_EQ(Flow().Find(name), nullptr) << name;
     }
     // The preload builds the tables first, then the states, before the loading screen is done.

@@ -169,7 +169,7 @@ TEST_F(ZELAudioDataTest, TheDemoSoundMapResolves)
     EXPECT_FALSE(LogCapture::Contains("does not exist")) << LogCapture::Text();
     EXPECT_FALSE(LogCapture::Contains("Unknown type")) << LogCapture::Text();
 
-    const std::set<std::string> demoMusic = {"main_theme", "second_theme", "sting_win"};
+    const std::set<std::string> demoMusic = {"main_theme", "second_theme", "let_you_go", "sting_win"};
     EXPECT_EQ(map.FindMusic("main_theme"), 0);
     EXPECT_EQ(map.GetDefaultMusic(), 0);
     EXPECT_EQ(map.FindMusic("second_theme"), 1);
