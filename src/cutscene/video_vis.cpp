@@ -1,0 +1,167 @@
+#include "cutscene/video_vis.h"
+
+#include <utility>
+
+#include "core/log.h"
+#include "core/vfs.h"
+#include "cutscene/video.h"
+#include "cutscene/vidobj_base.h"
+#include "ui/ui_sprite.h"
+
+namespace cutscene {
+
+namespace {
+
+template <class T>
+VideoVisBase* MakeVisual(VidObjBase* owner)
+{
+    return new T(owner);
+}
+
+VideoVisFactory& GetVideoVisFactory()
+{
+    static VideoVisFactory* factory = [] {
+        auto* made = new VideoVisFactory;
+        made->Register("sprite", &MakeVisual<VideoVisSprite>);
+        return made;
+    }();
+    return *factory;
+}
+
+// Image names come from data: they reach files only inside the data folder.
+bool IsUsableImageName(const std::string& name)
+{
+    if (name.empty() || vfs::IsDataRelative(name)) return true;
+    LOG_MSG(MSG_BADDATA) << "Refusing video image outside the data folder: " << name;
+    return false;
+}
+
+bool IsMirrored(const VidObjBase* owner)
+{
+    return owner != nullptr && owner->video != nullptr && owner->video->IsMirrored();
+}
+
+} // namespace
+
+// ---- Base ------------------------------------------------------------------------------------------
+
+VideoVisBase::~VideoVisBase() = default;
+
+void VideoVisBase::SetVoiceLink(const void* link, const std::string& voice, const std::string& second)
+{
+    if (link != nullptr && AcceptsVoiceLink()) {
+        voiceLink_ = link;
+        voiceName_ = voice;
+        voiceSecond_ = second;
+        return;
+    }
+    voiceLink_ = nullptr;
+    voiceName_.clear();
+    voiceSecond_.clear();
+}
+
+VideoVisBase* VideoVisBase::CreateFromName(const std::string& type, VidObjBase* owner)
+{
+    VideoVisBase* visual = type.empty() ? nullptr : GetVideoVisFactory().Create(type, owner);
+    if (visual == nullptr) {
+        LOG_MSG(MSG_ERROR) << "unable to create visual object " << type;
+        return nullptr;
+    }
+    visual->type_.Assign(type);
+    return visual;
+}
+
+// ---- Sprite ----------------------------------------------------------------------------------------
+
+VideoVisSprite::VideoVisSprite(VidObjBase* owner) : VideoVisBase(owner), sprite_(std::make_unique<ui::UISprite>()) {}
+
+VideoVisSprite::~VideoVisSprite() = default;
+
+void VideoVisSprite::Place(const math::Vec2& offset, float scale)
+{
+    const math::Vec2 p = owner_->GetScreenPos();
+    const math::Vec2 g = owner_->GetScreenScale();
+    sprite_->size = math::Vec2(owner_->size.x * scale * g.x, owner_->size.y * scale * g.y);
+    sprite_->position = math::Vec2((p.x - offset.x) * scale, (p.y - offset.y) * scale);
+}
+
+void VideoVisSprite::Render(const math::Vec2& offset, float scale)
+{
+    if (!sprite_->HasImage()) return;
+    Place(offset, scale);
+    sprite_->colour = owner_->colour;
+    sprite_->rotation = owner_->rotation;
+    sprite_->additive = owner_->additive;
+    if (owner_->flipped == IsMirrored(owner_)) {
+        sprite_->RenderRotated();
+    } else {
+        std::swap(sprite_->uv1.x, sprite_->uv2.x);
+        sprite_->rotation = -sprite_->rotation;
+        sprite_->RenderRotated();
+        std::swap(sprite_->uv1.x, sprite_->uv2.x);
+        sprite_->rotation = -sprite_->rotation;
+    }
+    const math::Vec2 half(sprite_->size.x * 0.5f, sprite_->size.y * 0.5f);
+    owner_->drawnMin = math::Vec2(sprite_->position.x - half.x, sprite_->position.y - half.y);
+    owner_->drawnMax = math::Vec2(sprite_->position.x + half.x, sprite_->position.y + half.y);
+}
+
+void VideoVisSprite::DebugRender(const math::Vec2& offset, float scale)
+{
+    if (!mask_ || !sprite_->HasImage()) return;
+    Place(offset, scale);
+    const uint32_t colour = sprite_->colour;
+    sprite_->colour = 0xA0FF0000u;
+    sprite_->RenderRotated();
+    sprite_->colour = colour;
+}
+
+bool VideoVisSprite::Update(float dt)
+{
+    if (!owner_->enabled || !owner_->visible) return false;
+    return sprite_->Load(dt);
+}
+
+void VideoVisSprite::SetImage(const std::string& name)
+{
+    image_ = name;
+    if (!IsUsableImageName(name)) {
+        sprite_->Release();
+        return;
+    }
+    sprite_->Setup(name, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
+    if (sprite_->HasImage()) sprite_->GetSize(owner_->size, 1.0f);
+}
+
+void VideoVisSprite::RefreshResources()
+{
+    sprite_->Reload();
+}
+
+void VideoVisSprite::Seek(float t)
+{
+    sprite_->SetTime(t);
+}
+
+void VideoVisSprite::Renew()
+{
+    SetImage(image_);
+}
+
+bool VideoVisSprite::HitTest(const math::Vec2& point) const
+{
+    return sprite_->HitTest(point, true);
+}
+
+bool VideoVisSprite::HasShape() const
+{
+    return sprite_->HasImage();
+}
+
+void VideoVisSprite::SetVoiceLink(const void* link, const std::string& voice, const std::string& second)
+{
+    VideoVisBase::SetVoiceLink(link, voice, second);
+    if (voiceLink_ == nullptr && sprite_->name != image_ && IsUsableImageName(image_)) sprite_->Setup(image_);
+}
+
+} // namespace cutscene

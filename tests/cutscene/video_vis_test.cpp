@@ -1,0 +1,101 @@
+// Video visuals: the sprite adapter's mirroring, its size from the image, and visual types
+// that are not there.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cutscene/video.h"
+#include "cutscene/video_cache.h"
+#include "cutscene/video_vis.h"
+#include "cutscene/vidobj_base.h"
+#include "cutscene_fixture.h"
+
+namespace {
+
+using cutscene::Video;
+
+class VideoVisTest : public cutscenetest::CutsceneTest {
+protected:
+    Video* Load(const std::string& text, const std::string& name = "vis")
+    {
+        data_.Write("cutscenes/" + name + ".lua", text);
+        return cutscene::VideoCache::Instance().GetVideo(name);
+    }
+    // Whether the last sprite drawn had its u running right to left.
+    bool LastDrawFlipped() const
+    {
+        const RecordingGraphics::Call* draw = graphics_->FindLast("DrawVertex2D");
+        EXPECT_NE(draw, nullptr);
+        if (draw == nullptr || draw->vertices.size() < 2) return false;
+        float leftU = 0.0f, rightU = 0.0f, leftX = 1e9f, rightX = -1e9f;
+        for (const Vertex2D& v : draw->vertices) {
+            if (v.x < leftX) leftX = v.x, leftU = v.u;
+            if (v.x > rightX) rightX = v.x, rightU = v.u;
+        }
+        return leftU > rightU;
+    }
+};
+
+TEST_F(VideoVisTest, AFlippedSpriteInAMirroredVideoDrawsUnflipped)
+{
+    graphics_->Add("pic.png", 64, 32);
+    const struct {
+        bool flippedKey;
+        bool mirrored;
+        bool drawnFlipped;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, false}};
+    for (const auto& c : cases) {
+        Video* video = Load(std::string(R"(VideoObjects = { { Type = "sprite", Vis = "sprite", VisImage = "pic.png",
+            Timeline = { { Frame = 0, Pos = { 0.5, 0.5 }, Rotation = 10, Image = "pic.png", IsFlipped = )") +
+                            (c.flippedKey ? "1" : "0") + " } } } }",
+                             "vis" + std::to_string(&c - cases));
+        ASSERT_NE(video, nullptr);
+        video->SetMirrored(c.mirrored);
+        video->Tick(0.0f, false);
+        ASSERT_TRUE(video->GetObjects()[0]->visible);
+        graphics_->ClearCalls();
+        video->Render(math::Vec2(0.0f, 0.0f), 1.0f);
+        EXPECT_EQ(LastDrawFlipped(), c.drawnFlipped) << c.flippedKey << " " << c.mirrored;
+        const auto* sprite = dynamic_cast<cutscene::VideoVisSprite*>(video->GetObjects()[0]->GetVisual());
+        ASSERT_NE(sprite, nullptr);
+        // The swap is undone after drawing.
+        EXPECT_LT(sprite->GetSprite().uv1.x, sprite->GetSprite().uv2.x);
+        cutscene::VideoCache::Instance().ReleaseVideo(video);
+    }
+}
+
+TEST_F(VideoVisTest, AKeysImageResizesItsOwner)
+{
+    graphics_->Add("small.png", 64, 32);
+    graphics_->Add("big.png", 128, 128);
+    Video* video = Load(R"(VideoObjects = { { Type = "sprite", Vis = "sprite", VisImage = "small.png", Timeline = {
+        { Frame = 0, Image = "small.png" }, { Frame = 2, Image = "big.png" }, { Frame = 4, Image = "big.png" } } } })");
+    ASSERT_NE(video, nullptr);
+    cutscene::VidObjBase* object = video->GetObjects()[0];
+    video->Tick(0.0f, false);
+    EXPECT_NEAR(object->size.x, 64.0f / 1366.0f, 1e-6f);
+    EXPECT_NEAR(object->size.y, 32.0f / 768.0f, 1e-6f);
+    video->Tick(cutscene::kCutsceneFrameLength * 2.5f, false);
+    EXPECT_NEAR(object->size.x, 128.0f / 1366.0f, 1e-6f);
+    EXPECT_EQ(object->GetVisual()->GetImageName(), "big.png");
+}
+
+TEST_F(VideoVisTest, UnknownVisualsAndImagesOutsideTheDataAreRefused)
+{
+    Video* video = Load(R"(VideoObjects = { { Type = "sprite", Vis = "hologram", Size = { 0.2, 0.2 },
+            Timeline = { { Frame = 0, Pos = { 0.5, 0.5 } }, { Frame = 2, TriggerSound = "x" } } },
+        { Type = "sprite", Vis = "sprite", VisImage = "../secret.png" } })");
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(log_.Contains("unable to create visual object hologram"));
+    EXPECT_TRUE(log_.Contains("outside the data folder: ../secret.png"));
+    EXPECT_EQ(video->GetObjects()[0]->GetVisual(), nullptr);
+    // Without a visual the object hit-tests with its rectangle.
+    video->Tick(0.0f, false);
+    const cutscene::VidObjBase* first = video->GetObjects()[0];
+    EXPECT_TRUE(first->HitTest(math::Vec2(0.55f, 0.55f)))
+        << first->position.x << "," << first->position.y << " " << first->size.x << " " << first->scale.x;
+    EXPECT_FALSE(video->GetObjects()[0]->HitTest(math::Vec2(0.65f, 0.5f)));
+    for (const auto* call : graphics_->FindAll("LoadImageFromFile")) EXPECT_EQ(call->text.find(".."), std::string::npos);
+}
+
+} // namespace
