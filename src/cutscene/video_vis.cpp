@@ -6,6 +6,7 @@
 #include "core/vfs.h"
 #include "cutscene/video.h"
 #include "cutscene/vidobj_base.h"
+#include "scene/part2d/part2d.h"
 #include "ui/ui_sprite.h"
 
 namespace cutscene {
@@ -23,6 +24,7 @@ VideoVisFactory& GetVideoVisFactory()
     static VideoVisFactory* factory = [] {
         auto* made = new VideoVisFactory;
         made->Register("sprite", &MakeVisual<VideoVisSprite>);
+        made->Register("p2d", &MakeVisual<VideoVisP2D>);
         return made;
     }();
     return *factory;
@@ -162,6 +164,66 @@ void VideoVisSprite::SetVoiceLink(const void* link, const std::string& voice, co
 {
     VideoVisBase::SetVoiceLink(link, voice, second);
     if (voiceLink_ == nullptr && sprite_->name != image_ && IsUsableImageName(image_)) sprite_->Setup(image_);
+}
+
+// ---- Particle system -------------------------------------------------------------------------------
+
+VideoVisP2D::~VideoVisP2D()
+{
+    ReleaseSystem();
+}
+
+void VideoVisP2D::ReleaseSystem()
+{
+    if (system_ == nullptr) return;
+    part2d::Part2DCache::Instance().Release(system_);
+    system_ = nullptr;
+}
+
+void VideoVisP2D::SetImage(const std::string& name)
+{
+    image_ = name;
+    ReleaseSystem();
+    if (name.empty() || !IsUsableImageName(name)) return;
+    system_ = part2d::Part2DCache::Instance().Acquire(name);
+}
+
+bool VideoVisP2D::Update(float dt)
+{
+    if (system_ == nullptr) return false;
+    const uint32_t c = owner_->colour;
+    system_->SetColor(math::Vec4(static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                                 static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 24) & 0xFF) / 255.0f));
+    system_->Tick(dt);
+    const math::Vec2 p = owner_->GetScreenPos();
+    const math::Vec2 g = owner_->GetScreenScale();
+    const math::Vec2 corner(p.x - owner_->size.x * 0.5f, p.y - owner_->size.y * 0.5f);
+    const math::Vec2 span(owner_->size.x * g.x, owner_->size.y * g.y);
+    if (owner_->visible) {
+        system_->Generate(dt, corner, span, false);
+        owner_->drawnMin = corner;
+        owner_->drawnMax = math::Vec2(corner.x + span.x, corner.y + span.y);
+    }
+    return !system_->HasParticles();
+}
+
+void VideoVisP2D::Render(const math::Vec2& offset, float scale)
+{
+    if (system_ != nullptr) system_->Render(offset, scale);
+}
+
+void VideoVisP2D::Renew()
+{
+    if (system_ != nullptr) system_->KillParticles();
+}
+
+bool VideoVisP2D::HitTest(const math::Vec2& point) const
+{
+    const math::Vec2 p = owner_->GetScreenPos();
+    const math::Vec2 g = owner_->GetScreenScale();
+    const float hx = 0.5f * g.x * owner_->size.x;
+    const float hy = 0.5f * g.y * owner_->size.y;
+    return point.x >= p.x - hx && point.x <= p.x + hx && point.y >= p.y - hy && point.y <= p.y + hy;
 }
 
 } // namespace cutscene

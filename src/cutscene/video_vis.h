@@ -10,6 +10,9 @@
 #include "core/hashed_name.h"
 #include "core/math_vector.h"
 
+namespace part2d {
+class Part2D;
+}
 namespace ui {
 class UISprite;
 }
@@ -87,6 +90,29 @@ public:
 
 private:
     std::unique_ptr<ui::UISprite> sprite_;
+};
+
+// A particle system from the particle cache, emitting over the owner's rectangle.
+class VideoVisP2D : public VideoVisBase {
+public:
+    explicit VideoVisP2D(VidObjBase* owner) : VideoVisBase(owner) {}
+    ~VideoVisP2D() override;
+
+    void Render(const math::Vec2& offset, float scale) override;
+    void DebugRender(const math::Vec2&, float) override {}
+    // True when no group has live particles.
+    bool Update(float dt) override;
+    void SetImage(const std::string& name) override;
+    void Renew() override;
+    bool HitTest(const math::Vec2& point) const override;
+    bool HasShape() const override { return true; }
+
+    part2d::Part2D* GetSystem() const { return system_; }
+
+private:
+    void ReleaseSystem();
+
+    part2d::Part2D* system_ = nullptr;
 };
 
 } // namespace cutscene

@@ -9,6 +9,7 @@
 #include "cutscene/video_vis.h"
 #include "cutscene/vidobj_base.h"
 #include "cutscene_fixture.h"
+#include "scene/part2d/part2d.h"
 
 namespace {
 
@@ -96,6 +97,49 @@ TEST_F(VideoVisTest, UnknownVisualsAndImagesOutsideTheDataAreRefused)
         << first->position.x << "," << first->position.y << " " << first->size.x << " " << first->scale.x;
     EXPECT_FALSE(video->GetObjects()[0]->HitTest(math::Vec2(0.65f, 0.5f)));
     for (const auto* call : graphics_->FindAll("LoadImageFromFile")) EXPECT_EQ(call->text.find(".."), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The particle system a "partsys" object owns comes from the particle cache and goes back to it.
+class VideoVisP2DCache : public part2d::Part2DCache {
+public:
+    part2d::Part2D* Acquire(const std::string& name, uint32_t, bool) override
+    {
+        asked.push_back(name);
+        return name == "sparkles" ? new part2d::Part2D : nullptr;
+    }
+    void Release(part2d::Part2D* system) override
+    {
+        ++released;
+        delete system;
+    }
+    std::vector<std::string> asked;
+    int released = 0;
+};
+
+TEST_F(VideoVisTest, ParticleSystemsComeFromTheCacheAndGoBack)
+{
+    VideoVisP2DCache cache;
+    part2d::Part2DCache::Install(&cache);
+    {
+        Video* video = Load(R"(VideoObjects = { { Type = "partsys", Vis = "p2d", VisImage = "sparkles", Size = { 0.2, 0.2 },
+            Timeline = { { Frame = 0, Pos = { 0.5, 0.5 }, Image = "sparkles" }, { Frame = 3, Image = "none" } } } })", "sparkle");
+        ASSERT_NE(video, nullptr);
+        const auto* visual = dynamic_cast<cutscene::VideoVisP2D*>(video->GetObjects()[0]->GetVisual());
+        ASSERT_NE(visual, nullptr);
+        EXPECT_NE(visual->GetSystem(), nullptr);
+        video->Tick(0.0f, false);
+        EXPECT_TRUE(video->GetObjects()[0]->HitTest(math::Vec2(0.59f, 0.5f)));
+        video->Tick(0.15f, false);
+        EXPECT_EQ(visual->GetSystem(), nullptr);
+        EXPECT_EQ(cache.asked, (std::vector<std::string>{"sparkles", "none"}));
+        EXPECT_EQ(cache.released, 1);
+        cutscene::VFXEntryCache::ClearAll();
+    }
+    part2d::Part2DCache::Install(nullptr);
 }
 
 } // namespace
