@@ -26,7 +26,10 @@ const char* const kEasingNames[4] = {"Easing1", "Easing2", "Easing3", "Easing4"}
 void ReadKey(const script::LuaObject& table, VidKey& key, const Video* video)
 {
     if (!table.IsTable()) return;
-    key.frame = SH::GetTableInt(table, "Frame", 0);
+    // Measuring a video walks every frame up to its last key: a frame far out would never end.
+    const int32_t frame = SH::GetTableInt(table, "Frame", 0);
+    key.frame = std::clamp(frame, -kMaxVideoKeyFrame, kMaxVideoKeyFrame);
+    if (key.frame != frame) LOG_MSG(MSG_BADDATA) << "Video key at frame " << frame << " moved to " << key.frame;
     key.pos = SH::GetTableVec2(table, "Pos", math::Vec2(0.0f, 0.0f));
     if (video != nullptr) key.pos = video->ToScreenPos(key.pos);
     const script::LuaObject scale = table.GetByName("Scale");
@@ -90,7 +93,7 @@ bool VidKeyframeSequence::LoadState(const script::LuaObject& table)
     const script::LuaObject timeline = table.GetByName("Timeline");
     if (timeline.IsTable()) {
         int count = 0;
-        while (!timeline.GetByIndex(count + 1).IsNil()) ++count;
+        while (static_cast<size_t>(count) <= kMaxVideoKeys && !timeline.GetByIndex(count + 1).IsNil()) ++count;
         if (static_cast<size_t>(count) > kMaxVideoKeys) {
             LOG_MSG(MSG_BADDATA) << "Video object with " << count << " keys; keeping the first " << kMaxVideoKeys;
             count = static_cast<int>(kMaxVideoKeys);

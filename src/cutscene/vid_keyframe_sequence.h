@@ -25,6 +25,8 @@ class VidObjBase;
 
 // Keys per object; a file with more is cut there.
 inline constexpr size_t kMaxVideoKeys = 4096;
+// Key frames read from a file stay within ten minutes either side of the start.
+inline constexpr int32_t kMaxVideoKeyFrame = 18000;
 
 // The easings of a key, for the span that leaves it.
 enum VidEasingSlot : int32_t { kEasePosition = 0, kEaseRotation = 1, kEaseScale = 2, kEaseColour = 3 };

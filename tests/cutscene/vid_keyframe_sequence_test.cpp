@@ -189,3 +189,19 @@ TEST(VidKeyframeSequenceTest, SplineKeysSpreadEvenlyByOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VidKeyTableTest, FramesFarOutAreBroughtIn)
+{
+    cutscenetest::LuaText lua("Obj = { Timeline = { { Frame = 2000000000 }, { Frame = -2000000000 }, { Frame = 18000 } } }");
+    ASSERT_TRUE(lua.Ran());
+    VidKeyframeSequence sequence(nullptr);
+    sequence.LoadState(lua.Global("Obj"));
+    ASSERT_EQ(sequence.GetKeys().size(), 3u);
+    EXPECT_EQ(sequence.GetKeys()[0]->frame, -cutscene::kMaxVideoKeyFrame);
+    EXPECT_EQ(sequence.GetKeys()[2]->frame, cutscene::kMaxVideoKeyFrame);
+    EXPECT_TRUE(log_.Contains("moved to 18000"));
+}
+
+} // namespace
