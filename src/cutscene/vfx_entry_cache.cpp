@@ -48,10 +48,12 @@ struct Registry {
     num::NotifyEvent<VFXEntry> released;
 };
 
+// Never destroyed: entries hold sprites, particle systems and streams whose own services may
+// already be gone when static objects are torn down at exit. ClearAll empties it.
 Registry& GetRegistry()
 {
-    static Registry registry;
-    return registry;
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
 bool EqualsNoCase(const std::string& a, const char* b)

@@ -6,6 +6,9 @@
 #include "core/vfs.h"
 #include "cutscene/video.h"
 #include "cutscene/vidobj_base.h"
+#include "graphics/draw2d.h"
+#include "graphics/graphics.h"
+#include "graphics/theora_stream.h"
 #include "scene/part2d/part2d.h"
 #include "ui/ui_sprite.h"
 
@@ -25,6 +28,7 @@ VideoVisFactory& GetVideoVisFactory()
         auto* made = new VideoVisFactory;
         made->Register("sprite", &MakeVisual<VideoVisSprite>);
         made->Register("p2d", &MakeVisual<VideoVisP2D>);
+        made->Register("ogv", &MakeVisual<VideoVisStream>);
         return made;
     }();
     return *factory;
@@ -36,6 +40,16 @@ bool IsUsableImageName(const std::string& name)
     if (name.empty() || vfs::IsDataRelative(name)) return true;
     LOG_MSG(MSG_BADDATA) << "Refusing video image outside the data folder: " << name;
     return false;
+}
+
+// The rectangle centred on the owner's screen position, its size scaled by the screen scale.
+bool InOwnerRectangle(const VidObjBase* owner, const math::Vec2& point)
+{
+    const math::Vec2 p = owner->GetScreenPos();
+    const math::Vec2 g = owner->GetScreenScale();
+    const float hx = 0.5f * g.x * owner->size.x;
+    const float hy = 0.5f * g.y * owner->size.y;
+    return point.x >= p.x - hx && point.x <= p.x + hx && point.y >= p.y - hy && point.y <= p.y + hy;
 }
 
 bool IsMirrored(const VidObjBase* owner)
@@ -219,11 +233,79 @@ void VideoVisP2D::Renew()
 
 bool VideoVisP2D::HitTest(const math::Vec2& point) const
 {
+    return InOwnerRectangle(owner_, point);
+}
+
+// ---- Theora stream ---------------------------------------------------------------------------------
+
+VideoVisStream::VideoVisStream(VidObjBase* owner) : VideoVisBase(owner) {}
+
+VideoVisStream::~VideoVisStream() = default;
+
+void VideoVisStream::SetImage(const std::string& name)
+{
+    if (name == image_) return;
+    image_ = name;
+    stream_.reset();
+    Graphics* graphics = Graphics::GetInstance();
+    if (name.empty() || graphics == nullptr || !IsUsableImageName(name)) return;
+    stream_.reset(graphics->CreateTheoraImage(name));
+    if (stream_ == nullptr) return;
+    stream_->SetPaused(false);
+    stream_->WaitForFrames(kFrameWaitMs, kFrameWaitTries);
+    stream_->Tick();
+    const float screenW = static_cast<float>(gfx::GetScreenWidth());
+    const float screenH = static_cast<float>(gfx::GetScreenHeight());
+    if (screenW > 0.0f && screenH > 0.0f) {
+        // A stream carrying its alpha beside its colour shows half its width.
+        const float width = static_cast<float>(stream_->GetWidth()) * (stream_->HasAlphaBeside() ? 0.5f : 1.0f);
+        owner_->size = math::Vec2(width / screenW, static_cast<float>(stream_->GetHeight()) / screenH);
+    }
+}
+
+void VideoVisStream::Render(const math::Vec2& offset, float scale)
+{
+    Graphics* graphics = Graphics::GetInstance();
+    if (stream_ == nullptr || graphics == nullptr || !stream_->IsFrameReady()) return;
     const math::Vec2 p = owner_->GetScreenPos();
     const math::Vec2 g = owner_->GetScreenScale();
-    const float hx = 0.5f * g.x * owner_->size.x;
-    const float hy = 0.5f * g.y * owner_->size.y;
-    return point.x >= p.x - hx && point.x <= p.x + hx && point.y >= p.y - hy && point.y <= p.y + hy;
+    const math::Vec2 centre((p.x - offset.x) * scale, (p.y - offset.y) * scale);
+    const math::Vec2 size(owner_->size.x * scale * g.x, owner_->size.y * scale * g.y);
+    math::Vec2 uv0(0.0f, 0.0f);
+    math::Vec2 uv1(stream_->GetUMax(), stream_->GetVMax());
+    float rotation = owner_->rotation;
+    if (owner_->flipped != IsMirrored(owner_)) {
+        std::swap(uv0.x, uv1.x);
+        rotation = -rotation;
+    }
+    Vertex2D* vertices = gfx::GetScratchVertices();
+    const int count = gfx::BuildRotatedQuad(centre, size, rotation, uv0, uv1, owner_->colour, vertices);
+    graphics->SetTexture(0, stream_.get());
+    graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
+    owner_->drawnMin = math::Vec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f);
+    owner_->drawnMax = math::Vec2(centre.x + size.x * 0.5f, centre.y + size.y * 0.5f);
+}
+
+bool VideoVisStream::Update(float)
+{
+    if (stream_ == nullptr || !owner_->enabled || !owner_->visible) return false;
+    return stream_->Tick();
+}
+
+void VideoVisStream::Seek(float t)
+{
+    if (stream_ != nullptr) stream_->Seek(t);
+}
+
+void VideoVisStream::RefreshResources()
+{
+    stream_.reset();
+    image_.clear();
+}
+
+bool VideoVisStream::HitTest(const math::Vec2& point) const
+{
+    return InOwnerRectangle(owner_, point);
 }
 
 } // namespace cutscene

@@ -10,6 +10,8 @@
 #include "core/hashed_name.h"
 #include "core/math_vector.h"
 
+class TheoraStream;
+
 namespace part2d {
 class Part2D;
 }
@@ -113,6 +115,32 @@ private:
     void ReleaseSystem();
 
     part2d::Part2D* system_ = nullptr;
+};
+
+// A Theora stream made by the renderer, drawn as one rotated quad.
+class VideoVisStream : public VideoVisBase {
+public:
+    static constexpr uint32_t kFrameWaitMs = 10;
+    static constexpr int32_t kFrameWaitTries = 25;
+
+    explicit VideoVisStream(VidObjBase* owner);
+    ~VideoVisStream() override;
+
+    void Render(const math::Vec2& offset, float scale) override;
+    void DebugRender(const math::Vec2&, float) override {}
+    bool Update(float dt) override;
+    // The same name (case counts) keeps the stream playing where it is.
+    void SetImage(const std::string& name) override;
+    void Seek(float t) override;
+    // Drops the stream and its name, so the next image request makes it again.
+    void RefreshResources() override;
+    bool HitTest(const math::Vec2& point) const override;
+    bool HasShape() const override { return stream_ != nullptr; }
+
+    TheoraStream* GetStream() const { return stream_.get(); }
+
+private:
+    std::unique_ptr<TheoraStream> stream_;
 };
 
 } // namespace cutscene

@@ -9,6 +9,8 @@
 #include "cutscene/video_vis.h"
 #include "cutscene/vidobj_base.h"
 #include "cutscene_fixture.h"
+#include "graphics/fake_video_clip.h"
+#include "graphics/theora_stream.h"
 #include "scene/part2d/part2d.h"
 
 namespace {
@@ -140,6 +142,83 @@ TEST_F(VideoVisTest, ParticleSystemsComeFromTheCacheAndGoBack)
         cutscene::VFXEntryCache::ClearAll();
     }
     part2d::Part2DCache::Install(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A stream that always has a frame: 320 x 120 pixels, alpha beside the colour.
+class VisTestStream : public TheoraStream {
+public:
+    explicit VisTestStream(const std::string& name)
+    {
+        SetName(name);
+        clip.width = 320;
+        clip.height = 120;
+        SetClip(&clip);
+        width_ = 320;
+        height_ = 120;
+        SetAlphaBeside(true);
+    }
+    ~VisTestStream() override { SetClip(nullptr); }
+    bool CreateTexture() override { return true; }
+    bool SynchTexture() override { return true; }
+    void ReleaseTexture() override {}
+    bool IsFrameReady() const override { return true; }
+    FakeVideoClip clip;
+};
+
+class VisStreamGraphics : public SpriteTestGraphics {
+public:
+    TheoraStream* CreateTheoraImage(const std::string& fileName) override
+    {
+        made.push_back(fileName);
+        return new VisTestStream(fileName);
+    }
+    std::vector<std::string> made;
+};
+
+class VideoVisStreamTest : public VideoVisTest {
+protected:
+    void SetUp() override
+    {
+        VideoVisTest::SetUp();
+        Graphics::Destroy();
+        auto graphics = std::make_unique<VisStreamGraphics>();
+        streams_ = graphics.get();
+        graphics_ = graphics.get();
+        Graphics::Create(std::move(graphics));
+    }
+    VisStreamGraphics* streams_ = nullptr;
+};
+
+TEST_F(VideoVisStreamTest, TheSameStreamNameKeepsItAndARefreshMakesItAgain)
+{
+    Video* video = Load(R"(VideoObjects = { { Type = "ogv", Vis = "ogv", VisImage = "video/intro.ogv", Timeline = {
+        { Frame = 0, Image = "video/intro.ogv", Pos = { 0.5, 0.5 } }, { Frame = 2, Image = "video/intro.ogv" } } } })", "stream");
+    ASSERT_NE(video, nullptr);
+    cutscene::VidObjBase* object = video->GetObjects()[0];
+    auto* visual = dynamic_cast<cutscene::VideoVisStream*>(object->GetVisual());
+    ASSERT_NE(visual, nullptr);
+    TheoraStream* stream = visual->GetStream();
+    ASSERT_NE(stream, nullptr);
+    // Half the width: the other half carries the alpha.
+    EXPECT_NEAR(object->size.x, 160.0f / 1366.0f, 1e-6f);
+    EXPECT_NEAR(object->size.y, 120.0f / 768.0f, 1e-6f);
+    video->Tick(0.0f, false);
+    video->Tick(0.1f, false);
+    EXPECT_EQ(visual->GetStream(), stream);
+    EXPECT_EQ(streams_->made.size(), 1u);
+    graphics_->ClearCalls();
+    video->Render(math::Vec2(0.0f, 0.0f), 1.0f);
+    EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 1u);
+
+    video->ReleaseResources();
+    EXPECT_EQ(visual->GetStream(), nullptr);
+    video->SetTime(0.0f);
+    EXPECT_NE(visual->GetStream(), nullptr);
+    EXPECT_EQ(streams_->made.size(), 2u);
 }
 
 } // namespace
