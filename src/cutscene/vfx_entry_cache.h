@@ -1,87 +1,97 @@
-// Cutscene entries as the UI sees them: UI animations ("uianim" entries that animate the widgets
-// of a panel file), the cache that lends entries out by kind and name, and the switch that lets
-// a UI animation hide the panel it binds to. Until the cutscene subsystem is in, the installed
-// cache is a null one that gives no entry; tests install recording caches through Install.
+// The owner of every cutscene entry: holders ask for an entry by kind and cutscene name, tick
+// and draw it while they show it, and give it back exactly once. Entries are never shared:
+// a request gets an idle entry of the same file, restarted, or a newly loaded one. One cache
+// per kind lives in a process-wide registry. Tests install recording caches through Install.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/factory.h"
 #include "core/installable.h"
 #include "core/math_vector.h"
+#include "core/notify_event.h"
+#include "cutscene/vfx_entry.h"
 
 namespace cutscene {
 
 // The entry kind of UI animations.
 inline constexpr const char* kUIAnimKind = "uianim";
 
-// An entry borrowed from the cache. Only what holders call so far: the kinds' own playing and
-// drawing come with them, so the base ticks, draws and measures nothing.
-class VFXEntry {
-public:
-    virtual ~VFXEntry();
-
-    // Advances the entry; force advances even a paused one.
-    virtual void Tick(float frameTime, bool force) {}
-    // Content at screen position p is drawn at (p - offset) x scale.
-    virtual void Render(const math::Vec2& offset, float scale) {}
-    // The screen rectangle the content covers over its whole length, and that of its masks.
-    virtual void GetBounds(math::Vec2& outMin, math::Vec2& outMax, math::Vec2& outMaskMin, math::Vec2& outMaskMax) {}
-
-    const std::string& GetName() const { return name_; }
-    void SetName(const std::string& name) { name_ = name; }
-    // Horizontal flip: a position x becomes 1 - x.
-    bool IsMirrored() const { return mirrored_; }
-    void SetMirrored(bool on) { mirrored_ = on; }
-    // At the end the entry starts over instead of stopping.
-    bool IsLooping() const { return looping_; }
-    void SetLooping(bool on) { looping_ = on; }
-    // Added to the content's screen positions.
-    const math::Vec2& GetPlacementOffset() const { return placementOffset_; }
-    void SetPlacementOffset(const math::Vec2& offset) { placementOffset_ = offset; }
-
-protected:
-    std::string name_;
-    bool mirrored_ = false;
-    bool looping_ = false;
-    math::Vec2 placementOffset_{0.0f, 0.0f};
-};
-
-// A UI animation: keyframed tracks over the widgets of a panel file.
+// A UI animation: keyframed tracks over the widgets of a panel file. A stand-in until its kind
+// is built: nothing registers it, so the cache never makes one.
 class UICutscene : public VFXEntry {
 public:
     UICutscene() = default;
     ~UICutscene() override;
 
+    bool Clear() override { return true; }
     // Advances the time; with apply, every element's tracks are applied.
     void Tick(float dt, bool apply) override;
     // Draws the animated widgets at the offset and zoom.
     void Render(const math::Vec2& offset, float zoom) override;
+    std::string GetTypeName() const override { return "UIAnim"; }
+    VFXEntry* Clone() const override { return nullptr; }
     // Marks the atlas cache for rebuilding.
-    virtual void Refresh();
+    void Refresh() override;
 
     int32_t GetFrameCount() const { return frameCount_; }
-    float GetTime() const { return time_; }
-    float GetFrameLength() const { return frameLength_; }
     // True once ceiling(time / frame length) reaches the frame count.
     bool HasEnded() const;
 
 protected:
     int32_t frameCount_ = 0;
-    float time_ = 0.0f;
-    float frameLength_ = 1.0f / 30.0f;
 };
 
-// The process-wide lender of cutscene entries.
+// The kinds by name, compared without regard to case.
+using VFXEntryFactory = num::MetaFactory0<VFXEntry>;
+// Built on first use with the kinds the cutscene library knows.
+VFXEntryFactory& GetVFXEntryFactory();
+
 class VFXEntryCache : public num::Installable<VFXEntryCache> {
 public:
+    // The service form that Instance answers by default: it reaches the registry.
+    VFXEntryCache() = default;
+    // One kind's cache, created by the registry.
+    explicit VFXEntryCache(std::string kind) : kind_(std::move(kind)) {}
     virtual ~VFXEntryCache();
+    VFXEntryCache(const VFXEntryCache&) = delete;
+    VFXEntryCache& operator=(const VFXEntryCache&) = delete;
 
-    // The entry of that kind and name, loaded on first use and shared; null for an empty or
-    // unknown name. The null cache gives none.
+    // An entry of its own for the holder; null for an empty name, a UI animation without render
+    // targets, an unknown kind or a file that does not load.
     virtual VFXEntry* GetEntry(const std::string& kind, const std::string& name);
-    // Gives a borrowed entry back.
+    // Gives an entry back; null is ignored.
     virtual void ReleaseEntry(VFXEntry* entry);
+
+    // Deletes every entry of every kind, idle and in use, then every cache: no entry pointer
+    // held anywhere stays valid.
+    static void ClearAll();
+    // Totals over all caches; answers the number of caches.
+    static int32_t CountEntries(int32_t& idle, int32_t& inUse);
+    // Fired with the entry when it is handed out and when it is given back.
+    static num::NotifyEvent<VFXEntry>& EntryAcquired();
+    static num::NotifyEvent<VFXEntry>& EntryReleased();
+
+    // One kind's cache.
+    VFXEntry* FindOrLoad(const std::string& name);
+    VFXEntry* CreateEmpty();
+    void Release(VFXEntry* entry);
+    const std::string& GetKind() const { return kind_; }
+    const std::vector<VFXEntry*>& GetInUse() const { return inUse_; }
+    const std::vector<VFXEntry*>& GetIdle() const { return idle_; }
+
+    // The file a name stands for: "cutscenes/" in front of a name without a folder, ".lua" after
+    // one without an extension.
+    static std::string PathFor(const std::string& name);
+
+private:
+    void DeleteEntries();
+
+    std::string kind_;
+    std::vector<VFXEntry*> inUse_;
+    std::vector<VFXEntry*> idle_;
 };
 
 // While true (the start-up value), a UI animation that binds itself to its panel hides it.

@@ -226,7 +226,7 @@ bool BootLoaderVideo::Load(const std::string& imageName)
     if (imageName.empty() || !IsSafeSplashDataName(imageName)) return false;
     video_ = cutscene::VideoCache::Instance().GetVideo(imageName);
     if (video_ == nullptr) return false;
-    stay_ = math::Counter(static_cast<float>(video_->GetFrameCount()) * video_->GetFrameTime());
+    stay_ = math::Counter(static_cast<float>(video_->GetLength()) * video_->GetFrameLength());
     return true;
 }
 
@@ -236,13 +236,13 @@ void BootLoaderVideo::Update(float dt)
     if (video_ == nullptr) return;
     const bool plays = IsStaying() || (IsFadingIn() && playDuringFadeIn);
     if (!plays) {
-        video_->Tick(0.0f, 0);
+        video_->Tick(0.0f, false);
         return;
     }
-    video_->Tick(dt, 0);
-    const float frameTime = video_->GetFrameTime();
+    video_->Tick(dt, false);
+    const float frameTime = video_->GetFrameLength();
     if (frameTime > 0.0f &&
-        std::ceil(video_->GetElapsed() / frameTime) >= static_cast<float>(video_->GetFrameCount())) {
+        std::ceil(video_->GetTime() / frameTime) >= static_cast<float>(video_->GetLength())) {
         EndStay();
     }
 }

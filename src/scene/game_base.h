@@ -9,22 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/game_base.h"
 #include "core/math_vector.h"
 
 namespace editor {
-
-class GameBase {
-public:
-    GameBase() = default;
-    virtual ~GameBase() = default;
-    GameBase(const GameBase&) = delete;
-    GameBase& operator=(const GameBase&) = delete;
-
-    virtual bool SaveFile(const std::string& path) { return false; }
-    virtual bool LoadFile(const std::string& path) { return false; }
-    virtual bool Clear() { return false; }
-    virtual const char* GetClassName() const { return "gamebase"; }
-};
 
 // How the list reaches an element; a scene's element type specialises what its own member
 // functions spell differently. Only the operations a scene calls need to exist.

@@ -1,5 +1,6 @@
 #include "scene/scene_service.h"
 
+#include "cutscene/vfx_entry_cache.h"
 #include "scene/bones/vanim_data.h"
 #include "scene/part2d/part2d.h"
 
@@ -7,8 +8,7 @@ namespace scene {
 
 void SceneLayerService::ClearCutsceneCaches()
 {
-    // The cutscene caches lend entries that load on demand and keep nothing the device owns;
-    // there is nothing to drop until the cutscene layer keeps device data of its own.
+    cutscene::VFXEntryCache::ClearAll();
 }
 
 void SceneLayerService::ClearParticleCache() { part2d::Part2DCache::Instance().Clear(); }

@@ -25,6 +25,7 @@
 #include "ui/ui_stream.h"
 #include "ui/ui_touch_scroll.h"
 #include "ui/ui_vanimwidget.h"
+#include "ui/ui_video.h"
 #include "ui/ui_widget.h"
 
 namespace ui {
@@ -54,6 +55,7 @@ const WidgetClass kWidgetClasses[] = {
     {"multiline", &Make<UIMultiLine>},
     {"graph", &Make<UIGraph>},
     {"polyline", &Make<UIPolyLine>},
+    {"video", &Make<UIVideoWidget>},
     {"movie", &Make<UIMovieWidget>},
     {"calendar", &Make<UICalendar>},
     {"flexeffect", &Make<UIFlexEffect>},

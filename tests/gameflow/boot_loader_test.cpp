@@ -27,13 +27,13 @@ class BootTestVideo : public cutscene::Video {
 public:
     BootTestVideo(int32_t frames, float frameTime)
     {
-        frameCount_ = frames;
-        frameTime_ = frameTime;
+        length_ = frames;
+        frameLength_ = frameTime;
     }
-    void Tick(float dt, uint32_t flags) override
+    void Tick(float dt, bool) override
     {
         ticks.push_back(dt);
-        Video::Tick(dt, flags);
+        if (dt > 0.0f) time_ += dt;
     }
     std::vector<float> ticks;
 };
@@ -358,11 +358,11 @@ TEST_F(BootLoaderTest, AVideoPageLastsAsLongAsItsVideoAndHoldsItsFirstFrameWhile
         ++frames;
     }
     EXPECT_EQ(frames, 19);
-    EXPECT_EQ(cache.video.GetElapsed(), 1.1875f);
+    EXPECT_EQ(cache.video.GetTime(), 1.1875f);
     // The fade-out (0.25 s) holds the frame; done on the frame after it ran out.
     Frames(*loader, 5);
     EXPECT_FALSE(loader->IsFinished());
-    EXPECT_EQ(cache.video.GetElapsed(), 1.1875f);
+    EXPECT_EQ(cache.video.GetTime(), 1.1875f);
     Frames(*loader, 1);
     EXPECT_TRUE(loader->IsFinished());
     EXPECT_EQ(cache.released, std::vector<cutscene::Video*>{&cache.video});

@@ -104,8 +104,11 @@ public:
 // An entry that covers a fixed rectangle and counts what its holder does with it.
 class DecoEntry : public cutscene::VFXEntry {
 public:
+    bool Clear() override { return true; }
     void Tick(float frameTime, bool force) override { ticks.push_back({frameTime, force}); }
     void Render(const Vec2& offset, float scale) override { ++renders; }
+    std::string GetTypeName() const override { return "video"; }
+    cutscene::VFXEntry* Clone() const override { return nullptr; }
     void GetBounds(Vec2& outMin, Vec2& outMax, Vec2& outMaskMin, Vec2& outMaskMax) override
     {
         outMin = {0.2f, 0.3f};

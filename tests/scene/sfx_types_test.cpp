@@ -24,19 +24,19 @@ class SFXTypesVideo : public cutscene::Video {
 public:
     SFXTypesVideo(int32_t frames, float frameTime)
     {
-        frameCount_ = frames;
-        frameTime_ = frameTime;
-        color_ = {0.5f, 0.5f, 0.5f, 1.0f};
-        scale = 2.0f;
+        length_ = frames;
+        frameLength_ = frameTime;
+        tint_ = {0.5f, 0.5f, 0.5f, 1.0f};
+        zoom_ = 2.0f;
     }
-    void Tick(float dt, uint32_t) override
+    void Tick(float dt, bool) override
     {
-        elapsed_ += dt;
+        time_ += dt;
         ++ticks;
     }
     void Render(const math::Vec2& offset, float zoom) override
     {
-        renders.push_back({offset, zoom, position, scale, flip, color_});
+        renders.push_back({offset, zoom, placementOffset_, zoom_, mirrored_, tint_});
     }
     struct Draw {
         math::Vec2 offset;
@@ -157,7 +157,7 @@ TEST_F(SFXTypesTest, AVideoPartEndsAfterItsLastFrameAndGivesTheVideoBack)
     EXPECT_FLOAT_EQ(draw.scale, 1.0f);
     EXPECT_TRUE(draw.flip);
     EXPECT_FLOAT_EQ(draw.colour.x, 0.5f);
-    EXPECT_FLOAT_EQ(cache.video.scale, 2.0f);  // restored after drawing
+    EXPECT_FLOAT_EQ(cache.video.GetZoom(), 2.0f);  // restored after drawing
 
     part.SetColor({1.0f, 0.0f, 0.0f, 1.0f});
     part.Render({0.0f, 0.0f}, 1.0f);
@@ -183,7 +183,7 @@ TEST_F(SFXTypesTest, AVideoPartEndsAfterItsLastFrameAndGivesTheVideoBack)
 TEST_F(SFXTypesTest, ALoopingVideoRunsUntilStoppedAndAMissingOneEndsAtItsFirstUpdate)
 {
     info.file = "clip";
-    cache.video.looping = true;
+    cache.video.SetLooping(true);
     vfx::SFXVideo looping(&info, 1.0f);
     looping.Start();
     for (int i = 0; i < 50; ++i) looping.Update(0.1f);

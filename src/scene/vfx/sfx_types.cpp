@@ -229,7 +229,7 @@ void SFXVideo::Start()
     if (!SFXTypeIsSafeName(info_->file, "video")) return;
     video_ = cutscene::VideoCache::Instance().GetVideo(info_->file);
     if (video_) {
-        savedScale_ = video_->scale;
+        savedScale_ = video_->GetZoom();
         savedColour_ = video_->GetColor();
     }
 }
@@ -240,28 +240,28 @@ void SFXVideo::Update(float dt)
         done_ = true;
         return;
     }
-    if (!video_->looping && video_->GetFrameTime() > 0.0f) {
-        const auto frame = static_cast<int64_t>(std::ceil(video_->GetElapsed() / video_->GetFrameTime()));
-        if (frame >= video_->GetFrameCount()) {
+    if (!video_->IsLooping() && video_->GetFrameLength() > 0.0f) {
+        const auto frame = static_cast<int64_t>(std::ceil(video_->GetTime() / video_->GetFrameLength()));
+        if (frame >= video_->GetLength()) {
             done_ = true;
             return;
         }
     }
-    video_->Tick(dt, 0);
+    video_->Tick(dt, false);
 }
 
 void SFXVideo::Render(const math::Vec2& offset, float zoom)
 {
     if (!video_) return;
-    video_->flip = flip_;
-    video_->scale = scale_ * savedScale_;
-    video_->position = {position_.x - 0.5f, position_.y - 0.5f};
+    video_->SetMirrored(flip_);
+    video_->SetZoom(scale_ * savedScale_);
+    video_->SetPlacementOffset({position_.x - 0.5f, position_.y - 0.5f});
     if (colourChanged_) {
         colourChanged_ = false;
         video_->SetColor(colour_);
     }
     video_->Render(offset, zoom);
-    video_->scale = savedScale_;
+    video_->SetZoom(savedScale_);
 }
 
 void SFXVideo::OnFinish()
