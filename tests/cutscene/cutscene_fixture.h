@@ -13,32 +13,13 @@
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "cutscene/vfx_entry_cache.h"
+#include "cutscene_fixtures.h"
 #include "graphics/draw2d.h"
 #include "graphics/recording_graphics.h"
 #include "support/test_support.h"
 #include "ui/sprite_fixture.h"
 
 namespace cutscenetest {
-
-// A state that closes itself.
-class LuaText {
-public:
-    explicit LuaText(const std::string& text) : state_(script::ScriptHelper::NewState(true))
-    {
-        ran_ = state_ != nullptr && luaL_dostring(state_, text.c_str()) == 0;
-    }
-    ~LuaText() { script::ScriptHelper::DestroyState(state_); }
-    LuaText(const LuaText&) = delete;
-    LuaText& operator=(const LuaText&) = delete;
-
-    bool Ran() const { return ran_; }
-    lua_State* State() const { return state_; }
-    script::LuaObject Global(const char* name) const { return script::ScriptHelper::GetGlobal(state_, name); }
-
-private:
-    lua_State* state_ = nullptr;
-    bool ran_ = false;
-};
 
 class CutsceneTest : public ::testing::Test {
 protected:

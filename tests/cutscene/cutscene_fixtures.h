@@ -15,6 +15,7 @@ class LuaText {
 public:
     explicit LuaText(const std::string& text) : state_(script::ScriptHelper::NewState(true))
     {
+        if (state_ == nullptr) return;
         vfs::FileData file;
         file.name = "fixture.lua";
         file.Assign(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
@@ -25,6 +26,7 @@ public:
     LuaText& operator=(const LuaText&) = delete;
 
     bool Ok() const { return ok_; }
+    lua_State* State() const { return state_; }
     script::LuaObject Global(const char* name) const { return script::ScriptHelper::GetGlobal(state_, name); }
 
 private:

@@ -136,7 +136,7 @@ TEST_F(VidKeyTableTest, KeyTablesTakeTheirDefaults)
         { Frame = 9 },
         7,
     } })");
-    ASSERT_TRUE(lua.Ran());
+    ASSERT_TRUE(lua.Ok());
     cutscene::Video video;
     video.SetAbsoluteRes(true);
     VidKeyframeSequence sequence(&video);
@@ -195,7 +195,7 @@ namespace {
 TEST_F(VidKeyTableTest, FramesFarOutAreBroughtIn)
 {
     cutscenetest::LuaText lua("Obj = { Timeline = { { Frame = 2000000000 }, { Frame = -2000000000 }, { Frame = 18000 } } }");
-    ASSERT_TRUE(lua.Ran());
+    ASSERT_TRUE(lua.Ok());
     VidKeyframeSequence sequence(nullptr);
     sequence.LoadState(lua.Global("Obj"));
     ASSERT_EQ(sequence.GetKeys().size(), 3u);

@@ -91,7 +91,7 @@ TEST_F(VideoTest, PositionsConvertFromTheNativeSize)
         cutscenetest::LuaText lua(std::string("VideoSettings = { NativeWidth = 1366, NativeHeight = 768, ") + c.extra +
                                   "} VideoObjects = { { Type = 'sprite', Pos = { 0, 0 } }, "
                                   "{ Type = 'sprite', Pos = { 0.5, 0.5 }, Size = { 0.2, 0.2 } } }");
-        ASSERT_TRUE(lua.Ran());
+        ASSERT_TRUE(lua.Ok());
         Video video;
         video.LoadState(lua.State());
         ASSERT_EQ(video.GetObjects().size(), 2u);
