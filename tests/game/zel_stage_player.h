@@ -2,8 +2,9 @@
 // seeded randoms and the clock stepped a frame at a time, and a player who only clicks, at a
 // prop's point on the screen through the level's press and release. She fetches what a seated
 // client asks for from the shelves (the supply cart when a shelf is empty), serves it at the
-// client's chair, takes the payments at the register and wipes the chairs. What a play leaves
-// behind is gathered in a DemoResult; the demo stage test and the rules test read it.
+// client's chair, takes the payments at the register, wipes the chairs and, after the day, closes
+// the progress screen. What a play leaves behind is gathered in a DemoResult; the demo stage test
+// and the rules test read it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -99,6 +100,12 @@ struct DemoResult {
     int32_t registerUses = 0;
     int32_t highestLevel = 0;
     bool allClean = false;
+    // The progress screen came up after the day, and what the profile holds of the shampoo
+    // group afterwards: its counted uses and its two levels' keywords.
+    bool progressShown = false;
+    int32_t shampooUses = 0;
+    int32_t shampooLevel1 = 0;
+    int32_t shampooLevel2 = 0;
 
     bool operator==(const DemoResult&) const = default;
 };
@@ -115,7 +122,8 @@ inline void PrintTo(const DemoResult& r, std::ostream* os)
         << testing::PrintToString(r.tipTargets) << ", salon rules " << r.salonRules << ", roads "
         << testing::PrintToString(r.roads) << ", orders " << testing::PrintToString(r.orders) << ", waited "
         << testing::PrintToString(r.waited) << ", register " << r.registerUses << ", highest " << r.highestLevel
-        << (r.allClean ? ", all clean" : "") << "}";
+        << (r.allClean ? ", all clean" : "") << (r.progressShown ? ", progress shown" : "") << ", shampoo "
+        << r.shampooUses << " uses, levels " << r.shampooLevel1 << "/" << r.shampooLevel2 << "}";
 }
 
 // The HUD with an upgrade screen that stays open until the test closes it; the item screen
@@ -231,6 +239,7 @@ protected:
                     failure = BuyChairs();
                     chairsBought = true;
                 }
+                if (ContinueProgressScreen(*level)) result.progressShown = true;
                 // Seeded again as play begins: the menu's frames before draw from the same
                 // randoms, and not always as many.
                 if (level->IsInPlayMode() && !playSeeded) {
@@ -275,6 +284,10 @@ protected:
         int32_t difficulty = 0;
         result.recordScore = profile->GetLevelRecord(kDemoStage, result.recordServed, result.recordLost, difficulty);
         result.passed = profile->IsLevelPassed(kDemoStage);
+        const hst::HSTSaveData& save = hst::HSTSaveData::Instance();
+        result.shampooUses = save.GetKeyword("shampoo_usec");
+        result.shampooLevel1 = save.GetKeyword("shampoo_level_1");
+        result.shampooLevel2 = save.GetKeyword("shampoo_level_2");
         std::sort(result.seats.begin(), result.seats.end());
         result.seats.erase(std::unique(result.seats.begin(), result.seats.end()), result.seats.end());
 
@@ -348,16 +361,15 @@ protected:
                                                          : "no point picks the table of " + Describe(*group);
             }
             if (controller->IsInventoryFull()) continue;
-            // An empty shelf sends her to the supply cart first.
-            const char* shelfName = missing == "env1_towel"     ? "env1_towel_shelf"
-                                    : missing == "env1_shampoo" ? "env1_shampoo_shelf"
-                                                                : nullptr;
-            if (shelfName) {
-                hst::HSTProp* shelf = OneProp(shelfName);
-                if (!shelf || !shelf->GetLogic()) return std::string("no ") + shelfName;
-                return Click(shelf->GetLogic()->GetValue() > 0 ? shelfName : "env1_supply_cart");
-            }
-            return "client " + Describe(*group) + " asks for " + missing + ", which the salon does not have";
+            // The shelf that hands the item out, whichever product stands there; an empty shelf
+            // sends her to the supply cart first.
+            std::vector<hst::HSTProp*> shelves;
+            level->FindPropsGrantingItem(num::HashedName(missing), shelves);
+            if (shelves.size() != 1 || !shelves.front()->GetLogic())
+                return "client " + Describe(*group) + " asks for " + missing + ", which no single shelf hands out";
+            hst::HSTProp* shelf = shelves.front();
+            if (shelf->GetLogic()->GetValue() <= 0) return Click("env1_supply_cart");
+            return ClickProp(shelf) ? std::string() : "no point on the screen picks the " + shelf->GetData();
         }
         for (const auto& tables : controller->GetTableGroups()) {
             if (tables->table && !tables->inUse && tables->table->GetState() == num::HashedName("dirty")) {
