@@ -105,7 +105,7 @@ TEST_F(ZELDemoStageTest, Level1sDayPaysForTheChairsAndOpensTheNewShelfInLevel2sS
     ASSERT_NO_FATAL_FAILURE(Start());
     DemoResult day;
     ASSERT_NO_FATAL_FAILURE(PlayStage("Shop", false, day));
-    ASSERT_EQ(day.shampooLevel1, 1);
+    ASSERT_EQ(day.shampooLevel1, 1) << testing::PrintToString(day);
     const int32_t cash = profile->GetMoney();
     ASSERT_GE(cash, kChairsCost);
     ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_2"));

@@ -26,11 +26,13 @@
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
+#include "hst/hst_action_factory.h"
 #include "hst/hst_cutscene.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_level.h"
 #include "hst/hst_level_mode.h"
 #include "hst/hst_profile.h"
+#include "hst/hst_prop_action.h"
 #include "hst/hst_save_data.h"
 #include "support/test_support.h"
 #include "ui/ui_manager.h"
@@ -50,7 +52,14 @@ protected:
     hst::HSTConfig* gameConfig = nullptr;
     bool recordOnly = false;
 
-    void SetUp() override { zeltest::BeginRoad(dir.File("share"), testsupport::SourceDir() + "/data"); }
+    void SetUp() override
+    {
+        // A test before may have left the keyword tables built on another configuration; they
+        // are built again on first use, with the hooks of the application's.
+        hst::ResetActionFactoryForTests();
+        hst::ResetPropActionFactoryForTests();
+        zeltest::BeginRoad(dir.File("share"), testsupport::SourceDir() + "/data");
+    }
     void TearDown() override
     {
         zeltest::EndRoad(application, started);

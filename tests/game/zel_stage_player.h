@@ -20,6 +20,7 @@
 #include "game/zel_config.h"
 #include "game/zel_controller.h"
 #include "game/zel_customer.h"
+#include "game/zel_data.h"
 #include "game/zel_game_ui.h"
 #include "game/zel_game_state.h"
 #include "gameflow/screens/achievements.h"
@@ -41,6 +42,7 @@
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
 #include "hst/hst_tip_popup.h"
+#include "hst/hst_upgrade_tables.h"
 #include "hst/hst_upgrade_mode.h"
 #include "hst/hst_upgrade_ui.h"
 #include "ui/ui_manager.h"
@@ -179,6 +181,12 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
         hst::HSTStageData::Instance().Load();
         ASSERT_NE(hst::HSTStageData::Instance().Find(std::string(kDemoStage)), nullptr);
+        // The game's tables are built by their first user, which may have been a test with
+        // tables of its own; the demo's are read again.
+        hst::HSTUpgradeData::Instance().Load();
+        ZELServiceData::Get().Load();
+        ZELHairColorData::Get().Load();
+        ZELUpgradeProgressData::Get().Load();
         game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
         ASSERT_NE(game, nullptr);
     }
