@@ -207,7 +207,9 @@ TEST_F(ZELDemoCustomersTest, EveryUpgradeSwapsPropsThatExistAndTheChairsAreWithi
     for (const auto& [key, upgrade] : hst::HSTUpgradeData::Instance().GetRecords()) {
         SCOPED_TRACE(upgrade->Name.GetName());
         for (const num::NamedValue& entry : upgrade->ReplaceProp) {
-            if (entry.name != num::HashedName("new")) EXPECT_NE(Prop(entry.name.GetName()), nullptr) << entry.name.GetName();
+            if (entry.name != num::HashedName("new")) {
+                EXPECT_NE(Prop(entry.name.GetName()), nullptr) << entry.name.GetName();
+            }
             EXPECT_NE(Prop(entry.value), nullptr) << entry.value;
         }
         for (const num::HashedName& tagged : upgrade->ShowTagObjects) {
