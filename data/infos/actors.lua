@@ -1,4 +1,4 @@
--- The people of the demo salon: the stylist the player runs, three customers and an assistant.
+-- The people of the demo salon: the stylist the player runs, its customers and an assistant.
 -- The stylist has no idle loop, so she is free whenever the player clicks; the assistant's
 -- behaviour comes from the "tidy" logic script (logicscript.lua). The stylist is in the group
 -- "self": customers take their orders from that group alone.
@@ -12,4 +12,10 @@ Actors =
 	{ Name = "customer_cleo", Groups = "customer", WalkSpeed = 2.8, BoneRig = "guest_rig", HairPost = "_a" },
 	{ Name = "assistant", Groups = "staff", WalkSpeed = 2.5, BoneRig = "stylist_rig", TopPost = "_shirt",
 	  Logic = "scripted_actor[tidy]" },
+	-- The chapter's clients: three young women told apart by their blouses and a slower elderly
+	-- lady. Their hair colours come from haircolors.lua.
+	{ Name = "girl_01", Groups = "customer", WalkSpeed = 3, BoneRig = "girl_rig", TopPost = "_a" },
+	{ Name = "girl_02", Groups = "customer", WalkSpeed = 3.2, BoneRig = "girl_rig", TopPost = "_b" },
+	{ Name = "girl_03", Groups = "customer", WalkSpeed = 2.8, BoneRig = "girl_rig" },
+	{ Name = "granny_01", Groups = "customer", WalkSpeed = 1.8, BoneRig = "granny_rig", AnimationSpeedScale = 0.85 },
 }

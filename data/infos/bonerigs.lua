@@ -11,4 +11,14 @@ BoneRigs =
 	  SkinGroup = "arm_l,arm_r,head", HairGroup = "hair", TopGroup = "torso", LegsGroup = "leg_l,leg_r",
 	  FloaterNodes = "center[0,-380]", DialogNodes = "top[0,-395] left[-60,-375] right[60,-375]",
 	  BubbleNodes = "top[0,-60] left[-52,-50] right[52,-50]" },
+	-- The chapter's clients: the girls on the guests' build, the granny a little shorter. Their
+	-- hair part "hair01" is the one the game tints and restyles.
+	{ Name = "girl_rig", BaseAnim = "girl_base", HeadAnim = "girl_head",
+	  SkinGroup = "arm_l,arm_r,head", HairGroup = "hair01", TopGroup = "torso", LegsGroup = "leg_l,leg_r",
+	  FloaterNodes = "center[0,-380]", DialogNodes = "top[0,-395] left[-60,-375] right[60,-375]",
+	  BubbleNodes = "top[0,-60] left[-52,-50] right[52,-50]" },
+	{ Name = "granny_rig", BaseAnim = "granny_base", HeadAnim = "granny_head",
+	  SkinGroup = "arm_l,arm_r,head", HairGroup = "hair01", TopGroup = "torso", LegsGroup = "leg_l,leg_r",
+	  FloaterNodes = "center[0,-360]", DialogNodes = "top[0,-375] left[-60,-355] right[60,-355]",
+	  BubbleNodes = "top[0,-60] left[-54,-50] right[54,-50]" },
 }

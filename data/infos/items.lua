@@ -17,4 +17,7 @@ Items =
 	-- The chapter's: what a quick wash takes, one after the other.
 	{ Name = "env1_shampoo", Sprite = "item_shampoo", ScoreValue = 10 },
 	{ Name = "env1_towel", Sprite = "item_towel", ScoreValue = 5 },
+	-- The shampoo group's better products, handed out by the plus and gold shelves.
+	{ Name = "env1_shampoo_plus", Sprite = "item_shampoo_plus", ScoreValue = 12 },
+	{ Name = "env1_shampoo_gold", Sprite = "item_shampoo_gold", ScoreValue = 15 },
 }

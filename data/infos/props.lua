@@ -69,4 +69,11 @@ Props =
 	{ Name = "conditioner_stand", BaseAnim = "shelf", States = "stocked[]", GrantItem = "conditioner",
 	  AccessDir = "down", Slot = 2 },
 	{ Name = "hst_gift_box", BaseAnim = "gift_box", States = "closed[]" },
+	-- The shampoo group's product levels (upgradeprogression.lua), put in the shelf's place by
+	-- the "select" upgrades: the same shelf, refilled by the same cart, handing out a better
+	-- shampoo, which the clients' shampoo orders turn into while it stands.
+	{ Name = "env1_shampoo_shelf_plus", BaseAnim = "shampoo_shelf_plus", States = "stocked[]",
+	  GrantItem = "env1_shampoo_plus", AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
+	{ Name = "env1_shampoo_shelf_gold", BaseAnim = "shampoo_shelf_gold", States = "stocked[]",
+	  GrantItem = "env1_shampoo_gold", AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
 }

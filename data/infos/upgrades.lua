@@ -1,8 +1,9 @@
 -- What the player can buy between stages.
 Upgrades =
 {
-	-- Bought in the salon: its chairs become deluxe ones and every client waits longer. The
-	-- shop marks the chairs with a price tag.
+	-- Bought in the salon: the chairs in front of the wash basins become deluxe ones and every
+	-- client waits longer. The shop marks the chairs with a price tag; level 1's stars pay it.
+	-- The basins themselves stay: clients are sent to a station by its name.
 	{ Name = "deluxe_chairs", AvailableFromIndex = 1, AvailableUntilIndex = 4, Cost = 100,
 	  UpgradeDesc = "UPGRADE_DELUXE_CHAIRS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "chair[chair_deluxe]",
 	  ShowTagObjects = "chair", GlobalEffect = "calm" },
@@ -14,9 +15,9 @@ Upgrades =
 	-- The shampoo group's product levels (upgradeprogression.lua): free to equip in the shop
 	-- once the level is unlocked ("select"); "has_keyword" names the level's keyword.
 	{ Name = "shampoo_plus", AvailableFromIndex = 2, AvailableUntilIndex = 60, Cost = 0,
-	  UpgradeDesc = "UPGRADE_SHAMPOO_PLUS", ReplaceProp = "shampoo_shelf[shampoo_shelf_plus]",
+	  UpgradeDesc = "UPGRADE_SHAMPOO_PLUS", ReplaceProp = "env1_shampoo_shelf[env1_shampoo_shelf_plus]",
 	  GlobalEffect = "fresh_scent", Logic = "select, has_keyword[shampoo_level_1]" },
 	{ Name = "shampoo_gold", AvailableFromIndex = 2, AvailableUntilIndex = 60, Cost = 0,
-	  UpgradeDesc = "UPGRADE_SHAMPOO_GOLD", ReplaceProp = "shampoo_shelf[shampoo_shelf_gold]",
+	  UpgradeDesc = "UPGRADE_SHAMPOO_GOLD", ReplaceProp = "env1_shampoo_shelf[env1_shampoo_shelf_gold]",
 	  GlobalEffect = "pampered", Logic = "select, has_keyword[shampoo_level_2]" },
 }

@@ -1,5 +1,6 @@
 -- The salon's furniture and colour-bar pictures, by the names their animations (data/vanim/)
--- give: styling table, chairs, towel and shampoo shelves, wash chair, waiting sofa and its table,
+-- give: styling table, chairs, towel and shampoo shelves (with the better
+-- shampoos' shelves), wash chair, waiting sofa and its table,
 -- coffee machine, sliding door, laundry basket, hood dryer with its running glow,
 -- colour bar, tubes and bowls, and the gift box of an open prop-menu slot. Drawn from
 -- tools/uiart/data/props/.
@@ -22,6 +23,8 @@ Sprites =
 	{ Name = "prop_tube_tint", ImageFile = "props/prop_tube_tint.png", SpriteC = 1 },
 	{ Name = "prop_coffee_machine", ImageFile = "props/prop_coffee_machine.png", SpriteC = 1 },
 	{ Name = "prop_shampoo_shelf", ImageFile = "props/prop_shampoo_shelf.png", SpriteC = 1 },
+	{ Name = "prop_shampoo_shelf_plus", ImageFile = "props/prop_shampoo_shelf_plus.png", SpriteC = 1 },
+	{ Name = "prop_shampoo_shelf_gold", ImageFile = "props/prop_shampoo_shelf_gold.png", SpriteC = 1 },
 	{ Name = "prop_sliding_door", ImageFile = "props/prop_sliding_door.png", SpriteC = 1 },
 	{ Name = "prop_sofa_table", ImageFile = "props/prop_sofa_table.png", SpriteC = 1 },
 	{ Name = "prop_waiting_sofa", ImageFile = "props/prop_waiting_sofa.png", SpriteC = 1 },

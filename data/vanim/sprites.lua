@@ -1,10 +1,27 @@
--- The pictures of the actor rigs (tools/actors/), by the names their animations give, with the
+-- The pictures of the actor rigs (tools/actors/; the hair01 pictures of the girls and the granny
+-- come with their hair02 style), by the names their animations give, with the
 -- variants the actors' part skins append (SkinPost, HairPost, TopPost, LegsPost of
 -- infos/actors.lua), the moods laid over the face, and the pictures of the props and the salon's
 -- plant. Named here, a picture is drawn with its own extent of the texture it is loaded into.
 -- Drawn from tools/uiart/data/vanim/.
 Sprites =
 {
+	{ Name = "girl_hair01_back", ImageFile = "vanim/girl_hair01_back.png", SpriteC = 1 },
+	{ Name = "girl_hair01_front", ImageFile = "vanim/girl_hair01_front.png", SpriteC = 1 },
+	{ Name = "girl_hair01_side", ImageFile = "vanim/girl_hair01_side.png", SpriteC = 1 },
+	{ Name = "girl_hair02_back", ImageFile = "vanim/girl_hair02_back.png", SpriteC = 1 },
+	{ Name = "girl_hair02_front", ImageFile = "vanim/girl_hair02_front.png", SpriteC = 1 },
+	{ Name = "girl_hair02_side", ImageFile = "vanim/girl_hair02_side.png", SpriteC = 1 },
+	{ Name = "girl_torso", ImageFile = "vanim/girl_torso.png", SpriteC = 1 },
+	{ Name = "girl_torso_a", ImageFile = "vanim/girl_torso_a.png", SpriteC = 1 },
+	{ Name = "girl_torso_b", ImageFile = "vanim/girl_torso_b.png", SpriteC = 1 },
+	{ Name = "granny_hair01_back", ImageFile = "vanim/granny_hair01_back.png", SpriteC = 1 },
+	{ Name = "granny_hair01_front", ImageFile = "vanim/granny_hair01_front.png", SpriteC = 1 },
+	{ Name = "granny_hair01_side", ImageFile = "vanim/granny_hair01_side.png", SpriteC = 1 },
+	{ Name = "granny_hair02_back", ImageFile = "vanim/granny_hair02_back.png", SpriteC = 1 },
+	{ Name = "granny_hair02_front", ImageFile = "vanim/granny_hair02_front.png", SpriteC = 1 },
+	{ Name = "granny_hair02_side", ImageFile = "vanim/granny_hair02_side.png", SpriteC = 1 },
+	{ Name = "granny_torso", ImageFile = "vanim/granny_torso.png", SpriteC = 1 },
 	{ Name = "guest_arm", ImageFile = "vanim/guest_arm.png", SpriteC = 1 },
 	{ Name = "guest_hair_back", ImageFile = "vanim/guest_hair_back.png", SpriteC = 1 },
 	{ Name = "guest_hair_back_b", ImageFile = "vanim/guest_hair_back_b.png", SpriteC = 1 },

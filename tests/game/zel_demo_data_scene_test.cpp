@@ -52,6 +52,9 @@ protected:
         script::ScriptHelper::ResetForTests();
         gfx::ResetForTests();
         gfx::SetScreenSize(1024, 768);
+        // The map screen of a road test before leaves the scenes keeping their pixels.
+        background::BGScene::SetRescaleTiles(false);
+        background::BGScene::SetKeepPixelPositions(false);
     }
     void TearDown() override
     {

@@ -1,7 +1,6 @@
 // The demo stage played from its start to its end screen by the scripted player of
 // zel_stage_player.h. A run's result (score, groups, stars, the event, star cash, the profile's
-// record) is the same on every run; bought deluxe chairs give the clients more patience and a
-// result of their own.
+// record) is the same on every run; that day pays for level 2's shop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +10,12 @@
 #include "app/game_rms.h"
 #include "game/zel_game_state.h"
 #include "game/zel_map.h"
+#include "game/zel_upgrade_select.h"
+#include "hst/hst_actor_tables.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_level.h"
 #include "hst/hst_level_mode.h"
 #include "hst/hst_map.h"
@@ -21,11 +23,7 @@
 #include "hst/hst_map_waypoint.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_prop.h"
-#include "hst/hst_prop_menu_mode.h"
 #include "hst/hst_save_data.h"
-#include "hst/hst_tip_popup.h"
-#include "hst/hst_upgrade_mode.h"
-#include "hst/hst_upgrade_ui.h"
 #include "zel_stage_player.h"
 
 using namespace zeltest;
@@ -79,8 +77,9 @@ void ExpectAGoodPlay(const DemoResult& r, const hst::HSTProfile& profile)
     EXPECT_EQ(profile.GetLevelValue(kDemoStage, "cash1"), 1);
     EXPECT_TRUE(profile.IsStageUnlocked("STAGE_2")) << "a passed stage opens the next";
     // The first stage has no shop; its opening cutscene and the zoom after it take frames, the
-    // closing one has no trigger, so its fades end within a frame.
-    const std::vector<std::string> last = {"cutscene_exclusive", "cs_zoom", "play", "endui"};
+    // closing one has no trigger, so its fades end within a frame; the progress screen waits
+    // for the player.
+    const std::vector<std::string> last = {"cutscene_exclusive", "cs_zoom", "play", "upgrade_progress", "endui"};
     EXPECT_EQ(r.modes, last);
 }
 
@@ -97,104 +96,98 @@ TEST_F(ZELDemoStageTest, AScriptedPlayerPlaysTheDemoStageToItsEndTheSameWayTwice
     EXPECT_EQ(first, second);
 }
 
-// The upgrade screen waits; a click on a chair buys the deluxe chairs with the profile's 100.
-// Clients sit in deluxe chairs and wait 1.25 times as long; the play comes out otherwise than
-// without, the same on a repeat.
-TEST_F(ZELDemoStageTest, DeluxeChairsBoughtInTheUpgradeModeGiveARunOfItsOwn)
+// Level 1's day pays for level 2's shop: its cash buys the deluxe chairs the shop marks, and its
+// shampoo orders unlocked the better shelf, which the shop shows as new and equips for free.
+// The next day opens with both: clients sit in deluxe chairs, wait longer and ask for the
+// better shampoo.
+TEST_F(ZELDemoStageTest, Level1sDayPaysForTheChairsAndOpensTheNewShelfInLevel2sShop)
 {
-    GTEST_SKIP() << "the game's levels have no upgrade mode: the game's shop opens from the second stage on";
     ASSERT_NO_FATAL_FAILURE(Start());
-    DemoResult plain;
-    ASSERT_NO_FATAL_FAILURE(PlayStage("Plain", false, plain));
-    InstallHeldUpgradeHud();
-    DemoResult deluxe;
-    ASSERT_NO_FATAL_FAILURE(PlayStage("Deluxe", true, deluxe));
-    ExpectAGoodPlay(deluxe, *profile);
-    EXPECT_TRUE(profile->HasUpgrade("deluxe_chairs"));
-    EXPECT_EQ(deluxe.money, deluxe.starCash) << "the chairs took the 100 the profile had";
-    EXPECT_EQ(deluxe.seats, std::vector<std::string>{"chair_deluxe"});
-    EXPECT_FLOAT_EQ(deluxe.waitCycle, 1.25f * plain.waitCycle) << "the calm effect on the clients' patience";
-    EXPECT_EQ(deluxe.modes.size(), 4u);
-    EXPECT_EQ(deluxe.modes.front(), hst::HSTUpgradeMode::kName);
-    EXPECT_NE(deluxe, plain);
-    EXPECT_GE(deluxe.score, plain.score) << "calmer clients leave more hearts to pay with";
-    DemoResult again;
-    ASSERT_NO_FATAL_FAILURE(PlayStage("Again", true, again));
-    EXPECT_EQ(deluxe, again);
-}
-
-} // namespace
-
-// Day 2 offers a choice of stand: a gift box waits in its place, the shop's customer form marks
-// it, Play is held back by a tip while the box is shut, and the box's choice screen unpacks the
-// stand the player picks, remembered in the profile; then the day begins.
-TEST_F(ZELDemoStageTest, DayTwosGiftBoxOpensTheStandChoiceBeforePlay)
-{
-    GTEST_SKIP() << "the game's levels have no prop-menu mode: the game's shop offers the stands";
-    ASSERT_NO_FATAL_FAILURE(Start());
-    hst::HSTConfig::SetInstance(gameConfig);
-    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Choice", "", ""));
-    profile = hst::HSTSaveData::Instance().GetCurrentProfile();
-    ASSERT_NE(profile, nullptr);
-    const auto ready = [&](const char* popup) {
-        gameflow::UIPopup* found = gameflow::UIPopupManager::Instance().GetPopup(popup, false, false);
-        return PopupOpen(popup) && found && !found->IsBusy();
-    };
+    DemoResult day;
+    ASSERT_NO_FATAL_FAILURE(PlayStage("Shop", false, day));
+    ASSERT_EQ(day.shampooLevel1, 1) << testing::PrintToString(day);
+    const int32_t cash = profile->GetMoney();
+    ASSERT_GE(cash, kChairsCost);
     ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_2"));
+    ZELUpgradeSelectMode* shop = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+            return shop != nullptr;
+        },
+        20 * 30))
+        << "no shop before level 2; mode " << ModeName();
     const auto props = [&](const char* name) {
         std::vector<hst::HSTProp*> found;
         level->FindProps(num::HashedName(name), found);
         return found;
     };
-    EXPECT_TRUE(props("shampoo_stand").empty()) << "the stand shows before it is chosen";
-    ASSERT_EQ(props("hst_gift_box").size(), 1u);
-    hst::HSTProp* box = props("hst_gift_box").front();
-    EXPECT_EQ(controller->GetFirstPropMenuProp(), box);
-
-    // Play in the shop's upgrade form leads on to the customers' form, which marks the box.
-    int lastPlay = -100;
-    ASSERT_TRUE(RunUntil([&] {
-        const hst::HSTLevelMode* mode = level->GetCurrentMode();
-        if (mode && mode->GetName() == std::string(hst::HSTPropMenuMode::kName) && ready("upgrade_menu")) return true;
-        if (mode && mode->GetName() == hst::HSTUpgradeMode::kName && ready("upgrade_menu") && frames - lastPlay > 90) {
-            lastPlay = frames;
-            ZELRoadTest::Click(PopupWidget("upgrade_menu", "btn_play"));
-        }
-        return false;
-    }));
-    ASSERT_TRUE(Frame());
-    const hst::HSTUpgradeUI* shop = level->GetGameUI()->GetUpgradeUI();
-    ASSERT_NE(shop, nullptr);
-    ASSERT_EQ(shop->GetMarkers().size(), 1u);
-    EXPECT_EQ(shop->GetMarkers().front().name, "hst_gift_box");
-
-    // Play with the box still shut: the shop stays (a tip points at the box where fonts are).
-    ZELRoadTest::Click(PopupWidget("upgrade_menu", "btn_play"));
-    for (int i = 0; i < 2 * 30; ++i) ASSERT_TRUE(Frame());
-    EXPECT_EQ(level->GetCurrentMode()->GetName(), std::string(hst::HSTPropMenuMode::kName));
-    EXPECT_FALSE(level->GetCurrentMode()->IsDone());
-    if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
-        EXPECT_EQ(tip->GetTarget(), box);
-        game->ClickAt(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+    const std::vector<hst::HSTProp*> chairs = props("chair");
+    ASSERT_EQ(chairs.size(), 2u);
+    std::vector<hst::HSTObj*> marked = shop->GetPaidCandidates();
+    std::vector<hst::HSTObj*> expected(chairs.begin(), chairs.end());
+    std::sort(marked.begin(), marked.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(marked, expected) << "the shop marks the chairs for sale";
+    const std::vector<hst::HSTProp*> shelves = props("env1_shampoo_shelf");
+    ASSERT_EQ(shelves.size(), 1u);
+    hst::HSTProp* shelf = shelves.front();
+    EXPECT_EQ(shop->GetSelectionCandidates(), std::vector<hst::HSTProp*>{shelf});
+    EXPECT_EQ(shop->GetNewCandidates(), std::vector<hst::HSTProp*>{shelf}) << "the unlocked shelf shows as new";
+    // Both kinds of offer: the two tips come in turn where their window can open.
+    if (shop->IsBusy()) {
+        EXPECT_EQ(shop->GetTipCounter(), 0);
+        shop->OnTipClosed();
+        EXPECT_EQ(shop->GetTipCounter(), 1);
+        shop->OnTipClosed();
     }
+    EXPECT_FALSE(shop->IsBusy());
 
-    // The box opens the choice; the second stand is unpacked in its place.
-    ASSERT_TRUE(ClickProp(box));
-    ASSERT_TRUE(RunUntil([&] { return ready("menu_item"); }));
-    EXPECT_TRUE(PopupWidget("menu_item", "menu1")->IsVisible());
-    ZELRoadTest::Click(PopupWidget("menu_item", "menu2"));
-    ASSERT_TRUE(Frame());
-    EXPECT_TRUE(props("hst_gift_box").empty());
-    ASSERT_EQ(props("conditioner_stand").size(), 1u);
-    EXPECT_TRUE(props("shampoo_stand").empty());
-    EXPECT_EQ(profile->GetMenuChoices().at(2), "conditioner_stand");
-    EXPECT_EQ(controller->GetFirstPropMenuProp(), nullptr);
-    ZELRoadTest::Click(PopupWidget("menu_item", "btn_close"));
-    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("menu_item") && ready("upgrade_menu"); }));
-    ZELRoadTest::Click(PopupWidget("upgrade_menu", "btn_play"));
-    ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 3 * 30));
-    EXPECT_EQ(props("conditioner_stand").size(), 1u) << "the chosen stand stays for the day";
+    // The chairs, for level 1's cash: the HUD's item card here answers Buy at once.
+    EXPECT_TRUE(shop->OnObjectClick(chairs.front(), chairs.front()->GetPosition()));
+    EXPECT_EQ(shop->GetChosen(), nullptr) << "still open after the buy";
+    EXPECT_TRUE(profile->HasUpgrade("deluxe_chairs"));
+    EXPECT_EQ(profile->GetMoney(), cash - kChairsCost);
+    EXPECT_TRUE(shop->GetPaidCandidates().empty());
+
+    // The better shelf, free.
+    shop->SetupSelection(shelf);
+    ASSERT_TRUE(shop->IsSelectionOpen());
+    EXPECT_TRUE(shop->GetNewCandidates().empty()) << "seen once the selection opened";
+    EXPECT_TRUE(shop->GetOptions()[1].unlocked);
+    EXPECT_FALSE(shop->GetOptions()[2].unlocked);
+    EXPECT_EQ(shop->GetOptions()[1].product, "env1_shampoo_shelf_plus");
+    // Option clicks count once the selection has been open a moment.
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(Frame());
+    shop->OnChangeButton(2);
+    EXPECT_EQ(shelf->GetData(), "env1_shampoo_shelf_plus");
+    EXPECT_TRUE(profile->HasUpgrade("shampoo_plus"));
+    EXPECT_EQ(profile->GetMoney(), cash - kChairsCost) << "equipping is free";
+    EXPECT_EQ(controller->GetReplacementItem("env1_shampoo"), "env1_shampoo_plus");
+    shop->OnCloseSelection();
+    ASSERT_TRUE(RunUntil([&] { return !shop->IsSelectionOpen(); }, 30));
+    shop->OnPlayButton();
+    ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 20 * 30)) << "mode " << ModeName();
+
+    // The day opens with both.
+    for (const hst::HSTProp* chair : chairs) EXPECT_EQ(chair->GetData(), "chair_deluxe");
+    EXPECT_EQ(shelf->GetData(), "env1_shampoo_shelf_plus");
+    const hst::HSTCustomerGroup* client = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (const auto& group : controller->GetCustomerGroups()) {
+                if (!group->GetNeeds().empty()) client = group.get();
+            }
+            return client != nullptr;
+        },
+        30 * 30));
+    EXPECT_EQ(client->GetNeeds().front(), "env1_shampoo_plus");
+    const hst::HSTCustomerGroupInfo* kind = hst::HSTCustomerGroupData::Instance().Find(client->GetInfo().Name);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_GE(client->GetInfo().WaitCycle, 1.25f * kind->WaitCycle) << "the deluxe chairs calm the clients";
 }
+
+} // namespace
 
 // The player's road on the game's own screens: Play makes a profile and shows the map, the
 // first node's start screen starts the salon without a shop, the scripted player plays the day,
@@ -253,6 +246,7 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
                 return false;
             }
             if (level->IsInPlayMode()) failure = PlayerStep();
+            ContinueProgressScreen(*level);
             return false;
         },
         kStageFrames);

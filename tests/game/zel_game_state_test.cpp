@@ -97,7 +97,12 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
     EXPECT_GE(spawned, 1) << "the first group comes as play starts";
     // The groups still inside lose their patience now rather than minutes later.
     for (const auto& group : controller->GetCustomerGroups()) group->GetPatience().remaining = 0.01f;
-    ASSERT_TRUE(RunUntil([&] { return level->AreModesFinished(); }, kTenMinutes));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            ContinueProgressScreen(*level);
+            return level->AreModesFinished();
+        },
+        kTenMinutes));
     EXPECT_EQ(controller->GetGroupsEntered(), spawned) << "no group after the time-up call";
     EXPECT_TRUE(controller->GetCustomerGroups().empty());
     ASSERT_TRUE(RunUntil([&] { return Settled(hst::HSTConfig::Instance().GetMapStateName()); }));

@@ -62,7 +62,7 @@ constexpr const char* kMapPanel = R"(Panel = { Name = "map", Pos = { 0, 0 }, Siz
   { Name = "btn_metagame", Pos = { 0.7, 0.9 }, Size = { 0.05, 0.05 } },
 } })";
 
-constexpr const char* kStartPanel = R"(Panel = { Name = "start_level", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
+constexpr const char* kMapStartPanel = R"(Panel = { Name = "start_level", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
   { Name = "level_name_txt", Localize = false }, { Name = "start_level_btn" }, { Name = "close_button" },
 } })";
 
@@ -94,7 +94,7 @@ protected:
         hst::HSTStageData::Instance().Load();
         hst::HSTMapRegionData::Instance().Load();
         WritePanel("map", kMapPanel);
-        WritePanel("start_level", kStartPanel);
+        WritePanel("start_level", kMapStartPanel);
         Profile().SetHighestStageUnlocked(3);
         Flow().Reset();
     }

@@ -20,17 +20,22 @@
 #include "graphics/recording_graphics.h"
 #include "game/zel_gallery.h"
 #include "game/zel_salon_test_state.h"
+#include "game/zel_upgrade_progress.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_transition.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow/ui_state.h"
+#include "hst/hst_action_factory.h"
 #include "hst/hst_cutscene.h"
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_level.h"
+#include "hst/hst_level_mode.h"
 #include "hst/hst_profile.h"
+#include "hst/hst_prop_action.h"
 #include "hst/hst_save_data.h"
 #include "support/test_support.h"
+#include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 #include "zel_road_env.h"
 
@@ -47,7 +52,14 @@ protected:
     hst::HSTConfig* gameConfig = nullptr;
     bool recordOnly = false;
 
-    void SetUp() override { zeltest::BeginRoad(dir.File("share"), testsupport::SourceDir() + "/data"); }
+    void SetUp() override
+    {
+        // A test before may have left the keyword tables built on another configuration; they
+        // are built again on first use, with the hooks of the application's.
+        hst::ResetActionFactoryForTests();
+        hst::ResetPropActionFactoryForTests();
+        zeltest::BeginRoad(dir.File("share"), testsupport::SourceDir() + "/data");
+    }
     void TearDown() override
     {
         zeltest::EndRoad(application, started);
@@ -219,6 +231,21 @@ protected:
         ui::UIWidget* panel = player ? player->GetStoryPanel() : nullptr;
         return panel ? panel->FindChild("btn_skip") : nullptr;
     }
+    // The progress screen after a day waits for its Continue, which a player presses once she
+    // has read it a moment. True while the screen is up.
+    bool ContinueProgressScreen(const hst::HSTLevel& level)
+    {
+        const hst::HSTLevelMode* mode = level.GetCurrentMode();
+        if (!mode || mode->GetName() != std::string(ZELUpgradeProgressMode::kName)) return false;
+        ui::UIWidget* panel = ui::UIManager::Instance().FindPanel(ZELUpgradeProgressMode::kPanel);
+        ui::UIWidget* button = panel && panel->IsVisible() ? panel->FindChild("btn_continue") : nullptr;
+        if (!button) return false;
+        if (frames - lastContinue > 30) {
+            lastContinue = frames;
+            Click(button);
+        }
+        return true;
+    }
     // The salon opens with its intro: its skip button ends it, and its story panel goes.
     void SkipIntro(const hst::HSTLevel& level)
     {
@@ -234,6 +261,7 @@ protected:
     bool started = false;
     bool running = true;
     int frames = 0;
+    int lastContinue = -100;
     std::vector<std::string> states;
     std::vector<std::string> popups;
     std::vector<std::string> transitions;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/zel_data.h"
 #include "hst/hst_profile.h"
 #include "zel_stage_player.h"
 
@@ -71,6 +72,27 @@ TEST_F(ZELRulesLevel1Test, EachClientOrdersAQuickWashItemByItemIsServedQueuesAnd
     EXPECT_LE(r.registerUses, r.served);
     EXPECT_GE(r.highestLevel, 2);
     EXPECT_TRUE(profile->IsStageUnlocked("STAGE_2"));
+}
+
+// Every shampoo order counts a use of the shelf that hands it out. After the day the progress
+// screen counts those uses into the shampoo group's first level, held at its UsesRequired, and
+// unlocks it there; the second level gains only once the first is unlocked, on a later day.
+TEST_F(ZELRulesLevel1Test, TheDaysShampooOrdersUnlockTheGroupsFirstLevelAtItsUsesRequired)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const ZELUpgradeProgressInfo* first = ZELUpgradeProgressData::Get().FindLevel("shampoo", 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->keyword.GetName(), "shampoo_level_1");
+    DemoResult r;
+    ASSERT_NO_FATAL_FAILURE(PlayStage("Progress", false, r));
+    const int32_t orders = r.itemsServed.count("env1_shampoo") ? r.itemsServed.at("env1_shampoo") : 0;
+    ASSERT_GE(orders, first->usesRequired) << "level 1's clients alone open the better shampoo";
+    EXPECT_TRUE(r.progressShown);
+    EXPECT_EQ(r.shampooUses, first->usesRequired) << "the surplus past the first level is not kept";
+    EXPECT_EQ(r.shampooLevel1, 1);
+    EXPECT_EQ(r.shampooLevel2, 0);
+    EXPECT_EQ(r.modes.end() - std::find(r.modes.begin(), r.modes.end(), "upgrade_progress"), 2)
+        << "the progress screen comes between play and the end screen: " << testing::PrintToString(r.modes);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // seeded randoms and the clock stepped a frame at a time, and a player who only clicks, at a
 // prop's point on the screen through the level's press and release. She fetches what a seated
 // client asks for from the shelves (the supply cart when a shelf is empty), serves it at the
-// client's chair, takes the payments at the register and wipes the chairs. What a play leaves
-// behind is gathered in a DemoResult; the demo stage test and the rules test read it.
+// client's chair, takes the payments at the register, wipes the chairs and, after the day, closes
+// the progress screen. What a play leaves behind is gathered in a DemoResult; the demo stage test
+// and the rules test read it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "game/zel_config.h"
 #include "game/zel_controller.h"
 #include "game/zel_customer.h"
+#include "game/zel_data.h"
 #include "game/zel_game_ui.h"
 #include "game/zel_game_state.h"
 #include "gameflow/screens/achievements.h"
@@ -40,6 +42,7 @@
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
 #include "hst/hst_tip_popup.h"
+#include "hst/hst_upgrade_tables.h"
 #include "hst/hst_upgrade_mode.h"
 #include "hst/hst_upgrade_ui.h"
 #include "ui/ui_manager.h"
@@ -99,6 +102,12 @@ struct DemoResult {
     int32_t registerUses = 0;
     int32_t highestLevel = 0;
     bool allClean = false;
+    // The progress screen came up after the day, and what the profile holds of the shampoo
+    // group afterwards: its counted uses and its two levels' keywords.
+    bool progressShown = false;
+    int32_t shampooUses = 0;
+    int32_t shampooLevel1 = 0;
+    int32_t shampooLevel2 = 0;
 
     bool operator==(const DemoResult&) const = default;
 };
@@ -115,7 +124,8 @@ inline void PrintTo(const DemoResult& r, std::ostream* os)
         << testing::PrintToString(r.tipTargets) << ", salon rules " << r.salonRules << ", roads "
         << testing::PrintToString(r.roads) << ", orders " << testing::PrintToString(r.orders) << ", waited "
         << testing::PrintToString(r.waited) << ", register " << r.registerUses << ", highest " << r.highestLevel
-        << (r.allClean ? ", all clean" : "") << "}";
+        << (r.allClean ? ", all clean" : "") << (r.progressShown ? ", progress shown" : "") << ", shampoo "
+        << r.shampooUses << " uses, levels " << r.shampooLevel1 << "/" << r.shampooLevel2 << "}";
 }
 
 // The HUD with an upgrade screen that stays open until the test closes it; the item screen
@@ -171,6 +181,12 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
         hst::HSTStageData::Instance().Load();
         ASSERT_NE(hst::HSTStageData::Instance().Find(std::string(kDemoStage)), nullptr);
+        // The game's tables are built by their first user, which may have been a test with
+        // tables of its own; the demo's are read again.
+        hst::HSTUpgradeData::Instance().Load();
+        ZELServiceData::Get().Load();
+        ZELHairColorData::Get().Load();
+        ZELUpgradeProgressData::Get().Load();
         game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
         ASSERT_NE(game, nullptr);
     }
@@ -231,6 +247,7 @@ protected:
                     failure = BuyChairs();
                     chairsBought = true;
                 }
+                if (ContinueProgressScreen(*level)) result.progressShown = true;
                 // Seeded again as play begins: the menu's frames before draw from the same
                 // randoms, and not always as many.
                 if (level->IsInPlayMode() && !playSeeded) {
@@ -275,6 +292,10 @@ protected:
         int32_t difficulty = 0;
         result.recordScore = profile->GetLevelRecord(kDemoStage, result.recordServed, result.recordLost, difficulty);
         result.passed = profile->IsLevelPassed(kDemoStage);
+        const hst::HSTSaveData& save = hst::HSTSaveData::Instance();
+        result.shampooUses = save.GetKeyword("shampoo_usec");
+        result.shampooLevel1 = save.GetKeyword("shampoo_level_1");
+        result.shampooLevel2 = save.GetKeyword("shampoo_level_2");
         std::sort(result.seats.begin(), result.seats.end());
         result.seats.erase(std::unique(result.seats.begin(), result.seats.end()), result.seats.end());
 
@@ -348,16 +369,15 @@ protected:
                                                          : "no point picks the table of " + Describe(*group);
             }
             if (controller->IsInventoryFull()) continue;
-            // An empty shelf sends her to the supply cart first.
-            const char* shelfName = missing == "env1_towel"     ? "env1_towel_shelf"
-                                    : missing == "env1_shampoo" ? "env1_shampoo_shelf"
-                                                                : nullptr;
-            if (shelfName) {
-                hst::HSTProp* shelf = OneProp(shelfName);
-                if (!shelf || !shelf->GetLogic()) return std::string("no ") + shelfName;
-                return Click(shelf->GetLogic()->GetValue() > 0 ? shelfName : "env1_supply_cart");
-            }
-            return "client " + Describe(*group) + " asks for " + missing + ", which the salon does not have";
+            // The shelf that hands the item out, whichever product stands there; an empty shelf
+            // sends her to the supply cart first.
+            std::vector<hst::HSTProp*> shelves;
+            level->FindPropsGrantingItem(num::HashedName(missing), shelves);
+            if (shelves.size() != 1 || !shelves.front()->GetLogic())
+                return "client " + Describe(*group) + " asks for " + missing + ", which no single shelf hands out";
+            hst::HSTProp* shelf = shelves.front();
+            if (shelf->GetLogic()->GetValue() <= 0) return Click("env1_supply_cart");
+            return ClickProp(shelf) ? std::string() : "no point on the screen picks the " + shelf->GetData();
         }
         for (const auto& tables : controller->GetTableGroups()) {
             if (tables->table && !tables->inUse && tables->table->GetState() == num::HashedName("dirty")) {

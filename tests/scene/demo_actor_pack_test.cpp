@@ -45,9 +45,9 @@ const bones::VAnimObject* FindObject(const bones::VAnimData& data, const char* n
     return nullptr;
 }
 
-TEST_F(DemoActorPack, HoldsEveryFullNameOfBothRigs)
+TEST_F(DemoActorPack, HoldsEveryFullNameOfEveryRig)
 {
-    for (const char* base : {"stylist_base", "guest_base"}) {
+    for (const char* base : {"stylist_base", "guest_base", "girl_base", "granny_base"}) {
         for (const char* facing : {"frontface", "backface", "rightface"}) {
             for (const char* name : {"idle1", "walk", "talk", "wave"}) {
                 for (const char* state : {"", "_happy", "_agitated", "_angry"}) {
@@ -72,7 +72,7 @@ TEST_F(DemoActorPack, HoldsEveryFullNameOfBothRigs)
 // A seat's pose comes after the mood, where a seated actor's own naming puts it.
 TEST_F(DemoActorPack, SeatedAnimationsNameThePoseAfterTheMood)
 {
-    for (const char* base : {"stylist_base", "guest_base"}) {
+    for (const char* base : {"stylist_base", "guest_base", "girl_base", "granny_base"}) {
         for (const char* name : {"idle1", "work"}) {
             const std::string plain = std::string(base) + "_frontface_" + name;
             EXPECT_NE(Get(plain + "_sitting"), nullptr) << plain;
@@ -119,6 +119,43 @@ TEST_F(DemoActorPack, WalksMoveTheLegsAndIdlesBreathe)
         const bones::VAnimVertex& first = part->frames.front().vertices[0];
         EXPECT_LT(std::abs(last.y - first.y), 60) << c.animation;
     }
+}
+
+// The clients' hair is the part "hair01", which the game tints and restyles; it turns with the
+// head, frame by frame, as the shared moves give the head's keys to the hair.
+TEST_F(DemoActorPack, TheClientsHairMovesWithTheHead)
+{
+    for (const char* animation : {"girl_base_frontface_talk", "granny_base_rightface_talk_happy",
+                                  "girl_base_frontface_work_sitting"}) {
+        const auto data = Get(animation);
+        ASSERT_NE(data, nullptr) << animation;
+        const bones::VAnimObject* head = FindObject(*data, "head");
+        const bones::VAnimObject* hair = FindObject(*data, "hair01");
+        ASSERT_NE(head, nullptr) << animation;
+        ASSERT_NE(hair, nullptr) << animation;
+        EXPECT_EQ(FindObject(*data, "hair"), nullptr) << animation;
+        ASSERT_EQ(hair->frameCount, head->frameCount);
+        // Whenever the head moves from one frame to the next, so does the hair.
+        int headMoves = 0;
+        int hairMoves = 0;
+        for (size_t f = 1; f < head->frames.size(); ++f) {
+            const auto moved = [f](const bones::VAnimObject& part) {
+                const bones::VAnimVertex& a = part.frames[f].vertices[0];
+                const bones::VAnimVertex& b = part.frames[f - 1].vertices[0];
+                return a.x != b.x || a.y != b.y;
+            };
+            headMoves += moved(*head);
+            hairMoves += moved(*hair) && moved(*head);
+        }
+        EXPECT_GT(headMoves, 0) << animation;
+        EXPECT_EQ(hairMoves, headMoves) << animation;
+    }
+    // Its pictures are the style-one ones the game swaps for "hair02".
+    const auto front = Get("granny_base_frontface_idle1");
+    ASSERT_NE(front, nullptr);
+    const bones::VAnimObject* hair = FindObject(*front, "hair01");
+    ASSERT_NE(hair, nullptr);
+    EXPECT_EQ(hair->frames[0].texture, "granny_hair01_front");
 }
 
 } // namespace
