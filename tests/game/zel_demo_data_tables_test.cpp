@@ -78,7 +78,7 @@ TEST_F(ZELDemoTablesTest, EveryTableLoadsWithoutComplaint)
         int32_t minLevel;
         bool minigame;
     };
-    const Expected expected[] = {{"quick_wash", 1, false}, {"hair_wash", 1, true}, {"haircut", 2, true},
+    const Expected expected[] = {{"quick_wash", 1, false}, {"hair_wash", 2, true}, {"haircut", 2, true},
                                  {"manicure", 3, true},    {"face_mask", 4, true}, {"steam", 4, true},
                                  {"makeup", 5, true}};
     for (const Expected& e : expected) {
