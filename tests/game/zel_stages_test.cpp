@@ -14,6 +14,7 @@
 #include "game/zel_data.h"
 #include "game/zel_prop_logic.h"
 #include "game/zel_prop_logic_steamer.h"
+#include "game/zel_upgrade_select.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_path.h"
 #include "hst/hst_stage_table.h"
@@ -232,6 +233,9 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
     const Day& day = GetParam();
     ASSERT_NO_FATAL_FAILURE(EnterDay(day.stage));
     const num::HashedName treatment(day.treatment);
+    // Frames the shop gets to slide in, and to slide out after Play.
+    constexpr int kShopPatience = 60;
+    int shopSince = -1;
     uint32_t sent = 0;
     bool treated = false;
     bool paid = false;
@@ -239,6 +243,16 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
     const bool done = RunUntil(
         [&] {
             if (!failure.empty()) return true;
+            // The day opens on the shop: past its tips, the player goes straight to play.
+            if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode())) {
+                if (shopSince < 0) shopSince = frames;
+                if ((frames - shopSince) % kShopPatience == kShopPatience - 1) {
+                    shop->OnTipClosed();
+                    shop->OnTipClosed();
+                    shop->OnPlayButton();
+                }
+                return false;
+            }
             if (!level->IsInPlayMode()) return level->AreModesFinished();
             for (const auto& group : controller->GetCustomerGroups()) {
                 auto* client = dynamic_cast<ZELCustomerGroup*>(group.get());
@@ -344,6 +358,9 @@ TEST_F(ZELStagesTest, TheFireplacesDeveloperTextShowsOnlyWithCheats)
     ZELApp::SetCheatsForTests(false);
     ASSERT_FALSE(fonts.GetQueue().empty());
     EXPECT_EQ(fonts.GetQueue().back().text, "Fireplace score aura: active");
+    // Out again, so the raised score factor does not outlive the test.
+    fireplaces.front()->SetState("fireplace_out", false);
+    EXPECT_FALSE(fireplace->IsActive());
 }
 
 } // namespace
