@@ -20,4 +20,11 @@ Items =
 	-- The shampoo group's better products, handed out by the plus and gold shelves.
 	{ Name = "env1_shampoo_plus", Sprite = "item_shampoo_plus", ScoreValue = 12 },
 	{ Name = "env1_shampoo_gold", Sprite = "item_shampoo_gold", ScoreValue = 15 },
+	-- Fetched for the treatments of days 2 to 5; the steamer's is given by the hair steamer itself.
+	{ Name = "env1_scissors", Sprite = "item_scissors", ScoreValue = 15 },
+	{ Name = "env1_nail_polish", Sprite = "item_nail_polish", ScoreValue = 15 },
+	{ Name = "env1_cucumber", Sprite = "item_cucumber", ScoreValue = 15 },
+	{ Name = "env1_avocado", Sprite = "item_avocado", ScoreValue = 15 },
+	{ Name = "env1_hair_steamer", Sprite = "item_hair_steamer", ScoreValue = 20 },
+	{ Name = "env1_makeup_kit", Sprite = "item_makeup_kit", ScoreValue = 20 },
 }

@@ -76,4 +76,35 @@ Props =
 	  GrantItem = "env1_shampoo_plus", AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
 	{ Name = "env1_shampoo_shelf_gold", BaseAnim = "shampoo_shelf_gold", States = "stocked[]",
 	  GrantItem = "env1_shampoo_gold", AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
+	-- Days 2 to 5: the treatment stations, each a table with its chair in one group, and the
+	-- wall fixtures that hand out their tools.
+	{ Name = "env1_facilitator_haircut", BaseAnim = "facilitator_haircut", States = "idle[]|busy[]|dirty[]",
+	  AccessDir = "down", ActiveLogic = "table" },
+	{ Name = "env1_nail_table", BaseAnim = "nail_table", States = "idle[]|busy[]|dirty[]", AccessDir = "down",
+	  ActiveLogic = "table" },
+	{ Name = "env1_facial_bed", BaseAnim = "facial_bed", States = "idle[]|busy[]|dirty[]", AccessDir = "down",
+	  ActiveLogic = "table" },
+	{ Name = "env1_makeup_mirror", BaseAnim = "makeup_mirror", States = "idle[]|busy[]|dirty[]", AccessDir = "down",
+	  ActiveLogic = "table" },
+	{ Name = "env1_scissors_tray", BaseAnim = "scissors_tray", States = "stocked[]", GrantItem = "env1_scissors",
+	  AccessDir = "down" },
+	{ Name = "env1_polish_rack", BaseAnim = "polish_rack", States = "stocked[]", GrantItem = "env1_nail_polish",
+	  AccessDir = "down" },
+	{ Name = "env1_cucumber_bowl", BaseAnim = "cucumber_bowl", States = "stocked[]", GrantItem = "env1_cucumber",
+	  AccessDir = "down" },
+	{ Name = "env1_avocado_bowl", BaseAnim = "avocado_bowl", States = "stocked[]", GrantItem = "env1_avocado",
+	  AccessDir = "down" },
+	{ Name = "env1_makeup_case", BaseAnim = "makeup_case", States = "stocked[]", GrantItem = "env1_makeup_kit",
+	  AccessDir = "down" },
+	-- The hair steamer: at home in the top right corner (tile 38, 2), dragged onto the hair-cut
+	-- station (tile 36, 4) for a client who asked for steam. Levels 4 and 5 keep both tiles.
+	{ Name = "env1_hair_steamer", BaseAnim = "hair_steamer", States = "hair_steamer[]|hair_steamer_active[]",
+	  AccessDir = "down", SortOffset = 0.5, ActiveLogic = "hair_steamer_mechanic[38, 2, 0, 36, 4, 0]" },
+	-- A mouse peeks out of its hole now and then and asks for one or two of the salon's supplies;
+	-- handing them over pays their worth.
+	{ Name = "env1_mouse_hole", BaseAnim = "mouse_hole", States = "mouse_hidden[]|mouse_showing[]",
+	  AccessDir = "down", ActiveLogic = "brannocthemouse[1, 3, 15, mouse_showing, mouse_hidden, env1_shampoo, env1_towel]" },
+	-- Lit, the fireplace raises every client's payment for as long as it burns.
+	{ Name = "env1_fireplace", BaseAnim = "fireplace", States = "fireplace_out[]|fireplace_burning[]",
+	  AccessDir = "down", ActiveLogic = "fireplace_score[fireplace_out]" },
 }

@@ -40,4 +40,17 @@ PropStates =
 	{ Name = "bowl_mixing" },
 	{ Name = "bowl_ready", PropAnim = "ready", ActivationTime = 0.5, ActivationAnim = "work", Target = "self",
 	  OnUse = "go_here, activate_obj, give_item, set_prop_state[bowl_mixing]" },
+	-- The hair steamer at rest: the player drags it, the stylist switches it on at a station.
+	{ Name = "hair_steamer", ActivationTime = 1.0, ActivationAnim = "work", Target = "self",
+	  OnActivateComplete = "set_state[hair_steamer_active]" },
+	-- Steaming: drawn by the station's hood; after a while it is back at rest and the client done.
+	{ Name = "hair_steamer_active", OnEnterState = "wait[5], set_state[hair_steamer]" },
+	-- The mouse hole: empty for a while, then the mouse shows and waits for what it asked for.
+	{ Name = "mouse_hidden", OnEnterState = "wait[20], set_state[mouse_showing]" },
+	{ Name = "mouse_showing", PropAnim = "showing", ActivationTime = 0.5, ActivationAnim = "work",
+	  Target = "self", OnClick = "trigger_tip[tip_mouse]", OnUse = "go_here, activate_obj" },
+	-- The fireplace: the stylist lights it; it burns out after half a minute.
+	{ Name = "fireplace_out", ActivationTime = 1.5, ActivationAnim = "work", Target = "self",
+	  OnClick = "trigger_tip[tip_fireplace]", OnUse = "go_here, activate_obj, set_prop_state[fireplace_burning]" },
+	{ Name = "fireplace_burning", PropAnim = "burning", OnEnterState = "wait[30], set_state[fireplace_out]" },
 }

@@ -7,17 +7,21 @@ Services =
 	-- Level 1's only service: shampoo, then a towel, at a wash chair; no mini-game.
 	{ Name = "quick_wash", Tag = "wash", ItemSequence = "env1_shampoo, env1_towel", MinLevel = 1,
 	  ServiceProp = "env1_wash_chair", NewLogic = "env1_wash", WaitSprite = "wait_wash" },
-	{ Name = "hair_wash", ItemSequence = "env1_shampoo, env1_wash_hair, env1_towel", MinLevel = 1,
-	  ServiceProp = "wash_table", NewLogic = "basic", WaitSprite = "wait_wash" },
-	{ Name = "haircut", ItemSequence = "env1_scissors, env1_cut_hair", MinLevel = 2,
-	  ServiceProp = "styling_table", NewLogic = "basic", WaitSprite = "wait_styling" },
-	{ Name = "manicure", ItemSequence = "env1_nail_file, env1_manicure", MinLevel = 3,
-	  ServiceProp = "styling_table", NewLogic = "basic", WaitSprite = "wait_styling" },
+	-- From day 2: a wash with its mini-game between the shampoo and the towel; a client washed
+	-- this way may go on to one of the treatments below.
+	{ Name = "hair_wash", Tag = "wash", ItemSequence = "env1_shampoo, env1_towel", MinLevel = 2,
+	  ServiceProp = "env1_wash_chair", NewLogic = "env1_hair_wash", WaitSprite = "wait_wash" },
+	-- The treatments ("treat"), each at its own station with the tool fetched from the wall.
+	{ Name = "haircut", Tag = "treat", ItemSequence = "env1_scissors", MinLevel = 2,
+	  ServiceProp = "env1_facilitator_haircut", NewLogic = "env1_haircut", WaitSprite = "wait_styling" },
+	{ Name = "manicure", Tag = "treat", ItemSequence = "env1_nail_polish", MinLevel = 3,
+	  ServiceProp = "env1_nail_table", NewLogic = "env1_manicure", WaitSprite = "wait_styling" },
 	-- Blanks separate the candidates: a comma would end the item.
-	{ Name = "face_mask", ItemSequence = "one_of[env1_cucumber env1_avocado], env1_face_mask", MinLevel = 4,
-	  ServiceProp = "styling_table", NewLogic = "basic", WaitSprite = "wait_styling" },
-	{ Name = "steam", ItemSequence = "env1_steam", MinLevel = 4,
-	  ServiceProp = "wash_table", NewLogic = "basic", WaitSprite = "wait_wash" },
-	{ Name = "makeup", ItemSequence = "env1_makeup_kit, env1_makeup", MinLevel = 5,
-	  ServiceProp = "styling_table", NewLogic = "basic", WaitSprite = "wait_styling" },
+	{ Name = "face_mask", Tag = "treat", ItemSequence = "one_of[env1_cucumber env1_avocado]", MinLevel = 4,
+	  ServiceProp = "env1_facial_bed", NewLogic = "env1_face_mask", WaitSprite = "wait_styling" },
+	-- Served by dragging the hair steamer onto the client's hair-cut station.
+	{ Name = "steam", Tag = "treat", ItemSequence = "env1_hair_steamer", MinLevel = 4,
+	  ServiceProp = "env1_facilitator_haircut", NewLogic = "env1_getHairsteamer", WaitSprite = "wait_styling" },
+	{ Name = "makeup", Tag = "treat", ItemSequence = "env1_makeup_kit", MinLevel = 5,
+	  ServiceProp = "env1_makeup_mirror", NewLogic = "env1_makeup", WaitSprite = "wait_styling" },
 }

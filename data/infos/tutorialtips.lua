@@ -16,4 +16,9 @@ TutorialTips =
 	  PromptText = "TIP_FREEUPGRADE_TEXT" },
 	{ Name = "tip_paidupgrade", DialogStyle = "tipbubble", PromptTitle = "TIP_PAIDUPGRADE_TITLE",
 	  PromptText = "TIP_PAIDUPGRADE_TEXT" },
+	-- The first click on the mouse and on the cold fireplace (propstates.lua), pointing at them.
+	{ Name = "tip_mouse", DialogStyle = "tipbubble", PromptTitle = "TIP_MOUSE_TITLE",
+	  PromptText = "TIP_MOUSE_TEXT", AttentionObj = "me" },
+	{ Name = "tip_fireplace", DialogStyle = "tipbubble", PromptTitle = "TIP_FIREPLACE_TITLE",
+	  PromptText = "TIP_FIREPLACE_TEXT", AttentionObj = "me" },
 }

@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string_utils.h"
+#include "game/zel_util.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_bubble.h"
 #include "hst/hst_config.h"
@@ -21,6 +22,7 @@
 #include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"
+#include "text/font_manager.h"
 
 namespace {
 
@@ -255,6 +257,13 @@ void ZELPropLogicFireplace::OnStateChanged(const num::HashedName& state)
     } else {
         g_PatienceDrainFactor = active_ ? patienceAura : 1.0f;
     }
+}
+
+void ZELPropLogicFireplace::DebugDraw()
+{
+    if (!ZELUtil::CheatsOn()) return;
+    FontManager::GetInstance().PrintfCentered({0.9f, 0.01f}, "Fireplace %s aura: %s", score_ ? "score" : "patience",
+                                              active_ ? "active" : "inactive");
 }
 
 // ---- Visiting mouse ----------------------------------------------------------------------------

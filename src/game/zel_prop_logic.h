@@ -93,6 +93,8 @@ public:
     // Whenever the prop's state has something to do on a click, as a prop without a logic.
     bool IsClickable() const override;
     void OnStateChanged(const num::HashedName& state) override;
+    // The aura's kind and whether it is on, for developers only.
+    void DebugDraw() override;
 
     bool IsScore() const { return score_; }
     bool IsActive() const { return active_; }

@@ -49,6 +49,8 @@ public:
     virtual void Tick(float dt) {}
     virtual void RenderBelow(const math::Vec2& camera, float zoom) {}
     virtual void Render(const math::Vec2& camera, float zoom) {}
+    // Developer text, drawn while the level shows its debug output.
+    virtual void DebugDraw() {}
     virtual bool AcceptsItems() const { return false; }
     // An item handed over by a provider; null abandons what was handed over so far.
     virtual bool ReceiveItem(const HSTItemInfo* item) { return false; }

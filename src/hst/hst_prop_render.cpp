@@ -245,6 +245,7 @@ void HSTProp::RenderOverlay(const math::Vec2& cameraOffset, float zoom)
 
 void HSTProp::DebugDraw(const math::Vec2& cameraOffset, float zoom)
 {
+    if (logic_) logic_->DebugDraw();
     if (!IsDebugFlagOn(DRAW_PROP_DEBUG)) return;
     HSTObj::DebugDraw(cameraOffset, zoom);
     static const num::HashedName kGroupA("GroupA");

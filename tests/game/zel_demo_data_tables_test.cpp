@@ -2,11 +2,13 @@
 // services, progression group and mini-game records are there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/scripthelper.h"
 #include "core/vfs.h"
+#include "game/zel_customer.h"
 #include "game/zel_data.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_item_tables.h"
@@ -78,7 +80,7 @@ TEST_F(ZELDemoTablesTest, EveryTableLoadsWithoutComplaint)
         int32_t minLevel;
         bool minigame;
     };
-    const Expected expected[] = {{"quick_wash", 1, false}, {"hair_wash", 1, true}, {"haircut", 2, true},
+    const Expected expected[] = {{"quick_wash", 1, false}, {"hair_wash", 2, true}, {"haircut", 2, true},
                                  {"manicure", 3, true},    {"face_mask", 4, true}, {"steam", 4, true},
                                  {"makeup", 5, true}};
     for (const Expected& e : expected) {
@@ -128,11 +130,30 @@ TEST_F(ZELDemoTablesTest, EveryServiceAStationOrdersHasItsStationLogicAndItems)
             EXPECT_NE(hst::HSTCustomerLogicData::Instance().Find(service->newLogic), nullptr)
                 << service->newLogic.GetName();
             for (const num::NamedValue& token : service->itemSequence) {
-                EXPECT_NE(hst::HSTItemData::Instance().Find(token.name), nullptr) << token.name.GetName();
+                // A "one_of" token names its candidates in its value.
+                num::HashedNameList items;
+                if (token.name == num::HashedName("one_of")) {
+                    items = ZELCustomerGroup::SplitOneOf(token.value);
+                } else {
+                    items.push_back(token.name);
+                }
+                EXPECT_FALSE(items.empty());
+                for (const num::HashedName& item : items) {
+                    EXPECT_NE(hst::HSTItemData::Instance().Find(item), nullptr) << item.GetName();
+                }
             }
         }
     }
-    EXPECT_EQ(ordered, std::vector<std::string>{"quick_wash"}) << "level 1's wash chairs order the quick wash";
+    std::sort(ordered.begin(), ordered.end());
+    const std::vector<std::string> all = {"face_mask", "hair_wash", "haircut", "makeup",
+                                          "manicure",  "quick_wash", "steam"};
+    EXPECT_EQ(ordered, all) << "every service is ordered at one station";
+    // Level 1's wash chairs order only the quick wash; the rest starts with day 2.
+    const hst::HSTServicePropOrderInfo* chairs = hst::HSTServicePropOrderData::Instance().Find("env1_wash_chair");
+    ASSERT_NE(chairs, nullptr);
+    for (const num::IndexedName& entry : chairs->Items) {
+        EXPECT_EQ(entry.index <= 1, entry.name.GetName() == "s:quick_wash") << entry.name.GetName();
+    }
     // A client who finds both chairs taken waits on the sofa with this logic.
     EXPECT_NE(hst::HSTCustomerLogicData::Instance().Find(num::HashedName("waitlogic")), nullptr);
 }

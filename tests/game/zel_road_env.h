@@ -11,6 +11,7 @@
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
+#include "game/zel_config.h"
 #include "game/zel_controller.h"
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
@@ -89,6 +90,13 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     util::Timer::SetClockForTests([] { return RoadClock(); }, 1e-6);
     util::Timer::GetInstance().ResetForTests();
     ReloadRoadTables();
+    // The keyword registries run the configuration's hook only once, for whichever
+    // configuration was installed then (an earlier fixture's): the game's keywords stand again.
+    ZELConfig game;
+    game.RegisterActions();
+    game.RegisterPropActions();
+    game.RegisterPropLogics();
+    game.RegisterTileLogics();
     // The salon's process-wide rule state, as a fresh start has it.
     g_LastServedGroup = {};
     g_LastServiceTime = 0.0f;

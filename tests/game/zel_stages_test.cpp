@@ -1,0 +1,410 @@
+// Days 2 to 5 in their own salons: each day's level loads with the stations its clients are sent
+// to, all within walking reach, and every service the day offers finds its items and the props
+// that hand them out. A scripted player serves a client through each day's new treatment to
+// payment; the hair steamer goes home when nobody wants it; the fireplace's developer text shows
+// only with cheats.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/zel_app.h"
+#include "game/zel_customer.h"
+#include "game/zel_data.h"
+#include "game/zel_prop_logic.h"
+#include "game/zel_prop_logic_steamer.h"
+#include "game/zel_upgrade_select.h"
+#include "hst/hst_item_tables.h"
+#include "hst/hst_path.h"
+#include "hst/hst_stage_table.h"
+#include "hst/hst_tile.h"
+#include "text/font_manager.h"
+#include "zel_stage_player.h"
+
+using namespace zeltest;
+
+namespace {
+
+struct Day {
+    const char* stage;
+    const char* levelFile;
+    // The station the day adds and the treatment served there.
+    const char* station;
+    const char* treatment;
+};
+
+void PrintTo(const Day& day, std::ostream* os)
+{
+    *os << day.stage;
+}
+
+const Day kDays[] = {
+    {"STAGE_2", "level/salon_02.lua", "env1_facilitator_haircut", "haircut"},
+    {"STAGE_3", "level/salon_03.lua", "env1_nail_table", "manicure"},
+    {"STAGE_4", "level/salon_04.lua", "env1_facial_bed", "face_mask"},
+    {"STAGE_4", "level/salon_04.lua", "env1_facilitator_haircut", "steam"},
+    {"STAGE_5", "level/salon_05.lua", "env1_makeup_mirror", "makeup"},
+};
+
+const num::HashedName kSteamerItem("env1_hair_steamer");
+
+class ZELStagesTest : public ZELStagePlayerTest {
+protected:
+    // The application in the day's level, in a new profile, its randoms seeded.
+    void EnterDay(const char* stage)
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(application->GetGameRMS()->AddProfile("Stages", "", ""));
+        application->GetGameRMS()->SetHints(true);
+        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        num::SeedRand15(kDemoSeed);
+        num::ResetRandomForTests(kDemoSeed);
+        ASSERT_NO_FATAL_FAILURE(EnterStage(stage));
+    }
+
+    // Whether a walker gets from one tile to the other.
+    bool Reachable(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const
+    {
+        if (x1 == x2 && y1 == y2) return level->GetTile(x2, y2) && level->GetTile(x2, y2)->IsWalkable();
+        hst::HSTPath* path = level->GetGraph()->CreatePath();
+        path->SolveTiles(x1, y1, x2, y2);
+        const bool reached = !path->GetTiles().empty() && path->GetTiles().back() == level->GetTile(x2, y2);
+        level->GetGraph()->DestroyPath(path);
+        return reached;
+    }
+
+    std::vector<hst::HSTProp*> Props(const num::HashedName& name) const
+    {
+        std::vector<hst::HSTProp*> found;
+        level->FindProps(name, found);
+        return found;
+    }
+
+    // The scripted player of level 1, for any item: fetched from the prop that hands it out
+    // (the supply cart first when that prop is an empty shelf), and the steam brought by
+    // dragging the hair steamer onto the client's station.
+    std::string DayPlayerStep()
+    {
+        if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
+            game->ClickAt(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+            return tip->IsOpen() ? "the tip's OK did not close it" : std::string();
+        }
+        const hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
+        if (!stylist) return "the stylist is not in the salon";
+        if (stylist->GetCurrentAction() || !stylist->GetQueue().empty()) return {};
+        for (const auto& group : controller->GetCustomerGroups()) {
+            const hst::HSTActor* leader = group->GetLeader();
+            if (group->GetState() == num::HashedName("WAITING_TO_PAY") && leader && leader->GetCurrentAction() &&
+                leader->GetCurrentAction()->GetName() == num::HashedName("paying")) {
+                return Click("env1_cashier");
+            }
+        }
+        for (const auto& group : controller->GetCustomerGroups()) {
+            if (group->IsTakeout() || group->GetState() != num::HashedName("WAITING") || group->GetNeeds().empty() ||
+                OnTheSofa(*group))
+                continue;
+            if (group->HasNeed(kSteamerItem.GetName())) return DragSteamerTo(*group);
+            const std::string missing = MissingItem(*group);
+            if (missing.empty()) {
+                if (!group->GetTableProp()) return "client " + Describe(*group) + " waits without a table";
+                return ClickProp(group->GetTableProp()) ? std::string()
+                                                         : "no point picks the table of " + Describe(*group);
+            }
+            if (controller->IsInventoryFull()) continue;
+            std::vector<hst::HSTProp*> granting;
+            level->FindPropsGrantingItem(num::HashedName(missing), granting);
+            if (granting.empty()) return "client " + Describe(*group) + " asks for " + missing + ", which nothing gives";
+            hst::HSTProp* source = granting.front();
+            if (source->GetLogic() && source->GetLogic()->GetName() == num::HashedName("refillable_pickup") &&
+                source->GetLogic()->GetValue() == 0) {
+                return Click("env1_supply_cart");
+            }
+            return ClickProp(source) ? std::string() : "no point picks the prop that gives " + missing;
+        }
+        for (const auto& tables : controller->GetTableGroups()) {
+            if (tables->table && !tables->inUse && tables->table->GetState() == num::HashedName("dirty")) {
+                return ClickProp(tables->table) ? std::string() : "no point picks a dirty table";
+            }
+        }
+        return {};
+    }
+
+    ZELHairSteamerMechanic* Steamer() const
+    {
+        const std::vector<hst::HSTProp*> found = Props(num::HashedName("env1_hair_steamer"));
+        return found.size() == 1 ? dynamic_cast<ZELHairSteamerMechanic*>(found.front()->GetLogic()) : nullptr;
+    }
+
+    // Picks the steamer up where it stands and lets go over the group's station.
+    std::string DragSteamerTo(hst::HSTCustomerGroup& group)
+    {
+        ZELHairSteamerMechanic* steamer = Steamer();
+        if (!steamer) return "no hair steamer in the salon";
+        if (steamer->IsBusy()) return {};
+        hst::HSTProp* table = group.GetTableProp();
+        if (!table) return "client " + Describe(group) + " waits for steam without a station";
+        if (!steamer->OnPointerPress(steamer->GetProp()->GetPosition())) return "the steamer cannot be picked up";
+        steamer->OnPointerMove(table->GetPosition());
+        steamer->OnPointerRelease(table->GetPosition());
+        if (!steamer->IsBusy()) return "the steamer dropped on " + Describe(group) + "'s station did not start";
+        return {};
+    }
+};
+
+class ZELStagesDayTest : public ZELStagesTest, public testing::WithParamInterface<Day> {};
+
+TEST_P(ZELStagesDayTest, TheDaysSalonHasItsStationsWithinReachAndEveryServiceItsSupplies)
+{
+    const Day& day = GetParam();
+    ASSERT_NO_FATAL_FAILURE(EnterDay(day.stage));
+    const hst::HSTStageInfo* stage = level->GetStage();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->LevelFile, day.levelFile);
+    ASSERT_TRUE(stage->ServiceProps.ContainsHash(num::HashedName(day.station).GetHash()));
+
+    // Every station a client is sent to stands in the salon, and the stylist can walk from the
+    // register to where she works at it and the client to its seats.
+    const std::vector<hst::HSTProp*> cashiers = Props(num::HashedName("env1_cashier"));
+    ASSERT_EQ(cashiers.size(), 1u);
+    int32_t fromX = 0;
+    int32_t fromY = 0;
+    cashiers.front()->GetAccessTile(fromX, fromY);
+    for (const num::HashedName& name : stage->ServiceProps) {
+        SCOPED_TRACE(name.GetName());
+        const std::vector<hst::HSTProp*> placed = Props(name);
+        ASSERT_FALSE(placed.empty());
+        for (hst::HSTProp* prop : placed) {
+            int32_t x = 0;
+            int32_t y = 0;
+            prop->GetAccessTile(x, y);
+            EXPECT_TRUE(Reachable(fromX, fromY, x, y)) << "access tile " << x << "," << y;
+        }
+    }
+    for (const auto& tables : controller->GetTableGroups()) {
+        if (!tables->table || !stage->ServiceProps.ContainsHash(num::HashedName(tables->table->GetData()).GetHash()))
+            continue;
+        EXPECT_FALSE(tables->seats.empty()) << tables->table->GetData();
+        for (const hst::HSTProp* seat : tables->seats) {
+            EXPECT_TRUE(Reachable(fromX, fromY, seat->GetTileX(), seat->GetTileY()))
+                << tables->table->GetData() << " seat at " << seat->GetTileX() << "," << seat->GetTileY();
+        }
+    }
+
+    // Every service of the day: its station stands in the salon and each item of its sequence
+    // is in the items table and handed out by a prop (the steam by the hair steamer).
+    const ZELServiceData& services = ZELServiceData::Get();
+    int32_t offered = 0;
+    for (size_t i = 0; i < services.GetCount(); ++i) {
+        const ZELServiceInfo* service = services.GetByIndex(static_cast<int32_t>(i));
+        if (!service || service->minLevel > stage->Index) continue;
+        ++offered;
+        SCOPED_TRACE(service->name.GetName());
+        EXPECT_FALSE(Props(service->serviceProp).empty()) << service->serviceProp.GetName();
+        for (const num::NamedValue& token : service->itemSequence) {
+            num::HashedNameList items;
+            if (token.name == num::HashedName("one_of")) {
+                items = ZELCustomerGroup::SplitOneOf(token.value);
+            } else {
+                items.push_back(token.name);
+            }
+            ASSERT_FALSE(items.empty());
+            for (const num::HashedName& item : items) {
+                EXPECT_NE(hst::HSTItemData::Instance().Find(item), nullptr) << item.GetName();
+                std::vector<hst::HSTProp*> granting;
+                if (item == kSteamerItem) {
+                    level->FindPropsByLogic(num::HashedName("hair_steamer_mechanic"), granting);
+                } else {
+                    level->FindPropsGrantingItem(item, granting);
+                }
+                EXPECT_FALSE(granting.empty()) << "nothing hands out " << item.GetName();
+            }
+        }
+    }
+    EXPECT_GE(offered, 3) << "the quick wash, the hair wash and at least the cut";
+}
+
+// A client washed at a basin is sent on to the day's new treatment; the player brings what it
+// takes, the client is worked on (the treatment's mini-game finds no host yet and lets it
+// pass), queues and pays.
+TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
+{
+    const Day& day = GetParam();
+    ASSERT_NO_FATAL_FAILURE(EnterDay(day.stage));
+    const num::HashedName treatment(day.treatment);
+    // Frames the shop gets to slide in, and to slide out after Play.
+    constexpr int kShopPatience = 60;
+    int shopSince = -1;
+    uint32_t sent = 0;
+    bool treated = false;
+    bool paid = false;
+    std::string failure;
+    const bool done = RunUntil(
+        [&] {
+            if (!failure.empty()) return true;
+            // The day opens on the shop: past its tips, the player goes straight to play.
+            if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode())) {
+                if (shopSince < 0) shopSince = frames;
+                if ((frames - shopSince) % kShopPatience == kShopPatience - 1) {
+                    shop->OnTipClosed();
+                    shop->OnTipClosed();
+                    shop->OnPlayButton();
+                }
+                return false;
+            }
+            if (!level->IsInPlayMode()) return level->AreModesFinished();
+            for (const auto& group : controller->GetCustomerGroups()) {
+                auto* client = dynamic_cast<ZELCustomerGroup*>(group.get());
+                if (!client) continue;
+                // The first client seated at a basin is sent on to the treatment, as the
+                // customer logic's "new_service" sends a washed client.
+                if (sent == 0 && client->GetState() == num::HashedName("WAITING") && client->GetTableProp() &&
+                    client->GetTableProp()->GetData() == "env1_wash_chair" && client->GetLeader()) {
+                    sent = client->GetSerial();
+                    client->SetCustomerActions("new_service[s:" + std::string(day.treatment) + "]");
+                }
+                if (client->GetSerial() != sent) continue;
+                const ZELServiceInfo* current = client->GetCurrentService();
+                if (current && current->name == treatment && client->GetTableProp() &&
+                    client->GetTableProp()->GetData() == day.station)
+                    treated = true;
+                if (treated && (client->GetState() == num::HashedName("PAID") ||
+                                client->GetState() == num::HashedName("PAID_COMPLETE"))) {
+                    paid = true;
+                    return true;
+                }
+            }
+            failure = DayPlayerStep();
+            return false;
+        },
+        kStageFrames);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(done) << "groups:" << GroupStates();
+    EXPECT_NE(sent, 0u) << "no client sat at a basin";
+    EXPECT_TRUE(treated) << "the client never reached " << day.station << " for " << day.treatment;
+    EXPECT_TRUE(paid) << "the treated client never paid; groups:" << GroupStates();
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, ZELStagesDayTest, testing::ValuesIn(kDays));
+
+// Day 2 without a push: a client who drew the hair wash is washed (its mini-game lets it pass),
+// dried, then asks for the cut at the hair-cut station by herself, and pays after both.
+TEST_F(ZELStagesTest, OnDayTwoAWashedClientGoesOnToTheCutAndPays)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2"));
+    constexpr int kShopPatience = 60;
+    int shopSince = -1;
+    const std::vector<num::HashedName> washAndCut = {num::HashedName("hair_wash"), num::HashedName("haircut")};
+    std::string failure;
+    bool cut = false;
+    bool paid = false;
+    const bool done = RunUntil(
+        [&] {
+            if (!failure.empty()) return true;
+            if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode())) {
+                if (shopSince < 0) shopSince = frames;
+                if ((frames - shopSince) % kShopPatience == kShopPatience - 1) {
+                    shop->OnTipClosed();
+                    shop->OnTipClosed();
+                    shop->OnPlayButton();
+                }
+                return false;
+            }
+            if (!level->IsInPlayMode()) return level->AreModesFinished();
+            for (const auto& group : controller->GetCustomerGroups()) {
+                const auto* client = dynamic_cast<const ZELCustomerGroup*>(group.get());
+                if (!client || client->GetServiceHistory() != washAndCut) continue;
+                if (client->GetTableProp() && client->GetTableProp()->GetData() == "env1_facilitator_haircut")
+                    cut = true;
+                if (cut && client->GetState() == num::HashedName("PAID")) {
+                    paid = true;
+                    return true;
+                }
+            }
+            failure = DayPlayerStep();
+            return false;
+        },
+        kStageFrames);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(done) << "groups:" << GroupStates();
+    EXPECT_TRUE(cut) << "no washed client sat down at the hair-cut station";
+    EXPECT_TRUE(paid) << "groups:" << GroupStates();
+}
+
+// Dropped on its home spot, or on the hair-cut station while nobody there wants steam, the hair
+// steamer goes back where it stood, unmirrored.
+TEST_F(ZELStagesTest, TheHairSteamerGoesHomeWhenNobodyWantsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_4"));
+    ZELHairSteamerMechanic* steamer = Steamer();
+    ASSERT_NE(steamer, nullptr);
+    hst::HSTProp* prop = steamer->GetProp();
+    const int32_t homeX = prop->GetTileX();
+    const int32_t homeY = prop->GetTileY();
+    EXPECT_EQ(homeX, 38);
+    EXPECT_EQ(homeY, 2);
+    const std::vector<hst::HSTProp*> stations = Props(num::HashedName("env1_facilitator_haircut"));
+    ASSERT_EQ(stations.size(), 1u);
+
+    const math::Vec2 targets[] = {prop->GetPosition(), stations.front()->GetPosition()};
+    for (const math::Vec2& target : targets) {
+        ASSERT_TRUE(steamer->OnPointerPress(prop->GetPosition()));
+        EXPECT_TRUE(steamer->IsDragging());
+        steamer->OnPointerMove(target);
+        steamer->OnPointerRelease(target);
+        EXPECT_FALSE(steamer->IsDragging());
+        EXPECT_FALSE(steamer->IsBusy());
+        EXPECT_EQ(prop->GetTileX(), homeX);
+        EXPECT_EQ(prop->GetTileY(), homeY);
+        EXPECT_EQ(steamer->GetSpotIndex(), 0u);
+        EXPECT_FALSE(steamer->IsMirrored());
+    }
+}
+
+// The fireplace names its aura on the screen for developers only.
+TEST_F(ZELStagesTest, TheFireplacesDeveloperTextShowsOnlyWithCheats)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_5"));
+    const std::vector<hst::HSTProp*> fireplaces = Props(num::HashedName("env1_fireplace"));
+    ASSERT_EQ(fireplaces.size(), 1u);
+    auto* fireplace = dynamic_cast<ZELPropLogicFireplace*>(fireplaces.front()->GetLogic());
+    ASSERT_NE(fireplace, nullptr);
+    EXPECT_TRUE(fireplace->IsScore());
+    FontManager& fonts = FontManager::GetInstance();
+    const auto queued = [&fonts] {
+        std::vector<std::string> texts;
+        for (const FontManager::QueuedText& text : fonts.GetQueue()) texts.push_back(text.text);
+        return texts;
+    };
+    const std::vector<std::string> before = queued();
+
+    ZELApp::SetCheatsForTests(false);
+    fireplace->DebugDraw();
+    EXPECT_EQ(queued(), before);
+
+    ZELApp::SetCheatsForTests(true);
+    fireplace->DebugDraw();
+    ZELApp::SetCheatsForTests(false);
+    std::vector<std::string> expected = before;
+    expected.push_back("Fireplace score aura: inactive");
+    EXPECT_EQ(queued(), expected);
+    ASSERT_FALSE(fonts.GetQueue().empty());
+    // Centred on the screen's top right.
+    EXPECT_LE(fonts.GetQueue().back().position.x, 0.9f);
+    EXPECT_GT(fonts.GetQueue().back().position.x, 0.5f);
+    EXPECT_LE(fonts.GetQueue().back().position.y, 0.01f);
+
+    // Lit, it says so.
+    fireplaces.front()->SetState("fireplace_burning", false);
+    ZELApp::SetCheatsForTests(true);
+    fireplace->DebugDraw();
+    ZELApp::SetCheatsForTests(false);
+    ASSERT_FALSE(fonts.GetQueue().empty());
+    EXPECT_EQ(fonts.GetQueue().back().text, "Fireplace score aura: active");
+    // Out again, so the raised score factor does not outlive the test.
+    fireplaces.front()->SetState("fireplace_out", false);
+    EXPECT_FALSE(fireplace->IsActive());
+}
+
+} // namespace
