@@ -8,17 +8,17 @@ Stages =
 	-- Each later day adds to the salon: a hair-cut station (day 2), a nail table and the mouse
 	-- (day 3), a facial bed and the hair steamer (day 4), a make-up mirror and the fireplace (day 5).
 	{ Name = "STAGE_2", Index = 2, LevelFile = "level/salon_02.lua", WaypointsFile = "level/salon_02_wp.lua",
-	  Time = 90.0, Customers = "single[2],pair[1]", Actors = "self[0]",
+	  Time = 90.0, Customers = "single[2]", Actors = "self[0]",
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_cashier" },
 	{ Name = "STAGE_3", Index = 3, LevelFile = "level/salon_03.lua", WaypointsFile = "level/salon_03_wp.lua",
-	  Customers = "single[2],pair[1],granny[1]", Actors = "self[0]",
+	  Customers = "single[2],granny[1]", Actors = "self[0]",
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_cashier", HideDecos = "salon_tv" },
 	{ Name = "STAGE_4", Index = 4, LevelFile = "level/salon_04.lua", WaypointsFile = "level/salon_04_wp.lua",
-	  Time = 120.0, MaxQueue = 4, Customers = "single[2],pair[1],granny[1]", Actors = "self[0]",
+	  Time = 120.0, MaxQueue = 4, Customers = "single[2],granny[1]", Actors = "self[0]",
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_facial_bed,env1_cashier",
 	  Event = "rush_hour" },
 	{ Name = "STAGE_5", Index = 5, LevelFile = "level/salon_05.lua", WaypointsFile = "level/salon_05_wp.lua",
-	  Time = 120.0, MaxQueue = 4, Customers = "single[2],pair[1],granny[1]", Actors = "self[0]",
+	  Time = 120.0, MaxQueue = 4, Customers = "single[2],granny[1]", Actors = "self[0]",
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_facial_bed,env1_makeup_mirror,env1_cashier" },
 	-- The walking test: no index, so it is never part of the play order.
 	{ Name = "salon_test", LevelFile = "levels/salon_test.lua", WaypointsFile = "levels/salon_test_wp.lua",

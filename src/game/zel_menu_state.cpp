@@ -1,6 +1,7 @@
 #include "game/zel_menu_state.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@
 #include "game/zel_fade_panel.h"
 #include "game/zel_game_rms.h"
 #include "game/zel_keys.h"
+#include "game/zel_profile_ui.h"
 #include "game/zel_util.h"
 #include "game/zel_video_state.h"
 #include "gameflow/game_flow_manager.h"
@@ -369,7 +371,7 @@ void ZELMainMenuState::OpenProfileCreation()
         Go(kProfileState);
         return;
     }
-    if (!profileUI_) profileUI_ = std::make_unique<hst::HSTProfileUI>();
+    if (!profileUI_) profileUI_ = std::make_unique<ZELProfileUI>();
     if (!profileUI_->IsOpen()) profileUI_->Show();
 }
 
@@ -439,14 +441,20 @@ bool ZELMainMenuState::PressTopPopupClose()
 bool ZELMainMenuState::PressProfileButton(int32_t keyCode)
 {
     if (!profileUI_ || !profileUI_->IsOpen() || zel::IsTyping()) return false;
-    const char* name = nullptr;
-    if (keyCode == input::vk::Return) name = "OKWidget";
-    if (keyCode == input::vk::Escape) name = "CancelButton";
-    if (!name) return false;
+    // The game's panel names its buttons "btn_ok"/"btn_cancel", the framework's its own.
+    static constexpr std::array<const char*, 2> kOK = {"btn_ok", "OKWidget"};
+    static constexpr std::array<const char*, 2> kCancel = {"btn_cancel", "CancelButton"};
+    const std::array<const char*, 2>* names = nullptr;
+    if (keyCode == input::vk::Return) names = &kOK;
+    if (keyCode == input::vk::Escape) names = &kCancel;
+    if (!names) return false;
     gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup(profileUI_->GetPanelName(), false, false);
-    ui::UIWidget* button = popup && popup->IsShown() && !popup->IsBusy() ? popup->GetWidget(name) : nullptr;
-    if (!button || !button->IsActiveAndVisibleInTree()) return false;
-    return button->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    if (!popup || !popup->IsShown() || popup->IsBusy()) return false;
+    for (const char* name : *names) {
+        ui::UIWidget* button = popup->GetWidget(name);
+        if (button && button->IsActiveAndVisibleInTree()) return button->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    }
+    return false;
 }
 
 void ZELMainMenuState::OnKeyDown(const input::KeyState& key)

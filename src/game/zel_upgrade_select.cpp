@@ -379,10 +379,13 @@ void ZELUpgradeSelectMode::OnTipClosed()
     busy_ = false;
 }
 
-bool ZELUpgradeSelectMode::InterceptClick(const math::Vec2& position)
+bool ZELUpgradeSelectMode::InterceptClick(const math::Vec2&)
 {
     if (!busy_ || !tipPopup_ || !tipPopup_->IsOpen()) return busy_;
-    if (tipPopup_->HitTest(position)) tipPopup_->OnClick(position);
+    // The tip lies on the screen, the click comes in world space: under the shop's zoomed camera
+    // the two differ and the OK never took the player's click.
+    const math::Vec2 pointer = level_ ? level_->GetPointer() : math::Vec2{};
+    if (tipPopup_->HitTest(pointer)) tipPopup_->OnClick(pointer);
     return true;
 }
 
@@ -548,6 +551,13 @@ void ZELUpgradeSelectMode::SetupSelection(hst::HSTProp* prop)
     }
 
     selectionProp_ = prop;
+    // A click while the shop still slides in: the shop takes its place at once, so the selection
+    // slides in and dims instead of staying open below the screen with Play disabled.
+    if (slide_ == Slide::kShopIn && slidePanel_) {
+        slidePanel_->SetPosition(slideTo_);
+        slide_ = Slide::kNone;
+        slidePanel_ = nullptr;
+    }
     if (slide_ == Slide::kNone) {
         const ui::UIWidget* bg = panel->FindChild("bg");
         const math::Vec2 rest = panel->GetPosition(false, false);

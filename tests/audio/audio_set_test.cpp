@@ -2,6 +2,8 @@
 // variant, pitch, localised files, broken variants, and the demo bank in data/.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -272,16 +274,15 @@ TEST_F(AudioSetLanguageTest, LocalisedVariantsPlayFromTheLanguageFolder)
 TEST_F(AudioSetLanguageTest, TheDemoBankNamesOnlyDemoFiles)
 {
     vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
-    std::set<std::string> demoFiles = {
-        "sounds/button_press.wav", "sounds/button_over.wav", "sounds/textbox_new_text.wav",
-        "sounds/pop_1.wav",        "sounds/pop_2.ogg",       "sounds/pop_3.wav",
-        "sounds/chime_low.wav",    "sounds/chime_mid.wav",   "sounds/chime_high.wav",
-        "sounds/tick_1.wav",       "sounds/tick_2.wav",      "sounds/hum_loop.ogg",
-        "english/greeting.ogg",   "german/greeting.ogg",     "sounds/button_rollover.wav",
-        "sounds/screen_transition.wav", "sounds/sparkle.wav", "sounds/sound_test.wav", "sounds/vo_test.wav",
-        "sounds/till.wav", "sounds/product_upgrade.wav", "sounds/event_item_completed.wav",
-        "sounds/event_completed.wav"};
-    for (int coin = 1; coin <= 9; ++coin) demoFiles.insert("sounds/coin" + std::to_string(coin) + ".wav");
+    // The demo sounds are what the tools/sounds recipes write ("out <path>").
+    std::set<std::string> demoFiles;
+    for (const auto& recipe : std::filesystem::directory_iterator(testsupport::SourceDir() + "/tools/sounds")) {
+        std::ifstream in(recipe.path());
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("out ", 0) == 0) demoFiles.insert(line.substr(4));
+        }
+    }
+    ASSERT_TRUE(demoFiles.count("sounds/pop_2.ogg"));
     audio->Init("sounds/soundbank.lua", false);
     EXPECT_FALSE(LogCapture::Contains("Unable to load")) << LogCapture::Text();
     audio::AudioSet& bank = Bank();

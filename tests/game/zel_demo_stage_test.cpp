@@ -122,8 +122,9 @@ TEST_F(ZELDemoStageTest, Level1sDayPaysForTheChairsAndOpensTheNewShelfInLevel2sS
         level->FindProps(num::HashedName(name), found);
         return found;
     };
+    // The two wash chairs and the hair-cut station's chair.
     const std::vector<hst::HSTProp*> chairs = props("chair");
-    ASSERT_EQ(chairs.size(), 2u);
+    ASSERT_EQ(chairs.size(), 3u);
     std::vector<hst::HSTObj*> marked = shop->GetPaidCandidates();
     std::vector<hst::HSTObj*> expected(chairs.begin(), chairs.end());
     std::sort(marked.begin(), marked.end());
@@ -204,9 +205,9 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
         return PopupOpen(popup) && found && !found->IsBusy();
     };
     // The menu asks for a profile as it comes up; once it is made, Play shows the map.
-    ASSERT_TRUE(RunUntil([&] { return ready("selectprofilepic"); }));
-    ZELRoadTest::Click(PopupWidget("selectprofilepic", "OKWidget"));
-    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("selectprofilepic"); }));
+    ASSERT_TRUE(RunUntil([&] { return ready("create_profile"); }));
+    ZELRoadTest::Click(PopupWidget("create_profile", "btn_ok"));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("create_profile"); }));
     TrailerSeen();
     ZELRoadTest::Click(StateWidget(ZELApp::kPlayButton));
     ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));

@@ -46,7 +46,7 @@ Panel = { Name = "main_menu", Pos = { 0.2, 0.1 }, Size = { 0.6, 0.8 }, Children 
   { Name = "btn_facebook", Pos = { 0.5, 0.7 }, Size = { 0.06, 0.08 } },
 } })";
 
-constexpr const char* kProfilePopup = R"(Panel = { Name = "selectprofilepic", Pos = { 0.2, 0.2 }, Size = { 0.6, 0.6 },
+constexpr const char* kProfilePopup = R"(Panel = { Name = "create_profile", Pos = { 0.2, 0.2 }, Size = { 0.6, 0.6 },
   Children = { { Name = "OKWidget" }, { Name = "CancelButton" } } })";
 
 constexpr const char* kStages = R"(Stages = { { Name = "STAGE_1", Index = 1 }, { Name = "STAGE_2", Index = 2 } })";
@@ -71,7 +71,7 @@ protected:
     {
         HSTScreenTest::SetUp();
         WritePanel("main_menu", kMenuPanel);
-        WritePanel("selectprofilepic", kProfilePopup);
+        WritePanel("create_profile", kProfilePopup);
         WriteData(hst::HSTStageData::kFile, kStages);
         hst::HSTStageData::Instance().Load();
         Flow().Reset();

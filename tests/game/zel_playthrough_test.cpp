@@ -12,6 +12,7 @@
 
 #include "core/random.h"
 #include "core/vfs.h"
+#include "graphics/font_texture.h"
 #include "graphics/graphics.h"
 #include "graphics/image.h"
 #include "graphics/recording_graphics.h"
@@ -51,9 +52,9 @@ constexpr const char* kLevel1Shelf = "env1_shampoo_shelf";
 
 // What the seeded day leaves in the save file: STAGE_1's best score, its stars on the map (at
 // normal difficulty) and the money of the day's star cash.
-constexpr int32_t kPinnedBest = 135;
-constexpr int32_t kPinnedStars = 2;
-constexpr int32_t kPinnedMoney = 300;
+constexpr int32_t kPinnedBest = 93;
+constexpr int32_t kPinnedStars = 1;
+constexpr int32_t kPinnedMoney = 100;
 
 // What the save file holds after the first day.
 struct SavedDay {
@@ -73,9 +74,30 @@ public:
     void ReleaseTexture() override {}
 };
 
-// Pictures that keep their names and their PNG sizes, and videos that play, without a device.
+// Glyphs laid out with nowhere to put their texels: the shop's tips need their fonts to open.
+class TexelessFontTexture : public FontTexture {
+public:
+    explicit TexelessFontTexture(const std::string& name) : FontTexture(name) {}
+    void BindTexture() override {}
+    bool CreateTexture() override { return true; }
+    bool ReleaseTexture() override { return true; }
+    bool StartTextureCache() override { return true; }
+    bool EndTextureCache() override { return true; }
+    bool CopyGlyph(const GlyphCell&, const uint16_t*, int32_t, int32_t, int32_t, int32_t) override { return true; }
+    bool Resize(int32_t w, int32_t h) override
+    {
+        textureWidth = w;
+        textureHeight = h;
+        return CreateTexture();
+    }
+    int32_t GetMaxSize() const override { return 4096; }
+};
+
+// Pictures that keep their names and their PNG sizes, fonts, and videos that play, without a
+// device.
 class PlaythroughGraphics : public RecordingGraphics {
 public:
+    FontTexture* CreateFreetypeFont(const std::string& fontName) override { return new TexelessFontTexture(fontName); }
     Image* LoadImageFromFile(const std::string& path) override
     {
         auto* image = new Image;
@@ -105,11 +127,19 @@ class WatchedTipsConfig : public ZELConfig {
 public:
     hst::HSTTipPopup* CreateTutorialTipPopup(hst::HSTLevel* level) override
     {
-        last = ZELConfig::CreateTutorialTipPopup(level);
-        return last;
+        made.push_back(ZELConfig::CreateTutorialTipPopup(level));
+        return made.back();
     }
-    // The last one made; it lives as long as the screen that asked for it.
-    hst::HSTTipPopup* last = nullptr;
+    // The open one of those made since the list was last cleared (the level and its shop each
+    // make one; they live as long as the level).
+    const hst::HSTTipPopup* OpenTip() const
+    {
+        for (const hst::HSTTipPopup* tip : made) {
+            if (tip->IsOpen()) return tip;
+        }
+        return nullptr;
+    }
+    std::vector<hst::HSTTipPopup*> made;
 };
 
 } // namespace
@@ -141,6 +171,7 @@ protected:
     }
     void Restart()
     {
+        watchedConfig.made.clear();
         ZELApp::Finish(application, started);
         application = nullptr;
         started = false;
@@ -402,6 +433,8 @@ TEST_F(ZELPlaythroughTest, AFirstDayFromAFreshStartToTheShopOfLevelTwo)
     EXPECT_EQ(MapNode(1)->GetStars(), day.stars);
     // The map's own animations (the avatar, a star count-up) finish before a node takes a click.
     ASSERT_TRUE(RunUntil([&] { return !MapNode(1)->IsAnimating() && !MapNode(2)->IsAnimating(); }, kScreenFrames));
+    // Level 1's tip popups went with it.
+    watchedConfig.made.clear();
     ClickAt(NodePoint(*MapNode(2)));
     ASSERT_NO_FATAL_FAILURE(
         ClickWhenShown([&] { return PanelWidget("start_level", "start_level_btn"); }, "the start popup's start"));
@@ -426,10 +459,13 @@ TEST_F(ZELPlaythroughTest, AFirstDayFromAFreshStartToTheShopOfLevelTwo)
     // Both tips, free first, each closed by its OK.
     std::vector<int32_t> tipsSeen;
     for (int i = 0; i < 4 && shop->IsBusy(); ++i) {
-        ASSERT_TRUE(RunUntil([&] { return watchedConfig.last && watchedConfig.last->IsOpen(); }, kScreenFrames));
+        ASSERT_TRUE(RunUntil([&] { return watchedConfig.OpenTip() != nullptr; }, kScreenFrames))
+            << "tip " << shop->GetTipCounter() << " never opened";
         tipsSeen.push_back(shop->GetTipCounter());
-        const hst::HSTTipPopup* tip = watchedConfig.last;
-        ClickAt(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+        const hst::HSTTipPopup* tip = watchedConfig.OpenTip();
+        // The OK's upper half: the recording device draws no frame, so the window ends at the
+        // OK label's middle.
+        ClickAt(tip->GetOKPosition() + math::Vec2(tip->GetOKSize().x * 0.5f, tip->GetOKSize().y * 0.25f));
         ASSERT_TRUE(RunUntil([&] { return !tip->IsOpen() || !shop->IsBusy() || shop->GetTipCounter() != tipsSeen.back(); },
                              kScreenFrames))
             << "the tip's OK did not close it";

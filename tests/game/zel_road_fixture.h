@@ -140,12 +140,12 @@ protected:
     // A first start asks for a profile over the menu: the popup's OK makes one.
     void MakeFirstProfile()
     {
-        ASSERT_TRUE(RunUntil([&] { return PopupOpen("selectprofilepic"); }));
+        ASSERT_TRUE(RunUntil([&] { return PopupOpen("create_profile"); }));
         ASSERT_TRUE(RunUntil([&] {
-            return !gameflow::UIPopupManager::Instance().GetPopup("selectprofilepic", false, false)->IsBusy();
+            return !gameflow::UIPopupManager::Instance().GetPopup("create_profile", false, false)->IsBusy();
         }));
-        Click(PopupWidget("selectprofilepic", "OKWidget"));
-        ASSERT_TRUE(RunUntil([&] { return !PopupOpen("selectprofilepic"); }));
+        Click(PopupWidget("create_profile", "btn_ok"));
+        ASSERT_TRUE(RunUntil([&] { return !PopupOpen("create_profile"); }));
         ASSERT_TRUE(Frame());
     }
     // A profile whose trailer has been seen, as its end leaves it: Play then opens the map.

@@ -247,7 +247,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     std::vector<std::string> expectedStates = {"loading", "menu", "credits", "menu"};
     for (size_t i = 0; i < kinds.size(); ++i) expectedStates.push_back(i % 2 == 0 ? "credits" : "menu");
     EXPECT_EQ(states, expectedStates);
-    EXPECT_EQ(popups, (std::vector<std::string>{"selectprofilepic", foldout, "language", foldout, "Yesno", "Yesno"}));
+    EXPECT_EQ(popups, (std::vector<std::string>{"create_profile", foldout, "language", foldout, "Yesno", "Yesno"}));
     EXPECT_EQ(ZELApp::Finish(application, started), 0);
     application = nullptr;
     EXPECT_EQ(GameApp::GetInstance(), nullptr);
@@ -360,12 +360,12 @@ TEST_F(ZELRoadTest, TheFirstStartsProfilePopupTakesEnterAsItsOK)
 {
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-    ASSERT_TRUE(RunUntil([&] { return PopupOpen("selectprofilepic"); }));
+    ASSERT_TRUE(RunUntil([&] { return PopupOpen("create_profile"); }));
     ASSERT_TRUE(RunUntil([&] {
-        return !gameflow::UIPopupManager::Instance().GetPopup("selectprofilepic", false, false)->IsBusy();
+        return !gameflow::UIPopupManager::Instance().GetPopup("create_profile", false, false)->IsBusy();
     }));
     PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("selectprofilepic"); }));
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen("create_profile"); }));
     EXPECT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
 }
 
@@ -436,7 +436,7 @@ TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
     popups.clear();
     Click(StateWidget(ZELApp::kPlayButton));
     ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
-    EXPECT_EQ(std::count(popups.begin(), popups.end(), "selectprofilepic"), 0);
+    EXPECT_EQ(std::count(popups.begin(), popups.end(), "create_profile"), 0);
     ui::UIWidget* panel = ui::UIManager::Instance().FindPanel("map");
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->IsVisible());

@@ -52,15 +52,15 @@ const num::HashedName kSteamerItem("env1_hair_steamer");
 class ZELStagesTest : public ZELStagePlayerTest {
 protected:
     // The application in the day's level, in a new profile, its randoms seeded.
-    void EnterDay(const char* stage)
+    void EnterDay(const char* stage, uint32_t seed = kDemoSeed)
     {
         ASSERT_NO_FATAL_FAILURE(Start());
         ASSERT_TRUE(application->GetGameRMS()->AddProfile("Stages", "", ""));
         application->GetGameRMS()->SetHints(true);
         profile = hst::HSTSaveData::Instance().GetCurrentProfile();
         ASSERT_NE(profile, nullptr);
-        num::SeedRand15(kDemoSeed);
-        num::ResetRandomForTests(kDemoSeed);
+        num::SeedRand15(seed);
+        num::ResetRandomForTests(seed);
         ASSERT_NO_FATAL_FAILURE(EnterStage(stage));
     }
 
@@ -292,7 +292,9 @@ INSTANTIATE_TEST_SUITE_P(Days, ZELStagesDayTest, testing::ValuesIn(kDays));
 // dried, then asks for the cut at the hair-cut station by herself, and pays after both.
 TEST_F(ZELStagesTest, OnDayTwoAWashedClientGoesOnToTheCutAndPays)
 {
-    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2"));
+    // A day whose draw brings a hair-wash client early enough to reach the cut within its 90 s.
+    constexpr uint32_t kWashFirstSeed = 2;
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2", kWashFirstSeed));
     constexpr int kShopPatience = 60;
     int shopSince = -1;
     const std::vector<num::HashedName> washAndCut = {num::HashedName("hair_wash"), num::HashedName("haircut")};

@@ -217,6 +217,8 @@ TEST_F(ZELUpgradeSelectTest, EquippingIsFreeAndSwapsTheOwnedUpgradeAndTheOrderRe
     mode.OnChangeButton(2);
     EXPECT_EQ(shelf->GetData(), "shampoo_shelf");
     Settle(mode);
+    // Clicked while the shop still slid in, the selection slides in and dims all the same.
+    EXPECT_GT(mode.GetDim(), 0.0f);
 
     struct Step {
         int32_t option;
