@@ -56,20 +56,6 @@ std::vector<std::string> ScreensLanguages()
     return names;
 }
 
-// The keys of a language's text file: "KEY<tab>text" lines, "#" starting a comment.
-std::set<std::string> ScreensTextKeys(const std::string& language)
-{
-    std::set<std::string> keys;
-    std::ifstream in(testsupport::SourceDir() + "/tools/lang/" + language + ".txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        const size_t tab = line.find('\t');
-        if (tab != std::string::npos) keys.insert(line.substr(0, tab));
-    }
-    return keys;
-}
-
 class ZELDemoScreensTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -193,7 +179,7 @@ TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
     const std::vector<std::string> languages = ScreensLanguages();
     for (const std::string& language : languages) used.insert(language);
     for (const std::string& language : languages) {
-        const std::set<std::string> keys = ScreensTextKeys(language);
+        const std::set<std::string> keys = testsupport::DemoTextKeys(language);
         for (const std::string& key : used) EXPECT_EQ(keys.count(key), 1u) << language << " lacks " << key;
     }
 }
@@ -227,7 +213,7 @@ TEST_F(ZELDemoScreensTest, CreditsHeadingsAndSentencesAreKeysOfEveryLanguage)
     }
     ASSERT_GE(keys.size(), 4u);
     for (const std::string& language : ScreensLanguages()) {
-        const std::set<std::string> known = ScreensTextKeys(language);
+        const std::set<std::string> known = testsupport::DemoTextKeys(language);
         for (const std::string& key : keys) EXPECT_EQ(known.count(key), 1u) << language << " lacks " << key;
     }
 }
@@ -305,7 +291,7 @@ TEST_F(ZELDemoScreensTest, AchievementTablesLoadAndTheirTriggersAndTextsResolve)
     EXPECT_TRUE(hidden && levelled && counted && timer);
 
     for (const std::string& language : ScreensLanguages()) {
-        const std::set<std::string> keys = ScreensTextKeys(language);
+        const std::set<std::string> keys = testsupport::DemoTextKeys(language);
         for (const gameflow::AchievementInfo* row : achievements.GetRows()) {
             for (int32_t level = 1; level <= row->levels; ++level) {
                 const std::string suffix = level > 1 ? "_" + std::to_string(level) : std::string();
@@ -332,7 +318,7 @@ TEST_F(ZELDemoScreensTest, EveryWhoswhoCharacterWidgetHasAnEntryWithTexts)
     hst::HSTWhoswhoData whoswho;
     whoswho.Load();
     for (const std::string& language : ScreensLanguages()) {
-        const std::set<std::string> keys = ScreensTextKeys(language);
+        const std::set<std::string> keys = testsupport::DemoTextKeys(language);
         for (const std::string& name : characters) {
             SCOPED_TRACE(language + " " + name);
             const hst::HSTWhoswhoInfo* entry = whoswho.Find(name);

@@ -32,19 +32,6 @@ bool RoomIsPng(const std::string& name)
     return in.read(header, sizeof(header)) && std::string(header + 1, 3) == "PNG";
 }
 
-std::set<std::string> RoomTextKeys(const std::string& language)
-{
-    std::set<std::string> keys;
-    std::ifstream in(testsupport::SourceDir() + "/tools/lang/" + language + ".txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        const size_t tab = line.find('\t');
-        if (tab != std::string::npos) keys.insert(line.substr(0, tab));
-    }
-    return keys;
-}
-
 class ZELDemoRoomTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -116,7 +103,7 @@ TEST_F(ZELDemoRoomTest, TheOverlayHasTheWidgetsTheRoomBindsAndItsTextsAreKeysOfE
         EXPECT_EQ(names.count(name), 1u) << name;
     }
     for (const char* language : {"english", "german"}) {
-        const std::set<std::string> keys = RoomTextKeys(language);
+        const std::set<std::string> keys = testsupport::DemoTextKeys(language);
         for (const std::string& text : texts) EXPECT_EQ(keys.count(text), 1u) << language << " lacks " << text;
     }
 }

@@ -337,6 +337,10 @@ protected:
 
     // ---- The scripted player ----
 
+    // A waiting client served otherwise than by fetching her items (true, with the step's
+    // failure or empty, when this took the frame's decision).
+    virtual bool ServeOwnWay(hst::HSTCustomerGroup&, std::string&) { return false; }
+
     // One decision a frame, and only while the stylist has nothing to do: a click she takes
     // while busy waits in her queue. Empty unless the player cannot go on.
     std::string PlayerStep(DemoResult* result = nullptr)
@@ -362,6 +366,7 @@ protected:
             if (group->IsTakeout() || group->GetState() != num::HashedName("WAITING") || group->GetNeeds().empty() ||
                 OnTheSofa(*group))
                 continue;
+            if (std::string step; ServeOwnWay(*group, step)) return step;
             const std::string missing = MissingItem(*group);
             if (missing.empty()) {
                 if (!group->GetTableProp()) return "client " + Describe(*group) + " waits without a table";
@@ -369,15 +374,17 @@ protected:
                                                          : "no point picks the table of " + Describe(*group);
             }
             if (controller->IsInventoryFull()) continue;
-            // The shelf that hands the item out, whichever product stands there; an empty shelf
+            // The prop that hands the item out, whichever product stands there; an empty shelf
             // sends her to the supply cart first.
-            std::vector<hst::HSTProp*> shelves;
-            level->FindPropsGrantingItem(num::HashedName(missing), shelves);
-            if (shelves.size() != 1 || !shelves.front()->GetLogic())
-                return "client " + Describe(*group) + " asks for " + missing + ", which no single shelf hands out";
-            hst::HSTProp* shelf = shelves.front();
-            if (shelf->GetLogic()->GetValue() <= 0) return Click("env1_supply_cart");
-            return ClickProp(shelf) ? std::string() : "no point on the screen picks the " + shelf->GetData();
+            std::vector<hst::HSTProp*> granting;
+            level->FindPropsGrantingItem(num::HashedName(missing), granting);
+            if (granting.empty()) return "client " + Describe(*group) + " asks for " + missing + ", which nothing gives";
+            hst::HSTProp* source = granting.front();
+            if (source->GetLogic() && source->GetLogic()->GetName() == num::HashedName("refillable_pickup") &&
+                source->GetLogic()->GetValue() <= 0) {
+                return Click("env1_supply_cart");
+            }
+            return ClickProp(source) ? std::string() : "no point on the screen picks the " + source->GetData();
         }
         for (const auto& tables : controller->GetTableGroups()) {
             if (tables->table && !tables->inUse && tables->table->GetState() == num::HashedName("dirty")) {

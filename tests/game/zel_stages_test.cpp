@@ -82,53 +82,12 @@ protected:
         return found;
     }
 
-    // The scripted player of level 1, for any item: fetched from the prop that hands it out
-    // (the supply cart first when that prop is an empty shelf), and the steam brought by
-    // dragging the hair steamer onto the client's station.
-    std::string DayPlayerStep()
+    // The steam is brought by dragging the hair steamer onto the client's station.
+    bool ServeOwnWay(hst::HSTCustomerGroup& group, std::string& step) override
     {
-        if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
-            game->ClickAt(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
-            return tip->IsOpen() ? "the tip's OK did not close it" : std::string();
-        }
-        const hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
-        if (!stylist) return "the stylist is not in the salon";
-        if (stylist->GetCurrentAction() || !stylist->GetQueue().empty()) return {};
-        for (const auto& group : controller->GetCustomerGroups()) {
-            const hst::HSTActor* leader = group->GetLeader();
-            if (group->GetState() == num::HashedName("WAITING_TO_PAY") && leader && leader->GetCurrentAction() &&
-                leader->GetCurrentAction()->GetName() == num::HashedName("paying")) {
-                return Click("env1_cashier");
-            }
-        }
-        for (const auto& group : controller->GetCustomerGroups()) {
-            if (group->IsTakeout() || group->GetState() != num::HashedName("WAITING") || group->GetNeeds().empty() ||
-                OnTheSofa(*group))
-                continue;
-            if (group->HasNeed(kSteamerItem.GetName())) return DragSteamerTo(*group);
-            const std::string missing = MissingItem(*group);
-            if (missing.empty()) {
-                if (!group->GetTableProp()) return "client " + Describe(*group) + " waits without a table";
-                return ClickProp(group->GetTableProp()) ? std::string()
-                                                         : "no point picks the table of " + Describe(*group);
-            }
-            if (controller->IsInventoryFull()) continue;
-            std::vector<hst::HSTProp*> granting;
-            level->FindPropsGrantingItem(num::HashedName(missing), granting);
-            if (granting.empty()) return "client " + Describe(*group) + " asks for " + missing + ", which nothing gives";
-            hst::HSTProp* source = granting.front();
-            if (source->GetLogic() && source->GetLogic()->GetName() == num::HashedName("refillable_pickup") &&
-                source->GetLogic()->GetValue() == 0) {
-                return Click("env1_supply_cart");
-            }
-            return ClickProp(source) ? std::string() : "no point picks the prop that gives " + missing;
-        }
-        for (const auto& tables : controller->GetTableGroups()) {
-            if (tables->table && !tables->inUse && tables->table->GetState() == num::HashedName("dirty")) {
-                return ClickProp(tables->table) ? std::string() : "no point picks a dirty table";
-            }
-        }
-        return {};
+        if (!group.HasNeed(kSteamerItem.GetName())) return false;
+        step = DragSteamerTo(group);
+        return true;
     }
 
     ZELHairSteamerMechanic* Steamer() const
@@ -275,7 +234,7 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
                     return true;
                 }
             }
-            failure = DayPlayerStep();
+            failure = PlayerStep();
             return false;
         },
         kStageFrames);
@@ -324,7 +283,7 @@ TEST_F(ZELStagesTest, OnDayTwoAWashedClientGoesOnToTheCutAndPays)
                     return true;
                 }
             }
-            failure = DayPlayerStep();
+            failure = PlayerStep();
             return false;
         },
         kStageFrames);

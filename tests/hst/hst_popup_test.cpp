@@ -235,18 +235,6 @@ TEST_F(HSTPopupTest, TheDimIsOneBlackQuadOverTheScreenAtTheDimAlpha)
     }
 }
 
-// The keys of a language file of tools/lang/.
-std::set<std::string> PopupTestLanguageKeys(const std::string& language)
-{
-    std::set<std::string> keys;
-    std::istringstream in(testsupport::ReadText(testsupport::SourceDir() + "/tools/lang/" + language + ".txt"));
-    for (std::string line; std::getline(in, line);) {
-        const size_t tab = line.find('\t');
-        if (!line.empty() && line[0] != '#' && tab != std::string::npos) keys.insert(line.substr(0, tab));
-    }
-    return keys;
-}
-
 TEST_F(HSTPopupTest, TheDemoPanelsHoldWhatTheScreensUseAndTheirTextsInBothLanguages)
 {
     vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
@@ -280,8 +268,8 @@ TEST_F(HSTPopupTest, TheDemoPanelsHoldWhatTheScreensUseAndTheirTextsInBothLangua
           "OKWidget", "CancelButton"},
          nullptr, nullptr},
     };
-    const std::set<std::string> english = PopupTestLanguageKeys("english");
-    const std::set<std::string> german = PopupTestLanguageKeys("german");
+    const std::set<std::string> english = testsupport::DemoTextKeys("english");
+    const std::set<std::string> german = testsupport::DemoTextKeys("german");
     // The texts the screens set by key.
     for (const char* key : {"encourage_failed_txt", "encourage_1star_txt", "encourage_2star_txt", "try_again_later_txt",
                             "tip_1_txt", "tip_2_txt", "tip_3_txt", "tip_4_txt", "tip_5_txt", "diff_easy_txt",

@@ -45,6 +45,17 @@ std::string ReadText(const std::string& path)
     return s.str();
 }
 
+std::set<std::string> DemoTextKeys(const std::string& language)
+{
+    std::set<std::string> keys;
+    std::istringstream in(ReadText(SourceDir() + "/tools/lang/" + language + ".txt"));
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        if (!line.empty() && line[0] != '#' && tab != std::string::npos) keys.insert(line.substr(0, tab));
+    }
+    return keys;
+}
+
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);

@@ -1,6 +1,7 @@
 // Shared helpers for the unit tests.
 #pragma once
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,8 @@ std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 // The repository root, for fixtures under data/ or tests/.
 std::string SourceDir();
+// The keys of a demo language file tools/lang/<language>.txt ("KEY<tab>text" lines, "#" a comment).
+std::set<std::string> DemoTextKeys(const std::string& language);
 
 // Compiled language file bytes: little-endian u32 length then UTF-16LE units.
 std::string LangUnits(const std::u16string& units);
