@@ -12,4 +12,17 @@ MinigameActors =
 	{ Name = "customer_cleo", Prefix = "mg_cleo_", HeadFaceImg1 = "face1", HeadFaceImg2 = "face2",
 	  EyePos = "{0.52,0.44}", HairBackImg1 = "hairback1", HairBackImg2 = "hairback2",
 	  HairStrandImg1 = "strand1", HairStrandImg2 = "strand2", BackImg = "mg_back", FootImg = "mg_cleo_foot" },
+	-- The chapter's clients share the demo pictures until they get their own.
+	{ Name = "girl_01", Prefix = "mg_anna_", HeadFaceImg1 = "face1", HeadFaceImg2 = "face2",
+	  EyePos = "{0.48,0.42}", HairBackImg1 = "hairback1", HairBackImg2 = "hairback2",
+	  HairStrandImg1 = "strand1", HairStrandImg2 = "strand2", BackImg = "mg_back", FootImg = "mg_anna_foot" },
+	{ Name = "girl_02", Prefix = "mg_cleo_", HeadFaceImg1 = "face1", HeadFaceImg2 = "face2",
+	  EyePos = "{0.52,0.44}", HairBackImg1 = "hairback1", HairBackImg2 = "hairback2",
+	  HairStrandImg1 = "strand1", HairStrandImg2 = "strand2", BackImg = "mg_back", FootImg = "mg_cleo_foot" },
+	{ Name = "girl_03", Prefix = "mg_anna_", HeadFaceImg1 = "face1", HeadFaceImg2 = "face2",
+	  EyePos = "{0.48,0.42}", HairBackImg1 = "hairback1", HairBackImg2 = "hairback2",
+	  HairStrandImg1 = "strand1", HairStrandImg2 = "strand2", BackImg = "mg_back", FootImg = "mg_anna_foot" },
+	{ Name = "granny_01", Prefix = "mg_cleo_", HeadFaceImg1 = "face1", HeadFaceImg2 = "face2",
+	  EyePos = "{0.52,0.44}", HairBackImg1 = "hairback1", HairBackImg2 = "hairback2",
+	  HairStrandImg1 = "strand1", HairStrandImg2 = "strand2", BackImg = "mg_back", FootImg = "mg_cleo_foot" },
 }

@@ -16,6 +16,7 @@
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
 #include "game/zel_level.h"
+#include "hst/hst_upgrade_system.h"
 #include "hst/hst_data_tables.h"
 #include "gameflow/screen_scale.h"
 #include "hst/hst_util.h"
@@ -69,6 +70,8 @@ inline void ReloadRoadTables()
     ZELMetagameData::Get().Load();
     ZELAnimModData::Get().Load();
     ZELAnchorOffsets::Get().Load();
+    // The upgrade system keeps pointers into the effect table just reloaded.
+    hst::HSTUpgradeSystem::Instance().ClearEffects();
 }
 
 // The road's own vertex animations: the process-wide cache loads its pack once, and an earlier

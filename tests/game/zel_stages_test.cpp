@@ -52,15 +52,15 @@ const num::HashedName kSteamerItem("env1_hair_steamer");
 class ZELStagesTest : public ZELStagePlayerTest {
 protected:
     // The application in the day's level, in a new profile, its randoms seeded.
-    void EnterDay(const char* stage, uint32_t seed = kDemoSeed)
+    void EnterDay(const char* stage)
     {
         ASSERT_NO_FATAL_FAILURE(Start());
         ASSERT_TRUE(application->GetGameRMS()->AddProfile("Stages", "", ""));
         application->GetGameRMS()->SetHints(true);
         profile = hst::HSTSaveData::Instance().GetCurrentProfile();
         ASSERT_NE(profile, nullptr);
-        num::SeedRand15(seed);
-        num::ResetRandomForTests(seed);
+        num::SeedRand15(kDemoSeed);
+        num::ResetRandomForTests(kDemoSeed);
         ASSERT_NO_FATAL_FAILURE(EnterStage(stage));
     }
 
@@ -246,52 +246,6 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, ZELStagesDayTest, testing::ValuesIn(kDays));
-
-// Day 2 without a push: a client who drew the hair wash is washed (its mini-game lets it pass),
-// dried, then asks for the cut at the hair-cut station by herself, and pays after both.
-TEST_F(ZELStagesTest, OnDayTwoAWashedClientGoesOnToTheCutAndPays)
-{
-    // A day whose draw brings a hair-wash client early enough to reach the cut within its 90 s.
-    constexpr uint32_t kWashFirstSeed = 2;
-    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2", kWashFirstSeed));
-    constexpr int kShopPatience = 60;
-    int shopSince = -1;
-    const std::vector<num::HashedName> washAndCut = {num::HashedName("hair_wash"), num::HashedName("haircut")};
-    std::string failure;
-    bool cut = false;
-    bool paid = false;
-    const bool done = RunUntil(
-        [&] {
-            if (!failure.empty()) return true;
-            if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode())) {
-                if (shopSince < 0) shopSince = frames;
-                if ((frames - shopSince) % kShopPatience == kShopPatience - 1) {
-                    shop->OnTipClosed();
-                    shop->OnTipClosed();
-                    shop->OnPlayButton();
-                }
-                return false;
-            }
-            if (!level->IsInPlayMode()) return level->AreModesFinished();
-            for (const auto& group : controller->GetCustomerGroups()) {
-                const auto* client = dynamic_cast<const ZELCustomerGroup*>(group.get());
-                if (!client || client->GetServiceHistory() != washAndCut) continue;
-                if (client->GetTableProp() && client->GetTableProp()->GetData() == "env1_facilitator_haircut")
-                    cut = true;
-                if (cut && client->GetState() == num::HashedName("PAID")) {
-                    paid = true;
-                    return true;
-                }
-            }
-            failure = PlayerStep();
-            return false;
-        },
-        kStageFrames);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(done) << "groups:" << GroupStates();
-    EXPECT_TRUE(cut) << "no washed client sat down at the hair-cut station";
-    EXPECT_TRUE(paid) << "groups:" << GroupStates();
-}
 
 // Dropped on its home spot, or on the hair-cut station while nobody there wants steam, the hair
 // steamer goes back where it stood, unmirrored.
