@@ -8,10 +8,14 @@
 // bubbles, patience hearts and 8 floating texts over the customers, once through a recording
 // device (the game's own work) and once through the GL device on SDL's offscreen driver (Mesa's
 // software rasteriser when there is no card), beside the same budget.
+// The hair-wash game over the same salon, paused under its popup: one foam system emitting over
+// every region of the customer's hair, the level and the popup drawn each frame, beside the
+// same budget.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -27,6 +31,8 @@
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
 #include "game/zel_level.h"
+#include "game/zel_minigame_hair_wash.h"
+#include "gameflow/ui_popup_manager.h"
 #include "graphics/draw2d.h"
 #include "graphics/gl/gl_graphics.h"
 #include "graphics/graphics.h"
@@ -38,6 +44,8 @@
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
 #include "text/font_manager.h"
+#include "ui/sprite_set.h"
+#include "ui/ui_manager.h"
 #include "../ui/memory_targets.h"
 #include "../hst/hst_bench_level.h"
 
@@ -282,10 +290,111 @@ void RunLevelFrames(benchmark::State& state, bool gl)
     Graphics::Destroy();
 }
 
+// The demo's hair wash started on the first customer as "do_minigame" does, one cell rubbed in
+// every foam region so that each region's system emits; null when the demo data does not give it.
+ZELMinigameHairWash* StartFoamingHairWash(RulesBenchWorld& world)
+{
+    static const bool loaded = [] {
+        ZELMinigameData::Get().Load();
+        ZELMinigameActorData::Get().Load();
+        ZELMinigameCursorData::Get().Load();
+        // Declared sizes only: the recording device loads no picture, the GL one loads each
+        // on first use.
+        ui::SpriteSet::Instance().SetLazy(true);
+        ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+        ui::SpriteSet::Instance().SetLazy(false);
+        return true;
+    }();
+    (void)loaded;
+    hst::HSTActor* customer = world.groups.front()->GetMembers().front().actor;
+    if (!world.level.StartMinigame("hair_wash_easy", customer)) return nullptr;
+    auto* game = dynamic_cast<ZELMinigameHairWash*>(world.level.GetMinigame());
+    if (!game || !game->Start()) return nullptr;
+    // Past the start delay.
+    for (int i = 0; i < 60 && !game->IsPlaying(); ++i) world.Tick();
+    if (!game->IsPlaying()) return nullptr;
+    const uint32_t cells = ZELMinigameHairWash::kRegionCells;
+    for (uint32_t i = 0; i < game->GetRegionRows(); ++i) {
+        for (uint32_t j = 0; j < game->GetRegionCols(); ++j) {
+            bool stamped = false;
+            for (uint32_t r = i * cells; r < std::min(game->GetRows(), (i + 1) * cells) && !stamped; ++r) {
+                for (uint32_t c = j * cells; c < std::min(game->GetCols(), (j + 1) * cells) && !stamped; ++c) {
+                    if (game->GetGrid()[static_cast<size_t>(r) * game->GetCols() + c] == ZELMinigameFillMask::kArea)
+                        stamped = game->StampBrush(static_cast<int32_t>(c), static_cast<int32_t>(r));
+                }
+            }
+        }
+    }
+    game->UpdateFoam();
+    return game->CountFoam() > 0 ? game : nullptr;
+}
+
+// The hair wash's frames: the paused level and the popup, with every foam region emitting.
+void RunHairWashFrames(benchmark::State& state, bool gl)
+{
+    SetUpRulesBench();
+    if (gl ? !InstallGLDevice() : Graphics::Create(std::make_unique<FrameBenchGraphics>()) == nullptr) {
+        state.SkipWithError("no GL 3.3 context on the offscreen driver");
+        return;
+    }
+    Graphics* device = Graphics::GetInstance();
+    auto* recording = dynamic_cast<RecordingGraphics*>(device);
+    if (recording) recording->SetImageCachePool(std::make_unique<benchgfx::MemoryCachePool>());
+    LoadBenchFonts();
+    {
+        RulesBenchWorld world;
+        ZELMinigameHairWash* game = world.Build() ? StartFoamingHairWash(world) : nullptr;
+        if (!game) {
+            state.SkipWithError("the demo data did not give the salon or the hair wash");
+        } else {
+            const auto frame = [&] {
+                world.Tick();
+                ui::UIManager::Instance().Update(kTickSeconds);
+                device->Clear(0xFF202020u, 1.0f, 0, true, true, true);
+                if (device->BeginScene()) {
+                    world.level.Render();
+                    ui::UIManager::Instance().Render(math::Vec2(0.0f, 0.0f), 1.0f);
+                    device->EndScene();
+                }
+                device->Present();
+                if (gl) glFinish();
+            };
+            // The foam fills up before it is measured.
+            for (int i = 0; i < 60; ++i) frame();
+            if (recording) recording->ClearCalls();
+            int64_t frames = 0;
+            double seconds = 0.0;
+            for (auto _ : state) {
+                const auto start = RulesClock::now();
+                frame();
+                seconds += std::chrono::duration<double>(RulesClock::now() - start).count();
+                ++frames;
+                if (recording) recording->ClearCalls();
+            }
+            if (!game->IsPlaying()) state.SkipWithError("the game ended while measured");
+            const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
+            state.counters["us_per_frame"] = seconds * 1e6 / count;
+            state.counters["foam_regions"] = static_cast<double>(game->CountFoam());
+            state.counters["frame_budget_us"] = kFrameBudgetMicros;
+        }
+    }
+    gameflow::UIPopupManager::Instance().ResetForTests();
+    ui::UIManager::Instance().ResetForTests();
+    DropBenchFonts();
+    Graphics::Destroy();
+}
+
 void BM_LevelFrameRecording(benchmark::State& state) { RunLevelFrames(state, false); }
 BENCHMARK(BM_LevelFrameRecording)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelFrameGLOffscreen(benchmark::State& state) { RunLevelFrames(state, true); }
 BENCHMARK(BM_LevelFrameGLOffscreen)->Unit(benchmark::kMicrosecond);
+
+// 300 frames: five seconds of the game's 30, so the timer never ends it while measured.
+void BM_HairWashOverPausedLevelRecording(benchmark::State& state) { RunHairWashFrames(state, false); }
+BENCHMARK(BM_HairWashOverPausedLevelRecording)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+void BM_HairWashOverPausedLevelGLOffscreen(benchmark::State& state) { RunHairWashFrames(state, true); }
+BENCHMARK(BM_HairWashOverPausedLevelGLOffscreen)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace

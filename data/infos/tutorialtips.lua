@@ -21,4 +21,17 @@ TutorialTips =
 	  PromptText = "TIP_MOUSE_TEXT", AttentionObj = "me" },
 	{ Name = "tip_fireplace", DialogStyle = "tipbubble", PromptTitle = "TIP_FIREPLACE_TITLE",
 	  PromptText = "TIP_FIREPLACE_TEXT", AttentionObj = "me" },
+	-- The mini-games' first plays: shown over the game's popup before its timer starts.
+	{ Name = "tip_hair_wash", DialogStyle = "tipbubble", PromptTitle = "TIP_HAIR_WASH_TITLE",
+	  PromptText = "TIP_HAIR_WASH_TEXT" },
+	{ Name = "tip_haircut", DialogStyle = "tipbubble", PromptTitle = "TIP_HAIRCUT_TITLE",
+	  PromptText = "TIP_HAIRCUT_TEXT" },
+	{ Name = "tip_manicure", DialogStyle = "tipbubble", PromptTitle = "TIP_MANICURE_TITLE",
+	  PromptText = "TIP_MANICURE_TEXT" },
+	{ Name = "tip_face_mask", DialogStyle = "tipbubble", PromptTitle = "TIP_FACE_MASK_TITLE",
+	  PromptText = "TIP_FACE_MASK_TEXT" },
+	{ Name = "tip_steam", DialogStyle = "tipbubble", PromptTitle = "TIP_STEAM_TITLE",
+	  PromptText = "TIP_STEAM_TEXT" },
+	{ Name = "tip_makeup", DialogStyle = "tipbubble", PromptTitle = "TIP_MAKEUP_TITLE",
+	  PromptText = "TIP_MAKEUP_TEXT" },
 }

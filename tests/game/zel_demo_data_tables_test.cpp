@@ -11,6 +11,7 @@
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
 #include "hst/hst_actor_tables.h"
+#include "hst/hst_interface_tables.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_prop_tables.h"
 #include "support/test_support.h"
@@ -66,6 +67,7 @@ TEST_F(ZELDemoTablesTest, EveryTableLoadsWithoutComplaint)
     ExpectClean(cursors);
     ExpectClean(room);
     ExpectClean(mods);
+    hst::HSTTutorialPopupData::Instance().Load();
 
     testsupport::LogCapture::Clear();
     ZELAnchorOffsets offsets;
@@ -93,6 +95,11 @@ TEST_F(ZELDemoTablesTest, EveryTableLoadsWithoutComplaint)
         }
         if (const ZELMinigameInfo* game = games.Find(std::string(e.name) + "_easy")) {
             EXPECT_NE(cursors.Find(game->cursor), nullptr) << game->name;
+            // The first play's tip: a name without a record shows nothing.
+            if (!game->tutorialTip.empty()) {
+                EXPECT_NE(hst::HSTTutorialPopupData::Instance().Find(num::HashedName(game->tutorialTip)), nullptr)
+                    << game->tutorialTip;
+            }
         }
     }
     const ZELServiceInfo* quick = services.Find("quick_wash");
