@@ -130,6 +130,11 @@ endfunction()
 # and rewrites any copy that differs, so a damaged or hand-edited copy in data/ is mended by
 # the next build. Files are named relative to data/; a test checks the copies.
 function(zel_demo_data target built_dir)
+  if(ZEL_PREBUILT_DATA)
+    # The rules stay defined but nothing asks for their outputs, so none runs.
+    add_custom_target(${target})
+    return()
+  endif()
   set(_built "")
   set(_copy "")
   foreach(_f ${ARGN})
