@@ -1,17 +1,21 @@
-// The game from a first start to the shop of level 2, as a player meets it: the whole application
-// on SDL's offscreen driver with the game's own screens, the clock stepped by 1/30 s, seeded
-// randoms, and every move a pushed mouse or key event. Level 1 is played by the scripted player,
-// whose clicks land at the props' screen points through the level's camera. What the day leaves
+// The game from a first start to the shop of level 2 and its first hair wash, as a player meets
+// it: the whole application on SDL's offscreen driver with the game's own screens, the clock
+// stepped by 1/30 s, seeded randoms, and every move a pushed mouse or key event. The days are
+// played by the scripted player, whose clicks land at the props' screen points through the
+// level's camera; the hair wash is rubbed with a held drag. What the day leaves
 // is read back from the save file by the store of a game started afresh in the same process,
 // which also shows that the map, the profile button and the shop's purchases come back.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "core/random.h"
 #include "core/vfs.h"
+#include "graphics/fake_surface.h"
 #include "graphics/font_texture.h"
 #include "graphics/graphics.h"
 #include "graphics/image.h"
@@ -22,6 +26,9 @@
 #include "game/zel_level.h"
 #include "game/zel_map.h"
 #include "game/zel_map_state.h"
+#include "game/zel_minigame.h"
+#include "game/zel_minigame_hair_wash.h"
+#include "game/zel_minigame_popup.h"
 #include "game/zel_menu_state.h"
 #include "game/zel_profile_ui.h"
 #include "game/zel_upgrade_progress.h"
@@ -109,7 +116,15 @@ public:
                 return (uint32_t{file.data[at]} << 24) | (uint32_t{file.data[at + 1]} << 16) |
                        (uint32_t{file.data[at + 2]} << 8) | uint32_t{file.data[at + 3]};
             };
-            image->SetSize(word(16), word(20));
+            const uint32_t width = word(16), height = word(20);
+            image->SetSize(width, height);
+            // The mini-games' pictures get a surface of their size, so their sprites count as
+            // loaded and the games start; the day's pinned figures were taken without surfaces.
+            if (path.rfind("minigames/", 0) != 0) return image;
+            auto surface = std::make_unique<FakeSurface>(gfx::PaddedTextureSide(width), gfx::PaddedTextureSide(height),
+                                                         1.0f, width, height);
+            surface->CacheResource();
+            image->AdoptSurface(std::move(surface));
         }
         return image;
     }
@@ -350,6 +365,91 @@ protected:
         }
     }
 
+    // Serves level 2's clients until a hair wash opens (other games are skipped by their button),
+    // closes its first-play tip, rubs the hair row by row with pushed mouse events, and follows
+    // the award to the score.
+    void PlayUntilHairWash()
+    {
+        auto* salon = dynamic_cast<ZELLevel*>(level);
+        ASSERT_NE(salon, nullptr);
+        controller = level->GetController();
+        ASSERT_NE(controller, nullptr);
+        ZELMinigameHairWash* wash = nullptr;
+        std::string failure;
+        int32_t skipped = 0;
+        const bool opened = RunUntil(
+            [&] {
+                ZELMinigame* open = salon->GetMinigame();
+                if (open && open->IsActive() && open->GetPopup() && open->GetPopup()->IsOpen()) {
+                    wash = dynamic_cast<ZELMinigameHairWash*>(open);
+                    if (wash) return true;
+                    ui::UIWidget* skip = open->GetPanel() ? open->GetPanel()->FindChild("btn_skip") : nullptr;
+                    if (open->IsPlaying() && Shown(skip)) {
+                        ++skipped;
+                        ZELRoadTest::Click(skip);
+                    }
+                }
+                failure = PlayerStep();
+                return !failure.empty();
+            },
+            kStageFrames);
+        ASSERT_TRUE(failure.empty()) << failure;
+        ASSERT_TRUE(opened && wash) << "no hair wash opened in level 2 (" << skipped << " other games skipped)";
+        EXPECT_TRUE(salon->IsPaused());
+        // Its tip first, once the popup has come in; the tip's OK closes it, then the timer starts.
+        for (int i = 0; i < kSettleFrames; ++i) Frame();
+        if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
+            ClickAt(tip->GetOKPosition() + math::Vec2(tip->GetOKSize().x * 0.5f, tip->GetOKSize().y * 0.25f));
+            EXPECT_FALSE(tip->IsOpen()) << "the tip's OK did not close it over the game";
+        }
+        ASSERT_TRUE(RunUntil([&] { return wash->IsPlaying(); }, kScreenFrames))
+            << "the hair wash never started: tip open " << wash->IsTipOpen() << ", start delay "
+            << wash->GetStartDelay().remaining;
+        const int32_t reward = wash->GetRewardScore();
+        ASSERT_GT(reward, 0);
+        const int32_t scoreBefore = controller->GetScore();
+
+        // One press, then a drag along every row of cells in turn, back and forth, then the
+        // release: a frame for each move, as a hand would.
+        const ui::UIWidget* area = wash->GetFillArea();
+        ASSERT_NE(area, nullptr);
+        const math::Vec2 at = area->GetScreenPosition();
+        const math::Vec2 size = area->GetSize();
+        const auto pixel = [&](float fx, float fy) {
+            return std::pair<int32_t, int32_t>(
+                static_cast<int32_t>((at.x + size.x * fx) * static_cast<float>(window->GetCurrentWidth())),
+                static_cast<int32_t>((at.y + size.y * fy) * static_cast<float>(window->GetCurrentHeight())));
+        };
+        const auto rowY = [&](uint32_t row) { return (static_cast<float>(row) + 0.5f) / static_cast<float>(wash->GetRows()); };
+        auto [x, y] = pixel(0.01f, rowY(0));
+        PushMouse(SDL_MOUSEMOTION, x, y);
+        Frame();
+        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+        Frame();
+        for (uint32_t row = 0; row < wash->GetRows() && !wash->IsFinished(); ++row) {
+            const bool rightwards = row % 2 == 0;
+            std::tie(x, y) = pixel(rightwards ? 0.01f : 0.99f, rowY(row));
+            PushMouse(SDL_MOUSEMOTION, x, y);
+            Frame();
+            std::tie(x, y) = pixel(rightwards ? 0.99f : 0.01f, rowY(row));
+            PushMouse(SDL_MOUSEMOTION, x, y);
+            Frame();
+        }
+        PushMouse(SDL_MOUSEBUTTONUP, x, y);
+        Frame();
+        ASSERT_TRUE(RunUntil([&] { return wash->IsAwarded(); }, kScreenFrames))
+            << "the rubbed hair never finished the game; filled " << wash->GetFilled();
+        EXPECT_EQ(wash->GetHearts(), 3);
+        ASSERT_FALSE(controller->GetCoinQueue().empty());
+        EXPECT_EQ(controller->GetCoinQueue().back().amount, reward);
+        // The popup closes, the salon goes on, and the award's coin lands in the score.
+        ASSERT_TRUE(RunUntil([&] { return !salon->GetMinigame() || !salon->GetMinigame()->IsActive(); }, kScreenFrames));
+        EXPECT_FALSE(salon->IsPaused());
+        ASSERT_TRUE(RunUntil([&] { return controller->GetCoinQueue().empty() && controller->GetFlyingCoins().empty(); },
+                             kScreenFrames));
+        EXPECT_GE(controller->GetScore(), scoreBefore + reward);
+    }
+
     std::string saveFolder;
     std::string saveFile;
     int32_t served = 0;
@@ -359,7 +459,7 @@ protected:
     hst::HSTConfig* appConfig = nullptr;
 };
 
-TEST_F(ZELPlaythroughTest, AFirstDayFromAFreshStartToTheShopOfLevelTwo)
+TEST_F(ZELPlaythroughTest, AFirstDayFromAFreshStartToTheShopAndAHairWashOfLevelTwo)
 {
     // ---- A first start: the menu asks for a profile ----
     ASSERT_NO_FATAL_FAILURE(LaunchGame());
@@ -516,6 +616,12 @@ TEST_F(ZELPlaythroughTest, AFirstDayFromAFreshStartToTheShopOfLevelTwo)
         EXPECT_EQ(profile->GetMoney(), money - chairs->Cost);
         moneyAfterBuying = profile->GetMoney();
     }
+
+    // ---- Level 2's play: a client's hair wash opens over the paused salon, rubbed with the mouse ----
+    ASSERT_NO_FATAL_FAILURE(
+        ClickWhenShown([&] { return PanelWidget(ZELUpgradeSelectMode::kShopPanel, "btn_play"); }, "the shop's Play"));
+    ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, kScreenFrames)) << "level 2's play never began";
+    ASSERT_NO_FATAL_FAILURE(PlayUntilHairWash());
 
     // ---- Another restart: the purchase is kept ----
     if (moneyAfterBuying >= 0) {
