@@ -594,6 +594,8 @@ void Part2DEmitter::Tick(float dt)
 {
     if (!system) return;
     timer += dt;
+    // A negative interval never emits.
+    if (interval < 0.0f || !(timer > interval)) return;
     const auto emit = [this]() {
         for (int32_t g = 0; g < system->GetGroupCount(); ++g) {
             Part2DGroup* group = system->GetGroup(g);
@@ -604,20 +606,32 @@ void Part2DEmitter::Tick(float dt)
             }
         }
     };
-    if (!(interval > 0.0f)) {
+    if (mode == 1) {
+        // Filling the pools once is all any backlog can ask for.
+        timer = 0.0f;
+        emit();
+        return;
+    }
+    if (interval == 0.0f) {
         // No interval to wait for: one emission per tick rather than an endless catch-up.
         timer = 0.0f;
         emit();
         return;
     }
+    // One particle per group per interval passed. Past the largest pool every further emission
+    // would find the pools full, so a long backlog costs no more than that.
+    const double due = std::floor(static_cast<double>(timer) / static_cast<double>(interval));
+    int32_t largest = 0;
+    for (int32_t g = 0; g < system->GetGroupCount(); ++g) {
+        if (const Part2DGroup* group = system->GetGroup(g)) largest = std::max(largest, group->GetCapacity());
+    }
+    if (!std::isfinite(due) || due > static_cast<double>(largest) + 1.0) {
+        timer = std::isfinite(timer) ? std::fmod(timer, interval) : 0.0f;
+        for (int32_t i = 0; i <= largest; ++i) emit();
+        return;
+    }
     while (timer > interval) {
         timer -= interval;
-        if (mode == 1) {
-            // Filling the pools once is all any backlog can ask for.
-            timer = 0.0f;
-            emit();
-            break;
-        }
         emit();
     }
 }
