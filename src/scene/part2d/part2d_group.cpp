@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "core/log.h"
@@ -23,6 +25,17 @@ namespace part2d {
 namespace {
 
 using SH = script::ScriptHelper;
+
+// A colour component as "%f" writes it, except the values it would write as inf or nan, which
+// would stop the saved file from loading: those become expressions Lua reads back as the same.
+std::string Part2DColorText(float value)
+{
+    if (std::isnan(value)) return "0/0";
+    if (std::isinf(value)) return value > 0.0f ? "1e999" : "-1e999";
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(value));
+    return buffer;
+}
 
 // The array length of a table (its "#"), capped.
 int32_t Part2DGroupListLength(const script::LuaObject& table, int32_t cap, const char* what)
@@ -190,8 +203,8 @@ bool Part2DGroup::Save(script::WriteLua& writer)
     if (!colors.empty()) {
         writer.BeginTable("Color");
         for (const math::Vec4& c : colors) {
-            writer.PrintfIndented("{ %f, %f, %f, %f }, ", static_cast<double>(c.x), static_cast<double>(c.y),
-                                  static_cast<double>(c.z), static_cast<double>(c.w));
+            writer.PrintfIndented("{ %s, %s, %s, %s }, ", Part2DColorText(c.x).c_str(), Part2DColorText(c.y).c_str(),
+                                  Part2DColorText(c.z).c_str(), Part2DColorText(c.w).c_str());
         }
         writer.EndTable();
     }
