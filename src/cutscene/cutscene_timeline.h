@@ -12,6 +12,7 @@
 #include "core/lua_state.h"
 #include "core/math_easing.h"
 #include "core/math_vector.h"
+#include "core/hashed_name.h"
 #include "core/named_set.h"
 
 namespace script {
@@ -180,6 +181,33 @@ public:
     void AddKeyFromLua(const script::LuaObject& entry) override;
 };
 
+// How an editor shows a timeline set as a strip of keys: one row per listed timeline (all on
+// one row when collapsed), one cell per visible frame.
+struct TimelineView {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    // Only for the bounds of a strip without rows.
+    float emptyHeight = 0.0f;
+    // min x, min y, max x, max y of the keys DrawKeys drew.
+    float bounds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    math::Vec2 nameOrigin{0.0f, 0.0f};
+    int32_t firstFrame = 0;
+    int32_t frameCount = 100;
+    bool collapsed = true;
+    // When not empty, only these timelines are shown.
+    num::HashedNameList filter;
+};
+
+// The key an editor picked and where it is being dragged to.
+struct KeySelection {
+    int32_t pickedFrame = 0;
+    int32_t targetFrame = 0;
+    bool active = false;
+    TimelineAbstractBase* timeline = nullptr;
+};
+
 // The named timelines of one animated thing.
 class CutsceneTimeline {
 public:
@@ -192,6 +220,29 @@ public:
     virtual void Save(script::WriteLua& writer);
     // Fills the timelines named in the list; unknown names are skipped.
     virtual void Load(const script::LuaObject& list);
+    // Draws the strip: a box per visible key in its timeline's colour, the names beside the rows.
+    virtual void DrawKeys(TimelineView& view);
+
+    // ---- Strip view ----
+    // The cell of a frame in a row (rows count from 1; collapsed strips have one row at y).
+    void KeyToScreen(int32_t frame, int32_t row, math::Vec2& topLeft, math::Vec2& bottomRight,
+                     const TimelineView& view) const;
+    // The cell of a frame in the row of a timeline; false when the strip does not list it.
+    bool KeyRect(int32_t frame, const TimelineAbstractBase* timeline, math::Vec2& topLeft, math::Vec2& bottomRight,
+                 const TimelineView& view) const;
+    // The first visible key whose cell holds the point (edges included).
+    bool FindKeyAt(const math::Vec2& point, TimelineAbstractBase*& timeline, int32_t& frame,
+                   const TimelineView& view) const;
+    // Selects the key under the point, or clears the selection.
+    bool PickKey(const math::Vec2& point, const TimelineView& view, KeySelection& selection) const;
+    // While the button is held: the key follows the pointer (with Ctrl only an outline of the
+    // whole timeline shifted).
+    void DragKey(const math::Vec2& point, const TimelineView& view, KeySelection& selection) const;
+    // On release: the last move (with Ctrl every key of the timeline); clears the selection.
+    bool DropKey(const math::Vec2& point, const TimelineView& view, KeySelection& selection) const;
+    // The key frame nearest to frame in the direction (positive: later, up to 10000; otherwise
+    // earlier, down to 0) over the filtered timelines, or -1.
+    int32_t FindNextKeyFrame(int32_t frame, int32_t direction, const num::HashedNameList& filter) const;
 
     // Takes ownership; null (and the timeline deleted) when the name is taken.
     TimelineAbstractBase* AddTimeline(const std::string& name, TimelineAbstractBase* timeline, num::ColorARGB colour);
@@ -227,6 +278,10 @@ public:
     const std::vector<TimelineAbstractBase*>& GetTimelines() const { return order_; }
 
 private:
+    // The timelines the strip lists, in row order.
+    std::vector<TimelineAbstractBase*> ListedTimelines(const TimelineView& view) const;
+    float RowHeight(const TimelineView& view) const;
+
     int32_t firstFrame_ = 0;
     int32_t lastFrame_ = 0;
     bool skipEmpty_ = true;

@@ -7,6 +7,9 @@
 #include "core/log.h"
 #include "core/named_set.h"
 #include "core/vfs.h"
+#include "cutscene/particle_system.h"
+#include "cutscene/vfx_p2d.h"
+#include "cutscene/vfx_snow_layer.h"
 #include "cutscene/video.h"
 #include "graphics/graphics.h"
 
@@ -72,6 +75,9 @@ VFXEntryFactory& GetVFXEntryFactory()
     static VFXEntryFactory* factory = [] {
         auto* made = new VFXEntryFactory;
         made->Register("video", &CreateVideo);
+        made->Register("PartCutscene", []() -> VFXEntry* { return new ParticleSystem; });
+        made->Register("SnowVFX", []() -> VFXEntry* { return new VFXSnowLayer; });
+        made->Register("P2DVFX", []() -> VFXEntry* { return new VFXP2D; });
         return made;
     }();
     return *factory;

@@ -381,7 +381,19 @@ TEST_F(Part2DGroupTest, EmitterFeedsEveryGroupOnItsInterval)
     emitter.Tick(0.016f);
     EXPECT_EQ(first->GetLiveCount(), 2);
 
+    // A negative interval never emits; a tiny one over a long tick stops at full pools.
+    system_->KillParticles();
+    emitter.interval = -1.0f;
+    emitter.Tick(5.0f);
+    EXPECT_EQ(first->GetLiveCount(), 0);
+    emitter.timer = 0.0f;
+    emitter.interval = 1e-9f;
+    emitter.Tick(1000.0f);
+    EXPECT_EQ(first->GetLiveCount(), 10);
+    EXPECT_LT(emitter.timer, 1e-9f + 1e-12f);
+
     // Mode 1 fills every pool once, however much time has passed.
+    system_->KillParticles();
     emitter.interval = 0.1f;
     emitter.mode = 1;
     emitter.Tick(5.0f);

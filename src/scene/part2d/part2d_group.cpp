@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "core/log.h"
@@ -23,6 +25,17 @@ namespace part2d {
 namespace {
 
 using SH = script::ScriptHelper;
+
+// A colour component as "%f" writes it, except the values it would write as inf or nan, which
+// would stop the saved file from loading: those become expressions Lua reads back as the same.
+std::string Part2DColorText(float value)
+{
+    if (std::isnan(value)) return "0/0";
+    if (std::isinf(value)) return value > 0.0f ? "1e999" : "-1e999";
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(value));
+    return buffer;
+}
 
 // The array length of a table (its "#"), capped.
 int32_t Part2DGroupListLength(const script::LuaObject& table, int32_t cap, const char* what)
@@ -190,8 +203,8 @@ bool Part2DGroup::Save(script::WriteLua& writer)
     if (!colors.empty()) {
         writer.BeginTable("Color");
         for (const math::Vec4& c : colors) {
-            writer.PrintfIndented("{ %f, %f, %f, %f }, ", static_cast<double>(c.x), static_cast<double>(c.y),
-                                  static_cast<double>(c.z), static_cast<double>(c.w));
+            writer.PrintfIndented("{ %s, %s, %s, %s }, ", Part2DColorText(c.x).c_str(), Part2DColorText(c.y).c_str(),
+                                  Part2DColorText(c.z).c_str(), Part2DColorText(c.w).c_str());
         }
         writer.EndTable();
     }
@@ -594,6 +607,8 @@ void Part2DEmitter::Tick(float dt)
 {
     if (!system) return;
     timer += dt;
+    // A negative interval never emits.
+    if (interval < 0.0f || !(timer > interval)) return;
     const auto emit = [this]() {
         for (int32_t g = 0; g < system->GetGroupCount(); ++g) {
             Part2DGroup* group = system->GetGroup(g);
@@ -604,20 +619,32 @@ void Part2DEmitter::Tick(float dt)
             }
         }
     };
-    if (!(interval > 0.0f)) {
+    if (mode == 1) {
+        // Filling the pools once is all any backlog can ask for.
+        timer = 0.0f;
+        emit();
+        return;
+    }
+    if (interval == 0.0f) {
         // No interval to wait for: one emission per tick rather than an endless catch-up.
         timer = 0.0f;
         emit();
         return;
     }
+    // One particle per group per interval passed. Past the largest pool every further emission
+    // would find the pools full, so a long backlog costs no more than that.
+    const double due = std::floor(static_cast<double>(timer) / static_cast<double>(interval));
+    int32_t largest = 0;
+    for (int32_t g = 0; g < system->GetGroupCount(); ++g) {
+        if (const Part2DGroup* group = system->GetGroup(g)) largest = std::max(largest, group->GetCapacity());
+    }
+    if (!std::isfinite(due) || due > static_cast<double>(largest) + 1.0) {
+        timer = std::isfinite(timer) ? std::fmod(timer, interval) : 0.0f;
+        for (int32_t i = 0; i <= largest; ++i) emit();
+        return;
+    }
     while (timer > interval) {
         timer -= interval;
-        if (mode == 1) {
-            // Filling the pools once is all any backlog can ask for.
-            timer = 0.0f;
-            emit();
-            break;
-        }
         emit();
     }
 }

@@ -191,7 +191,7 @@ public:
     virtual void Tick(float dt);
 
     float timer = 0.0f;
-    // Seconds between emissions; 0 or less emits once per tick.
+    // Seconds between emissions; 0 emits once per tick, a negative interval never.
     float interval = 0.01f;
     math::Vec2 offsetMin{0.0f, 0.0f};
     math::Vec2 offsetMax{0.0f, 0.0f};
