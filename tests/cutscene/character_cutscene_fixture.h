@@ -34,16 +34,6 @@ public:
     void Init(const std::string& dataName) override { initData = dataName; }
     bool IsExternal() override { return external_; }
     void SetAnimation(const std::string& name) override { animations.push_back(name); }
-    void SetFlip(bool on) override
-    {
-        CutsceneElement::SetFlip(on);
-        ++flips;
-    }
-    void SetTalking(bool on) override
-    {
-        CutsceneElement::SetTalking(on);
-        talkChanges.push_back(on);
-    }
     // What a wait for the animation's end reads.
     void SetAnimationState(int32_t value, int32_t length)
     {
@@ -53,10 +43,8 @@ public:
 
     int ticks = 0;
     int renders = 0;
-    int flips = 0;
     std::string initData;
     std::vector<std::string> animations;
-    std::vector<bool> talkChanges;
 
 private:
     bool external_;
