@@ -7,30 +7,11 @@
 #include "core/log.h"
 #include "core/named_set.h"
 #include "core/vfs.h"
+#include "cutscene/ui_cutscene.h"
 #include "cutscene/video.h"
 #include "graphics/graphics.h"
 
 namespace cutscene {
-
-// ---- UI animation stand-in -----------------------------------------------------------------------
-
-UICutscene::~UICutscene() = default;
-
-void UICutscene::Tick(float dt, bool)
-{
-    time_ += dt;
-}
-
-void UICutscene::Render(const math::Vec2&, float) {}
-
-void UICutscene::Refresh() {}
-
-bool UICutscene::HasEnded() const
-{
-    // A zero frame length would never end: treat it as over.
-    if (frameLength_ <= 0.0f) return true;
-    return std::ceil(time_ / frameLength_) >= static_cast<float>(frameCount_);
-}
 
 // ---- Kinds ---------------------------------------------------------------------------------------
 
@@ -39,6 +20,11 @@ namespace {
 VFXEntry* CreateVideo()
 {
     return new Video;
+}
+
+VFXEntry* CreateUICutscene()
+{
+    return new UICutscene;
 }
 
 struct Registry {
@@ -72,6 +58,7 @@ VFXEntryFactory& GetVFXEntryFactory()
     static VFXEntryFactory* factory = [] {
         auto* made = new VFXEntryFactory;
         made->Register("video", &CreateVideo);
+        made->Register(kUIAnimKind, &CreateUICutscene);
         return made;
     }();
     return *factory;
@@ -214,12 +201,6 @@ void VFXEntryCache::Release(VFXEntry* entry)
     inUse_.erase(std::next(found).base());
     entry->Stop();
     idle_.push_back(entry);
-}
-
-bool& UIAnimHidesPanel()
-{
-    static bool hides = true;
-    return hides;
 }
 
 } // namespace cutscene

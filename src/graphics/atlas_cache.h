@@ -31,6 +31,8 @@ public:
         DrawCallback draw = nullptr;
         void* user = nullptr;
         void* owner = nullptr;     // for the owner's callback (what to render)
+        // False once the owner is gone; null when the owner keeps no such flag.
+        std::shared_ptr<const bool> ownerAlive;
         bool renderFlag = false;   // owner-defined; a change marks the cache dirty
         std::string name;
         AtlasPage* page = nullptr; // null while unplaced
@@ -40,6 +42,9 @@ public:
         int32_t y = 0;
         math::Vec2 topLeft;        // the picture's rectangle in normalised screen units
         math::Vec2 bottomRight;
+        // The picture's texture rectangle in its page, filled by the callback.
+        math::Vec2 uvMin;
+        math::Vec2 uvMax;
         int32_t refCount = 0;
 
         // Binds the page's target; nothing while unplaced or when the page has no target.
