@@ -48,7 +48,10 @@ void RenderWidgetImage(AtlasCache::AtlasEntry* entry, void*)
     const auto screenHeight = static_cast<float>(gfx::GetScreenHeight());
     // The picture's rectangle starts at its top-left corner, which lies up or left of the widget
     // when children reach out there.
-    const math::Vec2 inset = widget->GetScreenPosition() - entry->topLeft;
+    math::Vec2 topLeft = widget->GetScreenPosition();
+    math::Vec2 bottomRight = topLeft + widget->GetSize();
+    if (entry->renderFlag) widget->GetBounds(topLeft, bottomRight);
+    const math::Vec2 inset = widget->GetScreenPosition() - topLeft;
     widget->SetScreenPosition(math::Vec2(static_cast<float>(entry->x) / screenWidth,
                                          static_cast<float>(entry->y) / screenHeight) +
                               inset);

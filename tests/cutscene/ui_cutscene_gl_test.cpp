@@ -116,4 +116,42 @@ TEST_F(UICutsceneGLTest, AWidgetPictureComesBackUprightAtItsKeyedPlace)
     EXPECT_TRUE(gltest::Near(At(20, 20), Pixel{0, 0, 0})) << At(20, 20);
 }
 
+TEST_F(UICutsceneGLTest, ChildrenReachingUpAndLeftStayInThePicture)
+{
+    // An empty 8 x 8 group at (8, 8) whose two-tone child sits 4 pixels up and left of it: the
+    // picture with children is 12 x 12 from (4, 4), the child in its top-left 8 x 8.
+    ui::UIWidget* panel = ui::UIManager::Instance().AddEmptyPanel("stage");
+    panel->Create("stage", Vec2(0.0f, 0.0f), Vec2(1.0f, 1.0f));
+    panel->SetSourceFile("ui/stage.ui");
+    auto* group = new ui::UIWidget(panel, "group");
+    group->Create("group", Vec2(0.25f, 0.25f), Vec2(0.25f, 0.25f));
+    ASSERT_TRUE(panel->AddChild(group));
+    auto* child = new TwoToneWidget(group, "tone");
+    child->Create("tone", Vec2(-0.125f, -0.125f), Vec2(0.25f, 0.25f));
+    ASSERT_TRUE(group->AddChild(child));
+    ASSERT_FLOAT_EQ(child->GetScreenPosition().x, 0.125f);
+
+    cutscene::UICutscene cutscene;
+    cutscene.SetUIFile("ui/stage.ui");
+    auto* element = new cutscene::UICutsceneElement(&cutscene);
+    cutscene.AddElement(element);
+    // Centred at (20, 20): the picture covers 14 to 26.
+    element->GetTimelines().SetVec2Key("Pos", 0, Vec2(0.625f, 0.625f));
+    element->SetWithChildren(true);
+    element->SetWidget("group");
+    element->SetFrame(0);
+    EXPECT_FLOAT_EQ(element->GetSize().x, 0.375f);
+    cutscene.Tick(0.0f, true);
+    ASSERT_NE(element->GetPicture()->page, nullptr) << gltest::g_log;
+
+    graphics_->Clear(0xFF000000u, 1.0f, 0, true, true, true);
+    graphics_->ResetRenderStates();
+    cutscene.Render(Vec2(0.0f, 0.0f), 1.0f);
+    EXPECT_TRUE(gltest::Near(At(18, 15), Pixel{255, 0, 0})) << At(18, 15);
+    EXPECT_TRUE(gltest::Near(At(18, 20), Pixel{0, 255, 0})) << At(18, 20);
+    EXPECT_TRUE(gltest::Near(At(24, 24), Pixel{0, 0, 0})) << "the group draws nothing: " << At(24, 24);
+    EXPECT_FLOAT_EQ(group->GetScreenPosition().x, 0.25f) << "put back after drawing";
+    EXPECT_FLOAT_EQ(child->GetScreenPosition().y, 0.125f);
+}
+
 } // namespace
