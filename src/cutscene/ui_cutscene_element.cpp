@@ -87,10 +87,8 @@ void RenderWidgetImage(AtlasCache::AtlasEntry* entry, void*)
     target->ScaleUV(uvMin, math::Vec2(static_cast<float>(entry->x) / page, static_cast<float>(entry->y) / page));
     target->ScaleUV(uvMax, math::Vec2((static_cast<float>(entry->x + entry->width) - pad) / page,
                                       (static_cast<float>(entry->y + entry->height) - pad) / page));
-    Graphics* graphics = Graphics::GetInstance();
-    const float scale = graphics ? graphics->GetRenderTargetScale() : 1.0f;
     entry->uvMin = uvMin;
-    entry->uvMax = uvMin + (uvMax - uvMin) * scale;
+    entry->uvMax = uvMin + (uvMax - uvMin) * gfx::GetRenderTargetScale();
 }
 
 void ReleaseWidgetImage(const std::string& pictureName)

@@ -15,6 +15,12 @@
 
 class ImageCache;
 
+namespace gfx {
+// Share of a render target's texture coordinates that its content covers: 1 unless the renderer
+// draws its targets reduced, which no device here does.
+float GetRenderTargetScale();
+} // namespace gfx
+
 class AtlasCache {
 public:
     static constexpr int32_t kPageSize = 2048;

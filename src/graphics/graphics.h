@@ -372,9 +372,6 @@ public:
     virtual FontTexture* CreateFreetypeFont(const std::string& fontName) = 0;
     virtual TheoraStream* CreateTheoraImage(const std::string& fileName) = 0;
     virtual bool AreRenderTargetsEnabled() { return !flags_.renderTargetsDisabled; }
-    // Share of a render target's texture coordinates its content covers: 1 unless the device
-    // draws its targets reduced.
-    virtual float GetRenderTargetScale() const { return 1.0f; }
     // Render targets off for the rest of the run ("DisableRenderTargets"): the pool goes as it
     // does for an adapter that cannot use them, so gfx::GetImageCache lends none from now on.
     // Called at start-up, before anything holds a target.
