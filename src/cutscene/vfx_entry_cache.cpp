@@ -10,30 +10,11 @@
 #include "cutscene/particle_system.h"
 #include "cutscene/vfx_p2d.h"
 #include "cutscene/vfx_snow_layer.h"
+#include "cutscene/ui_cutscene.h"
 #include "cutscene/video.h"
 #include "graphics/graphics.h"
 
 namespace cutscene {
-
-// ---- UI animation stand-in -----------------------------------------------------------------------
-
-UICutscene::~UICutscene() = default;
-
-void UICutscene::Tick(float dt, bool)
-{
-    time_ += dt;
-}
-
-void UICutscene::Render(const math::Vec2&, float) {}
-
-void UICutscene::Refresh() {}
-
-bool UICutscene::HasEnded() const
-{
-    // A zero frame length would never end: treat it as over.
-    if (frameLength_ <= 0.0f) return true;
-    return std::ceil(time_ / frameLength_) >= static_cast<float>(frameCount_);
-}
 
 // ---- Kinds ---------------------------------------------------------------------------------------
 
@@ -42,6 +23,11 @@ namespace {
 VFXEntry* CreateVideo()
 {
     return new Video;
+}
+
+VFXEntry* CreateUICutscene()
+{
+    return new UICutscene;
 }
 
 struct Registry {
@@ -78,6 +64,7 @@ VFXEntryFactory& GetVFXEntryFactory()
         made->Register("PartCutscene", []() -> VFXEntry* { return new ParticleSystem; });
         made->Register("SnowVFX", []() -> VFXEntry* { return new VFXSnowLayer; });
         made->Register("P2DVFX", []() -> VFXEntry* { return new VFXP2D; });
+        made->Register(kUIAnimKind, &CreateUICutscene);
         return made;
     }();
     return *factory;
@@ -220,12 +207,6 @@ void VFXEntryCache::Release(VFXEntry* entry)
     inUse_.erase(std::next(found).base());
     entry->Stop();
     idle_.push_back(entry);
-}
-
-bool& UIAnimHidesPanel()
-{
-    static bool hides = true;
-    return hides;
 }
 
 } // namespace cutscene

@@ -16,34 +16,6 @@
 
 namespace cutscene {
 
-// The entry kind of UI animations.
-inline constexpr const char* kUIAnimKind = "uianim";
-
-// A UI animation: keyframed tracks over the widgets of a panel file. A stand-in until its kind
-// is built: nothing registers it, so the cache never makes one.
-class UICutscene : public VFXEntry {
-public:
-    UICutscene() = default;
-    ~UICutscene() override;
-
-    bool Clear() override { return true; }
-    // Advances the time; with apply, every element's tracks are applied.
-    void Tick(float dt, bool apply) override;
-    // Draws the animated widgets at the offset and zoom.
-    void Render(const math::Vec2& offset, float zoom) override;
-    std::string GetTypeName() const override { return "UIAnim"; }
-    VFXEntry* Clone() const override { return nullptr; }
-    // Marks the atlas cache for rebuilding.
-    void Refresh() override;
-
-    int32_t GetFrameCount() const { return frameCount_; }
-    // True once ceiling(time / frame length) reaches the frame count.
-    bool HasEnded() const;
-
-protected:
-    int32_t frameCount_ = 0;
-};
-
 // The kinds by name, compared without regard to case.
 using VFXEntryFactory = num::MetaFactory0<VFXEntry>;
 // Built on first use with the kinds the cutscene library knows.
@@ -93,8 +65,5 @@ private:
     std::vector<VFXEntry*> inUse_;
     std::vector<VFXEntry*> idle_;
 };
-
-// While true (the start-up value), a UI animation that binds itself to its panel hides it.
-bool& UIAnimHidesPanel();
 
 } // namespace cutscene

@@ -48,6 +48,11 @@ void DrawBox(Graphics& g, const math::Vec2& position, const math::Vec2& size, ui
 
 } // namespace
 
+float gfx::GetRenderTargetScale()
+{
+    return 1.0f;
+}
+
 // ---- Entries, nodes and pages -------------------------------------------------------------------
 
 void AtlasCache::AtlasEntry::Bind(int32_t stage)

@@ -15,6 +15,12 @@
 
 class ImageCache;
 
+namespace gfx {
+// Share of a render target's texture coordinates that its content covers: 1 unless the renderer
+// draws its targets reduced, which no device here does.
+float GetRenderTargetScale();
+} // namespace gfx
+
 class AtlasCache {
 public:
     static constexpr int32_t kPageSize = 2048;
@@ -31,6 +37,8 @@ public:
         DrawCallback draw = nullptr;
         void* user = nullptr;
         void* owner = nullptr;     // for the owner's callback (what to render)
+        // False once the owner is gone; null when the owner keeps no such flag.
+        std::shared_ptr<const bool> ownerAlive;
         bool renderFlag = false;   // owner-defined; a change marks the cache dirty
         std::string name;
         AtlasPage* page = nullptr; // null while unplaced
@@ -40,6 +48,9 @@ public:
         int32_t y = 0;
         math::Vec2 topLeft;        // the picture's rectangle in normalised screen units
         math::Vec2 bottomRight;
+        // The picture's texture rectangle in its page, filled by the callback.
+        math::Vec2 uvMin;
+        math::Vec2 uvMax;
         int32_t refCount = 0;
 
         // Binds the page's target; nothing while unplaced or when the page has no target.

@@ -4,6 +4,7 @@
 
 #include "core/scripthelper.h"
 #include "core/write_lua.h"
+#include "cutscene/ui_cutscene.h"
 #include "cutscene/vfx_entry_cache.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget_walk.h"
@@ -30,7 +31,7 @@ private:
 // Share of the animation played: rises over an intro, falls over an exit, 1 otherwise.
 float PanelAnimProgress(const cutscene::UICutscene& animation, int32_t mode)
 {
-    const float length = static_cast<float>(animation.GetFrameCount()) * animation.GetFrameLength();
+    const float length = static_cast<float>(animation.GetLength()) * animation.GetFrameLength();
     float t = length > 0.0f ? animation.GetTime() / length : 1.0f;
     if (mode == UIPanelWidget::MODE_EXIT) t = 1.0f - t;
     else if (mode == UIPanelWidget::MODE_NONE) t = 1.0f;
@@ -87,8 +88,8 @@ void UIPanelWidget::PlayAnimation(const std::string& name, int32_t mode)
     if (animation_) return;
     mode_ = mode;
     // Binding the animation to its panel must not hide the panel.
-    PanelScopedFlag hideSwitch(cutscene::UIAnimHidesPanel());
-    cutscene::UIAnimHidesPanel() = false;
+    PanelScopedFlag hideSwitch(cutscene::UICutsceneHolder::HidePanels);
+    cutscene::UICutsceneHolder::HidePanels = false;
     cutscene::VFXEntryCache& cache = cutscene::VFXEntryCache::Instance();
     cutscene::VFXEntry* entry = cache.GetEntry(cutscene::kUIAnimKind, name);
     auto* animation = dynamic_cast<cutscene::UICutscene*>(entry);

@@ -8,6 +8,7 @@
 
 #include "core/scripthelper.h"
 #include "core/vfs.h"
+#include "cutscene/ui_cutscene.h"
 #include "cutscene/vfx_entry_cache.h"
 #include "cutscene/video_cache.h"
 #include "graphics/draw2d.h"
@@ -23,7 +24,7 @@ class CutsceneSteppedAnim : public cutscene::UICutscene {
 public:
     CutsceneSteppedAnim(int32_t frames, float frameLength)
     {
-        frameCount_ = frames;
+        length_ = frames;
         frameLength_ = frameLength;
     }
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cutscene/ui_cutscene.h"
 #include "cutscene/vfx_entry_cache.h"
 #include "ui/ui_panel_widget.h"
 #include "ui/ui_widget_classes.h"
@@ -27,7 +28,7 @@ class PanelFakeAnim : public cutscene::UICutscene {
 public:
     PanelFakeAnim()
     {
-        frameCount_ = 8;
+        length_ = 8;
         frameLength_ = 0.125f;
     }
     void Tick(float dt, bool apply) override
@@ -52,7 +53,7 @@ public:
     cutscene::VFXEntry* GetEntry(const std::string& kind, const std::string& name) override
     {
         asked.push_back(kind + ":" + name);
-        switchWhileAsked.push_back(cutscene::UIAnimHidesPanel());
+        switchWhileAsked.push_back(cutscene::UICutsceneHolder::HidePanels);
         if (name != "fly_in" && name != "fly_out") return nullptr;
         last = new PanelFakeAnim;
         last->SetName(name);
@@ -139,7 +140,7 @@ TEST_F(PanelWidgetTest, ExitAnimationKeepsThePanelUntilItsLastFrame)
     ASSERT_NE(panel_->GetAnimation(), nullptr);
     EXPECT_EQ(cache_.asked, std::vector<std::string>{"uianim:fly_out"});
     EXPECT_EQ(cache_.switchWhileAsked, std::vector<bool>{false}) << "loading must not hide the panel";
-    EXPECT_TRUE(cutscene::UIAnimHidesPanel()) << "the switch gets its value back";
+    EXPECT_TRUE(cutscene::UICutsceneHolder::HidePanels) << "the switch gets its value back";
     EXPECT_EQ(cache_.last->refreshes, 1);
     EXPECT_TRUE(panel_->IsVisible());
     EXPECT_TRUE(panel_->HasMovers());
