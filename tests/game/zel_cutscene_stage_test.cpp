@@ -32,6 +32,8 @@ TEST_F(ZELRoadTest, TheGallerysCutscenesButtonOpensTheStageWhoseScenePlaysPauses
     recordOnly = true;
     ZELApp::SetCheatsForTests(true);
     Launch();
+    // The effect table is process-wide and loads once: a test before may have left its own.
+    vfx::VFXSystemData::Instance().LoadData();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     MakeFirstProfile();
     ZELGallery* gallery = application->GetGallery();
@@ -61,6 +63,8 @@ TEST_F(ZELRoadTest, TheGallerysCutscenesButtonOpensTheStageWhoseScenePlaysPauses
     EXPECT_NEAR(video->GetTime(), 240.0f / 30.0f, 0.1f);
     EXPECT_EQ(stage->GetEvents(), std::vector<std::string>{"applause"});
     EXPECT_EQ(stage->Find("event_label")->GetText(), "applause");
+    // The effect starts on the effects' next tick.
+    ASSERT_TRUE(Frame());
     EXPECT_TRUE(vfx::VFXSystem::Instance().IsPlaying(num::HashedName(ZELCutsceneStage::kEventEffect)));
 
     // P holds the scene, P again lets it go on.
