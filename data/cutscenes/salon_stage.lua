@@ -22,13 +22,13 @@ VideoObjects = {
 	-- The flag's pole, and the flag pinned to its top.
 	{ Type = "sprite", Name = "flag pole", ID = 1, CanMask = 0, Vis = "sprite", VisImage = "softbody/flag_pole.png",
 	  Timeline = {
-		{ Frame = 0, Pos = { 0.9, 0.4 }, Image = "softbody/flag_pole.png" },
-		{ Frame = 359, Pos = { 0.9, 0.4 }, Image = "softbody/flag_pole.png" },
+		{ Frame = 0, Pos = { 0.82, 0.4 }, Image = "softbody/flag_pole.png" },
+		{ Frame = 359, Pos = { 0.82, 0.4 }, Image = "softbody/flag_pole.png" },
 	  } },
 	{ Type = "softbody", Name = "flag", ID = 2, CanMask = 0, Vis = "softbody", VisImage = "softbody/flag.lua",
 	  Timeline = {
-		{ Frame = 0, Pos = { 0.904, 0.27 }, Image = "softbody/flag.lua" },
-		{ Frame = 359, Pos = { 0.904, 0.27 }, Image = "softbody/flag.lua" },
+		{ Frame = 0, Pos = { 0.824, 0.27 }, Image = "softbody/flag.lua" },
+		{ Frame = 359, Pos = { 0.824, 0.27 }, Image = "softbody/flag.lua" },
 	  } },
 	-- The fountain in the left corner.
 	{ Type = "vanim", Name = "fountain", ID = 3, CanMask = 0, Vis = "vanim", VisImage = "menu_fountain",
@@ -79,14 +79,14 @@ VideoObjects = {
 		{ Frame = 290, Pos = { 0.26, 0.82 }, Color = { 1, 1, 1, 0 }, Image = "menu_waver" },
 		{ Frame = 359, Pos = { 0.26, 0.82 }, Color = { 1, 1, 1, 0 }, Image = "menu_waver" },
 	  } },
-	-- The stylist glides in from the right, waves, and takes the applause at frame 240.
+	-- The stylist glides in from the right side, waves, and takes the applause at frame 240.
 	{ Type = "biped", Name = "stylist", ID = 11, CanMask = 0, Vis = "biped", VisImage = "menu_waver",
 	  Timeline = {
-		{ Frame = 0, Pos = { 1.15, 0.86 }, Image = "menu_waver", IsFlipped = 1, Easing1 = "quad[out]" },
+		{ Frame = 0, Pos = { 0.92, 0.86 }, Image = "menu_waver", IsFlipped = 1, Easing1 = "quad[out]" },
 		{ Frame = 90, Pos = { 0.5, 0.86 }, Image = "menu_waver", IsFlipped = 1 },
 		{ Frame = 240, Pos = { 0.5, 0.86 }, Image = "menu_waver", IsFlipped = 1, TriggerEvent = "applause", TriggerSound = "chime" },
 		{ Frame = 300, Pos = { 0.5, 0.86 }, Image = "menu_waver", IsFlipped = 1, Easing1 = "quad[in]" },
-		{ Frame = 359, Pos = { 1.15, 0.86 }, Image = "menu_waver", IsFlipped = 1 },
+		{ Frame = 359, Pos = { 0.92, 0.86 }, Image = "menu_waver", IsFlipped = 1 },
 	  } },
 	-- Sparkles circling the stage on a closed spline through six keys.
 	{ Type = "partsys", Name = "sparkles", ID = 12, CanMask = 0, Vis = "p2d", VisImage = "particles/sparkle.p2d", Size = { 0.04, 0.04 }, UseSpline = 2,
@@ -99,20 +99,20 @@ VideoObjects = {
 		{ Frame = 300, Pos = { 0.22, 0.4 }, Image = "particles/sparkle.p2d" },
 		{ Frame = 359, Pos = { 0.5, 0.25 }, Image = "particles/sparkle.p2d" },
 	  } },
-	-- The curtains, over everything: closed, opening on "quad[out]" with a chime, and closing
-	-- again for the next round.
+	-- The curtains, over everything: closed, gathering to the sides on "quad[out]" with a chime,
+	-- and closing again for the next round.
 	{ Type = "sprite", Name = "left curtain", ID = 13, CanMask = 0, Vis = "sprite", VisImage = "cutscene_img/stage_curtain.png",
 	  Timeline = {
-		{ Frame = 0, Pos = { 0.25, 0.5 }, Scale = 2, Image = "cutscene_img/stage_curtain.png", Easing1 = "quad[out]" },
-		{ Frame = 60, Pos = { -0.05, 0.5 }, Scale = 2, Image = "cutscene_img/stage_curtain.png", TriggerSound = "chime" },
-		{ Frame = 320, Pos = { -0.05, 0.5 }, Scale = 2, Image = "cutscene_img/stage_curtain.png", Easing1 = "quad[out]" },
-		{ Frame = 359, Pos = { 0.25, 0.5 }, Scale = 2, Image = "cutscene_img/stage_curtain.png" },
+		{ Frame = 0, Pos = { 0.25, 0.5 }, Scale = { 3.8, 2 }, Image = "cutscene_img/stage_curtain.png", Easing1 = "quad[out]", Easing3 = "quad[out]" },
+		{ Frame = 60, Pos = { 0.04, 0.5 }, Scale = { 0.6, 2 }, Image = "cutscene_img/stage_curtain.png", TriggerSound = "chime" },
+		{ Frame = 320, Pos = { 0.04, 0.5 }, Scale = { 0.6, 2 }, Image = "cutscene_img/stage_curtain.png", Easing1 = "quad[out]", Easing3 = "quad[out]" },
+		{ Frame = 359, Pos = { 0.25, 0.5 }, Scale = { 3.8, 2 }, Image = "cutscene_img/stage_curtain.png" },
 	  } },
 	{ Type = "sprite", Name = "right curtain", ID = 14, CanMask = 0, Vis = "sprite", VisImage = "cutscene_img/stage_curtain.png",
 	  Timeline = {
-		{ Frame = 0, Pos = { 0.75, 0.5 }, Scale = 2, Image = "cutscene_img/stage_curtain.png", IsFlipped = 1, Easing1 = "quad[out]" },
-		{ Frame = 60, Pos = { 1.05, 0.5 }, Scale = 2, Image = "cutscene_img/stage_curtain.png", IsFlipped = 1 },
-		{ Frame = 320, Pos = { 1.05, 0.5 }, Scale = 2, Image = "cutscene_img/stage_curtain.png", IsFlipped = 1, Easing1 = "quad[out]" },
-		{ Frame = 359, Pos = { 0.75, 0.5 }, Scale = 2, Image = "cutscene_img/stage_curtain.png", IsFlipped = 1 },
+		{ Frame = 0, Pos = { 0.75, 0.5 }, Scale = { 3.8, 2 }, Image = "cutscene_img/stage_curtain.png", IsFlipped = 1, Easing1 = "quad[out]", Easing3 = "quad[out]" },
+		{ Frame = 60, Pos = { 0.96, 0.5 }, Scale = { 0.6, 2 }, Image = "cutscene_img/stage_curtain.png", IsFlipped = 1 },
+		{ Frame = 320, Pos = { 0.96, 0.5 }, Scale = { 0.6, 2 }, Image = "cutscene_img/stage_curtain.png", IsFlipped = 1, Easing1 = "quad[out]", Easing3 = "quad[out]" },
+		{ Frame = 359, Pos = { 0.75, 0.5 }, Scale = { 3.8, 2 }, Image = "cutscene_img/stage_curtain.png", IsFlipped = 1 },
 	  } },
 }

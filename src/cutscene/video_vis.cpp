@@ -208,7 +208,9 @@ void VideoVisSprite::SetImage(const std::string& name)
         sprite_->Release();
         return;
     }
-    sprite_->Setup(name, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
+    // The picture's own rectangle: textures are padded to powers of two here, and the whole
+    // texture would draw the picture shrunk into its corner.
+    sprite_->Setup(name);
     if (sprite_->HasImage()) sprite_->GetSize(owner_->size, 1.0f);
 }
 

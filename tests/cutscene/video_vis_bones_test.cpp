@@ -1,5 +1,6 @@
 // Video visuals over the scene layer's animations: bipeds (drawn directly and through a render
-// target as one picture), vertex animations and soft bodies, under a recording device.
+// target as one picture), vertex animations and soft bodies, under a recording device; and a
+// sprite of a picture padded to a power-of-two texture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -333,6 +334,32 @@ TEST_F(VideoVisBonesTest, AVertexAnimationTakesTheObjectsStateAndSeeksInSeconds)
     anim.speed = 2.0f;
     video->SetTime(0.4f);
     EXPECT_FLOAT_EQ(anim.time, 0.8f);
+}
+
+// ---- Sprite of a padded picture ----------------------------------------------------------------
+
+TEST_F(VideoVisBonesTest, ASpriteOfAPaddedPictureDrawsThePictureOverItsWholeSize)
+{
+    // 100 x 50 pixels in a 128 x 64 texture.
+    graphics_->Add("odd.png", 128, 64, 100, 50);
+    Video* video = One("sprite", "odd.png");
+    ASSERT_NE(video, nullptr);
+    const VidObjBase* object = video->GetObjects()[0];
+    EXPECT_NEAR(object->size.x, 100.0f / 1366.0f, 1e-6f);
+    video->Tick(0.0f, false);
+    graphics_->ClearCalls();
+    video->Render(math::Vec2(0.0f, 0.0f), 1.0f);
+    ASSERT_EQ(Draws().size(), 1u);
+    float maxU = 0.0f, maxV = 0.0f, minX = 1e9f, maxX = -1e9f;
+    for (const Vertex2D& v : Draws()[0]->vertices) {
+        maxU = std::max(maxU, v.u), maxV = std::max(maxV, v.v);
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+    }
+    // The quad shows the picture's own part of the texture, centred on the object.
+    EXPECT_NEAR(maxU, 100.0f / 128.0f, 0.01f);
+    EXPECT_NEAR(maxV, 50.0f / 64.0f, 0.01f);
+    EXPECT_NEAR((minX + maxX) * 0.5f, 683.0f, 1.0f);
+    EXPECT_NEAR(maxX - minX, 100.0f, 1.0f);
 }
 
 // ---- Soft body -------------------------------------------------------------------------------------
