@@ -6,6 +6,9 @@ source tools/deps.sh
 zel_install_deps
 
 BUILD_DIR="${ZEL_BUILD_DIR:-build/run}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF -DZEL_BENCH=OFF >/dev/null
+# ZEL_DEVELOPER=ON builds the developer build (cheat panel, widget gallery, cutscene stage); unset,
+# the build directory keeps what it had.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=OFF -DZEL_BENCH=OFF \
+    ${ZEL_DEVELOPER:+-DZEL_DEVELOPER="$ZEL_DEVELOPER"} >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target zel
 exec "$BUILD_DIR/src/game/zel" --data "$PWD/data" "$@"

@@ -54,4 +54,7 @@ SoundBank = {
 	-- The mini-games: the hair wash's shampoo loop and the painting games' brush.
 	{ Name = "mg_shampoo", Filename = "sounds/mg_shampoo.wav", SoundBias = 0.6 },
 	{ Name = "mg_brush", Filename = "sounds/mg_brush.wav", SoundBias = 0.6 },
+
+	-- The cutscene stage's audience, tracked and stopped with its scene.
+	{ Name = "stage_murmur", Filename = "sounds/stage_murmur.ogg", SoundBias = 0.5 },
 }

@@ -6,14 +6,19 @@
 #include "audio/base_audio.h"
 #include "core/log.h"
 #include "core/lua_state.h"
+#include "core/profiler.h"
 #include "core/scripthelper.h"
+#include "core/timer.h"
 #include "core/write_lua.h"
 #include "cutscene/vid_keyframe_sequence.h"
 #include "cutscene/video_vis.h"
 #include "cutscene/vidobj_base.h"
+#include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "graphics/image_cache.h"
+#include "platform/mouse.h"
+#include "text/font_manager.h"
 
 namespace cutscene {
 
@@ -25,6 +30,13 @@ namespace {
 constexpr float kTrackedSoundLength = 3.0f;
 // SetTime never goes below this upper bound, whatever the video's length.
 constexpr float kMinSeekLimit = 60.0f;
+
+// The editor's marks: the screen's outline in its half-size preview and the cross at the centre.
+constexpr uint32_t kScreenOutlineColour = 0xFFFFFFFFu;
+constexpr uint32_t kCentreCrossColour = 0xFFFF0000u;
+constexpr float kCentreCrossPixels = 10.0f;
+constexpr uint32_t kFrameBoundsColour = 0xFFFFFFFFu;
+constexpr uint32_t kMaskRegionColour = 0x640000FFu;
 
 constexpr int32_t kKeyP = 80;
 constexpr int32_t kKeyR = 82;
@@ -61,6 +73,23 @@ math::Vec2 ClampAbove(const math::Vec2& v, const math::Vec2& lo)
 {
     return math::Vec2(std::min(std::max(v.x, lo.x), 1.0f), std::min(std::max(v.y, lo.y), 1.0f));
 }
+
+// Adds the seconds since start to a profiling group when it goes out of scope.
+class ProfileScope {
+public:
+    explicit ProfileScope(const char* group) : group_(group), start_(util::Timer::GetSeconds()) {}
+    ~ProfileScope()
+    {
+        util::Profiler& profiler = util::Profiler::GetInstance();
+        if (profiler.IsEnabled()) profiler.AddTime(group_, static_cast<float>(util::Timer::GetSeconds() - start_));
+    }
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
+
+private:
+    const char* group_;
+    double start_;
+};
 
 } // namespace
 
@@ -375,8 +404,24 @@ void Video::ReleaseMaskTarget()
 
 void Video::Render(const math::Vec2& offset, float scale)
 {
+    const ProfileScope profile("Render Video");
     renderOffset_ = offset;
     renderScale_ = scale;
+    if (editor_ != nullptr) {
+        dd::Manager& dd = dd::Manager::GetInstance();
+        if (zoomedOut_) {
+            // The half-size preview: the whole screen shows in the middle quarter.
+            renderOffset_ = math::Vec2(-0.5f, -0.5f);
+            renderScale_ = 0.5f;
+            dd.AddBox2D(math::Vec2(0.25f, 0.25f), math::Vec2(0.75f, 0.75f), kScreenOutlineColour);
+        }
+        const math::Vec2 arm(kCentreCrossPixels * gfx::GetInvScreenWidth(), kCentreCrossPixels * gfx::GetInvScreenHeight());
+        const auto place = [this](float x, float y) {
+            return math::Vec2((x - renderOffset_.x) * renderScale_, (y - renderOffset_.y) * renderScale_);
+        };
+        dd.AddLine2D(place(0.5f - arm.x, 0.5f), place(0.5f + arm.x, 0.5f), kCentreCrossColour);
+        dd.AddLine2D(place(0.5f, 0.5f - arm.y), place(0.5f, 0.5f + arm.y), kCentreCrossColour);
+    }
     Graphics* graphics = Graphics::GetInstance();
     bool targetDrawn = false;
     for (VidObjBase* object : objects_) {
@@ -410,6 +455,23 @@ void Video::DebugRender(const math::Vec2& offset, float scale)
 {
     renderOffset_ = offset;
     renderScale_ = scale;
+    FontManager::GetInstance().Printf(math::Vec2(0.85f, 0.0f), "FRAME %i/%i (%.2f secs)", GetCurrentFrame(), length_,
+                                      static_cast<double>(time_));
+    if (editor_ != nullptr) {
+        if (selected_ != nullptr) selected_->DebugRender(offset, scale);
+        const math::Vec2 pointer = input::Mouse::GetInstance().GetCursorPos(0);
+        for (VidObjBase* object : objects_) {
+            if (object != selected_ && object->enabled && object->HitTest(pointer)) object->DebugRender(offset, scale);
+        }
+    }
+    const auto place = [&](const math::Vec2& p) {
+        return math::Vec2((p.x - offset.x) * scale, (p.y - offset.y) * scale);
+    };
+    // The region the objects cover now: measuring keeps it only for its own length.
+    ComputeFrameBounds(nullptr, nullptr);
+    dd::Manager& dd = dd::Manager::GetInstance();
+    dd.AddBox2D(place(frameMin_), place(frameMax_), kFrameBoundsColour);
+    dd.AddBox2D(place(maskMin_), place(maskMax_), kMaskRegionColour);
 }
 
 void Video::OnKeyDown(int32_t key)

@@ -10,13 +10,21 @@
 #include "core/hashed_name.h"
 #include "core/math_vector.h"
 
+class ImageCache;
 class TheoraStream;
 
+namespace bones {
+class BipedInstance;
+class VAnimInstance;
+} // namespace bones
 namespace part2d {
 class Part2D;
 }
 namespace ui {
 class UISprite;
+}
+namespace vfx {
+class SFXSoftbody;
 }
 
 namespace cutscene {
@@ -94,6 +102,96 @@ private:
     std::unique_ptr<ui::UISprite> sprite_;
 };
 
+// A skeletal ("biped") animation drawn bone by bone.
+class VideoVisBiped : public VideoVisBase {
+public:
+    explicit VideoVisBiped(VidObjBase* owner);
+    ~VideoVisBiped() override;
+
+    void Render(const math::Vec2& offset, float scale) override;
+    // A mask object shows again in translucent red.
+    void DebugRender(const math::Vec2& offset, float scale) override;
+    bool Update(float dt) override;
+    // Plays the named animation from its start; the owner takes the size of its bones.
+    void SetImage(const std::string& name) override;
+    void Reset() override;
+    void Seek(float t) override;
+    void RefreshResources() override;
+    bool HitTest(const math::Vec2& point) const override;
+    bool HasShape() const override;
+
+    bones::BipedInstance& GetBiped() const { return *biped_; }
+
+private:
+    std::unique_ptr<bones::BipedInstance> biped_;
+};
+
+// A biped drawn into a render target first and then on screen as one quad, so that its colour
+// and alpha apply to the picture as a whole: limbs that overlap do not show darker.
+class VideoVisAlphaBiped : public VideoVisBase {
+public:
+    explicit VideoVisAlphaBiped(VidObjBase* owner);
+    ~VideoVisAlphaBiped() override;
+
+    void Render(const math::Vec2& offset, float scale) override;
+    void DebugRender(const math::Vec2& offset, float scale) override;
+    bool Update(float dt) override;
+    // Draws the biped into the target at the video's last render offset and scale.
+    bool PreRender(float dt) override;
+    // The animation only: the owner keeps its size.
+    void SetImage(const std::string& name) override;
+    void Reset() override;
+    void Seek(float t) override;
+    void RefreshResources() override;
+    // Also gives the target back to the pool.
+    void ClearVoiceLink() override;
+    // Takes a screen-sized target when it has none.
+    void Renew() override;
+    void SetVisible(bool visible) override;
+    bool HitTest(const math::Vec2& point) const override;
+    bool HasShape() const override;
+
+    bones::BipedInstance& GetBiped() const { return *biped_; }
+    ImageCache* GetTarget() const { return target_; }
+
+private:
+    void ReleaseTarget();
+
+    std::unique_ptr<bones::BipedInstance> biped_;
+    ImageCache* target_ = nullptr;
+    // What the target holds: the biped's rectangle and the offset and scale it was drawn with.
+    math::Vec2 drawnMin_{0.0f, 0.0f};
+    math::Vec2 drawnMax_{0.0f, 0.0f};
+    bool drawn_ = false;
+    math::Vec2 drawnOffset_{0.0f, 0.0f};
+    float drawnScale_ = 1.0f;
+};
+
+// A vertex animation.
+class VideoVisVAnim : public VideoVisBase {
+public:
+    explicit VideoVisVAnim(VidObjBase* owner);
+    ~VideoVisVAnim() override;
+
+    void Render(const math::Vec2& offset, float scale) override;
+    void DebugRender(const math::Vec2& offset, float scale) override;
+    bool Update(float dt) override;
+    void SetImage(const std::string& name) override;
+    void Reset() override;
+    void Seek(float t) override;
+    void RefreshResources() override;
+    bool HitTest(const math::Vec2& point) const override;
+    bool HasShape() const override;
+
+    bones::VAnimInstance& GetAnimation() const { return *anim_; }
+
+private:
+    // Hands the instance the owner's state; the rotation mirrors with the picture when asked.
+    void Pose(bool mirrorRotation);
+
+    std::unique_ptr<bones::VAnimInstance> anim_;
+};
+
 // A particle system from the particle cache, emitting over the owner's rectangle.
 class VideoVisP2D : public VideoVisBase {
 public:
@@ -115,6 +213,29 @@ private:
     void ReleaseSystem();
 
     part2d::Part2D* system_ = nullptr;
+};
+
+// A soft body read from its definition file; the owner takes the size of its picture.
+class VideoVisSoftbody : public VideoVisBase {
+public:
+    explicit VideoVisSoftbody(VidObjBase* owner);
+    ~VideoVisSoftbody() override;
+
+    void Render(const math::Vec2& offset, float scale) override;
+    void DebugRender(const math::Vec2& offset, float scale) override;
+    bool Update(float dt) override;
+    // A definition that does not load leaves no body.
+    void SetImage(const std::string& name) override;
+    void RefreshResources() override;
+    bool HitTest(const math::Vec2& point) const override;
+    bool HasShape() const override { return body_ != nullptr; }
+
+    vfx::SFXSoftbody* GetBody() const { return body_.get(); }
+
+private:
+    void Pose();
+
+    std::unique_ptr<vfx::SFXSoftbody> body_;
 };
 
 // A Theora stream made by the renderer, drawn as one rotated quad.

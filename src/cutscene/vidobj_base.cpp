@@ -10,6 +10,7 @@
 #include "core/write_lua.h"
 #include "cutscene/video.h"
 #include "cutscene/video_vis.h"
+#include "graphics/debug_draw.h"
 
 namespace cutscene {
 
@@ -90,7 +91,27 @@ void VidObjBase::Render(const math::Vec2& offset, float renderScale)
 
 void VidObjBase::DebugRender(const math::Vec2& offset, float renderScale)
 {
+    dd::Manager& dd = dd::Manager::GetInstance();
+    // The drawn rectangle is where the visual drew, already placed.
+    dd.AddBox2D(drawnMin, drawnMax, 0xFFFFFFFFu);
     if (visual) visual->DebugRender(offset, renderScale);
+    if (!sequence.HasKeys()) return;
+    // The path over the keys, frame by frame, in the colour the object has there.
+    const float zoom = video != nullptr ? video->GetZoom() : 1.0f;
+    const math::Vec2 shift = video != nullptr ? video->GetPlacementOffset() : math::Vec2(0.0f, 0.0f);
+    const auto place = [&](const math::Vec2& p) {
+        const math::Vec2 screen((p.x - 0.5f) * zoom + 0.5f + shift.x, (p.y - 0.5f) * zoom + 0.5f + shift.y);
+        return math::Vec2((screen.x - offset.x) * renderScale, (screen.y - offset.y) * renderScale);
+    };
+    const int32_t first = sequence.GetKeys().front()->frame;
+    const int32_t last = sequence.GetKeys().back()->frame;
+    math::Vec2 previous = place(sequence.EvaluatePosition(static_cast<float>(first) * VidKeyframeSequence::kFrameLength));
+    for (int32_t f = first + 1; f <= last; ++f) {
+        const float t = static_cast<float>(f) * VidKeyframeSequence::kFrameLength;
+        const math::Vec2 point = place(sequence.EvaluatePosition(t));
+        dd.AddLine2D(previous, point, sequence.EvaluateColour(t));
+        previous = point;
+    }
 }
 
 void VidObjBase::Update(float dt)

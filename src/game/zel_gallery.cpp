@@ -7,6 +7,7 @@
 #include "app/console.h"
 #include "core/log.h"
 #include "core/string_utils.h"
+#include "game/zel_cutscene_stage.h"
 #include "game/zel_salon_test_state.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_state.h"
@@ -128,6 +129,7 @@ bool ZELGallery::Load()
     Bind(Find("Back"), ui::UIWidget::EVENT_LMB_RELEASE, &OnBack);
     Bind(Find("OptionsButton"), ui::UIWidget::EVENT_LMB_RELEASE, &OnOptionsButton);
     Bind(Find(kSalonButton), ui::UIWidget::EVENT_LMB_RELEASE, &OnSalonButton);
+    Bind(Find(kCutscenesButton), ui::UIWidget::EVENT_LMB_RELEASE, &OnCutscenesButton);
     Bind(Find("DropDown"), ui::UIWidget::EVENT_SELECTED, &OnDropDownSelected);
     Bind(Find("Graph"), ui::UIWidget::EVENT_GRAPH_RISEN, &OnGraphRisen);
     Bind(Find("Graph"), ui::UIWidget::EVENT_GRAPH_DROPPED, &OnGraphDropped);
@@ -174,6 +176,8 @@ void ZELGallery::Close()
         manager.SetNavigationWidget(nullptr);
     }
     if (ui::UIWidget* list = GetOptionPanel()) list->SetVisible(false);
+    // The stage stands over the gallery and goes with it.
+    if (stage_) stage_->Close();
     if (IsOpen()) panel_->SetVisible(false);
     wasOpen_ = false;
 }
@@ -250,6 +254,13 @@ void ZELGallery::OnOptionsButton(void* object, int32_t, ui::UIWidget*)
 void ZELGallery::OnSalonButton(void* object, int32_t, ui::UIWidget*)
 {
     static_cast<ZELGallery*>(object)->GoToSalon();
+}
+
+void ZELGallery::OnCutscenesButton(void* object, int32_t, ui::UIWidget*)
+{
+    auto* gallery = static_cast<ZELGallery*>(object);
+    if (!gallery->stage_) gallery->stage_ = std::make_unique<ZELCutsceneStage>();
+    gallery->stage_->Open();
 }
 
 void ZELGallery::GoToSalon()

@@ -4,6 +4,7 @@
 // counts the number, rolls the roller, raises and drops the graph and toggles the middle child of
 // the auto-arranged row; the coverflow lays out its pictures in its scroll strip. The menu's Play button and F2 open it; Back and Esc close it.
 // Its Salon button leaves for the test salon; back on the main menu the gallery opens again.
+// Its Cutscenes button opens the cutscene stage over it.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,8 @@
 namespace console {
 class Console;
 }
+
+class ZELCutsceneStage;
 
 namespace ui {
 class UICoverflow;
@@ -50,6 +53,7 @@ public:
     static constexpr const char* kOptionPanelName = "GalleryOptions";
     static constexpr const char* kSalonButton = "Salon";
     static constexpr const char* kSalonTransition = "fade";
+    static constexpr const char* kCutscenesButton = "Cutscenes";
     static constexpr size_t kGraphNodeCount = 10;
     static const std::vector<std::string>& GetOptions();
     // The coverflow's pictures (under ui_img/gallery/), in strip order; it starts on the middle one.
@@ -84,6 +88,8 @@ public:
     const std::string& GetLastChoice() const { return lastChoice_; }
     // The code-built option list's panel, once the Options button built it.
     ui::UIWidget* GetOptionPanel() const;
+    // The cutscene stage, once the Cutscenes button made it.
+    ZELCutsceneStage* GetCutsceneStage() const { return stage_.get(); }
 
 private:
     class OptionList;
@@ -93,6 +99,7 @@ private:
     static void OnOpenButton(void* object, int32_t event, ui::UIWidget* widget);
     static void OnOptionsButton(void* object, int32_t event, ui::UIWidget* widget);
     static void OnSalonButton(void* object, int32_t event, ui::UIWidget* widget);
+    static void OnCutscenesButton(void* object, int32_t event, ui::UIWidget* widget);
     static void OnDropDownSelected(void* object, int32_t event, ui::UIWidget* widget);
     static void OnGraphRisen(void* object, int32_t event, ui::UIWidget* widget);
     static void OnGraphDropped(void* object, int32_t event, ui::UIWidget* widget);
@@ -139,4 +146,5 @@ private:
     bool numberLoaded_ = false;
     std::unique_ptr<OptionList> options_;
     std::unique_ptr<EscKey> escKey_;
+    std::unique_ptr<ZELCutsceneStage> stage_;
 };

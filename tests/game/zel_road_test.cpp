@@ -737,7 +737,8 @@ TEST_F(ZELRoadTest, TabWalksTheGallerysButtonsAndEnterPressesThem)
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(inGallery(ui.GetNavigationWidget()));
-    const std::set<std::string> buttons = {"Back", "OptionsButton", ZELGallery::kSalonButton};
+    const std::set<std::string> buttons = {"Back", "OptionsButton", ZELGallery::kSalonButton,
+                                           ZELGallery::kCutscenesButton};
     std::set<std::string> reached = {ui.GetNavigationWidget()->GetName()};
     for (size_t i = 0; i < buttons.size(); ++i) {
         PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
