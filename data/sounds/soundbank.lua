@@ -54,4 +54,6 @@ SoundBank = {
 	-- The mini-games: the hair wash's shampoo loop and the painting games' brush.
 	{ Name = "mg_shampoo", Filename = "sounds/mg_shampoo.wav", SoundBias = 0.6 },
 	{ Name = "mg_brush", Filename = "sounds/mg_brush.wav", SoundBias = 0.6 },
+	-- The arrange games: a stone taken up or laid down.
+	{ Name = "mg_stone", Filename = "sounds/mg_stone.wav", SoundBias = 0.6 },
 }
