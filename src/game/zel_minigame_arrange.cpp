@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstddef>
 
 #include "core/log.h"
 #include "core/random.h"
 #include "game/zel_data.h"
-#include "game/zel_minigame_popup.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
 #include "ui/sprite_set.h"
