@@ -8,6 +8,6 @@ Minigames = {
   { Name = "back_none", Type = "back_arrange", UIPanel = "mg_f", Parameters = "ItemImage[f_nothing], ItemCount[4]" },
   { Name = "face_easy", Type = "face_mask", UIPanel = "mg_f", Cursor = "f_item", Timeout = 3, RewardScore = 80,
     Parameters = "ItemImage[f_item1], MarkImage[f_item2], ItemCount[25], RotateItems, FillLimit[50], BrushSize[15], AutoClose" },
-  { Name = "face_plain", Type = "face_mask", UIPanel = "mg_f", Timeout = 2, Parameters = "InverseFill, FillLimit[5], ItemCount[0]" },
+  { Name = "face_plain", Type = "face_mask", UIPanel = "mg_f", Timeout = 2, Parameters = "InverseFill, FillLimit[5], BrushSize[0]" },
   { Name = "face_bare", Type = "face_mask", Timeout = 2, Parameters = "ItemImage[f_item1], ItemCount[2]" },
 }
