@@ -11,4 +11,8 @@ MinigameCursors =
 	{ Name = "mg_sponge1" },
 	{ Name = "mg_sponge2" },
 	{ Name = "mg_nail_brush", OffsetX = 0, OffsetY = -24 },
+	-- The face mask: the spatula while painting (its blade under the pointer), the hand over a slice.
+	{ Name = "mg_spatula" },
+	{ Name = "mg_spatula1", OffsetX = 0, OffsetY = 11 },
+	{ Name = "mg_spatula2" },
 }

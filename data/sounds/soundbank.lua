@@ -57,4 +57,6 @@ SoundBank = {
 
 	-- The cutscene stage's audience, tracked and stopped with its scene.
 	{ Name = "stage_murmur", Filename = "sounds/stage_murmur.ogg", SoundBias = 0.5 },
+	-- The arrange games: a stone taken up or laid down.
+	{ Name = "mg_stone", Filename = "sounds/mg_stone.wav", SoundBias = 0.6 },
 }

@@ -13,6 +13,8 @@
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
 #include "game/zel_level.h"
+#include "game/zel_minigame_arrange.h"
+#include "game/zel_minigame_face_mask.h"
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
 #include "game/zel_minigame_popup.h"
@@ -61,6 +63,9 @@ void RegisterAllTypes(ZELMinigame::Factory::Registry& registry)
     add("fill_mask", &Make<ZELMinigameFillMask>);
     add("hair_wash", &Make<ZELMinigameHairWash>);
     add("toe_nails", &Make<ZELMinigameToeNails>);
+    add("arrange", &Make<ZELMinigameArrange>);
+    add("back_arrange", &Make<ZELMinigameBackArrange>);
+    add("face_mask", &Make<ZELMinigameFaceMask>);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Mini-game records read from arbitrary Lua text, each made by the factory, started on fixture
-// panels (a fill picture with its mask archive, the host panel and one game panel), stroked
-// once across the play area and ticked past its end, then deleted.
+// panels (a fill picture with its mask archive, the host panel and one game panel) for a
+// fixture customer, stroked once across the play area, dragged once from the tray and ticked
+// past its end, then deleted.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "core/archive.h"
 #include "fuzz_setup.h"
+#include "game/zel_actor.h"
 #include "game/zel_data.h"
 #include "game/zel_level.h"
 #include "game/zel_minigame.h"
@@ -34,11 +36,23 @@ const char* const kGamePanel = R"(Panel = { Name = "mg_f", Pos = { 0, 0 }, Size 
   { Name = "fill_area", Pos = { 0.1, 0.1 }, Size = { 0.4, 0.4 } },
   { Name = "customer_hair", Pos = { 0.1, 0.1 }, Size = { 0.4, 0.4 } },
   { Name = "customer_foot", Pos = { 0.1, 0.1 }, Size = { 0.4, 0.4 } },
+  { Name = "customer_back", Pos = { 0.1, 0.1 }, Size = { 0.3, 0.4 } },
+  { Name = "customer_head", Pos = { 0.0, 0.0 }, Size = { 0.6, 0.6 } },
+  { Name = "arrange_area", Pos = { 0.1, 0.1 }, Size = { 0.3, 0.4 } },
+  { Name = "tray_area", Pos = { 0.45, 0.05 }, Size = { 0.1, 0.5 } },
 } })";
 
 const char* const kSprites = R"(Sprites = {
   { Name = "f_fill", ImageFile = "fz/f_fill.png", SpriteC = 1, Width = 40, Height = 30 },
   { Name = "f_flat", ImageFile = "fz/f_flat.png", SpriteC = 1, Width = 40, Height = 0 },
+  { Name = "f__mud", ImageFile = "fz/f__mud.png", SpriteC = 1, Width = 40, Height = 30 },
+  { Name = "f_item1", ImageFile = "fz/f_item1.png", SpriteC = 1, Width = 24, Height = 20 },
+  { Name = "f_item2", ImageFile = "fz/f_item2.png", SpriteC = 1, Width = 900, Height = 20 },
+})";
+
+// The customer the games are played on: the arrange and face-mask games need her pictures.
+const char* const kActors = R"(MinigameActors = {
+  { Name = "fz_cust", Prefix = "f_", HeadFaceImg1 = "face", BackImg = "f_fill", EyePos = "{0.4,0.3}" },
 })";
 
 void WriteText(const FuzzDataFolder& folder, const std::string& name, const char* text)
@@ -56,6 +70,7 @@ const FuzzDataFolder& Fixture()
         WriteText(folder, "ui/minigame.ui", kHostPanel);
         WriteText(folder, "ui/mg_f.ui", kGamePanel);
         WriteText(folder, "fz/sprites.lua", kSprites);
+        WriteText(folder, ZELMinigameActorData::kFile, kActors);
         // Half the picture is the area: the left 20 of its 40 columns.
         const uint32_t tw = gfx::PaddedTextureSide(40), th = gfx::PaddedTextureSide(30);
         std::vector<uint8_t> bits((tw * th + 7) / 8, 0);
@@ -64,12 +79,14 @@ const FuzzDataFolder& Fixture()
         }
         vfs::ArchiveWriter pack;
         if (!pack.AddEntry("f_fill", bits.data(), static_cast<uint32_t>(bits.size()))) std::abort();
+        if (!pack.AddEntry("f__mud", bits.data(), static_cast<uint32_t>(bits.size()))) std::abort();
         std::vector<uint8_t> none;
         if (!folder.WriteInput("precache/mask_fz.bin", none.data(), 0)) std::abort();
         if (!pack.WriteToFile(folder.File("precache/mask_fz.bin"))) std::abort();
         vfs::VFS::GetInstance().SetDataRoot(folder.Root());
         ui::SpriteSet::Instance().SetLazy(true);
         ui::SpriteSet::Instance().AddSet("fz/sprites.lua", false);
+        ZELMinigameActorData::Get().Load();
         return true;
     }();
     (void)ready;
@@ -88,6 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZELMinigameData::Get().Load();
 
     static ZELLevel* const level = new ZELLevel;
+    static ZELActor* const customer = [] {
+        auto* actor = new ZELActor(level);
+        actor->GetInfo().Name = num::HashedName("fz_cust");
+        return actor;
+    }();
     std::vector<std::string> names;
     for (const ZELMinigameInfo* record : ZELMinigameData::Get().GetList()) {
         if (names.size() >= 8) break;
@@ -96,12 +118,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& name : names) {
         std::unique_ptr<ZELMinigame> game(ZELMinigame::Create(name, level));
         if (!game) continue;
+        game->SetCustomer(customer);
         const bool started = game->Start();
         if (started && !game->IsStarted()) std::abort();
         const math::Vec2 from(0.25f, 0.3f), to(0.45f, 0.5f);
         game->OnPointerDown(from);
         game->OnPointerDrag(from, to);
         game->OnPointerUp(to);
+        // A press, a drag from the tray and a release, as a player lays an item down.
+        const math::Vec2 tray(0.69f, 0.4f);
+        game->OnPointerPick(tray);
+        game->OnPointerDown(tray);
+        game->OnPointerDrag(tray, from);
+        game->OnPointerUp(from);
         for (int i = 0; i < 60 && game->IsActive(); ++i) game->Tick(0.25f);
         if (game->GetHearts() < 0 || game->GetHearts() > 3) std::abort();
         game->Finish();
