@@ -54,4 +54,7 @@ SoundBank = {
 	-- The mini-games: the hair wash's shampoo loop and the painting games' brush.
 	{ Name = "mg_shampoo", Filename = "sounds/mg_shampoo.wav", SoundBias = 0.6 },
 	{ Name = "mg_brush", Filename = "sounds/mg_brush.wav", SoundBias = 0.6 },
+	-- The mud game's pouring loop and the vials' droplet.
+	{ Name = "mg_pour", Filename = "sounds/mg_pour.wav", SoundBias = 0.6 },
+	{ Name = "mg_drop", Filename = "sounds/mg_drop.wav", SoundBias = 0.6 },
 }

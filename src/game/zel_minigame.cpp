@@ -15,6 +15,9 @@
 #include "game/zel_level.h"
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
+#include "game/zel_minigame_make_mud.h"
+#include "game/zel_minigame_manicure.h"
+#include "game/zel_minigame_vials.h"
 #include "game/zel_minigame_popup.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
@@ -61,6 +64,9 @@ void RegisterAllTypes(ZELMinigame::Factory::Registry& registry)
     add("fill_mask", &Make<ZELMinigameFillMask>);
     add("hair_wash", &Make<ZELMinigameHairWash>);
     add("toe_nails", &Make<ZELMinigameToeNails>);
+    add("make_mud", &Make<ZELMinigameMakeMud>);
+    add("manicure", &Make<ZELMinigameManicure>);
+    add("vials", &Make<ZELMinigameVials>);
 }
 
 } // namespace
