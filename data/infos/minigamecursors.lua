@@ -15,4 +15,10 @@ MinigameCursors =
 	{ Name = "mg_spatula" },
 	{ Name = "mg_spatula1", OffsetX = 0, OffsetY = 11 },
 	{ Name = "mg_spatula2" },
+	-- The nail file touches with its top, the vials' pipette (one frame per flask) drips from its tip.
+	{ Name = "mg_nail_file", OffsetX = 0, OffsetY = 30 },
+	{ Name = "mg_pipette", OffsetX = 0, OffsetY = -30 },
+	{ Name = "mg_pipette1", OffsetX = 0, OffsetY = -30 },
+	{ Name = "mg_pipette2", OffsetX = 0, OffsetY = -30 },
+	{ Name = "mg_pipette3", OffsetX = 0, OffsetY = -30 },
 }

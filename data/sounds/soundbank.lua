@@ -59,4 +59,7 @@ SoundBank = {
 	{ Name = "stage_murmur", Filename = "sounds/stage_murmur.ogg", SoundBias = 0.5 },
 	-- The arrange games: a stone taken up or laid down.
 	{ Name = "mg_stone", Filename = "sounds/mg_stone.wav", SoundBias = 0.6 },
+	-- The mud game's pouring loop and the vials' droplet.
+	{ Name = "mg_pour", Filename = "sounds/mg_pour.wav", SoundBias = 0.6 },
+	{ Name = "mg_drop", Filename = "sounds/mg_drop.wav", SoundBias = 0.6 },
 }

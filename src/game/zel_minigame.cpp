@@ -17,6 +17,9 @@
 #include "game/zel_minigame_face_mask.h"
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
+#include "game/zel_minigame_make_mud.h"
+#include "game/zel_minigame_manicure.h"
+#include "game/zel_minigame_vials.h"
 #include "game/zel_minigame_popup.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
@@ -66,6 +69,9 @@ void RegisterAllTypes(ZELMinigame::Factory::Registry& registry)
     add("arrange", &Make<ZELMinigameArrange>);
     add("back_arrange", &Make<ZELMinigameBackArrange>);
     add("face_mask", &Make<ZELMinigameFaceMask>);
+    add("make_mud", &Make<ZELMinigameMakeMud>);
+    add("manicure", &Make<ZELMinigameManicure>);
+    add("vials", &Make<ZELMinigameVials>);
 }
 
 } // namespace

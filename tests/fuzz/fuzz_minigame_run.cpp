@@ -40,6 +40,16 @@ const char* const kGamePanel = R"(Panel = { Name = "mg_f", Pos = { 0, 0 }, Size 
   { Name = "customer_head", Pos = { 0.0, 0.0 }, Size = { 0.6, 0.6 } },
   { Name = "arrange_area", Pos = { 0.1, 0.1 }, Size = { 0.3, 0.4 } },
   { Name = "tray_area", Pos = { 0.45, 0.05 }, Size = { 0.1, 0.5 } },
+  { Name = "water_jug", Pos = { 0.04, 0.08 }, Size = { 0.1, 0.1 } },
+  { Name = "mud_container", Pos = { 0.1, 0.3 }, Size = { 0.2, 0.2 } },
+  { Name = "meter_bar", Pos = { 0.5, 0.1 }, Size = { 0.04, 0.4 } },
+  { Name = "meter_arrow", Pos = { 0.55, 0.3 }, Size = { 0.03, 0.03 } },
+  { Name = "customer_hand", Pos = { 0.1, 0.1 }, Size = { 0.3, 0.4 } },
+  { Name = "flask1", Pos = { 0.02, 0.2 }, Size = { 0.1, 0.3 } },
+  { Name = "marker1", Pos = { 0.05, 0.15 }, Size = { 0.04, 0.04 } },
+  { Name = "marker_box1", Pos = { 0.04, 0.0 }, Size = { 0.06, 0.2 } },
+  { Name = "flask2", Pos = { 0.2, 0.2 }, Size = { 0.1, 0.3 } },
+  { Name = "flask3", Pos = { 0.38, 0.2 }, Size = { 0.1, 0.3 } },
 } })";
 
 const char* const kSprites = R"(Sprites = {

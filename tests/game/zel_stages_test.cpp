@@ -12,6 +12,8 @@
 #include "game/zel_app.h"
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
+#include "game/zel_level.h"
+#include "game/zel_minigame.h"
 #include "game/zel_prop_logic.h"
 #include "game/zel_prop_logic_steamer.h"
 #include "game/zel_upgrade_select.h"
@@ -185,8 +187,8 @@ TEST_P(ZELStagesDayTest, TheDaysSalonHasItsStationsWithinReachAndEveryServiceIts
 }
 
 // A client washed at a basin is sent on to the day's new treatment; the player brings what it
-// takes, the client is worked on (the treatment's mini-game finds no host yet and lets it
-// pass), queues and pays.
+// takes, the client is worked on (the player closes the treatment's mini-game, or it finds no
+// host yet and lets it pass), queues and pays.
 TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
 {
     const Day& day = GetParam();
@@ -232,6 +234,13 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
                                 client->GetState() == num::HashedName("PAID_COMPLETE"))) {
                     paid = true;
                     return true;
+                }
+            }
+            // A mini-game over the paused level: the player closes it at once.
+            if (auto* salon = dynamic_cast<ZELLevel*>(level)) {
+                if (ZELMinigame* game = salon->GetMinigame(); game && game->IsActive()) {
+                    game->OnClose();
+                    return false;
                 }
             }
             failure = PlayerStep();
