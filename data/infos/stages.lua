@@ -25,4 +25,8 @@ Stages =
 	  QueueDir = "up", MaxQueue = 4, Customers = "walkin[3],takeout[1]", Actors = "self[1],assistant[2]",
 	  ServiceProps = "wash_table,register,takeout_counter", Time = 180, SpawnInterval = 20, MaxItems = 4,
 	  MaxItemsPerOrder = 2, Score1Star = 50 },
+	-- The developers' mini-game lab (cheat panel "Minigames", F8): one client seated at a table,
+	-- nobody coming in, an hour on the clock; no index and no map node.
+	{ Name = "minigame_lab", LevelFile = "level/minigame_lab.lua", WaypointsFile = "level/minigame_lab_wp.lua",
+	  Time = 3600, NoSpawn = true, Actors = "self[0],customer[1]" },
 }
