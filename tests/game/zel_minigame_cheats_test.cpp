@@ -22,6 +22,7 @@
 
 namespace {
 
+// The games need their pictures, so the pick runs on the real device.
 class ZELMinigameCheatsTest : public zeltest::ZELRoadTest {
 protected:
     void TearDown() override
@@ -130,6 +131,8 @@ TEST_F(ZELMinigameCheatsTest, APickOpensTheLabAndStartsTheTypesFirstRecordOnItsS
 // state sets up.
 TEST_F(ZELMinigameCheatsTest, AStageThatFailsDropsItsMinigame)
 {
+    // Nothing is drawn or played here: the recording device will do.
+    recordOnly = true;
     ZELApp::SetCheatsForTests(true);
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
