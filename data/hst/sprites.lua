@@ -93,4 +93,9 @@ Sprites =
 	{ Name = "mg_xmark", ImageFile = "hst/mg_xmark.png", SpriteC = 1 },
 	{ Name = "plus_sign", ImageFile = "hst/plus_sign.png", SpriteC = 1 },
 	{ Name = "env1_icon_suntan2", ImageFile = "hst/env1_icon_suntan2.png", SpriteC = 1 },
+	-- The later treatments' supplies.
+	{ Name = "item_lotion", ImageFile = "hst/item_lotion.png", SpriteC = 1 },
+	{ Name = "item_clay", ImageFile = "hst/item_clay.png", SpriteC = 1 },
+	{ Name = "item_hot_stones", ImageFile = "hst/item_hot_stones.png", SpriteC = 1 },
+	{ Name = "item_hair_clips", ImageFile = "hst/item_hair_clips.png", SpriteC = 1 },
 }

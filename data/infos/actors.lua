@@ -18,4 +18,7 @@ Actors =
 	{ Name = "girl_02", Groups = "customer", WalkSpeed = 3.2, BoneRig = "girl_rig", TopPost = "_b" },
 	{ Name = "girl_03", Groups = "customer", WalkSpeed = 2.8, BoneRig = "girl_rig" },
 	{ Name = "granny_01", Groups = "customer", WalkSpeed = 1.8, BoneRig = "granny_rig", AnimationSpeedScale = 0.85 },
+	-- The mini-game lab's client: she sits at the lab's table for as long as the lab is open.
+	{ Name = "customer", Groups = "customer", WalkSpeed = 3, BoneRig = "girl_rig", TopPost = "_a",
+	  Logic = "scripted_actor[lab_client]" },
 }

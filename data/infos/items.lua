@@ -27,4 +27,9 @@ Items =
 	{ Name = "env1_avocado", Sprite = "item_avocado", ScoreValue = 15 },
 	{ Name = "env1_hair_steamer", Sprite = "item_hair_steamer", ScoreValue = 20 },
 	{ Name = "env1_makeup_kit", Sprite = "item_makeup_kit", ScoreValue = 20 },
+	-- The supplies of the later treatments (props.lua's supply fixtures).
+	{ Name = "env1_lotion", Sprite = "item_lotion", ScoreValue = 15 },
+	{ Name = "env1_clay", Sprite = "item_clay", ScoreValue = 15 },
+	{ Name = "env1_hot_stones", Sprite = "item_hot_stones", ScoreValue = 15 },
+	{ Name = "env1_hair_clips", Sprite = "item_hair_clips", ScoreValue = 15 },
 }

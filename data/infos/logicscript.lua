@@ -6,4 +6,6 @@ LogicScript =
 	{ Name = "tidy_start", ActionSet = "go_wp[2], wait[2], go_prop[shelf_shampoo], play_anim[work], go_spawn, wait[3]" },
 	{ Name = "tidy_onclick", ActionSet = "emote[happy, 1], wait[1]" },
 	{ Name = "tidy_onclick_oneshot", ActionSet = "dialog[SALON_STYLIST_HELLO, dialog, 2]" },
+	-- The mini-game lab's client stays seated.
+	{ Name = "lab_client_start", ActionSet = "loop_anim[frontface_idle1_sitting]" },
 }

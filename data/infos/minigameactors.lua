@@ -25,4 +25,8 @@ MinigameActors =
 	{ Name = "granny_01", Prefix = "mg_cleo_", HeadFaceImg1 = "face1", HeadFaceImg2 = "face2",
 	  EyePos = "{0.52,0.44}", HairBackImg1 = "hairback1", HairBackImg2 = "hairback2",
 	  HairStrandImg1 = "strand1", HairStrandImg2 = "strand2", BackImg = "mg_back", FootImg = "mg_cleo_foot" },
+	-- The mini-game lab's client: the first demo client's pictures, so every game finds its own.
+	{ Name = "customer", Prefix = "mg_anna_", HeadFaceImg1 = "face1", HeadFaceImg2 = "face2",
+	  EyePos = "{0.48,0.42}", HairBackImg1 = "hairback1", HairBackImg2 = "hairback2",
+	  HairStrandImg1 = "strand1", HairStrandImg2 = "strand2", BackImg = "mg_back", FootImg = "mg_anna_foot" },
 }

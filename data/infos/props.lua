@@ -107,4 +107,15 @@ Props =
 	-- Lit, the fireplace raises every client's payment for as long as it burns.
 	{ Name = "env1_fireplace", BaseAnim = "fireplace", States = "fireplace_out[]|fireplace_burning[]",
 	  AccessDir = "down", ActiveLogic = "fireplace_score[fireplace_out]" },
+	-- The supplies of the later treatments, each handed out from the wall like the nail polish:
+	-- lotion for the back treatment and clay for the mud mix (days 4 and 5), warm stones for the
+	-- back and clips for the hair (day 5).
+	{ Name = "env1_lotion_shelf", BaseAnim = "lotion_shelf", States = "stocked[]", GrantItem = "env1_lotion",
+	  AccessDir = "down" },
+	{ Name = "env1_clay_jar", BaseAnim = "clay_jar", States = "stocked[]", GrantItem = "env1_clay",
+	  AccessDir = "down" },
+	{ Name = "env1_stone_basket", BaseAnim = "stone_basket", States = "stocked[]", GrantItem = "env1_hot_stones",
+	  AccessDir = "down" },
+	{ Name = "env1_clip_box", BaseAnim = "clip_box", States = "stocked[]", GrantItem = "env1_hair_clips",
+	  AccessDir = "down" },
 }

@@ -8,7 +8,7 @@ ServicePropOrders =
 	-- The chapter's clients order services, never loose items.
 	{ Name = "env1_wash_chair", MaxItemsPerOrder = 1, Items = "s:quick_wash[1],s:hair_wash[2]" },
 	{ Name = "env1_facilitator_haircut", MaxItemsPerOrder = 1, Items = "s:haircut[2],s:steam[4]" },
-	{ Name = "env1_nail_table", MaxItemsPerOrder = 1, Items = "s:manicure[3]" },
-	{ Name = "env1_facial_bed", MaxItemsPerOrder = 1, Items = "s:face_mask[4]" },
-	{ Name = "env1_makeup_mirror", MaxItemsPerOrder = 1, Items = "s:makeup[5]" },
+	{ Name = "env1_nail_table", MaxItemsPerOrder = 1, Items = "s:manicure[3],s:toe_nails[3]" },
+	{ Name = "env1_facial_bed", MaxItemsPerOrder = 1, Items = "s:face_mask[4],s:fill_mask[4],s:make_mud[4],s:back_arrange[5]" },
+	{ Name = "env1_makeup_mirror", MaxItemsPerOrder = 1, Items = "s:makeup[5],s:arrange[5]" },
 }

@@ -24,4 +24,17 @@ Services =
 	  ServiceProp = "env1_facilitator_haircut", NewLogic = "env1_getHairsteamer", WaitSprite = "wait_styling" },
 	{ Name = "makeup", Tag = "treat", ItemSequence = "env1_makeup_kit", MinLevel = 5,
 	  ServiceProp = "env1_makeup_mirror", NewLogic = "env1_makeup", WaitSprite = "wait_styling" },
+	-- The later treatments, each with its mini-game of the same name: polish on the toes at the
+	-- nail table (day 3); lotion on the back and a mud mix at the facial bed (day 4); warm stones
+	-- on the back at the facial bed and clips in the hair at the make-up mirror (day 5).
+	{ Name = "toe_nails", Tag = "treat", ItemSequence = "env1_nail_polish", MinLevel = 3,
+	  ServiceProp = "env1_nail_table", NewLogic = "env1_toe_nails", WaitSprite = "wait_styling" },
+	{ Name = "fill_mask", Tag = "treat", ItemSequence = "env1_lotion", MinLevel = 4,
+	  ServiceProp = "env1_facial_bed", NewLogic = "env1_fill_mask", WaitSprite = "wait_styling" },
+	{ Name = "make_mud", Tag = "treat", ItemSequence = "env1_clay", MinLevel = 4,
+	  ServiceProp = "env1_facial_bed", NewLogic = "env1_make_mud", WaitSprite = "wait_styling" },
+	{ Name = "back_arrange", Tag = "treat", ItemSequence = "env1_hot_stones", MinLevel = 5,
+	  ServiceProp = "env1_facial_bed", NewLogic = "env1_back_arrange", WaitSprite = "wait_styling" },
+	{ Name = "arrange", Tag = "treat", ItemSequence = "env1_hair_clips", MinLevel = 5,
+	  ServiceProp = "env1_makeup_mirror", NewLogic = "env1_arrange", WaitSprite = "wait_styling" },
 }

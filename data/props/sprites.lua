@@ -44,4 +44,8 @@ Sprites =
 	{ Name = "prop_mouse_hole_showing", ImageFile = "props/prop_mouse_hole_showing.png", SpriteC = 1 },
 	{ Name = "prop_fireplace", ImageFile = "props/prop_fireplace.png", SpriteC = 1 },
 	{ Name = "prop_fireplace_burning", ImageFile = "props/prop_fireplace_burning.png", SpriteC = 1 },
+	{ Name = "prop_lotion_shelf", ImageFile = "props/prop_lotion_shelf.png", SpriteC = 1 },
+	{ Name = "prop_clay_jar", ImageFile = "props/prop_clay_jar.png", SpriteC = 1 },
+	{ Name = "prop_stone_basket", ImageFile = "props/prop_stone_basket.png", SpriteC = 1 },
+	{ Name = "prop_clip_box", ImageFile = "props/prop_clip_box.png", SpriteC = 1 },
 }

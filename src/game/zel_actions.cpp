@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "audio/base_audio.h"
@@ -63,6 +64,17 @@ bool IsProp(const hst::HSTProp* prop, const num::HashedName& name)
     if (!prop) return false;
     const hst::HSTPropInfo* info = prop->GetInfo();
     return (info && info->Name == name) || prop->GetIdentityName() == name;
+}
+
+// Whether the level has a station of that name with a seat for each of count members: the only
+// table groups a group of that size is ever seated at.
+bool HasStationFor(const hst::HSTController& controller, const num::HashedName& station, int32_t count)
+{
+    return std::any_of(controller.GetTableGroups().begin(), controller.GetTableGroups().end(),
+                       [&](const std::unique_ptr<hst::HSTTableGroup>& tables) {
+                           return tables && static_cast<int32_t>(tables->seats.size()) == count &&
+                                  IsProp(tables->table, station);
+                       });
 }
 
 // Lower-cased fragments of a "," or "|" list.
@@ -211,6 +223,15 @@ bool ZELNextService::OnStart()
     std::erase_if(candidates, [&history](const ZELServiceInfo* service) {
         return std::find(history.begin(), history.end(), service->name) != history.end();
     });
+    // A drawn service whose station cannot seat the whole group would keep it waiting until its
+    // patience ran out (a pair after its wash has no two-seat treatment station): such services
+    // are not drawn. A forced choice stays as asked.
+    if (!forced && controller) {
+        const auto size = static_cast<int32_t>(group->GetMembers().size());
+        std::erase_if(candidates, [&](const ZELServiceInfo* service) {
+            return !HasStationFor(*controller, service->serviceProp, size);
+        });
+    }
 
     const int32_t stopChance = 40 * (historySize - 1);
     const int32_t maxOrders = stage ? stage->MaxOrderCount : hst::HSTStageInfo().MaxOrderCount;

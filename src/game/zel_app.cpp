@@ -23,6 +23,7 @@
 #include "game/zel_game_state.h"
 #include "game/zel_map_state.h"
 #include "game/zel_metagame_state.h"
+#include "game/zel_minigame_cheats.h"
 #include "game/zel_salon_test_state.h"
 #include "game/zel_video_state.h"
 #include "gameflow/screens/game_flow_rms.h"
@@ -356,7 +357,10 @@ bool ZELApp::Tick()
     if (gallery_) gallery_->Update(dt);
     // Here only which popups are still up is checked; the screens that show them animate them.
     if (gameStarted_) ZELFadePanelManager::Get().Tick(0.0f);
-    if (AreCheatsEnabled()) AddGalleryCheat();
+    if (AreCheatsEnabled()) {
+        AddGalleryCheat();
+        ZELMinigameCheats::AddPage();
+    }
     // Shows pending award popups and runs the achievement timers.
     if (auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements())) achievements->Update(dt);
     // A full-screen game keeps the display from blanking; a window leaves that to the desktop.

@@ -96,6 +96,7 @@ void ZELGameState::Setup()
     } else if (!level_->SetStage(pendingStage_)) {
         // The level has logged why; the map offers the stages that load.
         leaveFor_ = kMapState;
+        pendingMinigame_.clear();
     }
     pendingStage_.clear();
 }
@@ -129,6 +130,12 @@ bool ZELGameState::Update(float dt)
         gameflow::GameFlowManager::Instance().GoToState(kTransition, leaveFor_.empty() ? kStateName : leaveFor_.c_str());
     }
     if (level_) level_->Tick(dt);
+    // A mini-game asked for by the cheat panel starts once the stage it came with is in play.
+    if (!pendingMinigame_.empty() && !leaving_ && level_ && level_->IsInPlayMode()) {
+        const std::string name = pendingMinigame_;
+        pendingMinigame_.clear();
+        StartMinigameOnCustomer(name);
+    }
     return true;
 }
 
@@ -258,8 +265,7 @@ void ZELGameState::OnDeveloperKey(int32_t key)
         const auto& table = ZELMinigameData::Get().GetList();
         const int32_t index = NextMinigameIndex(static_cast<int32_t>(table.size()), input::IsCtrlDown());
         if (index < 0) break;
-        hst::HSTActor* customer = level_->GetActor(num::HashedName(kCustomerActor), false);
-        if (level_->StartMinigame(table[static_cast<size_t>(index)]->name, customer)) level_->GetMinigame()->Start();
+        StartMinigameOnCustomer(table[static_cast<size_t>(index)]->name);
         break;
     }
     case kKeyViewer:
@@ -271,6 +277,14 @@ void ZELGameState::OnDeveloperKey(int32_t key)
     case kKeyOverlay: hst::SetDebugOverlay(!hst::IsDebugOverlayOn()); break;
     default: break;
     }
+}
+
+bool ZELGameState::StartMinigameOnCustomer(const std::string& name)
+{
+    if (!level_) return false;
+    hst::HSTActor* customer = level_->GetActor(num::HashedName(kCustomerActor), false);
+    if (!level_->StartMinigame(name, customer)) return false;
+    return level_->GetMinigame()->Start();
 }
 
 void ZELGameState::OnLoadProgress(float progress)

@@ -39,6 +39,10 @@ public:
     // A stage to load on the next set-up in place of the profile's; taken once.
     void SetPendingStage(const std::string& stage) { pendingStage_ = stage; }
     const std::string& GetPendingStage() const { return pendingStage_; }
+    // A mini-game record to start on the actor "customer" once the next stage set up is in play
+    // (the cheat panel's "Minigames" page); dropped when that stage does not load.
+    void SetPendingMinigame(const std::string& name) { pendingMinigame_ = name; }
+    const std::string& GetPendingMinigame() const { return pendingMinigame_; }
 
     void Setup() override;
     bool OnEnter() override;
@@ -71,12 +75,15 @@ public:
 private:
     void DrawLoadingOverlay();
     void OnDeveloperKey(int32_t key);
+    // Starts the record on the level's actor "customer", as F8 does; false when it fails.
+    bool StartMinigameOnCustomer(const std::string& name);
     // The offset and scale the application gives the play area.
     math::Vec2 GetViewOffset() const;
     float GetViewScale() const;
 
     std::unique_ptr<ZELLevel> level_;
     std::string pendingStage_;
+    std::string pendingMinigame_;
     float loadProgress_ = 0.0f;
     ui::UISprite loadingIcon_;
     ui::UISprite timerFull_;

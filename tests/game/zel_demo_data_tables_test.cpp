@@ -152,8 +152,9 @@ TEST_F(ZELDemoTablesTest, EveryServiceAStationOrdersHasItsStationLogicAndItems)
         }
     }
     std::sort(ordered.begin(), ordered.end());
-    const std::vector<std::string> all = {"face_mask", "hair_wash", "haircut", "makeup",
-                                          "manicure",  "quick_wash", "steam"};
+    const std::vector<std::string> all = {"arrange",   "back_arrange", "face_mask",  "fill_mask",
+                                          "hair_wash", "haircut",      "make_mud",   "makeup",
+                                          "manicure",  "quick_wash",   "steam",      "toe_nails"};
     EXPECT_EQ(ordered, all) << "every service is ordered at one station";
     // Level 1's wash chairs order only the quick wash; the rest starts with day 2.
     const hst::HSTServicePropOrderInfo* chairs = hst::HSTServicePropOrderData::Instance().Find("env1_wash_chair");

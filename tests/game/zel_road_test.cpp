@@ -146,7 +146,7 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
         EXPECT_LE(done, total + total / 10) << "the bar stands full before the loading ends";
         EXPECT_GE(done, total - total / 10) << "the bar jumps to full at the end";
         // The framework's tables are built during the loading, each with its count.
-        EXPECT_NE(log.find("HSTStageData: 6 records from infos/stages.lua"), std::string::npos);
+        EXPECT_NE(log.find("HSTStageData: 7 records from infos/stages.lua"), std::string::npos);
         EXPECT_NE(log.find("HSTCutsceneTriggerData: 4 records from infos/cutscene_triggers.lua"), std::string::npos);
     }
     EXPECT_FLOAT_EQ(gameflow::TransitionTime, ZELApp::kMenuTransitionTime);

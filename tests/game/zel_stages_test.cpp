@@ -1,6 +1,6 @@
 // Days 2 to 5 in their own salons: each day's level loads with the stations its clients are sent
 // to, all within walking reach, and every service the day offers finds its items and the props
-// that hand them out. A scripted player serves a client through each day's new treatment to
+// that hand them out; every mini-game type is met on some day. A scripted player serves a client through each day's new treatment to
 // payment; the hair steamer goes home when nobody wants it; the fireplace's developer text shows
 // only with cheats.
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@
 #include "game/zel_prop_logic.h"
 #include "game/zel_prop_logic_steamer.h"
 #include "game/zel_upgrade_select.h"
+#include "hst/hst_actor_tables.h"
+#include "hst/hst_config.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_path.h"
 #include "hst/hst_stage_table.h"
@@ -47,6 +49,35 @@ const Day kDays[] = {
     {"STAGE_4", "level/salon_04.lua", "env1_facial_bed", "face_mask"},
     {"STAGE_4", "level/salon_04.lua", "env1_facilitator_haircut", "steam"},
     {"STAGE_5", "level/salon_05.lua", "env1_makeup_mirror", "makeup"},
+    {"STAGE_3", "level/salon_03.lua", "env1_nail_table", "toe_nails"},
+    {"STAGE_4", "level/salon_04.lua", "env1_facial_bed", "fill_mask"},
+    {"STAGE_4", "level/salon_04.lua", "env1_facial_bed", "make_mud"},
+    {"STAGE_5", "level/salon_05.lua", "env1_facial_bed", "back_arrange"},
+    {"STAGE_5", "level/salon_05.lua", "env1_makeup_mirror", "arrange"},
+};
+
+// Where the chapter first meets each mini-game type: the service of that name (its records
+// "<service>_easy" .. "_hard" are games of the type), the day that first offers it and the
+// station it is played at.
+struct FirstMet {
+    const char* type;
+    const char* service;
+    const char* stage;
+    const char* station;
+};
+
+const FirstMet kFirstMet[] = {
+    {"hair_wash", "hair_wash", "STAGE_2", "env1_wash_chair"},
+    {"hair_cut", "haircut", "STAGE_2", "env1_facilitator_haircut"},
+    {"manicure", "manicure", "STAGE_3", "env1_nail_table"},
+    {"toe_nails", "toe_nails", "STAGE_3", "env1_nail_table"},
+    {"face_mask", "face_mask", "STAGE_4", "env1_facial_bed"},
+    {"vials", "steam", "STAGE_4", "env1_facilitator_haircut"},
+    {"fill_mask", "fill_mask", "STAGE_4", "env1_facial_bed"},
+    {"make_mud", "make_mud", "STAGE_4", "env1_facial_bed"},
+    {"makeup", "makeup", "STAGE_5", "env1_makeup_mirror"},
+    {"arrange", "arrange", "STAGE_5", "env1_makeup_mirror"},
+    {"back_arrange", "back_arrange", "STAGE_5", "env1_facial_bed"},
 };
 
 const num::HashedName kSteamerItem("env1_hair_steamer");
@@ -255,6 +286,142 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, ZELStagesDayTest, testing::ValuesIn(kDays));
+
+// Every mini-game type the factory knows is met somewhere in the chapter: its service is first
+// offered on the day named, its station stands in that day's salon, the service's customer
+// logic plays the game, and each difficulty's record is a game of the type (records of games
+// still to be built may be missing; a built game's may not).
+TEST_F(ZELStagesTest, EveryMinigameTypeIsMetAtAStationOfSomeDay)
+{
+    for (const auto& type : ZELMinigame::GetFactory()) {
+        if (!type.second || !type.second->creator) continue;
+        const std::string name = type.second->name;
+        EXPECT_TRUE(std::any_of(std::begin(kFirstMet), std::end(kFirstMet),
+                                [&name](const FirstMet& row) { return name == row.type; }))
+            << "no day meets the mini-game type " << name;
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Stages", "", ""));
+    ZELMinigameData::Get().Load();
+    hst::HSTCustomerLogicData::Instance().Load();
+    std::string entered;
+    for (const FirstMet& row : kFirstMet) {
+        SCOPED_TRACE(row.type);
+        const ZELServiceInfo* service = ZELServiceData::Get().Find(row.service);
+        ASSERT_NE(service, nullptr) << row.service;
+        EXPECT_EQ(service->serviceProp.GetName(), row.station);
+        const hst::HSTStageInfo* stage = hst::HSTStageData::Instance().Find(num::HashedName(row.stage));
+        ASSERT_NE(stage, nullptr);
+        EXPECT_EQ(service->minLevel, stage->Index) << "first offered on another day";
+        const hst::HSTCustomerLogicInfo* logic = hst::HSTCustomerLogicData::Instance().Find(service->newLogic);
+        ASSERT_NE(logic, nullptr) << service->newLogic.GetName();
+        EXPECT_NE(logic->OnWorking.find("do_minigame[" + std::string(row.service) + "]"), std::string::npos)
+            << logic->OnWorking;
+        const bool built = ZELMinigame::GetFactory().Find(row.type) != nullptr;
+        for (const char* suffix : {"_easy", "_med", "_hard"}) {
+            const ZELMinigameInfo* record = ZELMinigameData::Get().Find(std::string(row.service) + suffix);
+            if (record) {
+                EXPECT_EQ(record->type, row.type) << row.service << suffix;
+            } else {
+                EXPECT_FALSE(built) << "the built game " << row.type << " has no record " << row.service << suffix;
+            }
+        }
+        if (entered != row.stage) {
+            ASSERT_NO_FATAL_FAILURE(EnterStage(row.stage));
+            entered = row.stage;
+        }
+        EXPECT_FALSE(Props(service->serviceProp).empty()) << row.station << " is not in " << row.stage << "'s salon";
+    }
+}
+
+// Two friends on day 3: the pair takes the double basin (the only table group with two seats),
+// both sit on its chairs, are served and pay. After a wash the day's treatments, whose stations
+// seat one, are not drawn for them; without that the pair would wait for a two-seat nail table
+// until its patience ran out.
+TEST_F(ZELStagesTest, APairIsSeatedAtTheDoubleBasinServedAndPays)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_3"));
+    // Past the shop (given time to slide in), as a player who goes straight to play.
+    int shopFrames = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode()); shop && ++shopFrames % 60 == 0) {
+            shop->OnTipClosed();
+            shop->OnTipClosed();
+            shop->OnPlayButton();
+        }
+        return level->IsInPlayMode();
+    }, 1200));
+    // No more of the day's own clients than may have come already.
+    level->StopSpawning();
+    const std::vector<hst::HSTTableGroup*> doubles = [&] {
+        std::vector<hst::HSTTableGroup*> found;
+        for (const auto& tables : controller->GetTableGroups()) {
+            if (tables->table && tables->table->GetData() == "env1_wash_chair" && tables->seats.size() == 2)
+                found.push_back(tables.get());
+        }
+        return found;
+    }();
+    ASSERT_EQ(doubles.size(), 1u) << "one double basin";
+    const int32_t servedBefore = controller->GetGroupsServed();
+    const int32_t scoreBefore = controller->GetScore();
+
+    auto* pair = dynamic_cast<ZELCustomerGroup*>(hst::HSTConfig::Instance().CreateCustomerGroup(level));
+    ASSERT_NE(pair, nullptr);
+    controller->AddCustomerGroup(pair);
+    ASSERT_TRUE(pair->Init("pair", "env1_wash_chair"));
+    ASSERT_EQ(pair->GetMembers().size(), 2u);
+    EXPECT_EQ(pair->GetTableGroup(), doubles.front());
+    const uint32_t serial = pair->GetSerial();
+    const auto stillHere = [&]() -> ZELCustomerGroup* {
+        for (const auto& group : controller->GetCustomerGroups()) {
+            if (group->GetSerial() == serial) return dynamic_cast<ZELCustomerGroup*>(group.get());
+        }
+        return nullptr;
+    };
+
+    bool bothSat = false;
+    bool paid = false;
+    std::vector<num::HashedName> history;
+    std::string failure;
+    const bool done = RunUntil(
+        [&] {
+            if (!failure.empty()) return true;
+            ZELCustomerGroup* group = stillHere();
+            if (!group) return true;
+            if (group->GetTableGroup() == doubles.front()) {
+                const auto& seats = doubles.front()->seats;
+                bool all = true;
+                for (const auto& member : group->GetMembers()) {
+                    const bool seated = member.actor && std::any_of(seats.begin(), seats.end(), [&](const hst::HSTProp* seat) {
+                        return member.actor->GetTileX() == seat->GetTileX() && member.actor->GetTileY() == seat->GetTileY();
+                    });
+                    all = all && seated;
+                }
+                bothSat = bothSat || all;
+            }
+            history = group->GetServiceHistory();
+            if (group->GetState() == num::HashedName("PAID") || group->GetState() == num::HashedName("PAID_COMPLETE")) {
+                paid = true;
+                return true;
+            }
+            if (group->GetState() == num::HashedName("FAILURE")) {
+                failure = "the pair gave up: " + Describe(*group);
+                return true;
+            }
+            failure = PlayerStep();
+            return false;
+        },
+        kStageFrames);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(done) << "groups:" << GroupStates();
+    EXPECT_TRUE(bothSat) << "the two never sat on the double basin's chairs together";
+    EXPECT_TRUE(paid) << "the pair left without paying";
+    // The wash with its mini-game, after which the day's treatments were passed over.
+    EXPECT_EQ(history, std::vector<num::HashedName>{num::HashedName("hair_wash")});
+    ASSERT_TRUE(RunUntil([&] { return controller->GetGroupsServed() > servedBefore; }, 600));
+    EXPECT_EQ(controller->GetGroupsServed(), servedBefore + 1);
+    EXPECT_GT(controller->GetScore(), scoreBefore);
+}
 
 // Dropped on its home spot, or on the hair-cut station while nobody there wants steam, the hair
 // steamer goes back where it stood, unmirrored.
