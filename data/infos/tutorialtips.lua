@@ -21,4 +21,9 @@ TutorialTips =
 	  PromptText = "TIP_MOUSE_TEXT", AttentionObj = "me" },
 	{ Name = "tip_fireplace", DialogStyle = "tipbubble", PromptTitle = "TIP_FIREPLACE_TITLE",
 	  PromptText = "TIP_FIREPLACE_TEXT", AttentionObj = "me" },
+	-- The first hair cut and the first make-up, shown over the mini-game before its clock starts.
+	{ Name = "tip_haircut", DialogStyle = "tipbubble", PromptTitle = "TIP_HAIRCUT_TITLE",
+	  PromptText = "TIP_HAIRCUT_TEXT" },
+	{ Name = "tip_makeup", DialogStyle = "tipbubble", PromptTitle = "TIP_MAKEUP_TITLE",
+	  PromptText = "TIP_MAKEUP_TEXT" },
 }

@@ -54,4 +54,7 @@ SoundBank = {
 	-- The mini-games: the hair wash's shampoo loop and the painting games' brush.
 	{ Name = "mg_shampoo", Filename = "sounds/mg_shampoo.wav", SoundBias = 0.6 },
 	{ Name = "mg_brush", Filename = "sounds/mg_brush.wav", SoundBias = 0.6 },
+	-- The hair cut's snip and the make-up table's pick.
+	{ Name = "mg_snip", Filename = "sounds/mg_snip.wav" },
+	{ Name = "mg_pick", Filename = "sounds/mg_pick.wav" },
 }

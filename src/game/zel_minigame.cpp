@@ -15,6 +15,8 @@
 #include "game/zel_level.h"
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
+#include "game/zel_minigame_hair_cut.h"
+#include "game/zel_minigame_makeup.h"
 #include "game/zel_minigame_popup.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
@@ -61,6 +63,8 @@ void RegisterAllTypes(ZELMinigame::Factory::Registry& registry)
     add("fill_mask", &Make<ZELMinigameFillMask>);
     add("hair_wash", &Make<ZELMinigameHairWash>);
     add("toe_nails", &Make<ZELMinigameToeNails>);
+    add("hair_cut", &Make<ZELMinigameHairCut>);
+    add("makeup", &Make<ZELMinigameMakeup>);
 }
 
 } // namespace
