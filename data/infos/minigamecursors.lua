@@ -12,6 +12,7 @@ MinigameCursors =
 	{ Name = "mg_sponge2" },
 	{ Name = "mg_nail_brush", OffsetX = 0, OffsetY = -24 },
 	-- The hair cut's scissors, open and snapping shut: the hot spot is the blades' pivot.
+	{ Name = "mg_scissors" },
 	{ Name = "mg_scissors1" },
 	{ Name = "mg_scissors2" },
 }

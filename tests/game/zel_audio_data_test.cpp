@@ -183,7 +183,8 @@ TEST_F(ZELAudioDataTest, TheDemoSoundMapResolves)
                        "sparkle", "pop", "chime", "tick", "coin1", "coin2", "coin3", "coin4", "coin5", "coin6",
                        "coin7", "coin8", "coin9", "till", "product_upgrade", "EventItemCompleted", "EventCompleted",
                        "item_fly", "1star_score_reached", "2star_score_reached", "3star_score_reached", "greeting",
-                       "sound_test", "vo_test", "mg_shampoo", "mg_brush"}));
+                       "sound_test", "vo_test", "mg_shampoo", "mg_brush",
+                       "mg_snip", "mg_pick"}));
     EXPECT_TRUE(map.IsSoundUnique(map.FindSound("greeting")));
     EXPECT_TRUE(map.IsSoundInterrupting(map.FindSound("tick")));
     const ZELAudioData::MUSIC_SET* set = map.FindMusicSet("default");
