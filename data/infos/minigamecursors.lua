@@ -21,4 +21,8 @@ MinigameCursors =
 	{ Name = "mg_pipette1", OffsetX = 0, OffsetY = -30 },
 	{ Name = "mg_pipette2", OffsetX = 0, OffsetY = -30 },
 	{ Name = "mg_pipette3", OffsetX = 0, OffsetY = -30 },
+	-- The hair cut's scissors, open and snapping shut: the hot spot is the blades' pivot.
+	{ Name = "mg_scissors" },
+	{ Name = "mg_scissors1" },
+	{ Name = "mg_scissors2" },
 }

@@ -62,4 +62,7 @@ SoundBank = {
 	-- The mud game's pouring loop and the vials' droplet.
 	{ Name = "mg_pour", Filename = "sounds/mg_pour.wav", SoundBias = 0.6 },
 	{ Name = "mg_drop", Filename = "sounds/mg_drop.wav", SoundBias = 0.6 },
+	-- The hair cut's snip and the make-up table's pick.
+	{ Name = "mg_snip", Filename = "sounds/mg_snip.wav" },
+	{ Name = "mg_pick", Filename = "sounds/mg_pick.wav" },
 }

@@ -20,6 +20,8 @@
 #include "game/zel_minigame_make_mud.h"
 #include "game/zel_minigame_manicure.h"
 #include "game/zel_minigame_vials.h"
+#include "game/zel_minigame_hair_cut.h"
+#include "game/zel_minigame_makeup.h"
 #include "game/zel_minigame_popup.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
@@ -72,6 +74,8 @@ void RegisterAllTypes(ZELMinigame::Factory::Registry& registry)
     add("make_mud", &Make<ZELMinigameMakeMud>);
     add("manicure", &Make<ZELMinigameManicure>);
     add("vials", &Make<ZELMinigameVials>);
+    add("hair_cut", &Make<ZELMinigameHairCut>);
+    add("makeup", &Make<ZELMinigameMakeup>);
 }
 
 } // namespace

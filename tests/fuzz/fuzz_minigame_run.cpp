@@ -1,7 +1,7 @@
 // Mini-game records read from arbitrary Lua text, each made by the factory, started on fixture
-// panels (a fill picture with its mask archive, the host panel and one game panel) for a
-// fixture customer, stroked once across the play area, dragged once from the tray and ticked
-// past its end, then deleted.
+// panels (a fill picture with its mask archive, the host panel and one game panel), served to
+// one customer, stroked once across the play area with a press at each end, dragged once from
+// the tray, ticked past its end, then deleted.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,7 +50,16 @@ const char* const kGamePanel = R"(Panel = { Name = "mg_f", Pos = { 0, 0 }, Size 
   { Name = "marker_box1", Pos = { 0.04, 0.0 }, Size = { 0.06, 0.2 } },
   { Name = "flask2", Pos = { 0.2, 0.2 }, Size = { 0.1, 0.3 } },
   { Name = "flask3", Pos = { 0.38, 0.2 }, Size = { 0.1, 0.3 } },
+  { Name = "item1", Pos = { 0.05, 0.1 }, Size = { 0.2, 0.2 } },
+  { Name = "item1a", Pos = { 0.3, 0.3 }, Size = { 0.2, 0.2 } },
+  { Name = "item2", Pos = { 0.3, 0.05 }, Size = { 0.1, 0.1 } },
+  { Name = "item_icon", Pos = { 0.5, 0.0 }, Size = { 0.1, 0.1 } },
 } })";
+
+// The customer served: her hair is the fill picture, its strand the same picture.
+const char* const kActors = R"(MinigameActors = {
+  { Name = "f_cust", Prefix = "f_", HairBackImg1 = "fill", HairBackImg2 = "flat", HairStrandImg1 = "f_fill" },
+})";
 
 const char* const kSprites = R"(Sprites = {
   { Name = "f_fill", ImageFile = "fz/f_fill.png", SpriteC = 1, Width = 40, Height = 30 },
@@ -81,6 +90,7 @@ const FuzzDataFolder& Fixture()
         WriteText(folder, "ui/mg_f.ui", kGamePanel);
         WriteText(folder, "fz/sprites.lua", kSprites);
         WriteText(folder, ZELMinigameActorData::kFile, kActors);
+        WriteText(folder, "infos/minigameactors.lua", kActors);
         // Half the picture is the area: the left 20 of its 40 columns.
         const uint32_t tw = gfx::PaddedTextureSide(40), th = gfx::PaddedTextureSide(30);
         std::vector<uint8_t> bits((tw * th + 7) / 8, 0);
@@ -120,6 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         actor->GetInfo().Name = num::HashedName("fz_cust");
         return actor;
     }();
+        ZELMinigameActorData::Get().Load();
+        auto* actor = new ZELActor(level);
+        actor->GetInfo().Name = num::HashedName("f_cust");
+        actor->SetHairColor(0xFF804020u);
+        return actor;
+    }();
+    // Both hair styles over the runs.
+    customer->ToggleHairStyle();
     std::vector<std::string> names;
     for (const ZELMinigameInfo* record : ZELMinigameData::Get().GetList()) {
         if (names.size() >= 8) break;
@@ -133,7 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (started && !game->IsStarted()) std::abort();
         const math::Vec2 from(0.25f, 0.3f), to(0.45f, 0.5f);
         game->OnPointerDown(from);
+        game->OnPointerPick(from);
         game->OnPointerDrag(from, to);
+        game->OnPointerPick(to);
         game->OnPointerUp(to);
         // A press, a drag from the tray and a release, as a player lays an item down.
         const math::Vec2 tray(0.69f, 0.4f);
