@@ -56,9 +56,11 @@ const char* const kGamePanel = R"(Panel = { Name = "mg_f", Pos = { 0, 0 }, Size 
   { Name = "item_icon", Pos = { 0.5, 0.0 }, Size = { 0.1, 0.1 } },
 } })";
 
-// The customer served: her hair is the fill picture, its strand the same picture.
+// The customer served: her hair is the fill picture, its strand the same picture; the arrange
+// and face-mask games need her face and back.
 const char* const kActors = R"(MinigameActors = {
-  { Name = "f_cust", Prefix = "f_", HairBackImg1 = "fill", HairBackImg2 = "flat", HairStrandImg1 = "f_fill" },
+  { Name = "f_cust", Prefix = "f_", HairBackImg1 = "fill", HairBackImg2 = "flat", HairStrandImg1 = "f_fill",
+    HeadFaceImg1 = "face", BackImg = "f_fill", EyePos = "{0.4,0.3}" },
 })";
 
 const char* const kSprites = R"(Sprites = {
@@ -67,11 +69,6 @@ const char* const kSprites = R"(Sprites = {
   { Name = "f__mud", ImageFile = "fz/f__mud.png", SpriteC = 1, Width = 40, Height = 30 },
   { Name = "f_item1", ImageFile = "fz/f_item1.png", SpriteC = 1, Width = 24, Height = 20 },
   { Name = "f_item2", ImageFile = "fz/f_item2.png", SpriteC = 1, Width = 900, Height = 20 },
-})";
-
-// The customer the games are played on: the arrange and face-mask games need her pictures.
-const char* const kActors = R"(MinigameActors = {
-  { Name = "fz_cust", Prefix = "f_", HeadFaceImg1 = "face", BackImg = "f_fill", EyePos = "{0.4,0.3}" },
 })";
 
 void WriteText(const FuzzDataFolder& folder, const std::string& name, const char* text)
@@ -90,7 +87,6 @@ const FuzzDataFolder& Fixture()
         WriteText(folder, "ui/mg_f.ui", kGamePanel);
         WriteText(folder, "fz/sprites.lua", kSprites);
         WriteText(folder, ZELMinigameActorData::kFile, kActors);
-        WriteText(folder, "infos/minigameactors.lua", kActors);
         // Half the picture is the area: the left 20 of its 40 columns.
         const uint32_t tw = gfx::PaddedTextureSide(40), th = gfx::PaddedTextureSide(30);
         std::vector<uint8_t> bits((tw * th + 7) / 8, 0);
@@ -126,10 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static ZELLevel* const level = new ZELLevel;
     static ZELActor* const customer = [] {
-        auto* actor = new ZELActor(level);
-        actor->GetInfo().Name = num::HashedName("fz_cust");
-        return actor;
-    }();
         ZELMinigameActorData::Get().Load();
         auto* actor = new ZELActor(level);
         actor->GetInfo().Name = num::HashedName("f_cust");
