@@ -194,6 +194,13 @@ bool ZELMinigamePopup::LoadGamePanel(const std::string& name)
     if (!frame || name.empty()) return false;
     const std::string file = "ui/" + name + ".ui";
     ui::UIWidget* panel = vfs::IsDataRelative(file) ? ui::UIManager::Instance().AddPanel(file) : nullptr;
+    // A game panel that is the host itself (or holds the frame) would become its own child.
+    for (const ui::UIWidget* up = frame; panel && up; up = up->GetParent()) {
+        if (up == panel) {
+            LOG_MSG(MSG_BADDATA) << "Minigame's UI panel \"" << name << "\" is its host panel";
+            return false;
+        }
+    }
     if (!panel) {
         LOG_MSG(MSG_BADDATA) << "Failed to load minigame's UI panel \"" << name << "\"";
         return false;

@@ -78,6 +78,7 @@ const char* const kGames = R"(
   { Name = "t_zero", Type = "fill_mask", UIPanel = "mg_fill_mask", Timeout = 30, Parameters = "FillImage[t_flat]" },
   { Name = "t_nofill", Type = "fill_mask", UIPanel = "mg_fill_mask", Timeout = 30, Parameters = "BrushSize[3]" },
   { Name = "t_probe", Type = "t_probe", RewardScore = 100 },
+  { Name = "t_selfhost", Type = "fill_mask", UIPanel = "minigame", Timeout = 30, Parameters = "FillImage[t_fill]" },
   { Name = "t_tipped", Type = "fill_mask", UIPanel = "mg_fill_mask", TutorialTip = "t_tip", Timeout = 30,
     Parameters = "FillImage[t_fill], PauseLevel" },
 )";
@@ -169,6 +170,8 @@ public:
     void TearDown() override
     {
         level.reset();
+        // The probe type is this fixture's own: pages that list the types must not see it.
+        ZELMinigame::GetFactory().Remove("t_probe");
         gameflow::UIPopupManager::Instance().ResetForTests();
         ui::UIManager::Instance().ResetForTests();
         ui::SpriteSet::Instance().SetLazy(false);

@@ -231,6 +231,18 @@ TEST_F(ZELMinigameTest, AFillPictureWithoutSizeOrNameStopsTheStart)
     }
 }
 
+TEST_F(ZELMinigameTest, AGamePanelNamedAfterTheHostIsRefusedInsteadOfNestingTheHostInItself)
+{
+    testsupport::LogCapture::Clear();
+    ASSERT_TRUE(Level().StartMinigame("t_selfhost", cust));
+    ZELMinigame* game = Level().GetMinigame();
+    EXPECT_EQ(game->GetPopup()->GetGamePanel(), nullptr);
+    EXPECT_TRUE(testsupport::LogCapture::Contains("is its host panel")) << testsupport::LogCapture::Text();
+    // The host stays a panel of its own.
+    ASSERT_NE(game->GetPopup()->GetRoot(), nullptr);
+    EXPECT_EQ(game->GetPopup()->GetRoot()->GetParent(), nullptr);
+}
+
 TEST_F(ZELMinigameTest, TheStartWaitsWhileTheTipIsOpenAndAPressOnlyClosesIt)
 {
     WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip" } })");
