@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/str_man.h"
 #include "core/timer.h"
+#include "game/zel_actor.h"
 #include "game/zel_app.h"
 #include "game/zel_data.h"
 #include "game/zel_fade_panel.h"
@@ -283,6 +284,11 @@ bool ZELGameState::StartMinigameOnCustomer(const std::string& name)
 {
     if (!level_) return false;
     hst::HSTActor* customer = level_->GetActor(num::HashedName(kCustomerActor), false);
+    // The lab's client stands in the level file, so no arrival gave her a hair colour; the hair
+    // games draw their strands in it.
+    if (auto* client = dynamic_cast<ZELActor*>(customer); client && client->GetHairColor() == 0) {
+        client->PickHairColor(false, false);
+    }
     if (!level_->StartMinigame(name, customer)) return false;
     return level_->GetMinigame()->Start();
 }
