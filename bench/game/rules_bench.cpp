@@ -231,18 +231,29 @@ bool InstallGLDevice()
     return true;
 }
 
-// Tick and draw, timed together; the GL frame is counted once the rasteriser has finished it.
-void RunLevelFrames(benchmark::State& state, bool gl)
+// The rules' tables, then the device of the frame (recording, or GL) with the demo's fonts; null,
+// the case skipped, when GL cannot start here.
+Graphics* SetUpFrameDevice(benchmark::State& state, bool gl)
 {
     SetUpRulesBench();
     if (gl ? !InstallGLDevice() : Graphics::Create(std::make_unique<FrameBenchGraphics>()) == nullptr) {
         state.SkipWithError("no GL 3.3 context on the offscreen driver");
-        return;
+        return nullptr;
     }
     Graphics* device = Graphics::GetInstance();
-    auto* recording = dynamic_cast<RecordingGraphics*>(device);
-    if (recording) recording->SetImageCachePool(std::make_unique<benchgfx::MemoryCachePool>());
+    if (auto* recording = dynamic_cast<RecordingGraphics*>(device)) {
+        recording->SetImageCachePool(std::make_unique<benchgfx::MemoryCachePool>());
+    }
     LoadBenchFonts();
+    return device;
+}
+
+// Tick and draw, timed together; the GL frame is counted once the rasteriser has finished it.
+void RunLevelFrames(benchmark::State& state, bool gl)
+{
+    Graphics* device = SetUpFrameDevice(state, gl);
+    if (!device) return;
+    auto* recording = dynamic_cast<RecordingGraphics*>(device);
     {
         RulesBenchWorld world;
         if (!world.Build()) {
@@ -310,8 +321,11 @@ ZELMinigameHairWash* StartFoamingHairWash(RulesBenchWorld& world)
     if (!world.level.StartMinigame("hair_wash_easy", customer)) return nullptr;
     auto* game = dynamic_cast<ZELMinigameHairWash*>(world.level.GetMinigame());
     if (!game || !game->Start()) return nullptr;
-    // Past the start delay.
-    for (int i = 0; i < 60 && !game->IsPlaying(); ++i) world.Tick();
+    // Past its first-play tip and the start delay.
+    for (int i = 0; i < 60 && !game->IsPlaying(); ++i) {
+        world.Tick();
+        if (game->IsTipOpen()) world.level.CloseTipPopup();
+    }
     if (!game->IsPlaying()) return nullptr;
     const uint32_t cells = ZELMinigameHairWash::kRegionCells;
     for (uint32_t i = 0; i < game->GetRegionRows(); ++i) {
@@ -332,15 +346,9 @@ ZELMinigameHairWash* StartFoamingHairWash(RulesBenchWorld& world)
 // The hair wash's frames: the paused level and the popup, with every foam region emitting.
 void RunHairWashFrames(benchmark::State& state, bool gl)
 {
-    SetUpRulesBench();
-    if (gl ? !InstallGLDevice() : Graphics::Create(std::make_unique<FrameBenchGraphics>()) == nullptr) {
-        state.SkipWithError("no GL 3.3 context on the offscreen driver");
-        return;
-    }
-    Graphics* device = Graphics::GetInstance();
+    Graphics* device = SetUpFrameDevice(state, gl);
+    if (!device) return;
     auto* recording = dynamic_cast<RecordingGraphics*>(device);
-    if (recording) recording->SetImageCachePool(std::make_unique<benchgfx::MemoryCachePool>());
-    LoadBenchFonts();
     {
         RulesBenchWorld world;
         ZELMinigameHairWash* game = world.Build() ? StartFoamingHairWash(world) : nullptr;

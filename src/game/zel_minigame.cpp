@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,18 +11,19 @@
 #include "core/constants.h"
 #include "core/log.h"
 #include "core/vfs.h"
+#include "game/zel_actor.h"
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
 #include "game/zel_level.h"
 #include "game/zel_minigame_arrange.h"
 #include "game/zel_minigame_face_mask.h"
 #include "game/zel_minigame_fill_mask.h"
+#include "game/zel_minigame_hair_cut.h"
 #include "game/zel_minigame_hair_wash.h"
 #include "game/zel_minigame_make_mud.h"
 #include "game/zel_minigame_manicure.h"
-#include "game/zel_minigame_vials.h"
-#include "game/zel_minigame_hair_cut.h"
 #include "game/zel_minigame_makeup.h"
+#include "game/zel_minigame_vials.h"
 #include "game/zel_minigame_popup.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
@@ -386,6 +388,50 @@ ui::UIWidget* ZELMinigame::FindWidget(const std::string& name) const
 {
     ui::UIWidget* root = GetPanel();
     return root ? root->FindChild(name) : nullptr;
+}
+
+math::Vec2 ZELMinigame::GetPlayAreaOrigin() const
+{
+    const ui::UIWidget* frame = GetPlayArea();
+    return frame ? frame->GetScreenPosition() : math::Vec2(0.0f, 0.0f);
+}
+
+ui::UIWidget* ZELMinigame::RequireWidget(const std::string& name) const
+{
+    ui::UIWidget* widget = FindWidget(name);
+    if (!widget) LOG_MSG(MSG_BADDATA) << "Minigame type \"" << type_ << "\" requires \"" << name << "\" widget";
+    return widget;
+}
+
+void ZELMinigame::DressHairWidget(ui::UIWidget* hair, const std::string& image, int32_t width, int32_t height) const
+{
+    if (!hair || image.empty()) return;
+    for (int32_t state : {ui::UIWidget::kStateOff, ui::UIWidget::kStateOver, ui::UIWidget::kStateClick}) {
+        hair->SetImage(state, image);
+    }
+    const math::Vec2 design = hair->GetSize();
+    const float ratio = width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    const float side = std::sqrt(design.x * design.y * ratio);
+    const math::Vec2 size(side, side / ratio);
+    hair->SetScreenPosition(hair->GetScreenPosition() + (design - size) * 0.5f);
+    hair->SetSize(size);
+    const auto* salon = dynamic_cast<const ZELActor*>(customer_);
+    if (salon && salon->GetHairColor() != 0) {
+        hair->SetColorPacked(salon->GetHairColor());
+        hair->SetShader(salon->GetHueShader(), false);
+    } else {
+        hair->SetColorPacked(0xFFFFFFFFu);
+    }
+}
+
+bool ZELMinigame::FindAreaRect(math::Vec4& rect, const std::string& name) const
+{
+    ui::UIWidget* widget = RequireWidget(name);
+    if (!widget) return false;
+    const math::Vec2 at = widget->GetScreenPosition() - GetPlayAreaOrigin();
+    const math::Vec2 size = widget->GetSize();
+    rect = math::Vec4(at.x, at.y, size.x, size.y);
+    return true;
 }
 
 std::string ZELMinigame::GetBaseName() const { return BaseNameOf(name_); }

@@ -139,6 +139,15 @@ protected:
     bool LoadDifficultyParams();
     // The panel widget of that name, or null.
     ui::UIWidget* FindWidget(const std::string& name) const;
+    // The play area's top-left corner on the screen: the origin of play-area positions.
+    math::Vec2 GetPlayAreaOrigin() const;
+    // The named widget's rectangle in play-area positions; false, logged, without the widget.
+    bool FindAreaRect(math::Vec4& rect, const std::string& name) const;
+    // The panel widget the game cannot do without; null, logged, when the panel lacks it.
+    ui::UIWidget* RequireWidget(const std::string& name) const;
+    // Shows the customer's hair picture in the widget: its own proportions in the designed
+    // area, centred where the area was, tinted in her hair colour through her hair shader.
+    void DressHairWidget(ui::UIWidget* hair, const std::string& image, int32_t width, int32_t height) const;
 
     std::string name_;
     std::string type_;

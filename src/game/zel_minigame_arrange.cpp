@@ -196,22 +196,9 @@ bool ZELMinigameArrange::LoadItemImages(const std::string& name)
     return kinds_ > 0;
 }
 
-bool ZELMinigameArrange::SetupArea(math::Vec4& rect, const std::string& name)
-{
-    ui::UIWidget* widget = FindWidget(name);
-    if (!widget) {
-        LOG_MSG(MSG_BADDATA) << "Minigame type \"" << type_ << "\" requires \"" << name << "\" widget";
-        return false;
-    }
-    ZELRectSet(rect, widget->GetScreenPosition() - GetOrigin(), widget->GetSize());
-    return true;
-}
+bool ZELMinigameArrange::SetupArea(math::Vec4& rect, const std::string& name) { return FindAreaRect(rect, name); }
 
-math::Vec2 ZELMinigameArrange::GetOrigin() const
-{
-    const ui::UIWidget* frame = GetPlayArea();
-    return frame ? frame->GetScreenPosition() : math::Vec2(0.0f, 0.0f);
-}
+math::Vec2 ZELMinigameArrange::GetOrigin() const { return GetPlayAreaOrigin(); }
 
 float ZELMinigameArrange::GetItemScale() const
 {
@@ -401,11 +388,8 @@ void ZELMinigameArrange::Render(const math::Vec2&, const math::Vec2&)
 bool ZELMinigameBackArrange::SetupUI()
 {
     if (!ZELMinigame::SetupUI()) return false;
-    ui::UIWidget* back = FindWidget("customer_back");
-    if (!back) {
-        LOG_MSG(MSG_BADDATA) << "Minigame type \"" << type_ << "\" requires \"customer_back\" widget";
-        return false;
-    }
+    ui::UIWidget* back = RequireWidget("customer_back");
+    if (!back) return false;
     const ZELMinigameActorInfo* actor =
         customer_ ? ZELMinigameActorData::Get().Find(customer_->GetInfo().Name.GetName()) : nullptr;
     if (actor && !actor->backImg.empty()) {

@@ -161,22 +161,9 @@ bool ZELMinigameFaceMask::InitParams(const num::NamedValueList& params)
     return true;
 }
 
-bool ZELMinigameFaceMask::SetupArea(math::Vec4& rect, const std::string& name)
-{
-    ui::UIWidget* widget = FindWidget(name);
-    if (!widget) {
-        LOG_MSG(MSG_BADDATA) << "Minigame type \"" << type_ << "\" requires \"" << name << "\" widget";
-        return false;
-    }
-    ZELRectSet(rect, widget->GetScreenPosition() - GetOrigin(), widget->GetSize());
-    return true;
-}
+bool ZELMinigameFaceMask::SetupArea(math::Vec4& rect, const std::string& name) { return FindAreaRect(rect, name); }
 
-math::Vec2 ZELMinigameFaceMask::GetOrigin() const
-{
-    const ui::UIWidget* frame = GetPlayArea();
-    return frame ? frame->GetScreenPosition() : math::Vec2(0.0f, 0.0f);
-}
+math::Vec2 ZELMinigameFaceMask::GetOrigin() const { return GetPlayAreaOrigin(); }
 
 float ZELMinigameFaceMask::GetItemScale() const
 {
@@ -222,11 +209,8 @@ bool ZELMinigameFaceMask::PlaceItems()
 bool ZELMinigameFaceMask::SetupUI()
 {
     if (!ZELMinigameFillMask::SetupUI()) return false;
-    ui::UIWidget* head = FindWidget("customer_head");
-    if (!head) {
-        LOG_MSG(MSG_BADDATA) << "Minigame type \"" << type_ << "\" requires \"customer_head\" widget";
-        return false;
-    }
+    ui::UIWidget* head = RequireWidget("customer_head");
+    if (!head) return false;
     SetHeadWidget(head);
     UpdateFace();
     if (ui::UIWidget* mud = FindWidget("mud_mark")) {

@@ -530,11 +530,8 @@ void ZELMinigameFillMask::Render(const math::Vec2&, const math::Vec2&)
 bool ZELMinigameToeNails::SetupUI()
 {
     if (!ZELMinigameFillMask::SetupUI()) return false;
-    ui::UIWidget* foot = FindWidget("customer_foot");
-    if (!foot) {
-        LOG_MSG(MSG_BADDATA) << "Minigame type \"" << type_ << "\" requires \"customer_foot\" widget";
-        return false;
-    }
+    ui::UIWidget* foot = RequireWidget("customer_foot");
+    if (!foot) return false;
     const ZELMinigameActorInfo* actor =
         customer_ ? ZELMinigameActorData::Get().Find(customer_->GetInfo().Name.GetName()) : nullptr;
     if (actor && !actor->footImg.empty()) {

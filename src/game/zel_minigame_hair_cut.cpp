@@ -221,33 +221,11 @@ bool ZELMinigameHairCut::PlaceStrands()
 bool ZELMinigameHairCut::SetupUI()
 {
     if (!ZELMinigame::SetupUI()) return false;
-    ui::UIWidget* hair = FindWidget("customer_hair");
-    if (!hair) {
-        LOG_MSG(MSG_BADDATA) << "Minigame type \"" << type_ << "\" requires \"customer_hair\" widget";
-        return false;
-    }
+    ui::UIWidget* hair = RequireWidget("customer_hair");
+    if (!hair) return false;
     hair_ = hair;
     hairAlive_ = hair->GetAliveFlag();
-    if (!hairImage_.empty()) {
-        for (int32_t state : {ui::UIWidget::kStateOff, ui::UIWidget::kStateOver, ui::UIWidget::kStateClick}) {
-            hair->SetImage(state, hairImage_);
-        }
-        // The picture keeps its own proportions in the designed area, centred where it was.
-        const math::Vec2 design = hair->GetSize();
-        float ratio = hairHeight_ > 0 ? static_cast<float>(hairWidth_) / static_cast<float>(hairHeight_) : 0.0f;
-        if (ratio <= 0.0f) ratio = 1.0f;
-        const float width = std::sqrt(design.x * design.y * ratio);
-        const math::Vec2 size(width, width / ratio);
-        hair->SetScreenPosition(hair->GetScreenPosition() + (design - size) * 0.5f);
-        hair->SetSize(size);
-        const auto* salon = dynamic_cast<const ZELActor*>(customer_);
-        if (salon && salon->GetHairColor() != 0) {
-            hair->SetColorPacked(salon->GetHairColor());
-            hair->SetShader(salon->GetHueShader(), false);
-        } else {
-            hair->SetColorPacked(0xFFFFFFFFu);
-        }
-    }
+    DressHairWidget(hair, hairImage_, hairWidth_, hairHeight_);
     const math::Vec2 size = hair->GetSize();
     const float pixels = std::sqrt(size.x * static_cast<float>(gfx::GetScreenWidth()) * size.y *
                                    static_cast<float>(gfx::GetScreenHeight()));

@@ -75,35 +75,11 @@ void ZELMinigameHairWash::InitFoam()
 bool ZELMinigameHairWash::SetupUI()
 {
     if (!ZELMinigameFillMask::SetupUI()) return false;
-    ui::UIWidget* hair = FindWidget("customer_hair");
-    if (!hair) {
-        LOG_MSG(MSG_BADDATA) << "Minigame type \"" << type_ << "\" requires \"customer_hair\" widget";
-        return false;
-    }
+    ui::UIWidget* hair = RequireWidget("customer_hair");
+    if (!hair) return false;
     hair_ = hair;
     hairAlive_ = hair->GetAliveFlag();
-    if (!hairImage_.empty()) {
-        for (int32_t state : {ui::UIWidget::kStateOff, ui::UIWidget::kStateOver, ui::UIWidget::kStateClick}) {
-            hair->SetImage(state, hairImage_);
-        }
-        // The picture keeps its own proportions inside the designed area, centred where it was.
-        const math::Vec2 design = hair->GetSize();
-        float ratio = 1.0f;
-        if (fillWidth_ > 0 && fillHeight_ > 0) {
-            ratio = static_cast<float>(fillWidth_) / static_cast<float>(fillHeight_);
-        }
-        const float width = std::sqrt(design.x * design.y * ratio);
-        const math::Vec2 size(width, width / ratio);
-        hair->SetScreenPosition(hair->GetScreenPosition() + (design - size) * 0.5f);
-        hair->SetSize(size);
-        const auto* salon = dynamic_cast<const ZELActor*>(customer_);
-        if (salon && salon->GetHairColor() != 0) {
-            hair->SetColorPacked(salon->GetHairColor());
-            hair->SetShader(salon->GetHueShader(), false);
-        } else {
-            hair->SetColorPacked(0xFFFFFFFFu);
-        }
-    }
+    DressHairWidget(hair, hairImage_, fillWidth_, fillHeight_);
     if (ui::UIWidget* area = GetFillArea()) {
         area->SetScreenPosition(hair->GetScreenPosition());
         area->SetSize(hair->GetSize());

@@ -46,19 +46,13 @@ bool ZELMinigameManicure::SetupUI()
     if (!ZELMinigame::SetupUI()) return false;
     // A customer without pictures has no hand to show: the service ends at once.
     if (!GetPanel() || prefix_.empty()) return false;
-    ui::UIWidget* hand = FindWidget("customer_hand");
-    if (!hand) {
-        LOG_MSG(MSG_BADDATA) << "Minigame type \"" << type_ << "\" requires \"customer_hand\" widget";
-        return false;
-    }
+    ui::UIWidget* hand = RequireWidget("customer_hand");
+    if (!hand) return false;
     SetAllImages(hand, prefix_ + "_hand");
     for (int32_t n = 1; n <= kNails; ++n) {
         const std::string name = "nail" + std::to_string(n);
-        ui::UIWidget* nail = FindWidget(name);
-        if (!nail) {
-            LOG_MSG(MSG_BADDATA) << "Minigame type \"" << type_ << "\" requires \"" << name << "\" widget";
-            return false;
-        }
+        ui::UIWidget* nail = RequireWidget(name);
+        if (!nail) return false;
         nails_[static_cast<size_t>(n - 1)].Set(nail);
         SetAllImages(nail, GetNailImage(prefix_, n, false));
     }
