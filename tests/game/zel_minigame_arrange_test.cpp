@@ -244,16 +244,7 @@ TEST_F(ZELMinigameArrangeTest, SkipClosesTheGameWithoutAward)
         ZELMinigame* game = Play(row.name, cust);
         ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
         Tick(5);
-        ui::UIWidget* skip = game->GetPanel()->FindChild("btn_skip");
-        ASSERT_NE(skip, nullptr);
-        const math::Vec2 at = skip->GetScreenPosition() + skip->GetSize() * 0.5f;
-        Press(at);
-        Release(at);
-        Tick(1);
-        EXPECT_TRUE(game->IsSkipped());
-        EXPECT_FALSE(game->IsActive());
-        EXPECT_FALSE(game->IsAwarded());
-        EXPECT_TRUE(Coins().empty());
+        ASSERT_NO_FATAL_FAILURE(SkipAndExpectNoAward(*game));
     }
 }
 

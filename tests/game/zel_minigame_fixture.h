@@ -240,6 +240,21 @@ public:
         }
         Release(path.back());
     }
+    // The host's Skip pressed and released: the game closes on the next tick with no award.
+    void SkipAndExpectNoAward(ZELMinigame& game)
+    {
+        const ui::UIWidget* skip = game.GetPanel()->FindChild("btn_skip");
+        ASSERT_NE(skip, nullptr);
+        EXPECT_TRUE(skip->IsVisible());
+        const math::Vec2 at = skip->GetScreenPosition() + skip->GetSize() * 0.5f;
+        Press(at);
+        Release(at);
+        EXPECT_TRUE(game.IsSkipped());
+        Tick(1);
+        EXPECT_FALSE(game.IsActive());
+        EXPECT_FALSE(game.IsAwarded());
+        EXPECT_TRUE(Coins().empty());
+    }
     uint32_t Painted(const ZELMinigameFillMask& game) const
     {
         return static_cast<uint32_t>(std::count(game.GetGrid().begin(), game.GetGrid().end(), 3));

@@ -226,14 +226,7 @@ TEST_F(ZELMinigameHairCutTest, SkipClosesTheCutWithoutAward)
         ASSERT_NE(game, nullptr);
         Tick(5);
         Click(game->StrandCentre(game->GetStrands()[0]));
-        ui::UIWidget* skip = game->GetPanel()->FindChild("btn_skip");
-        ASSERT_NE(skip, nullptr);
-        Click(skip->GetScreenPosition() + skip->GetSize() * 0.5f);
-        EXPECT_TRUE(game->IsSkipped());
-        Tick(1);
-        EXPECT_FALSE(game->IsActive());
-        EXPECT_FALSE(game->IsAwarded());
-        EXPECT_TRUE(Coins().empty());
+        ASSERT_NO_FATAL_FAILURE(SkipAndExpectNoAward(*game));
     }
 }
 

@@ -147,15 +147,7 @@ TEST_F(ZELMinigameMakeMudTest, SkipEndsTheMudWithoutAward)
         coinsSeen = controller->GetCoinQueue().size();
         ZELMinigameMakeMud* game = PlayMud(row.name);
         ASSERT_NE(game, nullptr);
-        const ui::UIWidget* skip = game->GetPanel()->FindChild("btn_skip");
-        ASSERT_NE(skip, nullptr);
-        Press(MudCentre(skip));
-        Release(MudCentre(skip));
-        EXPECT_TRUE(game->IsSkipped());
-        Tick(1);
-        EXPECT_FALSE(game->IsActive());
-        EXPECT_FALSE(game->IsAwarded());
-        EXPECT_TRUE(Coins().empty());
+        ASSERT_NO_FATAL_FAILURE(SkipAndExpectNoAward(*game));
     }
 }
 

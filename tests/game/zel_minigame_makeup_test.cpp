@@ -169,14 +169,7 @@ TEST_F(ZELMinigameMakeupTest, SkipClosesTheTableWithoutAward)
         ASSERT_NE(game, nullptr);
         Tick(5);
         PickCurrent(*game);
-        ui::UIWidget* skip = game->GetPanel()->FindChild("btn_skip");
-        ASSERT_NE(skip, nullptr);
-        Click(MakeupCentre(skip));
-        EXPECT_TRUE(game->IsSkipped());
-        Tick(1);
-        EXPECT_FALSE(game->IsActive());
-        EXPECT_FALSE(game->IsAwarded());
-        EXPECT_TRUE(Coins().empty());
+        ASSERT_NO_FATAL_FAILURE(SkipAndExpectNoAward(*game));
     }
 }
 

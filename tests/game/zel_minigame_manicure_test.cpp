@@ -136,14 +136,7 @@ TEST_F(ZELMinigameManicureTest, SkipEndsTheManicureWithoutAward)
         ZELMinigameManicure* game = PlayManicure(row.name, cust);
         ASSERT_NE(game, nullptr);
         Click(NailCentre(game->GetNail(1)));
-        const ui::UIWidget* skip = game->GetPanel()->FindChild("btn_skip");
-        ASSERT_NE(skip, nullptr);
-        Click(NailCentre(skip));
-        EXPECT_TRUE(game->IsSkipped());
-        Tick(1);
-        EXPECT_FALSE(game->IsActive());
-        EXPECT_FALSE(game->IsAwarded());
-        EXPECT_TRUE(Coins().empty());
+        ASSERT_NO_FATAL_FAILURE(SkipAndExpectNoAward(*game));
     }
 }
 

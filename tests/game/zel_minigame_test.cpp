@@ -90,17 +90,7 @@ TEST_F(ZELMinigameTest, SkipClosesTheGameWithoutAward)
         ZELMinigame* game = Play(row.name, cust);
         ASSERT_NE(game, nullptr);
         Tick(5);
-        ui::UIWidget* skip = game->GetPanel()->FindChild("btn_skip");
-        ASSERT_NE(skip, nullptr);
-        EXPECT_TRUE(skip->IsVisible());
-        const math::Vec2 at = skip->GetScreenPosition() + skip->GetSize() * 0.5f;
-        Press(at);
-        Release(at);
-        EXPECT_TRUE(game->IsSkipped());
-        Tick(1);
-        EXPECT_FALSE(game->IsActive());
-        EXPECT_FALSE(game->IsAwarded());
-        EXPECT_TRUE(Coins().empty());
+        ASSERT_NO_FATAL_FAILURE(SkipAndExpectNoAward(*game));
     }
 }
 

@@ -185,16 +185,7 @@ TEST_F(ZELMinigameVialsTest, SkipEndsTheVialsWithoutAward)
         ZELMinigameVials* game = PlayVials(row.name, row.seed);
         ASSERT_NE(game, nullptr);
         Drop(*game, Above(*game, 0));
-        const ui::UIWidget* skip = game->GetPanel()->FindChild("btn_skip");
-        ASSERT_NE(skip, nullptr);
-        const math::Vec2 at = skip->GetScreenPosition() + skip->GetSize() * 0.5f;
-        Press(at);
-        Release(at);
-        EXPECT_TRUE(game->IsSkipped());
-        Tick(1);
-        EXPECT_FALSE(game->IsActive());
-        EXPECT_FALSE(game->IsAwarded());
-        EXPECT_TRUE(Coins().empty());
+        ASSERT_NO_FATAL_FAILURE(SkipAndExpectNoAward(*game));
     }
 }
 
