@@ -227,12 +227,7 @@ TEST_F(ZELMinigameArrangeTest, AWrongDropReturnsToTheTrayAndTheTimeOutAwardsNoth
             EXPECT_EQ(face->GetHeld(), -1);
             EXPECT_EQ(Painted(*face), 0u);
         }
-        Tick(31 * 30);
-        EXPECT_TRUE(game->IsAwarded());
-        EXPECT_EQ(game->GetHearts(), 0);
-        EXPECT_TRUE(Coins().empty());
-        Tick(120);
-        EXPECT_FALSE(game->IsActive());
+        ASSERT_NO_FATAL_FAILURE(TimeOutAndExpectNoAward(*game, 31));
     }
 }
 

@@ -240,6 +240,16 @@ public:
         }
         Release(path.back());
     }
+    // The clock run out after the given seconds: no heart left, no coin, and the popup closes.
+    void TimeOutAndExpectNoAward(ZELMinigame& game, int seconds)
+    {
+        Tick(seconds * 30);
+        EXPECT_TRUE(game.IsAwarded());
+        EXPECT_EQ(game.GetHearts(), 0);
+        EXPECT_TRUE(Coins().empty());
+        Tick(120);
+        EXPECT_FALSE(game.IsActive());
+    }
     // The host's Skip pressed and released: the game closes on the next tick with no award.
     void SkipAndExpectNoAward(ZELMinigame& game)
     {

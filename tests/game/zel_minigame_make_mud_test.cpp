@@ -131,12 +131,7 @@ TEST_F(ZELMinigameMakeMudTest, AnOverflowDrainsWhateverThePlayerDoesAndTheTimeOu
         EXPECT_EQ(game->GetFill(), 0.0f);
         Release(jug);
 
-        Tick(31 * 30);
-        EXPECT_TRUE(game->IsAwarded());
-        EXPECT_EQ(game->GetHearts(), 0);
-        EXPECT_TRUE(Coins().empty());
-        Tick(60);
-        EXPECT_FALSE(game->IsActive());
+        ASSERT_NO_FATAL_FAILURE(TimeOutAndExpectNoAward(*game, 31));
     }
 }
 

@@ -73,12 +73,7 @@ TEST_F(ZELMinigameTest, AStrokeOffTheAreaPaintsNothingAndTheTimeOutAwardsNothing
         EXPECT_EQ(Painted(*game), 0u);
         EXPECT_FALSE(game->IsDirty());
 
-        Tick(31 * 30);
-        EXPECT_TRUE(game->IsAwarded());
-        EXPECT_EQ(game->GetHearts(), 0);
-        EXPECT_TRUE(Coins().empty());
-        Tick(60);
-        EXPECT_FALSE(game->IsActive());
+        ASSERT_NO_FATAL_FAILURE(TimeOutAndExpectNoAward(*game, 31));
     }
 }
 
