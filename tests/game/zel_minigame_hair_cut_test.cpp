@@ -207,12 +207,7 @@ TEST_F(ZELMinigameHairCutTest, AClickOnBareHairCutsNothingAndTheTimeOutAwardsNot
         EXPECT_EQ(CutCount(*game), 0u);
         EXPECT_FALSE(game->IsFinished());
 
-        Tick((row.timeout + 1) * 30);
-        EXPECT_TRUE(game->IsAwarded());
-        EXPECT_EQ(game->GetHearts(), 0);
-        EXPECT_TRUE(Coins().empty());
-        Tick(60);
-        EXPECT_FALSE(game->IsActive());
+        ASSERT_NO_FATAL_FAILURE(TimeOutAndExpectNoAward(*game, row.timeout + 1));
     }
 }
 

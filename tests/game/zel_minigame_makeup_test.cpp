@@ -151,12 +151,7 @@ TEST_F(ZELMinigameMakeupTest, APressOnAnItemNotAskedForFindsNothingAndTheTimeOut
         for (const auto& item : game->GetItems()) EXPECT_FALSE(item.found);
         EXPECT_FALSE(game->IsFinished());
 
-        Tick((row.timeout + 1) * 30);
-        EXPECT_TRUE(game->IsAwarded());
-        EXPECT_EQ(game->GetHearts(), 0);
-        EXPECT_TRUE(Coins().empty());
-        Tick(60);
-        EXPECT_FALSE(game->IsActive());
+        ASSERT_NO_FATAL_FAILURE(TimeOutAndExpectNoAward(*game, row.timeout + 1));
     }
 }
 
