@@ -1,6 +1,6 @@
--- The mini-games: one record per service and difficulty ("_easy", "_med", "_hard"). Type picks
--- the kind of game; Parameters is a key[value] list the game reads, Timeout and RewardScore
--- are appended after it.
+-- The mini-games: one record per service and difficulty ("_easy", "_med", "_hard"), or one under
+-- the bare service name for a game that plays alike every day. Type picks the kind of game;
+-- Parameters is a key[value] list the game reads, Timeout and RewardScore are appended after it.
 Minigames =
 {
 	{ Name = "hair_wash_easy", Type = "hair_wash", UIPanel = "mg_hair_wash", Cursor = "mg_sponge",
@@ -12,26 +12,16 @@ Minigames =
 	{ Name = "hair_wash_hard", Type = "hair_wash", UIPanel = "mg_hair_wash", Cursor = "mg_sponge",
 	  PartFX = "fx_water_bubbles", SoundFX = "mg_shampoo", Timeout = 20, RewardScore = 100,
 	  Parameters = "FillLimit[90], BrushSize[3], CanSkip, AutoClose, PauseLevel" },
-	-- Lotion spread over the back; the picture shows where the brush passed.
-	{ Name = "fill_mask_easy", Type = "fill_mask", UIPanel = "mg_fill_mask", PartFX = "fx_water_bubbles",
-	  SoundFX = "mg_brush", Timeout = 30, RewardScore = 60,
-	  Parameters = "FillImage[mg_lotion], FillLimit[70], BrushSize[5], CanSkip, AutoClose, PauseLevel" },
-	{ Name = "fill_mask_med", Type = "fill_mask", UIPanel = "mg_fill_mask", PartFX = "fx_water_bubbles",
+	-- Lotion spread over the back; the picture shows where the brush passed. This game and the
+	-- toe nails play alike on every day: one record under the bare service name, which
+	-- "do_minigame" takes when no "_easy"/"_med"/"_hard" record of the name exists.
+	{ Name = "fill_mask", Type = "fill_mask", UIPanel = "mg_fill_mask", PartFX = "fx_water_bubbles",
 	  SoundFX = "mg_brush", Timeout = 25, RewardScore = 80,
 	  Parameters = "FillImage[mg_lotion], FillLimit[80], BrushSize[4], CanSkip, AutoClose, PauseLevel" },
-	{ Name = "fill_mask_hard", Type = "fill_mask", UIPanel = "mg_fill_mask", PartFX = "fx_water_bubbles",
-	  SoundFX = "mg_brush", Timeout = 20, RewardScore = 100,
-	  Parameters = "FillImage[mg_lotion], FillLimit[90], BrushSize[3], CanSkip, AutoClose, PauseLevel" },
 	-- Polish on the customer's toe nails.
-	{ Name = "toe_nails_easy", Type = "toe_nails", UIPanel = "mg_toe_nails", Cursor = "mg_nail_brush",
-	  SoundFX = "mg_brush", Timeout = 30, RewardScore = 70,
-	  Parameters = "FillImage[mg_toe_polish], FillLimit[70], BrushSize[3], CanSkip, AutoClose, PauseLevel" },
-	{ Name = "toe_nails_med", Type = "toe_nails", UIPanel = "mg_toe_nails", Cursor = "mg_nail_brush",
+	{ Name = "toe_nails", Type = "toe_nails", UIPanel = "mg_toe_nails", Cursor = "mg_nail_brush",
 	  SoundFX = "mg_brush", Timeout = 25, RewardScore = 90,
 	  Parameters = "FillImage[mg_toe_polish], FillLimit[80], BrushSize[2], CanSkip, AutoClose, PauseLevel" },
-	{ Name = "toe_nails_hard", Type = "toe_nails", UIPanel = "mg_toe_nails", Cursor = "mg_nail_brush",
-	  SoundFX = "mg_brush", Timeout = 20, RewardScore = 110,
-	  Parameters = "FillImage[mg_toe_polish], FillLimit[90], BrushSize[2], CanSkip, AutoClose, PauseLevel" },
 	{ Name = "haircut_easy", Type = "hair_cut", UIPanel = "mg_hair_cut", Cursor = "mg_scissors",
 	  PartFX = "fx_hair_snip", SoundFX = "mg_snip", Parameters = "StrayCount[5], CanSkip, AutoClose, PauseLevel",
 	  TutorialTip = "tip_haircut", Timeout = 30, RewardScore = 70 },

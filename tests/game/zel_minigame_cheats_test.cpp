@@ -73,7 +73,7 @@ struct LabPick {
 
 // The first from the menu, the second from inside the lab's running level.
 const LabPick kPicks[] = {
-    {"fill_mask", "fill_mask_easy"},
+    {"fill_mask", "fill_mask"},
     {"hair_wash", "hair_wash_easy"},
 };
 

@@ -270,7 +270,7 @@ TEST_F(ZELMinigameTest, TheDemoGamesStartOnTheirOwnPicturesAndShapes)
 })");
     ZELMinigameActorData::Get().Load();
     ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
-    for (const char* name : {"hair_wash_easy", "fill_mask_med", "toe_nails_hard"}) {
+    for (const char* name : {"hair_wash_easy", "fill_mask", "toe_nails"}) {
         SCOPED_TRACE(name);
         auto* game = dynamic_cast<ZELMinigameFillMask*>(Play(name, cust));
         ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();

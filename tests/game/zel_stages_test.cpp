@@ -318,12 +318,15 @@ TEST_F(ZELStagesTest, EveryMinigameTypeIsMetAtAStationOfSomeDay)
         EXPECT_NE(logic->OnWorking.find("do_minigame[" + std::string(row.service) + "]"), std::string::npos)
             << logic->OnWorking;
         const bool built = ZELMinigame::GetFactory().Find(row.type) != nullptr;
+        // A record for each difficulty, or one under the bare name that every day falls back to.
+        const ZELMinigameInfo* bare = ZELMinigameData::Get().Find(row.service);
+        if (bare) EXPECT_EQ(bare->type, row.type) << row.service;
         for (const char* suffix : {"_easy", "_med", "_hard"}) {
             const ZELMinigameInfo* record = ZELMinigameData::Get().Find(std::string(row.service) + suffix);
             if (record) {
                 EXPECT_EQ(record->type, row.type) << row.service << suffix;
             } else {
-                EXPECT_FALSE(built) << "the built game " << row.type << " has no record " << row.service << suffix;
+                EXPECT_FALSE(built && !bare) << "the built game " << row.type << " has no record " << row.service << suffix;
             }
         }
         if (entered != row.stage) {
