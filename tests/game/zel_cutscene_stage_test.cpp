@@ -245,6 +245,16 @@ TEST_F(ZELRoadTest, TheStageFliesInPlaysOneTabAtATimeAndFliesOut)
     EXPECT_NE(panel->GetAnimation(), nullptr);
     EXPECT_EQ(stage->GetTab(), ZELCutsceneStage::kVideoTab);
     EXPECT_TRUE(stage->Find("video")->IsVisibleInTree());
+
+    // Leaving the stage straight from Particles gives the entries back as well.
+    ASSERT_TRUE(RunUntil([&] { return panel->GetAnimation() == nullptr; }, 60));
+    Click(stage->Find("tab_particles"));
+    const std::vector<cutscene::VFXEntry*> again = stage->GetParticleEntries();
+    ASSERT_EQ(again.size(), 3u);
+    givenBack.entries.clear();
+    Click(stage->Find("btn_back"));
+    EXPECT_TRUE(stage->GetParticleEntries().empty());
+    for (const cutscene::VFXEntry* entry : again) EXPECT_TRUE(givenBack.Has(entry)) << entry->GetTypeName();
 }
 
 } // namespace zeltest
