@@ -11,8 +11,8 @@ UICutscene = {
 			Timeline = {
 				{ Name = "Pos", Values = { { Frame = 0, Value = { 0.5, 0.5 } } } },
 				{ Name = "Size", Values = {
-					{ Frame = 4, Value = { 0.75, 0.75 }, Easing = "back[in]", EasingParam1 = 1.2 },
-					{ Frame = 16, Value = { 0.075, 0.075 } },
+					{ Frame = 4, Value = { 0.6, 0.92 }, Easing = "back[in]", EasingParam1 = 1.2 },
+					{ Frame = 16, Value = { 0.06, 0.092 } },
 				} },
 				{ Name = "Rotation", Values = {
 					{ Frame = 4, Value = 0, Easing = "quad[in]" },
@@ -30,8 +30,8 @@ UICutscene = {
 			Name = "tabs", Widget = "tabs", WithChildren = 1, Additive = 0, Movable = 0,
 			Timeline = {
 				{ Name = "Pos", Values = {
-					{ Frame = 0, Value = { 0.375, 0.0625 }, Easing = "quad[in]" },
-					{ Frame = 12, Value = { 0.375, -0.0625 } },
+					{ Frame = 0, Value = { 0.4475, 0.085 }, Easing = "quad[in]" },
+					{ Frame = 12, Value = { 0.4475, -0.05 } },
 				} },
 			},
 		},

@@ -1,5 +1,5 @@
-// The stage's demo UI cutscenes against the stage panel: the intro lands every element on its
-// widget, the exit leaves from there, each whooshes once, and neither names a native size.
+// The stage's demo UI cutscenes against the stage's own panel file: the intro lands every element
+// on its widget, the exit leaves from there, each whooshes once, and neither names a native size.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +21,15 @@ protected:
     void SetUp() override
     {
         UICutsceneTest::SetUp();
-        WriteStage();
+        // The game's own screen shape: the panel, laid out for 4:3, narrows about the middle.
+        gfx::SetScreenSize(1366, 768);
+        const std::string stage = testsupport::ReadText(std::string(ZEL_SOURCE_DIR) + "/data/ui/cutscene_stage.ui");
+        ASSERT_FALSE(stage.empty());
+        data_.Write("ui/cutscene_stage.ui", stage);
+        for (const char* picture : {"cutscene_img/stage_frame.png", "ui_img/button_off.png", "ui_img/button_over.png",
+                                    "ui_img/button_click.png"}) {
+            graphics_->Add(picture, 64, 64);
+        }
         for (const char* name : {"stage_in", "stage_out"}) {
             const std::string text =
                 testsupport::ReadText(std::string(ZEL_SOURCE_DIR) + "/data/cutscenes/" + name + ".lua");
