@@ -363,3 +363,58 @@ TEST_F(EditorTest, CanEditFollowsPanelPluginAndSwitch)
 
 } // namespace
 } // namespace editortest
+
+namespace editortest {
+namespace {
+
+// An editor that throttles held keys to one action per interval.
+class ThrottledEditor : public TestEditor {
+public:
+    using TestEditor::TestEditor;
+    float GetKeyRepeatInterval() override { return 0.1f; }
+};
+
+TEST_F(EditorTest, HeldKeysRepeatOncePerIntervalWhenThrottled)
+{
+    auto document = Document();
+    ThrottledEditor editor(document.get(), &log_);
+    editor.SetBrush(std::make_unique<RecordingBrush>(&editor, &log_));
+    editor.ResetKeyRepeat();
+    log_.clear();
+    const struct {
+        float tick;
+        bool acts;
+    } frames[] = {
+        {0.0f, true},    // a fresh brush acts at once
+        {0.05f, false},  // inside the interval
+        {0.04f, false},
+        {0.02f, true},   // the interval has run out
+        {0.0f, false},
+    };
+    size_t actions = 0;
+    for (const auto& frame : frames) {
+        editor.Tick(frame.tick);
+        editor.OnKeyHeld(Key(input::vk::Right));
+        if (frame.acts) ++actions;
+        EXPECT_EQ(log_.size(), actions) << frame.tick;
+    }
+}
+
+TEST_F(EditorTest, AReleaseOverTheInterfaceIsIgnored)
+{
+    auto document = Document();
+    TestEditor editor(document.get(), &log_);
+    editor.SetBrush(std::make_unique<RecordingBrush>(&editor, &log_));
+    ui::UIWidget* panel = ui::UIManager::Instance().AddEmptyPanel("panel");
+    panel->Create("panel", math::Vec2(0.0f, 0.0f), math::Vec2(0.5f, 1.0f));
+    panel->SetBlockAll(true);
+    log_.clear();
+    EXPECT_FALSE(editor.OnMouseUp(1, math::Vec2(0.25f, 0.5f)));
+    EXPECT_FALSE(editor.OnMouseUp(0, math::Vec2(0.25f, 0.5f)));
+    EXPECT_TRUE(log_.empty());
+    EXPECT_TRUE(editor.OnMouseUp(0, math::Vec2(0.75f, 0.5f)));
+    EXPECT_EQ(log_, (Log{"brush:release"}));
+}
+
+} // namespace
+} // namespace editortest
