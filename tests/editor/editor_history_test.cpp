@@ -1,0 +1,171 @@
+#include "editor_fixture.h"
+
+namespace editortest {
+namespace {
+
+using editor::EditorMain;
+
+TEST_F(EditorTest, UndoAndRedoWalkTheSnapshotsAndClearBeforeLoading)
+{
+    auto document = Document();
+    TestEditor editor(document.get(), &log_);  // snapshot 0: no items
+    document->items = {1};
+    editor.Autosave();  // snapshot 1
+    document->items = {1, 2};
+    editor.Autosave();  // snapshot 2
+    document->items = {1, 2, 3};  // unsaved edit
+    ASSERT_EQ(EditorMain::GetAutosaveIndex(), 3);
+    ASSERT_EQ(EditorMain::GetAutosaveCount(), 3);
+
+    SDL_SetModState(KMOD_LCTRL);
+    struct Step {
+        int32_t key;
+        int32_t index;
+        std::vector<int> items;
+    };
+    const Step steps[] = {
+        {Letter('Z'), 2, {1, 2}},  // the first undo drops the unsaved edit
+        {Letter('Z'), 1, {1}},
+        {Letter('Z'), 0, {}},
+        {Letter('Z'), 0, {}},      // nothing before the first snapshot
+        {Letter('X'), 1, {1}},
+        {Letter('X'), 2, {1, 2}},
+        {Letter('X'), 2, {1, 2}},  // the last snapshot: nothing to redo
+    };
+    for (const Step& step : steps) {
+        editor.OnKeyDown(Key(step.key));
+        EXPECT_EQ(EditorMain::GetAutosaveIndex(), step.index);
+        // Loading appends: without the clear the items would double up.
+        EXPECT_EQ(document->items, step.items);
+    }
+    EXPECT_EQ(EditorMain::GetAutosaveCount(), 3);
+
+    // A snapshot in the middle cuts off the redo history.
+    editor.OnKeyDown(Key(Letter('Z')));
+    SDL_SetModState(KMOD_NONE);
+    editor.Autosave();
+    EXPECT_EQ(EditorMain::GetAutosaveIndex(), 2);
+    EXPECT_EQ(EditorMain::GetAutosaveCount(), 2);
+}
+
+TEST_F(EditorTest, UndoRightAfterOpeningReloadsTheConstructionSnapshotOnce)
+{
+    auto document = Document();
+    document->items = {7};
+    TestEditor editor(document.get(), &log_);
+    document->items = {7, 8};
+    SDL_SetModState(KMOD_LCTRL);
+    log_.clear();
+    editor.OnKeyDown(Key(Letter('Z')));
+    editor.OnKeyDown(Key(Letter('Z')));
+    EXPECT_EQ(log_, (Log{"editor:key", "clear", "load:<save>/autosave/auto_000", "editor:key"}));
+    EXPECT_EQ(document->items, (std::vector<int>{7}));
+}
+
+TEST_F(EditorTest, UndoFindsEachSnapshotUnderTheNameItWasWritten)
+{
+    auto document = Document();
+    document->items = {1};
+    TestEditor editor(document.get(), &log_);  // autosave/auto_000
+    EditorMain::SetAutosaveBaseName("video");
+    document->items = {1, 2};
+    editor.Autosave();  // autosave/video_001
+    EXPECT_EQ(EditorMain::AutosaveName(), "autosave/video_002");
+    log_.clear();
+    editor.Undo();
+    editor.Undo();
+    EXPECT_EQ(log_, (Log{"clear", "load:<save>/autosave/video_001", "clear", "load:<save>/autosave/auto_000"}));
+    EXPECT_EQ(document->items, (std::vector<int>{1}));
+}
+
+TEST_F(EditorTest, SnapshotsGoUnderTheSaveFolder)
+{
+    auto document = Document();
+    TestEditor editor(document.get(), &log_);
+    EXPECT_TRUE(util::IsFile(save_.Path() + "/autosave/auto_000"));
+    EXPECT_FALSE(util::IsFile("autosave/auto_000"));
+    EXPECT_EQ(EditorMain::GetAutosaveBaseName(), "auto");
+
+    // Without a save folder no snapshot is written anywhere and the history stays put.
+    EditorMain::ResetHistoryForTests();
+    EditorMain::SetSnapshotRoot("");
+    log_.clear();
+    editor.Autosave();
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(EditorMain::GetAutosaveIndex(), 0);
+    EXPECT_TRUE(testsupport::ScopedLogCapture::Contains("no save folder"));
+}
+
+TEST_F(EditorTest, DialogAnswersSaveAndLoadInsideTheDataFolder)
+{
+    struct Case {
+        const char* answer;
+        Log saved;
+        Log loaded;
+    };
+    const Case cases[] = {
+        {"", {}, {}},
+        {"a.l", {}, {}},  // three characters count as cancelled
+        {"../out.lua", {}, {}},
+        {"/tmp/out.lua", {}, {}},
+        {"lvl.lua", {"save:<data>/lvl.lua"}, {"clear", "load:<data>/lvl.lua"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto document = Document();
+        document->items = {4};
+        TestEditor editor(document.get(), &log_);
+        editor.SetBrush(std::make_unique<RecordingBrush>(&editor, &log_));
+        dialogs_.answer = c.answer;
+        dialogs_.asked.clear();
+        log_.clear();
+        editor.OnKeyDown(Key(kF9));
+        Log expected{"brush:key", "editor:key", "brush:gone"};
+        expected.insert(expected.end(), c.saved.begin(), c.saved.end());
+        EXPECT_EQ(log_, expected);
+        EXPECT_EQ(dialogs_.asked, (std::vector<std::string>{"Save level File (lua)"}));
+
+        log_.clear();
+        editor.OnKeyDown(Key(input::vk::F10));
+        Log loadExpected{"editor:key"};
+        loadExpected.insert(loadExpected.end(), c.loaded.begin(), c.loaded.end());
+        EXPECT_EQ(log_, loadExpected);
+        ResetHistory();
+    }
+}
+
+TEST_F(EditorTest, AfterADialogLoadUndoAndRedoDoNothing)
+{
+    testsupport::WriteText(data_.Path() + "/lvl.lua", "5\n");
+    auto document = Document();
+    TestEditor editor(document.get(), &log_);
+    editor.Autosave();
+    dialogs_.answer = "lvl.lua";
+    editor.OnKeyDown(Key(input::vk::F10));
+    EXPECT_EQ(document->items, (std::vector<int>{5}));
+    EXPECT_EQ(EditorMain::GetAutosaveIndex(), 0);
+    EXPECT_EQ(EditorMain::GetAutosaveCount(), 0);
+    SDL_SetModState(KMOD_LCTRL);
+    log_.clear();
+    editor.OnKeyDown(Key(Letter('Z')));
+    editor.OnKeyDown(Key(Letter('X')));
+    EXPECT_EQ(log_, (Log{"editor:key", "editor:key"}));
+}
+
+TEST_F(EditorTest, APluginThatHandlesFilesSavesInsteadOfTheHost)
+{
+    auto document = Document();
+    TestEditor editor(document.get(), &log_);
+    auto plugin = std::make_unique<RecordingPlugin>(document.get(), &log_);
+    plugin->handlesFiles = true;
+    plugin->ignoresKeys = true;
+    editor.SetChild(std::move(plugin));
+    dialogs_.answer = "lvl.lua";
+    log_.clear();
+    editor.OnKeyDown(Key(kF9));
+    EXPECT_EQ(log_, (Log{"editor:key", "plugin:savefile"}));
+    EXPECT_TRUE(dialogs_.asked.empty());
+}
+
+} // namespace
+} // namespace editortest
