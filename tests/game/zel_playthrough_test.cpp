@@ -383,11 +383,19 @@ protected:
                 if (open && open->IsActive() && open->GetPopup() && open->GetPopup()->IsOpen()) {
                     wash = dynamic_cast<ZELMinigameHairWash*>(open);
                     if (wash) return true;
+                    // Another game: its first-play tip closed by its OK once the popup has come
+                    // in, then its Skip.
+                    for (int i = 0; i < kSettleFrames; ++i) Frame();
+                    if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
+                        ClickAt(tip->GetOKPosition() + math::Vec2(tip->GetOKSize().x * 0.5f, tip->GetOKSize().y * 0.25f));
+                        return false;
+                    }
                     ui::UIWidget* skip = open->GetPanel() ? open->GetPanel()->FindChild("btn_skip") : nullptr;
-                    if (open->IsPlaying() && Shown(skip)) {
+                    if (Shown(skip)) {
                         ++skipped;
                         ZELRoadTest::Click(skip);
                     }
+                    return false;
                 }
                 failure = PlayerStep();
                 return !failure.empty();
