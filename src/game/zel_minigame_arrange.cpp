@@ -125,6 +125,26 @@ float TrayGrowth(const math::Vec2& position, const math::Vec2& home, bool vertic
     return d < 0.1f ? (1.0f - fit) * (d * 10.0f) + fit : 1.0f;
 }
 
+void ReadItemParams(const num::NamedValueList& params, ItemParams& items)
+{
+    static const num::HashedName kItemImage("ItemImage"), kMarkImage("MarkImage"), kCount("ItemCount"),
+        kScale("ItemScale"), kBorder("ItemBorder"), kRotate("RotateItems");
+    for (const num::NamedValue& entry : params) {
+        if (entry.name == kItemImage) {
+            items.itemImage = entry.value;
+        } else if (entry.name == kMarkImage) {
+            items.markImage = entry.value;
+        } else if (entry.name == kCount) {
+            items.count = ZELMinigame::ParamInt(entry, 1, 25);
+        } else if (entry.name == kScale) {
+            items.scale = ZELMinigame::ParamPercent(entry, 0.1f, 3.0f);
+        } else if (entry.name == kBorder) {
+            items.border = ZELMinigame::ParamPercent(entry, 0.05f, 0.95f);
+        } else if (entry.name == kRotate) {
+            items.rotate = true;
+        }
+    }
+}
 } // namespace zelarrange
 
 // ---- Set-up ----------------------------------------------------------------------------------
@@ -154,24 +174,14 @@ void ZELMinigameArrange::Reset()
 bool ZELMinigameArrange::OnInitGame(const num::NamedValueList& params)
 {
     if (!customer_ || !ZELMinigame::OnInitGame(params)) return false;
-    static const num::HashedName kItemImage("ItemImage"), kMarkImage("MarkImage"), kCount("ItemCount"),
-        kScale("ItemScale"), kBorder("ItemBorder"), kRotate("RotateItems");
-    std::string itemImage, markImage;
-    for (const num::NamedValue& entry : params) {
-        if (entry.name == kItemImage) {
-            itemImage = entry.value;
-        } else if (entry.name == kMarkImage) {
-            markImage = entry.value;
-        } else if (entry.name == kCount) {
-            itemCount_ = ParamInt(entry, 1, 25);
-        } else if (entry.name == kScale) {
-            itemScale_ = ParamPercent(entry, 0.1f, 3.0f);
-        } else if (entry.name == kBorder) {
-            itemBorder_ = ParamPercent(entry, 0.05f, 0.95f);
-        } else if (entry.name == kRotate) {
-            rotateItems_ = true;
-        }
-    }
+    zelarrange::ItemParams items{{}, {}, itemCount_, itemScale_, itemBorder_, rotateItems_};
+    zelarrange::ReadItemParams(params, items);
+    const std::string& itemImage = items.itemImage;
+    const std::string& markImage = items.markImage;
+    itemCount_ = items.count;
+    itemScale_ = items.scale;
+    itemBorder_ = items.border;
+    rotateItems_ = items.rotate;
     checkmark_.Load("mg_checkmark");
     // Without a mark picture each mark shows its own item and takes only that one.
     anyMark_ = !markImage.empty() && mark_.Load(markImage);

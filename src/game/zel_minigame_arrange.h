@@ -48,6 +48,17 @@ float TrayFit(const math::Vec4& tray, bool vertical, int32_t count, const math::
 // How far an item has left its home across the tray, and the draw factor that grows it from
 // the tray fit to full size over the first 0.1 of the drag.
 float TrayGrowth(const math::Vec2& position, const math::Vec2& home, bool vertical, float fit);
+
+// The item keys of a record's parameters; fields of keys that are absent keep their values.
+struct ItemParams {
+    std::string itemImage;
+    std::string markImage;
+    int32_t count = 0;
+    float scale = 1.0f;
+    float border = 0.0f;
+    bool rotate = false;
+};
+void ReadItemParams(const num::NamedValueList& params, ItemParams& items);
 } // namespace zelarrange
 
 class ZELMinigameArrange : public ZELMinigame {

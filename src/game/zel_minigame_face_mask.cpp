@@ -120,24 +120,14 @@ bool ZELMinigameFaceMask::OnInitGame(const num::NamedValueList& params)
 bool ZELMinigameFaceMask::InitParams(const num::NamedValueList& params)
 {
     ReadFillParams(params);
-    static const num::HashedName kItemImage("ItemImage"), kMarkImage("MarkImage"), kCount("ItemCount"),
-        kScale("ItemScale"), kBorder("ItemBorder"), kRotate("RotateItems");
-    std::string itemImage, markImage;
-    for (const num::NamedValue& entry : params) {
-        if (entry.name == kItemImage) {
-            itemImage = entry.value;
-        } else if (entry.name == kMarkImage) {
-            markImage = entry.value;
-        } else if (entry.name == kCount) {
-            itemCount_ = ParamInt(entry, 1, 25);
-        } else if (entry.name == kScale) {
-            itemScale_ = ParamPercent(entry, 0.1f, 3.0f);
-        } else if (entry.name == kBorder) {
-            itemBorder_ = ParamPercent(entry, 0.05f, 0.95f);
-        } else if (entry.name == kRotate) {
-            rotateItems_ = true;
-        }
-    }
+    zelarrange::ItemParams items{{}, {}, itemCount_, itemScale_, itemBorder_, rotateItems_};
+    zelarrange::ReadItemParams(params, items);
+    std::string& itemImage = items.itemImage;
+    std::string& markImage = items.markImage;
+    itemCount_ = items.count;
+    itemScale_ = items.scale;
+    itemBorder_ = items.border;
+    rotateItems_ = items.rotate;
     hst::HSTController* controller = level_ ? level_->GetController() : nullptr;
     if (hst::HSTCustomerGroup* group = controller ? controller->FindCustomerGroupOfActor(customer_) : nullptr) {
         perItemRotation_ = true;
