@@ -111,6 +111,24 @@ UISelection* EditorMain::OpenSelection(std::unique_ptr<UISelection> panel)
     return selection_.get();
 }
 
+TextSelect* EditorMain::OpenTextSelect(EditorBrush* brush, const std::string& name)
+{
+    selection_.reset();
+    auto panel = std::make_unique<TextSelect>(brush, name);
+    TextSelect* raw = panel.get();
+    OpenSelection(std::move(panel));
+    return raw;
+}
+
+UISpriteSet* EditorMain::OpenSpriteSelect(EditorBrush* brush, const std::string& name)
+{
+    selection_.reset();
+    auto panel = std::make_unique<UISpriteSet>(brush, name);
+    UISpriteSet* raw = panel.get();
+    OpenSelection(std::move(panel));
+    return raw;
+}
+
 bool EditorMain::IsSelectionVisible() const
 {
     return selection_ && selection_->IsWidgetShown();

@@ -23,6 +23,8 @@ class EditorBrush;
 class EditorPlugin;
 class GameBase;
 class UISelection;
+class TextSelect;
+class UISpriteSet;
 
 class EditorMain {
 public:
@@ -74,6 +76,9 @@ public:
     void SetBrush(std::unique_ptr<EditorBrush> brush);
     // Replaces the open selection panel and shows the new one.
     UISelection* OpenSelection(std::unique_ptr<UISelection> panel);
+    // Replace the open panel with a text list or a sprite grid for the brush, titled name.
+    TextSelect* OpenTextSelect(EditorBrush* brush, const std::string& name);
+    UISpriteSet* OpenSpriteSelect(EditorBrush* brush, const std::string& name);
     bool CanEdit();
     void CloseChild(bool force);
     void SetChild(std::unique_ptr<EditorPlugin> child);

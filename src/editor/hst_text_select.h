@@ -1,0 +1,45 @@
+// The level editor's list: text rows with a filter box, panel "editor_selection_hst".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "editor/ui_selection.h"
+
+namespace hst {
+
+class HSTTextSelect : public editor::UISelection {
+public:
+    HSTTextSelect(editor::EditorBrush* brush, const std::string& title);
+    ~HSTTextSelect() override;
+
+    void Show(bool shown) override;
+    void Clear() override;
+    void Tick(float dt) override;
+    void Scroll(int32_t direction) override;
+    void Hide() override;
+    void SetBrush(editor::EditorBrush* brush) override;
+    void ToggleSelectionVisible() override;
+    bool IsWidgetShown() const override;
+    bool IsFinished() const override;
+
+    void SetItems(const std::vector<std::string>& items, bool sort);
+    // Shows the items containing the text (all of them when it is empty).
+    void ApplyFilter(const std::string& filter);
+    const std::vector<std::string>& GetShownItems() const { return shownItems_; }
+    int32_t GetScrollOffset() const { return scrollOffset_; }
+
+private:
+    editor::EditorBrush* brush_ = nullptr;
+    ui::UIWidget* panel_ = nullptr;
+    bool shown_ = false;
+    std::string title_;
+    int32_t scrollOffset_ = 0;
+    bool picked_ = false;
+    bool finished_ = false;
+    std::vector<std::string> shownItems_;
+    std::vector<std::string> allItems_;
+    std::string filter_;
+};
+
+} // namespace hst
