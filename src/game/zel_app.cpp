@@ -1,5 +1,6 @@
 #include "game/zel_app.h"
 
+#include "editor/editor_install.h"
 #include "game/zel_data.h"
 
 #include "app/console.h"
@@ -135,6 +136,7 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
     app::SetConsole(&console);
     app::InstallWindowCursor();
     audio::InstallVideoPlayer();
+    editor::InstallEditors();
 }
 
 ZELApp::~ZELApp()
