@@ -25,7 +25,9 @@
 #include "game/zel_app.h"
 #include "game/zel_loading_state.h"
 #include "game/zel_menu_state.h"
+#include "game/zel_cutscene_stage.h"
 #include "game/zel_gallery.h"
+#include "ui/ui_panel_widget.h"
 #include "game/zel_salon_test_state.h"
 #include "graphics/theora_stream.h"
 #include "hst/hst_deco.h"
@@ -657,6 +659,42 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
 // The menu's Options button slides the options menu in from the left edge; a page opens beside
 // the buttons and another cross-fades over it, leaving neither faded; Escape slides it all out
 // and the menu takes the keys again.
+TEST_F(ZELRoadTest, OnTheDeviceTheStagesTabsSwitchOnceItHasFlownIn)
+{
+    ZELApp::SetCheatsForTests(true);
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    MakeFirstProfile();
+    ZELGallery* gallery = application->GetGallery();
+    ASSERT_NE(gallery, nullptr);
+    PushKey(SDLK_F2, SDL_SCANCODE_F2);
+    ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
+    Click(gallery->Find(ZELGallery::kCutscenesButton));
+    ZELCutsceneStage* stage = gallery->GetCutsceneStage();
+    ASSERT_NE(stage, nullptr);
+    auto* panel = dynamic_cast<ui::UIPanelWidget*>(stage->GetPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetAnimation(), nullptr) << "the stage flies in through widget pictures";
+    ASSERT_TRUE(RunUntil([&] { return panel->GetAnimation() == nullptr; }, 60));
+
+    Click(stage->Find("tab_particles"));
+    EXPECT_EQ(stage->GetTab(), ZELCutsceneStage::kParticlesTab);
+    // A pointer that jumps and presses at once, as a quick player's does.
+    const ui::UIWidget* characters = stage->Find("tab_characters");
+    ASSERT_NE(characters, nullptr);
+    const math::Vec2 centre = characters->GetScreenPosition() + characters->GetSize() * 0.5f;
+    const auto x = static_cast<int32_t>(centre.x * static_cast<float>(window->GetCurrentWidth()));
+    const auto y = static_cast<int32_t>(centre.y * static_cast<float>(window->GetCurrentHeight()));
+    PushMouse(SDL_MOUSEMOTION, x, y);
+    PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+    ASSERT_TRUE(Frame());
+    PushMouse(SDL_MOUSEBUTTONUP, x, y);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(stage->GetTab(), ZELCutsceneStage::kCharactersTab);
+    Click(stage->Find("tab_video"));
+    EXPECT_EQ(stage->GetTab(), ZELCutsceneStage::kVideoTab);
+}
+
 TEST_F(ZELRoadTest, TheOptionsButtonOpensTheSlideOutMenuAndEscapeClosesIt)
 {
     Launch();
