@@ -26,7 +26,7 @@ TextSelect::TextSelect(EditorBrush* brush, const std::string& title) : brush_(br
 TextSelect::~TextSelect() = default;
 void TextSelect::Show(bool shown) { shown_ = shown; }
 void TextSelect::Clear() { items_.clear(); }
-void TextSelect::Tick(float) {}
+void TextSelect::Tick(float) { picked_ = false; }
 void TextSelect::Scroll(int32_t direction) { scrollOffset_ = ClampOffset(scrollOffset_ + (direction < 0 ? -1 : 1), items_.size(), kTextRows); }
 void TextSelect::Hide() {}
 void TextSelect::SetBrush(EditorBrush* brush) { brush_ = brush; }
@@ -47,7 +47,7 @@ UISpriteSet::UISpriteSet(EditorBrush* brush, const std::string& title) : brush_(
 UISpriteSet::~UISpriteSet() = default;
 void UISpriteSet::Show(bool shown) { shown_ = shown; }
 void UISpriteSet::Clear() { items_.clear(); }
-void UISpriteSet::Tick(float) {}
+void UISpriteSet::Tick(float) { picked_ = false; }
 void UISpriteSet::Scroll(int32_t direction) { scrollOffset_ = ClampOffset(scrollOffset_ + (direction < 0 ? -6 : 6), items_.size(), kSpriteCells); }
 void UISpriteSet::Hide() {}
 void UISpriteSet::SetBrush(EditorBrush* brush) { brush_ = brush; }
@@ -76,7 +76,7 @@ void HSTTextSelect::Clear()
     allItems_.clear();
     filter_.clear();
 }
-void HSTTextSelect::Tick(float) {}
+void HSTTextSelect::Tick(float) { picked_ = false; }
 void HSTTextSelect::Scroll(int32_t direction) { scrollOffset_ = editor::selection_detail::ClampOffset(scrollOffset_ + (direction < 0 ? -1 : 1), shownItems_.size(), editor::selection_detail::kTextRows); }
 void HSTTextSelect::Hide() {}
 void HSTTextSelect::SetBrush(editor::EditorBrush* brush) { brush_ = brush; }
