@@ -1,6 +1,7 @@
 #include "editor/editor_install.h"
 
 #include "editor/particle_cutscene_editor.h"
+#include "editor/snow_editor.h"
 
 namespace editor {
 
@@ -8,6 +9,7 @@ void InstallEditors()
 {
     // Each kind of editor installs its creator here.
     cutscene::InstallParticleEditorCreator();
+    cutscene::InstallSnowEditorCreator();
 }
 
 } // namespace editor
