@@ -1,10 +1,15 @@
 #include "editor/editor_install.h"
 
+#include "editor/particle_cutscene_editor.h"
+#include "editor/snow_editor.h"
+
 namespace editor {
 
 void InstallEditors()
 {
     // Each kind of editor installs its creator here.
+    cutscene::InstallParticleEditorCreator();
+    cutscene::InstallSnowEditorCreator();
 }
 
 } // namespace editor
