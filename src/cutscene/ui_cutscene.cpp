@@ -161,26 +161,6 @@ bool UICutscene::Clear()
     return true;
 }
 
-bool UICutscene::LoadFile(const std::string& path)
-{
-    if (path.empty() || path[0] != '/') return Load(path);
-    vfs::FileData data;
-    if (!vfs::VFS::GetInstance().LoadDiskFile(path, data)) {
-        LOG_MSG(MSG_ERROR) << "UI cutscene: cannot read " << path;
-        return false;
-    }
-    Clear();
-    lua_State* state = SH::NewState(true);
-    if (state == nullptr || !SH::DoBlock(state, data)) {
-        LOG_MSG(MSG_ERROR) << "\t Error loading VFX system " << GetTypeName() << " file from " << path;
-        SH::DestroyState(state);
-        return false;
-    }
-    LoadState(state);
-    SH::DestroyState(state);
-    return true;
-}
-
 void UICutscene::Tick(float dt, bool force)
 {
     if (holder_) holder_->Tick(dt);

@@ -104,9 +104,6 @@ public:
     ~UICutscene() override;
 
     bool Clear() override;
-    // The editors' load (F10, undo): the whole file replaces the cutscene. The editors hand
-    // over resolved disk paths (a data file, a snapshot in the save folder), read as they are.
-    bool LoadFile(const std::string& path) override;
     void Tick(float dt, bool force) override;
     void Render(const math::Vec2& offset, float scale) override;
     void DebugRender(const math::Vec2& offset, float scale) override;

@@ -2,6 +2,7 @@
 
 #include "editor/particle_cutscene_editor.h"
 #include "editor/snow_editor.h"
+#include "editor/ui_cutscene_editor.h"
 
 namespace editor {
 
@@ -10,6 +11,7 @@ void InstallEditors()
     // Each kind of editor installs its creator here.
     cutscene::InstallParticleEditorCreator();
     cutscene::InstallSnowEditorCreator();
+    cutscene::InstallUICutsceneEditor();
 }
 
 } // namespace editor

@@ -8,14 +8,19 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "../cutscene/ui_cutscene_fixture.h"
 #include "cutscene/ui_cutscene.h"
 #include "cutscene/ui_cutscene_element.h"
 #include "editor/editor_main.h"
 #include "editor/file_dialogs.h"
+#include "editor/particle_cutscene_editor.h"
 #include "gameflow/ui_popup_manager.h"
+#include "text/fake_font.h"
+#include "text/font_manager.h"
 
 namespace uiaedtest {
 
@@ -31,6 +36,37 @@ Panel = {
     },
 }
 )";
+
+// The timeline panel over the lower half of the screen, its slider across the middle.
+inline const char* kUIEditorTimelinePanel = R"(
+Panel = {
+    Name = "editor_timeline", Pos = { 0.0, 0.5 }, Size = { 1.0, 0.5 },
+    Children = {
+        { Name = "ScrubTxt", Pos = { 0.0, 0.0 }, Size = { 0.2, 0.04 }, Text = "" },
+        { Name = "scrub", Type = "Slider", Pos = { 0.2, 0.0 }, Size = { 0.6, 0.04 } },
+        { Name = "ArrowUp", Pos = { 0.9, 0.05 }, Size = { 0.05, 0.05 } },
+        { Name = "ArrowDown", Pos = { 0.9, 0.12 }, Size = { 0.05, 0.05 } },
+    },
+}
+)";
+
+// Keeps the questions asked; answers yes when told to.
+class UIEditorScriptedQuestions : public editor::YesNoQuestions {
+public:
+    void Ask(const std::string& message, std::function<void()> onYes) override
+    {
+        asked.push_back(message);
+        pending = std::move(onYes);
+    }
+    void AnswerYes()
+    {
+        auto answer = std::move(pending);
+        pending = nullptr;
+        if (answer) answer();
+    }
+    std::vector<std::string> asked;
+    std::function<void()> pending;
+};
 
 class UIEditorScriptedDialogs : public editor::FileDialogs {
 public:
@@ -55,10 +91,16 @@ protected:
         editor::FileDialogs::Install(&dialogs_);
         SDL_SetModState(KMOD_NONE);
         data_.Write("ui/clone_stage.ui", kClonePanel);
+        data_.Write("framework/editor_timeline.ui", kUIEditorTimelinePanel);
+        FontManager::GetInstance().SetDefaultFont(&font_);
+        editor::YesNoQuestions::Install(&questions_);
     }
     void TearDown() override
     {
         SDL_SetModState(KMOD_NONE);
+        cutscene::UICutsceneEditorCreator::Install(nullptr);
+        editor::YesNoQuestions::Install(nullptr);
+        FontManager::GetInstance().SetDefaultFont(nullptr);
         gameflow::UIPopupManager::Instance().Clear();
         editor::FileDialogs::Install(nullptr);
         editor::EditorMain::ResetHistoryForTests();
@@ -76,6 +118,8 @@ protected:
 
     testsupport::TempDir save_;
     UIEditorScriptedDialogs dialogs_;
+    UIEditorScriptedQuestions questions_;
+    FakeFont font_;
 };
 
 } // namespace uiaedtest
