@@ -248,6 +248,21 @@ TEST_F(UICutsceneEditorFlowTest, ClicksSelectLockedElementsLetGoAndRightClicksDe
     EXPECT_EQ(editor->GetSelected(), Element("Loose"));
 }
 
+TEST_F(UICutsceneEditorFlowTest, TheCutscenesPointerEventsReachTheEditorAtTheMouse)
+{
+    UICutsceneEditor* editor = Open();
+    ASSERT_NE(editor, nullptr);
+    Frame();
+    MoveMouse(Vec2(0.7f, 0.35f));
+    cutscene_->OnMouseMove(0, 0);
+    EXPECT_NEAR(editor->GetPointer().x, 0.7f, 1e-6f);
+    cutscene_->OnMouseDown(0, 0);
+    cutscene_->OnMouseUp(0, 0);
+    EXPECT_EQ(editor->GetSelected(), Element("Target"));
+    cutscene_->OnKeyDown('X');
+    EXPECT_TRUE(Element("Target")->GetEditorMark());
+}
+
 TEST_F(UICutsceneEditorFlowTest, TheWidgetBrushEditsAndKeysTheSelectedElement)
 {
     UICutsceneEditor* editor = Open();
