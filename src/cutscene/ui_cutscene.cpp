@@ -12,6 +12,7 @@
 #include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
+#include "platform/mouse.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
@@ -142,15 +143,6 @@ AtlasCache::AtlasEntry* UICutsceneHolder::AcquireWidgetImage(ui::UIWidget* widge
     return added;
 }
 
-// ---- The editor stand-in ------------------------------------------------------------------------
-
-void UICutsceneEditor::SetCutscene(UICutscene* cutscene)
-{
-    rows_.clear();
-    if (!cutscene) return;
-    for (const auto& element : cutscene->GetElements()) rows_.push_back(element->GetName());
-}
-
 // ---- The cutscene -------------------------------------------------------------------------------
 
 UICutscene::~UICutscene()
@@ -160,8 +152,9 @@ UICutscene::~UICutscene()
 
 bool UICutscene::Clear()
 {
+    // The editor lets go of the elements (its rows, selection and brush) before they go.
+    if (editor_) editor_->ResetEditor();
     elements_.clear();
-    if (editor_) editor_->ClearSelection();
     time_ = 0.0f;
     looping_ = true;
     paused_ = true;
@@ -176,6 +169,7 @@ void UICutscene::Tick(float dt, bool force)
         for (auto& element : elements_) element->AdvanceTime(dt);
     }
     for (auto& element : elements_) element->Tick(dt);
+    if (editor_) editor_->TickEditor(dt);
 }
 
 void UICutscene::Render(const math::Vec2& offset, float scale)
@@ -190,6 +184,7 @@ void UICutscene::Render(const math::Vec2& offset, float scale)
     }
     if (holder_ && showUIFile_ && editor_) holder_->Render(renderOffset_, renderScale_);
     for (auto& element : elements_) element->Render(renderOffset_, renderScale_);
+    if (editor_) editor_->RenderEditor(offset, scale);
 }
 
 void UICutscene::DebugRender(const math::Vec2& offset, float scale)
@@ -253,17 +248,52 @@ bool UICutscene::LoadState(lua_State* state)
             if (entry.IsTable() && element->Load(entry)) elements_.push_back(std::move(element));
         }
     }
-    if (editor_) editor_->SetCutscene(this);
+    if (editor_) editor_->AttachCutscene(this);
     RecomputeLength();
     return true;
 }
 
 void UICutscene::OnKeyDown(int32_t key)
 {
-    if (editor_) return;
+    if (editor_) {
+        editor_->EditorKeyDown(key);
+        return;
+    }
     if (key == 76) looping_ = !looping_;
     else if (key == 80) paused_ = !paused_;
     else if (key == 82) SetTime(0.0f);
+}
+
+void UICutscene::OnKeyHeld(int32_t key)
+{
+    if (editor_) editor_->EditorKeyHeld(key);
+}
+
+void UICutscene::OnMouseButton(int32_t button, int32_t)
+{
+    if (editor_) editor_->EditorMouseButton(button, input::Mouse::GetInstance().GetCursorPos(0));
+}
+
+void UICutscene::OnMouseDown(int32_t button, int32_t)
+{
+    if (editor_) editor_->EditorMouseDown(button, input::Mouse::GetInstance().GetCursorPos(0));
+}
+
+void UICutscene::OnMouseUp(int32_t button, int32_t)
+{
+    if (editor_) editor_->EditorMouseUp(button, input::Mouse::GetInstance().GetCursorPos(0));
+}
+
+void UICutscene::OnMouseMove(int32_t, int32_t)
+{
+    const math::Vec2 pointer = input::Mouse::GetInstance().GetCursorPos(0);
+    if (editor_) editor_->EditorMouseMove(lastPointer_, pointer);
+    lastPointer_ = pointer;
+}
+
+void UICutscene::OnMouseWheel(int32_t delta, int32_t value)
+{
+    if (editor_) editor_->EditorMouseWheel(delta, value);
 }
 
 void UICutscene::SetTime(float seconds)
@@ -285,8 +315,8 @@ void UICutscene::ToggleEditor()
         RecomputeLength();
         return;
     }
-    editor_ = std::make_unique<UICutsceneEditor>(this);
-    editor_->SetCurrentFrame(GetCurrentFrame());
+    editor_ = UICutsceneEditorCreator::Instance().CreateEditor(*this);
+    if (editor_) editor_->SetEditorFrame(GetCurrentFrame());
 }
 
 void UICutscene::Refresh()
@@ -395,13 +425,17 @@ void UICutscene::RebuildElements()
 {
     if (!editor_) return;
     std::vector<std::unique_ptr<UICutsceneElement>> rebuilt;
-    for (const std::string& row : editor_->GetRows()) {
+    for (const std::string& row : editor_->GetRowNames()) {
         for (auto& element : elements_) {
             if (element && EqualsNoCase(element->GetName(), row)) {
                 rebuilt.push_back(std::move(element));
                 break;
             }
         }
+    }
+    // An element no row names stays, after the others: reordering never deletes one.
+    for (auto& element : elements_) {
+        if (element) rebuilt.push_back(std::move(element));
     }
     elements_ = std::move(rebuilt);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/installable.h"
 #include "core/math_vector.h"
 #include "cutscene/ui_cutscene_element.h"
 #include "cutscene/vfx_entry.h"
@@ -65,19 +66,36 @@ private:
     std::string fileName_;
 };
 
-// Stand-in until the editors are in: it keeps the element rows the cutscene lists.
-class UICutsceneEditor {
+// The open editor as the cutscene sees it: the cutscene hands it its frames, drawing and input,
+// and tells it when its elements were loaded again or cleared.
+class UICutsceneEditorHooks {
 public:
-    explicit UICutsceneEditor(UICutscene* cutscene) { SetCutscene(cutscene); }
-    void SetCutscene(UICutscene* cutscene);
-    void SetCurrentFrame(int32_t frame) { currentFrame_ = frame; }
-    int32_t GetCurrentFrame() const { return currentFrame_; }
-    void ClearSelection() { rows_.clear(); }
-    const std::vector<std::string>& GetRows() const { return rows_; }
+    virtual ~UICutsceneEditorHooks() = default;
+    virtual void TickEditor(float dt) = 0;
+    virtual void RenderEditor(const math::Vec2& offset, float scale) = 0;
+    virtual void EditorKeyDown(int32_t key) = 0;
+    virtual void EditorKeyHeld(int32_t key) = 0;
+    virtual void EditorMouseButton(int32_t button, const math::Vec2& position) = 0;
+    virtual void EditorMouseDown(int32_t button, const math::Vec2& position) = 0;
+    virtual void EditorMouseUp(int32_t button, const math::Vec2& position) = 0;
+    virtual void EditorMouseMove(const math::Vec2& previous, const math::Vec2& position) = 0;
+    virtual void EditorMouseWheel(int32_t delta, int32_t value) = 0;
+    // The elements were loaded again: one row each.
+    virtual void AttachCutscene(UICutscene* cutscene) = 0;
+    // The elements are about to go: no rows, no selection, no brush.
+    virtual void ResetEditor() = 0;
+    virtual void SetEditorFrame(int32_t frame) = 0;
+    virtual int32_t GetEditorFrame() const = 0;
+    // The element names in the editor's row order.
+    virtual std::vector<std::string> GetRowNames() const = 0;
+};
 
-private:
-    std::vector<std::string> rows_;
-    int32_t currentFrame_ = 0;
+// Makes the editor when a UI cutscene's editor is switched on. The editor library installs the
+// real one; the default makes none, so the switch does nothing.
+class UICutsceneEditorCreator : public num::Installable<UICutsceneEditorCreator> {
+public:
+    virtual ~UICutsceneEditorCreator() = default;
+    virtual std::unique_ptr<UICutsceneEditorHooks> CreateEditor(UICutscene&) { return nullptr; }
 };
 
 class UICutscene : public VFXEntry {
@@ -92,8 +110,17 @@ public:
     bool Save(script::WriteLua& writer) override;
     // Refused without render targets or without a "UICutscene" table.
     bool LoadState(lua_State* state) override;
-    // L toggles Looping, P toggles Paused, R restarts.
+    // Without an editor: L toggles Looping, P toggles Paused, R restarts. With one, keys go to it.
     void OnKeyDown(int32_t key) override;
+    // A key held down, for the editor.
+    void OnKeyHeld(int32_t key);
+    // With the editor open: the button events carry the button (0 left, 1 right) first and
+    // nothing second, the wheel its delta and value; the pointer is the mouse's.
+    void OnMouseButton(int32_t button, int32_t) override;
+    void OnMouseDown(int32_t button, int32_t) override;
+    void OnMouseUp(int32_t button, int32_t) override;
+    void OnMouseMove(int32_t, int32_t) override;
+    void OnMouseWheel(int32_t delta, int32_t value) override;
     // Every element jumps to the frame of that time.
     void SetTime(float seconds) override;
     bool IsEditing() const override { return editor_ != nullptr; }
@@ -128,7 +155,7 @@ public:
     void RebuildElements();
 
     UICutsceneHolder* GetHolder() const { return holder_.get(); }
-    UICutsceneEditor* GetEditor() const { return editor_.get(); }
+    UICutsceneEditorHooks* GetEditor() const { return editor_.get(); }
     const std::vector<std::unique_ptr<UICutsceneElement>>& GetElements() const { return elements_; }
     bool GetShowUIFile() const { return showUIFile_; }
     void SetShowUIFile(bool on) { showUIFile_ = on; }
@@ -140,7 +167,8 @@ private:
     std::unique_ptr<UICutsceneHolder> holder_;
     bool showUIFile_ = true;
     bool halfSizePreview_ = false;
-    std::unique_ptr<UICutsceneEditor> editor_;
+    std::unique_ptr<UICutsceneEditorHooks> editor_;
+    math::Vec2 lastPointer_{0.0f, 0.0f};
 };
 
 } // namespace cutscene

@@ -319,7 +319,7 @@ void UICutsceneElement::Render(const math::Vec2& offset, float scale)
     if (additive_) graphics->SetAdditiveBlend(false);
 }
 
-void UICutsceneElement::DebugRender(const math::Vec2& offset, float scale)
+void UICutsceneElement::UpdateOutline(const math::Vec2& offset, float scale)
 {
     const math::Vec2 a = math::DirectionFromAngleScaledY(rotation_ - 90.0f) * (size_.x * 0.5f);
     const math::Vec2 b = math::DirectionFromAngleScaledX(rotation_) * (size_.y * 0.5f);
@@ -327,6 +327,11 @@ void UICutsceneElement::DebugRender(const math::Vec2& offset, float scale)
     corners_[1] = (position_ + a - b - offset) * scale;
     corners_[2] = (position_ + a + b - offset) * scale;
     corners_[3] = (position_ - a + b - offset) * scale;
+}
+
+void UICutsceneElement::DebugRender(const math::Vec2& offset, float scale)
+{
+    UpdateOutline(offset, scale);
     dd::Manager& debug = dd::Manager::GetInstance();
     for (int i = 0; i < 4; ++i) debug.AddLine2D(corners_[i], corners_[(i + 1) % 4], 0xFFFF0000u);
     if (ui::UIWidget* widget = GetWidget(); picture_ && widget) {

@@ -51,7 +51,9 @@ public:
     void JumpToFrame(int32_t frame);
     // Gathers time and applies the frame reached; frames passed over are skipped.
     void AdvanceTime(float dt);
-    // Inside the corners of the last DebugRender; false before there are any.
+    // The rotated corners where the element is drawn, without drawing them (DebugRender draws).
+    void UpdateOutline(const math::Vec2& offset, float scale);
+    // Inside the corners of the last outline; false before there are any.
     bool HitTest(const math::Vec2& point) const;
 
     void SetWidget(const std::string& name);
@@ -81,7 +83,9 @@ public:
     const math::Vec2& GetSize() const { return size_; }
     void SetSize(const math::Vec2& size) { size_ = size; }
     float GetRotation() const { return rotation_; }
+    void SetRotation(float degrees) { rotation_ = degrees; }
     num::ColorARGB GetColor() const { return colour_; }
+    void SetColor(num::ColorARGB colour) { colour_ = colour; }
     const math::Vec2& GetMoveOffset() const { return moveOffset_; }
     const math::Vec2& GetCapturedWidgetSize() const { return capturedSize_; }
     const math::Vec2& GetCapturedWidgetPosition() const { return capturedPosition_; }

@@ -1,10 +1,17 @@
 #include "editor/editor_install.h"
 
+#include "editor/particle_cutscene_editor.h"
+#include "editor/snow_editor.h"
+#include "editor/ui_cutscene_editor.h"
+
 namespace editor {
 
 void InstallEditors()
 {
     // Each kind of editor installs its creator here.
+    cutscene::InstallParticleEditorCreator();
+    cutscene::InstallSnowEditorCreator();
+    cutscene::InstallUICutsceneEditor();
 }
 
 } // namespace editor

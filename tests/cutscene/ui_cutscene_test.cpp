@@ -254,8 +254,45 @@ TEST_F(UICutsceneFileTest, TheFrameClockStepsWholeFramesAndSkipsSoundsOnFramesPa
     EXPECT_EQ(element.GetFrameTime(), 0.0f);
 }
 
+// An editor that keeps its frame and the keys and rows it was given.
+class FrameKeepingUIEditor : public cutscene::UICutsceneEditorHooks {
+public:
+    void TickEditor(float) override {}
+    void RenderEditor(const Vec2&, float) override {}
+    void EditorKeyDown(int32_t key) override { keys.push_back(key); }
+    void EditorKeyHeld(int32_t) override {}
+    void EditorMouseButton(int32_t, const Vec2&) override {}
+    void EditorMouseDown(int32_t, const Vec2&) override {}
+    void EditorMouseUp(int32_t, const Vec2&) override {}
+    void EditorMouseMove(const Vec2&, const Vec2&) override {}
+    void EditorMouseWheel(int32_t, int32_t) override {}
+    void AttachCutscene(UICutscene*) override {}
+    void ResetEditor() override {}
+    void SetEditorFrame(int32_t f) override { frame = f; }
+    int32_t GetEditorFrame() const override { return frame; }
+    std::vector<std::string> GetRowNames() const override { return rows; }
+
+    int32_t frame = -1;
+    std::vector<int32_t> keys;
+    std::vector<std::string> rows;
+};
+
+class FrameKeepingUIEditorCreator : public cutscene::UICutsceneEditorCreator {
+public:
+    FrameKeepingUIEditorCreator() { Install(this); }
+    ~FrameKeepingUIEditorCreator() override { Install(nullptr); }
+    std::unique_ptr<cutscene::UICutsceneEditorHooks> CreateEditor(UICutscene&) override
+    {
+        auto editor = std::make_unique<FrameKeepingUIEditor>();
+        made = editor.get();
+        return editor;
+    }
+    FrameKeepingUIEditor* made = nullptr;
+};
+
 TEST_F(UICutsceneFileTest, OnlyForcedTicksAdvanceAPausedCutsceneAndKeysDriveIt)
 {
+    FrameKeepingUIEditorCreator creator;
     UICutscene* cutscene = Load("UICutscene = { Elements = { { Name = \"e\", Timeline = { { Name = \"Rotation\", "
                                 "Values = { { Frame = 0, Value = 0 }, { Frame = 30, Value = 90 } } } } } } }");
     ASSERT_NE(cutscene, nullptr);
@@ -281,12 +318,25 @@ TEST_F(UICutsceneFileTest, OnlyForcedTicksAdvanceAPausedCutsceneAndKeysDriveIt)
     cutscene->SetTime(0.5f);
     cutscene->ToggleEditor();
     ASSERT_TRUE(cutscene->IsEditing());
-    EXPECT_EQ(cutscene->GetEditor()->GetCurrentFrame(), 15);
+    EXPECT_EQ(cutscene->GetEditor()->GetEditorFrame(), 15);
     cutscene->Tick(0.25f, false);
     EXPECT_FLOAT_EQ(cutscene->GetTime(), 0.5f);
+    // Keys go to the editor, not to the cutscene's own switches.
+    const bool paused = cutscene->IsPaused();
+    cutscene->OnKeyDown(80);
+    EXPECT_EQ(cutscene->IsPaused(), paused);
+    EXPECT_EQ(creator.made->keys, (std::vector<int32_t>{80}));
+    // Reordering follows the rows; an element no row names is kept at the end.
+    cutscene->RebuildElements();
+    ASSERT_EQ(cutscene->GetElements().size(), 1u);
     cutscene->ToggleEditor();
     EXPECT_EQ(cutscene->GetTime(), 0.0f);
     EXPECT_EQ(cutscene->GetLength(), 30);
+
+    // Without a creator the switch opens nothing.
+    cutscene::UICutsceneEditorCreator::Install(nullptr);
+    cutscene->ToggleEditor();
+    EXPECT_FALSE(cutscene->IsEditing());
 }
 
 // ---- Widget pictures ----------------------------------------------------------------------------
