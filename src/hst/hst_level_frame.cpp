@@ -102,7 +102,8 @@ void HSTLevel::Tick(float frameTime)
     objects_.BeginWalk();
     for (size_t i = objects_.Size(); i-- > 0;) objects_.At(i)->Tick(t);
     // Groups add their actors while the list is walked; they join it below.
-    if (modes_.empty() && !paused_ && controller_ && !inCutscene) controller_->TickLevel(t);
+    // A level open in the editor gets no customers: they would be saved with it.
+    if (modes_.empty() && !paused_ && controller_ && !inCutscene && !editor_) controller_->TickLevel(t);
     objects_.FlushPending();
     objects_.RemoveFlaggedObjects();
     if (IsEditing()) return;
