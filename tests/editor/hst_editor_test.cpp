@@ -1,6 +1,7 @@
 // The level editor and its brushes on a level of the hst fixtures, and the map editor on a map:
 // what the brushes place, move and delete, the debug flags they borrow, and the level's files
 // written through the editor read back as they were.
+#include "../hst/hst_obj_fixture.h"
 #include "../hst/hst_world_fixture.h"
 #include "editor_fixture.h"
 
@@ -481,6 +482,39 @@ TEST_F(HSTEditorTest, GroupDisplayListsTablesOutsideTheFirstGroup)
 }
 
 // ---- Through the level: the newcomer's road, files, undo -----------------------------------------
+
+TEST_F(HSTEditorTest, JAndKHideTheLevelsOtherObjectsAndItsProps)
+{
+    CheatsApp application(dir.File("app.log"));
+    testsupport::LogCapture::Start(dir.Path());
+    OpenThroughLevel();
+    std::vector<std::string> trace;
+    for (const char* kind : {"prop", "deco"}) {
+        auto obj = std::make_unique<hsttest::TraceObj>(level.get(), &trace, kind);
+        obj->SetType(kind);
+        level->AddObject(obj.release());
+    }
+    struct Step {
+        int32_t key;
+        std::vector<std::string> drawn;
+    };
+    const Step steps[] = {
+        {0, {"prop:render", "deco:render"}},
+        {Letter('J'), {"prop:render"}},
+        {Letter('K'), {}},
+        {Letter('J'), {"deco:render"}},
+        {Letter('K'), {"prop:render", "deco:render"}},
+    };
+    for (const Step& step : steps) {
+        if (step.key) LevelKey(step.key);
+        trace.clear();
+        level->Render({0.0f, 0.0f}, 1.0f);
+        std::erase_if(trace, [](const std::string& line) { return line.find(":render") == std::string::npos; });
+        EXPECT_EQ(trace, step.drawn) << step.key;
+    }
+    // The objects write into the trace as they go.
+    level.reset();
+}
 
 TEST_F(HSTEditorTest, MovedPropIsSavedWithF9AndLoadsOnItsNewTile)
 {
