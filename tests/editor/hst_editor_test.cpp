@@ -701,5 +701,26 @@ TEST_F(HSTMapEditorTest, F1OnTheMapOpensTheEditorAndNumbersTheNodesWhenItCloses)
     EXPECT_EQ(copy.GetObjects().At(1)->GetID(), 2);
 }
 
+TEST_F(HSTMapEditorTest, UndoOnTheMapReadsItsSnapshotFromTheSaveFolder)
+{
+    CheatsApp application(dir.File("app.log"));
+    testsupport::LogCapture::Start(dir.Path());
+    hst::InstallMapEditorCreator();
+    map->OnMouseMove({0.2f, 0.5f}, {0.2f, 0.5f});
+    map->OnKeyDown(kF1);  // snapshot 0: no nodes
+    map->OnKeyDown(Digit('1'));
+    map->OnMouseDown(0, {0.2f, 0.5f});
+    map->OnKeyDown(input::vk::Space);
+    ASSERT_EQ(map->GetObjects().Size(), 1u);
+    SDL_SetModState(KMOD_LCTRL);
+    map->OnKeyDown(Letter('Z'));
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(map->GetObjects().Size(), 0u);
+    EXPECT_FALSE(Logged("Error loading map")) << Log();
+    // Without the editor the same path is no data name and is refused.
+    map->OnKeyDown(kF1);
+    EXPECT_FALSE(map->LoadFile(editor::EditorMain::SnapshotPath("autosave/auto_000")));
+}
+
 } // namespace
 } // namespace editortest
