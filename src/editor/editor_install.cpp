@@ -3,6 +3,8 @@
 #include "editor/particle_cutscene_editor.h"
 #include "editor/snow_editor.h"
 #include "editor/ui_cutscene_editor.h"
+#include "editor/hst_editor.h"
+#include "editor/hst_map_editor.h"
 
 namespace editor {
 
@@ -12,6 +14,8 @@ void InstallEditors()
     cutscene::InstallParticleEditorCreator();
     cutscene::InstallSnowEditorCreator();
     cutscene::InstallUICutsceneEditor();
+    hst::InstallLevelEditorCreator();
+    hst::InstallMapEditorCreator();
 }
 
 } // namespace editor
