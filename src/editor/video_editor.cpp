@@ -17,6 +17,7 @@
 #include "graphics/draw2d.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "ui/ui_manager.h"
 
 namespace cutscene {
 
@@ -105,6 +106,8 @@ bool VideoEditor::OnMouseUp(int32_t button, const math::Vec2& position)
 {
     const bool handled = EditorMain::OnMouseUp(button, position);
     if (brush_ || button != 0 || video_ == nullptr) return handled;
+    // A release over a panel belongs to the panel, not to the scene behind it.
+    if (ui::UIManager::Instance().IsMouseOverUI(position)) return handled;
     VidObjBase* object = video_->ObjectAtPoint(video_->EditorToVideo(position), 1);
     if (object != nullptr) OpenKeyframeBrush(object);
     return handled;

@@ -224,6 +224,15 @@ Layers = {
     }
 }
 
+TEST_F(VideoEditorTest, TheDemoRoomImportsItsPictureLayers)
+{
+    Put("rooms/salon_front.lua", testsupport::ReadText(testsupport::SourceDir() + "/data/rooms/salon_front.lua"));
+    VideoEditor& editor = Open();
+    ASSERT_TRUE(editor.ImportRoomFile("rooms/salon_front.lua"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"door", "shelf", "table", "chair", "sofa", "sofa_table", "coffee"}));
+    EXPECT_EQ(video_->GetObjects()[0]->GetVisual()->GetImageName(), "prop_sliding_door");
+}
+
 TEST_F(VideoEditorTest, RoomImportRefusesBrokenFilesAndPathsOutsideTheData)
 {
     Put("rooms/broken.lua", "Layers = { { Name = 'door' ");
@@ -286,6 +295,106 @@ TEST_F(VideoEditorTest, CloneWithShiftKeepsTheTargetsPlace)
         editor.TickEditor(0.0f);
         EXPECT_EQ(editor.GetBrush(), nullptr);
     }
+}
+
+TEST_F(VideoEditorTest, CtrlAndAMoveEveryKeyByThePointersWayAndStartAgainOnTheNextA)
+{
+    VideoEditor& editor = Open();
+    VidObjBase* object = AddKeyed("mover", {0, 30});
+    object->GetSequence().GetKeys()[0]->pos = math::Vec2(0.2f, 0.2f);
+    object->GetSequence().GetKeys()[1]->pos = math::Vec2(0.4f, 0.4f);
+    object->GetSequence().Rebuild();
+    editor.OpenKeyframeBrush(object);
+    input::Keyboard& keyboard = input::Keyboard::GetInstance();
+    const auto pointAt = [&](float x, float y) {
+        editor.EditorMouseMove(editor.GetPointer(), math::Vec2(x, y));
+        editor.RenderEditor(math::Vec2(0.0f, 0.0f), 1.0f);
+    };
+    SDL_SetModState(KMOD_LCTRL);
+    keyboard.OnKeyDown(static_cast<uint32_t>(Letter('A')));
+    pointAt(0.5f, 0.5f);
+    pointAt(0.6f, 0.5f);
+    keyboard.OnKeyUp(static_cast<uint32_t>(Letter('A')));
+    pointAt(0.6f, 0.5f);
+    keyboard.OnKeyDown(static_cast<uint32_t>(Letter('A')));
+    pointAt(0.6f, 0.5f);
+    pointAt(0.6f, 0.6f);
+    keyboard.OnKeyUp(static_cast<uint32_t>(Letter('A')));
+    SDL_SetModState(KMOD_NONE);
+    keyboard.ResetForTests();
+    const auto& keys = object->GetSequence().GetKeys();
+    EXPECT_NEAR(keys[0]->pos.x, 0.3f, 1e-5f);
+    EXPECT_NEAR(keys[0]->pos.y, 0.3f, 1e-5f);
+    EXPECT_NEAR(keys[1]->pos.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(keys[1]->pos.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(object->position.x, 0.6f, 1e-5f);
+    EXPECT_NEAR(object->position.y, 0.6f, 1e-5f);
+}
+
+TEST_F(VideoEditorTest, TheColourBrushTintsKeysAndHandsBackToTheKeyframeBrush)
+{
+    VideoEditor& editor = Open();
+    VidObjBase* object = AddKeyed("tinted", {0});
+    // The keys give the tint: every snapshot places the objects again.
+    object->GetSequence().GetKeys()[0]->color = math::Vec4(1.0f, 0.0f, 0.0f, 0.5f);
+    object->GetSequence().Rebuild();
+    editor.OpenKeyframeBrush(object);
+    editor.EditorKeyDown(Letter('C'));
+    editor.TickEditor(0.0f);
+    auto* colour = dynamic_cast<cutscene::VidSetColorBrush*>(editor.GetBrush());
+    ASSERT_NE(colour, nullptr);
+    EXPECT_NEAR(colour->GetColor().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(colour->GetColor().y, 0.0f, 1e-3f);
+    EXPECT_NEAR(colour->GetColor().w, 0.5f, 1.0f / 255.0f);
+
+    colour->OnColorChanged(0.0f, 1.0f, 0.0f, 1.0f);
+    EXPECT_EQ(object->colour, 0xFF00FF00u);
+    // On the key's frame the key takes the colour; elsewhere a new key is written.
+    colour->OnColorPicked(0.0f, 0.0f, 1.0f, 1.0f);
+    const VidKey& key = *object->GetSequence().GetKeys()[0];
+    EXPECT_FLOAT_EQ(key.color.z, 1.0f);
+    EXPECT_FLOAT_EQ(key.color.x, 0.0f);
+    EXPECT_EQ(object->GetSequence().GetKeys().size(), 1u);
+    editor.TickEditor(0.0f);
+    auto* keyframe = dynamic_cast<cutscene::VidSetKeyframeBrush*>(editor.GetBrush());
+    ASSERT_NE(keyframe, nullptr);
+    EXPECT_EQ(keyframe->GetTarget(), object);
+
+    video_->SeekFrame(20);
+    editor.EditorKeyDown(Letter('C'));
+    editor.TickEditor(0.0f);
+    colour = dynamic_cast<cutscene::VidSetColorBrush*>(editor.GetBrush());
+    ASSERT_NE(colour, nullptr);
+    colour->OnColorPicked(1.0f, 1.0f, 1.0f, 1.0f);
+    ASSERT_EQ(object->GetSequence().GetKeys().size(), 2u);
+    EXPECT_EQ(object->GetSequence().GetKeys()[1]->frame, 20);
+}
+
+TEST_F(VideoEditorTest, ALeftClickPicksOnlyEnabledObjectsAndXTogglesTheRowUnderThePointer)
+{
+    VideoEditor& editor = Open();
+    VidObjBase* object = AddKeyed("pickme", {0});
+    VideoTimeline& timeline = Timeline();
+    timeline.Tick(0.0f);
+    cutscene::TimelineObjectWidget* row = timeline.GetRow(0);
+    ASSERT_NE(row, nullptr);
+    const math::Vec2 onRow = row->GetScreenPosition() + row->GetSize() * 0.5f;
+
+    timeline.HandleInput(onRow);
+    EXPECT_FALSE(object->enabled);
+    EXPECT_EQ(row->GetRowColour(), 0xFF323232u);
+    editor.EditorMouseUp(0, math::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(editor.GetBrush(), nullptr);
+
+    timeline.HandleInput(onRow);
+    EXPECT_TRUE(object->enabled);
+    editor.EditorMouseUp(0, math::Vec2(0.5f, 0.5f));
+    auto* keyframe = dynamic_cast<cutscene::VidSetKeyframeBrush*>(editor.GetBrush());
+    ASSERT_NE(keyframe, nullptr);
+    EXPECT_EQ(keyframe->GetTarget(), object);
+    editor.RenderEditor(math::Vec2(0.0f, 0.0f), 1.0f);
+    EXPECT_EQ(video_->GetCurrentObject(), object);
+    EXPECT_EQ(row->GetRowColour(), 0xFF96FF96u);
 }
 
 // ---- Timeline --------------------------------------------------------------------------------
