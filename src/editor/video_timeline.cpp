@@ -9,6 +9,7 @@
 #include "cutscene/vid_keyframe_sequence.h"
 #include "cutscene/video_vis.h"
 #include "cutscene/vidobj_base.h"
+#include "editor/editor_brush.h"
 #include "editor/video_editor.h"
 #include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
