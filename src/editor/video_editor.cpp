@@ -61,8 +61,8 @@ VideoEditor::VideoEditor(editor::EditorMain* owner, Video* video) : EditorPlugin
 VideoEditor::~VideoEditor()
 {
     // The brushes write keys when they go: they must go while the editor still stands.
-    brush_.reset();
     selection_.reset();
+    brush_.reset();
 }
 
 bool VideoEditor::GetClonePositions()
