@@ -571,8 +571,11 @@ void Video::OnMouseUp(int32_t button, int32_t)
 void Video::OnMouseMove(int32_t, int32_t)
 {
     const math::Vec2 pointer = input::Mouse::GetInstance().GetCursorPos(0);
+    // The first move has no way behind it: a jump from the corner would resize at once.
+    if (!pointerKnown_) lastPointer_ = pointer;
     if (editor_ != nullptr) editor_->EditorMouseMove(lastPointer_, pointer);
     lastPointer_ = pointer;
+    pointerKnown_ = true;
 }
 
 void Video::OnMouseWheel(int32_t delta, int32_t value)

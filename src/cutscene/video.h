@@ -219,6 +219,7 @@ private:
     bool restarting_ = false;
     bool zoomedOut_ = false;
     math::Vec2 lastPointer_{0.0f, 0.0f};
+    bool pointerKnown_ = false;
 };
 
 } // namespace cutscene
