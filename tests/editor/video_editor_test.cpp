@@ -504,6 +504,25 @@ TEST_F(VideoEditorTest, TimelineKeysScrollSeekAndReorder)
     EXPECT_EQ(Names(), (std::vector<std::string>{"o0", "o1", "o2", "o3", "o4", "o6", "o5", "o7", "o8", "o9"}));
 }
 
+TEST_F(VideoEditorTest, TimelineFKeysOnlyWithoutABrushAndSOpensTheKeyframeBrush)
+{
+    VideoEditor& editor = Open();
+    VidObjBase* object = AddKeyed("keyed", {0});
+    video_->SetCurrentObject(object);
+    video_->SeekFrame(9);
+    VideoTimeline& timeline = Timeline();
+    const int32_t snapshots = editor::EditorMain::GetAutosaveCount();
+    timeline.OnKeyDown(Letter('S'));
+    ASSERT_NE(dynamic_cast<cutscene::VidSetKeyframeBrush*>(editor.GetBrush()), nullptr);
+    timeline.OnKeyDown(Letter('F'));
+    EXPECT_EQ(object->GetSequence().GetKeys().size(), 1u);
+    editor.SetBrush(nullptr);
+    timeline.OnKeyDown(Letter('F'));
+    ASSERT_EQ(object->GetSequence().GetKeys().size(), 2u);
+    EXPECT_EQ(object->GetSequence().GetKeys()[1]->frame, 9);
+    EXPECT_EQ(editor::EditorMain::GetAutosaveCount(), snapshots + 1);
+}
+
 TEST_F(VideoEditorTest, EasingKeysAndEntriesEditTheKeyAtTheCurrentFrame)
 {
     Open();
