@@ -40,6 +40,7 @@ constexpr uint32_t kMaskRegionColour = 0x640000FFu;
 
 constexpr int32_t kKeyP = 80;
 constexpr int32_t kKeyR = 82;
+constexpr int32_t kKeyX = 88;
 constexpr int32_t kKeyZ = 90;
 
 math::Vec2 ScreenSize()
@@ -101,10 +102,11 @@ Video::Video() : renderTargetsSupported_(RenderTargetsSupported())
 
 Video::~Video()
 {
+    // The editor's brushes still point at objects: they go first.
+    editor_.reset();
+    timeline_.reset();
     Clear();
     ReleaseMaskTarget();
-    delete editor_;
-    delete timeline_;
 }
 
 void Video::FullScreenRegions()
@@ -120,6 +122,8 @@ void Video::DeleteObjects()
     for (VidObjBase* object : objects) delete object;
     for (VidObjBase* object : pendingAdditions_) delete object;
     pendingAdditions_.clear();
+    for (VidObjBase* object : uiObjects_) delete object;
+    uiObjects_.clear();
 }
 
 bool Video::Clear()
@@ -298,6 +302,8 @@ void Video::Tick(float dt, bool force)
         }
     }
     SweepObjects();
+    if (timeline_ != nullptr) timeline_->Tick(dt);
+    if (editor_ != nullptr) editor_->TickEditor(dt);
 }
 
 void Video::SweepObjects()
@@ -318,7 +324,24 @@ void Video::SweepObjects()
 void Video::AddObject(VidObjBase* object)
 {
     if (object == nullptr) return;
-    (sweeping_ ? pendingAdditions_ : objects_).push_back(object);
+    if (settingUpUI_) uiObjects_.push_back(object);
+    else (sweeping_ ? pendingAdditions_ : objects_).push_back(object);
+}
+
+VidObjBase* Video::ObjectAtPoint(const math::Vec2& point, int32_t direction) const
+{
+    if (!canPick_) return nullptr;
+    const auto hits = [&point](const VidObjBase* object) { return object->enabled && object->HitTest(point); };
+    if (direction < 0) {
+        for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+            if (hits(*it)) return *it;
+        }
+        return nullptr;
+    }
+    for (VidObjBase* object : objects_) {
+        if (hits(object)) return object;
+    }
+    return nullptr;
 }
 
 void Video::MoveObjectUp(VidObjBase* object)
@@ -449,6 +472,8 @@ void Video::Render(const math::Vec2& offset, float scale)
         object->Render(renderOffset_, renderScale_);
     }
     if (graphics != nullptr) graphics->DisableStencil();
+    if (editor_ != nullptr) editor_->RenderEditor(offset, scale);
+    if (timeline_ != nullptr) timeline_->Render();
 }
 
 void Video::DebugRender(const math::Vec2& offset, float scale)
@@ -476,7 +501,16 @@ void Video::DebugRender(const math::Vec2& offset, float scale)
 
 void Video::OnKeyDown(int32_t key)
 {
-    if (editor_ != nullptr) return;
+    if (editor_ != nullptr) {
+        // X belongs to the timeline alone: it toggles the row under the pointer.
+        if (key == kKeyX) {
+            if (timeline_ != nullptr) timeline_->HandleInput(input::Mouse::GetInstance().GetCursorPos(0));
+            return;
+        }
+        if (timeline_ != nullptr) timeline_->OnKeyDown(key);
+        if (editor_ != nullptr) editor_->EditorKeyDown(key);
+        return;
+    }
     switch (key) {
     case kKeyP:
         paused_ = !paused_;
@@ -504,18 +538,49 @@ void Video::SetTime(float t)
 void Video::ToggleEditor()
 {
     if (editor_ != nullptr) {
-        delete editor_;
-        delete timeline_;
-        editor_ = nullptr;
-        timeline_ = nullptr;
+        editor_.reset();
+        timeline_.reset();
         Stop();
         RefreshObjects(true, true, false);
         time_ = 0.0f;
         return;
     }
     Stop();
-    editor_ = new VideoEditor(this);
-    timeline_ = new VideoTimeline(this);
+    VideoEditorCreator& creator = VideoEditorCreator::Instance();
+    editor_ = creator.CreateEditor(*this);
+    if (editor_ == nullptr) return;
+    timeline_ = creator.CreateTimeline(*this);
+    if (timeline_ != nullptr) timeline_->UpdateFrameLabel();
+}
+
+void Video::OnMouseButton(int32_t button, int32_t)
+{
+    if (editor_ != nullptr) editor_->EditorMouseButton(button, input::Mouse::GetInstance().GetCursorPos(0));
+}
+
+void Video::OnMouseDown(int32_t button, int32_t)
+{
+    if (editor_ != nullptr) editor_->EditorMouseDown(button, input::Mouse::GetInstance().GetCursorPos(0));
+}
+
+void Video::OnMouseUp(int32_t button, int32_t)
+{
+    if (editor_ != nullptr) editor_->EditorMouseUp(button, input::Mouse::GetInstance().GetCursorPos(0));
+}
+
+void Video::OnMouseMove(int32_t, int32_t)
+{
+    const math::Vec2 pointer = input::Mouse::GetInstance().GetCursorPos(0);
+    // The first move has no way behind it: a jump from the corner would resize at once.
+    if (!pointerKnown_) lastPointer_ = pointer;
+    if (editor_ != nullptr) editor_->EditorMouseMove(lastPointer_, pointer);
+    lastPointer_ = pointer;
+    pointerKnown_ = true;
+}
+
+void Video::OnMouseWheel(int32_t delta, int32_t value)
+{
+    if (editor_ != nullptr) editor_->EditorMouseWheel(delta, value);
 }
 
 void Video::Restart()

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/installable.h"
 #include "core/notify_event.h"
 #include "cutscene/vfx_entry.h"
 
@@ -14,20 +16,47 @@ class ImageCache;
 
 namespace cutscene {
 
+class Video;
 class VidObjBase;
 struct VidKey;
 
 // Objects per video; a file with more is cut there.
 inline constexpr size_t kMaxVideoObjects = 4096;
 
-// The video editor and its timeline strip: nothing until the editors are in.
-class VideoEditor {
+// The open editor as the video sees it: the video hands it its frames, drawing and input.
+class VideoEditorHooks {
 public:
-    explicit VideoEditor(class Video*) {}
+    virtual ~VideoEditorHooks() = default;
+    virtual void TickEditor(float dt) = 0;
+    virtual void RenderEditor(const math::Vec2& offset, float scale) = 0;
+    virtual void EditorKeyDown(int32_t key) = 0;
+    virtual void EditorMouseButton(int32_t button, const math::Vec2& position) = 0;
+    virtual void EditorMouseDown(int32_t button, const math::Vec2& position) = 0;
+    virtual void EditorMouseUp(int32_t button, const math::Vec2& position) = 0;
+    virtual void EditorMouseMove(const math::Vec2& previous, const math::Vec2& position) = 0;
+    virtual void EditorMouseWheel(int32_t delta, int32_t value) = 0;
 };
-class VideoTimeline {
+
+// The editor's timeline strip as the video sees it.
+class VideoTimelineHooks {
 public:
-    explicit VideoTimeline(class Video*) {}
+    virtual ~VideoTimelineHooks() = default;
+    virtual void Tick(float dt) = 0;
+    virtual void Render() = 0;
+    virtual void OnKeyDown(int32_t key) = 0;
+    // X over a row toggles whether its object can be picked.
+    virtual void HandleInput(const math::Vec2& point) = 0;
+    virtual void UpdateFrameLabel() = 0;
+    virtual void RefreshReadout() = 0;
+};
+
+// Makes the editor and its timeline when a video's editor is switched on. The editor library
+// installs the real one; the default makes none, so the switch does nothing.
+class VideoEditorCreator : public num::Installable<VideoEditorCreator> {
+public:
+    virtual ~VideoEditorCreator() = default;
+    virtual std::unique_ptr<VideoEditorHooks> CreateEditor(Video&) { return nullptr; }
+    virtual std::unique_ptr<VideoTimelineHooks> CreateTimeline(Video&) { return nullptr; }
 };
 
 class Video : public VFXEntry {
@@ -40,6 +69,8 @@ public:
     ~Video() override;
 
     bool Clear() override;
+    // The editors' load (F10, undo): the whole file replaces the video.
+    bool LoadFile(const std::string& path) override { return Load(path); }
     void Tick(float dt, bool force) override;
     void Render(const math::Vec2& offset, float scale) override;
     void DebugRender(const math::Vec2& offset, float scale) override;
@@ -50,6 +81,13 @@ public:
     void SetTime(float t) override;
     bool IsEditing() const override { return editor_ != nullptr; }
     void ToggleEditor() override;
+    // With the editor open: the button events carry the button (0 left, 1 right) first and
+    // nothing second, the wheel its delta and value; the pointer is the mouse's.
+    void OnMouseButton(int32_t button, int32_t) override;
+    void OnMouseDown(int32_t button, int32_t) override;
+    void OnMouseUp(int32_t button, int32_t) override;
+    void OnMouseMove(int32_t, int32_t) override;
+    void OnMouseWheel(int32_t delta, int32_t value) override;
     void Restart() override;
     void Stop() override;
     void ResetState() override;
@@ -87,6 +125,25 @@ public:
     // Fired with the entry each time the time passes the end.
     num::NotifyEvent<Video>& GetEndNotification() { return endNotification_; }
     const std::vector<VidObjBase*>& GetObjects() const { return objects_; }
+    const std::vector<VidObjBase*>& GetUIObjects() const { return uiObjects_; }
+
+    // ---- Editing ----
+    // The first editor-enabled object hit at a video point, scanning from the back when
+    // direction is negative; null while objects cannot be picked.
+    VidObjBase* ObjectAtPoint(const math::Vec2& point, int32_t direction) const;
+    // An editor pointer position in video coordinates: p x zoom + offset.
+    math::Vec2 EditorToVideo(const math::Vec2& p) const { return math::Vec2(p.x * zoom_ + editorOffset_.x, p.y * zoom_ + editorOffset_.y); }
+    VidObjBase* GetCurrentObject() const { return selected_; }
+    void SetCurrentObject(VidObjBase* object) { selected_ = object; }
+    bool CanPickObjects() const { return canPick_; }
+    void SetCanPickObjects(bool on) { canPick_ = on; }
+    // While UI elements are set up, new objects join the second list.
+    bool IsSettingUpUI() const { return settingUpUI_; }
+    void SetSettingUpUI(bool on) { settingUpUI_ = on; }
+    const math::Vec2& GetEditorOffset() const { return editorOffset_; }
+    void SetEditorOffset(const math::Vec2& offset) { editorOffset_ = offset; }
+    VideoEditorHooks* GetEditor() const { return editor_.get(); }
+    VideoTimelineHooks* GetTimeline() const { return timeline_.get(); }
     const std::vector<uint32_t>& GetSounds() const { return sounds_; }
     bool GetAbsoluteRes() const { return absoluteRes_; }
     void SetAbsoluteRes(bool on) { absoluteRes_ = on; }
@@ -132,8 +189,12 @@ private:
     bool sweeping_ = false;
     EventCallback eventCallback_ = nullptr;
     void* eventUser_ = nullptr;
-    VideoEditor* editor_ = nullptr;
-    VideoTimeline* timeline_ = nullptr;
+    std::vector<VidObjBase*> uiObjects_;
+    bool settingUpUI_ = false;
+    bool canPick_ = true;
+    math::Vec2 editorOffset_{0.0f, 0.0f};
+    std::unique_ptr<VideoEditorHooks> editor_;
+    std::unique_ptr<VideoTimelineHooks> timeline_;
     bool absoluteRes_ = false;
     bool convertTopLeft_ = false;
     ImageCache* maskTarget_ = nullptr;
@@ -157,6 +218,8 @@ private:
     bool measuring_ = false;
     bool restarting_ = false;
     bool zoomedOut_ = false;
+    math::Vec2 lastPointer_{0.0f, 0.0f};
+    bool pointerKnown_ = false;
 };
 
 } // namespace cutscene

@@ -5,6 +5,7 @@
 #include "editor/ui_cutscene_editor.h"
 #include "editor/hst_editor.h"
 #include "editor/hst_map_editor.h"
+#include "editor/video_editor.h"
 
 namespace editor {
 
@@ -16,6 +17,8 @@ void InstallEditors()
     cutscene::InstallUICutsceneEditor();
     hst::InstallLevelEditorCreator();
     hst::InstallMapEditorCreator();
+    static cutscene::VideoEditorMaker videoEditors;
+    cutscene::VideoEditorCreator::Install(&videoEditors);
 }
 
 } // namespace editor

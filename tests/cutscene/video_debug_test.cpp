@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,8 +187,39 @@ TEST_F(VideoDebugTest, TheVideoPrintsItsFrameAndBoxesItsFrameAndMaskRegions)
     while (fonts.GetQueue().size() > queued) fonts.RenderCache();
 }
 
+// An editor that draws nothing, so that only the video's own marks are counted.
+class SilentEditor : public cutscene::VideoEditorHooks {
+public:
+    void TickEditor(float) override {}
+    void RenderEditor(const math::Vec2&, float) override {}
+    void EditorKeyDown(int32_t) override {}
+    void EditorMouseButton(int32_t, const math::Vec2&) override {}
+    void EditorMouseDown(int32_t, const math::Vec2&) override {}
+    void EditorMouseUp(int32_t, const math::Vec2&) override {}
+    void EditorMouseMove(const math::Vec2&, const math::Vec2&) override {}
+    void EditorMouseWheel(int32_t, int32_t) override {}
+};
+
+class SilentEditors : public cutscene::VideoEditorCreator {
+public:
+    std::unique_ptr<cutscene::VideoEditorHooks> CreateEditor(Video&) override { return std::make_unique<SilentEditor>(); }
+};
+
+TEST_F(VideoDebugTest, WithoutAnInstalledEditorTheToggleOpensNothing)
+{
+    Video* video = Load(kGlide);
+    ASSERT_NE(video, nullptr);
+    video->ToggleEditor();
+    EXPECT_FALSE(video->IsEditing());
+}
+
 TEST_F(VideoDebugTest, WithTheEditorOpenTheCentreIsCrossedAndTheHalfSizePreviewOutlinesTheScreen)
 {
+    SilentEditors editors;
+    cutscene::VideoEditorCreator::Install(&editors);
+    struct Uninstall {
+        ~Uninstall() { cutscene::VideoEditorCreator::Install(nullptr); }
+    } uninstall;
     Video* video = Load(kGlide);
     ASSERT_NE(video, nullptr);
     video->Tick(0.0f, false);

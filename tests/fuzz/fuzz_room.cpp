@@ -1,12 +1,16 @@
 // Feeds arbitrary bytes to the room picture's reader: the input is written as a room file into a
 // data folder of its own, on whose device every picture exists, and loaded; the room is then
 // lit, pulsed, flashed, ticked, picked at and drawn. The items must come out back to front.
+// The video editor's room import reads the same input first.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "fuzz_pictures.h"
 #include "fuzz_setup.h"
+#include "cutscene/video.h"
+#include "cutscene/vidobj_base.h"
+#include "editor/video_editor.h"
 #include "game/zel_room.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -21,6 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 64 * 1024) return 0;
     static const FuzzDataFolder folder("room");
     folder.WriteDataFile("level/room.lua", data, size);
+
+    {
+        // The video editor imports the same files: every object it makes has a name and stands
+        // in its video, and it never makes more objects than there are layers.
+        cutscene::Video video;
+        cutscene::VideoEditor editor(nullptr, &video);
+        if (editor.ImportRoomFile("level/room.lua")) {
+            if (video.GetObjects().size() > cutscene::kMaxVideoObjects) std::abort();
+            for (const cutscene::VidObjBase* object : video.GetObjects()) {
+                if (object->name.empty() || !object->visible || object->GetVideo() != &video) std::abort();
+            }
+        }
+    }
 
     ZELRoom room;
     if (!room.Load("level/room.lua")) return 0;
