@@ -1,4 +1,5 @@
 #include "editor/cutscene_timeline_editor.h"
+#include "editor/editor_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,11 +31,6 @@ constexpr float kTlLabelWidthPixels = 100.0f;
 constexpr num::ColorARGB kTlWhite = 0xFFFFFFFFu;
 constexpr num::ColorARGB kTlMarkedGrey = 0xFF787878u;
 constexpr num::ColorARGB kTlFrameBand = 0x64FFFF00u;
-
-constexpr int32_t TlLetter(char c)
-{
-    return input::vk::LetterA + (c - 'A');
-}
 
 float TlPixelX(float pixels)
 {
@@ -325,7 +321,7 @@ void CutsceneTimelineEditor::OnKeyDown(const input::KeyState& key)
             }
             handled = true;
             break;
-        case TlLetter('X'):
+        case editor::LetterKey('X'):
             visibleFrames_ += ctrl ? -kTlZoomStep : kTlZoomStep;
             handled = true;
             break;
@@ -349,11 +345,11 @@ void CutsceneTimelineEditor::OnKeyDown(const input::KeyState& key)
         ++currentFrame_;
         handled = true;
         break;
-    case TlLetter('O'):
+    case editor::LetterKey('O'):
         startFrame_ = startFrame_ <= kTlFramesPerStep ? 0 : startFrame_ - kTlFramesPerStep;
         handled = true;
         break;
-    case TlLetter('P'):
+    case editor::LetterKey('P'):
         if (startFrame_ < kTlLastStartFrame) startFrame_ += kTlFramesPerStep;
         handled = true;
         break;

@@ -1,5 +1,7 @@
 #include "editor/editor_keys.h"
 
+#include "ui/ui_manager.h"
+
 #include "platform/keyboard.h"
 
 namespace editor {
@@ -17,6 +19,11 @@ bool IsControlDown()
 bool IsAltDown()
 {
     return input::IsAltDown();
+}
+
+bool IsTextFocused()
+{
+    return ui::UIManager::Instance().HasTextFocus();
 }
 
 } // namespace editor

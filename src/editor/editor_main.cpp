@@ -1,4 +1,5 @@
 #include "editor/editor_main.h"
+#include "editor/editor_keys.h"
 
 #include <cmath>
 #include <cstdio>
@@ -36,11 +37,6 @@ History& GetHistory()
 {
     static History history;
     return history;
-}
-
-constexpr int32_t Letter(char c)
-{
-    return input::vk::LetterA + (c - 'A');
 }
 
 constexpr int32_t kF9 = input::vk::F1 + 8;
@@ -304,11 +300,11 @@ void EditorMain::OnKeyDown(const input::KeyState& key)
     if (OnEditorKey(key)) return;
     const int32_t code = key.code;
     if (!brush_ && input::IsCtrlDown()) {
-        if (code == Letter('Z')) {
+        if (code == editor::LetterKey('Z')) {
             Undo();
             return;
         }
-        if (code == Letter('X')) {
+        if (code == editor::LetterKey('X')) {
             Redo();
             return;
         }
@@ -327,21 +323,21 @@ void EditorMain::OnKeyDown(const input::KeyState& key)
         DeletePanelAndBrush();
         if (autosaveEnabled_) Autosave();
         return;
-    case Letter('D'):
+    case editor::LetterKey('D'):
         editingEnabled_ = !editingEnabled_;
         return;
-    case Letter('G'):
+    case editor::LetterKey('G'):
         if (!input::IsCtrlDown()) snap_ = !snap_;
         return;
-    case Letter('H'):
+    case editor::LetterKey('H'):
         helpShown_ = !helpShown_;
         return;
-    case Letter('U'): {
+    case editor::LetterKey('U'): {
         ui::UIManager& manager = ui::UIManager::Instance();
         manager.SetEnabled(!manager.IsEnabled());
         return;
     }
-    case Letter('V'):
+    case editor::LetterKey('V'):
         if (selection_) {
             selection_->ToggleSelectionVisible();
         }

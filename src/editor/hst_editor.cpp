@@ -1,4 +1,5 @@
 #include "editor/hst_editor.h"
+#include "editor/editor_keys.h"
 
 #include <memory>
 
@@ -19,10 +20,6 @@ namespace hst {
 
 namespace {
 
-constexpr int32_t EdLetter(char c)
-{
-    return input::vk::LetterA + (c - 'A');
-}
 constexpr int32_t EdDigit(char c)
 {
     return input::vk::Digit0 + (c - '0');
@@ -80,7 +77,7 @@ HSTEditor::HSTEditor(editor::EditorMain* owner, HSTLevel* level, const std::stri
                  [](editor::EditorMain& e) { return std::make_unique<HSTActorBrush>(static_cast<HSTEditor*>(&e)); });
     AddBrushType("HSTDecoBrush", EdDigit('8'),
                  [](editor::EditorMain& e) { return std::make_unique<HSTDecoBrush>(static_cast<HSTEditor*>(&e)); });
-    AddBrushType("HSTBackgroundBrush", EdLetter('B'), [](editor::EditorMain& e) {
+    AddBrushType("HSTBackgroundBrush", editor::LetterKey('B'), [](editor::EditorMain& e) {
         return std::make_unique<HSTBackgroundBrush>(static_cast<HSTEditor*>(&e));
     });
     helpText_.clear();
@@ -158,13 +155,13 @@ void HSTEditor::OnKeyDown(const input::KeyState& key)
     case input::vk::Space:
         brush_.reset();
         break;
-    case EdLetter('J'):
+    case editor::LetterKey('J'):
         hideNonProps_ = !hideNonProps_;
         break;
-    case EdLetter('K'):
+    case editor::LetterKey('K'):
         hideProps_ = !hideProps_;
         break;
-    case EdLetter('M'): {
+    case editor::LetterKey('M'): {
         for (HSTObj* obj : level_->GetObjects()) {
             auto* prop = obj->IsProp() ? dynamic_cast<HSTProp*>(obj) : nullptr;
             if (!prop || !prop->GetInfo() || prop->GetData().find("mouse") == std::string::npos) continue;
@@ -173,10 +170,10 @@ void HSTEditor::OnKeyDown(const input::KeyState& key)
         }
         break;
     }
-    case EdLetter('R'):
+    case editor::LetterKey('R'):
         if (!brush_) AskReset();
         break;
-    case EdLetter('T'):
+    case editor::LetterKey('T'):
         brush_.reset();
         BuildGroupRecords();
         groupDisplay_ = !groupDisplay_;

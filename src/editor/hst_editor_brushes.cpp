@@ -28,11 +28,6 @@ constexpr num::ColorARGB kBrushQuarterWhite = 0x40FFFFFFu;
 constexpr int32_t kBrushKeyTilde = 192;
 constexpr int32_t kBrushPageRows = 20;
 
-constexpr int32_t BrushLetter(char c)
-{
-    return input::vk::LetterA + (c - 'A');
-}
-
 // The names of a data table's records, sorted.
 template <class Table>
 std::vector<std::string> BrushSortedNames(const Table& table)
@@ -443,11 +438,11 @@ bool HSTObjectBrush::OnKey(const input::KeyState& key)
         ReleaseHeld();
         moving_ = false;
         return true;
-    case BrushLetter('Q'):
+    case editor::LetterKey('Q'):
         if (!held_) return false;
         Relayer(1);
         return true;
-    case BrushLetter('A'):
+    case editor::LetterKey('A'):
         if (!held_) return false;
         Relayer(-1);
         return true;
@@ -520,10 +515,10 @@ bool HSTPropBrush::OnKey(const input::KeyState& key)
 {
     if (HSTObjectBrush::OnKey(key)) return true;
     switch (key.code) {
-    case BrushLetter('W'):
+    case editor::LetterKey('W'):
         ChangeGroup(-1);
         return true;
-    case BrushLetter('S'):
+    case editor::LetterKey('S'):
         ChangeGroup(1);
         return true;
     case input::vk::PageUp:

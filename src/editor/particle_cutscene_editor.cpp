@@ -1,4 +1,5 @@
 #include "editor/particle_cutscene_editor.h"
+#include "editor/editor_keys.h"
 
 #include <cstdio>
 #include <map>
@@ -23,11 +24,6 @@ namespace {
 
 constexpr int32_t kPartNewGroupParticles = 100;
 
-constexpr int32_t PartLetter(char c)
-{
-    return input::vk::LetterA + (c - 'A');
-}
-
 struct PartBrushType {
     const char* name;
     int32_t key;
@@ -36,7 +32,7 @@ struct PartBrushType {
 constexpr PartBrushType kPartBrushTypes[] = {
     {"SourceEmitter", input::vk::Digit0 + 1},       {"VelocityLife", input::vk::Digit0 + 2},
     {"ParticleGravityBrush", input::vk::Digit0 + 3}, {"ParticleAutoBrush", input::vk::Digit0 + 4},
-    {"ParticleColorBrush", input::vk::Digit0 + 5},   {"CutsceneSettings", PartLetter('F')},
+    {"ParticleColorBrush", input::vk::Digit0 + 5},   {"CutsceneSettings", editor::LetterKey('F')},
 };
 
 std::map<std::string, ParticleBrushMaker>& PartBrushMakers()
@@ -229,14 +225,14 @@ void ParticleEditor::OnKeyDown(const input::KeyState& key)
     if (ui::UIManager::Instance().HasTextFocus()) return;
     EditorMain::OnKeyDown(key);
     if (!brush_) {
-        if (key.code == PartLetter('M')) {
+        if (key.code == editor::LetterKey('M')) {
             uint32_t surfaces = 0;
             uint32_t total = 0;
             uint32_t first = 0;
             uint32_t second = 0;
             uint32_t third = 0;
             res::ResMan::GetInstance().GetTexMemory(surfaces, total, first, second, third, true);
-        } else if (key.code == PartLetter('N')) {
+        } else if (key.code == editor::LetterKey('N')) {
             NewGroup();
         }
     }

@@ -1,4 +1,5 @@
 #include "editor/snow_editor.h"
+#include "editor/editor_keys.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,11 +29,6 @@ constexpr int32_t kSnowNewLayerCount = 100;
 constexpr float kSnowDegToRad = 0.01745f;
 constexpr num::ColorARGB kSnowWindColour = 0xFFFF0000u;
 constexpr num::ColorARGB kSnowSpreadColour = 0xFF323232u;
-
-constexpr int32_t SnowLetter(char c)
-{
-    return input::vk::LetterA + (c - 'A');
-}
 
 ui::UISliderBase* SnowSlider(ui::UIWidget* widget)
 {
@@ -279,14 +275,14 @@ bool SnowEditLayerBrush::OnKey(const input::KeyState& key)
             Refresh();
         }
         return true;
-    case SnowLetter('N'):
+    case editor::LetterKey('N'):
         if (snow) {
             snow->AddLayer(newLayerTexture_, kSnowNewLayerCount, {0.7f, 1.0f});
             layerIndex_ = snow->GetLayerCount() - 1;
             Refresh();
         }
         return true;
-    case SnowLetter('T'):
+    case editor::LetterKey('T'):
         if (owner_) {
             if (editor::UISpriteSet* sprites = owner_->OpenSpriteSelect(this, "Texture")) {
                 sprites->BuildSprite("effects/sprites.lua", true);

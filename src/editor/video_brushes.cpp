@@ -1,4 +1,5 @@
 #include "editor/video_brushes.h"
+#include "editor/editor_keys.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,22 +26,12 @@ namespace cutscene {
 
 namespace {
 
-constexpr int32_t Letter(char c)
-{
-    return input::vk::LetterA + (c - 'A');
-}
-
 const char* const kKeyframeHelp =
     "Setup Keyframe\nUP/DOWN: Rotate object\nI : Assign a sprite/animation/particle set\nC: Assign a color\n"
     "F: Create a keyframe\nA: Toggle additive on/off\nM: Toggle masking on/off \nL: Toggle Spline-following on/off \n"
     "Q: Load Sound FX from file\nT: Clone a timeline (hold shift to avoid cloning object position)\n"
     "hold SHIFT for resize\nhold CTRL to position (+A to move all nodes)\n";
 const char* const kNoObjectHelp = "Select an Object using the LMB. Note that bipeds can't be rotated.\n";
-
-bool TextFocused()
-{
-    return ui::UIManager::Instance().HasTextFocus();
-}
 
 std::string VisualType(const VidObjBase* object)
 {
@@ -261,9 +252,9 @@ void VidSetKeyframeBrush::Render(const math::Vec2&, float)
     if (target_ == nullptr) return;
     ShowTarget();
     input::Keyboard& keyboard = input::Keyboard::GetInstance();
-    const bool aHeld = keyboard.IsKeyDown(static_cast<uint32_t>(Letter('A')));
+    const bool aHeld = keyboard.IsKeyDown(static_cast<uint32_t>(editor::LetterKey('A')));
     if (!aHeld) movingAllKeys_ = false;
-    if (!input::IsCtrlDown() || TextFocused()) return;
+    if (!input::IsCtrlDown() || editor::IsTextFocused()) return;
     const math::Vec2 pointer = GetPointerWorldPos();
     if (aHeld) {
         VidKeyframeSequence& sequence = target_->GetSequence();
@@ -291,7 +282,7 @@ void VidSetKeyframeBrush::NudgeY(float step)
 
 void VidSetKeyframeBrush::OnShiftDrag(const math::Vec2& delta)
 {
-    if (target_ == nullptr || TextFocused()) return;
+    if (target_ == nullptr || editor::IsTextFocused()) return;
     target_->scale.x += 5.0f * delta.x;
     target_->scale.y += 5.0f * delta.y;
     RefreshReadout();
@@ -306,39 +297,39 @@ void VidSetKeyframeBrush::OnPicked(const std::string& imageName)
 
 bool VidSetKeyframeBrush::OnKey(const input::KeyState& key)
 {
-    if (TextFocused()) return false;
+    if (editor::IsTextFocused()) return false;
     Video* video = GetVideo();
     const int32_t code = key.code;
-    if (code == Letter('A')) {
+    if (code == editor::LetterKey('A')) {
         if (target_ != nullptr && !input::IsCtrlDown()) {
             target_->additive = !target_->additive;
             RefreshReadout();
         }
-    } else if (code == Letter('C')) {
+    } else if (code == editor::LetterKey('C')) {
         if (target_ != nullptr) {
             editor_->SetPending(VideoEditor::kPendingColour, target_);
             SetDone(true);
         }
-    } else if (code == Letter('F')) {
+    } else if (code == editor::LetterKey('F')) {
         if (target_ != nullptr && video != nullptr) {
             target_->SetKey(video->GetCurrentFrame());
             RefreshReadout();
         }
-    } else if (code == Letter('I')) {
+    } else if (code == editor::LetterKey('I')) {
         if (target_ != nullptr) OpenImagePicker();
-    } else if (code == Letter('L')) {
+    } else if (code == editor::LetterKey('L')) {
         if (target_ != nullptr) {
             VidKeyframeSequence& sequence = target_->GetSequence();
             sequence.SetSplineMode((sequence.GetSplineMode() + 1) % 3);
         }
-    } else if (code == Letter('M')) {
+    } else if (code == editor::LetterKey('M')) {
         if (target_ != nullptr && target_->GetVisual() != nullptr) {
             target_->GetVisual()->SetMask(!target_->GetVisual()->IsMask());
             RefreshReadout();
         }
-    } else if (code == Letter('Q')) {
+    } else if (code == editor::LetterKey('Q')) {
         if (target_ != nullptr) AssignSound();
-    } else if (code == Letter('T')) {
+    } else if (code == editor::LetterKey('T')) {
         if (target_ != nullptr) {
             VideoEditor::SetClonePositions(!input::IsShiftDown());
             editor_->SetPending(VideoEditor::kPendingClone, target_);
@@ -474,7 +465,7 @@ void VidSetColorBrush::OnColorPicked(float red, float green, float blue, float a
 
 bool VidSetColorBrush::OnKey(const input::KeyState& key)
 {
-    if (key.code != Letter('F') || ui::UIManager::Instance().HasTextFocus()) return false;
+    if (key.code != editor::LetterKey('F') || ui::UIManager::Instance().HasTextFocus()) return false;
     Video* video = editor_ != nullptr ? editor_->GetVideo() : nullptr;
     if (target_ != nullptr && video != nullptr) {
         editor_->Autosave();

@@ -1,4 +1,5 @@
 #include "editor/video_timeline.h"
+#include "editor/editor_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,16 +54,6 @@ const char* const kHelp =
     "SHIFT+E\t\t: Change easing mode\nCTRL+E\t\t: Switch easing type\nF8\t\t\t: Import a room lua\n"
     "\t\t\t\t  Note: import doesn't delete existing video objects\n"
     "\t\t\t\t  Only 'sprite', 'video' and items without type will be imported";
-
-constexpr int32_t Letter(char c)
-{
-    return input::vk::LetterA + (c - 'A');
-}
-
-bool TextFocused()
-{
-    return ui::UIManager::Instance().HasTextFocus();
-}
 
 // The panel of that name, loaded from its file when the manager does not hold it.
 ui::UIWidget* FindOrLoadPanel(const char* name, const char* file)
@@ -469,7 +460,7 @@ void VideoTimeline::Render()
 
 void VideoTimeline::OnKeyDown(int32_t code)
 {
-    if (video_ == nullptr || TextFocused()) return;
+    if (video_ == nullptr || editor::IsTextFocused()) return;
     VidObjBase* object = video_->GetCurrentObject();
     const int32_t frame = video_->GetCurrentFrame();
     switch (code) {
@@ -510,13 +501,13 @@ void VideoTimeline::OnKeyDown(int32_t code)
     default:
         break;
     }
-    if (code == Letter('O')) {
+    if (code == editor::LetterKey('O')) {
         startTime_ -= 1.0f;
         UpdateFrameLabel();
-    } else if (code == Letter('P')) {
+    } else if (code == editor::LetterKey('P')) {
         startTime_ += 1.0f;
         UpdateFrameLabel();
-    } else if (code == Letter('E')) {
+    } else if (code == editor::LetterKey('E')) {
         VidKey* key = KeyAtCurrentFrame();
         if (key == nullptr) return;
         if (input::IsCtrlDown()) {
@@ -527,13 +518,13 @@ void VideoTimeline::OnKeyDown(int32_t code)
             object->GetSequence().Rebuild();
         }
         RefreshReadout();
-    } else if (code == Letter('F')) {
+    } else if (code == editor::LetterKey('F')) {
         VideoEditor* editor = GetVideoEditor(video_);
         if (object == nullptr || editor == nullptr || editor->GetBrush() != nullptr) return;
         editor->Autosave();
         object->SetKey(frame);
         RefreshReadout();
-    } else if (code == Letter('S')) {
+    } else if (code == editor::LetterKey('S')) {
         VideoEditor* editor = GetVideoEditor(video_);
         if (object != nullptr && editor != nullptr) editor->OpenKeyframeBrush(object);
     }
