@@ -1,10 +1,14 @@
 #include "editor/editor_install.h"
 
+#include "editor/part_editor.h"
+
 namespace editor {
 
 void InstallEditors()
 {
     // Each kind of editor installs its creator here.
+    static part2d::PartEditorMaker partEditors;
+    part2d::PartEditorCreator::Install(&partEditors);
 }
 
 } // namespace editor
