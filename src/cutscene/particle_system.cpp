@@ -34,8 +34,9 @@ int32_t PartFrameOf(float seconds)
 
 ParticleSystem::~ParticleSystem()
 {
+    // The editor goes first: it holds the groups' timelines.
+    editor_.reset();
     Clear();
-    delete editor_;
 }
 
 void ParticleSystem::DeleteGroups()
@@ -109,6 +110,13 @@ bool ParticleSystem::LoadState(lua_State* state)
         nativeWidth_ = PSH::GetTableInt(settings, "NativeWidth", static_cast<int32_t>(gfx::GetScreenWidth()));
         nativeHeight_ = PSH::GetTableInt(settings, "NativeHeight", static_cast<int32_t>(gfx::GetScreenHeight()));
     }
+    // A file that names the screen it was saved at has its positions converted from that
+    // screen: saving writes the current screen, so what is saved loads back unchanged.
+    const UINativeSize shared = GetUINativeSize();
+    if (settings.IsTable() && !settings.GetByName("NativeWidth").IsNil() && !settings.GetByName("NativeHeight").IsNil() &&
+        nativeWidth_ > 0 && nativeHeight_ > 0) {
+        GetUINativeSize() = {static_cast<float>(nativeWidth_), static_cast<float>(nativeHeight_)};
+    }
     const script::LuaObject particles = root.GetByName("Particles");
     if (particles.IsTable()) {
         int32_t count = 0;
@@ -127,6 +135,7 @@ bool ParticleSystem::LoadState(lua_State* state)
             }
         }
     }
+    GetUINativeSize() = shared;
     if (editor_) editor_->SetSystem(this);
     return true;
 }
@@ -185,13 +194,12 @@ void ParticleSystem::SetTime(float seconds)
 void ParticleSystem::ToggleEditor()
 {
     if (editor_) {
-        delete editor_;
-        editor_ = nullptr;
+        editor_.reset();
         time_ = 0.0f;
         return;
     }
-    editor_ = new ParticleEditor(nullptr, this);
-    editor_->SetFrame(GetCurrentFrame());
+    editor_ = ParticleEditorCreator::Instance().Create(*this);
+    if (editor_) editor_->SetFrame(GetCurrentFrame());
 }
 
 void ParticleSystem::ResetObjects()

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/installable.h"
 #include "cutscene/vfx_entry.h"
 
 namespace cutscene {
@@ -13,11 +15,13 @@ namespace cutscene {
 class ParticleCutsceneGroup;
 class ParticleSystem;
 
-// The particle editor: nothing until the editors are in. The entry creates, feeds and deletes it.
-class ParticleEditor {
+// What the entry asks of its editor. The editors' library makes it through the installed
+// ParticleEditorCreator; without one the entry has no editor. Mouse events carry (button, mouse
+// id), the move (mouse id, 0) and the wheel (delta, mouse id): the editor reads the pointer
+// position from that mouse. OnMouseButton comes every frame a button is held (the drag step).
+class ParticleEntryEditor {
 public:
-    ParticleEditor(void*, ParticleSystem* system) : system_(system) {}
-    virtual ~ParticleEditor() = default;
+    virtual ~ParticleEntryEditor() = default;
 
     virtual void Tick(float) {}
     virtual void Render(const math::Vec2&, float) {}
@@ -28,18 +32,19 @@ public:
     virtual void OnMouseWheel(int32_t, int32_t) {}
     virtual void OnKeyDown(int32_t) {}
     virtual void OnKeyUp(int32_t) {}
-    // The entry was loaded again: its lists are rebuilt.
-    virtual void SetSystem(ParticleSystem* system) { system_ = system; }
-    // The entry was cleared.
+    // The entry was loaded again: its rows are rebuilt.
+    virtual void SetSystem(ParticleSystem*) {}
+    // The entry was cleared: its groups are gone.
     virtual void RefreshLists() {}
-    virtual void SetFrame(int32_t frame) { frame_ = frame; }
+    // The editor's current frame.
+    virtual void SetFrame(int32_t) {}
+};
 
-    ParticleSystem* GetSystem() const { return system_; }
-    int32_t GetFrame() const { return frame_; }
-
-private:
-    ParticleSystem* system_;
-    int32_t frame_ = 0;
+class ParticleEditorCreator : public num::Installable<ParticleEditorCreator> {
+public:
+    virtual ~ParticleEditorCreator() = default;
+    // Null: no editor.
+    virtual std::unique_ptr<ParticleEntryEditor> Create(ParticleSystem&) { return nullptr; }
 };
 
 class ParticleSystem : public VFXEntry {
@@ -88,12 +93,12 @@ public:
     // The screen point group and particle positions are relative to.
     const math::Vec2& GetOffset() const { return offset_; }
     const std::vector<ParticleCutsceneGroup*>& GetGroups() const { return groups_; }
-    ParticleEditor* GetEditor() const { return editor_; }
+    ParticleEntryEditor* GetEditor() const { return editor_.get(); }
 
 private:
     void DeleteGroups();
 
-    ParticleEditor* editor_ = nullptr;
+    std::unique_ptr<ParticleEntryEditor> editor_;
     math::Vec2 offset_{0.5f, 0.5f};
     std::vector<ParticleCutsceneGroup*> groups_;
 };

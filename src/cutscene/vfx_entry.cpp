@@ -1,7 +1,10 @@
 #include "cutscene/vfx_entry.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
+#include "core/file_io.h"
 #include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/write_lua.h"
@@ -26,6 +29,28 @@ bool VFXEntry::Load(const std::string& path)
     }
     name_ = path;
     // A kind that refuses its tables still yields a loaded entry, as its reader left it.
+    LoadState(state);
+    script::ScriptHelper::DestroyState(state);
+    return true;
+}
+
+bool VFXEntry::LoadFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!util::ReadWholeFile(path, bytes) || bytes.size() > vfs::kMaxOtherFileSize) {
+        LOG_MSG(MSG_ERROR) << "\t Error loading VFX system " << GetTypeName() << " file from " << path;
+        return false;
+    }
+    Clear();
+    vfs::FileData file;
+    file.name = path;
+    file.Assign(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    lua_State* state = script::ScriptHelper::NewState(true);
+    if (state == nullptr || !script::ScriptHelper::DoBlock(state, file)) {
+        LOG_MSG(MSG_ERROR) << "\t Error loading VFX system " << GetTypeName() << " file from " << path;
+        script::ScriptHelper::DestroyState(state);
+        return false;
+    }
     LoadState(state);
     script::ScriptHelper::DestroyState(state);
     return true;

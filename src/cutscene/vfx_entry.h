@@ -29,6 +29,10 @@ public:
     bool SaveFile(const std::string& path) override;
     // Clears, runs the file in a fresh script state and lets the kind read its tables.
     virtual bool Load(const std::string& path);
+    // The editors' load of a disk path they resolved (a data file, an undo snapshot in the save
+    // folder): read as it is, not through the data mounts, in a fresh script state. The entry
+    // keeps its name.
+    bool LoadFile(const std::string& path) override;
     bool Clear() override = 0;
     // Advances the entry; force advances even a paused one where the kind says so.
     virtual void Tick(float frameTime, bool force) = 0;

@@ -24,8 +24,8 @@ VFXSnowLayer::~VFXSnowLayer()
 
 bool VFXSnowLayer::Clear()
 {
-    editor_.reset();
     snow_ = std::make_unique<vfx::VFXSnow>();
+    if (editor_) editor_->OnSnowReplaced();
     return true;
 }
 
@@ -90,6 +90,7 @@ bool VFXSnowLayer::LoadState(lua_State* state)
     snow_->wind.SetDirection(windDir);
     snow_->wind.randomShare = windRand;
     snow_->wind.periodTimer.remaining = -1.0f;
+    if (editor_) editor_->OnSnowReplaced();
     return true;
 }
 
@@ -134,7 +135,7 @@ void VFXSnowLayer::ToggleEditor()
         editor_.reset();
         return;
     }
-    editor_ = std::make_unique<VFXSnowEditor>(nullptr, this);
+    editor_ = SnowEditorCreator::Instance().Create(*this);
 }
 
 } // namespace cutscene

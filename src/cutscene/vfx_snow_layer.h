@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/installable.h"
 #include "cutscene/vfx_entry.h"
 
 namespace vfx {
@@ -16,11 +17,13 @@ namespace cutscene {
 
 class VFXSnowLayer;
 
-// The snow editor: nothing until the editors are in. The entry creates, feeds and deletes it.
-class VFXSnowEditor {
+// What the entry asks of its editor. The editors' library makes it through the installed
+// SnowEditorCreator; without one the entry has no editor. Mouse events carry (button, mouse
+// id), the move (mouse id, 0) and the wheel (delta, mouse id): the editor reads the pointer
+// position from that mouse. OnMouseButton comes every frame a button is held.
+class SnowEntryEditor {
 public:
-    VFXSnowEditor(void*, VFXSnowLayer* layer) : layer_(layer) {}
-    virtual ~VFXSnowEditor() = default;
+    virtual ~SnowEntryEditor() = default;
 
     virtual void Tick(float) {}
     virtual void Render(const math::Vec2&, float) {}
@@ -31,11 +34,15 @@ public:
     virtual void OnMouseWheel(int32_t, int32_t) {}
     virtual void OnKeyDown(int32_t) {}
     virtual void OnKeyUp(int32_t) {}
+    // The entry's snowfall was replaced (cleared or loaded): nothing of the old one is left.
+    virtual void OnSnowReplaced() {}
+};
 
-    VFXSnowLayer* GetLayer() const { return layer_; }
-
-private:
-    VFXSnowLayer* layer_;
+class SnowEditorCreator : public num::Installable<SnowEditorCreator> {
+public:
+    virtual ~SnowEditorCreator() = default;
+    // Null: no editor.
+    virtual std::unique_ptr<SnowEntryEditor> Create(VFXSnowLayer&) { return nullptr; }
 };
 
 class VFXSnowLayer : public VFXEntry {
@@ -43,7 +50,8 @@ public:
     VFXSnowLayer();
     ~VFXSnowLayer() override;
 
-    // Closes the editor; an empty snowfall takes the old one's place.
+    // An empty snowfall takes the old one's place. An open editor stays open and is told: it
+    // is the editor's own load and undo that clear the entry.
     bool Clear() override;
     // Snows whether paused or not; the entry's time stays.
     void Tick(float dt, bool force) override;
@@ -67,10 +75,10 @@ public:
     VFXEntry* Clone() const override { return nullptr; }
 
     vfx::VFXSnow* GetSnow() const { return snow_.get(); }
-    VFXSnowEditor* GetEditor() const { return editor_.get(); }
+    SnowEntryEditor* GetEditor() const { return editor_.get(); }
 
 private:
-    std::unique_ptr<VFXSnowEditor> editor_;
+    std::unique_ptr<SnowEntryEditor> editor_;
     std::unique_ptr<vfx::VFXSnow> snow_;
 };
 

@@ -1,6 +1,8 @@
 #include "editor/editor_install.h"
 
 #include "editor/part_editor.h"
+#include "editor/particle_cutscene_editor.h"
+#include "editor/snow_editor.h"
 
 namespace editor {
 
@@ -9,6 +11,8 @@ void InstallEditors()
     // Each kind of editor installs its creator here.
     static part2d::PartEditorMaker partEditors;
     part2d::PartEditorCreator::Install(&partEditors);
+    cutscene::InstallParticleEditorCreator();
+    cutscene::InstallSnowEditorCreator();
 }
 
 } // namespace editor

@@ -20,9 +20,18 @@ using cutscenetest::LuaText;
 
 constexpr float kPsFrame = 1.0f / 30.0f;
 
+// Stands in for the editors' library: an editor that only exists.
+class PsEditorCreator : public cutscene::ParticleEditorCreator {
+public:
+    std::unique_ptr<cutscene::ParticleEntryEditor> Create(ParticleSystem&) override
+    {
+        return std::make_unique<cutscene::ParticleEntryEditor>();
+    }
+};
+
 // Two groups: one moving across the screen over 60 frames, one still with a ring source.
 constexpr const char* kPsTwoGroups = R"(ParticleCutscene = {
-    Settings = { Looping = 1, NativeWidth = 640, NativeHeight = 480 },
+    Settings = { Looping = 1, NativeWidth = 1366, NativeHeight = 768 },
     Particles = {
         { Name = "trail", MaxC = 50, Lifespan = { 2, 2 },
           Timeline = { { Name = "Pos", Values = { { Frame = 0, Value = { 0, 0 } }, { Frame = 60, Value = { 0.2, 0 } } } } } },
@@ -71,7 +80,7 @@ TEST_F(ParticleSystemTest, LoadsThroughTheCacheAndAReusedEntryKeepsLooping)
     EXPECT_TRUE(entry->IsLooping());
     // Loading clears first, and a cleared entry is paused.
     EXPECT_TRUE(entry->IsPaused());
-    EXPECT_EQ(entry->GetNativeWidth(), 640);
+    EXPECT_EQ(entry->GetNativeWidth(), 1366);
 
     entry->SetLooping(false);
     VFXEntryCache::Instance().ReleaseEntry(entry);
@@ -118,6 +127,8 @@ TEST_F(ParticleSystemTest, PausedParticlesFlyWhileTheTimelinesStandStill)
     EXPECT_GE(entry->GetGroups()[0]->GetFrame(), 44);
 
     // An open editor holds the timelines again.
+    PsEditorCreator creator;
+    cutscene::ParticleEditorCreator::Install(&creator);
     entry->ToggleEditor();
     ASSERT_TRUE(entry->IsEditing());
     const int32_t held = entry->GetGroups()[0]->GetFrame();
@@ -126,6 +137,9 @@ TEST_F(ParticleSystemTest, PausedParticlesFlyWhileTheTimelinesStandStill)
     entry->ToggleEditor();
     EXPECT_FALSE(entry->IsEditing());
     EXPECT_FLOAT_EQ(entry->GetTime(), 0.0f) << "closing the editor rewinds";
+    cutscene::ParticleEditorCreator::Install(nullptr);
+    entry->ToggleEditor();
+    EXPECT_FALSE(entry->IsEditing()) << "no editors installed, no editor";
 }
 
 TEST_F(ParticleSystemTest, KeysActOnlyWithoutAnEditor)
@@ -133,11 +147,15 @@ TEST_F(ParticleSystemTest, KeysActOnlyWithoutAnEditor)
     ParticleSystem* entry = Take("two_groups");
     ASSERT_NE(entry, nullptr);
     entry->SetTime(1.5f);
+    PsEditorCreator creator;
+    cutscene::ParticleEditorCreator::Install(&creator);
     entry->ToggleEditor();
+    ASSERT_TRUE(entry->IsEditing());
     for (int32_t key : {76, 80, 82}) entry->OnKeyDown(key);
     EXPECT_TRUE(entry->IsLooping());
     EXPECT_TRUE(entry->IsPaused());
     entry->ToggleEditor();
+    cutscene::ParticleEditorCreator::Install(nullptr);
 
     entry->SetTime(1.5f);
     entry->OnKeyDown(76);
@@ -186,6 +204,30 @@ TEST_F(ParticleSystemTest, SavesAtTheCurrentScreenSizeAndReadsBack)
     back.SetTime(1.001f);
     EXPECT_NEAR(back.GetGroups()[0]->GetPosition().x, 0.1f, 0.002f);
     EXPECT_EQ(back.GetGroups()[1]->GetSource()->GetTypeName(), "unit_sphere");
+}
+
+TEST_F(ParticleSystemTest, PositionsAreConvertedFromTheScreenTheFileNames)
+{
+    const struct {
+        const char* settings;
+        float x;
+    } cases[] = {
+        {"Settings = { NativeWidth = 683, NativeHeight = 384 },", 0.1f},
+        {"Settings = { NativeWidth = 1366, NativeHeight = 768 },", 0.2f},
+        // Without a screen of its own the file is read at the shared native size.
+        {"", 0.2f},
+    };
+    for (const auto& c : cases) {
+        LuaText lua(std::string("ParticleCutscene = { ") + c.settings + R"(
+            Particles = { { Name = "p", Timeline = { { Name = "Pos", Values = { { Frame = 0, Value = { 0.2, 0.4 } } } } } } } })");
+        ASSERT_TRUE(lua.Ok());
+        ParticleSystem entry;
+        EXPECT_TRUE(entry.LoadState(lua.State()));
+        entry.SetTime(0.0f);
+        ASSERT_EQ(entry.GetGroups().size(), 1u);
+        EXPECT_NEAR(entry.GetGroups()[0]->GetPosition().x, c.x, 1e-5f) << c.settings;
+        EXPECT_FLOAT_EQ(cutscene::GetUINativeSize().width, 1366.0f) << "the shared size stays";
+    }
 }
 
 TEST_F(ParticleSystemTest, FilesWithoutTheTableOrWithTooManyGroups)

@@ -148,11 +148,33 @@ TEST_F(VFXSnowLayerTest, SnowsWhilePausedAndHasNoTimeOrCopy)
     EXPECT_GT(graphics_->CountCalls("DrawVertex2D"), 0);
     EXPECT_EQ(snow->Clone(), nullptr);
 
+    // An open editor stays through a clear (its own load clears the entry) and hears of it.
+    struct Editor : cutscene::SnowEntryEditor {
+        void OnSnowReplaced() override { ++replaced; }
+        int replaced = 0;
+    };
+    struct Creator : cutscene::SnowEditorCreator {
+        std::unique_ptr<cutscene::SnowEntryEditor> Create(VFXSnowLayer&) override
+        {
+            auto editor = std::make_unique<Editor>();
+            made = editor.get();
+            return editor;
+        }
+        Editor* made = nullptr;
+    } creator;
+    cutscene::SnowEditorCreator::Install(&creator);
     snow->ToggleEditor();
     EXPECT_TRUE(snow->IsEditing());
     snow->Clear();
-    EXPECT_FALSE(snow->IsEditing()) << "clearing closes the editor";
+    EXPECT_TRUE(snow->IsEditing());
+    ASSERT_NE(creator.made, nullptr);
+    EXPECT_EQ(creator.made->replaced, 1);
     EXPECT_EQ(snow->GetSnow()->GetLayerCount(), 0);
+    snow->ToggleEditor();
+    EXPECT_FALSE(snow->IsEditing());
+    cutscene::SnowEditorCreator::Install(nullptr);
+    snow->ToggleEditor();
+    EXPECT_FALSE(snow->IsEditing());
 }
 
 } // namespace

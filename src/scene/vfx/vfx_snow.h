@@ -144,6 +144,12 @@ public:
     // Depth range clamped to [0.3, 1]; far layers are darker.
     void SetDistance(float a, float b);
     void SetSpeed(float speed) { speed_ = speed; }
+    // A new flake texture (the editor's choice); saved under the new name.
+    void SetTextureName(const std::string& name)
+    {
+        textureName_ = name;
+        SetTexture(name);
+    }
     // Respawns every flake anywhere, then later respawns enter from the edges.
     void ScatterAll();
     // Null puts the layer's own wind back.
