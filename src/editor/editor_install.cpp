@@ -1,6 +1,7 @@
 #include "editor/editor_install.h"
 
 #include "editor/part_editor.h"
+#include "editor/particle_cutscene_brushes.h"
 #include "editor/particle_cutscene_editor.h"
 #include "editor/snow_editor.h"
 
@@ -13,6 +14,7 @@ void InstallEditors()
     part2d::PartEditorCreator::Install(&partEditors);
     cutscene::InstallParticleEditorCreator();
     cutscene::InstallSnowEditorCreator();
+    cutscene::InstallParticleCutsceneBrushes();
 }
 
 } // namespace editor
