@@ -7,4 +7,9 @@ Sprites = {
     -- for one run through its frames).
     { Name = "menu_drop", ImageFile = "effects/drop.png", SpriteC = 4, FrameTime = 8, GridU = 4, GridV = 1 },
     { Name = "menu_drop_splash", ImageFile = "effects/drop_splash.png", SpriteC = 4, FrameTime = 12, GridU = 4, GridV = 1 },
+    -- Single pictures the particle editors offer for a group (the sprite picker lists this file).
+    { Name = "default_part", ImageFile = "effects/default_part.png", SpriteC = 1 },
+    { Name = "effect_foam", ImageFile = "effects/foam.png", SpriteC = 1 },
+    { Name = "effect_hair_bit", ImageFile = "effects/hair_bit.png", SpriteC = 1 },
+    { Name = "effect_snowflake", ImageFile = "effects/snowflake.png", SpriteC = 1 },
 }

@@ -129,9 +129,14 @@ public:
     void SetSize(const math::Vec2& size) { size_ = size; }
     const math::Vec2& GetLifespan() const { return lifespan_; }
     const math::Vec2& GetPartSize() const { return partSize_; }
+    // Particle size at birth (x) and at death (y), as fractions.
+    void SetPartSize(const math::Vec2& sizes) { partSize_ = sizes; }
     float GetDirection() const { return direction_; }
+    void SetDirection(float degrees) { direction_ = degrees; }
     float GetDirRandom() const { return dirRandom_; }
+    void SetDirRandom(float degrees) { dirRandom_ = degrees; }
     float GetInitialForce() const { return initialForce_; }
+    void SetInitialForce(float force) { initialForce_ = force; }
     bool IsUniformSize() const { return uniformSize_; }
     bool IsSquareSize() const { return squareSize_; }
     bool IsRotating() const { return rotating_; }

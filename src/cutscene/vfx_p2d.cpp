@@ -7,19 +7,8 @@
 #include "core/log.h"
 #include "core/scripthelper.h"
 #include "core/write_lua.h"
+#include "platform/mouse.h"
 #include "text/font_manager.h"
-
-namespace part2d {
-
-PartEditor::PartEditor(const Part2D* source)
-    : system_(source ? source->CloneInto(nullptr) : new Part2D), emitter_(std::make_unique<Part2DEmitter>())
-{
-    emitter_->system = system_.get();
-}
-
-PartEditor::~PartEditor() = default;
-
-} // namespace part2d
 
 namespace cutscene {
 
@@ -78,7 +67,7 @@ bool VFXP2D::Clear()
 void VFXP2D::Tick(float dt, bool)
 {
     if (editor_) {
-        editor_->Tick(dt);
+        editor_->TickEditor(dt);
         return;
     }
     if (!system_) return;
@@ -93,7 +82,7 @@ void VFXP2D::Tick(float dt, bool)
 void VFXP2D::Render(const math::Vec2& offset, float scale)
 {
     if (editor_) {
-        editor_->Render(offset, scale);
+        editor_->RenderEditor(offset, scale);
         return;
     }
     if (system_) system_->Render(offset, scale);
@@ -128,44 +117,60 @@ bool VFXP2D::LoadState(lua_State* state)
     return true;
 }
 
-void VFXP2D::OnMouseButton(int32_t a, int32_t b)
+namespace {
+
+math::Vec2 P2DPointer()
 {
-    if (editor_) editor_->OnMouseButton(a, b);
+    return input::Mouse::GetInstance().GetCursorPos(0);
 }
 
-void VFXP2D::OnMouseDown(int32_t a, int32_t b)
+} // namespace
+
+void VFXP2D::OnMouseButton(int32_t button, int32_t)
 {
-    if (editor_) editor_->OnMouseDown(a, b);
+    if (!editor_) return;
+    lastPointer_ = P2DPointer();
+    editor_->EditorMouseButton(button, lastPointer_);
 }
 
-void VFXP2D::OnMouseUp(int32_t a, int32_t b)
+void VFXP2D::OnMouseDown(int32_t button, int32_t)
 {
-    if (editor_) editor_->OnMouseUp(a, b);
+    if (!editor_) return;
+    lastPointer_ = P2DPointer();
+    editor_->EditorMouseDown(button, lastPointer_);
 }
 
-void VFXP2D::OnMouseMove(int32_t a, int32_t b)
+void VFXP2D::OnMouseUp(int32_t button, int32_t)
 {
-    if (editor_) editor_->OnMouseMove(a, b);
+    if (!editor_) return;
+    lastPointer_ = P2DPointer();
+    editor_->EditorMouseUp(button, lastPointer_);
 }
 
-void VFXP2D::OnMouseWheel(int32_t a, int32_t b)
+void VFXP2D::OnMouseMove(int32_t, int32_t)
 {
-    if (editor_) editor_->OnMouseWheel(a, b);
+    if (!editor_) return;
+    const math::Vec2 previous = lastPointer_;
+    lastPointer_ = P2DPointer();
+    editor_->EditorMouseMove(previous, lastPointer_);
+}
+
+void VFXP2D::OnMouseWheel(int32_t delta, int32_t value)
+{
+    if (editor_) editor_->EditorMouseWheel(delta, value);
 }
 
 void VFXP2D::OnKeyDown(int32_t key)
 {
     if (editor_) {
-        editor_->OnKeyDown(key);
+        editor_->EditorKeyDown(key);
         return;
     }
     if (key == kP2DKeyE) CycleType();
 }
 
-void VFXP2D::OnKeyUp(int32_t key)
-{
-    if (editor_) editor_->OnKeyUp(key);
-}
+// The editor has no key-up handling of its own.
+void VFXP2D::OnKeyUp(int32_t) {}
 
 void VFXP2D::CycleType()
 {
@@ -187,13 +192,23 @@ void VFXP2D::CycleType()
 void VFXP2D::ToggleEditor()
 {
     if (!editor_) {
-        editor_ = std::make_unique<part2d::PartEditor>(system_.get());
+        editor_ = part2d::PartEditorCreator::Instance().CreateEditor(system_.get());
+        lastPointer_ = P2DPointer();
         return;
     }
-    // The editor's pair replaces the one the entry held before it opened.
-    emitter_.reset(editor_->ReleaseEmitter());
-    system_.reset(editor_->ReleaseSystem());
-    if (emitter_) emitter_->system = system_.get();
+    // The editor's pair replaces the one the entry held before it opened. The editor may hand
+    // back the entry's own system: it must not be deleted by the replacement.
+    part2d::Part2D* system = editor_->ReleaseSystem();
+    if (system != system_.get()) system_.reset(system);
+    part2d::Part2DEmitter* emitter = editor_->ReleaseEmitter();
+    if (emitter != emitter_.get()) emitter_.reset(emitter);
+    if (!system_) MakeSystem();
+    if (!emitter_) {
+        emitter_ = std::make_unique<part2d::Part2DEmitter>();
+        emitter_->mode = kContinuous;
+        emitter_->interval = kP2DContinuousInterval;
+    }
+    emitter_->system = system_.get();
     editor_.reset();
 }
 

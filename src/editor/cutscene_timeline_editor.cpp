@@ -75,10 +75,13 @@ void CutsceneTimelineEditor::UnbindWidgets()
     // The panel stays loaded after the editor: none of its events may call back into it. It
     // may also have been removed meanwhile, so it is looked up rather than trusted.
     if (!panel_ || ui::UIManager::Instance().FindPanel(kTlPanel) != panel_) return;
-    const ui::UIWidget::EventDelegate none;
-    if (ui::UIWidget* slider = panel_->FindSlider("scrub")) slider->SetEvent(ui::UIWidget::EVENT_SLIDER_CHANGE, none);
-    if (ui::UIWidget* up = panel_->FindChild("ArrowUp")) up->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, none);
-    if (ui::UIWidget* down = panel_->FindChild("ArrowDown")) down->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, none);
+    // Another editor may have bound them since; its bindings stay.
+    auto unbind = [this](ui::UIWidget* widget, int32_t event) {
+        if (widget && widget->GetEventDelegate(event).object == this) widget->SetEvent(event, ui::UIWidget::EventDelegate{});
+    };
+    unbind(panel_->FindSlider("scrub"), ui::UIWidget::EVENT_SLIDER_CHANGE);
+    unbind(panel_->FindChild("ArrowUp"), ui::UIWidget::EVENT_LMB_RELEASE);
+    unbind(panel_->FindChild("ArrowDown"), ui::UIWidget::EVENT_LMB_RELEASE);
 }
 
 void CutsceneTimelineEditor::ShowPanel(bool shown)

@@ -1,5 +1,7 @@
 #include "editor/editor_install.h"
 
+#include "editor/part_editor.h"
+#include "editor/particle_cutscene_brushes.h"
 #include "editor/particle_cutscene_editor.h"
 #include "editor/snow_editor.h"
 #include "editor/ui_cutscene_editor.h"
@@ -12,6 +14,8 @@ namespace editor {
 void InstallEditors()
 {
     // Each kind of editor installs its creator here.
+    static part2d::PartEditorMaker partEditors;
+    part2d::PartEditorCreator::Install(&partEditors);
     cutscene::InstallParticleEditorCreator();
     cutscene::InstallSnowEditorCreator();
     cutscene::InstallUICutsceneEditor();
@@ -19,6 +23,7 @@ void InstallEditors()
     hst::InstallMapEditorCreator();
     static cutscene::VideoEditorMaker videoEditors;
     cutscene::VideoEditorCreator::Install(&videoEditors);
+    cutscene::InstallParticleCutsceneBrushes();
 }
 
 } // namespace editor

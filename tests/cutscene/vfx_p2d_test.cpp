@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/game_application.h"
 #include "core/random.h"
@@ -45,6 +46,62 @@ public:
     void MountArchives() override {}
 };
 
+// An editor that, like the real one, works on the system it is handed with an emitter of its
+// own, and can be told to have loaded another system.
+class FakePartEditor : public part2d::PartEditorHooks {
+public:
+    explicit FakePartEditor(part2d::Part2D* system) : system_(system), emitter_(std::make_unique<part2d::Part2DEmitter>())
+    {
+        emitter_->system = system_;
+    }
+    void TickEditor(float dt) override
+    {
+        system_->Tick(dt);
+        emitter_->Tick(dt);
+    }
+    void RenderEditor(const math::Vec2&, float) override {}
+    void EditorKeyDown(int32_t key) override { keys.push_back(key); }
+    void EditorMouseButton(int32_t, const math::Vec2&) override {}
+    void EditorMouseDown(int32_t, const math::Vec2&) override {}
+    void EditorMouseUp(int32_t, const math::Vec2&) override {}
+    void EditorMouseMove(const math::Vec2&, const math::Vec2&) override {}
+    void EditorMouseWheel(int32_t, int32_t) override {}
+    part2d::Part2D* GetSystem() const override { return system_; }
+    part2d::Part2DEmitter* GetEmitter() const override { return emitter_.get(); }
+    part2d::Part2D* ReleaseSystem() override
+    {
+        owned_.release();
+        return system_;
+    }
+    part2d::Part2DEmitter* ReleaseEmitter() override { return emitter_.release(); }
+
+    // As a load does: a new system of one group replaces the edited one.
+    void LoadOther()
+    {
+        owned_ = std::make_unique<part2d::Part2D>();
+        owned_->CreateGroup()->Reset(10, kP2DPicture);
+        system_ = owned_.get();
+        emitter_->system = system_;
+    }
+
+    std::vector<int32_t> keys;
+
+private:
+    part2d::Part2D* system_;
+    std::unique_ptr<part2d::Part2D> owned_;
+    std::unique_ptr<part2d::Part2DEmitter> emitter_;
+};
+
+class FakePartEditorCreator : public part2d::PartEditorCreator {
+public:
+    std::unique_ptr<part2d::PartEditorHooks> CreateEditor(part2d::Part2D* system) override
+    {
+        ++made;
+        return std::make_unique<FakePartEditor>(system);
+    }
+    int made = 0;
+};
+
 class VFXP2DTest : public cutscenetest::CutsceneTest {
 protected:
     void SetUp() override
@@ -53,9 +110,11 @@ protected:
         num::ResetRandomForTests(11);
         graphics_->Add(kP2DPicture, 16, 16);
         FontManager::GetInstance().ResetForTests();
+        part2d::PartEditorCreator::Install(&creator_);
     }
     void TearDown() override
     {
+        part2d::PartEditorCreator::Install(nullptr);
         FontManager::GetInstance().ResetForTests();
         CutsceneTest::TearDown();
     }
@@ -73,6 +132,9 @@ protected:
         EXPECT_TRUE(entry.Save(writer));
         return cutscenetest::WrittenText(writer);
     }
+    static FakePartEditor* Editor(VFXP2D& entry) { return static_cast<FakePartEditor*>(entry.GetEditor()); }
+
+    FakePartEditorCreator creator_;
 };
 
 TEST_F(VFXP2DTest, WithoutAnEmitterTableOneParticleAGroupEveryHundredthOfASecond)
@@ -211,22 +273,60 @@ TEST_F(VFXP2DTest, TheTypeLineShowsOnlyInADeveloperBuildWithoutTheEditor)
     app.reset();
 }
 
-TEST_F(VFXP2DTest, TheEditorHandsBackItsOwnPair)
+TEST_F(VFXP2DTest, TheEditorWorksOnTheEntrysSystemAndHandsBackItsEmitter)
 {
     VFXP2D* entry = Take(R"(VFXP2DEmitter = { Type = "burst", GenTimeLim = 0.5 })");
     ASSERT_NE(entry, nullptr);
+    part2d::Part2D* own = entry->GetSystem();
+    part2d::Part2DEmitter* ownEmitter = entry->GetEmitter();
     entry->ToggleEditor();
     ASSERT_TRUE(entry->IsEditing());
-    part2d::Part2D* edited = entry->GetEditor()->GetSystem();
-    EXPECT_EQ(edited->GetGroupCount(), 2) << "the editor works on a copy";
-    entry->Tick(1.0f, false);
-    EXPECT_EQ(Live(*entry, 0), 0) << "the entry's own system rests while the editor is open";
+    EXPECT_EQ(entry->GetEditor()->GetSystem(), own) << "the editor is handed the entry's system";
+    entry->Tick(0.015f, false);
+    EXPECT_EQ(Live(*entry, 0), 1) << "only the editor's emitter feeds it while the editor is open";
+    entry->OnKeyDown(69);
+    EXPECT_EQ(Editor(*entry)->keys, std::vector<int32_t>{69});
+    EXPECT_EQ(entry->GetEmitter()->mode, VFXP2D::kBurst) << "E went to the editor";
+
+    part2d::Part2DEmitter* edited = entry->GetEditor()->GetEmitter();
     entry->ToggleEditor();
     EXPECT_FALSE(entry->IsEditing());
-    EXPECT_EQ(entry->GetSystem(), edited);
-    EXPECT_EQ(entry->GetEmitter()->system, edited);
-    entry->Tick(0.015f, false);
-    EXPECT_EQ(Live(*entry, 0), 1) << "the editor's own continuous emitter";
+    EXPECT_EQ(entry->GetSystem(), own) << "the same system, not deleted";
+    EXPECT_EQ(entry->GetEmitter(), edited);
+    EXPECT_NE(entry->GetEmitter(), ownEmitter);
+    EXPECT_EQ(entry->GetEmitter()->system, own);
+}
+
+TEST_F(VFXP2DTest, ASystemTheEditorLoadedReplacesTheEntrysOwn)
+{
+    VFXP2D* entry = Take("");
+    ASSERT_NE(entry, nullptr);
+    entry->ToggleEditor();
+    ASSERT_TRUE(entry->IsEditing());
+    Editor(*entry)->LoadOther();
+    part2d::Part2D* loaded = entry->GetEditor()->GetSystem();
+    entry->ToggleEditor();
+    EXPECT_EQ(entry->GetSystem(), loaded);
+    EXPECT_EQ(entry->GetSystem()->GetGroupCount(), 1);
+    EXPECT_EQ(entry->GetEmitter()->system, loaded);
+
+    // Deleting the entry with its editor open frees what the editor loaded (checked by the
+    // sanitiser builds).
+    entry->ToggleEditor();
+    Editor(*entry)->LoadOther();
+    entry->Clear();
+    EXPECT_FALSE(entry->IsEditing());
+}
+
+TEST_F(VFXP2DTest, WithoutAnInstalledCreatorTheToggleOpensNothing)
+{
+    part2d::PartEditorCreator::Install(nullptr);
+    VFXP2D* entry = Take("");
+    ASSERT_NE(entry, nullptr);
+    entry->ToggleEditor();
+    EXPECT_FALSE(entry->IsEditing());
+    entry->OnKeyDown(69);
+    EXPECT_EQ(entry->GetEmitter()->mode, VFXP2D::kFollow);
 }
 
 TEST_F(VFXP2DTest, ClonesCopyTheSystemAndTheEmitterButNotTheFlags)

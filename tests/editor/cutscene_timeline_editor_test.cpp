@@ -338,6 +338,12 @@ TEST_F(TimelineEditorTest, ThePanelOutlivesTheEditorWithoutItsCallbacks)
         EXPECT_FALSE(widget->GetEventDelegate(ui::UIWidget::EVENT_SLIDER_CHANGE).IsBound()) << name;
     }
     EXPECT_EQ(ui::UIManager::Instance().FindPanel("editor_timeline"), panel);
+
+    // An editor that goes leaves a newer editor's bindings alone.
+    auto older = std::make_unique<CutsceneTimelineEditor>();
+    CutsceneTimelineEditor newer;
+    older.reset();
+    EXPECT_TRUE(panel->FindChild("scrub")->GetEventDelegate(ui::UIWidget::EVENT_SLIDER_CHANGE).IsBound());
 }
 
 } // namespace

@@ -34,13 +34,23 @@ protected:
         ParticleEditor::ResetGroupCounterForTests();
         ParticleEditor::ResetDefaultTextureForTests();
         cutscene::InstallParticleEditorCreator();
+        ClearBrushMakers();
     }
     void TearDown() override
     {
-        cutscene::SetParticleBrushMaker("SourceEmitter", nullptr);
+        ClearBrushMakers();
         cutscene::ParticleEditorCreator::Install(nullptr);
         editor::YesNoQuestions::Install(nullptr);
         TimelineEditorTest::TearDown();
+    }
+
+    // Only the brushes a test registers itself.
+    static void ClearBrushMakers()
+    {
+        for (const char* type : {"SourceEmitter", "VelocityLife", "ParticleGravityBrush", "ParticleAutoBrush",
+                                 "ParticleColorBrush", "CutsceneSettings"}) {
+            cutscene::SetParticleBrushMaker(type, nullptr);
+        }
     }
 
     // A demo cutscene copied into the test's data folder and loaded.
