@@ -40,6 +40,11 @@ inline int32_t Letter(char c)
     return input::vk::LetterA + (c - 'A');
 }
 
+inline int32_t Digit(char c)
+{
+    return input::vk::Digit0 + (c - '0');
+}
+
 inline constexpr int32_t kF9 = input::vk::F1 + 8;
 
 // A document of numbered items. Like the real loaders it appends what it reads, so a load

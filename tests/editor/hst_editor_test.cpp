@@ -35,11 +35,6 @@ constexpr int32_t kF7 = input::vk::F1 + 6;
 constexpr int32_t kF6 = input::vk::F1 + 5;
 constexpr int32_t kTilde = 192;
 
-inline int32_t Digit(char c)
-{
-    return input::vk::Digit0 + (c - '0');
-}
-
 class CheatsApp : public GameApp {
 public:
     explicit CheatsApp(const std::string& logPath) : GameApp(nullptr, 0, logPath) {}

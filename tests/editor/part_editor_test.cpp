@@ -24,11 +24,6 @@ using part2d::PartScene;
 
 constexpr const char* kPicture = "effects/default_part.png";
 
-int32_t Digit(char c)
-{
-    return c;
-}
-
 // One group of the demo's kind, with a linear force, two colours and an offset.
 constexpr const char* kOneGroup = R"(Part2D = {
     { Image = "effects/default_part.png", MaxC = 40, Lifespan = { 0.5, 1.5 }, Offset = { 0.1, 0.0 },
