@@ -26,6 +26,7 @@
 #include "hst/hst_save_data.h"
 #include "hst/hst_sequence_helper.h"
 #include "platform/keyboard.h"
+#include "scene/background/bg_scene.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
@@ -93,6 +94,19 @@ HSTObj* InputFirstInClickOrder(const std::vector<HSTObj*>& candidates, bool acto
     return best;
 }
 
+// An open background-scene editor (F3) takes the pointer instead of the level.
+bool LevelSceneEditorPointer(background::BGScene* scene, int32_t button, const math::Vec2& position, bool press)
+{
+    if (!scene || !scene->HasEditor()) return false;
+    input::GestureEvent event;
+    event.code = button;
+    input::MouseState state;
+    state.position = position;
+    if (press) scene->OnMouseDown(event, state);
+    else scene->OnMouseUp(event, state);
+    return true;
+}
+
 } // namespace
 
 // ---- Pointer and keys -------------------------------------------------------------------------
@@ -100,6 +114,7 @@ HSTObj* InputFirstInClickOrder(const std::vector<HSTObj*>& candidates, bool acto
 void HSTLevel::OnMousePress(int32_t button, const math::Vec2& position)
 {
     pointer_ = position;
+    if (LevelSceneEditorPointer(bgScene_.get(), button, position, true)) return;
     bool overUI = InputOverUI(position);
     if (cutsceneManager_ && cutsceneManager_->IsInCutscene()) cutsceneManager_->OnClick(position);
     if (const ui::UIWidget* help = ui::UIManager::Instance().FindPanel("morehelp"); help && help->IsVisible())
@@ -145,6 +160,7 @@ bool HSTLevel::OnClick()
 void HSTLevel::OnMouseRelease(int32_t button, const math::Vec2& position)
 {
     pointer_ = position;
+    if (LevelSceneEditorPointer(bgScene_.get(), button, position, false)) return;
     if (InputOverUI(position) || editing_) return;
     EndPropDrag();
 }
@@ -161,11 +177,16 @@ void HSTLevel::OnMouseAltPress(int32_t button, const math::Vec2& position)
 {
     // Only the editors take the other buttons.
     pointer_ = position;
+    LevelSceneEditorPointer(bgScene_.get(), button, position, true);
 }
 
 void HSTLevel::OnMouseWheel(int32_t delta, const math::Vec2& position)
 {
-    // Only the level editor takes the wheel.
+    // Only the editors take the wheel.
+    if (!bgScene_ || !bgScene_->HasEditor()) return;
+    input::MouseState state;
+    state.position = position;
+    bgScene_->OnMouseWheel(delta, state);
 }
 
 void HSTLevel::OnKeyUp(int32_t key, const math::Vec2& position)
@@ -175,6 +196,11 @@ void HSTLevel::OnKeyUp(int32_t key, const math::Vec2& position)
 
 void HSTLevel::OnMouseMove(int32_t button, const math::Vec2& position)
 {
+    if (bgScene_ && bgScene_->HasEditor()) {
+        bgScene_->OnMouseMove(pointer_, position);
+        pointer_ = position;
+        return;
+    }
     pointer_ = position;
     if (editing_) return;
     if (dragged_) {
@@ -450,6 +476,12 @@ void HSTLevel::DebugDumpActionQueue()
 void HSTLevel::OnKeyDown(int32_t key, const math::Vec2& position)
 {
     pointer_ = position;
+    // The scene's editor key (F3) opens and closes its editor, which then takes every key.
+    if (bgScene_) {
+        input::KeyState state;
+        state.code = key;
+        if (bgScene_->ToggleEditor(state)) return;
+    }
     // Developer keys only; the game's application keeps them off.
     if (!InputCheatsEnabled() || editing_) return;
     switch (key) {
