@@ -235,15 +235,22 @@ TEST_F(BGEditorTest, PaintingFollowsThePlacementMode)
         editor.SetBrush(std::move(owned));
         brush->OnPicked("tile.png");
         for (int i = 0; i < c.ctrlPresses; ++i) editor.OnKeyDown(Key(input::vk::Control));
+        const auto painted = [&] {
+            int32_t count = 0;
+            for (int32_t y = 0; y < 3; ++y) {
+                for (int32_t x = 0; x < 4; ++x) count += scene.GetTile(x, y)->imageName == "tile.png" ? 1 : 0;
+            }
+            return count;
+        };
         ReleaseAt(editor, {0.25f, 0.25f});
-        int32_t painted = 0;
-        for (int32_t y = 0; y < 3; ++y) {
-            for (int32_t x = 0; x < 4; ++x) painted += scene.GetTile(x, y)->imageName == "tile.png" ? 1 : 0;
+        EXPECT_EQ(painted(), c.painted);
+        // Left of the grid lies outside, though its column truncates to 0.
+        scene.SetTile(0, 1, "", 0, true);
+        const int32_t before = painted();
+        if (c.ctrlPresses < 3) {
+            ReleaseAt(editor, {-0.1f, 0.25f});
+            EXPECT_EQ(painted(), before);
         }
-        EXPECT_EQ(painted, c.painted);
-        // Outside the grid nothing is painted.
-        editor.OnKeyDown(Key(input::vk::Control));
-        ReleaseAt(editor, {-0.1f, 0.25f});
     }
 }
 
