@@ -21,6 +21,10 @@ Sprites =
 	"hud/map_sprites.lua",
 	"minigames/sprites.lua",
 	"character/sprites.lua",
+	-- The background editor's pictures (decals and backgrounds).
+	"backgrounds/sprites.lua",
+	"decals/sprites.lua",
+	"decals/sprites2.lua",
 }
 
 -- UI themes.

@@ -8,6 +8,7 @@
 #include "editor/hst_editor.h"
 #include "editor/hst_map_editor.h"
 #include "editor/video_editor.h"
+#include "editor/bg_editor.h"
 
 namespace editor {
 
@@ -24,6 +25,8 @@ void InstallEditors()
     static cutscene::VideoEditorMaker videoEditors;
     cutscene::VideoEditorCreator::Install(&videoEditors);
     cutscene::InstallParticleCutsceneBrushes();
+    static background::BGEditorFactory backgroundEditors;
+    background::BGEditorCreator::Install(&backgroundEditors);
 }
 
 } // namespace editor

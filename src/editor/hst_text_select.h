@@ -1,6 +1,7 @@
 // The level editor's list: text rows with a filter box, panel "editor_selection_hst".
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,17 @@ private:
     std::vector<std::string> shownItems_;
     std::vector<std::string> allItems_;
     std::string filter_;
+
+    static void OnWidgetEvent(void* self, int32_t event, ui::UIWidget* widget);
+    ui::UIWidget* LivePanel() const;
+    void BindEvents(bool bind);
+    void RefreshRows();
+    void Pick(size_t index);
+    void Exit();
+
+    bool savedUIShown_ = true;
+    std::vector<ui::UIWidget*> rows_;
+    std::shared_ptr<const bool> panelAlive_;
 };
 
 } // namespace hst

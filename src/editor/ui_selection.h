@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,17 @@ private:
     bool picked_ = false;
     bool finished_ = false;
     std::vector<std::string> items_;
+
+    static void OnWidgetEvent(void* self, int32_t event, ui::UIWidget* widget);
+    ui::UIWidget* LivePanel() const;
+    void BindEvents(bool bind);
+    void RefreshRows();
+    void Pick(size_t index);
+    void Exit();
+
+    bool savedUIShown_ = true;
+    std::vector<ui::UIWidget*> rows_;
+    std::shared_ptr<const bool> panelAlive_;
 };
 
 // 36 picture cells with captions: panel "editor_panel".
@@ -104,6 +116,17 @@ private:
     bool finished_ = false;
     std::vector<std::string> items_;
     math::Vec2 cellSize_{0.0f, 0.0f};
+
+    static void OnWidgetEvent(void* self, int32_t event, ui::UIWidget* widget);
+    ui::UIWidget* LivePanel() const;
+    void BindControls(bool bind);
+    void RefreshCells();
+    void Exit();
+
+    bool savedUIShown_ = true;
+    std::vector<ui::UIWidget*> cells_;
+    std::vector<ui::UIWidget*> captions_;
+    std::shared_ptr<const bool> panelAlive_;
 };
 
 } // namespace editor

@@ -131,8 +131,6 @@ ZELApp::ZELApp(WindowHandler* window, const std::string& logPath)
     console::Console& console = console::Console::GetInstance();
     console.SetPainter(&consolePainter_);
     ui::RegisterConsoleCommands(console);
-    // The widget gallery is a developer tool: F2 opens it only where cheats are on.
-    if (AreCheatsEnabled()) ZELGallery::BindOpenKey(console);
     app::SetConsole(&console);
     app::InstallWindowCursor();
     audio::InstallVideoPlayer();

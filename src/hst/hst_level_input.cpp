@@ -95,6 +95,19 @@ HSTObj* InputFirstInClickOrder(const std::vector<HSTObj*>& candidates, bool acto
     return best;
 }
 
+// An open background-scene editor (F3) takes the pointer instead of the level.
+bool LevelSceneEditorPointer(background::BGScene* scene, int32_t button, const math::Vec2& position, bool press)
+{
+    if (!scene || !scene->HasEditor()) return false;
+    input::GestureEvent event;
+    event.code = button;
+    input::MouseState state;
+    state.position = position;
+    if (press) scene->OnMouseDown(event, state);
+    else scene->OnMouseUp(event, state);
+    return true;
+}
+
 } // namespace
 
 // ---- Pointer and keys -------------------------------------------------------------------------
@@ -102,6 +115,7 @@ HSTObj* InputFirstInClickOrder(const std::vector<HSTObj*>& candidates, bool acto
 void HSTLevel::OnMousePress(int32_t button, const math::Vec2& position)
 {
     pointer_ = position;
+    if (LevelSceneEditorPointer(bgScene_.get(), button, position, true)) return;
     bool overUI = InputOverUI(position);
     if (cutsceneManager_ && cutsceneManager_->IsInCutscene()) cutsceneManager_->OnClick(position);
     if (const ui::UIWidget* help = ui::UIManager::Instance().FindPanel("morehelp"); help && help->IsVisible())
@@ -150,6 +164,7 @@ bool HSTLevel::OnClick()
 void HSTLevel::OnMouseRelease(int32_t button, const math::Vec2& position)
 {
     pointer_ = position;
+    if (LevelSceneEditorPointer(bgScene_.get(), button, position, false)) return;
     if (InputOverUI(position)) return;
     if (editor_) {
         editor_->OnMouseUp(button, position);
@@ -171,12 +186,19 @@ void HSTLevel::OnMouseAltPress(int32_t button, const math::Vec2& position)
 {
     // Only the editors take the other buttons.
     pointer_ = position;
+    if (LevelSceneEditorPointer(bgScene_.get(), button, position, true)) return;
     if (editor_ && !InputOverUI(position)) editor_->OnMouseDown(button, position);
 }
 
 void HSTLevel::OnMouseWheel(int32_t delta, const math::Vec2& position)
 {
-    // Only the level editor takes the wheel, and only for its brush.
+    // Only the editors take the wheel: the scene's when open, else the level editor's brush.
+    if (bgScene_ && bgScene_->HasEditor()) {
+        input::MouseState state;
+        state.position = position;
+        bgScene_->OnMouseWheel(delta, state);
+        return;
+    }
     if (editor_ && editor_->HasBrush()) editor_->OnMouseWheel(delta);
 }
 
@@ -193,6 +215,11 @@ void HSTLevel::OnKeyHeld(int32_t key)
 void HSTLevel::OnMouseMove(int32_t button, const math::Vec2& position)
 {
     const math::Vec2 from = pointer_;
+    if (bgScene_ && bgScene_->HasEditor()) {
+        bgScene_->OnMouseMove(pointer_, position);
+        pointer_ = position;
+        return;
+    }
     pointer_ = position;
     if (editor_) {
         editor_->OnMouseMove(from, position);
@@ -472,6 +499,13 @@ void HSTLevel::DebugDumpActionQueue()
 void HSTLevel::OnKeyDown(int32_t key, const math::Vec2& position)
 {
     pointer_ = position;
+    // The scene's editor key (F3) opens and closes its editor, which then takes every key; not
+    // while the level's own editor is open.
+    if (bgScene_ && !editor_) {
+        input::KeyState state;
+        state.code = key;
+        if (bgScene_->ToggleEditor(state)) return;
+    }
     // Developer keys only; the game's application keeps them off.
     if (!InputCheatsEnabled()) return;
     if (editor_) {

@@ -12,6 +12,8 @@
 #include "game/zel_app.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/tools/cheat_panel.h"
+#include "gameflow/ui_state.h"
+#include "scene/background/bg_scene.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 #include "zel_road_fixture.h"
@@ -156,6 +158,27 @@ TEST_F(ZELAppRoadTest, TheCheatPanelsRowOpensTheWidgetGallery)
     ASSERT_TRUE(Frame());
     ASSERT_NE(gameflow::GameCheatUI::FindCategory("ui"), nullptr);
     EXPECT_EQ(gameflow::GameCheatUI::FindCategory("ui")->entries.size(), 1u);
+}
+
+// F2 belongs to the menu's background scene: it opens and closes the scene's editor, and the
+// widget gallery stays shut.
+TEST_F(ZELAppRoadTest, F2OnTheMenuOpensAndClosesTheScenesEditor)
+{
+    recordOnly = true;
+    ZELApp::SetCheatsForTests(true);
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    // The first start's new-profile popup would take F2.
+    MakeFirstProfile();
+    auto* menu = dynamic_cast<gameflow::UIState*>(gameflow::GameFlowManager::Instance().GetCurrentState());
+    ASSERT_NE(menu, nullptr);
+    background::BGScene& scene = menu->GetScene();
+    EXPECT_FALSE(scene.HasEditor());
+    PushKey(SDLK_F2, SDL_SCANCODE_F2);
+    ASSERT_TRUE(RunUntil([&] { return scene.HasEditor(); }, 10));
+    EXPECT_FALSE(application->GetGallery()->IsOpen());
+    PushKey(SDLK_F2, SDL_SCANCODE_F2);
+    ASSERT_TRUE(RunUntil([&] { return !scene.HasEditor(); }, 10));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The cutscene stage as a developer meets it: the whole application on SDL's offscreen driver
-// with cheats on, every move a pushed key or mouse event. F2 opens the widget gallery, its
+// with cheats on, every move a pushed key or mouse event. The cheat panel's row opens the widget gallery, its
 // Cutscenes button the stage; the scene plays with its murmur, raises "applause" with sparkles,
 // pauses on P, rewinds on R and on Replay, the badge changes its video under the pointer, and
 // Back closes the stage and stops the murmur. With render targets the stage flies in and out
@@ -66,7 +66,7 @@ TEST_F(ZELRoadTest, TheGallerysCutscenesButtonOpensTheStageWhoseScenePlaysPauses
     MakeFirstProfile();
     ZELGallery* gallery = application->GetGallery();
     ASSERT_NE(gallery, nullptr);
-    PushKey(SDLK_F2, SDL_SCANCODE_F2);
+    gallery->Open();
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
     Click(gallery->Find(ZELGallery::kCutscenesButton));
     ZELCutsceneStage* stage = gallery->GetCutsceneStage();
@@ -162,7 +162,7 @@ TEST_F(ZELRoadTest, TheStageFliesInPlaysOneTabAtATimeAndFliesOut)
     MakeFirstProfile();
     ZELGallery* gallery = application->GetGallery();
     ASSERT_NE(gallery, nullptr);
-    PushKey(SDLK_F2, SDL_SCANCODE_F2);
+    gallery->Open();
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
     GivenBack givenBack;
 

@@ -544,7 +544,7 @@ TEST_F(ZELRoadTest, TheTestSalonHasACustomerWalkInUntilTheTimeIsUp)
     EXPECT_TRUE(running);
 }
 
-// The gallery (F2 on the menu where cheats are on) and its Salon button open the test salon:
+// The gallery (its cheat-panel row where cheats are on) and its Salon button open the test salon:
 // the level with its staff and three customers, each running its demo list; the actor under the
 // mouse lights up, and Esc goes back to the menu with the gallery open again.
 TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
@@ -555,7 +555,7 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
     MakeFirstProfile();
     ZELGallery* gallery = application->GetGallery();
     ASSERT_NE(gallery, nullptr);
-    PushKey(SDLK_F2, SDL_SCANCODE_F2);
+    gallery->Open();
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
     Click(gallery->Find(ZELGallery::kSalonButton));
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
@@ -750,7 +750,7 @@ TEST_F(ZELRoadTest, TheOptionsButtonOpensTheSlideOutMenuAndEscapeClosesIt)
     EXPECT_EQ(ui.GetNavigationWidget()->GetRoot(), StateWidget(ZELApp::kPlayButton)->GetRoot());
 }
 
-// In the gallery (F2 on the menu) Tab walks the gallery's own buttons round, each highlighted as
+// In the gallery (opened from its cheat-panel row) Tab walks the gallery's own buttons round, each highlighted as
 // it is reached, and Enter presses the one reached: Back gives the keys back to the menu, Salon
 // opens the test salon without the mouse.
 TEST_F(ZELRoadTest, TabWalksTheGallerysButtonsAndEnterPressesThem)
@@ -771,7 +771,7 @@ TEST_F(ZELRoadTest, TabWalksTheGallerysButtonsAndEnterPressesThem)
         }, 10);
     };
 
-    PushKey(SDLK_F2, SDL_SCANCODE_F2);
+    gallery->Open();
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(inGallery(ui.GetNavigationWidget()));
@@ -799,7 +799,7 @@ TEST_F(ZELRoadTest, TabWalksTheGallerysButtonsAndEnterPressesThem)
     EXPECT_TRUE(ui.GetNavigationWidget()->IsActiveAndVisibleInTree());
 
     // ---- Salon by the keys ----
-    PushKey(SDLK_F2, SDL_SCANCODE_F2);
+    gallery->Open();
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
     ASSERT_TRUE(tabTo(ZELGallery::kSalonButton));
     PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);

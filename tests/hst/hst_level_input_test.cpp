@@ -6,6 +6,7 @@
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_sequence_helper.h"
+#include "scene/background/bg_scene.h"
 #include "hst_obj_fixture.h"
 #include "hst_text_fixture.h"
 #include "hst_world_fixture.h"
@@ -443,6 +444,64 @@ TEST_F(HSTLevelInputTest, DeveloperKeysWithCheatsEnabled)
     Controller().GetLevelTimer().duration = Controller().GetLevelTimer().remaining = 60.0f;
     level->OnKeyDown(35, {0.5f, 0.5f});
     EXPECT_LT(Controller().GetLevelTimer().remaining, 0.0f);
+}
+
+// A scene editor that only records what reaches it.
+class RecordingSceneEditor : public background::BGSceneEditor {
+public:
+    explicit RecordingSceneEditor(std::vector<std::string>* log) : log_(log) {}
+    void Tick(float) override {}
+    void Render(const math::Vec2&, float) override {}
+    void OnKeyDown(const input::KeyState& key) override { log_->push_back("key:" + std::to_string(key.code)); }
+    void OnKeyHeld(const input::KeyState&) override {}
+    void OnMouseMove(const math::Vec2&, const math::Vec2&) override { log_->push_back("move"); }
+    void OnMouseButton(int32_t, const math::Vec2&) override {}
+    void OnMouseDown(int32_t button, const math::Vec2&) override { log_->push_back("down:" + std::to_string(button)); }
+    bool OnMouseUp(int32_t button, const math::Vec2&) override
+    {
+        log_->push_back("up:" + std::to_string(button));
+        return true;
+    }
+    void OnMouseWheel(int32_t delta) override { log_->push_back("wheel:" + std::to_string(delta)); }
+    bool CanEdit() override { return true; }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+class RecordingSceneEditors : public background::BGEditorCreator {
+public:
+    std::unique_ptr<background::BGSceneEditor> Create(background::BGScene&) override
+    {
+        return std::make_unique<RecordingSceneEditor>(&log);
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(HSTLevelInputTest, F3OpensTheBackgroundEditorWhichThenTakesThePointerAndTheKeys)
+{
+    RecordingSceneEditors editors;
+    background::BGEditorCreator::Install(&editors);
+    constexpr int32_t kF3 = 114;
+    level->OnKeyDown(kF3, {0.5f, 0.5f});
+    EXPECT_FALSE(level->GetBGScene()->HasEditor()) << "not without cheats";
+
+    CheatsApp application(dir.File("app.log"));
+    level->OnKeyDown(kF3, {0.5f, 0.5f});
+    ASSERT_TRUE(level->GetBGScene()->HasEditor());
+    level->SetTimeScale(3.0f);
+    level->OnKeyDown(13, {0.5f, 0.5f});
+    EXPECT_FLOAT_EQ(level->GetTimeScale(), 3.0f) << "Enter went to the editor, not the level";
+    level->OnMousePress(0, {0.5f, 0.5f});
+    level->OnMouseRelease(0, {0.5f, 0.5f});
+    level->OnMouseAltPress(1, {0.5f, 0.5f});
+    level->OnMouseRelease(1, {0.5f, 0.5f});
+    level->OnMouseMove(0, {0.6f, 0.5f});
+    level->OnMouseWheel(-1, {0.6f, 0.5f});
+    EXPECT_EQ(editors.log, (std::vector<std::string>{"key:13", "down:0", "up:0", "down:1", "up:1", "move", "wheel:-1"}));
+    level->OnKeyDown(kF3, {0.5f, 0.5f});
+    EXPECT_FALSE(level->GetBGScene()->HasEditor());
+    background::BGEditorCreator::Install(nullptr);
 }
 
 } // namespace

@@ -131,6 +131,7 @@ public:
     bool SetResource(const std::string& name) override;
 
     bool IsAdditive() const { return additive_; }
+    void SetAdditive(bool on) { additive_ = on; }
     vfx::SFXSoftbody* GetSoftbody() const { return body_.get(); }
 
 private:

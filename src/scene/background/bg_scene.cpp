@@ -12,6 +12,8 @@
 #include "core/string_utils.h"
 #include "core/vfs.h"
 #include "core/write_lua.h"
+#include "app/game_application.h"
+#include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "graphics/image.h"
@@ -19,6 +21,7 @@
 #include "scene/background/bg_element.h"
 #include "scene/background/bg_elements.h"
 #include "ui/sprite_set.h"
+#include "ui/ui_manager.h"
 
 namespace background {
 
@@ -159,10 +162,13 @@ BGScene::BGScene()
 {
     const math::Vec2 screen = GetScreenSize();
     tileSize_ = {512.0f / screen.x, 512.0f / screen.y};
+    gridSize_ = {10.0f / screen.x, 10.0f / screen.y};
 }
 
 BGScene::~BGScene()
 {
+    // The editor's brushes hold elements of the lists below.
+    editor_.reset();
     // Elements give their borrowed systems back before the grid goes.
     lower_.clear();
     upper_.clear();
@@ -437,6 +443,7 @@ void BGScene::Tick(float dt)
             if (element.IsActive() && element.IsOnScreen(scroll_, zoom_)) element.Tick(dt);
         }
     }
+    if (editor_) editor_->Tick(dt);
 }
 
 void BGScene::Render(float zoom)
@@ -494,6 +501,54 @@ void BGScene::RenderTop(float zoom)
         BGElement& element = *upper_[i];
         if (element.IsActive() && element.IsShown() && element.IsOnScreen(scroll_, zoom)) element.Render(scroll_, zoom);
     }
+    if (editor_) {
+        if (editor_->CanEdit()) DrawEditorOverlay(zoom);
+        editor_->Render(scroll_, zoom);
+    }
+}
+
+void BGScene::DrawEditorOverlay(float zoom)
+{
+    constexpr num::ColorARGB kPathColour = 0xFFFFFF00u;
+    constexpr num::ColorARGB kWaypointColour = 0xFF00FFFFu;
+    constexpr num::ColorARGB kGridColour = 0x30FFFFFFu;
+    constexpr int32_t kMaxGridLines = 400;
+    dd::Manager& draw = dd::Manager::GetInstance();
+    const auto toScreen = [&](const math::Vec2& world) { return (world - scroll_) * zoom; };
+
+    // Grid lines over the visible part of the world, only while they are not too dense to see.
+    const float z = zoom > 0.0f ? zoom : 1.0f;
+    if (gridSize_.x > 0.0f && gridSize_.y > 0.0f) {
+        const math::Vec2 far = scroll_ + math::Vec2(1.0f / z, 1.0f / z);
+        const float firstX = gridOrigin_.x + std::floor((scroll_.x - gridOrigin_.x) / gridSize_.x) * gridSize_.x;
+        const float firstY = gridOrigin_.y + std::floor((scroll_.y - gridOrigin_.y) / gridSize_.y) * gridSize_.y;
+        const float columns = (far.x - firstX) / gridSize_.x;
+        const float rows = (far.y - firstY) / gridSize_.y;
+        if (columns >= 0.0f && rows >= 0.0f && columns + rows < static_cast<float>(kMaxGridLines)) {
+            for (float x = firstX; x <= far.x; x += gridSize_.x) {
+                draw.AddLine2D(toScreen({x, scroll_.y}), toScreen({x, far.y}), kGridColour);
+            }
+            for (float y = firstY; y <= far.y; y += gridSize_.y) {
+                draw.AddLine2D(toScreen({scroll_.x, y}), toScreen({far.x, y}), kGridColour);
+            }
+        }
+    }
+    for (const auto& path : paths_) draw.AddSpline2(&path->GetSpline(), 0.0f, kPathColour, true, scroll_, zoom);
+    const math::Vec2 screen = GetScreenSize();
+    const math::Vec2 half{3.0f / screen.x, 3.0f / screen.y};
+    for (const auto& waypoint : waypoints_) {
+        const math::Vec2 centre = toScreen(waypoint->position);
+        draw.AddBox2D(centre - half, centre + half, kWaypointColour);
+    }
+}
+
+void BGScene::SetEditorOpen(bool open)
+{
+    if (!open) {
+        editor_.reset();
+        return;
+    }
+    if (!editor_) editor_ = BGEditorCreator::Instance().Create(*this);
 }
 
 void BGScene::SetScroll(const math::Vec2& position)
@@ -523,16 +578,73 @@ bool BGScene::EdgeScroll(const math::Vec2& pointer, float speed)
     return true;
 }
 
-// ---- Input (only an open editor takes it, and there is none) ----
+// ---- Input (only an open editor takes it) ----
 
-bool BGScene::OnMouseButton(const input::GestureEvent&, const input::MouseState&) { return false; }
-bool BGScene::OnMouseDown(const input::GestureEvent&, const input::MouseState&) { return false; }
-bool BGScene::OnMouseUp(const input::GestureEvent&, const input::MouseState&) { return false; }
-bool BGScene::OnMouseMove(const math::Vec2&, const math::Vec2&) { return false; }
-bool BGScene::OnMouseWheel(int32_t, const input::MouseState&) { return false; }
-bool BGScene::ToggleEditor(const input::KeyState&) { return false; }
+namespace {
+
+bool BGScenePointerOverUI(const math::Vec2& position)
+{
+    ui::UIManager* manager = ui::UIManager::Existing();
+    return manager && manager->IsMouseOverUI(position);
+}
+
+} // namespace
+
+bool BGScene::OnMouseButton(const input::GestureEvent& button, const input::MouseState& state)
+{
+    if (!editor_ || BGScenePointerOverUI(state.position)) return false;
+    editor_->OnMouseButton(button.code, state.position);
+    return true;
+}
+
+bool BGScene::OnMouseDown(const input::GestureEvent& button, const input::MouseState& state)
+{
+    if (!editor_ || BGScenePointerOverUI(state.position)) return false;
+    editor_->OnMouseDown(button.code, state.position);
+    return true;
+}
+
+bool BGScene::OnMouseUp(const input::GestureEvent& button, const input::MouseState& state)
+{
+    if (!editor_ || BGScenePointerOverUI(state.position)) return false;
+    return editor_->OnMouseUp(button.code, state.position);
+}
+
+bool BGScene::OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& newPosition)
+{
+    if (!editor_) return false;
+    editor_->OnMouseMove(oldPosition, newPosition);
+    return true;
+}
+
+bool BGScene::OnMouseWheel(int32_t direction, const input::MouseState&)
+{
+    if (!editor_) return false;
+    editor_->OnMouseWheel(direction);
+    return true;
+}
+
+bool BGScene::ToggleEditor(const input::KeyState& key)
+{
+    if (key.code == editorKey_) {
+        GameApp* application = GameApp::GetInstance();
+        if (!application || !application->AreCheatsEnabled()) return false;
+        SetEditorOpen(!editor_);
+        return true;
+    }
+    if (!editor_) return false;
+    editor_->OnKeyDown(key);
+    return true;
+}
+
 bool BGScene::OnKeyUp(const input::KeyState&) { return false; }
-bool BGScene::OnKeyHeld(const input::KeyState&) { return false; }
+
+bool BGScene::OnKeyHeld(const input::KeyState& key)
+{
+    if (!editor_) return false;
+    editor_->OnKeyHeld(key);
+    return true;
+}
 
 void BGScene::Reset()
 {

@@ -5,7 +5,8 @@
 // design size and are converted when read.
 //
 // Owners get their scene from Create; tests install recording scenes through InstallCreator.
-// There is no scene editor in this build: HasEditor is always false.
+// The editor comes from the installed BGEditorCreator (none by default): the scene's editor
+// key opens and closes it while cheats are enabled.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/installable.h"
 #include "core/math_spline.h"
 #include "core/math_vector.h"
 #include "platform/keyboard.h"
@@ -61,6 +63,32 @@ private:
 struct BGWaypoint {
     math::Vec2 position{0.0f, 0.0f};
     int32_t id = 0;
+};
+
+// What a scene asks of its open editor. The scene passes it the keys, the pointer (presses and
+// releases only when not over the UI) and the wheel, ticks it and draws it after its elements.
+class BGSceneEditor {
+public:
+    virtual ~BGSceneEditor() = default;
+    virtual void Tick(float dt) = 0;
+    virtual void Render(const math::Vec2& scroll, float zoom) = 0;
+    virtual void OnKeyDown(const input::KeyState& key) = 0;
+    virtual void OnKeyHeld(const input::KeyState& key) = 0;
+    virtual void OnMouseMove(const math::Vec2& previous, const math::Vec2& position) = 0;
+    // Buttons: 0 left, 1 right.
+    virtual void OnMouseButton(int32_t button, const math::Vec2& position) = 0;
+    virtual void OnMouseDown(int32_t button, const math::Vec2& position) = 0;
+    virtual bool OnMouseUp(int32_t button, const math::Vec2& position) = 0;
+    virtual void OnMouseWheel(int32_t delta) = 0;
+    // While true the scene draws its editing overlay (paths, waypoints, grid).
+    virtual bool CanEdit() = 0;
+};
+
+// Makes a scene's editor; the null default makes none.
+class BGEditorCreator : public num::Installable<BGEditorCreator> {
+public:
+    virtual ~BGEditorCreator() = default;
+    virtual std::unique_ptr<BGSceneEditor> Create(BGScene&) { return nullptr; }
 };
 
 class BGScene {
@@ -120,7 +148,8 @@ public:
     virtual bool OnMouseUp(const input::GestureEvent& button, const input::MouseState& state);
     virtual bool OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& newPosition);
     virtual bool OnMouseWheel(int32_t direction, const input::MouseState& state);
-    // The key-down handler: the editor key would open and close the editor (none here).
+    // The key-down handler: the editor key opens and closes the editor while cheats are
+    // enabled; other keys go to the open editor. True when the scene used the key.
     virtual bool ToggleEditor(const input::KeyState& key);
     virtual bool OnKeyUp(const input::KeyState& key);
     // Keys held this frame, passed on to an open editor.
@@ -145,7 +174,24 @@ public:
     float GetZoom() const { return zoom_; }
     // Scrolls when the pointer is near a screen edge; answers true.
     virtual bool EdgeScroll(const math::Vec2& pointer, float speed);
-    virtual bool HasEditor() const { return false; }
+    virtual bool HasEditor() const { return editor_ != nullptr; }
+    BGSceneEditor* GetEditor() const { return editor_.get(); }
+    // Opens the editor from the installed creator, or closes the open one.
+    void SetEditorOpen(bool open);
+    // Paths, waypoints and the grid, as the editor shows them.
+    void DrawEditorOverlay(float zoom);
+    // The editor's snapping grid: world position of line zero and the cell size.
+    const math::Vec2& GetGridOrigin() const { return gridOrigin_; }
+    const math::Vec2& GetGridSize() const { return gridSize_; }
+    void SetGrid(const math::Vec2& origin, const math::Vec2& size)
+    {
+        gridOrigin_ = origin;
+        gridSize_ = size;
+    }
+    // New elements placed by the editor get a random fraction added to their layer, so two
+    // placed at one layer keep a stable order.
+    bool GetLayerJitter() const { return layerJitter_; }
+    void SetLayerJitter(bool on) { layerJitter_ = on; }
 
     // ---- Elements ----
     // Kinds 0..9 by their word, else the custom registry (kind 11); null when none knows it.
@@ -237,6 +283,11 @@ protected:
     std::string fileName_;
     ProgressHook progressHook_ = nullptr;
     void* progressUser_ = nullptr;
+    math::Vec2 gridOrigin_{0.0f, 0.0f};
+    math::Vec2 gridSize_{0.0f, 0.0f};
+    bool layerJitter_ = false;
+    // Last member: it goes first, while the elements its brushes hold still exist.
+    std::unique_ptr<BGSceneEditor> editor_;
 };
 
 } // namespace background
