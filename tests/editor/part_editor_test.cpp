@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "core/file_size_limit.h"
 #include "core/write_lua.h"
 #include "cutscene/vfx_p2d.h"
 #include "editor/editor_install.h"
@@ -432,6 +433,30 @@ TEST_F(PartEditorTest, TheSceneReportsWhatSavingAndLoadingReallyDid)
     EXPECT_EQ(editor.GetEmitter()->system, editor.GetSystem());
     // A second load replaces (and frees) the system the first one made.
     EXPECT_TRUE(editor.LoadSystem("effects/one.p2d")) << "a data name reads through the data folder";
+}
+
+TEST_F(PartEditorTest, ASaveThatFailsMidwayKeepsTheOldFileAndSaysSo)
+{
+    PartEditor editor(nullptr);
+    NewGroup(editor, {0.5f, 0.5f});
+    const std::string folder = save_.Path() + "/effects";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/kept.p2d";
+    ASSERT_TRUE(PartScene::Instance().SaveFile(path));
+    const std::string before = testsupport::ReadText(path);
+    for (int i = 0; i < 8; ++i) NewGroup(editor, {0.1f * static_cast<float>(i), 0.3f});
+    {
+        coretests::ScopedFileSizeLimit limit(before.size() + 64);
+        ASSERT_TRUE(limit.IsActive());
+        EXPECT_FALSE(PartScene::Instance().SaveFile(path));
+    }
+    EXPECT_EQ(testsupport::ReadText(path), before);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++files;
+        EXPECT_EQ(entry.path().filename(), "kept.p2d");
+    }
+    EXPECT_EQ(files, 1u) << "no temporary file is left";
 }
 
 TEST_F(PartEditorTest, F9AndUndoGoThroughTheScene)
