@@ -1,6 +1,6 @@
 // The developer's road to the actor viewer and the resource overlay on the whole application,
-// headless: F9 in the menu opens the viewer on the demo actors only while cheats are on,
-// Ctrl+Alt+M switches the overlay from any screen, and Esc goes back to the menu.
+// headless: F9 in the menu opens the viewer on the demo actors and Ctrl+Alt+M switches the
+// overlay, both only while cheats are on; Esc goes back to the menu.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,41 +8,40 @@
 #include "game/zel_actor_test_state.h"
 #include "game/zel_app.h"
 #include "gameflow/resource_usage_overlay.h"
+#include "gameflow/tools/cheat_panel.h"
 #include "zel_road_fixture.h"
 
-namespace {
+namespace zeltest {
 
-class ZELActorViewerRoadTest : public zeltest::ZELRoadTest {
-protected:
-    void TearDown() override
-    {
-        SDL_SetModState(KMOD_NONE);
-        gameflow::ResourceUsageOverlay::Delete();
-        ZELRoadTest::TearDown();
-    }
-    void OverlayKey()
-    {
+TEST_F(ZELRoadTest, F9OpensTheActorViewerFromTheMenuAndCtrlAltMTheOverlayOnlyWithCheatsOn)
+{
+    const auto overlayKey = [this] {
         SDL_SetModState(static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_LALT));
         PushKey(SDLK_m, SDL_SCANCODE_M);
         Frame();
         SDL_SetModState(KMOD_NONE);
-    }
-};
-
-TEST_F(ZELActorViewerRoadTest, F9OpensTheViewerFromTheMenuAndEscapeComesBack)
-{
-    ZELApp::SetCheatsForTests(true);
+    };
     recordOnly = true;
+    ZELApp::SetCheatsForTests(true);
     Launch();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     MakeFirstProfile();
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
 
+    // With cheats off, as in a player's build, neither key does anything.
+    ZELApp::SetCheatsForTests(false);
+    PushKey(SDLK_F9, SDL_SCANCODE_F9);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(CurrentName(), "menu");
+    overlayKey();
+    EXPECT_EQ(gameflow::ResourceUsageOverlay::Get(), nullptr);
+
+    ZELApp::SetCheatsForTests(true);
     PushKey(SDLK_F9, SDL_SCANCODE_F9);
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELActorTestState::kStateName); }, 300));
     auto* viewer = dynamic_cast<ZELActorTestState*>(Flow().GetCurrentState());
     ASSERT_NE(viewer, nullptr);
-    // The demo's rigged actors with their animations, and the demo's chairs.
+    // The demo's rigged actors with their animations, and the demo's chairs and bed.
     EXPECT_FALSE(viewer->GetActorNames().empty());
     EXPECT_FALSE(viewer->GetAnimationNames().empty());
     EXPECT_TRUE(viewer->GetSlot(0).HasAnimation());
@@ -56,27 +55,15 @@ TEST_F(ZELActorViewerRoadTest, F9OpensTheViewerFromTheMenuAndEscapeComesBack)
     EXPECT_EQ(viewer->GetChairIndex(), 1);
 
     // The overlay comes and goes on this screen as on any other.
-    OverlayKey();
-    ASSERT_NE(gameflow::ResourceUsageOverlay::Get(), nullptr);
-    OverlayKey();
+    overlayKey();
+    EXPECT_NE(gameflow::ResourceUsageOverlay::Get(), nullptr);
+    overlayKey();
     EXPECT_EQ(gameflow::ResourceUsageOverlay::Get(), nullptr);
 
     PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }, 300));
+    EXPECT_TRUE(RunUntil([&] { return Settled("menu"); }, 300));
+    gameflow::ResourceUsageOverlay::Delete();
+    gameflow::GameCheatUI::Shutdown();
 }
 
-TEST_F(ZELActorViewerRoadTest, WithoutCheatsNeitherKeyDoesAnything)
-{
-    recordOnly = true;
-    Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-    MakeFirstProfile();
-    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-    PushKey(SDLK_F9, SDL_SCANCODE_F9);
-    for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(CurrentName(), "menu");
-    OverlayKey();
-    EXPECT_EQ(gameflow::ResourceUsageOverlay::Get(), nullptr);
-}
-
-} // namespace
+} // namespace zeltest
