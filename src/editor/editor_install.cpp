@@ -9,6 +9,7 @@
 #include "editor/hst_map_editor.h"
 #include "editor/video_editor.h"
 #include "editor/bg_editor.h"
+#include "editor/resource_overlay.h"
 
 namespace editor {
 
@@ -27,6 +28,7 @@ void InstallEditors()
     cutscene::InstallParticleCutsceneBrushes();
     static background::BGEditorFactory backgroundEditors;
     background::BGEditorCreator::Install(&backgroundEditors);
+    ResourceOverlay::InstallToggleKey();
 }
 
 } // namespace editor

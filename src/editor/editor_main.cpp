@@ -12,6 +12,7 @@
 #include "core/vfs.h"
 #include "editor/editor_brush.h"
 #include "editor/file_dialogs.h"
+#include "editor/resource_overlay.h"
 #include "editor/ui_selection.h"
 #include "graphics/draw2d.h"
 #include "platform/key_codes.h"
@@ -292,6 +293,8 @@ void EditorMain::OnMouseWheel(int32_t delta, int32_t value)
 void EditorMain::OnKeyDown(const input::KeyState& key)
 {
     if (ui::UIManager::Instance().HasTextFocus()) return;
+    // The overlay's key belongs to the overlay alone.
+    if (ResourceOverlay::IsToggleKey(key)) return;
     if (brush_ && brush_->OnKey(key)) return;
     if (child_ && !child_->IgnoresKeys()) {
         child_->OnKeyDown(key);

@@ -340,10 +340,15 @@ void ZELActor::RefreshPartNames()
 
 void ZELActor::ApplyHairColor(bones::VAnimInstance& body, Shader* shader)
 {
-    hairHook_->shader = shader;
+    ApplyHairColor(body, *hairHook_, shader);
+}
+
+void ZELActor::ApplyHairColor(bones::VAnimInstance& body, ZELShaderHook& hook, Shader* shader)
+{
+    hook.shader = shader;
     for (int32_t i = 0; i < 3; ++i) {
         if (bones::VAnimInstance::PartData* part = body.FindPart(ZELHairPart(i))) {
-            part->renderHook = shader ? hairHook_.get() : nullptr;
+            part->renderHook = shader ? &hook : nullptr;
         }
     }
 }

@@ -81,6 +81,8 @@ public:
 
     // The hue shader drawn around the hair parts of the instance (none: plain hair).
     void ApplyHairColor(bones::VAnimInstance& body, Shader* shader);
+    // The same through a hook of the caller's, for figures drawn without an actor.
+    static void ApplyHairColor(bones::VAnimInstance& body, ZELShaderHook& hook, Shader* shader);
     // "hair01" <-> "hair02" (and the hairtie and hairback variants) in the hair parts' names.
     static void ApplyHairStyle(bones::VAnimInstance& body, int32_t style);
     // Texture swaps and overrides the modifier record of the current animation asks for.

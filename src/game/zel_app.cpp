@@ -26,6 +26,7 @@
 #include "game/zel_metagame_state.h"
 #include "game/zel_minigame_cheats.h"
 #include "game/zel_salon_test_state.h"
+#include "game/zel_actor_test_state.h"
 #include "game/zel_video_state.h"
 #include "gameflow/screens/game_flow_rms.h"
 #include "gameflow/game_flow_manager.h"
@@ -729,6 +730,8 @@ void ZELApp::LoadingFunc()
     add(ZELVideoState::kStateName, [camera] { return new ZELTheoraVideoState(camera); });
     // The developer's test salon, reached from the widget gallery.
     add(ZELSalonTestState::kStateName, [camera] { return new ZELSalonTestState(camera); });
+    // The actor viewer, reached by F9 from the menu or a level while cheats are on.
+    add(ZELActorTestState::kStateName, [camera] { return new ZELActorTestState(camera); });
 
     if (!IsQuitting()) {
         SetupMainMenu();

@@ -7,6 +7,7 @@
 #include "core/str_man.h"
 #include "core/timer.h"
 #include "game/zel_actor.h"
+#include "game/zel_actor_test_state.h"
 #include "game/zel_app.h"
 #include "game/zel_data.h"
 #include "game/zel_fade_panel.h"
@@ -272,9 +273,11 @@ void ZELGameState::OnDeveloperKey(int32_t key)
         break;
     }
     case kKeyViewer:
-        // The actor viewer is not registered in this build; the key waits for it.
-        if (gameflow::GameFlowManager::Instance().Find("actor_test")) {
-            gameflow::GameFlowManager::Instance().TransitionToState("actor_test", 0.0f);
+        // The viewer's Esc comes back to the level.
+        if (auto* viewer = dynamic_cast<ZELActorTestState*>(
+                gameflow::GameFlowManager::Instance().Find(ZELActorTestState::kStateName))) {
+            viewer->SetFromGame(true);
+            gameflow::GameFlowManager::Instance().TransitionToState(ZELActorTestState::kStateName, 0.0f);
         }
         break;
     case kKeyOverlay: hst::SetDebugOverlay(!hst::IsDebugOverlayOn()); break;

@@ -14,6 +14,7 @@
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "gameflow/game_flow_manager.h"
+#include "gameflow/resource_usage_overlay.h"
 #include "gameflow/screen_scale.h"
 #include "gameflow/tools/cheat_panel.h"
 #include "gameflow/tools/screen_capture.h"
@@ -83,6 +84,8 @@ UIState::~UIState()
         }
     }
     CloseCapture();
+    // The overlay is process-wide; the states going away (at shutdown) take it with them.
+    ResourceUsageOverlay::Delete();
     fadeSprite_.Release();
     scene_.reset();
 }
@@ -172,6 +175,7 @@ bool UIState::Update(float dt)
     UIStateRunCheatPanel(dt);
     ui::UIManager::Instance().Update(dt);
     if (camera_) camera_->Update(dt);
+    if (ResourceUsageOverlay* overlay = ResourceUsageOverlay::Get()) overlay->Update(dt);
     smoothedTimeStep_ = smoothedTimeStep_ < 0.0f ? dt : 0.9f * smoothedTimeStep_ + 0.1f * dt;
     if (!firstUpdateDone_) {
         firstUpdateDone_ = true;
@@ -386,6 +390,11 @@ bool UIState::RenderDirect()
     ++framesDrawn_;
     if (showPointer_) RenderPointerInfo();
     if (showProfiler_) RenderProfilerLines();
+    if (ResourceUsageOverlay* overlay = ResourceUsageOverlay::Get()) {
+        math::Vec2 at;
+        GetOverlayPosition(at);
+        overlay->Render(at, GetOverlayTextSize());
+    }
     UIPopupManager::Instance().DrawAnimations();
     console::Console::GetInstance().Render();
     app::GetText().RenderFontCache();

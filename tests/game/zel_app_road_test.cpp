@@ -48,13 +48,11 @@ TEST_F(ZELAppRoadTest, OnlyTheLoadingScreenStandsAtStartAndItsPreloadRegistersTh
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
     EXPECT_EQ(states.front(), "loading");
     EXPECT_EQ(states.at(1), "menu");
-    for (const char* name : {"game", "menu", "map", "metagame", "achievements", "credits", "video"}) {
+    for (const char* name : {"game", "menu", "actor_test", "map", "metagame", "achievements", "credits", "video"}) {
         EXPECT_NE(Flow().Find(name), nullptr) << name;
     }
-    // Their screens are not part of this game yet.
-    for (const char* name : {"actor_test", "MainMenu"}) {
-        EXPECT_EQ(Flow().Find(name), nullptr) << name;
-    }
+    // The framework's own main menu is not part of this game.
+    EXPECT_EQ(Flow().Find("MainMenu"), nullptr);
     // The preload builds the tables first, then the states, before the loading screen is done.
     const std::string log = testsupport::ReadText(dir.File("zel.log"));
     const size_t tables = log.find("HSTStageData: ");

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 64.0f;
+constexpr float kFadeStep = 1.0f / 64.0f;
 
 // A popup panel with its controls in the middle; the panel covers the whole screen, so a click
 // at the edge falls on its empty area.
@@ -58,8 +58,8 @@ protected:
     float RunUntil(const std::function<bool()>& done)
     {
         for (int frame = 1; frame <= 5 * 64; ++frame) {
-            Fade().UpdateForTopPanel(kFrame);
-            if (done()) return static_cast<float>(frame) * kFrame;
+            Fade().UpdateForTopPanel(kFadeStep);
+            if (done()) return static_cast<float>(frame) * kFadeStep;
         }
         return -1.0f;
     }
@@ -70,7 +70,7 @@ TEST_F(ZELFadePanelTest, ADimmingPopupFadesInOverAboutASecondToAtMost165AndOutIn
 {
     WritePanel("yesno", PopupPanel("yesno"));
     Open("yesno");
-    Fade().UpdateForTopPanel(kFrame);
+    Fade().UpdateForTopPanel(kFadeStep);
     ASSERT_NE(Fade().GetFadeWidget(), nullptr);
     EXPECT_TRUE(Fade().IsShown());
     EXPECT_TRUE(Fade().GetFadeWidget()->IsVisible());
@@ -79,11 +79,11 @@ TEST_F(ZELFadePanelTest, ADimmingPopupFadesInOverAboutASecondToAtMost165AndOutIn
     EXPECT_EQ(ui.GetPanelIndex(Fade().GetFadeWidget()) + 1, ui.GetPanelIndex(ui.FindPanel("yesno")));
 
     // Quick at first, slowing towards the end.
-    const float half = RunUntil([] { return Fade().GetFadeAlpha() >= 0.5f; }) + kFrame;
+    const float half = RunUntil([] { return Fade().GetFadeAlpha() >= 0.5f; }) + kFadeStep;
     const float full = RunUntil([] { return Fade().GetFadeAlpha() >= 1.0f; }) + half;
     EXPECT_LT(half, 0.3f);
     EXPECT_NEAR(full, 1.18f, 0.05f);
-    for (int i = 0; i < 64; ++i) Fade().UpdateForTopPanel(kFrame);
+    for (int i = 0; i < 64; ++i) Fade().UpdateForTopPanel(kFadeStep);
     EXPECT_EQ(WidgetAlpha(), 165u);
 
     Popups().HidePopup("yesno", 0, 0, true);
@@ -91,7 +91,7 @@ TEST_F(ZELFadePanelTest, ADimmingPopupFadesInOverAboutASecondToAtMost165AndOutIn
     const float out = RunUntil([] { return !Fade().IsFading(); });
     EXPECT_NEAR(out, 0.26f, 0.04f);
     EXPECT_EQ(Fade().GetFadeAlpha(), 0.0f);
-    Fade().UpdateForTopPanel(kFrame);
+    Fade().UpdateForTopPanel(kFadeStep);
     EXPECT_FALSE(Fade().GetFadeWidget()->IsVisible());
     EXPECT_FALSE(Fade().IsShown());
 }
@@ -100,7 +100,7 @@ TEST_F(ZELFadePanelTest, AClickBesideThePopupPressesCancelBeforeOkAndAClickOnIts
 {
     WritePanel("yesno", PopupPanel("yesno"));
     Open("yesno");
-    Fade().UpdateForTopPanel(kFrame);
+    Fade().UpdateForTopPanel(kFadeStep);
     int ok = 0;
     int cancel = 0;
     Widget("yesno", "btn_ok")->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, &ok, &testsupport::CountWidgetEvent);
@@ -133,7 +133,7 @@ TEST_F(ZELFadePanelTest, TheMinigamePanelTwinklesButNeitherDimsNorClosesAndDtZer
     Open("minigame");
     int cancel = 0;
     Widget("minigame", "btn_cancel")->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, &cancel, &testsupport::CountWidgetEvent);
-    for (int i = 0; i < 64; ++i) Fade().UpdateForTopPanel(kFrame);
+    for (int i = 0; i < 64; ++i) Fade().UpdateForTopPanel(kFadeStep);
     EXPECT_TRUE(Fade().IsShown());
     EXPECT_EQ(Fade().GetFadeAlpha(), 0.0f);
     EXPECT_EQ(WidgetAlpha(), 0u);
@@ -155,7 +155,7 @@ TEST_F(ZELFadePanelTest, TheMinigamePanelTwinklesButNeitherDimsNorClosesAndDtZer
     for (int i = 0; i < 10; ++i) Fade().Tick(0.0f);
     EXPECT_EQ(entry->sparkles[0].phase, phase);
     EXPECT_TRUE(Fade().IsShown());
-    Fade().UpdateForTopPanel(kFrame);
+    Fade().UpdateForTopPanel(kFadeStep);
     EXPECT_NE(entry->sparkles[0].phase, phase);
 }
 
@@ -197,7 +197,7 @@ TEST_F(ZELFadePanelTest, AfterAReloadDeletedEveryPanelTheWidgetIsBuiltAgainOnNex
 {
     WritePanel("yesno", PopupPanel("yesno"));
     Open("yesno");
-    for (int i = 0; i < 10; ++i) Fade().UpdateForTopPanel(kFrame);
+    for (int i = 0; i < 10; ++i) Fade().UpdateForTopPanel(kFadeStep);
     ASSERT_TRUE(Fade().IsFading());
 
     // What the application's reload does to the panels.
@@ -209,7 +209,7 @@ TEST_F(ZELFadePanelTest, AfterAReloadDeletedEveryPanelTheWidgetIsBuiltAgainOnNex
     ASSERT_EQ(Fade().GetEntries().size(), 7u) << "the registrations stay";
 
     Open("yesno");
-    Fade().UpdateForTopPanel(kFrame);
+    Fade().UpdateForTopPanel(kFadeStep);
     ZELFadePanel* widget = Fade().GetFadeWidget();
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(ui::UIManager::Instance().FindPanel(ZELFadePanel::kName), widget);
@@ -224,7 +224,7 @@ TEST_F(ZELFadePanelTest, APanelLoadedAnewUnderTheSameNameGetsItsOwnSparkles)
     ui::UIWidget* first = ui.AddPanel("ui/start_level.ui");
     ASSERT_NE(first, nullptr);
     first->SetVisible(true);
-    Fade().UpdateForTopPanel(kFrame);
+    Fade().UpdateForTopPanel(kFadeStep);
     ASSERT_TRUE(Fade().FindPanel("start_level")->active);
 
     ui.RemovePanel(first, true);
@@ -232,8 +232,8 @@ TEST_F(ZELFadePanelTest, APanelLoadedAnewUnderTheSameNameGetsItsOwnSparkles)
     ASSERT_NE(second, nullptr);
     second->SetVisible(true);
     // The old sparkles are not touched (they are gone); the new panel's start from nothing.
-    Fade().UpdateForTopPanel(kFrame);
-    Fade().UpdateForTopPanel(kFrame);
+    Fade().UpdateForTopPanel(kFadeStep);
+    Fade().UpdateForTopPanel(kFadeStep);
     const ZELFadePanelManager::Entry* entry = Fade().FindPanel("start_level");
     EXPECT_TRUE(entry->active);
     EXPECT_EQ(entry->sparkles[0].widget, second->FindChild("sparkle1"));
@@ -253,7 +253,7 @@ TEST_F(ZELFadePanelTest, TheLoadingScreensExitResetsTheFadeButLeavesThePopupsOpe
     ASSERT_TRUE(loading.AddPanel("ui/loading_art.ui", false));
     gameflow::UIPopup* popup = Open("yesno");
     ASSERT_NE(popup, nullptr);
-    for (int i = 0; i < 8; ++i) Fade().UpdateForTopPanel(kFrame);
+    for (int i = 0; i < 8; ++i) Fade().UpdateForTopPanel(kFadeStep);
     ASSERT_TRUE(Fade().IsShown());
 
     g_loadingReleased.clear();
