@@ -16,7 +16,7 @@ public:
 
     // What the demo's asset list and its data tables report ("Loading complete" in the log), so
     // the bar fills evenly; the road test holds it to the count.
-    static constexpr int32_t kDemoUnitCount = 472;
+    static constexpr int32_t kDemoUnitCount = 522;
 
     bool UsesLoaderThread() override { return false; }
     int32_t GetDefaultUnitCount() override { return kDemoUnitCount; }

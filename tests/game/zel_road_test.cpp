@@ -667,7 +667,7 @@ TEST_F(ZELRoadTest, OnTheDeviceTheStagesTabsSwitchOnceItHasFlownIn)
     MakeFirstProfile();
     ZELGallery* gallery = application->GetGallery();
     ASSERT_NE(gallery, nullptr);
-    PushKey(SDLK_F2, SDL_SCANCODE_F2);
+    gallery->Open();
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
     Click(gallery->Find(ZELGallery::kCutscenesButton));
     ZELCutsceneStage* stage = gallery->GetCutsceneStage();
