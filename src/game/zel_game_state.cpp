@@ -205,7 +205,8 @@ void ZELGameState::OnMouseRelease(const input::GestureEvent& button, const input
 {
     gameflow::UIState::OnMouseRelease(button, state);
     pointer_ = state.position;
-    if (level_ && button.code == 0) level_->OnMouseRelease(button.code, state.position);
+    // The level editor deletes with the right button.
+    if (level_ && (button.code == 0 || level_->GetEditor())) level_->OnMouseRelease(button.code, state.position);
 }
 
 void ZELGameState::OnMouseWheel(int32_t direction, const input::MouseState& state)
@@ -238,6 +239,7 @@ void ZELGameState::OnKeyDown(const input::KeyState& key)
 void ZELGameState::OnKeyHeld(const input::KeyState& key)
 {
     gameflow::UIState::OnKeyHeld(key);
+    if (level_) level_->OnKeyHeld(key.code);
 }
 
 int32_t ZELGameState::NextMinigameIndex(int32_t tableSize, bool ctrl)

@@ -150,7 +150,8 @@ void ZELLevel::GoToMapWithFade()
 void ZELLevel::OnKeyDown(int32_t key, const math::Vec2& position)
 {
     HSTLevel::OnKeyDown(key, position);
-    if (!ZELUtil::CheatsOn() || !IsInPlayMode()) return;
+    // While the level is edited its keys are the editor's.
+    if (!ZELUtil::CheatsOn() || !IsInPlayMode() || IsEditing()) return;
     if (key == kKeyCheatUses) {
         hst::HSTObj* under = GetObjectUnderMouse();
         if (!under || !under->IsProp()) return;

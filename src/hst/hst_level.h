@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/hashed_name.h"
+#include "core/installable.h"
 #include "core/math_vector.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_tile.h"
@@ -63,6 +64,38 @@ struct HSTWPListTraits {
 };
 using HSTObjList = editor::SceneObjectList<HSTObj, HSTObjListTraits>;
 using HSTWPList = editor::SceneObjectList<HSTWP, HSTWPListTraits>;
+
+class HSTLevel;
+
+// What the level asks of its editor while one is open (the editor library makes it): the
+// level's tick, drawing, keys and pointer go to it, and its hide flags steer the drawing.
+class HSTLevelEditor {
+public:
+    virtual ~HSTLevelEditor() = default;
+    virtual void Tick(float frameTime) = 0;
+    virtual void Render(const math::Vec2& cameraOffset, float zoom) = 0;
+    virtual void OnKeyDown(int32_t key) = 0;
+    virtual void OnKeyHeld(int32_t key) = 0;
+    virtual void OnMouseMove(const math::Vec2& from, const math::Vec2& to) = 0;
+    virtual void OnMouseDown(int32_t button, const math::Vec2& position) = 0;
+    // True when the editor took the release.
+    virtual bool OnMouseUp(int32_t button, const math::Vec2& position) = 0;
+    virtual void OnMouseWheel(int32_t delta) = 0;
+    virtual bool HasBrush() const = 0;
+    virtual bool HasOpenSelection() const = 0;
+    virtual bool HidesProps() const = 0;
+    virtual bool HidesNonProps() const = 0;
+    // Called once before the level deletes it.
+    virtual void OnClose() = 0;
+};
+
+// Makes the level's editor; the null default makes none, so a build without the editor
+// library never opens one.
+class HSTLevelEditorCreator : public num::Installable<HSTLevelEditorCreator> {
+public:
+    virtual ~HSTLevelEditorCreator() = default;
+    virtual std::unique_ptr<HSTLevelEditor> Create(HSTLevel&) { return nullptr; }
+};
 
 // Searches from the back for the object whose data string has the name's case-insensitive
 // hash; null when none.
@@ -209,6 +242,9 @@ public:
     // The whole image as the background; a name leaving the data folder is refused with a log
     // line and answers false.
     bool SetBackgroundImage(const std::string& name);
+    // The level file's own background picture ("BG"): shown now and written by the next save.
+    // A name leaving the data folder is refused with a log line and answers false.
+    bool SetFileBackground(const std::string& name);
     // The object of that instance name is highlighted, the one before not; empty: none.
     void SetHighlight(const std::string& name);
     HSTObj* GetHighlight() const { return highlight_; }
@@ -233,6 +269,8 @@ public:
     virtual bool RestoreTemporary();
     virtual bool SaveWaypoints(const std::string& path);
     virtual bool LoadWaypoints(const std::string& path);
+    // The editors' waypoint reader: path may also be a resolved disk path.
+    bool LoadWaypointsFile(const std::string& path);
     // Deletes the waypoints of the four lists and of the four saved lists.
     virtual void ClearWaypoints();
     // No camera controller is ever installed.
@@ -240,8 +278,19 @@ public:
     virtual int32_t GetDefaultWidth() const { return kGridWidth; }
     virtual int32_t GetDefaultHeight() const { return kGridHeight; }
     virtual void ReloadEventGoals();
+    // Stops the cutscenes, the HUD panels and the music and opens the editor on the level as it
+    // stands; nothing when no editor is installed.
     virtual void OpenEditor();
+    // F1 with cheats on: the level is cleared and loaded again for editing, then the editor opens.
+    void StartEditing();
+    // Deletes the editor and goes back to play.
+    void CloseEditor();
     virtual void OnEditorClosed() { RequestRestart(); }
+    HSTLevelEditor* GetEditor() const { return editor_.get(); }
+    // The tile under a screen point at the level's view; null off the grid.
+    HSTTile* GetTileAtScreen(const math::Vec2& screenPoint) const;
+    // The tile under the last pointer position the level was given.
+    HSTTile* GetTileUnderMouse() const { return GetTileAtScreen(pointer_); }
 
     // Another level file shown in place of this one's contents until RestoreTemporary; a second
     // call replaces the first temporary level. False (logged) when the file cannot be read.
@@ -370,6 +419,8 @@ public:
     virtual void OnMouseWheel(int32_t delta, const math::Vec2& position);
     virtual void OnKeyDown(int32_t key, const math::Vec2& position);
     virtual void OnKeyUp(int32_t key, const math::Vec2& position);
+    // Every frame for each key that is down; only an open editor takes them.
+    virtual void OnKeyHeld(int32_t key);
     // A press that reached the world: tip, mode, watches, then a drag or the mode's click.
     bool OnClick();
     // The object the pointer would click, or null.
@@ -575,6 +626,9 @@ private:
     ProgressFn progressCallback_ = nullptr;
     bool loading_ = false;
     bool restartRequested_ = false;
+    std::unique_ptr<HSTLevelEditor> editor_;
+    // Set while an editor's read runs: its resolved paths are read from disk as they are.
+    bool diskPathsAllowed_ = false;
 
     // ---- Input, picking, hover, click watches, tips and hints ----
     std::vector<num::HashedName> flags_;

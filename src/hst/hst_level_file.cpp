@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "core/write_lua.h"
 #include "hst/hst_controller.h"
@@ -45,6 +46,49 @@ void MoveListContents(List& from, List& to)
 {
     for (auto* obj : from.TakeObjects()) to.AddObject(obj);
 }
+
+// An editor hands over a resolved path (in the data folder or the save folder's snapshots):
+// that very file is read, run in a fresh data-only state, never looked up through the packs.
+bool OpenDiskReader(script::ReadLua& reader, const std::string& path)
+{
+    vfs::FileData data;
+    if (!vfs::VFS::GetInstance().LoadDiskFile(path, data)) {
+        LOG_MSG(MSG_ERROR) << "Could not read " << path;
+        return false;
+    }
+    lua_State* L = script::ScriptHelper::NewState(false);
+    if (!L || !script::ScriptHelper::DoBlock(L, data)) {
+        LOG_MSG(MSG_ERROR) << "\t Error loading script file " << path;
+        script::ScriptHelper::DestroyState(L);
+        return false;
+    }
+    reader.Attach(L, true);
+    return true;
+}
+
+// Absolute paths only while an editor's read asked for them; everything else is a data name.
+bool IsDiskPath(const std::string& path, bool diskPathAllowed)
+{
+    return diskPathAllowed && !path.empty() && path[0] == '/';
+}
+
+bool OpenLevelReader(script::ReadLua& reader, const std::string& path, bool diskPath)
+{
+    return diskPath ? OpenDiskReader(reader, path) : reader.Open(path);
+}
+
+// Marks the reads of one editor call as allowed to take a resolved path.
+class DiskPathScope {
+public:
+    explicit DiskPathScope(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+    ~DiskPathScope() { flag_ = before_; }
+    DiskPathScope(const DiskPathScope&) = delete;
+    DiskPathScope& operator=(const DiskPathScope&) = delete;
+
+private:
+    bool& flag_;
+    bool before_;
+};
 
 bool OpenFileWriter(script::WriteLua& writer, const std::string& path)
 {
@@ -122,7 +166,15 @@ bool HSTLevel::SaveFile(const std::string& path)
 
 bool HSTLevel::LoadFile(const std::string& path)
 {
+    DiskPathScope scope(diskPathsAllowed_);
     return Load(path, stage_ ? stage_->WaypointsFile : std::string(), false, false, std::string());
+}
+
+bool HSTLevel::SetFileBackground(const std::string& name)
+{
+    if (!name.empty() && !IsLevelDataPath(name, "background image")) return false;
+    SetUpBackgroundImage(name);
+    return true;
 }
 
 void HSTLevel::SetUpBackgroundImage(const std::string& name)
@@ -190,8 +242,9 @@ bool HSTLevel::Load(const std::string& levelFile, const std::string& waypointsFi
     baseProps_.SetOwning(false);
     baseProps_.DeleteObjects();
     sceneColor_ = 0;
-    if (!IsLevelDataPath(levelFile, "level file")) return false;
-    if (!reader.Open(levelFile)) {
+    const bool diskPath = IsDiskPath(levelFile, diskPathsAllowed_);
+    if (!diskPath && !IsLevelDataPath(levelFile, "level file")) return false;
+    if (!OpenLevelReader(reader, levelFile, diskPath)) {
         LOG_MSG(MSG_BADDATA) << "Could not read level file " << levelFile << "; the level stays as it was";
         return false;
     }
@@ -292,7 +345,14 @@ bool HSTLevel::Load(const std::string& levelFile, const std::string& waypointsFi
     }
     ReportProgress(0.87f);
 
-    if (!stage_ || waypointsFile.empty() || !LoadWaypoints(waypointsFile)) {
+    // The stage's own waypoints file is a data name whoever asked for the level.
+    bool waypointsRead = false;
+    if (stage_ && !waypointsFile.empty()) {
+        DiskPathScope dataOnly(diskPathsAllowed_);
+        diskPathsAllowed_ = false;
+        waypointsRead = LoadWaypoints(waypointsFile);
+    }
+    if (!waypointsRead) {
         LOG_MSG(MSG_BADDATA) << "Could not load waypoints from " << waypointsFile;
     }
     if (prepare) PrepareLevelObjects();
@@ -341,11 +401,18 @@ bool HSTLevel::SaveWaypoints(const std::string& path)
     return CloseFileWriter(writer, "waypoints file", path);
 }
 
+bool HSTLevel::LoadWaypointsFile(const std::string& path)
+{
+    DiskPathScope scope(diskPathsAllowed_);
+    return LoadWaypoints(path);
+}
+
 bool HSTLevel::LoadWaypoints(const std::string& path)
 {
-    if (!IsLevelDataPath(path, "waypoints file")) return false;
     script::ReadLua reader;
-    if (!reader.Open(path)) return false;
+    const bool diskPath = IsDiskPath(path, diskPathsAllowed_);
+    if (!diskPath && !IsLevelDataPath(path, "waypoints file")) return false;
+    if (!OpenLevelReader(reader, path, diskPath)) return false;
     if (reader.PushTable("HST")) {
         for (int32_t kind = 0; kind < HSTWP::kKindCount; ++kind) {
             const char* kindName = GetWaypointKindName(kind);

@@ -59,6 +59,8 @@ void HSTLevel::SetUpTipArrow() { tipArrow_.Setup(kFrameTipArrowSprite, {0.0f, 0.
 void HSTLevel::Tick(float frameTime)
 {
     now_ = util::Timer::GetTime();
+    // Before the objects' removal pass: the editor's brushes forget objects marked to go.
+    if (editor_) editor_->Tick(frameTime);
     auto t = static_cast<float>(static_cast<double>(frameTime) * static_cast<double>(timeScale_));
     background_.Load(t);
     if (bgScene_) bgScene_->Tick(t);
@@ -140,14 +142,18 @@ void HSTLevel::Render()
 
 void HSTLevel::DrawLevelLayers(const math::Vec2& offset, float scale)
 {
+    // The level editor may hide its props or everything else.
+    const bool hideProps = editor_ && editor_->HidesProps();
+    const bool hideOthers = editor_ && editor_->HidesNonProps();
+    const auto hidden = [hideProps, hideOthers](const HSTObj& obj) { return obj.IsProp() ? hideProps : hideOthers; };
     objects_.BeginWalk();
     for (size_t i = 0; i < objects_.Size(); ++i) {
         HSTObj* obj = objects_.At(i);
-        if (obj->IsVisible()) obj->RenderShadow(offset, scale);
+        if (obj->IsVisible() && !hidden(*obj)) obj->RenderShadow(offset, scale);
     }
     for (size_t i = 0; i < objects_.Size(); ++i) {
         HSTObj* obj = objects_.At(i);
-        if (obj->GetExtraFlag() || !obj->IsVisible()) continue;
+        if (obj->GetExtraFlag() || !obj->IsVisible() || hidden(*obj)) continue;
         obj->Render(offset, scale);
         // A customer's party draws its table once its last seated member is down.
         auto* actor = controller_ ? dynamic_cast<HSTActor*>(obj) : nullptr;
@@ -203,6 +209,7 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
     if (tipPopup_) tipPopup_->Render(view, zoom);
     if (currentMode_) currentMode_->RenderOverlay(view, zoom);
     if (controller_ && !paused_) controller_->Render(view, zoom);
+    if (editor_) editor_->Render(view, zoom);
 }
 
 void HSTLevel::RenderOverlay(const math::Vec2& offset, float scale)

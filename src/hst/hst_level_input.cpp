@@ -26,6 +26,7 @@
 #include "hst/hst_save_data.h"
 #include "hst/hst_sequence_helper.h"
 #include "platform/keyboard.h"
+#include "scene/background/bg_scene.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
@@ -50,6 +51,7 @@ enum InputKey : int32_t {
     kKeyT = 84,
     kKeyPadPlus = 107,
     kKeyPadMinus = 109,
+    kKeyF1 = 112,
 };
 
 bool InputOverUI(const math::Vec2& position)
@@ -105,7 +107,10 @@ void HSTLevel::OnMousePress(int32_t button, const math::Vec2& position)
     if (const ui::UIWidget* help = ui::UIManager::Instance().FindPanel("morehelp"); help && help->IsVisible())
         overUI = false;
     if (overUI) return;
-    // The level editor and the background-scene editor do not come with the level yet.
+    if (editor_) {
+        editor_->OnMouseDown(button, position);
+        return;
+    }
     if (editing_) return;
     clickTarget_ = nullptr;
     OnClick();
@@ -145,7 +150,12 @@ bool HSTLevel::OnClick()
 void HSTLevel::OnMouseRelease(int32_t button, const math::Vec2& position)
 {
     pointer_ = position;
-    if (InputOverUI(position) || editing_) return;
+    if (InputOverUI(position)) return;
+    if (editor_) {
+        editor_->OnMouseUp(button, position);
+        return;
+    }
+    if (editing_) return;
     EndPropDrag();
 }
 
@@ -161,11 +171,13 @@ void HSTLevel::OnMouseAltPress(int32_t button, const math::Vec2& position)
 {
     // Only the editors take the other buttons.
     pointer_ = position;
+    if (editor_ && !InputOverUI(position)) editor_->OnMouseDown(button, position);
 }
 
 void HSTLevel::OnMouseWheel(int32_t delta, const math::Vec2& position)
 {
-    // Only the level editor takes the wheel.
+    // Only the level editor takes the wheel, and only for its brush.
+    if (editor_ && editor_->HasBrush()) editor_->OnMouseWheel(delta);
 }
 
 void HSTLevel::OnKeyUp(int32_t key, const math::Vec2& position)
@@ -173,9 +185,19 @@ void HSTLevel::OnKeyUp(int32_t key, const math::Vec2& position)
     // Only the editors take key releases.
 }
 
+void HSTLevel::OnKeyHeld(int32_t key)
+{
+    if (editor_) editor_->OnKeyHeld(key);
+}
+
 void HSTLevel::OnMouseMove(int32_t button, const math::Vec2& position)
 {
+    const math::Vec2 from = pointer_;
     pointer_ = position;
+    if (editor_) {
+        editor_->OnMouseMove(from, position);
+        return;
+    }
     if (editing_) return;
     if (dragged_) {
         if (HSTPropLogic* logic = dragged_->GetLogic()) logic->OnPointerMove(ScreenToWorld(pointer_));
@@ -451,8 +473,17 @@ void HSTLevel::OnKeyDown(int32_t key, const math::Vec2& position)
 {
     pointer_ = position;
     // Developer keys only; the game's application keeps them off.
-    if (!InputCheatsEnabled() || editing_) return;
+    if (!InputCheatsEnabled()) return;
+    if (editor_) {
+        if (key == kKeyF1) CloseEditor();
+        else editor_->OnKeyDown(key);
+        return;
+    }
+    if (editing_) return;
     switch (key) {
+    case kKeyF1:
+        if (!bgScene_ || !bgScene_->HasEditor()) StartEditing();
+        break;
     case kKeyEnter: SetTimeScale(1.0f); break;
     case kKeyEnd: CheatFinishLevel(); break;
     case kKeyD: SetDebugOverlay(!IsDebugOverlayOn()); break;

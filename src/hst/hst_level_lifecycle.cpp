@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/game_application.h"
+#include "audio/audio_manager.h"
 #include "core/log.h"
 #include "core/state_holder.h"
 #include "core/string_utils.h"
@@ -34,6 +35,7 @@
 #include "hst/hst_upgrade_mode.h"
 #include "scene/background/bg_scene.h"
 #include "scene/vfx/vfx_system.h"
+#include "ui/ui_manager.h"
 
 namespace hst {
 
@@ -92,6 +94,11 @@ HSTLevel::HSTLevel()
 HSTLevel::~HSTLevel()
 {
     if (g_currentLevel == this) g_currentLevel = nullptr;
+    // The editor's brushes point at the level's objects: it goes while they are there.
+    if (editor_) {
+        editor_->OnClose();
+        editor_.reset();
+    }
     DropModes();
 
     tipPopup_.reset();
@@ -487,7 +494,48 @@ void HSTLevel::ReloadEventGoals()
     if (eventManager_) eventManager_->AddProgress();
 }
 
-// Levels are not edited in this build.
-void HSTLevel::OpenEditor() {}
+void HSTLevel::OpenEditor()
+{
+    editing_ = true;
+    cutsceneManager_.reset();
+    if (ui::UIManager* manager = ui::UIManager::Existing()) manager->HideAllPanels();
+    if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().StopMusic();
+    editor_ = HSTLevelEditorCreator::Instance().Create(*this);
+}
+
+void HSTLevel::StartEditing()
+{
+    if (editor_) return;
+    // Editing before the clear: the level comes back without its services, and the level file
+    // is read as an editor needs it (every prop, the tiles kept for the prop difference).
+    editing_ = true;
+    Clear();
+    DropCurrentMode();
+    if (stage_) Load(stage_->LevelFile, stage_->WaypointsFile, true, false, std::string());
+    // Made after the load, so the editor's first snapshot (its undo floor) is the level itself.
+    OpenEditor();
+    if (!editor_) LOG_MSG(MSG_WARNING) << "No level editor in this build";
+}
+
+void HSTLevel::CloseEditor()
+{
+    if (!editor_) return;
+    editor_->OnClose();
+    editor_.reset();
+    editing_ = false;
+    OnEditorClosed();
+}
+
+HSTTile* HSTLevel::GetTileAtScreen(const math::Vec2& screenPoint) const
+{
+    const math::Vec2 local = ScreenToWorld(screenPoint) - origin_;
+    const float width = GetTileWidth();
+    const float height = GetTileHeight();
+    if (width <= 0.0f || height <= 0.0f || local.x < 0.0f || local.y < 0.0f) return nullptr;
+    const float column = local.x / width;
+    const float row = local.y / height;
+    if (column >= static_cast<float>(width_) || row >= static_cast<float>(height_)) return nullptr;
+    return GetTile(static_cast<int32_t>(column), static_cast<int32_t>(row));
+}
 
 } // namespace hst

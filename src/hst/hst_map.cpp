@@ -30,6 +30,11 @@ HSTMap::HSTMap() : scene_(background::BGScene::Create()) {}
 HSTMap::~HSTMap()
 {
     if (CurrentMapSlot() == this) CurrentMapSlot() = nullptr;
+    // The editor's brush points at the nodes: it goes first.
+    if (editor_) {
+        editor_->OnClose();
+        editor_.reset();
+    }
     objects_.DeleteObjects();
 }
 
@@ -68,13 +73,19 @@ bool HSTMap::LoadFile(const std::string& path)
 {
     using SH = script::ScriptHelper;
     objects_.DeleteObjects();
-    if (!vfs::IsDataRelative(path)) {
+    // While the editor is open its host hands over resolved paths (the data folder, undo
+    // snapshots): that very file is read. Every other load takes data names only.
+    const bool diskPath = editor_ && !path.empty() && path[0] == '/';
+    if (!diskPath && !vfs::IsDataRelative(path)) {
         LOG_MSG(MSG_ERROR) << "\t Error loading map " << path << " (refused: not a data name)";
         return false;
     }
     script::ScopedState state;
     lua_State* L = state.Get();
-    if (!L || !SH::DoFile(L, path)) {
+    vfs::FileData data;
+    const bool ran = L && (diskPath ? vfs::VFS::GetInstance().LoadDiskFile(path, data) && SH::DoBlock(L, data)
+                                    : SH::DoFile(L, path));
+    if (!ran) {
         LOG_MSG(MSG_ERROR) << "\t Error loading map " << path;
         return false;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/installable.h"
 #include "core/math_easing.h"
 #include "core/math_spline.h"
 #include "core/math_vector.h"
@@ -57,6 +58,29 @@ private:
 
 using HSTMapWaypointList = editor::SceneObjectList<HSTMapWaypoint>;
 
+// What the map asks of its editor while one is open (the editor library makes it): its tick,
+// drawing, keys and pointer events go there.
+class HSTMapEditorPort {
+public:
+    virtual ~HSTMapEditorPort() = default;
+    virtual void Tick(float dt) = 0;
+    virtual void Render(const math::Vec2& scroll, float zoom) = 0;
+    virtual void OnKeyDown(int32_t key) = 0;
+    virtual void OnMouseMove(const math::Vec2& from, const math::Vec2& to) = 0;
+    virtual void OnMouseDown(int32_t button, const math::Vec2& point) = 0;
+    virtual void OnMouseUp(int32_t button, const math::Vec2& point) = 0;
+    virtual void OnMouseWheel(int32_t delta) = 0;
+    // Called once before the map deletes it.
+    virtual void OnClose() = 0;
+};
+
+// Makes the map's editor; the null default makes none.
+class HSTMapEditorCreator : public num::Installable<HSTMapEditorCreator> {
+public:
+    virtual ~HSTMapEditorCreator() = default;
+    virtual std::unique_ptr<HSTMapEditorPort> Create(HSTMap&) { return nullptr; }
+};
+
 class HSTMap : public editor::GameBase {
 public:
     // Waypoints past this many are off the path; IDs above it are bonus nodes.
@@ -72,6 +96,7 @@ public:
     static constexpr int32_t kKeyGrid = 48;        // '0'
     static constexpr int32_t kKeyUnlock = 82;      // 'R'
     static constexpr int32_t kKeyStarReveal = 84;  // 'T'
+    static constexpr int32_t kKeyEditor = 112;     // F1
 
     HSTMap();
     ~HSTMap() override;
@@ -109,6 +134,9 @@ public:
     virtual math::Vec2 GetScrollPosition() const;
     float GetZoom() const;
     virtual HSTMapWaypoint* CreateLevelWaypoint();
+    HSTMapEditorPort* GetEditor() const { return editor_.get(); }
+    // F1 with cheats on: opens the editor, or numbers the level nodes and closes it.
+    void ToggleEditor();
     virtual void RefreshMapDecals();
     virtual void OpenLevelPopup(HSTMapWaypoint* waypoint);
 
@@ -218,6 +246,7 @@ protected:
     std::unique_ptr<HSTReplayLevelUI> replayPopup_;
     // The current waypoint last reported as in no region (reported once).
     int32_t regionlessLogged_ = INT_MIN;
+    std::unique_ptr<HSTMapEditorPort> editor_;
 };
 
 } // namespace hst

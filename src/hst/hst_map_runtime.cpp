@@ -65,6 +65,8 @@ void HSTMap::Tick(float dt)
         if (current_ != target_) CentreOn(avatarPosition_, false);
         scroll_->Update(dt);
     }
+    // The editor's brush forgets nodes before the removal pass deletes them.
+    if (editor_) editor_->Tick(dt);
     objects_.RemoveFlaggedObjects();
     objects_.TickObjects(dt);
     TickAvatarAnimation(dt);
@@ -175,6 +177,7 @@ void HSTMap::Render()
     RenderAvatar(p, z);
     if (debugGrid_) RenderDebugGrid(p, z);
     for (HSTMapWaypoint* waypoint : objects_) waypoint->RenderOverlay(p, z);
+    if (editor_) editor_->Render(p, z);
     // The popups' panels come with the UI; the map dims what lies below them.
     if (startPopup_ && startPopup_->IsOpen()) startPopup_->RenderDim(p, z);
     if (replayPopup_ && replayPopup_->IsOpen()) replayPopup_->RenderDim(p, z);
@@ -222,6 +225,10 @@ void HSTMap::RenderDebugGrid(const math::Vec2& p, float z)
 
 void HSTMap::OnMouseDown(int32_t button, const math::Vec2& point)
 {
+    if (editor_) {
+        if (!ui::UIManager::Instance().IsMouseOverUI(point)) editor_->OnMouseDown(button, point);
+        return;
+    }
     if (ui::UIManager::Instance().IsMouseOverUI(point) || GetStarRevealWaypoint()) return;
     HSTMapWaypoint* waypoint = objects_.FindObjectAt(ScreenToMap(point), 1);
     if (!waypoint) {
@@ -246,6 +253,10 @@ void HSTMap::OnMouseDown(int32_t button, const math::Vec2& point)
 
 void HSTMap::OnMouseUp(int32_t button, const math::Vec2& point)
 {
+    if (editor_) {
+        editor_->OnMouseUp(button, point);
+        return;
+    }
     if (GetStarRevealWaypoint()) return;
     if (objects_.FindObjectAt(ScreenToMap(point), 1) && pending_ != kNoPending) return;
     if (scroll_) scroll_->OnRelease(button, point);
@@ -253,6 +264,10 @@ void HSTMap::OnMouseUp(int32_t button, const math::Vec2& point)
 
 void HSTMap::OnMouseMove(const math::Vec2& from, const math::Vec2& to)
 {
+    if (editor_) {
+        editor_->OnMouseMove(from, to);
+        return;
+    }
     if (scroll_) scroll_->OnMove(from, to);
 }
 
@@ -260,6 +275,10 @@ bool HSTMap::IsPointerOverUI(const math::Vec2& point) const { return ui::UIManag
 
 void HSTMap::OnMouseWheel(int32_t delta, const math::Vec2& point)
 {
+    if (editor_) {
+        editor_->OnMouseWheel(delta);
+        return;
+    }
     // The map's scroll refuses wheel zoom; the step is kept for scrolls that take it.
     if (scroll_) scroll_->OnZoom(point, delta < 0 ? -3.0f : 3.0f, false);
 }
@@ -278,6 +297,16 @@ bool HSTMap::OnKeyDown(int32_t key)
 {
     GameApp* app = GameApp::GetInstance();
     if (!app || !app->AreCheatsEnabled()) return false;
+    if (editor_) {
+        if (key == kKeyEditor) ToggleEditor();
+        else editor_->OnKeyDown(key);
+        return true;
+    }
+    if (key == kKeyEditor) {
+        if (scene_ && scene_->HasEditor()) return false;
+        ToggleEditor();
+        return editor_ != nullptr;
+    }
     if (key == kKeyGrid) {
         debugGrid_ = !debugGrid_;
         return true;
@@ -292,6 +321,17 @@ bool HSTMap::OnKeyDown(int32_t key)
         waypoint->StartStarReveal();
     }
     return true;
+}
+
+void HSTMap::ToggleEditor()
+{
+    if (editor_) {
+        RenumberLevelWaypoints();
+        editor_->OnClose();
+        editor_.reset();
+        return;
+    }
+    editor_ = HSTMapEditorCreator::Instance().Create(*this);
 }
 
 // ---- Walking and arriving --------------------------------------------------------------------

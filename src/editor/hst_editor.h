@@ -1,0 +1,64 @@
+// The level editor: runs on a level the level has loaded for editing, places tiles, waypoints,
+// props, actors and decorations through its brushes, shows the table groups, hides object
+// kinds and saves the level, its waypoints and its prop difference through the level's writers.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/editor_main.h"
+
+namespace hst {
+
+class HSTLevel;
+class HSTProp;
+class HSTTextSelect;
+
+class HSTEditor : public editor::EditorPlugin {
+public:
+    // A table and the props of its group, for the group display (T).
+    struct GroupRecord {
+        std::string tableName;
+        std::vector<HSTProp*> members;  // the table first
+        std::string groupName;
+    };
+
+    HSTEditor(editor::EditorMain* owner, HSTLevel* level, const std::string& extraHelp);
+    ~HSTEditor() override;
+
+    void Render(const math::Vec2& cameraOffset, float zoom) override;
+    void OnKeyDown(const input::KeyState& key) override;
+    void OnClose() override {}
+    // A right release without a brush stops here.
+    bool OnRightUp(const math::Vec2&) override { return brush_ == nullptr; }
+
+    // The level editor's own list, with a filter box; switches the group display off.
+    HSTTextSelect* OpenHSTTextSelect(editor::EditorBrush* brush, const std::string& title);
+    void BuildGroupRecords();
+
+    HSTLevel* GetLevel() const { return level_; }
+    bool HidesNonProps() const { return hideNonProps_; }
+    bool HidesProps() const { return hideProps_; }
+    bool IsGroupDisplayOn() const { return groupDisplay_; }
+    const std::vector<GroupRecord>& GetGroupRecords() const { return groups_; }
+
+private:
+    // F6, F7 and F8: the dialog's path, resolved; empty when cancelled or refused.
+    std::string AskPath(const std::string& title);
+    void AskReset();
+    void RenderGroups(const math::Vec2& cameraOffset, float zoom);
+
+    std::vector<GroupRecord> groups_;
+    HSTLevel* level_ = nullptr;
+    bool hideNonProps_ = false;
+    bool hideProps_ = false;
+    bool groupDisplay_ = false;
+    // A reset question may be answered after the editor is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// What the editor library installs for the level: F1 makes an HSTEditor through it.
+void InstallLevelEditorCreator();
+
+} // namespace hst
