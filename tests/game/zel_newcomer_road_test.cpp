@@ -5,6 +5,8 @@
 // the prop on its new tile.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "editor/file_dialog_panel.h"
 #include "game/zel_app.h"
 #include "game/zel_game_state.h"
+#include "graphics/theora_stream.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
@@ -33,6 +36,13 @@ protected:
         hst::ResetPropActionFactoryForTests();
         zeltest::BeginRoad(dir.File("share"), dir.File("data"));
         ZELApp::SetCheatsForTests(true);
+        // The video table lists files by their place on disk: this test's copy, for this test.
+        TheoraStream::ResetStreamTable();
+    }
+    void TearDown() override
+    {
+        ZELRoadTest::TearDown();
+        TheoraStream::ResetStreamTable();
     }
 
     hst::HSTLevel* OpenSalon()
@@ -76,6 +86,8 @@ protected:
         return false;
     }
 
+    void Road();
+
     static math::Vec2 TileCentre(const hst::HSTLevel& level, int32_t x, int32_t y)
     {
         const math::Vec2 corner = level.GetTileCorner(x, y);
@@ -95,7 +107,8 @@ protected:
     }
 };
 
-TEST_F(ZELNewcomerRoadTest, F1SixAClickOnAPropAClickOnATileF9EnterYesAndTheNextStartHasItThere)
+// The road, run in a process of its own (two game starts, a data folder of their own).
+void ZELNewcomerRoadTest::Road()
 {
     hst::HSTLevel* level = OpenSalon();
     ASSERT_NE(level, nullptr);
@@ -153,6 +166,21 @@ TEST_F(ZELNewcomerRoadTest, F1SixAClickOnAPropAClickOnATileF9EnterYesAndTheNextS
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(PropStandsAt(*again, name, toX, toY)) << name << " from " << fromX << "," << fromY;
     EXPECT_FALSE(PropStandsAt(*again, name, fromX, fromY));
+}
+
+// The road leaves process-wide state of two game starts behind (caches, tables, the random
+// sequence) that the other roads must not inherit: it runs in a child process.
+TEST_F(ZELNewcomerRoadTest, F1SixAClickOnAPropAClickOnATileF9EnterYesAndTheNextStartHasItThere)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Road();
+            if (::testing::Test::HasFailure()) std::fprintf(stderr, "the newcomer's road failed\n");
+            std::fflush(nullptr);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
