@@ -15,7 +15,9 @@ bool VFXEntry::SaveFile(const std::string& path)
 {
     script::WriteLua writer;
     if (!writer.Open(path)) return false;
-    return Save(writer);
+    const bool written = Save(writer);
+    // A file cut short keeps the old one, and the save reports that it failed.
+    return writer.Close() && written;
 }
 
 bool VFXEntry::Load(const std::string& path)

@@ -5,6 +5,8 @@
 #include "editor/particle_cutscene_editor.h"
 #include "editor/snow_editor.h"
 #include "editor/ui_cutscene_editor.h"
+#include "app/game_application.h"
+#include "editor/file_dialog_panel.h"
 #include "editor/hst_editor.h"
 #include "editor/hst_map_editor.h"
 #include "editor/video_editor.h"
@@ -29,6 +31,10 @@ void InstallEditors()
     static background::BGEditorFactory backgroundEditors;
     background::BGEditorCreator::Install(&backgroundEditors);
     ResourceOverlay::InstallToggleKey();
+    // The save and load dialogs of a developer build.
+    if (GameApp* application = GameApp::GetInstance(); application && application->AreCheatsEnabled()) {
+        InstallFileDialogPanel();
+    }
 }
 
 } // namespace editor

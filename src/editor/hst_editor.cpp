@@ -12,6 +12,7 @@
 #include "graphics/debug_draw.h"
 #include "hst/hst_level.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_stage_table.h"
 #include "platform/key_codes.h"
 #include "text/font_manager.h"
 #include "ui/ui_manager.h"
@@ -85,6 +86,8 @@ HSTEditor::HSTEditor(editor::EditorMain* owner, HSTLevel* level, const std::stri
     helpText_ += extraHelp;
     hideNonProps_ = false;
     hideProps_ = false;
+    // The save and load dialogs open on the level's own file.
+    if (level_ && level_->GetStage()) SetDialogFolder(level_->GetStage()->LevelFile);
 }
 
 HSTEditor::~HSTEditor()

@@ -6,6 +6,7 @@
 #include "editor/editor_keys.h"
 #include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
+#include "hst/hst_interface_tables.h"
 #include "hst/hst_map.h"
 #include "hst/hst_map_waypoint.h"
 #include "platform/key_codes.h"
@@ -27,6 +28,8 @@ HSTMapEditor::HSTMapEditor(HSTMap* map) : EditorMain(map), map_(map)
     AddBrushType("HSTWaypointBrush", input::vk::Digit0 + 1, [](editor::EditorMain& e) {
         return std::make_unique<HSTMapWaypointBrush>(static_cast<HSTMapEditor*>(&e));
     });
+    // The save and load dialogs open on the map's own file.
+    if (map_ && map_->GetRegion()) SetDialogFolder(map_->GetRegion()->MapFile);
 }
 
 HSTMapEditor::~HSTMapEditor() = default;

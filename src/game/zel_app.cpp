@@ -24,6 +24,7 @@
 #include "game/zel_game_state.h"
 #include "game/zel_map_state.h"
 #include "game/zel_metagame_state.h"
+#include "game/zel_cutscene_test_state.h"
 #include "game/zel_minigame_cheats.h"
 #include "game/zel_salon_test_state.h"
 #include "game/zel_actor_test_state.h"
@@ -361,6 +362,7 @@ bool ZELApp::Tick()
     if (AreCheatsEnabled()) {
         AddGalleryCheat();
         ZELMinigameCheats::AddPage();
+        ZELCutsceneTestState::AddCheatPage();
     }
     // Shows pending award popups and runs the achievement timers.
     if (auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements())) achievements->Update(dt);
@@ -732,6 +734,8 @@ void ZELApp::LoadingFunc()
     add(ZELSalonTestState::kStateName, [camera] { return new ZELSalonTestState(camera); });
     // The actor viewer, reached by F9 from the menu or a level while cheats are on.
     add(ZELActorTestState::kStateName, [camera] { return new ZELActorTestState(camera); });
+    // The developer's cutscene bench, reached from the cheat panel.
+    if (AreCheatsEnabled()) add(ZELCutsceneTestState::kStateName, [camera] { return new ZELCutsceneTestState(camera); });
 
     if (!IsQuitting()) {
         SetupMainMenu();

@@ -74,7 +74,7 @@ void Keyboard::Dispatch(Fn&& fn)
     // null entries until the outermost dispatch ends.
     for (size_t i = 0; i < listeners_.size(); ++i) {
         KeyboardListener* l = listeners_[i];
-        if (l && l->enabled_) fn(*l);
+        if (l && l->enabled_ && (!capture_ || l == capture_)) fn(*l);
     }
     EndDispatch();
 }
@@ -197,6 +197,7 @@ void Keyboard::RemoveListener(KeyboardListener* listener)
     ModeLock guard(threadSafe_, lock_);
     auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it == listeners_.end()) return;
+    if (capture_ == listener) capture_ = nullptr;
     if (dispatchDepth_ > 0) {
         *it = nullptr;
         needsCompact_ = true;
@@ -222,6 +223,7 @@ void Keyboard::ResetForTests()
     for (uint32_t i = 0; i < kKeyCount; ++i) keys_[i] = KeyState{static_cast<int32_t>(i), false, false, 0.0f};
     idleTime_ = 0.0f;
     threadSafe_.store(false);
+    capture_ = nullptr;
     backgroundSleep_ = nullptr;
 }
 

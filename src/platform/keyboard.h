@@ -101,6 +101,10 @@ public:
     void RemoveListener(KeyboardListener* listener);
     // Index in the list, or -1.
     int32_t FindListener(const KeyboardListener* listener) const;
+    // While set, events go to this registered listener only (a modal loop); null ends it.
+    // A captured listener that unregisters ends the capture.
+    void SetCapture(KeyboardListener* listener) { capture_ = listener; }
+    KeyboardListener* GetCapture() const { return capture_; }
 
     // Set by the window handler.
     void SetBackgroundSleepQuery(BackgroundSleepQuery query) { backgroundSleep_ = std::move(query); }
@@ -118,6 +122,7 @@ private:
 
     KeyState keys_[kKeyCount];
     std::vector<KeyboardListener*> listeners_;
+    KeyboardListener* capture_ = nullptr;
     // Removals during a dispatch leave a null entry, compacted when the dispatch ends, so the
     // loop neither skips nor revisits a listener.
     int dispatchDepth_ = 0;

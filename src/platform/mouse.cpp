@@ -161,7 +161,7 @@ void Mouse::Dispatch(int32_t mouseId, First&& first, Second&& second)
     // a dispatch fills an empty entry or appends.
     for (size_t i = 0; i < listeners_.size(); ++i) {
         MouseListener* l = listeners_[i];
-        if (!l || !l->enabled_) continue;
+        if (!l || !l->enabled_ || (capture_ && l != capture_)) continue;
         if (mouseId == 0) {
             first(*l);
             // The first call may have removed the listener.
@@ -418,6 +418,7 @@ void Mouse::RemoveListener(MouseListener* listener)
 {
     if (!listener) return;
     ModeLock guard(threadSafe_, lock_);
+    if (capture_ == listener) capture_ = nullptr;
     // The entry is only emptied: the list may be walked right now.
     auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it != listeners_.end()) *it = nullptr;
@@ -444,6 +445,7 @@ void Mouse::ResetForTests()
     std::lock_guard<std::recursive_mutex> wait(lock_);
     ResetState();
     threadSafe_.store(false);
+    capture_ = nullptr;
     deviceQuery_ = nullptr;
     cursorSource_ = nullptr;
 }

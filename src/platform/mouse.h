@@ -182,6 +182,10 @@ public:
     void AddListener(MouseListener* listener);
     void RemoveListener(MouseListener* listener);
     int32_t FindListener(const MouseListener* listener) const;
+    // While set, events go to this registered listener only (a modal loop); null ends it.
+    // A captured listener that unregisters ends the capture.
+    void SetCapture(MouseListener* listener) { capture_ = listener; }
+    MouseListener* GetCapture() const { return capture_; }
     // Sort order: empty entries first, then higher priority, then the later-created listener.
     static bool CompareListeners(const MouseListener* a, const MouseListener* b);
 
@@ -206,6 +210,7 @@ private:
     void Dispatch(int32_t mouseId, First&& first, Second&& second);
 
     std::vector<MouseListener*> listeners_;
+    MouseListener* capture_ = nullptr;
     bool listChanged_ = false;
     float hoverDelay_ = 0.2f;
     float holdRadius_ = 0.0f;
