@@ -10,6 +10,7 @@
 #include "editor/ui_cutscene_brushes.h"
 #include "editor/ui_cutscene_editor.h"
 #include "editor/ui_selection.h"
+#include "platform/key_codes.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_code_panel.h"
 #include "ui_cutscene_editor_fixture.h"
