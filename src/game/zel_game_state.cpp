@@ -8,6 +8,7 @@
 #include "core/timer.h"
 #include "game/zel_actor.h"
 #include "game/zel_actor_test_state.h"
+#include "scene/background/bg_scene.h"
 #include "game/zel_app.h"
 #include "game/zel_data.h"
 #include "game/zel_fade_panel.h"
@@ -254,7 +255,9 @@ void ZELGameState::ResetMinigameCycle() { g_minigameCycle = -1; }
 
 void ZELGameState::OnDeveloperKey(int32_t key)
 {
+    // The level's editors take their keys (F9 saves) while open.
     if (!ZELUtil::CheatsOn() || (level_ && level_->IsEditing())) return;
+    if (level_ && level_->GetBGScene() && level_->GetBGScene()->HasEditor()) return;
     switch (key) {
     case kKeyReload:
         if (level_) level_->ResetLevel(true);

@@ -464,7 +464,8 @@ void ZELMainMenuState::OnKeyDown(const input::KeyState& key)
     if (PressProfileButton(key.code)) return;
     // F2 belongs to the popups while one is open.
     if (key.code == kF2 && IsCovered()) return;
-    if (key.code == kF9 && AreCheatsOn() && !IsCovered()) {
+    // An open scene editor saves with F9.
+    if (key.code == kF9 && AreCheatsOn() && !IsCovered() && !GetScene().HasEditor()) {
         gameflow::GameFlowManager::Instance().GoToState(kTransition, "actor_test");
         return;
     }

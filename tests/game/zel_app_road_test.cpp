@@ -2,12 +2,14 @@
 // a full-screen game, the widget gallery left to developers, and the hidden version lines.
 #include <gtest/gtest.h>
 
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/game_rms.h"
+#include "editor/file_dialogs.h"
 #include "game/zel_achievements.h"
 #include "game/zel_app.h"
 #include "gameflow/game_flow_manager.h"
@@ -175,6 +177,13 @@ TEST_F(ZELAppRoadTest, F2OnTheMenuOpensAndClosesTheScenesEditor)
     PushKey(SDLK_F2, SDL_SCANCODE_F2);
     ASSERT_TRUE(RunUntil([&] { return scene.HasEditor(); }, 10));
     EXPECT_FALSE(application->GetGallery()->IsOpen());
+    // F9 is the open editor's save, not the way to the actor viewer. The save dialog answers
+    // as cancelled here instead of waiting for a player.
+    editor::FileDialogs::Install(nullptr);
+    PushKey(SDLK_F9, SDL_SCANCODE_F9);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
+    EXPECT_TRUE(Settled("menu"));
+    EXPECT_TRUE(scene.HasEditor());
     PushKey(SDLK_F2, SDL_SCANCODE_F2);
     ASSERT_TRUE(RunUntil([&] { return !scene.HasEditor(); }, 10));
 }
