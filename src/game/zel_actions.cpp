@@ -302,8 +302,9 @@ bool ZELNextService::OnStart()
     group->SetServicePropName(takeout);
     group->SetBaseServiceProp(takeout);
     const hst::HSTCustomerLogicInfo* logic = group->GetLogic();
-    if (num::Rand15() % 4 == 0) {
-        group->GetNewOrder(std::string());
+    // A take-away counter with nothing to order would keep the group waiting there for good:
+    // it pays instead.
+    if (num::Rand15() % 4 == 0 && group->GetNewOrder(std::string())) {
         if (logic) leader->AddActions(logic->OnStartTakeout, takeouts.front(), false, "ZELNextService::OnStart");
         return true;
     }
