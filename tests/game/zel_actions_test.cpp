@@ -308,6 +308,33 @@ TEST_F(ZELActionsTest, WithThreeServicesHadTheGroupGoesOnInOneCaseOfFive)
     EXPECT_LT(goneOn, 24);
 }
 
+TEST_F(ZELActionsTest, AGroupSentToATakeAwayCounterWithNothingToOrderThereGoesToPay)
+{
+    // The counter is a take-away counter, and no order list names it.
+    WriteData(hst::HSTPropData::kFile, hsttest::CustomerProps("table_takeout"));
+    hst::HSTPropData::Instance().Load();
+    WriteData(hst::HSTServicePropOrderData::kFile, R"(ServicePropOrders = { { Name = "table", Items = "s:wash[0]" } })");
+    hst::HSTServicePropOrderData::Instance().Load();
+    int32_t sentAway = 0;
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(seed);
+        MakeWorld();
+        ASSERT_NE(AddProp("counter", 20, 20), nullptr);
+        ZELTestGroup* group = SeatedGroup();
+        for (const char* name : {"wash", "cut"}) ASSERT_TRUE(group->GetNewOrder(name));
+        cust->ClearActionQueue();
+        // Two services had, two allowed: the first draw cannot go on, the second picks take-away
+        // in one case of four.
+        num::SeedRand15(seed);
+        num::Rand15();
+        if (num::Rand15() % 4 == 0) ++sentAway;
+        num::SeedRand15(seed);
+        EXPECT_TRUE(Make("new_service", cust, "hair")->OnStart());
+        EXPECT_NE(Queued(cust).find("OnPaidComplete"), std::string::npos) << Queued(cust);
+    }
+    EXPECT_GT(sentAway, 0);
+}
+
 TEST_F(ZELActionsTest, AGroupWithoutATableIsNotAtTheStation)
 {
     // The booth is taken: the group without a table waits.
