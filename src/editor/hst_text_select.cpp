@@ -20,26 +20,14 @@ constexpr const char* kHSTPanelFile = "framework/editor_selection_hst.ui";
 } // namespace
 
 HSTTextSelect::HSTTextSelect(editor::EditorBrush* brush, const std::string& title)
-    : brush_(brush), shown_(!title.empty()), title_(title), savedUIShown_(IsUIShown())
+    : UISelection(brush, title, kHSTPanelName, kHSTPanelFile)
 {
-    panel_ = FindOrLoadPanel(kHSTPanelName, kHSTPanelFile);
-    if (panel_) {
-        panelAlive_ = panel_->GetAliveFlag();
-        panel_->SetText(title_);
-    }
     Show(shown_);
 }
 
 HSTTextSelect::~HSTTextSelect()
 {
     BindEvents(false);
-    SetUIShown(savedUIShown_);
-    if (ui::UIWidget* panel = LivePanel()) panel->SetVisible(false);
-}
-
-ui::UIWidget* HSTTextSelect::LivePanel() const
-{
-    return panelAlive_ && *panelAlive_ ? panel_ : nullptr;
 }
 
 void HSTTextSelect::BindEvents(bool bind)
@@ -91,37 +79,6 @@ void HSTTextSelect::Scroll(int32_t direction)
     RefreshRows();
 }
 
-void HSTTextSelect::Hide()
-{
-    SetUIShown(savedUIShown_);
-    if (ui::UIWidget* panel = LivePanel()) panel->SetVisible(false);
-}
-
-void HSTTextSelect::SetBrush(editor::EditorBrush* brush)
-{
-    brush_ = brush;
-}
-
-void HSTTextSelect::ToggleSelectionVisible()
-{
-    ui::UIWidget* panel = LivePanel();
-    if (!panel) return;
-    panel->SetVisible(!panel->IsVisible());
-    if (panel->IsVisible()) ForceUIShown();
-    else SetUIShown(savedUIShown_);
-}
-
-bool HSTTextSelect::IsWidgetShown() const
-{
-    const ui::UIWidget* panel = LivePanel();
-    return panel && panel->IsVisible();
-}
-
-bool HSTTextSelect::IsFinished() const
-{
-    return finished_;
-}
-
 void HSTTextSelect::SetItems(const std::vector<std::string>& items, bool sort)
 {
     Clear();
@@ -153,45 +110,15 @@ void HSTTextSelect::RefreshRows()
     FillTextRows(rows_, shownItems_, scrollOffset_);
 }
 
-void HSTTextSelect::Pick(size_t index)
-{
-    picked_ = true;
-    const std::string text = shownItems_[index];
-    if (brush_) brush_->OnPicked(text);
-}
-
-void HSTTextSelect::Exit()
-{
-    Hide();
-    if (brush_) brush_->SetDone(true);
-}
-
 void HSTTextSelect::OnWidgetEvent(void* self, int32_t event, ui::UIWidget* widget)
 {
     auto* panel = static_cast<HSTTextSelect*>(self);
     if (!panel || !widget) return;
-    if (event == ui::UIWidget::EVENT_SLIDER_CHANGE) {
-        panel->scrollOffset_ = OffsetFromSlider(widget, panel->shownItems_.size());
-        panel->RefreshRows();
-        return;
-    }
     if (event == ui::UIWidget::EVENT_TEXT_ENTER) {
         panel->ApplyFilter(widget->GetSourceText());
         return;
     }
-    if (IsNamed(widget, "ArrowUp")) {
-        panel->Scroll(-1);
-    } else if (IsNamed(widget, "ArrowDown")) {
-        panel->Scroll(1);
-    } else if (IsNamed(widget, "Exit")) {
-        panel->Exit();
-    } else {
-        const auto row = std::find(panel->rows_.begin(), panel->rows_.end(), widget);
-        if (row == panel->rows_.end()) return;
-        const size_t index = static_cast<size_t>(panel->scrollOffset_) + static_cast<size_t>(row - panel->rows_.begin());
-        if (index < panel->shownItems_.size()) panel->Pick(index);
-        else panel->Exit();
-    }
+    panel->OnTextListEvent(event, widget, panel->rows_, panel->shownItems_);
 }
 
 } // namespace hst

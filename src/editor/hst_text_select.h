@@ -18,40 +18,22 @@ public:
     void Clear() override;
     void Tick(float dt) override;
     void Scroll(int32_t direction) override;
-    void Hide() override;
-    void SetBrush(editor::EditorBrush* brush) override;
-    void ToggleSelectionVisible() override;
-    bool IsWidgetShown() const override;
-    bool IsFinished() const override;
 
     void SetItems(const std::vector<std::string>& items, bool sort);
     // Shows the items containing the text (all of them when it is empty).
     void ApplyFilter(const std::string& filter);
     const std::vector<std::string>& GetShownItems() const { return shownItems_; }
-    int32_t GetScrollOffset() const { return scrollOffset_; }
 
 private:
-    editor::EditorBrush* brush_ = nullptr;
-    ui::UIWidget* panel_ = nullptr;
-    bool shown_ = false;
-    std::string title_;
-    int32_t scrollOffset_ = 0;
-    bool picked_ = false;
-    bool finished_ = false;
     std::vector<std::string> shownItems_;
     std::vector<std::string> allItems_;
     std::string filter_;
 
     static void OnWidgetEvent(void* self, int32_t event, ui::UIWidget* widget);
-    ui::UIWidget* LivePanel() const;
     void BindEvents(bool bind);
-    void RefreshRows();
-    void Pick(size_t index);
-    void Exit();
+    void RefreshRows() override;
 
-    bool savedUIShown_ = true;
     std::vector<ui::UIWidget*> rows_;
-    std::shared_ptr<const bool> panelAlive_;
 };
 
 } // namespace hst

@@ -147,36 +147,101 @@ constexpr const char* kTextPanelFile = "framework/editor_selection.ui";
 constexpr const char* kSpritePanelName = "editor_panel";
 constexpr const char* kSpritePanelFile = "framework/editor_panel.ui";
 
-bool SelectionPanelAlive(const std::shared_ptr<const bool>& flag)
+} // namespace
+
+// ---- UISelection ------------------------------------------------------------------------------
+
+UISelection::UISelection(EditorBrush* brush, const std::string& title, const char* panelName, const char* panelFile)
+    : brush_(brush), shown_(!title.empty()), title_(title), savedUIShown_(IsUIShown()), ownsUIFlag_(true)
 {
-    return flag && *flag;
+    panel_ = FindOrLoadPanel(panelName, panelFile);
+    if (!panel_) return;
+    panelAlive_ = panel_->GetAliveFlag();
+    panel_->SetText(title_);
 }
 
-} // namespace
+UISelection::~UISelection()
+{
+    if (!ownsUIFlag_) return;
+    SetUIShown(savedUIShown_);
+    if (ui::UIWidget* panel = LivePanel()) panel->SetVisible(false);
+}
+
+ui::UIWidget* UISelection::LivePanel() const
+{
+    return panelAlive_ && *panelAlive_ ? panel_ : nullptr;
+}
+
+void UISelection::Hide()
+{
+    SetUIShown(savedUIShown_);
+    if (ui::UIWidget* panel = LivePanel()) panel->SetVisible(false);
+}
+
+void UISelection::ToggleSelectionVisible()
+{
+    ui::UIWidget* panel = LivePanel();
+    if (!panel) return;
+    panel->SetVisible(!panel->IsVisible());
+    if (panel->IsVisible()) ForceUIShown();
+    else SetUIShown(savedUIShown_);
+}
+
+bool UISelection::IsWidgetShown() const
+{
+    const ui::UIWidget* panel = LivePanel();
+    return panel && panel->IsVisible();
+}
+
+void UISelection::Exit()
+{
+    Hide();
+    if (brush_) brush_->SetDone(true);
+}
+
+void UISelection::Pick(const std::string& entry)
+{
+    picked_ = true;
+    // The brush may replace this panel's list while it takes the entry: it gets its own copy.
+    const std::string copy = entry;
+    if (brush_) brush_->OnPicked(copy);
+}
+
+void UISelection::OnTextListEvent(int32_t event, ui::UIWidget* widget, const std::vector<ui::UIWidget*>& rows,
+                                  const std::vector<std::string>& items)
+{
+    if (!widget) return;
+    if (event == ui::UIWidget::EVENT_SLIDER_CHANGE) {
+        scrollOffset_ = OffsetFromSlider(widget, items.size());
+        RefreshRows();
+        return;
+    }
+    if (IsNamed(widget, "ArrowUp")) {
+        Scroll(-1);
+    } else if (IsNamed(widget, "ArrowDown")) {
+        Scroll(1);
+    } else if (IsNamed(widget, "Exit")) {
+        Exit();
+    } else {
+        const auto row = std::find(rows.begin(), rows.end(), widget);
+        if (row == rows.end()) return;
+        const size_t index = static_cast<size_t>(scrollOffset_) + static_cast<size_t>(row - rows.begin());
+        if (index < items.size()) Pick(items[index]);
+        else Exit();
+    }
+}
 
 // ---- TextSelect -------------------------------------------------------------------------------
 
 TextSelect::TextSelect(EditorBrush* brush, const std::string& title)
-    : brush_(brush), shown_(!title.empty()), title_(title), savedUIShown_(IsUIShown())
+    : UISelection(brush, title, kTextPanelName, kTextPanelFile)
 {
-    panel_ = FindOrLoadPanel(kTextPanelName, kTextPanelFile);
-    if (panel_) {
-        panelAlive_ = panel_->GetAliveFlag();
-        panel_->SetText(title_);
-    }
     Show(shown_);
 }
 
 TextSelect::~TextSelect()
 {
     BindEvents(false);
-    SetUIShown(savedUIShown_);
-    if (ui::UIWidget* panel = LivePanel()) panel->SetVisible(false);
-}
-
-ui::UIWidget* TextSelect::LivePanel() const
-{
-    return SelectionPanelAlive(panelAlive_) ? panel_ : nullptr;
 }
 
 void TextSelect::BindEvents(bool bind)
@@ -224,37 +289,6 @@ void TextSelect::Scroll(int32_t direction)
     RefreshRows();
 }
 
-void TextSelect::Hide()
-{
-    SetUIShown(savedUIShown_);
-    if (ui::UIWidget* panel = LivePanel()) panel->SetVisible(false);
-}
-
-void TextSelect::SetBrush(EditorBrush* brush)
-{
-    brush_ = brush;
-}
-
-void TextSelect::ToggleSelectionVisible()
-{
-    ui::UIWidget* panel = LivePanel();
-    if (!panel) return;
-    panel->SetVisible(!panel->IsVisible());
-    if (panel->IsVisible()) ForceUIShown();
-    else SetUIShown(savedUIShown_);
-}
-
-bool TextSelect::IsWidgetShown() const
-{
-    const ui::UIWidget* panel = LivePanel();
-    return panel && panel->IsVisible();
-}
-
-bool TextSelect::IsFinished() const
-{
-    return finished_;
-}
-
 void TextSelect::SetItems(const std::vector<std::string>& items, bool sort)
 {
     Clear();
@@ -277,52 +311,18 @@ void TextSelect::RefreshRows()
     FillTextRows(rows_, items_, scrollOffset_);
 }
 
-void TextSelect::Pick(size_t index)
-{
-    picked_ = true;
-    const std::string text = items_[index];
-    if (brush_) brush_->OnPicked(text);
-}
-
-void TextSelect::Exit()
-{
-    Hide();
-    if (brush_) brush_->SetDone(true);
-}
-
 void TextSelect::OnWidgetEvent(void* self, int32_t event, ui::UIWidget* widget)
 {
     auto* panel = static_cast<TextSelect*>(self);
-    if (!panel || !widget) return;
-    if (event == ui::UIWidget::EVENT_SLIDER_CHANGE) {
-        panel->scrollOffset_ = OffsetFromSlider(widget, panel->items_.size());
-        panel->RefreshRows();
-        return;
-    }
-    if (IsNamed(widget, "ArrowUp")) {
-        panel->Scroll(-1);
-    } else if (IsNamed(widget, "ArrowDown")) {
-        panel->Scroll(1);
-    } else if (IsNamed(widget, "Exit")) {
-        panel->Exit();
-    } else {
-        const auto row = std::find(panel->rows_.begin(), panel->rows_.end(), widget);
-        if (row == panel->rows_.end()) return;
-        const size_t index = static_cast<size_t>(panel->scrollOffset_) + static_cast<size_t>(row - panel->rows_.begin());
-        if (index < panel->items_.size()) panel->Pick(index);
-        else panel->Exit();
-    }
+    if (panel) panel->OnTextListEvent(event, widget, panel->rows_, panel->items_);
 }
 
 // ---- UISpriteSet ------------------------------------------------------------------------------
 
 UISpriteSet::UISpriteSet(EditorBrush* brush, const std::string& title)
-    : brush_(brush), shown_(!title.empty()), title_(title), savedUIShown_(IsUIShown())
+    : UISelection(brush, title, kSpritePanelName, kSpritePanelFile)
 {
-    panel_ = FindOrLoadPanel(kSpritePanelName, kSpritePanelFile);
     if (panel_) {
-        panelAlive_ = panel_->GetAliveFlag();
-        panel_->SetText(title_);
         cells_ = FindNumbered(panel_, "Entry", kSpriteCells);
         captions_ = FindNumbered(panel_, "Text", kSpriteCells);
         for (ui::UIWidget* cell : cells_) {
@@ -345,13 +345,6 @@ UISpriteSet::~UISpriteSet()
             cell->SetSize(cellSize_);
         }
     }
-    SetUIShown(savedUIShown_);
-    if (ui::UIWidget* panel = LivePanel()) panel->SetVisible(false);
-}
-
-ui::UIWidget* UISpriteSet::LivePanel() const
-{
-    return SelectionPanelAlive(panelAlive_) ? panel_ : nullptr;
 }
 
 void UISpriteSet::BindControls(bool bind)
@@ -390,37 +383,6 @@ void UISpriteSet::Scroll(int32_t direction)
     const int32_t step = direction < 0 ? -kSpriteScrollStep : kSpriteScrollStep;
     scrollOffset_ = ClampOffset(scrollOffset_ + step, items_.size(), kSpriteCells);
     RefreshCells();
-}
-
-void UISpriteSet::Hide()
-{
-    SetUIShown(savedUIShown_);
-    if (ui::UIWidget* panel = LivePanel()) panel->SetVisible(false);
-}
-
-void UISpriteSet::SetBrush(EditorBrush* brush)
-{
-    brush_ = brush;
-}
-
-void UISpriteSet::ToggleSelectionVisible()
-{
-    ui::UIWidget* panel = LivePanel();
-    if (!panel) return;
-    panel->SetVisible(!panel->IsVisible());
-    if (panel->IsVisible()) ForceUIShown();
-    else SetUIShown(savedUIShown_);
-}
-
-bool UISpriteSet::IsWidgetShown() const
-{
-    const ui::UIWidget* panel = LivePanel();
-    return panel && panel->IsVisible();
-}
-
-bool UISpriteSet::IsFinished() const
-{
-    return finished_;
 }
 
 void UISpriteSet::SetItemsFromFolder(const std::string& pattern, bool clearFirst)
@@ -482,12 +444,6 @@ void UISpriteSet::RefreshCells()
     }
 }
 
-void UISpriteSet::Exit()
-{
-    Hide();
-    if (brush_) brush_->SetDone(true);
-}
-
 void UISpriteSet::OnWidgetEvent(void* self, int32_t, ui::UIWidget* widget)
 {
     auto* panel = static_cast<UISpriteSet*>(self);
@@ -502,10 +458,7 @@ void UISpriteSet::OnWidgetEvent(void* self, int32_t, ui::UIWidget* widget)
         const auto cell = std::find(panel->cells_.begin(), panel->cells_.end(), widget);
         if (cell == panel->cells_.end()) return;
         const size_t index = static_cast<size_t>(panel->scrollOffset_) + static_cast<size_t>(cell - panel->cells_.begin());
-        if (index >= panel->items_.size()) return;
-        panel->picked_ = true;
-        const std::string name = panel->items_[index];
-        if (panel->brush_) panel->brush_->OnPicked(name);
+        if (index < panel->items_.size()) panel->Pick(panel->items_[index]);
     }
 }
 
