@@ -209,7 +209,16 @@ void HSTLevel::OnKeyUp(int32_t key, const math::Vec2& position)
 
 void HSTLevel::OnKeyHeld(int32_t key)
 {
-    if (editor_) editor_->OnKeyHeld(key);
+    if (editor_) {
+        editor_->OnKeyHeld(key);
+        return;
+    }
+    // The scene's editor nudges and turns with held keys as well.
+    if (bgScene_ && bgScene_->HasEditor()) {
+        input::KeyState state;
+        state.code = key;
+        bgScene_->OnKeyHeld(state);
+    }
 }
 
 void HSTLevel::OnMouseMove(int32_t button, const math::Vec2& position)

@@ -453,7 +453,7 @@ public:
     void Tick(float) override {}
     void Render(const math::Vec2&, float) override {}
     void OnKeyDown(const input::KeyState& key) override { log_->push_back("key:" + std::to_string(key.code)); }
-    void OnKeyHeld(const input::KeyState&) override {}
+    void OnKeyHeld(const input::KeyState& key) override { log_->push_back("held:" + std::to_string(key.code)); }
     void OnMouseMove(const math::Vec2&, const math::Vec2&) override { log_->push_back("move"); }
     void OnMouseButton(int32_t, const math::Vec2&) override {}
     void OnMouseDown(int32_t button, const math::Vec2&) override { log_->push_back("down:" + std::to_string(button)); }
@@ -498,7 +498,9 @@ TEST_F(HSTLevelInputTest, F3OpensTheBackgroundEditorWhichThenTakesThePointerAndT
     level->OnMouseRelease(1, {0.5f, 0.5f});
     level->OnMouseMove(0, {0.6f, 0.5f});
     level->OnMouseWheel(-1, {0.6f, 0.5f});
-    EXPECT_EQ(editors.log, (std::vector<std::string>{"key:13", "down:0", "up:0", "down:1", "up:1", "move", "wheel:-1"}));
+    level->OnKeyHeld(38);
+    EXPECT_EQ(editors.log,
+              (std::vector<std::string>{"key:13", "down:0", "up:0", "down:1", "up:1", "move", "wheel:-1", "held:38"}));
     level->OnKeyDown(kF3, {0.5f, 0.5f});
     EXPECT_FALSE(level->GetBGScene()->HasEditor());
     background::BGEditorCreator::Install(nullptr);
