@@ -37,8 +37,6 @@ namespace {
 constexpr int32_t kInputMe = static_cast<int32_t>(num::HashName("me"));
 constexpr int32_t kInputRefiller = static_cast<int32_t>(num::HashName("refiller"));
 constexpr int32_t kInputTable = static_cast<int32_t>(num::HashName("table"));
-// The close event a tip's owner hears, in the form of a widget's click.
-constexpr int32_t kInputTipClosedEvent = 14;
 
 enum InputKey : int32_t {
     kKeyEnter = 13,
