@@ -370,8 +370,10 @@ protected:
             const std::string missing = MissingItem(*group);
             if (missing.empty()) {
                 if (!group->GetTableProp()) return "client " + Describe(*group) + " waits without a table";
-                return ClickProp(group->GetTableProp()) ? std::string()
-                                                         : "no point picks the table of " + Describe(*group);
+                if (ClickProp(group->GetTableProp())) return {};
+                // A panel passing over the whole table (the event card sliding by) only delays the click.
+                return PointOn(group->GetTableProp(), true) ? std::string()
+                                                            : "no point picks the table of " + Describe(*group);
             }
             if (controller->IsInventoryFull()) continue;
             // The prop that hands the item out, whichever product stands there; an empty shelf
@@ -435,8 +437,8 @@ protected:
     // application through its input pushes events instead.
     virtual void ClickScreen(const math::Vec2& point) { game->ClickAt(point); }
     // A screen point inside the prop's drawn bounds where the level picks the prop and no panel
-    // lies over it.
-    std::optional<math::Vec2> PointOn(hst::HSTProp* prop) const
+    // lies over it (or any such point, panels or not).
+    std::optional<math::Vec2> PointOn(hst::HSTProp* prop, bool evenUnderPanels = false) const
     {
         math::Vec2 lo;
         math::Vec2 hi;
@@ -447,7 +449,9 @@ protected:
                 const math::Vec2 point(lo.x + (hi.x - lo.x) * static_cast<float>(ix) / kSteps,
                                        lo.y + (hi.y - lo.y) * static_cast<float>(iy) / kSteps);
                 // A panel over the point (the event card sliding by) would take the click.
-                if (level->GetObjectAt(point) == prop && !ui::UIManager::Instance().IsMouseOverUI(point)) return point;
+                if (level->GetObjectAt(point) == prop &&
+                    (evenUnderPanels || !ui::UIManager::Instance().IsMouseOverUI(point)))
+                    return point;
             }
         }
         return std::nullopt;
