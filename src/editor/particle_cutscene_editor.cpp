@@ -65,35 +65,16 @@ const std::string& PartFindDefaultTexture()
 }
 
 // What the entry holds: the editor, fed the entry's raw events.
-class ParticleEditorAdapter : public ParticleEntryEditor {
+class ParticleEditorAdapter : public EntryEditorForwarder<ParticleEntryEditor, ParticleEditor> {
 public:
-    explicit ParticleEditorAdapter(ParticleSystem& system) : editor_(std::make_unique<ParticleEditor>(nullptr, &system))
+    explicit ParticleEditorAdapter(ParticleSystem& system)
+        : EntryEditorForwarder(std::make_unique<ParticleEditor>(nullptr, &system))
     {
     }
 
-    void Tick(float dt) override { editor_->Tick(dt); }
-    void Render(const math::Vec2& offset, float scale) override { editor_->Render(offset, scale); }
-    void OnMouseButton(int32_t button, int32_t mouse) override
-    {
-        editor_->OnMouseButton(button, EntryMousePosition(mouse));
-    }
-    void OnMouseDown(int32_t button, int32_t mouse) override
-    {
-        editor_->OnMouseDown(button, EntryMousePosition(mouse));
-    }
-    void OnMouseUp(int32_t button, int32_t mouse) override { editor_->OnMouseUp(button, EntryMousePosition(mouse)); }
-    void OnMouseMove(int32_t mouse, int32_t) override
-    {
-        editor_->OnMouseMove(EntryMousePrevious(mouse), EntryMousePosition(mouse));
-    }
-    void OnMouseWheel(int32_t delta, int32_t) override { editor_->OnMouseWheel(delta, 0); }
-    void OnKeyDown(int32_t code) override { editor_->OnKeyDown(EntryKey(code)); }
     void SetSystem(ParticleSystem* system) override { editor_->SetSystem(system); }
     void RefreshLists() override { editor_->Reset(); }
     void SetFrame(int32_t frame) override { editor_->GetTimelineEditor().SetCurrentFrame(frame); }
-
-private:
-    std::unique_ptr<ParticleEditor> editor_;
 };
 
 class ParticleEditorCreatorImpl : public ParticleEditorCreator {

@@ -52,34 +52,17 @@ void SnowSetText(ui::UIWidget* widget, const std::string& text)
 }
 
 // What the entry holds: the editor, fed the entry's raw events.
-class SnowEditorAdapter : public SnowEntryEditor {
+class SnowEditorAdapter : public EntryEditorForwarder<SnowEntryEditor, VFXSnowEditor> {
 public:
-    explicit SnowEditorAdapter(VFXSnowLayer& entry) : editor_(std::make_unique<VFXSnowEditor>(nullptr, &entry)) {}
+    explicit SnowEditorAdapter(VFXSnowLayer& entry)
+        : EntryEditorForwarder(std::make_unique<VFXSnowEditor>(nullptr, &entry))
+    {
+    }
 
-    void Tick(float dt) override { editor_->Tick(dt); }
-    void Render(const math::Vec2& offset, float scale) override { editor_->Render(offset, scale); }
-    void OnMouseButton(int32_t button, int32_t mouse) override
-    {
-        editor_->OnMouseButton(button, EntryMousePosition(mouse));
-    }
-    void OnMouseDown(int32_t button, int32_t mouse) override
-    {
-        editor_->OnMouseDown(button, EntryMousePosition(mouse));
-    }
-    void OnMouseUp(int32_t button, int32_t mouse) override { editor_->OnMouseUp(button, EntryMousePosition(mouse)); }
-    void OnMouseMove(int32_t mouse, int32_t) override
-    {
-        editor_->OnMouseMove(EntryMousePrevious(mouse), EntryMousePosition(mouse));
-    }
-    void OnMouseWheel(int32_t delta, int32_t) override { editor_->OnMouseWheel(delta, 0); }
-    void OnKeyDown(int32_t code) override { editor_->OnKeyDown(EntryKey(code)); }
     void OnSnowReplaced() override
     {
         if (auto* brush = dynamic_cast<SnowEditLayerBrush*>(editor_->GetBrush())) brush->Refresh();
     }
-
-private:
-    std::unique_ptr<VFXSnowEditor> editor_;
 };
 
 class SnowEditorCreatorImpl : public SnowEditorCreator {
