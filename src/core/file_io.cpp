@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <mutex>
+#include <set>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -81,11 +85,73 @@ std::string ReplacementTarget(const std::string& path)
     return IsFile(resolved) ? resolved : std::string();
 }
 
+// The temporaries this process has open right now: any other of its own name is left over
+// from an earlier process that had the same id.
+std::mutex g_liveTemporariesLock;
+std::set<std::string> g_liveTemporaries;
+
+void ForgetTemporary(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(g_liveTemporariesLock);
+    g_liveTemporaries.erase(name);
+}
+
+// The process id in "<target>.tmp-<pid>-<n>", or 0 when name is no temporary of target.
+pid_t TemporaryOwner(const std::string& name, const std::string& prefix)
+{
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const char* p = name.c_str() + prefix.size();
+    long pid = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9' && pid < 1000000000L) pid = pid * 10 + (*p++ - '0');
+    if (p == digits || *p != '-' || pid <= 0) return 0;
+    ++p;
+    if (*p < '0' || *p > '9') return 0;
+    while (*p >= '0' && *p <= '9') ++p;
+    return *p == '\0' ? static_cast<pid_t>(pid) : 0;
+}
+
+// A writer killed between creating its temporary and renaming it leaves the temporary behind.
+// Such leftovers of target are removed here: those of processes that are gone, and those of
+// this process's id that it is not writing now. A live process's temporary is never touched.
+void RemoveStaleTemporaries(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    const std::string prefix =
+        (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const pid_t self = ::getpid();
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const pid_t owner = TemporaryOwner(name, prefix);
+        if (owner == 0) continue;
+        const std::string path = (slash == std::string::npos ? std::string() : folder) + name;
+        if (owner == self) {
+            std::lock_guard<std::mutex> lock(g_liveTemporariesLock);
+            if (g_liveTemporaries.count(path) != 0) continue;
+        } else if (::kill(owner, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        stale.push_back(path);
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale) {
+        struct stat st{};
+        // Only plain files: a folder or link of that name is nobody's leftover of ours.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) LOG_MSG(MSG_WARNING) << "Removed the stale temporary " << path;
+    }
+}
+
 // Creates the file that will replace target, in the same folder (a rename never crosses file
 // systems) under a name no other writer uses. It takes the mode bits of the file it replaces.
 std::FILE* OpenReplacement(const std::string& target, const char* mode, std::string& temporary)
 {
     static std::atomic<uint32_t> sequence{0};
+    RemoveStaleTemporaries(target);
     struct stat old{};
     const bool replaces = ::stat(target.c_str(), &old) == 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -104,6 +170,10 @@ std::FILE* OpenReplacement(const std::string& target, const char* mode, std::str
             return nullptr;
         }
         temporary = name;
+        {
+            std::lock_guard<std::mutex> lock(g_liveTemporariesLock);
+            g_liveTemporaries.insert(name);
+        }
         return stream;
     }
     return nullptr;
@@ -209,9 +279,10 @@ bool FileIO::FinishReplace(bool ok)
 {
     std::string temporary;
     temporary.swap(temporary_);
-    if (ok && RenameFileDurably(temporary, replaced_)) return true;
-    ::unlink(temporary.c_str());
-    return false;
+    const bool replaced = ok && RenameFileDurably(temporary, replaced_);
+    if (!replaced) ::unlink(temporary.c_str());
+    ForgetTemporary(temporary);
+    return replaced;
 }
 
 void FileIO::Discard()

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
@@ -248,6 +249,51 @@ TEST(FileIOTest, SafeReplaceFailingMidWriteKeepsTheOldFileWhole)
         EXPECT_EQ(testsupport::ReadText(save), old);
         EXPECT_EQ(FileIOTestNames(dir.Path()), std::vector<std::string>{"save.rms"});
     }
+}
+
+TEST(FileIOTest, SafeReplaceRemovesOnlyTheStaleTemporariesOfItsOwnFile)
+{
+    TempDir dir;
+    const std::string level = dir.File("level.lua");
+    testsupport::WriteText(level, "old");
+    // A writer killed mid-save: its id is no process any more.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const std::string alive = std::to_string(::getppid());
+    const std::vector<std::string> stale = {"level.lua.tmp-" + dead + "-0", "level.lua.tmp-" + dead + "-17",
+                                            "level.lua.tmp-" + self + "-999999"};
+    const std::vector<std::string> kept = {
+        "level.lua.tmp-" + alive + "-3",     // a live writer's
+        "other.lua.tmp-" + dead + "-0",      // another file's
+        "level.lua.tmp-" + dead + "-0x",     // not one of this writer's names
+        "level.lua.tmp-" + dead,             // nor this
+        "level.lua.tmp--0",                  // nor this
+        "level.lua.tmp-" + dead + "-1.bak",  // nor this
+    };
+    for (const std::string& name : stale) testsupport::WriteText(dir.File(name), "stale");
+    for (const std::string& name : kept) testsupport::WriteText(dir.File(name), "kept");
+
+    {
+        // A save of this process still being written is not stale to a second save meanwhile.
+        util::FileIO first;
+        ASSERT_TRUE(first.Open(level, kFileIOTestSafe));
+        ASSERT_TRUE(first.Write("first", 5));
+        util::FileIO second;
+        ASSERT_TRUE(second.Open(level, kFileIOTestSafe));
+        ASSERT_TRUE(second.Write("second", 6));
+        EXPECT_TRUE(second.CloseChecked());
+        EXPECT_TRUE(first.CloseChecked());
+    }
+    EXPECT_EQ(testsupport::ReadText(level), "first");
+    std::vector<std::string> expected = kept;
+    expected.push_back("level.lua");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FileIOTestNames(dir.Path()), expected);
 }
 
 TEST(MemoryFileTest, GrowthFollowsCapacityRule)
