@@ -171,6 +171,10 @@ bool EditorMain::CanEdit()
 void EditorMain::Tick(float dt)
 {
     frameTime_ = dt;
+    if (!statusText_.empty()) {
+        statusTime_ -= dt;
+        if (statusTime_ <= 0.0f) statusText_.clear();
+    }
     if (GetKeyRepeatInterval() > 0.0f) keyRepeat_.Tick(dt);
     if (child_) {
         child_->Tick(dt);
@@ -210,6 +214,16 @@ void EditorMain::Render(const math::Vec2& cameraOffset, float zoom)
         else FontManager::GetInstance().Printf(helpPos_, "%s", helpText_.c_str());
     }
     RenderOver(cameraOffset, zoom);
+    // A failed save is said where it cannot be missed, help or not.
+    if (!statusText_.empty()) {
+        FontManager::GetInstance().PrintfColor({0.01f, 0.05f}, num::ColorARGB(0xFFFF4040), "%s", statusText_.c_str());
+    }
+}
+
+void EditorMain::ShowStatus(const std::string& text)
+{
+    statusText_ = text;
+    statusTime_ = 6.0f;
 }
 
 // ---- Pointer ----------------------------------------------------------------------------------
@@ -428,7 +442,11 @@ void EditorMain::SaveFile()
     const std::string path = ResolveDialogPath(chosen);
     if (path.empty() || !object_) return;
     if (!BeforeSave(path)) return;
-    object_->SaveFile(path);
+    if (!object_->SaveFile(path)) {
+        LOG_MSG(MSG_ERROR) << "SaveFile: could not save " << path << "; the file on disk is kept as it was";
+        ShowStatus("Save FAILED: " + chosen + " (the file on disk is unchanged)");
+        return;
+    }
     AfterSave();
 }
 
@@ -445,7 +463,10 @@ void EditorMain::LoadFile()
     if (path.empty() || !object_) return;
     if (!BeforeLoad(path)) return;
     object_->Clear();
-    object_->LoadFile(path);
+    if (!object_->LoadFile(path)) {
+        LOG_MSG(MSG_ERROR) << "LoadFile: could not load " << path;
+        ShowStatus("Load FAILED: " + chosen);
+    }
     AfterLoad();
     History& history = GetHistory();
     history.index = 0;
@@ -512,49 +533,71 @@ void EditorMain::ResetHistoryForTests()
     GetHistory() = History();
 }
 
-void EditorMain::Autosave()
+bool EditorMain::Autosave()
 {
     History& history = GetHistory();
     const std::string name = AutosaveName();
     const std::string path = SnapshotPath(name);
     if (path.empty()) {
         LOG_MSG(MSG_ERROR) << "Autosave: no save folder, snapshot " << name << " not written";
-        return;
+        return false;
     }
-    if (!object_) return;
+    if (!object_) return false;
     const std::string folder = path.substr(0, path.rfind('/'));
     if (!util::CreateDirectory(folder)) {
         LOG_MSG(MSG_ERROR) << "Autosave: cannot create " << folder;
-        return;
+        return false;
     }
-    object_->SaveFile(path);
+    // A snapshot that is not on disk whole must not become an undo step: undo would load it.
+    if (!object_->SaveFile(path)) {
+        LOG_MSG(MSG_ERROR) << "Autosave: snapshot " << path << " not written; it is no undo step";
+        return false;
+    }
     history.names.resize(static_cast<size_t>(history.index));
     history.names.push_back(path);
     history.index = history.index + 1;
     history.count = history.index;
+    return true;
+}
+
+bool EditorMain::LoadSnapshot(int32_t index)
+{
+    const std::string path = SnapshotName(index);
+    if (path.empty() || !object_) return false;
+    if (!util::IsFile(path)) {
+        LOG_MSG(MSG_ERROR) << "Undo: snapshot " << path << " is gone; nothing changed";
+        ShowStatus("Undo FAILED: snapshot missing; nothing changed");
+        return false;
+    }
+    // Loaders append, so the document is cleared first; what it holds now is written aside so
+    // that a snapshot that does not load never leaves it empty.
+    const std::string rescue = SnapshotPath(RescueName());
+    if (rescue.empty() || !object_->SaveFile(rescue)) {
+        LOG_MSG(MSG_ERROR) << "Undo: cannot keep the current state aside; nothing changed";
+        ShowStatus("Undo FAILED: cannot write the save folder; nothing changed");
+        return false;
+    }
+    object_->Clear();
+    if (object_->LoadFile(path)) return true;
+    LOG_MSG(MSG_ERROR) << "Undo: snapshot " << path << " does not load; the state before is restored";
+    ShowStatus("Undo FAILED: snapshot does not load; nothing changed");
+    object_->Clear();
+    if (!object_->LoadFile(rescue)) LOG_MSG(MSG_ERROR) << "Undo: the state before could not be read back from " << rescue;
+    return false;
 }
 
 void EditorMain::Undo()
 {
     History& history = GetHistory();
     if (history.index < 1 || !object_) return;
-    history.index -= 1;
-    const std::string path = SnapshotName(history.index);
-    if (path.empty()) return;
-    // Loaders append: without clearing first every object would be there twice.
-    object_->Clear();
-    object_->LoadFile(path);
+    if (LoadSnapshot(history.index - 1)) history.index -= 1;
 }
 
 void EditorMain::Redo()
 {
     History& history = GetHistory();
     if (history.index >= history.count - 1 || !object_) return;
-    history.index += 1;
-    const std::string path = SnapshotName(history.index);
-    if (path.empty()) return;
-    object_->Clear();
-    object_->LoadFile(path);
+    if (LoadSnapshot(history.index + 1)) history.index += 1;
 }
 
 } // namespace editor

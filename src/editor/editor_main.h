@@ -83,9 +83,13 @@ public:
     void CloseChild(bool force);
     void SetChild(std::unique_ptr<EditorPlugin> child);
 
-    void Autosave();
+    // Records a snapshot only when it was written whole; answers whether it was.
+    bool Autosave();
     void Undo();
     void Redo();
+    // The last failure of a save, load or undo, shown on screen for a few seconds; empty when
+    // there is none to show.
+    const std::string& GetStatusText() const { return statusText_; }
 
     EditorBrush* GetBrush() const { return brush_.get(); }
     GameBase* GetObject() const { return object_; }
@@ -124,11 +128,17 @@ public:
     // The snapshot file of a name, under the save folder; empty when there is no save folder.
     static std::string SnapshotPath(const std::string& name);
     static void ResetHistoryForTests();
+    // Where the state before an undo or redo is kept while the snapshot loads.
+    static std::string RescueName() { return "autosave/before_undo"; }
 
 protected:
     // Stores the pointer position, snapped when snapping is on.
     void SetPointer(const math::Vec2& position);
     void DeletePanelAndBrush();
+    void ShowStatus(const std::string& text);
+    // Loads snapshot number index in place of the document. The document is kept as it is
+    // unless the snapshot loads: its state is written aside first and read back on failure.
+    bool LoadSnapshot(int32_t index);
     // The disk path of a dialog's answer, or "" when it would leave the data folder.
     static std::string ResolveDialogPath(const std::string& chosen);
 
@@ -153,6 +163,8 @@ protected:
     bool autosaveEnabled_ = false;
     math::Counter keyRepeat_;
     float frameTime_ = 0.0f;
+    std::string statusText_;
+    float statusTime_ = 0.0f;
 };
 
 // An editor that can run inside another one; the host asks it these policies.

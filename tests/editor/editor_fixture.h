@@ -70,7 +70,11 @@ public:
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
-            items.push_back(std::stoi(text.substr(start, end - start)));
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            // Like a real reader, a broken file loads as far as it goes and reports the failure.
+            if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) return false;
+            items.push_back(std::stoi(line));
             start = end + 1;
         }
         return true;

@@ -1,5 +1,13 @@
 #include "editor_fixture.h"
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
 namespace editortest {
 namespace {
 
@@ -58,7 +66,8 @@ TEST_F(EditorTest, UndoRightAfterOpeningReloadsTheConstructionSnapshotOnce)
     log_.clear();
     editor.OnKeyDown(Key(Letter('Z')));
     editor.OnKeyDown(Key(Letter('Z')));
-    EXPECT_EQ(log_, (Log{"editor:key", "clear", "load:<save>/autosave/auto_000", "editor:key"}));
+    EXPECT_EQ(log_, (Log{"editor:key", "save:<save>/autosave/before_undo", "clear", "load:<save>/autosave/auto_000",
+                         "editor:key"}));
     EXPECT_EQ(document->items, (std::vector<int>{7}));
 }
 
@@ -74,7 +83,8 @@ TEST_F(EditorTest, UndoFindsEachSnapshotUnderTheNameItWasWritten)
     log_.clear();
     editor.Undo();
     editor.Undo();
-    EXPECT_EQ(log_, (Log{"clear", "load:<save>/autosave/video_001", "clear", "load:<save>/autosave/auto_000"}));
+    EXPECT_EQ(log_, (Log{"save:<save>/autosave/before_undo", "clear", "load:<save>/autosave/video_001",
+                         "save:<save>/autosave/before_undo", "clear", "load:<save>/autosave/auto_000"}));
     EXPECT_EQ(document->items, (std::vector<int>{1}));
 }
 
@@ -165,6 +175,125 @@ TEST_F(EditorTest, APluginThatHandlesFilesSavesInsteadOfTheHost)
     editor.OnKeyDown(Key(kF9));
     EXPECT_EQ(log_, (Log{"editor:key", "plugin:savefile"}));
     EXPECT_TRUE(dialogs_.asked.empty());
+}
+
+// Runs body in a child process whose files may not grow past limit bytes, as on a full disk:
+// a write past it fails with EFBIG. The answer is body's bit mask of failed checks.
+int RunWithFileSizeLimit(rlim_t limit, const std::function<int(const std::function<void(bool)>&)>& body)
+{
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        // The body lifts the limit again to see what happens once there is room.
+        _exit(body([saved](bool on) {
+            rlimit now = saved;
+            if (on) now.rlim_cur = 64;
+            setrlimit(RLIMIT_FSIZE, &now);
+        }));
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::vector<int> ManyItems()
+{
+    std::vector<int> items;
+    for (int i = 100; i < 140; ++i) items.push_back(i);
+    return items;
+}
+
+TEST_F(EditorTest, ASnapshotThatCannotBeWrittenIsNoUndoStepAndUndoEmptiesNothing)
+{
+    auto document = Document();
+    document->items = {1};
+    TestEditor editor(document.get(), &log_);  // snapshot 0, four bytes
+    const int failed = RunWithFileSizeLimit(64, [&](const std::function<void(bool)>& limit) {
+        int bad = 0;
+        document->items = ManyItems();
+        if (editor.Autosave()) bad |= 1;
+        if (EditorMain::GetAutosaveIndex() != 1 || EditorMain::GetAutosaveCount() != 1) bad |= 2;
+        // Nothing can be kept aside while the disk is full: the undo waits, the edit stays.
+        SDL_SetModState(KMOD_LCTRL);
+        editor.OnKeyDown(Key(Letter('Z')));
+        if (document->items != ManyItems() || EditorMain::GetAutosaveIndex() != 1) bad |= 4;
+        if (editor.GetStatusText().find("Undo FAILED") == std::string::npos) bad |= 8;
+        // With room again the same key goes back to the last snapshot that was written.
+        limit(false);
+        editor.OnKeyDown(Key(Letter('Z')));
+        if (document->items != std::vector<int>{1} || EditorMain::GetAutosaveIndex() != 0) bad |= 16;
+        return bad;
+    });
+    EXPECT_EQ(failed, 0);
+}
+
+TEST_F(EditorTest, UndoAndRedoKeepTheDocumentWhenTheSnapshotDoesNotLoad)
+{
+    auto document = Document();
+    document->items = {1};
+    TestEditor editor(document.get(), &log_);  // snapshot 0
+    document->items = {1, 2};
+    ASSERT_TRUE(editor.Autosave());  // snapshot 1
+    document->items = {1, 2, 3};
+    const std::string first = EditorMain::SnapshotName(1);
+    struct Case {
+        const char* label;
+        const char* snapshot;  // null: the file is gone
+    };
+    const Case cases[] = {{"broken half way", "1\nbro"}, {"empty", ""}, {"gone", nullptr}};
+    SDL_SetModState(KMOD_LCTRL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.snapshot) testsupport::WriteText(first, c.snapshot);
+        else std::filesystem::remove(first);
+        editor.OnKeyDown(Key(Letter('Z')));
+        EXPECT_EQ(document->items, (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(EditorMain::GetAutosaveIndex(), 2);
+        EXPECT_NE(editor.GetStatusText().find("Undo FAILED"), std::string::npos);
+    }
+    // The snapshot before still loads, and redo back to the broken one keeps what is there.
+    testsupport::WriteText(first, "1\nbro");
+    editor.Undo();
+    editor.Undo();
+    EXPECT_EQ(document->items, (std::vector<int>{1}));
+    EXPECT_EQ(EditorMain::GetAutosaveIndex(), 0);
+    editor.OnKeyDown(Key(Letter('X')));
+    EXPECT_EQ(document->items, (std::vector<int>{1}));
+    EXPECT_EQ(EditorMain::GetAutosaveIndex(), 0);
+    // The message goes after a few seconds.
+    editor.Tick(3.0f);
+    EXPECT_FALSE(editor.GetStatusText().empty());
+    editor.Tick(3.5f);
+    EXPECT_TRUE(editor.GetStatusText().empty());
+}
+
+TEST_F(EditorTest, AFailedDialogSaveIsSaidOnScreenAndKeepsTheOldFile)
+{
+    testsupport::WriteText(data_.Path() + "/lvl.lua", "5\n");
+    auto document = Document();
+    document->items = {5};
+    TestEditor editor(document.get(), &log_);
+    dialogs_.answer = "lvl.lua";
+    const int failed = RunWithFileSizeLimit(64, [&](const std::function<void(bool)>& limit) {
+        int bad = 0;
+        document->items = ManyItems();
+        editor.OnKeyDown(Key(kF9));
+        if (testsupport::ReadText(data_.Path() + "/lvl.lua") != "5\n") bad |= 1;
+        if (editor.GetStatusText().find("Save FAILED: lvl.lua") == std::string::npos) bad |= 2;
+        limit(false);
+        editor.Tick(10.0f);
+        editor.OnKeyDown(Key(kF9));
+        if (testsupport::ReadText(data_.Path() + "/lvl.lua").size() < 64) bad |= 4;
+        if (!editor.GetStatusText().empty()) bad |= 8;
+        return bad;
+    });
+    EXPECT_EQ(failed, 0);
 }
 
 } // namespace

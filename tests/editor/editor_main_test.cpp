@@ -43,7 +43,7 @@ TEST_F(EditorTest, KeyDownGoesToTextFocusBrushPluginEditorThenBuiltIns)
         {"H hides the help", false, false, false, PluginKind::None, false, false, Letter('H'),
          {"editor:key", "help off"}},
         {"Ctrl+Z without a brush undoes", false, false, false, PluginKind::None, false, true, Letter('Z'),
-         {"editor:key", "clear", "load:<save>/autosave/auto_000"}},
+         {"editor:key", "save:<save>/autosave/before_undo", "clear", "load:<save>/autosave/auto_000"}},
         {"Ctrl+Z with a brush goes back to the brush", false, true, false, PluginKind::None, false, true,
          Letter('Z'), {"brush:key", "editor:key", "brush:key"}},
         {"Enter", false, true, false, PluginKind::None, false, false, input::vk::Return,
