@@ -110,13 +110,14 @@ bool ParticleSystem::LoadState(lua_State* state)
         nativeWidth_ = PSH::GetTableInt(settings, "NativeWidth", static_cast<int32_t>(gfx::GetScreenWidth()));
         nativeHeight_ = PSH::GetTableInt(settings, "NativeHeight", static_cast<int32_t>(gfx::GetScreenHeight()));
     }
-    // A file that names the screen it was saved at has its positions converted from that
-    // screen: saving writes the current screen, so what is saved loads back unchanged.
+    // Positions are converted from the screen the file names, and a file that names none was
+    // made for the current screen (the defaults above), never for whatever size the last UI
+    // cutscene left: saving writes the current screen, so what is saved loads back unchanged.
     const UINativeSize shared = GetUINativeSize();
-    if (settings.IsTable() && !settings.GetByName("NativeWidth").IsNil() && !settings.GetByName("NativeHeight").IsNil() &&
-        nativeWidth_ > 0 && nativeHeight_ > 0) {
-        GetUINativeSize() = {static_cast<float>(nativeWidth_), static_cast<float>(nativeHeight_)};
-    }
+    const int32_t fromWidth = settings.IsTable() && nativeWidth_ > 0 ? nativeWidth_ : static_cast<int32_t>(gfx::GetScreenWidth());
+    const int32_t fromHeight =
+        settings.IsTable() && nativeHeight_ > 0 ? nativeHeight_ : static_cast<int32_t>(gfx::GetScreenHeight());
+    GetUINativeSize() = {static_cast<float>(fromWidth), static_cast<float>(fromHeight)};
     const script::LuaObject particles = root.GetByName("Particles");
     if (particles.IsTable()) {
         int32_t count = 0;

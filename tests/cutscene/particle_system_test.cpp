@@ -214,8 +214,9 @@ TEST_F(ParticleSystemTest, PositionsAreConvertedFromTheScreenTheFileNames)
     } cases[] = {
         {"Settings = { NativeWidth = 683, NativeHeight = 384 },", 0.1f},
         {"Settings = { NativeWidth = 1366, NativeHeight = 768 },", 0.2f},
-        // Without a screen of its own the file is read at the shared native size.
+        // Without a screen of its own the file was made for the current one.
         {"", 0.2f},
+        {"Settings = { Looping = 1 },", 0.2f},
     };
     for (const auto& c : cases) {
         LuaText lua(std::string("ParticleCutscene = { ") + c.settings + R"(
@@ -228,6 +229,33 @@ TEST_F(ParticleSystemTest, PositionsAreConvertedFromTheScreenTheFileNames)
         EXPECT_NEAR(entry.GetGroups()[0]->GetPosition().x, c.x, 1e-5f) << c.settings;
         EXPECT_FLOAT_EQ(cutscene::GetUINativeSize().width, 1366.0f) << "the shared size stays";
     }
+}
+
+TEST_F(ParticleSystemTest, AFileNamingNoScreenIgnoresTheLastUICutscenesSizeAndRoundTripsUnchanged)
+{
+    // A UI cutscene made at half the screen was read last.
+    cutscene::GetUINativeSize() = {683.0f, 384.0f};
+    LuaText lua(R"(ParticleCutscene = { Particles = { { Name = "p",
+        Timeline = { { Name = "Pos", Values = { { Frame = 0, Value = { 0.2, 0.4 } } } } } } } })");
+    ASSERT_TRUE(lua.Ok());
+    ParticleSystem entry;
+    ASSERT_TRUE(entry.LoadState(lua.State()));
+    entry.SetTime(0.0f);
+    ASSERT_EQ(entry.GetGroups().size(), 1u);
+    EXPECT_NEAR(entry.GetGroups()[0]->GetPosition().x, 0.2f, 1e-5f);
+    EXPECT_NEAR(entry.GetGroups()[0]->GetPosition().y, 0.4f, 1e-5f);
+    EXPECT_FLOAT_EQ(cutscene::GetUINativeSize().width, 683.0f) << "the shared size stays";
+
+    const std::string text = Saved(entry);
+    LuaText again(text);
+    ASSERT_TRUE(again.Ok()) << text;
+    ParticleSystem back;
+    ASSERT_TRUE(back.LoadState(again.State()));
+    back.SetTime(0.0f);
+    ASSERT_EQ(back.GetGroups().size(), 1u);
+    EXPECT_NEAR(back.GetGroups()[0]->GetPosition().x, 0.2f, 1e-5f);
+    EXPECT_NEAR(back.GetGroups()[0]->GetPosition().y, 0.4f, 1e-5f);
+    EXPECT_EQ(Saved(back), text);
 }
 
 TEST_F(ParticleSystemTest, FilesWithoutTheTableOrWithTooManyGroups)
