@@ -1,5 +1,9 @@
 #include "hst/hst_end_level_mode.h"
 
+#include "app/game_application.h"
+#include "app/game_rms.h"
+
+#include "core/log.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_level.h"
@@ -34,6 +38,14 @@ void HSTEndLevelMode::Tick(float& dt)
                             {this, [this](int32_t, ui::UIWidget*) { SetDone(true); }});
     }
     level_->SaveLevelFlags();
+    SaveGame();
+}
+
+void HSTEndLevelMode::SaveGame()
+{
+    GameApp* application = GameApp::GetInstance();
+    GameRMS* store = application ? application->GetGameRMS() : nullptr;
+    if (store && !store->Save()) LOG_MSG(MSG_ERROR) << "The result of " << level_->GetStageName() << " could not be saved yet";
 }
 
 } // namespace hst

@@ -78,6 +78,18 @@ public:
     std::vector<std::pair<std::string, hst::HSTObj*>> tips;
 };
 
+// Records each save of the game with what the profile held at that moment.
+class SavingEndMode : public hst::HSTEndLevelMode {
+public:
+    explicit SavingEndMode(hst::HSTLevel* level) : HSTEndLevelMode(level) {}
+    void SaveGame() override
+    {
+        hst::HSTProfile* profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        saves.push_back(profile ? profile->GetLevelValue("salon_test", "cash1") : -1);
+    }
+    std::vector<int32_t> saves;
+};
+
 class ModesCutscenes : public hst::HSTCutsceneManager {
 public:
     bool OnEvent(hst::HSTLevel*, const std::string& name) override
@@ -629,7 +641,7 @@ TEST_F(HSTLevelModesTest, EndLevelDimsForTwoAndAHalfSecondsThenRecordsAndFreezes
 {
     level->SetStarGoal(1, 50);
     Controller().AddScore(60);
-    hst::HSTEndLevelMode mode(level.get());
+    SavingEndMode mode(level.get());
     mode.Enter();
     EXPECT_TRUE(mode.IsWon());
     EXPECT_FALSE(Hud().pauseButtonShown);
@@ -645,17 +657,20 @@ TEST_F(HSTLevelModesTest, EndLevelDimsForTwoAndAHalfSecondsThenRecordsAndFreezes
     EXPECT_EQ(Hud().endScreens, 1);
     EXPECT_TRUE(mode.IsDone()) << "the answering end screen continues";
     EXPECT_EQ(profile->GetLevelValue("salon_test", "cash1"), 1) << "the star cash is recorded";
+    // The final result is on disk while the end screen shows, the star cash with it.
+    EXPECT_EQ(mode.saves, (std::vector<int32_t>{1}));
     dt = 0.5f;
     mode.Tick(dt);
     EXPECT_EQ(dt, 0.0f);
     EXPECT_EQ(Hud().endScreens, 1);
+    EXPECT_EQ(mode.saves.size(), 1u) << "saved once";
 }
 
 TEST_F(HSTLevelModesTest, ALostLevelOpensTheDefeatScreenWithoutStarCash)
 {
     level->SetStarGoal(1, 50);
     Controller().AddScore(49);
-    hst::HSTEndLevelMode mode(level.get());
+    SavingEndMode mode(level.get());
     mode.Enter();
     EXPECT_FALSE(mode.IsWon());
     for (int i = 0; i < 3 * 60 && !mode.IsDone(); ++i) {
@@ -666,6 +681,7 @@ TEST_F(HSTLevelModesTest, ALostLevelOpensTheDefeatScreenWithoutStarCash)
     EXPECT_FALSE(mode.IsWon());
     EXPECT_TRUE(mode.IsDone());
     EXPECT_EQ(profile->GetLevelValue("salon_test", "cash1"), 0);
+    EXPECT_EQ(mode.saves.size(), 1u) << "a lost day is saved as well";
 }
 
 } // namespace
