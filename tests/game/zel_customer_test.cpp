@@ -3,13 +3,16 @@
 // road, pickup items kept in the inventory, and the item balancer's weights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/game_application.h"
 #include "core/random.h"
+#include "gameflow/screens/achievements.h"
 #include "game/zel_controller.h"
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
@@ -17,6 +20,7 @@
 #include "hst/hst_customer_fixture.h"
 #include "hst/hst_prop_logic.h"
 
+#include "support/test_support.h"
 #include "zel_customer_fixture.h"
 
 namespace {
@@ -134,6 +138,88 @@ TEST_F(ZELCustomerTest, TwoItemsInOneClickAreAFullOrderAtOnce)
     EXPECT_EQ(group->GetOrderValue(), 15);
     EXPECT_EQ(g_LastServedGroup.group, group);
     EXPECT_EQ(controller->CountInventoryItems(), 0);
+}
+
+TEST_F(ZELCustomerTest, AHeldItemServesOneEntryOfItsNameAndAPropsItemServesThemAll)
+{
+    // From the inventory each held item goes to one entry: two of the same want two.
+    ZELTestGroup* group = NewGroup({"cake", "bread", "cake"});
+    ASSERT_TRUE(Hold("cake"));
+    EXPECT_TRUE(group->OnService(cust));
+    EXPECT_EQ(group->GetNeeds(), (std::vector<std::string>{"cake", "bread"}));
+    EXPECT_EQ(controller->CountInventoryItems(), 0);
+    ASSERT_TRUE(Hold("cake"));
+    ASSERT_TRUE(Hold("cake"));
+    ASSERT_TRUE(Hold("bread"));
+    EXPECT_TRUE(group->OnService(cust));
+    EXPECT_TRUE(group->GetNeeds().empty());
+    EXPECT_EQ(controller->CountInventoryItems(), 1) << "the second held cake had no entry left";
+    EXPECT_EQ(controller->fullOrders, 0) << "the first cake came in an earlier click";
+    EXPECT_EQ(controller->delivered, 1);
+
+    // A prop hands its item to every entry of that name at once.
+    ZELTestGroup* other = NewGroup({"tea", "bread", "tea"});
+    EXPECT_TRUE(other->ProvideItemToCustomer(num::HashedName("tea")));
+    EXPECT_EQ(other->GetNeeds(), (std::vector<std::string>{"bread"}));
+    EXPECT_FALSE(other->ProvideItemToCustomer(num::HashedName("tea")));
+}
+
+// Writes down the keywords the game sets.
+class KeywordAchievements : public gameflow::Achievements {
+public:
+    void OnKeywordSet(const std::string& name, int32_t) override { keywords.push_back(name); }
+    std::vector<std::string> keywords;
+};
+
+// An application that only holds the achievements.
+class AchievementsApp : public GameApp {
+public:
+    explicit AchievementsApp(const std::string& logPath) : GameApp(nullptr, 0, logPath)
+    {
+        achievements_ = std::make_unique<KeywordAchievements>();
+    }
+    void OnInitFonts() override {}
+    void OnInitInput() override {}
+    void InitConsole() override {}
+    void StartGame() override {}
+    std::string GetSaveFileName() override { return "customer_test.rms"; }
+    void MountArchives() override {}
+    KeywordAchievements& Keywords() { return static_cast<KeywordAchievements&>(*achievements_); }
+};
+
+TEST_F(ZELCustomerTest, ThreeStarsAreCountedFromExactlyTheGoalAndNeverOnAChallenge)
+{
+    testsupport::TempDir logs;
+    AchievementsApp application(logs.File("app.log"));
+    hst::HSTStageInfo challenge = *hst::HSTStageData::Instance().Find(std::string("script_stage"));
+    challenge.Logic = "challenge";
+    const struct {
+        const char* label;
+        int32_t score;
+        bool challenge;
+        bool threeStars;
+    } rows[] = {
+        {"at the goal", 300, false, true},
+        {"above it", 301, false, true},
+        {"one point below", 299, false, false},
+        {"at the goal of a challenge", 300, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        if (row.challenge) level->SetStage(&challenge);
+        level->ApplyStageLogic();
+        ASSERT_EQ(level->IsChallenge(), row.challenge);
+        level->SetStarGoal(1, 100);
+        level->SetStarGoal(2, 200);
+        level->SetStarGoal(3, 300);
+        ASSERT_EQ(level->GetStarGoal(3), 300);
+        controller->AddScore(row.score - controller->GetScore());
+        application.Keywords().keywords.clear();
+        controller->AwardStarCash(true);
+        const std::vector<std::string>& set = application.Keywords().keywords;
+        EXPECT_EQ(std::count(set.begin(), set.end(), "end_level_3_stars"), row.threeStars ? 1 : 0);
+    }
+    level->SetStage(hst::HSTStageData::Instance().Find(std::string("script_stage")));
 }
 
 TEST_F(ZELCustomerTest, TheLastServedGroupIsClearedOnceThePlayerHasDoneServing)

@@ -192,6 +192,35 @@ TEST_F(ZELMinigameArrangeTest, AQuickGameAwardsTheWholeRewardAndAPatienceHeart)
     }
 }
 
+TEST_F(ZELMinigameArrangeTest, TheGameEndsWithTheLastStoneAndNotBefore)
+{
+    for (const ArrangeRow& row : kArrangeRows) {
+        auto* game = dynamic_cast<ZELMinigameArrange*>(Play(row.name, cust));
+        if (!game) continue;  // the face mask has its own rule
+        SCOPED_TRACE(row.name);
+        Tick(5);
+        const size_t count = game->GetItems().size();
+        ASSERT_GE(count, 2u);
+        for (size_t placed = 1; placed <= count; ++placed) {
+            const auto& items = game->GetItems();
+            const auto open = std::find_if(items.begin(), items.end(), [](const auto& i) { return !i.placed; });
+            ASSERT_NE(open, items.end());
+            const auto index = static_cast<int32_t>(open - items.begin());
+            const auto& marks = game->GetMarks();
+            const auto mark = std::find_if(marks.begin(), marks.end(),
+                                           [&](const auto& m) { return game->AnyMark() || m.item == index; });
+            ASSERT_NE(mark, marks.end());
+            DragScreen(game->GetOrigin() + open->position, game->GetOrigin() + mark->position);
+            ASSERT_TRUE(game->GetItems()[static_cast<size_t>(index)].placed) << placed;
+            EXPECT_EQ(game->IsFinished(), placed == count) << placed << " of " << count;
+            Tick(1);
+        }
+        Tick(2);
+        EXPECT_TRUE(game->IsAwarded());
+        Tick(120);
+    }
+}
+
 TEST_F(ZELMinigameArrangeTest, AWrongDropReturnsToTheTrayAndTheTimeOutAwardsNothing)
 {
     for (const ArrangeRow& row : kArrangeRows) {

@@ -120,6 +120,44 @@ TEST_F(ZELMinigameTest, TheAwardIsAThirdOfTheRewardPerHeartAtTheSelfActor)
     }
 }
 
+// Counts the perfect mini-games the award reports.
+class PerfectCounter : public hst::HSTEventManager {
+public:
+    void OnMinigameHearts(int32_t hearts, const std::string& minigame) override
+    {
+        perfect.push_back(minigame + ":" + std::to_string(hearts));
+    }
+    std::vector<std::string> perfect;
+};
+
+TEST_F(ZELMinigameTest, ThreeHeartsGiveAPatienceHeartAndAPerfectTwoRoundUpToAWholeHeart)
+{
+    auto* events = new PerfectCounter;
+    Level().SetEventManager(events);
+    const struct {
+        int32_t hearts;
+        float patienceAfter;  // seconds left of the 100-second wait, from 33 (1.65 hearts)
+        size_t perfect;
+    } rows[] = {
+        {3, 50.0f, 1},  // one heart on top of 1.5 (the half hearts shown)
+        {2, 40.0f, 0},  // up to the next whole heart, and no perfect game
+        {1, 33.0f, 0},
+        {0, 33.0f, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.hearts);
+        group->TwoHeartsLeft();
+        group->GetPatience().remaining = 33.0f;
+        events->perfect.clear();
+        auto* game = static_cast<ProbeGame*>(Play("t_probe", cust));
+        ASSERT_NE(game, nullptr);
+        game->AwardScore(row.hearts);
+        EXPECT_NEAR(group->GetPatience().remaining, row.patienceAfter, 1e-3f);
+        EXPECT_EQ(events->perfect.size(), row.perfect);
+        if (row.perfect) EXPECT_EQ(events->perfect[0], "t_probe:1");
+    }
+}
+
 TEST_F(ZELMinigameTest, TheHeartsFallAsTheTimeRunsOut)
 {
     ZELMinigame* game = Play("t_fill_easy", cust);

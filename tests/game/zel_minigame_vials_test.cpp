@@ -268,6 +268,42 @@ TEST_F(ZELMinigameVialsTest, HoldingTheButtonDefersTheLineAndTheBlinkButAFullFla
     EXPECT_GT(game->GetBlink(), 0.0f);
 }
 
+TEST_F(ZELMinigameVialsTest, AFlaskOverItsLineBlocksTheWinWhenTheButtonIsLetGoOverAnother)
+{
+    auto* game = static_cast<VialsProbe*>(PlayVials("t_vials_probe", 3u));
+    ASSERT_NE(game, nullptr);
+    for (int32_t i = 0; i < ZELMinigameVials::kFlasks; ++i) game->SetTarget(i, 1);
+    Fill(*game, 1, 1);
+    Fill(*game, 0, 1);
+    ASSERT_FALSE(game->IsFinished());
+    // The first flask goes past its line with the button held...
+    const math::Vec2 first = Above(*game, 0);
+    Press(first);
+    for (int i = 0; i < 60 && game->IsDropFalling(); ++i) Tick(1);
+    ASSERT_EQ(game->GetFlask(0).level, 2);
+    // ...the pointer is dragged onto the second, which stands at its line, and let go there.
+    const math::Vec2 second = Above(*game, 1);
+    Move(first, second);
+    ASSERT_EQ(game->GetSelected(), 1);
+    Release(second);
+    EXPECT_FALSE(game->IsFinished()) << "a flask over its line is not at it";
+    // The last flask reaches its line: still no win while the first stands over its own.
+    Fill(*game, 2, 1);
+    Tick(30);
+    EXPECT_EQ(game->GetFlask(0).level, 2);
+    EXPECT_FALSE(game->IsFinished());
+    EXPECT_FALSE(game->IsAwarded());
+
+    // The overfilled flask takes one more droplet, blinks once it is let go and empties; one
+    // droplet then brings it to its line and wins.
+    Drop(*game, first);
+    Tick(60);
+    EXPECT_EQ(game->GetFlask(0).level, 0);
+    EXPECT_FALSE(game->IsFinished());
+    Fill(*game, 0, 1);
+    EXPECT_TRUE(game->IsFinished());
+}
+
 // The demo's records on the demo's panels and pictures (built with the demo data).
 TEST_F(ZELMinigameVialsTest, TheDemoMudManicureAndVialsStartOnTheirOwnPictures)
 {
