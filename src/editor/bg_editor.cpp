@@ -9,6 +9,7 @@
 #include "editor/bg_brushes.h"
 #include "editor/file_dialogs.h"
 #include "editor/spline_brush.h"
+#include "editor/vfx_drop_brush.h"
 #include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
 #include "platform/key_codes.h"
@@ -139,8 +140,7 @@ BGEditor::BGEditor(BGScene& scene, BGSceneDocument& document) : EditorMain(&docu
     AddBrushType("Part2D", BGEdDigit(3), &BGEdMakeStarted<PartBrush>);
     AddBrushType("Biped", BGEdDigit(4), &BGEdMakeStarted<BipedBrush>);
     AddBrushType("Softbody", BGEdDigit(6), &BGEdMakeStarted<SoftbodyBrush>);
-    // The visual-effect system brings no drops brush in this build: the key leaves no brush.
-    AddBrushType("Drops", BGEdDigit(7), [](editor::EditorMain&) { return std::unique_ptr<editor::EditorBrush>(); });
+    AddBrushType("Drops", BGEdDigit(7), &editor::VFXDropBrush::Make);
     AddBrushType("VAnim", BGEdDigit(8), &BGEdMakeStarted<VAnimBrush>);
     AddBrushType("Layers", BGEdLetter('L'), [](editor::EditorMain& owner) {
         return std::make_unique<LayerBrush>(static_cast<BGEditor*>(&owner));

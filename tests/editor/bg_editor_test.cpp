@@ -1,10 +1,13 @@
 #include "editor_fixture.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "core/math_spline.h"
 #include "editor/bg_brushes.h"
 #include "editor/bg_editor.h"
+#include "editor/vfx_drop_brush.h"
+#include "scene/vfx/vfx_drops.h"
 #include "scene/background/bg_elements.h"
 
 namespace editortest {
@@ -179,6 +182,127 @@ TEST_F(BGEditorTest, LayerKeysMoveTheHeldElementBetweenTheListsAndDeletingTheBru
     editor.OnKeyDown(Key(input::vk::Space));
     EXPECT_TRUE(scene_.GetUpperElements().empty());
     EXPECT_TRUE(scene_.GetLowerElements().empty());
+}
+
+// ---- Drops ---------------------------------------------------------------------------------------
+
+constexpr const char* kDropTemplates = R"(VFXDropCollection = {
+  { VFXName = "drip", From = { 0.5, 0 }, To = { 0.5, 1 }, Acceleration = 2, Frequency = 3, WiggleZone = { 0.01, 0.01 } },
+  "not a template",
+  { VFXName = "leak", Frequency = 0.5 },
+})";
+
+TEST_F(BGEditorTest, SevenPlacesDropsFromTheTemplatesInThreeClicks)
+{
+    data_.Write(editor::VFXDropBrush::kCollectionFile, kDropTemplates);
+    BGEditor editor(scene_, document_);
+    editor.OnKeyDown(Key(Digit('7')));
+    auto* brush = dynamic_cast<editor::VFXDropBrush*>(editor.GetBrush());
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->GetName(), "Drops");
+    ASSERT_EQ(brush->GetTemplateCount(), 2u);
+    EXPECT_EQ(brush->GetTemplate(0)->GetWiggleZone().x, 0.01f);
+    ASSERT_EQ(scene_.GetUpperElements().size(), 1u);
+    auto* first = dynamic_cast<background::BGDropFX*>(scene_.GetUpperElements().front().get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetDrops().GetName(), "drip");
+    EXPECT_EQ(brush->GetHelpText(), "Place Drop Origin");
+
+    // The origin follows the pointer until a click fixes it.
+    editor.OnMouseMove(editor.GetPointer(), {0.3f, 0.2f});
+    editor.Tick(0.0f);
+    EXPECT_FLOAT_EQ(first->GetDrops().GetFrom().x, 0.3f);
+    EXPECT_FLOAT_EQ(first->GetDrops().GetTo().y, 0.3f);
+    ReleaseAt(editor, {0.3f, 0.2f});
+    EXPECT_EQ(brush->GetStep(), 1);
+    EXPECT_EQ(brush->GetHelpText(), "Place Destination");
+    // With Shift the path keeps to the nearer axis: here straight across.
+    SDL_SetModState(KMOD_LSHIFT);
+    editor.OnMouseMove({0.3f, 0.2f}, {0.6f, 0.25f});
+    editor.Tick(0.0f);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_FLOAT_EQ(first->GetDrops().GetTo().x, 0.6f);
+    EXPECT_FLOAT_EQ(first->GetDrops().GetTo().y, 0.2f);
+    ReleaseAt(editor, {0.6f, 0.25f});
+    EXPECT_EQ(brush->GetStep(), 2);
+    // The pointer sets the frequency (x times 10) and the gravity (y).
+    editor.OnMouseMove({0.6f, 0.25f}, {0.4f, 0.5f});
+    editor.Tick(0.0f);
+    EXPECT_FLOAT_EQ(first->GetDrops().GetInterval(), 4.0f);
+    EXPECT_FLOAT_EQ(first->GetDrops().GetAcceleration(), 0.5f);
+    EXPECT_FLOAT_EQ(first->GetDrops().GetTo().y, 0.2f) << "the path stays";
+    ReleaseAt(editor, {0.4f, 0.5f});
+    // The effect stays; the next one of the same template follows the pointer.
+    ASSERT_EQ(scene_.GetUpperElements().size(), 2u);
+    EXPECT_EQ(brush->GetStep(), 0);
+    background::BGDropFX* next = brush->GetCurrent();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, first);
+    EXPECT_EQ(next->GetDrops().GetName(), "drip");
+
+    // Right and Left walk the templates round, replacing the effect being placed.
+    editor.OnKeyDown(Key(input::vk::Right));
+    ASSERT_NE(brush->GetCurrent(), nullptr);
+    EXPECT_EQ(brush->GetCurrent()->GetDrops().GetName(), "leak");
+    editor.OnKeyDown(Key(input::vk::Right));
+    EXPECT_EQ(brush->GetCurrent()->GetDrops().GetName(), "drip");
+    editor.OnKeyDown(Key(input::vk::Left));
+    EXPECT_EQ(brush->GetCurrent()->GetDrops().GetName(), "leak");
+    EXPECT_EQ(scene_.GetUpperElements().size(), 2u);
+    // Down twice puts it under the board; PgUp ten layers up.
+    editor.OnKeyDown(Key(input::vk::Down));
+    editor.OnKeyDown(Key(input::vk::Down));
+    EXPECT_FLOAT_EQ(brush->GetLayer(), -1.0f);
+    EXPECT_EQ(scene_.GetLowerElements().size(), 1u);
+    editor.OnKeyDown(Key(input::vk::PageUp));
+    EXPECT_FLOAT_EQ(brush->GetLayer(), 9.0f);
+    EXPECT_TRUE(scene_.GetLowerElements().empty());
+
+    // A right release deletes what lies under the pointer, never the effect being placed.
+    ReleaseAt(editor, first->GetPosition() + first->GetSize() * 0.5f, 1);
+    ASSERT_EQ(scene_.GetUpperElements().size(), 1u);
+    EXPECT_EQ(scene_.GetUpperElements().front().get(), brush->GetCurrent());
+    // Ending the brush takes the unplaced effect away.
+    editor.OnKeyDown(Key(input::vk::Space));
+    EXPECT_TRUE(scene_.GetUpperElements().empty());
+}
+
+TEST_F(BGEditorTest, DropsWithoutTheirCollectionMakeNothingAndSaySo)
+{
+    for (const char* text : {static_cast<const char*>(nullptr), "VFXDropCollection = {", "Other = {}"}) {
+        SCOPED_TRACE(text ? text : "no file");
+        if (text) data_.Write(editor::VFXDropBrush::kCollectionFile, text);
+        testsupport::ScopedLogCapture::Clear();
+        BGEditor editor(scene_, document_);
+        editor.OnKeyDown(Key(Digit('7')));
+        auto* brush = dynamic_cast<editor::VFXDropBrush*>(editor.GetBrush());
+        ASSERT_NE(brush, nullptr);
+        EXPECT_EQ(brush->GetTemplateCount(), 0u);
+        editor.OnKeyDown(Key(input::vk::Right));
+        ReleaseAt(editor, {0.5f, 0.5f});
+        ReleaseAt(editor, {0.5f, 0.6f});
+        ReleaseAt(editor, {0.5f, 0.7f});
+        EXPECT_TRUE(scene_.GetUpperElements().empty());
+        if (!text || text[std::strlen(text) - 1] == '{') {
+            EXPECT_TRUE(testsupport::ScopedLogCapture::Contains("Unable to load VFXDrop collection infos/vfx_drops.lua!"));
+        }
+    }
+}
+
+TEST_F(BGEditorTest, TheDemoCollectionHoldsTemplatesWhoseParticlesLoad)
+{
+    vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+    editor::VFXDropBrush brush(nullptr, nullptr);
+    ASSERT_TRUE(brush.LoadSet(editor::VFXDropBrush::kCollectionFile));
+    EXPECT_GE(brush.GetTemplateCount(), 3u);
+    for (size_t i = 0; i < brush.GetTemplateCount(); ++i) {
+        const vfx::VFXDrops* drops = brush.GetTemplate(i);
+        SCOPED_TRACE(drops->GetName());
+        EXPECT_FALSE(drops->GetName().empty());
+        EXPECT_GT(drops->GetInterval(), 0.0f);
+        EXPECT_NE(drops->GetSplashParticles(), nullptr) << "its splash particles load";
+    }
+    vfs::VFS::GetInstance().SetDataRoot(data_.Path());
 }
 
 // ---- Tiles --------------------------------------------------------------------------------------
