@@ -560,14 +560,14 @@ bool EditorMain::Autosave()
     return true;
 }
 
-bool EditorMain::LoadSnapshot(int32_t index)
+EditorMain::SnapshotLoad EditorMain::LoadSnapshot(int32_t index)
 {
     const std::string path = SnapshotName(index);
-    if (path.empty() || !object_) return false;
+    if (path.empty() || !object_) return SnapshotLoad::kUnusable;
     if (!util::IsFile(path)) {
         LOG_MSG(MSG_ERROR) << "Undo: snapshot " << path << " is gone; nothing changed";
         ShowStatus("Undo FAILED: snapshot missing; nothing changed");
-        return false;
+        return SnapshotLoad::kUnusable;
     }
     // Loaders append, so the document is cleared first; what it holds now is written aside so
     // that a snapshot that does not load never leaves it empty.
@@ -575,29 +575,31 @@ bool EditorMain::LoadSnapshot(int32_t index)
     if (rescue.empty() || !object_->SaveFile(rescue)) {
         LOG_MSG(MSG_ERROR) << "Undo: cannot keep the current state aside; nothing changed";
         ShowStatus("Undo FAILED: cannot write the save folder; nothing changed");
-        return false;
+        return SnapshotLoad::kNotTried;
     }
     object_->Clear();
-    if (object_->LoadFile(path)) return true;
+    if (object_->LoadFile(path)) return SnapshotLoad::kLoaded;
     LOG_MSG(MSG_ERROR) << "Undo: snapshot " << path << " does not load; the state before is restored";
     ShowStatus("Undo FAILED: snapshot does not load; nothing changed");
     object_->Clear();
     if (!object_->LoadFile(rescue)) LOG_MSG(MSG_ERROR) << "Undo: the state before could not be read back from " << rescue;
-    return false;
+    return SnapshotLoad::kUnusable;
 }
 
+// A snapshot that cannot be used is stepped over, so the next undo reaches the one before it;
+// when nothing could be tried the history stays where it is.
 void EditorMain::Undo()
 {
     History& history = GetHistory();
     if (history.index < 1 || !object_) return;
-    if (LoadSnapshot(history.index - 1)) history.index -= 1;
+    if (LoadSnapshot(history.index - 1) != SnapshotLoad::kNotTried) history.index -= 1;
 }
 
 void EditorMain::Redo()
 {
     History& history = GetHistory();
     if (history.index >= history.count - 1 || !object_) return;
-    if (LoadSnapshot(history.index + 1)) history.index += 1;
+    if (LoadSnapshot(history.index + 1) != SnapshotLoad::kNotTried) history.index += 1;
 }
 
 } // namespace editor

@@ -136,9 +136,11 @@ protected:
     void SetPointer(const math::Vec2& position);
     void DeletePanelAndBrush();
     void ShowStatus(const std::string& text);
+    enum class SnapshotLoad { kLoaded, kUnusable, kNotTried };
     // Loads snapshot number index in place of the document. The document is kept as it is
-    // unless the snapshot loads: its state is written aside first and read back on failure.
-    bool LoadSnapshot(int32_t index);
+    // unless the snapshot loads: its state is written aside first and read back on failure;
+    // when it cannot be written aside nothing is tried.
+    SnapshotLoad LoadSnapshot(int32_t index);
     // The disk path of a dialog's answer, or "" when it would leave the data folder.
     static std::string ResolveDialogPath(const std::string& chosen);
 

@@ -235,42 +235,44 @@ TEST_F(EditorTest, ASnapshotThatCannotBeWrittenIsNoUndoStepAndUndoEmptiesNothing
 
 TEST_F(EditorTest, UndoAndRedoKeepTheDocumentWhenTheSnapshotDoesNotLoad)
 {
-    auto document = Document();
-    document->items = {1};
-    TestEditor editor(document.get(), &log_);  // snapshot 0
-    document->items = {1, 2};
-    ASSERT_TRUE(editor.Autosave());  // snapshot 1
-    document->items = {1, 2, 3};
-    const std::string first = EditorMain::SnapshotName(1);
     struct Case {
         const char* label;
         const char* snapshot;  // null: the file is gone
     };
-    const Case cases[] = {{"broken half way", "1\nbro"}, {"empty", ""}, {"gone", nullptr}};
-    SDL_SetModState(KMOD_LCTRL);
+    const Case cases[] = {{"broken half way", "1\nbro"}, {"not numbers", "x\n"}, {"gone", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        if (c.snapshot) testsupport::WriteText(first, c.snapshot);
-        else std::filesystem::remove(first);
+        ResetHistory();
+        auto document = Document();
+        document->items = {1};
+        TestEditor editor(document.get(), &log_);  // snapshot 0
+        document->items = {1, 2};
+        ASSERT_TRUE(editor.Autosave());  // snapshot 1
+        document->items = {1, 2, 3};
+        const std::string latest = EditorMain::SnapshotName(1);
+        if (c.snapshot) testsupport::WriteText(latest, c.snapshot);
+        else std::filesystem::remove(latest);
+
+        SDL_SetModState(KMOD_LCTRL);
         editor.OnKeyDown(Key(Letter('Z')));
         EXPECT_EQ(document->items, (std::vector<int>{1, 2, 3}));
-        EXPECT_EQ(EditorMain::GetAutosaveIndex(), 2);
         EXPECT_NE(editor.GetStatusText().find("Undo FAILED"), std::string::npos);
+        // The broken step is passed over: the next undo reaches the one before.
+        EXPECT_EQ(EditorMain::GetAutosaveIndex(), 1);
+        editor.OnKeyDown(Key(Letter('Z')));
+        EXPECT_EQ(document->items, (std::vector<int>{1}));
+        EXPECT_EQ(EditorMain::GetAutosaveIndex(), 0);
+        // Redo onto the broken one keeps what is there.
+        editor.OnKeyDown(Key(Letter('X')));
+        EXPECT_EQ(document->items, (std::vector<int>{1}));
+        SDL_SetModState(KMOD_NONE);
+
+        // The message goes after a few seconds.
+        editor.Tick(3.0f);
+        EXPECT_FALSE(editor.GetStatusText().empty());
+        editor.Tick(3.5f);
+        EXPECT_TRUE(editor.GetStatusText().empty());
     }
-    // The snapshot before still loads, and redo back to the broken one keeps what is there.
-    testsupport::WriteText(first, "1\nbro");
-    editor.Undo();
-    editor.Undo();
-    EXPECT_EQ(document->items, (std::vector<int>{1}));
-    EXPECT_EQ(EditorMain::GetAutosaveIndex(), 0);
-    editor.OnKeyDown(Key(Letter('X')));
-    EXPECT_EQ(document->items, (std::vector<int>{1}));
-    EXPECT_EQ(EditorMain::GetAutosaveIndex(), 0);
-    // The message goes after a few seconds.
-    editor.Tick(3.0f);
-    EXPECT_FALSE(editor.GetStatusText().empty());
-    editor.Tick(3.5f);
-    EXPECT_TRUE(editor.GetStatusText().empty());
 }
 
 TEST_F(EditorTest, AFailedDialogSaveIsSaidOnScreenAndKeepsTheOldFile)

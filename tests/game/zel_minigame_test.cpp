@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
+#include "hst/hst_event_manager.h"
 #include "zel_minigame_fixture.h"
 
 namespace {
