@@ -329,8 +329,11 @@ TEST_F(ZELActionsTest, AGroupSentToATakeAwayCounterWithNothingToOrderThereGoesTo
         num::Rand15();
         if (num::Rand15() % 4 == 0) ++sentAway;
         num::SeedRand15(seed);
+        testsupport::LogCapture::Clear();
         EXPECT_TRUE(Make("new_service", cust, "hair")->OnStart());
         EXPECT_NE(Queued(cust).find("OnPaidComplete"), std::string::npos) << Queued(cust);
+        // A counter where clients only pay is no data fault.
+        EXPECT_FALSE(Logged("No valid orders")) << Log();
     }
     EXPECT_GT(sentAway, 0);
 }
