@@ -135,6 +135,8 @@ void ShowSpritesBubble(hst::HSTActor& actor, const std::vector<std::string>& spr
     hst::HSTBubble* bubble = hst::HSTConfig::Instance().CreateBubble(actor.GetLevel());
     if (!bubble) return;
     bubble->ShowOrder(sprites, true, std::string());
+    // The corner coins mark liked items of an order; these pictures are none.
+    for (int32_t k = 1; k <= 4; ++k) bubble->ShowPart("coin" + std::to_string(k), false);
     actor.ReplaceBubble(bubble);
 }
 

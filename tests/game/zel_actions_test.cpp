@@ -388,6 +388,11 @@ TEST_F(ZELActionsTest, TheCustomerWhoWaitedLongestGetsTheStation)
         EXPECT_TRUE(Logged("Waiting for booth with no state including: dirty, cleaning")) << Log();
         EXPECT_NE(dynamic_cast<ZELWaitServiceProp*>(first->GetCurrentAction()), nullptr);
         ASSERT_NE(first->GetOrderBubble(), nullptr);
+        // It waits for the station's service; the corner coins of liked items stay hidden.
+        for (const char* coin : {"coin1", "coin2", "coin3", "coin4"}) {
+            const auto* part = first->GetOrderBubble()->GetAnimation().FindPart(num::HashedName(coin));
+            if (part) EXPECT_FALSE(part->visible) << coin;
+        }
 
         booth->inUse = false;
         Step(0.1f);
