@@ -126,9 +126,11 @@ function(zel_benchmarks folder)
 endfunction()
 
 # Generated demo data: each file is first written into built_dir by its own rule (rebuilt when
-# its source or its tool changes), then copied into data/ by a step that runs on every build
-# and rewrites any copy that differs, so a damaged or hand-edited copy in data/ is mended by
-# the next build. Files are named relative to data/; a test checks the copies.
+# its source or its tool changes), then copied into data/ by one step that rewrites any copy
+# that differs, so a damaged or hand-edited copy in data/ is mended by the next build. The step
+# leaves a stamp and runs again only when a built file or a copy is newer than it, or a copy is
+# missing: a build with nothing changed starts no process for it. Files are named relative to
+# data/; a test checks the copies.
 function(zel_demo_data target built_dir)
   if(ZEL_PREBUILT_DATA)
     # The rules stay defined but nothing asks for their outputs, so none runs.
@@ -136,14 +138,23 @@ function(zel_demo_data target built_dir)
     return()
   endif()
   set(_built "")
-  set(_copy "")
+  set(_copies "")
+  set(_pairs "")
   foreach(_f ${ARGN})
     set(_to ${PROJECT_SOURCE_DIR}/data/${_f})
     list(APPEND _built ${built_dir}/${_f})
-    get_filename_component(_dir ${_to} DIRECTORY)
-    list(APPEND _copy COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
-                      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${built_dir}/${_f} ${_to})
+    list(APPEND _copies ${_to})
+    string(APPEND _pairs "  [==[${built_dir}/${_f}]==] [==[${_to}]==]\n")
     set_property(GLOBAL APPEND PROPERTY ZEL_GENERATED_DATA ${built_dir}/${_f} ${_to})
   endforeach()
-  add_custom_target(${target} ALL ${_copy} DEPENDS ${_built} COMMENT "Checking ${target} in data/")
+  set(_list ${CMAKE_CURRENT_BINARY_DIR}/${target}_pairs.cmake)
+  file(CONFIGURE OUTPUT ${_list} CONTENT "set(ZEL_DEMO_PAIRS\n${_pairs})\n")
+  set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
+  add_custom_command(
+    OUTPUT ${_stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${_list} -P ${PROJECT_SOURCE_DIR}/cmake/copy_demo_data.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+    DEPENDS ${_built} ${_copies} ${_list} ${PROJECT_SOURCE_DIR}/cmake/copy_demo_data.cmake
+    COMMENT "Checking ${target} in data/")
+  add_custom_target(${target} ALL DEPENDS ${_stamp})
 endfunction()

@@ -17,10 +17,15 @@ ZEL_PACKAGES=(
 zel_install_deps() {
   local missing=()
   local p
+  # One query for the whole list: a process per package is slow on a busy machine.
+  local installed
+  installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${ZEL_PACKAGES[@]}" 2>/dev/null |
+    awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }' | tr '\n' ' ') "
   for p in "${ZEL_PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$p")
-    fi
+    case "$installed" in
+      *" $p "*) ;;
+      *) missing+=("$p") ;;
+    esac
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"

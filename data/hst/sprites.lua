@@ -93,6 +93,10 @@ Sprites =
 	{ Name = "mg_xmark", ImageFile = "hst/mg_xmark.png", SpriteC = 1 },
 	{ Name = "plus_sign", ImageFile = "hst/plus_sign.png", SpriteC = 1 },
 	{ Name = "env1_icon_suntan2", ImageFile = "hst/env1_icon_suntan2.png", SpriteC = 1 },
+	-- What a client waiting on the sofa waits for (the services' WaitSprite): a wash, or a
+	-- treatment at a styling station.
+	{ Name = "wait_wash", ImageFile = "hst/item_shampoo.png", SpriteC = 1 },
+	{ Name = "wait_styling", ImageFile = "hst/item_scissors.png", SpriteC = 1 },
 	-- The later treatments' supplies.
 	{ Name = "item_lotion", ImageFile = "hst/item_lotion.png", SpriteC = 1 },
 	{ Name = "item_clay", ImageFile = "hst/item_clay.png", SpriteC = 1 },

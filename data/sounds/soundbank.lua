@@ -65,4 +65,7 @@ SoundBank = {
 	-- The hair cut's snip and the make-up table's pick.
 	{ Name = "mg_snip", Filename = "sounds/mg_snip.wav" },
 	{ Name = "mg_pick", Filename = "sounds/mg_pick.wav" },
+	-- The map: a node's click, and the padlock of a day not open yet.
+	{ Name = "ui_click", Filename = "sounds/button_press.wav", SoundBias = 0.8 },
+	{ Name = "fx_padlock", Filename = "sounds/tick_2.wav", SoundBias = 0.8 },
 }

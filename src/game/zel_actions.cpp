@@ -21,6 +21,7 @@
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
@@ -134,6 +135,8 @@ void ShowSpritesBubble(hst::HSTActor& actor, const std::vector<std::string>& spr
     hst::HSTBubble* bubble = hst::HSTConfig::Instance().CreateBubble(actor.GetLevel());
     if (!bubble) return;
     bubble->ShowOrder(sprites, true, std::string());
+    // The corner coins mark liked items of an order; these pictures are none.
+    for (int32_t k = 1; k <= 4; ++k) bubble->ShowPart("coin" + std::to_string(k), false);
     actor.ReplaceBubble(bubble);
 }
 
@@ -303,8 +306,10 @@ bool ZELNextService::OnStart()
     group->SetBaseServiceProp(takeout);
     const hst::HSTCustomerLogicInfo* logic = group->GetLogic();
     // A take-away counter with nothing to order would keep the group waiting there for good:
-    // it pays instead.
-    if (num::Rand15() % 4 == 0 && group->GetNewOrder(std::string())) {
+    // it pays instead. A counter without an order entry (the till's, where clients only pay)
+    // is no data fault, so it is not asked for an order it cannot give.
+    const bool takesOrders = hst::HSTServicePropOrderData::Instance().Find(takeout) != nullptr;
+    if (num::Rand15() % 4 == 0 && takesOrders && group->GetNewOrder(std::string())) {
         if (logic) leader->AddActions(logic->OnStartTakeout, takeouts.front(), false, "ZELNextService::OnStart");
         return true;
     }

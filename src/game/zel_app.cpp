@@ -298,21 +298,26 @@ void ZELApp::ReportBrokenData(const std::string& file)
 {
     if (brokenData_) return;
     brokenData_ = true;
+    const std::string path = DataFileOnDisk(file);
+    LOG_MSG(MSG_ERROR) << "The game cannot run: " << path << " is missing or damaged";
+    util::Logger::GetInstance().Flush(true);
+    WindowHandler* window = GetWindow();
+    if (!window) return;
+    const std::string log = GetLogPath();
+    window->ShowMessage(u"The game cannot start",
+                        num::ToWString("A file the game needs is missing or damaged:\n" + path +
+                                       "\n\nThe log has the details:\n" + log));
+    CloseWindow();
+}
+
+std::string ZELApp::DataFileOnDisk(const std::string& file)
+{
     // The absolute path: the player may have started the game from another folder.
     const std::string root = vfs::VFS::GetInstance().GetDataRoot();
     std::error_code error;
     std::filesystem::path folder = std::filesystem::absolute(root, error);
     if (error) folder = root;
-    const std::string path = (folder / file).lexically_normal().string();
-    LOG_MSG(MSG_ERROR) << "The game cannot run: " << path << " is missing or damaged";
-    util::Logger::GetInstance().Flush(true);
-    WindowHandler* window = GetWindow();
-    if (!window) return;
-    const std::string log = logPath_.empty() ? std::string("zel.log") : logPath_;
-    window->ShowMessage(u"The game cannot start",
-                        num::ToWString("A file the game needs is missing or damaged:\n" + path +
-                                       "\n\nThe log has the details:\n" + log));
-    CloseWindow();
+    return (folder / file).lexically_normal().string();
 }
 
 int ZELApp::CrossPlatformMain(WindowHandler* window, const std::string& title, const std::string& logPath,

@@ -245,6 +245,10 @@ public:
     // box naming it and the log, and the window closes (the program's result is kExitFailure).
     void ReportBrokenData(const std::string& file);
     bool HasBrokenData() const { return brokenData_; }
+    // A data file's name as the player finds it on disk (absolute, under the data folder).
+    static std::string DataFileOnDisk(const std::string& file);
+    // The log the messages about broken data point to.
+    std::string GetLogPath() const { return logPath_.empty() ? std::string("zel.log") : logPath_; }
 
 private:
     class LanguageKey;

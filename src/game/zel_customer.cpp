@@ -140,7 +140,10 @@ bool ZELCustomerGroup::Init(const std::string& name, const std::string& serviceP
         std::erase_if(spots, [controller](hst::HSTProp* spot) {
             return controller->FindCustomerGroupUsingProp(spot) != nullptr;
         });
-        if (spots.empty()) return false;
+        if (spots.empty()) {
+            noRoom_ = true;
+            return false;
+        }
         const hst::HSTCustomerLogicInfo* waitLogic = hst::HSTCustomerLogicData::Instance().Find("waitlogic");
         if (!waitLogic) {
             LOG_MSG(MSG_BADDATA) << "Eh, no waitlogic?";
@@ -150,7 +153,10 @@ bool ZELCustomerGroup::Init(const std::string& name, const std::string& serviceP
         const hst::HSTPropInfo* spotInfo = spots.front()->GetInfo();
         const num::HashedName spotName = spotInfo ? spotInfo->Name : num::HashedName();
         hst::HSTTableGroup* spot = controller->FindFreeTableGroup(info_.MinSize, info_.MaxSize, spotName, busy);
-        if (!spot || !spot->table || !spot->table->GetInfo()) return false;
+        if (!spot || !spot->table || !spot->table->GetInfo()) {
+            noRoom_ = spot == nullptr;
+            return false;
+        }
         serviceProp_ = spot->table->GetInfo()->Name;
         waiting_ = true;
     }

@@ -18,9 +18,11 @@
 #include "gameflow/game_flow_manager.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
+#include "hst/hst_actor_tables.h"
 #include "hst/hst_debug.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
+#include "hst/hst_stage_table.h"
 #include "platform/keyboard.h"
 #include "text/font_manager.h"
 #include "ui/ui_manager.h"
@@ -97,7 +99,16 @@ void ZELGameState::Setup()
             leaveFor_ = kMenuState;
         }
     } else if (!level_->SetStage(pendingStage_)) {
-        // The level has logged why; the map offers the stages that load.
+        // The level has logged why; the map names the file and offers the stages that load.
+        const hst::HSTStageInfo* stage = level_->GetStage();
+        ZELUtil::ReportBrokenDayFile(stage ? stage->LevelFile : std::string(hst::HSTStageData::kFile));
+        leaveFor_ = kMapState;
+        pendingMinigame_.clear();
+    } else if (!hst::HSTCustomerGroupData::Instance().HasReadRecords()) {
+        // A day without its client table would run its clock in an empty salon.
+        LOG_MSG(MSG_BADDATA) << "zel_game_state: no client could come to " << pendingStage_ << ": "
+                             << hst::HSTCustomerGroupData::kFile << " gave no record; back to the map";
+        ZELUtil::ReportBrokenDayFile(hst::HSTCustomerGroupData::kFile);
         leaveFor_ = kMapState;
         pendingMinigame_.clear();
     }

@@ -6,6 +6,7 @@
 
 #include "app/game_application.h"
 #include "core/log.h"
+#include "core/str_man.h"
 #include "core/timer.h"
 #include "game/zel_fade_panel.h"
 #include "game/zel_map.h"
@@ -14,6 +15,7 @@
 #include "gameflow/screens/achievements.h"
 #include "gameflow/game_transition.h"
 #include "gameflow/ui_popup.h"
+#include "gameflow/ui_popup_manager.h"
 #include "hst/hst_config.h"
 #include "hst/hst_foldout_menu.h"
 #include "hst/hst_profile.h"
@@ -261,7 +263,19 @@ bool ZELMapState::Update(float dt)
     ZELFadePanelManager::Get().UpdateForTopPanel(dt);
     RefreshArrows();
     if (foldoutMenu_ && foldoutMenu_->IsOpen()) foldoutMenu_->Update(dt);
+    ShowBrokenDayNotice();
     return true;
+}
+
+void ZELMapState::ShowBrokenDayNotice()
+{
+    if (brokenDayFile_.empty()) brokenDayFile_ = ZELUtil::TakeBrokenDayFile();
+    if (brokenDayFile_.empty()) return;
+    // Refused while the screen still changes; the next frame asks again.
+    gameflow::UIPopup* notice = gameflow::UIPopupManager::Instance().StartPrompt(
+        lang::StrMan::GetTextOrDefault("txt_day_file_broken_title"), ZELUtil::BrokenDayFileText(brokenDayFile_),
+        lang::StrMan::GetTextOrDefault("OK_TXT"), {}, false, false, false);
+    if (notice) brokenDayFile_.clear();
 }
 
 bool ZELMapState::TransitionUpdate(float dt)

@@ -86,6 +86,9 @@ private:
     void BindButtons();
     bool AreCheatsOn() const;
     void BuildCheatList();
+    // A day that could not start has left the file it needed: name it, and the log, once the
+    // map is up.
+    void ShowBrokenDayNotice();
 
     // The developer list's panel, in the small font.
     class CheatPanel : public ui::UICodePanel {
@@ -99,4 +102,5 @@ private:
     bool cheatShown_ = false;
     bool drawnOnce_ = false;
     int32_t cheatsForTests_ = -1;
+    std::string brokenDayFile_;
 };

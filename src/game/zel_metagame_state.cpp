@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/app_services.h"
 #include "app/game_application.h"
 #include "audio/audio_manager.h"
 #include "core/string_utils.h"
@@ -183,6 +184,14 @@ void ZELMetagameState::OnMouseRelease(const input::GestureEvent& button, const i
 void ZELMetagameState::ClickAt(const math::Vec2& point)
 {
     if (!room_) return;
+    // The buy button is off while the diamonds fall short; a click on it says what is missing
+    // instead of nothing at all.
+    ui::UIWidget* buy = selected_ ? FindWidget(kBuyButton) : nullptr;
+    if (buy && !buy->IsActive() && !selected_->revealed && buy->HitTest(point)) {
+        app::GetGameFlow().StartPrompt("METAGAME_DIAMONDS_TXT", "METAGAME_NEED_DIAMONDS_TXT", "OK_TXT",
+                                       std::to_string(selected_->info->price));
+        return;
+    }
     Item* item = FindItemByLayer(room_->HitTest(point));
     if (item && item->revealed) {
         item->active = !item->active;

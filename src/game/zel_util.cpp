@@ -1,6 +1,7 @@
 #include "game/zel_util.h"
 
 #include <string>
+#include <utility>
 
 #include "core/str_man.h"
 #include "core/string_utils.h"
@@ -27,6 +28,28 @@ namespace ZELUtil {
 ZELApp* GetApp()
 {
     return dynamic_cast<ZELApp*>(GameApp::GetInstance());
+}
+
+namespace {
+std::string g_brokenDayFile;
+} // namespace
+
+void ReportBrokenDayFile(const std::string& dataFile)
+{
+    g_brokenDayFile = dataFile;
+}
+
+std::string TakeBrokenDayFile()
+{
+    return std::exchange(g_brokenDayFile, std::string());
+}
+
+std::u16string BrokenDayFileText(const std::string& dataFile)
+{
+    const ZELApp* app = GetApp();
+    const std::string log = app ? app->GetLogPath() : std::string("zel.log");
+    return lang::ReplaceParams("txt_day_file_broken", ZELApp::DataFileOnDisk(dataFile)) + u"\n\n" +
+           lang::ReplaceParams("txt_day_file_broken_log", log);
 }
 
 bool CheatsOn()

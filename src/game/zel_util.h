@@ -64,6 +64,13 @@ std::string FormatLevelNumber(int32_t levelId, bool compact);
 // answers the position after the last index written.
 uint16_t* FillQuadIndices(uint16_t* indices, int32_t vertexCount);
 
+// A day that could not start leaves the data file it could not read here; the map names it
+// once it is up. Take gives the file (empty when none) and forgets it.
+void ReportBrokenDayFile(const std::string& dataFile);
+std::string TakeBrokenDayFile();
+// The notice for such a file: the file on disk and the log to look in.
+std::u16string BrokenDayFileText(const std::string& dataFile);
+
 // Above 1.5 or below 0.7 (the limits themselves are inside).
 bool IsRatioOutsideRange(float ratio);
 

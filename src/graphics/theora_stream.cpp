@@ -264,7 +264,7 @@ bool TheoraStream::Tick()
 
     if (aborted_ || clip_->IsDone()) {
         // Once per end of the clip, not on every frame a finished clip sits there.
-        if (!endLogged_) LOG_MSG(MSG_COMMENT) << "Dropped frrame...";
+        if (!endLogged_) LOG_MSG(MSG_COMMENT) << "Dropped frame...";
         endLogged_ = true;
         waitingForFirstFrame_ = false;
         if (!endNotified_) {

@@ -329,6 +329,8 @@ private:
     math::Counter spawnTimer_{5.0f};
     int32_t inventoryCapacity_ = 3;
     bool spawningStopped_ = false;
+    // Of the spawn attempts of this tick, those that failed only for want of room.
+    int32_t spawnsWithoutRoom_ = 0;
     std::unique_ptr<HSTItemBalancer> balancer_;
     float startingPatience_ = 0.0f;
     // The stand-in play mode's.

@@ -103,10 +103,17 @@ void HSTController::Tick(float dt)
     if (spawnTimer_.remaining < 0.0f && !spawningStopped_) {
         if (HSTCustomerGroupData::Instance().GetCount() > 0) {
             bool created = false;
-            for (int32_t attempt = 0; attempt < kSpawnAttempts && !created; ++attempt) {
+            spawnsWithoutRoom_ = 0;
+            int32_t attempts = 0;
+            for (; attempts < kSpawnAttempts && !created; ++attempts) {
                 created = CreateCustomerGroup() != nullptr;
             }
-            if (!created) LOG_MSG(MSG_ERROR) << "Failed to create customer group for the level. Please validate the data.";
+            if (!created && spawnsWithoutRoom_ == attempts) {
+                // Every station taken is a busy salon, not broken data: the next spawn tries again.
+                LOG_MSG(MSG_COMMENT) << "No room for a new customer group yet";
+            } else if (!created) {
+                LOG_MSG(MSG_ERROR) << "Failed to create customer group for the level. Please validate the data.";
+            }
         }
         // The overshoot is dropped: one group per tick at most, however long the frame.
         spawnTimer_ = math::Counter(GetSpawnInterval());
@@ -157,7 +164,10 @@ HSTCustomerGroup* HSTController::CreateCustomerGroup()
         }
     }
     if (balancer_) balancer_->RecordServicePropChoice(serviceProp->name);
-    if (!group->Init(kind->Name.GetName(), serviceProp->name.GetName())) return nullptr;
+    if (!group->Init(kind->Name.GetName(), serviceProp->name.GetName())) {
+        if (group->FoundNoRoom()) ++spawnsWithoutRoom_;
+        return nullptr;
+    }
     groups_.push_back(std::move(group));
     return groups_.back().get();
 }

@@ -221,7 +221,10 @@ bool HSTCustomerGroup::InitSeating(const std::vector<const HSTActorInfo*>& recor
     num::HashedNameList busy;
     num::SplitNames(kGroupBusyTableStates, busy);
     HSTTableGroup* tables = controller->FindFreeTableGroup(info_.MinSize, info_.MaxSize, serviceProp_, busy);
-    if (!tables) return false;
+    if (!tables) {
+        noRoom_ = true;
+        return false;
+    }
     tableGroup_ = tables;
     if (size <= 0) size = 1;
     size = std::min(size, static_cast<int32_t>(tables->seats.size()));
@@ -255,6 +258,7 @@ bool HSTCustomerGroup::InitTakeout(const std::vector<const HSTActorInfo*>& recor
     const HSTStageInfo* stage = level_->GetStage();
     const int32_t maxQueue = stage ? stage->MaxQueue : HSTStageInfo().MaxQueue;
     if (!spot || static_cast<int64_t>(spot->GetOccupants().size()) >= maxQueue) {
+        noRoom_ = spot != nullptr;
         delete actor;
         return false;
     }

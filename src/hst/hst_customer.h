@@ -207,6 +207,9 @@ public:
     const std::string& GetTypeName() const { return typeName_; }
     const num::HashedName& GetServiceProp() const { return serviceProp_; }
     bool IsTakeout() const { return takeout_; }
+    // Init found no free station, waiting place or queue spot: the salon is full for now, which
+    // is no fault of the data.
+    bool FoundNoRoom() const { return noRoom_; }
     int32_t GetOrderValue() const { return orderValue_; }
     void SetOrderValue(int32_t value) { orderValue_ = value; }
     // The delivered items the group likes.
@@ -243,6 +246,7 @@ protected:
     std::vector<std::string> served_;
     std::vector<const HSTItemInfo*> providedItems_;
     bool takeout_ = false;
+    bool noRoom_ = false;
     bool workCompleted_ = false;
     std::string finalSprite_;
     int32_t worksCompleted_ = 0;

@@ -52,12 +52,19 @@ public:
     // Reads the file again, whole; every record of the load before is deleted.
     void Load() override
     {
-        this->LoadTable(Derived::kFile, Derived::kTable, true);
+        readRecords_ = this->LoadTable(Derived::kFile, Derived::kTable, true);
         this->CloseState();
     }
 
+    // False when the last load read no record: the file is missing, damaged, empty or no file
+    // at all. The loader has logged why.
+    bool HasReadRecords() const { return readRecords_; }
+
 protected:
     HSTDataTable() { this->SetCountsEveryField(true); }
+
+private:
+    bool readRecords_ = false;
 };
 
 } // namespace hst

@@ -224,7 +224,9 @@ bool HSTLevel::SetStage(const std::string& name)
     Tick(0.0f);
     Render(cameraOffset_, zoom_);
     if (!tipPopup_) tipPopup_.reset(HSTConfig::Instance().CreateTutorialTipPopup(this));
-    if (const HSTMapRegionInfo* region = HSTMap::GetRegionForStage(stage_->Index)) {
+    // A stage without an index is on no map: no region to ask for.
+    const HSTMapRegionInfo* region = stage_->Index > 0 ? HSTMap::GetRegionForStage(stage_->Index) : nullptr;
+    if (region) {
         regionMusicTheme_ = region->IngameMusicTheme;
     }
     return true;

@@ -1,5 +1,9 @@
 #include "hst/hst_map.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "audio/audio_manager.h"
 #include "core/log.h"
 #include "core/scripthelper.h"
@@ -104,6 +108,7 @@ bool HSTMap::LoadFile(const std::string& path)
 
     const math::Vec2 screen = background::BGScene::GetScreenSize();
     const bool rescale = origWidth >= 1 && origHeight >= 1;
+    std::vector<HSTMapWaypoint*> unplaced;
     for (const script::LuaObject& entry :
          script::ListEntries(SH::GetGlobal(L, "Waypoints"), script::kMaxListEntries, "Waypoints")) {
         if (!entry.IsTable()) continue;
@@ -121,8 +126,52 @@ bool HSTMap::LoadFile(const std::string& path)
         waypoint->SetPosition(pos);
         waypoint->SetID(id);
         objects_.AddObject(waypoint);
+        if (!std::isfinite(pos.x) || !std::isfinite(pos.y)) {
+            LOG_MSG(MSG_BADDATA) << "Map " << path << ": node " << id << " has no usable position (" << pos.x << ", "
+                                 << pos.y << "); placed beside its neighbours";
+            unplaced.push_back(waypoint);
+        }
     }
+    PlaceUnplacedWaypoints(unplaced);
     return true;
+}
+
+// A node without a finite position would vanish with the figure standing on it: it goes
+// between the nodes around it on the path, or beside the only one, or mid-map.
+void HSTMap::PlaceUnplacedWaypoints(const std::vector<HSTMapWaypoint*>& unplaced)
+{
+    if (unplaced.empty()) return;
+    const auto isPlaced = [&](const HSTMapWaypoint* waypoint) {
+        return std::find(unplaced.begin(), unplaced.end(), waypoint) == unplaced.end();
+    };
+    const std::vector<HSTMapWaypoint*> nodes = objects_.Objects();
+    math::Vec2 middle = (scene_->GetMin() + scene_->GetMax()) * 0.5f;
+    if (!std::isfinite(middle.x) || !std::isfinite(middle.y)) middle = {0.5f, 0.5f};
+    constexpr float kBesideStep = 0.05f;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (isPlaced(nodes[i])) continue;
+        const HSTMapWaypoint* before = nullptr;
+        const HSTMapWaypoint* after = nullptr;
+        for (size_t j = i; j-- > 0;) {
+            if (isPlaced(nodes[j])) {
+                before = nodes[j];
+                break;
+            }
+        }
+        for (size_t j = i + 1; j < nodes.size(); ++j) {
+            if (isPlaced(nodes[j])) {
+                after = nodes[j];
+                break;
+            }
+        }
+        math::Vec2 pos = middle;
+        if (before && after) {
+            pos = (before->GetPosition() + after->GetPosition()) * 0.5f;
+        } else if (before || after) {
+            pos = (before ? before : after)->GetPosition() + math::Vec2(before ? kBesideStep : -kBesideStep, 0.0f);
+        }
+        nodes[i]->SetPosition(pos);
+    }
 }
 
 HSTMapWaypoint* HSTMap::CreateLevelWaypoint() { return new HSTMapWaypointLevel(this); }
@@ -192,7 +241,8 @@ void HSTMap::Init()
     avatarIcon_.Setup("icon_map_player", {0.0f, 0.0f}, {1.0f, 1.0f});
     const HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
     const HSTStageInfo* last = profile ? HSTStageData::Instance().Find(profile->GetLastVisitedLevel()) : nullptr;
-    const int32_t start = last ? last->Index : 1;
+    // A stage without an index (a developer's lab or test salon) has no node: the map starts at 1.
+    const int32_t start = last && last->Index > 0 ? last->Index : 1;
     background::BGScene::SetRescaleTiles(true);
     background::BGScene::SetKeepPixelPositions(true);
     if (const HSTMapRegionInfo* region = GetRegionForStage(start)) SetMap(region->Name.GetName());

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/installable.h"
 #include "core/math_easing.h"
@@ -219,6 +220,8 @@ protected:
     void RenderDebugGrid(const math::Vec2& p, float z);
     // The node under the pointer, for the developer keys.
     HSTMapWaypoint* WaypointUnderMouse() const;
+    // Gives the loaded nodes read without a finite position one on the map.
+    void PlaceUnplacedWaypoints(const std::vector<HSTMapWaypoint*>& unplaced);
 
     HSTMapWaypointList objects_;
     std::unique_ptr<HSTMapScroll> scroll_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/app_services.h"
 #include "app/game_application.h"
 #include "audio/audio_manager.h"
 #include "audio/base_audio.h"
@@ -238,7 +239,13 @@ void HSTMap::OnMouseDown(int32_t button, const math::Vec2& point)
     }
     if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound("ui_click", false);
     HSTProfile* profile = MapProfile();
-    if (!profile || !profile->IsStageUnlocked(waypoint->GetName())) return;
+    if (!profile) return;
+    if (!profile->IsStageUnlocked(waypoint->GetName())) {
+        // A day not open yet says so, rather than taking the click in silence.
+        if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound("fx_padlock", false);
+        app::GetGameFlow().StartPrompt("txt_map_day_locked_title", "txt_map_day_locked", "OK_TXT", "");
+        return;
+    }
     pending_ = waypoint->GetID();
     if (target_ == current_) target_ = pending_;
     openOnArrival_ = true;

@@ -7,14 +7,24 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 #include "core/file_io.h"
 #include "core/log.h"
+#include "core/quit_request.h"
 #include "core/string_utils.h"
 
 namespace SystemFunctions {
@@ -23,8 +33,89 @@ namespace {
 
 MessagePresenter g_presenter = nullptr;
 
+// The processes this one started that still run: every /proc entry whose parent is us.
+std::vector<pid_t> ChildProcesses()
+{
+    std::vector<pid_t> children;
+    const pid_t self = ::getpid();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(it->path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (command) state ppid ...": the command may hold blanks and brackets.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        if (rest >> state >> parent && parent == self) children.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return children;
+}
+
+// While a box is up, a quit signal (SIGTERM, SIGINT) closes it: a desktop box runs in a child
+// process (SDL's X11 box forks one), which is ended so the box call returns and the program
+// goes on to leave. A system box that is still there a while later ends the program: boxes come
+// at start-up, before anything could need saving.
+class BoxQuitWatch {
+public:
+    explicit BoxQuitWatch(bool systemBox) : systemBox_(systemBox), before_(ChildProcesses())
+    {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~BoxQuitWatch()
+    {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    BoxQuitWatch(const BoxQuitWatch&) = delete;
+    BoxQuitWatch& operator=(const BoxQuitWatch&) = delete;
+
+private:
+    static constexpr std::chrono::milliseconds kPoll{50};
+    static constexpr std::chrono::seconds kGrace{3};
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        bool closing = false;
+        std::chrono::steady_clock::time_point closedAt;
+        while (!done_) {
+            wake_.wait_for(lock, kPoll);
+            if (done_ || !util::QuitRequested()) continue;
+            if (!closing) {
+                closing = true;
+                closedAt = std::chrono::steady_clock::now();
+                LOG_MSG(MSG_WARNING) << "Asked to quit while a message box is up: closing it";
+                for (const pid_t child : ChildProcesses()) {
+                    if (std::find(before_.begin(), before_.end(), child) == before_.end()) ::kill(child, SIGTERM);
+                }
+            } else if (systemBox_ && std::chrono::steady_clock::now() - closedAt > kGrace) {
+                LOG_MSG(MSG_ERROR) << "The message box did not close; leaving now";
+                util::Logger::GetInstance().Flush(true);
+                std::_Exit(EXIT_FAILURE);
+            }
+        }
+    }
+
+    const bool systemBox_;
+    const std::vector<pid_t> before_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 void Present(const std::string& caption, const std::string& text, uint32_t sdlFlags)
 {
+    BoxQuitWatch watch(g_presenter == nullptr);
     if (g_presenter) {
         g_presenter(caption, text);
         return;

@@ -651,7 +651,7 @@ bool WindowHandlerSDL::OnMonitorPowerOff()
 
 bool WindowHandlerSDL::OnGainFocus()
 {
-    LOG_MSG(MSG_WARNING) << "GAINED FOCUS";
+    LOG_MSG(MSG_COMMENT) << "GAINED FOCUS";
     App().OnGainFocus();
     hasFocus_ = true;
     regainFocusOnInput_ = false;

@@ -329,8 +329,11 @@ TEST_F(ZELActionsTest, AGroupSentToATakeAwayCounterWithNothingToOrderThereGoesTo
         num::Rand15();
         if (num::Rand15() % 4 == 0) ++sentAway;
         num::SeedRand15(seed);
+        testsupport::LogCapture::Clear();
         EXPECT_TRUE(Make("new_service", cust, "hair")->OnStart());
         EXPECT_NE(Queued(cust).find("OnPaidComplete"), std::string::npos) << Queued(cust);
+        // A counter where clients only pay is no data fault.
+        EXPECT_FALSE(Logged("No valid orders")) << Log();
     }
     EXPECT_GT(sentAway, 0);
 }
@@ -385,6 +388,11 @@ TEST_F(ZELActionsTest, TheCustomerWhoWaitedLongestGetsTheStation)
         EXPECT_TRUE(Logged("Waiting for booth with no state including: dirty, cleaning")) << Log();
         EXPECT_NE(dynamic_cast<ZELWaitServiceProp*>(first->GetCurrentAction()), nullptr);
         ASSERT_NE(first->GetOrderBubble(), nullptr);
+        // It waits for the station's service; the corner coins of liked items stay hidden.
+        for (const char* coin : {"coin1", "coin2", "coin3", "coin4"}) {
+            const auto* part = first->GetOrderBubble()->GetAnimation().FindPart(num::HashedName(coin));
+            if (part) EXPECT_FALSE(part->visible) << coin;
+        }
 
         booth->inUse = false;
         Step(0.1f);

@@ -184,7 +184,7 @@ TEST_F(ZELAudioDataTest, TheDemoSoundMapResolves)
                        "coin7", "coin8", "coin9", "till", "product_upgrade", "EventItemCompleted", "EventCompleted",
                        "item_fly", "1star_score_reached", "2star_score_reached", "3star_score_reached", "greeting",
                        "sound_test", "vo_test", "mg_shampoo", "mg_brush", "stage_murmur", "mg_stone", "mg_pour",
-                       "mg_drop", "mg_snip", "mg_pick"}));
+                       "mg_drop", "mg_snip", "mg_pick", "ui_click", "fx_padlock"}));
     EXPECT_TRUE(map.IsSoundUnique(map.FindSound("greeting")));
     EXPECT_TRUE(map.IsSoundInterrupting(map.FindSound("tick")));
     const ZELAudioData::MUSIC_SET* set = map.FindMusicSet("default");

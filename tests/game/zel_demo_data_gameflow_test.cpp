@@ -195,6 +195,10 @@ TEST_F(ZELDemoPanelsTest, PanelsLoadWithTheWidgetsTheScreensBind)
         for (const std::string& name : c.widgets) EXPECT_NE(panel->FindChild(name), nullptr) << name;
     }
     EXPECT_FALSE(testsupport::LogCapture::Contains("rror")) << testsupport::LogCapture::Text();
+    // The game keeps no play time: the credits show no placeholder "00:00" for one.
+    ui::UIWidget* credits = manager_.FindPanel("credits");
+    ASSERT_NE(credits, nullptr);
+    EXPECT_FALSE(credits->FindChild("TimePlayed")->IsVisible());
 }
 
 // The progress bar is a progress widget, the button labels sit inside their buttons, and the

@@ -14,6 +14,7 @@
 #include "core/scripthelper.h"
 #include "core/state_holder.h"
 #include "core/vfs.h"
+#include "cutscene/vfx_entry_cache.h"
 #include "game/zel_menu_state.h"
 #include "gameflow/gameflow_service.h"
 #include "graphics/draw2d.h"
@@ -111,6 +112,29 @@ TEST_F(ZELDemoDataSceneTest, TheClickEffectsExistWithTheirFilesAndSound)
     ASSERT_TRUE(ScriptHelper::DoFile(style.Get(), vfx::VFXSystem::kNumberStyleFile));
     const LuaObject number = ScriptHelper::GetGlobal(style.Get(), "Number");
     EXPECT_TRUE(SceneDataIsPng(LuaString(number, "Image"))) << LuaString(number, "Image");
+}
+
+// A video effect names an entry of the cutscene cache: a video cutscene file under cutscenes/
+// whose clips exist.
+TEST_F(ZELDemoDataSceneTest, EveryVideoEffectNamesAVideoCutsceneThatExists)
+{
+    vfx::VFXSystemData data;
+    ASSERT_TRUE(data.LoadData()) << testsupport::LogCapture::Text();
+    int32_t videos = 0;
+    for (const auto& [key, info] : data.GetRecords()) {
+        if (info->type.GetName() != "VIDEO") continue;
+        ++videos;
+        const std::string file = cutscene::VFXEntryCache::PathFor(info->file);
+        ASSERT_TRUE(std::filesystem::is_regular_file(SceneDataPath(file))) << info->name.GetName() << ": " << file;
+        script::ScopedState scene;
+        ASSERT_TRUE(ScriptHelper::DoFile(scene.Get(), file)) << file;
+        for (const LuaObject& object : LuaRows(ScriptHelper::GetGlobal(scene.Get(), "VideoObjects"))) {
+            if (LuaString(object, "Type") != "ogv") continue;
+            const std::string clip = LuaString(object, "VisImage");
+            EXPECT_TRUE(std::filesystem::is_regular_file(SceneDataPath(clip))) << file << ": " << clip;
+        }
+    }
+    EXPECT_GT(videos, 0);
 }
 
 TEST_F(ZELDemoDataSceneTest, TheMenuPanelCarriesTheSceneWidgets)

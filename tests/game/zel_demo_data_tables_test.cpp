@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,27 @@ TEST_F(ZELDemoTablesTest, EveryServiceAStationOrdersHasItsStationLogicAndItems)
     }
     // A client who finds both chairs taken waits on the sofa with this logic.
     EXPECT_NE(hst::HSTCustomerLogicData::Instance().Find(num::HashedName("waitlogic")), nullptr);
+}
+
+// The stories panel shows each record's Name as its title and its Description as its text, both
+// looked up in the string table: every language has both keys.
+TEST_F(ZELDemoTablesTest, EveryStoryHasItsTitleAndTextInEveryLanguage)
+{
+    hst::HSTOurStoriesData stories;
+    stories.Load();
+    ASSERT_GT(stories.GetCount(), 0u);
+    for (const char* language : {"english", "german"}) {
+        std::set<std::string> keys;
+        std::ifstream in(testsupport::SourceDir() + "/tools/lang/" + language + ".txt");
+        for (std::string line; std::getline(in, line);) {
+            if (const size_t tab = line.find('\t'); tab != std::string::npos) keys.insert(line.substr(0, tab));
+        }
+        ASSERT_FALSE(keys.empty()) << language;
+        for (const auto& [key, story] : stories.GetRecords()) {
+            EXPECT_TRUE(keys.count(story->Name)) << language << ": " << story->Name;
+            EXPECT_TRUE(keys.count(story->Description)) << language << ": " << story->Description;
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_services.h"
 #include "game/zel_data.h"
 #include "game/zel_metagame_state.h"
 #include "gameflow/game_flow_manager.h"
@@ -234,6 +235,38 @@ TEST_F(MetagameTest, NothingIsBoughtOnCredit)
     state->ClickAt(kWall);
     state->OnBuy();
     EXPECT_EQ(state->GetDiamonds(), 4);
+}
+
+// The buy button stays off while the diamonds fall short; a click on it tells the price and
+// where diamonds come from rather than nothing.
+TEST_F(MetagameTest, AClickOnTheBuyButtonWithTooFewDiamondsSaysWhatIsMissing)
+{
+    struct Prompts : app::GameFlowService {
+        std::vector<std::string> shown;
+        void StartPrompt(const std::string& title, const std::string& text, const std::string& button,
+                         const std::string& param) override
+        {
+            shown.push_back(title + "|" + text + "[" + param + "]|" + button);
+        }
+    } prompts;
+    app::GameFlowService& before = app::GetGameFlow();
+    app::SetGameFlow(&prompts);
+    Enter(4);
+    state->ClickAt(kVase);
+    state->Update(1.0f);
+    ui::UIWidget* buy = W("buy_btn");
+    ASSERT_FALSE(buy->IsActive());
+    const math::Vec2 onBuy = buy->GetScreenPosition() + buy->GetSize() * 0.5f;
+    state->ClickAt(onBuy);
+    EXPECT_EQ(prompts.shown,
+              (std::vector<std::string>{"METAGAME_DIAMONDS_TXT|METAGAME_NEED_DIAMONDS_TXT[5]|OK_TXT"}));
+    EXPECT_EQ(state->GetSelected(), &Item(1));
+    EXPECT_FALSE(Item(1).revealed);
+    // With enough diamonds the button buys and says nothing.
+    state->ClickAt(kRadio);
+    state->ClickAt(onBuy);
+    EXPECT_EQ(prompts.shown.size(), 1u);
+    app::SetGameFlow(&before);
 }
 
 TEST_F(MetagameTest, APurchaseStaysAcrossVisitsAndThroughTheSavedAchievements)

@@ -521,6 +521,40 @@ TEST_F(DeviceTest, ShutDownReleasesTheTexturesStillHeldWhileTheContextLives)
     EXPECT_EQ(LogCount("GL Error"), 0u) << g_log;
 }
 
+// A screen that loads while the window's context is not current (a focus change at the wrong
+// moment) still gets its pictures: the device makes its context current again.
+TEST_F(DeviceTest, APictureLoadedWithoutACurrentContextIsNotLost)
+{
+    ASSERT_TRUE(Start());
+    auto owned = std::unique_ptr<Graphics>(graphics_.release());
+    Graphics::Create(std::move(owned));
+    struct ResourceGuard {
+        ~ResourceGuard()
+        {
+            Graphics::Destroy();
+            res::ResMan::ResetForTests();
+            GLSurface::ResetRegistrationForTests();
+            vfs::VFS::ResetForTests();
+        }
+    } guard;
+    res::ResMan::ResetForTests();
+    GLSurface::ResetRegistrationForTests();
+    GLSurface::RegisterFormats();
+    vfs::VFS::ResetForTests();
+    vfs::VFS::GetInstance().SetDataRoot(folder_.Path());
+    testsupport::WriteText(folder_.File("page.png"),
+                           testsupport::ReadText(testsupport::SourceDir() + "/tests/graphics/fixtures/blocks.png"));
+
+    ASSERT_EQ(SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr), 0);
+    ASSERT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+    auto* page = dynamic_cast<GLSurface*>(res::ResMan::GetInstance().GetResource("page.png"));
+    ASSERT_NE(page, nullptr) << g_log;
+    EXPECT_TRUE(page->Bind(0));
+    EXPECT_NE(page->GetTexture(), 0u) << g_log;
+    EXPECT_EQ(page->GetLoadState(), res::LOAD_MADE);
+    EXPECT_EQ(LogCount("pTexture not initialized"), 0u) << g_log;
+}
+
 TEST_F(DeviceTest, StatusQueriesFollowTheDeviceState)
 {
     ASSERT_TRUE(Start());

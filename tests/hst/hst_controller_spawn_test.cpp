@@ -30,6 +30,11 @@ public:
         givenName = name;
         givenProp = serviceProp;
         if (name == "lost") return HSTCustomerGroup::Init(name, serviceProp);
+        // Every station taken, as the framework's Init finds it in a busy salon.
+        if (name == "waiting") {
+            noRoom_ = true;
+            return false;
+        }
         auto* actor = new hst::HSTActor(GetLevel());
         GetLevel()->AddObject(actor);
         AddMember(actor);
@@ -69,6 +74,7 @@ protected:
   { Name = "pair", Logic = "sitdown[1]", ServiceProps = "table[1]" },
   { Name = "lost", Logic = "wander[1]", ServiceProps = "table[1]" },
   { Name = "picky", Logic = "sitdown[1]", ServiceProps = "wash_table[1]" },
+  { Name = "waiting", Logic = "sitdown[1]", ServiceProps = "table[1]" },
 })");
         WriteData(hst::HSTCustomerLogicData::kFile, R"(CustomerLogic = { { Name = "sitdown" } })");
         WriteData(hst::HSTStageData::kFile, R"(Stages = {
@@ -79,6 +85,7 @@ protected:
   { Name = "quiet", Index = 4, Customers = "couple[1]", ServiceProps = "table", NoSpawn = 1 },
   { Name = "empty", Index = 5, SpawnInterval = 2, ServiceProps = "table" },
   { Name = "choosy", Index = 6, SpawnInterval = 2, Customers = "picky[1]", ServiceProps = "table" },
+  { Name = "full", Index = 7, SpawnInterval = 2, Customers = "waiting[1]", ServiceProps = "table" },
 })");
         hst::HSTCustomerGroupData::Instance().Load();
         hst::HSTCustomerLogicData::Instance().Load();
@@ -195,6 +202,28 @@ TEST_F(HSTControllerSpawnTest, TwentyFailedTriesThenOneErrorPerDueSpawn)
         level->Tick(0.2f);
         EXPECT_EQ(CountLogged(c.perTry), 40u);
     }
+}
+
+// A salon with every station taken is no data fault: the due spawn says so quietly and tries
+// again an interval later; a kind that fails for another reason among them keeps the error.
+TEST_F(HSTControllerSpawnTest, AFullSalonIsNoDataError)
+{
+    Start("full");
+    testsupport::LogCapture::Clear();
+    level->Tick(0.1f);
+    EXPECT_EQ(Groups(), 0u);
+    EXPECT_EQ(CountLogged("No room for a new customer group yet"), 1u);
+    EXPECT_FALSE(Logged("Failed to create customer group"));
+    EXPECT_FALSE(Logged("[MSG_ERROR]"));
+
+    hst::HSTStageInfo stage = *hst::HSTStageData::Instance().Find("full");
+    stage.Customers.clear();
+    num::SplitIndexedNames("waiting[1],lost[1]", stage.Customers);
+    level->SetStage(&stage);
+    Controller().StartLevel(*level);
+    testsupport::LogCapture::Clear();
+    level->Tick(0.1f);
+    EXPECT_EQ(CountLogged("Failed to create customer group for the level. Please validate the data."), 1u);
 }
 
 TEST_F(HSTControllerSpawnTest, WeightedKindsFollowTheWeightsAndTheSeed)

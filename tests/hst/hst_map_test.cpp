@@ -2,11 +2,13 @@
 // pictures, stars and labels, and the avatar walking to picked nodes.
 #include "hst_table_test_env.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/app_services.h"
 #include "core/vfs.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_game_rms.h"
@@ -32,6 +34,7 @@ constexpr const char* kMapTestStages = R"(Stages = {
     { Name = "S11", Index = 11 },
     { Name = "S20", Index = 20 },
     { Name = "S61", Index = 61 },
+    { Name = "lab" },
 })";
 
 constexpr const char* kMapTestRegions = R"(MapRegions = {
@@ -200,6 +203,35 @@ TEST_F(HSTMapTest, PositionsStayAsWrittenWithoutBothScreenSizes)
     }
 }
 
+// A node without a finite position stays on the map (and the player's figure with it): between
+// its neighbours on the path, beside the only one, or somewhere finite when it has none.
+TEST_F(HSTMapTest, NodesWithoutAFinitePositionAreLoggedAndKeptOnTheMap)
+{
+    WriteData("level/case.lua", R"(BG = {} Waypoints = {
+  { Pos = { 0/0, 0.5 }, ID = 1 }, { Pos = { 0.2, 0.4 }, ID = 2 }, { Pos = { 1/0, -1/0 }, ID = 3 },
+  { Pos = { 0.6, 0.8 }, ID = 4 }, { Pos = { 0.7, 0/0 }, ID = 5 } })");
+    testsupport::LogCapture::Clear();
+    hst::HSTMap loaded;
+    ASSERT_TRUE(loaded.LoadFile("level/case.lua"));
+    ASSERT_EQ(loaded.GetObjects().Size(), 5u);
+    EXPECT_EQ(CountLogged("has no usable position"), 3u);
+    EXPECT_TRUE(Logged("node 3 has no usable position"));
+    const auto at = [&](int32_t id) { return loaded.FindWaypoint(id)->GetPosition(); };
+    EXPECT_FLOAT_EQ(at(3).x, 0.4f);
+    EXPECT_FLOAT_EQ(at(3).y, 0.6f);
+    EXPECT_FLOAT_EQ(at(1).y, 0.4f);
+    EXPECT_LT(at(1).x, 0.2f);
+    EXPECT_FLOAT_EQ(at(5).y, 0.8f);
+    EXPECT_GT(at(5).x, 0.6f);
+    EXPECT_FLOAT_EQ(at(2).x, 0.2f);
+
+    WriteData("level/case.lua", R"(BG = {} Waypoints = { { Pos = { 0/0, 0/0 }, ID = 1 } })");
+    hst::HSTMap alone;
+    ASSERT_TRUE(alone.LoadFile("level/case.lua"));
+    EXPECT_TRUE(std::isfinite(alone.FindWaypoint(1)->GetPosition().x));
+    EXPECT_TRUE(std::isfinite(alone.FindWaypoint(1)->GetPosition().y));
+}
+
 TEST_F(HSTMapTest, RefusedOrBrokenFilesLeaveNoWaypoints)
 {
     MakeMap();
@@ -236,6 +268,19 @@ TEST_F(HSTMapTest, SetMapKeepsACurrentNodeOnlyInsideTheRegion)
     EXPECT_EQ(map->GetRegion(), nullptr);
     EXPECT_TRUE(Logged("No map found: attic"));
     EXPECT_EQ(map->GetObjects().Size(), 1u);
+}
+
+// Back from a stage that is on no map (a developer's lab has no index), the map opens at its
+// first node without asking for a region of level 0.
+TEST_F(HSTMapTest, AfterAStageWithoutAnIndexTheMapOpensAtItsFirstNode)
+{
+    profile->SetLastVisitedLevel("lab");
+    testsupport::LogCapture::Clear();
+    MakeMap();
+    ASSERT_NE(map->GetRegion(), nullptr);
+    EXPECT_EQ(map->GetRegion()->Name.GetName(), "salon");
+    Run(0.2f);
+    EXPECT_FALSE(Logged("does not have an associated Mapregion")) << testsupport::LogCapture::Text();
 }
 
 TEST_F(HSTMapTest, BonusIDsFindTheirRegion)
@@ -419,13 +464,28 @@ TEST_F(HSTMapTest, FarAndBonusPicksSnapAndOpenAtOnce)
     EXPECT_EQ(map->GetPendingWaypoint(), hst::HSTMap::kNoPending);
 }
 
-TEST_F(HSTMapTest, LockedNodesOnlyClick)
+// A locked node does not open, but the click is answered: a tip says how the day opens.
+TEST_F(HSTMapTest, ALockedNodeStaysShutAndSaysHowItOpens)
 {
+    struct Prompts : app::GameFlowService {
+        std::vector<std::string> shown;
+        void StartPrompt(const std::string& title, const std::string& text, const std::string&,
+                         const std::string&) override
+        {
+            shown.push_back(title + "|" + text);
+        }
+    } prompts;
+    app::GameFlowService& before = app::GetGameFlow();
+    app::SetGameFlow(&prompts);
     MakeMap();
     profile->SetHighestStageUnlocked(2);
     Pick(3);
     EXPECT_EQ(map->GetTargetWaypoint(), 1);
     EXPECT_EQ(map->GetPendingWaypoint(), hst::HSTMap::kNoPending);
+    EXPECT_EQ(prompts.shown, (std::vector<std::string>{"txt_map_day_locked_title|txt_map_day_locked"}));
+    Pick(2);
+    EXPECT_EQ(prompts.shown.size(), 1u);
+    app::SetGameFlow(&before);
 }
 
 TEST_F(HSTMapTest, PicksWhileWalking)

@@ -3,13 +3,17 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/quit_request.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -230,6 +234,35 @@ TEST_F(SystemFunctionsTest, KeepAwakeInhibitsTheScreenSaverOnlyWithBitZero)
     }
     EXPECT_FALSE(SystemFunctions::IsMinimized(nullptr));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A box shown the way the desktop shows one (in a child process the caller waits for), and a
+// quit signal arriving while it is up.
+int g_boxChildStatus = 0;
+void PresentInChildAndQuit(const std::string&, const std::string&)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (;;) ::pause();
+    }
+    ASSERT_GT(child, 0);
+    util::RequestQuit();
+    pid_t done = -1;
+    do {
+        done = ::waitpid(child, &g_boxChildStatus, 0);
+    } while (done == -1 && errno == EINTR);
+}
+
+TEST_F(SystemFunctionsTest, AQuitSignalClosesTheBoxThatIsUp)
+{
+    util::ClearQuitRequest();
+    g_boxChildStatus = 0;
+    SystemFunctions::SetMessagePresenterForTests(&PresentInChildAndQuit);
+    SystemFunctions::ShowMessage(u"Zel", u"Another copy of the game is already running.");
+    util::ClearQuitRequest();
+    ASSERT_TRUE(WIFSIGNALED(g_boxChildStatus));
+    EXPECT_EQ(WTERMSIG(g_boxChildStatus), SIGTERM);
+    EXPECT_TRUE(Logged("Asked to quit while a message box is up"));
 }
 
 } // namespace

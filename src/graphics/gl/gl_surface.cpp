@@ -229,7 +229,19 @@ void GLSurface::BuildTexture()
     const std::string file = data_.name.empty() ? name_ : data_.name;
     ReleaseTexture();
     imageWidth_ = imageHeight_ = 0;
+    auto* device = dynamic_cast<GLGraphics*>(Graphics::GetInstance());
+    // A focus change while a screen loads can leave the window's context not current here: the
+    // device's own check makes it current again when the device stands.
+    if (!gfx::gl::HasCurrentContext() && device) device->IsDeviceReady();
     if (!gfx::gl::HasCurrentContext()) {
+        if (device && !GetPath().empty()) {
+            // Read again when next used rather than lost for the session.
+            LOG_MSG(MSG_WARNING) << "GLSurface::InitTexture() : " << file << " : no GL context yet; loaded when next used";
+            ReleaseTexture();
+            data_.Free();
+            loadState_ = res::LOAD_UNLOADED;
+            return;
+        }
         Fail("no GL context");
         return;
     }

@@ -1,0 +1,138 @@
+// A day whose files cannot be read, headless on a copy of the data folder: a level file cut in
+// half, an empty one, one whose HST is no table, and a client table that is damaged, empty or a
+// FIFO. Each sends the player back to the map, where a notice names the file and the log.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "game/zel_app.h"
+#include "game/zel_game_state.h"
+#include "gameflow/ui_popup.h"
+#include "gameflow/ui_popup_manager.h"
+#include "hst/hst_actor_tables.h"
+#include "hst/hst_config.h"
+#include "hst/hst_stage_table.h"
+#include "ui/ui_widget.h"
+#include "zel_road_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStage = "STAGE_1";
+constexpr const char* kLevelFile = "level/salon_01.lua";
+constexpr const char* kCustomers = "infos/customers.lua";
+
+class ZELBrokenDayTest : public zeltest::ZELRoadTest {
+protected:
+    void SetUp() override
+    {
+        fs::copy(testsupport::SourceDir() + "/data", dir.File("data"), fs::copy_options::recursive);
+        hst::ResetActionFactoryForTests();
+        hst::ResetPropActionFactoryForTests();
+        zeltest::BeginRoad(dir.File("share"), dir.File("data"));
+        recordOnly = true;
+    }
+    void TearDown() override
+    {
+        // Later tests in this process read the client table of the data they run on.
+        RestoreFile(kCustomers);
+        hst::HSTCustomerGroupData::Instance().Load();
+        ZELRoadTest::TearDown();
+    }
+
+    std::string DataFile(const std::string& name) { return dir.File("data") + "/" + name; }
+    void WriteFile(const std::string& name, const std::string& text)
+    {
+        fs::remove(DataFile(name));
+        std::ofstream(DataFile(name), std::ios::binary) << text;
+    }
+    void RestoreFile(const std::string& name)
+    {
+        fs::remove(DataFile(name));
+        fs::copy_file(testsupport::SourceDir() + "/data/" + name, DataFile(name));
+    }
+    std::string ReadSource(const std::string& name)
+    {
+        std::ifstream in(testsupport::SourceDir() + "/data/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Starts the day from the map's side and waits until the player is back on the map.
+    void PlayDay(ZELGameState& game)
+    {
+        game.SetPendingStage(kStage);
+        Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+        const std::string map = hst::HSTConfig::Instance().GetMapStateName();
+        ASSERT_TRUE(RunUntil([&] { return Settled(map) && PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
+    }
+    std::string NoticeText()
+    {
+        gameflow::UIPopup* popup =
+            gameflow::UIPopupManager::Instance().GetPopup(gameflow::popup_widgets::kPromptPanel, false, false);
+        ui::UIWidget* text = popup ? popup->GetWidget(gameflow::popup_widgets::kPromptText) : nullptr;
+        return text ? text->GetText() : std::string();
+    }
+    void CloseNotice()
+    {
+        gameflow::UIPopupManager::Instance().HidePopup(gameflow::popup_widgets::kPromptPanel, 0, 0, true);
+        ASSERT_TRUE(RunUntil([&] { return !PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
+    }
+};
+
+TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    auto* game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
+    ASSERT_NE(game, nullptr);
+    hst::HSTStageData::Instance().Load();
+    hst::HSTCustomerGroupData::Instance().Load();
+    const std::string level = ReadSource(kLevelFile);
+    const std::string customers = ReadSource(kCustomers);
+
+    const struct {
+        const char* what;
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"level cut in half", kLevelFile, level.substr(0, level.size() / 2)},
+        {"empty level", kLevelFile, ""},
+        {"HST no table", kLevelFile, "HST = 5\n"},
+        {"clients cut in half", kCustomers, customers.substr(0, customers.size() / 2)},
+        {"no clients", kCustomers, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.file, c.text);
+        hst::HSTCustomerGroupData::Instance().Load();
+        PlayDay(*game);
+        const std::string notice = NoticeText();
+        EXPECT_NE(notice.find(ZELApp::DataFileOnDisk(c.file)), std::string::npos) << notice;
+        EXPECT_NE(notice.find("zel.log"), std::string::npos) << notice;
+        CloseNotice();
+        RestoreFile(c.file);
+    }
+
+    // A FIFO in place of the client table is read as nothing, without waiting for a writer.
+    fs::remove(DataFile(kCustomers));
+    ASSERT_EQ(::mkfifo(DataFile(kCustomers).c_str(), 0600), 0);
+    hst::HSTCustomerGroupData::Instance().Load();
+    EXPECT_FALSE(hst::HSTCustomerGroupData::Instance().HasReadRecords());
+    PlayDay(*game);
+    EXPECT_NE(NoticeText().find(kCustomers), std::string::npos);
+    CloseNotice();
+
+    // With its files mended the same day plays.
+    RestoreFile(kCustomers);
+    hst::HSTCustomerGroupData::Instance().Load();
+    game->SetPendingStage(kStage);
+    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName) && game->GetLevel(); }));
+    EXPECT_FALSE(PopupOpen(gameflow::popup_widgets::kPromptPanel));
+}
+
+} // namespace
