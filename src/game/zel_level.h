@@ -34,6 +34,8 @@ public:
     static constexpr int32_t kCheatUses = 5;
     static constexpr int32_t kKeyCheatUses = 'U';
     static constexpr int32_t kKeyCheatCoffee = 'I';
+    // Room kept over the salon for the order bubbles of the back row, in pixels.
+    static constexpr float kBubbleHeadroomPixels = 96.0f;
 
     ZELLevel();
     // The held mini-game goes without being finished.
@@ -55,6 +57,10 @@ public:
     void GoToMapWithFade() override;
     // The framework's load; the last main stage takes the chapter theme.
     bool SetStage(const std::string& name) override;
+    // What the salon shows, in world units: its tile grid and the pictures of its props (also
+    // those held back for now), raised by room for the order bubbles over the back row. False
+    // for a level without tiles.
+    bool GetContentBounds(math::Vec2& outMin, math::Vec2& outMax);
 
     // Finishes a held mini-game that still runs (no award) and drops it, then makes the one of
     // the name for the served actor. Whether the level now holds one.

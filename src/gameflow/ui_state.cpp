@@ -110,6 +110,9 @@ bool UIState::OnEnter()
 {
     GameState::OnEnter();
     ui::UIManager& manager = ui::UIManager::Instance();
+    // A screen's keys start on its first button each time, whatever was reached last time.
+    if (ui::UIWidget* old = manager.GetNavigationWidget()) old->SetMouseState(0);
+    manager.SetNavigationWidget(nullptr);
     for (ui::UIWidget* panel : panels_) panel->SetVisible(true);
     manager.RequestMouseOverRefresh();
     if (!music_.empty() && audio::AudioManager::Exists()) audio::AudioManager::GetInstance().SetMusicByName(music_, true);

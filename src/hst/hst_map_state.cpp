@@ -11,6 +11,7 @@
 #include "hst/hst_replay_level_ui.h"
 #include "hst/hst_start_level_ui.h"
 #include "platform/key_codes.h"
+#include "ui/ui_manager.h"
 #include "scene/background/bg_scene.h"
 #include "ui/ui_widget.h"
 
@@ -158,6 +159,11 @@ void HSTMapState::OnKeyDown(const input::KeyState& key)
     if (key.code == input::vk::Escape && overlay_ &&
         gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0) {
         overlay_->GoToMainMenu();
+        return;
+    }
+    // With no screen over the map and no typing, the keys choose and open a day.
+    if (map_ && gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0 &&
+        !ui::UIManager::Instance().HasTextFocus() && map_->OnNavigationKey(key.code)) {
         return;
     }
     gameflow::UIState::OnKeyDown(key);
