@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/zel_game_state.h"
+#include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_bubble.h"
 #include "hst/hst_game_ui.h"
