@@ -1,7 +1,8 @@
 // The game state "game": it owns the running level and hosts it. Each visit sets the level up
 // afresh on the stage asked for (or the current profile's), hands it the frame time, the input
-// and the drawing at the application's play area, draws a loading overlay while the stage loads,
-// and offers developer keys that work only with cheats on.
+// and the drawing, with the salon fitted whole into the window beside the HUD's side panel (the
+// application's play area when there is no salon to fit), draws a loading overlay while the stage
+// loads, and offers developer keys that work only with cheats on.
 #pragma once
 
 #include <memory>
