@@ -156,8 +156,11 @@ bool ZELLevel::GetContentBounds(math::Vec2& outMin, math::Vec2& outMax)
         }
         list->FlushPending();
     }
-    // A client's order bubble stands over her head, above the tallest chair of the back row.
+    // A client's order bubble stands over her head, above the tallest chair of the back row,
+    // and may reach past a chair at either side.
     outMin.y -= kBubbleHeadroomPixels * gfx::GetInvScreenHeight();
+    outMin.x -= kBubbleSideRoomPixels * gfx::GetInvScreenWidth();
+    outMax.x += kBubbleSideRoomPixels * gfx::GetInvScreenWidth();
     return true;
 }
 

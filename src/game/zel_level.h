@@ -34,8 +34,11 @@ public:
     static constexpr int32_t kCheatUses = 5;
     static constexpr int32_t kKeyCheatUses = 'U';
     static constexpr int32_t kKeyCheatCoffee = 'I';
-    // Room kept over the salon for the order bubbles of the back row, in pixels.
+    // Room kept over the salon for the order bubbles of the back row (a bubble with its row of
+    // hearts stands about 80 pixels over a client's head), and beside it for the half of a wide
+    // bubble that may pass a chair at the side, in pixels.
     static constexpr float kBubbleHeadroomPixels = 96.0f;
+    static constexpr float kBubbleSideRoomPixels = 40.0f;
 
     ZELLevel();
     // The held mini-game goes without being finished.

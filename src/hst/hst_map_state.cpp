@@ -3,6 +3,7 @@
 #include "app/game_application.h"
 #include "app/game_rms.h"
 #include "gameflow/game_flow_manager.h"
+#include "gameflow/transition_manager.h"
 #include "gameflow/screens/achievements.h"
 #include "gameflow/ui_popup_manager.h"
 #include "hst/hst_config.h"
@@ -161,9 +162,12 @@ void HSTMapState::OnKeyDown(const input::KeyState& key)
         overlay_->GoToMainMenu();
         return;
     }
-    // With no screen over the map and no typing, the keys choose and open a day.
+    // With no screen over the map, no typing and no switch to another screen under way (a key
+    // that has just started a day), the keys choose and open a day.
+    const gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     if (map_ && gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0 &&
-        !ui::UIManager::Instance().HasTextFocus() && map_->OnNavigationKey(key.code)) {
+        !ui::UIManager::Instance().HasTextFocus() && !flow.IsChangingState() &&
+        !flow.GetTransitionManager().IsActive() && map_->OnNavigationKey(key.code)) {
         return;
     }
     gameflow::UIState::OnKeyDown(key);

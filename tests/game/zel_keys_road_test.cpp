@@ -126,6 +126,8 @@ TEST_F(ZELKeysRoadTest, TheMenuTheMapADayAndItsEndScreensTakeKeysAlone)
                 if (frames % 10 == 0) Enter();
                 return false;
             }
+            // Play is over once closing time has come and the salon has emptied.
+            if (closed && !level->IsInPlayMode()) return true;
             if (!level->IsInPlayMode() || !level->GetController()) return false;
             hst::HSTController* controller = level->GetController();
             if (!closed) {
@@ -136,7 +138,7 @@ TEST_F(ZELKeysRoadTest, TheMenuTheMapADayAndItsEndScreensTakeKeysAlone)
             for (const auto& group : controller->GetCustomerGroups()) {
                 if (group->GetPatience().remaining > 0.05f) group->GetPatience().remaining = 0.05f;
             }
-            return controller->IsSpawningStopped() && controller->GetCustomerGroups().empty();
+            return false;
         },
         60 * 30));
 
@@ -152,12 +154,16 @@ TEST_F(ZELKeysRoadTest, TheMenuTheMapADayAndItsEndScreensTakeKeysAlone)
                 Enter();
                 return false;
             }
+            if (frames % 20 != 0) return false;
             const bool endScreen = ShownButton("endlevel", "exit_btn");
             const bool progress = ShownButton(ZELUpgradeProgressMode::kPanel, "btn_continue");
-            if ((endScreen || progress) && frames % 20 == 0) {
+            if (endScreen || progress) {
                 EXPECT_TRUE(Framed() == "exit_btn" || Framed() == "btn_continue") << Framed();
                 Enter();
                 ++presses;
+            } else if (!openPopups.empty()) {
+                // A question on the way (a yes or no box) takes Enter as its first answer.
+                Enter();
             }
             return false;
         },
