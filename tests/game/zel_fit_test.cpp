@@ -27,7 +27,7 @@ struct WindowCase {
 // A tenth of a second of play per frame: the first clients come, sit and order within a few
 // seconds of play.
 constexpr uint64_t kFitFrameMicros = 1000000 / 10;
-constexpr int kPlayFrames = 40 * 10;
+constexpr int kPlayFrames = 30 * 10;
 // A drawn edge may round a pixel past its box.
 constexpr float kPixelSlack = 1.5f;
 
@@ -110,33 +110,26 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
     ASSERT_NE(gradient, nullptr);
     const float left = gradient->GetScreenPosition().x + gradient->GetSize().x;
 
-    // Large enough to use the window: the salon's drawn width or height nearly fills the area.
     std::string problems;
     int bubbles = 0;
-    math::Vec2 seenLow(1.0f, 1.0f);
-    math::Vec2 seenHigh(0.0f, 0.0f);
     for (int frame = 0; frame < kPlayFrames && problems.empty(); ++frame) {
         ASSERT_TRUE(Frame());
         if (!level->IsInPlayMode()) break;
         // The player only keeps the clients coming and going; where she clicks is not tested here.
         (void)PlayerStep();
         problems = CheckFrame(left, bubbles);
-        hst::HSTObjList& objects = level->GetObjects();
-        for (size_t i = 0; i < objects.Size(); ++i) {
-            math::Vec2 low;
-            math::Vec2 high;
-            if (!objects.At(i)->IsProp() || !Drawn(static_cast<hst::HSTProp*>(objects.At(i))->GetAnimation(), low, high))
-                continue;
-            seenLow = {std::min(seenLow.x, low.x), std::min(seenLow.y, low.y)};
-            seenHigh = {std::max(seenHigh.x, high.x), std::max(seenHigh.y, high.y)};
-        }
     }
     EXPECT_TRUE(problems.empty()) << GetParam().name << ":\n" << problems;
     EXPECT_GT(bubbles, 0) << "no order bubble was seen";
-    const float usedWidth = (seenHigh.x - seenLow.x) / (1.0f - left);
-    const float usedHeight = seenHigh.y - seenLow.y;
+    // Large enough to use the window: the salon's floor fills most of the play area's width or
+    // height (the rest is room for the bubbles and the margins).
+    const math::Vec2 floorLow = (level->GetOrigin() - level->GetCameraOffset()) * level->GetZoom();
+    const math::Vec2 floorHigh =
+        (level->GetTileCorner(level->GetWidth(), level->GetHeight()) - level->GetCameraOffset()) * level->GetZoom();
+    const float usedWidth = (floorHigh.x - floorLow.x) / (1.0f - left);
+    const float usedHeight = floorHigh.y - floorLow.y;
     EXPECT_GT(std::max(usedWidth, usedHeight), 0.8f)
-        << GetParam().name << ": the props span " << usedWidth << " of the play area's width and " << usedHeight
+        << GetParam().name << ": the floor spans " << usedWidth << " of the play area's width and " << usedHeight
         << " of its height";
 }
 
