@@ -10,6 +10,7 @@
 #include "core/string_utils.h"
 #include "game/zel_config.h"
 #include "game/zel_minigame.h"
+#include "game/zel_minigame_popup.h"
 #include "game/zel_util.h"
 #include "gameflow/game_flow_manager.h"
 #include "graphics/draw2d.h"
@@ -174,6 +175,23 @@ void ZELLevel::RequestRestart()
 void ZELLevel::GoToMapWithFade()
 {
     gameflow::GameFlowManager::Instance().GoToState(kTransition, kMapState);
+}
+
+void ZELLevel::OnMousePress(int32_t button, const math::Vec2& position)
+{
+    hst::HSTTipPopup* tip = GetTipPopup();
+    if (button == 0 && minigame_ && minigame_->IsTipOpen() && tip && tip->HitTest(position)) {
+        ZELMinigamePopup* popup = minigame_->GetPopup();
+        ui::UIWidget* control = popup ? popup->GetControl() : nullptr;
+        // Once the play area stands under the tip, the press is its own.
+        if (!control || !control->IsVisibleInTree() || !control->HitTest(position)) {
+            // As the play area does: the press only closes the tip; the level stays paused.
+            CloseTipPopup();
+            PauseObjects();
+            return;
+        }
+    }
+    HSTLevel::OnMousePress(button, position);
 }
 
 void ZELLevel::OnKeyDown(int32_t key, const math::Vec2& position)

@@ -54,6 +54,9 @@ public:
     void BuildModes() override;
     // The framework's keys, then the two cheat keys in play.
     void OnKeyDown(int32_t key, const math::Vec2& position) override;
+    // A press on a mini-game's open tip closes it even while the game's popup still slides in
+    // and its play area, which takes such presses once it stands, is not under the tip yet.
+    void OnMousePress(int32_t button, const math::Vec2& position) override;
     // A restart also ends a running patience pause.
     void RequestRestart() override;
     // The game always goes back to its map.
