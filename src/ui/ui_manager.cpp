@@ -541,6 +541,7 @@ void UIManager::ResetForTests()
 {
     DeleteAllPanels();
     focusWidget_ = navigationWidget_ = dropDown_ = dragWidget_ = captureWidget_ = nullptr;
+    navigationFrameShown_ = false;
     dragStart_ = math::Vec2();
     focusedTextField_ = nullptr;
     for (auto& list : pressed_) list.clear();
