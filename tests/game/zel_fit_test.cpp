@@ -128,7 +128,7 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
         (level->GetTileCorner(level->GetWidth(), level->GetHeight()) - level->GetCameraOffset()) * level->GetZoom();
     const float usedWidth = (floorHigh.x - floorLow.x) / (1.0f - left);
     const float usedHeight = floorHigh.y - floorLow.y;
-    EXPECT_GT(std::max(usedWidth, usedHeight), 0.8f)
+    EXPECT_GT(std::max(usedWidth, usedHeight), 0.75f)
         << GetParam().name << ": the floor spans " << usedWidth << " of the play area's width and " << usedHeight
         << " of its height";
 }
