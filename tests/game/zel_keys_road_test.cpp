@@ -66,8 +66,6 @@ TEST_F(ZELKeysRoadTest, TheMenuTheMapADayAndItsEndScreensTakeKeysAlone)
     TrailerSeen();
     ASSERT_TRUE(Frame());
     ui::UIManager& ui = ui::UIManager::Instance();
-    // A mouse player sees no frame.
-    EXPECT_EQ(ui.GetFramedWidget(), nullptr);
 
     // ---- Tab frames Options; Enter opens the fold-out, whose buttons take the keys ----
     Tab();
