@@ -64,6 +64,30 @@ bool PressNavigationWidget(ui::UIWidget* widget)
 
 } // namespace
 
+ZELMenuKeys::ZELMenuKeys()
+{
+    if (auto* shown = gameflow::UIPopupManager::Instance().GetEvent(gameflow::UIPopupManager::EVENT_SHOWN)) {
+        shown->AddListener(this, &ZELMenuKeys::OnPopupShown);
+    }
+}
+
+ZELMenuKeys::~ZELMenuKeys()
+{
+    if (auto* shown = gameflow::UIPopupManager::Instance().GetEvent(gameflow::UIPopupManager::EVENT_SHOWN)) {
+        shown->RemoveListener(this);
+    }
+}
+
+void ZELMenuKeys::OnPopupShown(gameflow::UIPopup* popup, void*, uint32_t)
+{
+    ui::UIManager* ui = ui::UIManager::Existing();
+    ui::UIWidget* panel = popup ? popup->GetPanel() : nullptr;
+    ui::UIWidget* first = panel ? panel->FindNextTarget() : nullptr;
+    if (!ui || !first) return;
+    if (ui::UIWidget* old = ui->GetNavigationWidget(); old && old != first) old->SetMouseState(0);
+    ui->SetNavigationWidget(first);
+}
+
 bool ZELMenuKeys::Navigate(int32_t key)
 {
     int32_t event = -1;

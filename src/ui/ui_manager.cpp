@@ -318,18 +318,6 @@ void UIManager::Update(float frameTime)
     if (navigationWidget_ && (!IsShownInTree(navigationWidget_) || IsBelowModalPanel(navigationWidget_))) {
         navigationWidget_ = nullptr;
     }
-    // A panel with linked widgets shown over the one walked (a fold-out menu) takes the keys.
-    if (navigationWidget_) {
-        const UIWidget* walked = navigationWidget_->GetRoot();
-        for (auto it = panels_.rbegin(); it != panels_.rend() && *it != walked; ++it) {
-            if (!IsShownInTree(*it)) continue;
-            if (UIWidget* target = (*it)->FindNextTarget()) {
-                navigationWidget_->SetMouseState(0);
-                navigationWidget_ = target;
-                break;
-            }
-        }
-    }
     if (!navigationWidget_) {
         for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) {
             if (UIWidget* target = (*it)->FindNextTarget()) {

@@ -134,9 +134,8 @@ TEST_F(ZELMenuKeysTest, EnterAndSpacePressTheHighlightAndTheWalkPassesHiddenButt
 }
 
 // The keys show where they are: a frame round the widget walked to from the first key on, gone
-// once the mouse is pressed or the widget hides; a panel with linked widgets opened over the
-// menu takes the walk, which comes back to the menu's first button once it closes.
-TEST_F(ZELMenuKeysTest, AFrameShowsTheWalkAndAPanelOpenedOverTheMenuTakesIt)
+// once the mouse is pressed or the widget hides.
+TEST_F(ZELMenuKeysTest, AFrameShowsWhereTheKeysStandUntilTheMouseIsPressed)
 {
     manager.SetNavigationWidget(Child("Play"));
     EXPECT_EQ(manager.GetFramedWidget(), nullptr);
@@ -152,27 +151,6 @@ TEST_F(ZELMenuKeysTest, AFrameShowsTheWalkAndAPanelOpenedOverTheMenuTakesIt)
     Child("Quit")->SetVisible(false);
     EXPECT_EQ(manager.GetFramedWidget(), nullptr);
     Child("Quit")->SetVisible(true);
-
-    Write("ui/fold.ui", R"(
-System = { AssetWidth = 0, AssetHeight = 0 }
-Panel = {
-    Name = "fold",
-    Children = {
-        { Name = "Close", Pos = {0.5, 0.0}, Size = {0.2, 0.1}, Next = "First" },
-        { Name = "First", Pos = {0.5, 0.1}, Size = {0.2, 0.1}, Next = "Close" },
-    },
-}
-)");
-    UIWidget* fold = manager.AddPanel("ui/fold.ui");
-    ASSERT_NE(fold, nullptr);
-    manager.Update(0.0f);
-    // The first linked widget in the file's order.
-    EXPECT_EQ(manager.GetNavigationWidget(), fold->FindChild("Close"));
-    EXPECT_EQ(manager.GetFramedWidget(), fold->FindChild("Close"));
-    EXPECT_EQ(Child("Quit")->GetMouseState(), 0);
-    fold->SetVisible(false);
-    manager.Update(0.0f);
-    EXPECT_EQ(manager.GetNavigationWidget(), Child("Play"));
 }
 
 } // namespace
