@@ -110,9 +110,6 @@ bool UIState::OnEnter()
 {
     GameState::OnEnter();
     ui::UIManager& manager = ui::UIManager::Instance();
-    // A screen's keys start on its first button each time, whatever was reached last time.
-    if (ui::UIWidget* old = manager.GetNavigationWidget()) old->SetMouseState(0);
-    manager.SetNavigationWidget(nullptr);
     for (ui::UIWidget* panel : panels_) panel->SetVisible(true);
     manager.RequestMouseOverRefresh();
     if (!music_.empty() && audio::AudioManager::Exists()) audio::AudioManager::GetInstance().SetMusicByName(music_, true);
@@ -148,6 +145,11 @@ bool UIState::OnExit()
 
 void UIState::Setup()
 {
+    // A screen's keys start on its first button (or its focus list's choice) each time,
+    // whatever was reached on it last time.
+    ui::UIManager& manager = ui::UIManager::Instance();
+    if (ui::UIWidget* old = manager.GetNavigationWidget()) old->SetMouseState(0);
+    manager.SetNavigationWidget(nullptr);
     OnNavigate(0, 0, 0);
     scene_->Tick(kSceneWarmUp);
     Graphics* graphics = Graphics::GetInstance();
