@@ -1,5 +1,7 @@
 #include "game/zel_game_state.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/game_application.h"
@@ -20,6 +22,7 @@
 #include "graphics/graphics.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_debug.h"
+#include "hst/hst_game_ui.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
@@ -63,14 +66,55 @@ ZELGameState::~ZELGameState()
 
 ZELGameState* ZELGameState::GetInstance() { return g_gameState; }
 
+bool ZELGameState::FitWorldBox(const math::Vec2& worldMin, const math::Vec2& worldMax, const math::Vec2& areaMin,
+                               const math::Vec2& areaMax, View& out)
+{
+    const math::Vec2 world = worldMax - worldMin;
+    const math::Vec2 area = areaMax - areaMin;
+    if (!(world.x > 0.0f && world.y > 0.0f && area.x > 0.0f && area.y > 0.0f)) return false;
+    if (!std::isfinite(world.x) || !std::isfinite(world.y)) return false;
+    // Screen and world units are fractions of one screen, so one factor keeps the shape.
+    out.scale = std::min(area.x / world.x, area.y / world.y);
+    const math::Vec2 worldCentre = (worldMin + worldMax) * 0.5f;
+    const math::Vec2 areaCentre = (areaMin + areaMax) * 0.5f;
+    // (worldCentre - offset) * scale = areaCentre
+    out.offset = worldCentre - areaCentre / out.scale;
+    return true;
+}
+
+void ZELGameState::FitLevelToScreen()
+{
+    fitted_ = false;
+    if (!level_) return;
+    math::Vec2 low;
+    math::Vec2 high;
+    if (!level_->GetContentBounds(low, high)) return;
+    // The HUD's side panel takes the left of the window; its gradient marks how much.
+    float covered = 0.0f;
+    if (const hst::HSTGameUI* hud = level_->GetGameUI()) {
+        ui::UIWidget* panel = hud->GetPanel();
+        const ui::UIWidget* gradient = panel ? panel->FindChild(ZELApp::kPlayGradient) : nullptr;
+        if (gradient) covered = std::clamp(gradient->GetScreenPosition().x + gradient->GetSize().x, 0.0f, 0.5f);
+    }
+    const math::Vec2 margin(kFitMarginPixels * gfx::GetInvScreenWidth(), kFitMarginPixels * gfx::GetInvScreenHeight());
+    View view;
+    if (!FitWorldBox(low, high, math::Vec2(covered, 0.0f) + margin, math::Vec2(1.0f, 1.0f) - margin, view)) return;
+    fittedView_ = view;
+    fitted_ = true;
+    LOG_MSG(MSG_COMMENT) << "zel_game_state: the salon is drawn at " << view.scale << " beside a side panel of "
+                         << covered;
+}
+
 math::Vec2 ZELGameState::GetViewOffset() const
 {
+    if (fitted_) return fittedView_.offset;
     const ZELApp* app = ZELUtil::GetApp();
     return app ? math::Vec2(app->GetPlayOffsetX(), app->GetPlayOffsetY()) : math::Vec2(0.0f, 0.0f);
 }
 
 float ZELGameState::GetViewScale() const
 {
+    if (fitted_) return fittedView_.scale;
     const ZELApp* app = ZELUtil::GetApp();
     return app ? app->GetPlayScale() : 1.0f;
 }
@@ -85,6 +129,7 @@ void ZELGameState::Setup()
     if (pendingStage_.empty() && profile) {
         pendingStage_ = profile->GetLastVisitedLevel().empty() ? profile->GetCurrentStage() : profile->GetLastVisitedLevel();
     }
+    fitted_ = false;
     if (!level_) {
         level_ = std::make_unique<ZELLevel>();
         level_->SetProgressCallback(&ZELGameState::OnLoadProgress);
@@ -111,6 +156,9 @@ void ZELGameState::Setup()
         ZELUtil::ReportBrokenDayFile(hst::HSTCustomerGroupData::kFile);
         leaveFor_ = kMapState;
         pendingMinigame_.clear();
+    } else {
+        FitLevelToScreen();
+        level_->SetView(GetViewOffset(), GetViewScale());
     }
     pendingStage_.clear();
 }

@@ -1,7 +1,8 @@
 // The game state "game": it owns the running level and hosts it. Each visit sets the level up
 // afresh on the stage asked for (or the current profile's), hands it the frame time, the input
-// and the drawing at the application's play area, draws a loading overlay while the stage loads,
-// and offers developer keys that work only with cheats on.
+// and the drawing, with the salon fitted whole into the window beside the HUD's side panel (the
+// application's play area when there is no salon to fit), draws a loading overlay while the stage
+// loads, and offers developer keys that work only with cheats on.
 #pragma once
 
 #include <memory>
@@ -67,6 +68,21 @@ public:
     // A left click at a screen point, pressed and released, as the level takes it.
     void ClickAt(const math::Vec2& screenPoint);
 
+    // Margin kept between the salon and the window's edges, in pixels.
+    static constexpr float kFitMarginPixels = 8.0f;
+    struct View {
+        math::Vec2 offset{0.0f, 0.0f};
+        float scale = 1.0f;
+    };
+    // The view that shows the world box whole inside the screen box (both in screen units),
+    // as large as it fits with its shape kept, centred. A box without area gives none (false).
+    static bool FitWorldBox(const math::Vec2& worldMin, const math::Vec2& worldMax, const math::Vec2& areaMin,
+                            const math::Vec2& areaMax, View& out);
+    // Where the level is drawn: fitted beside the HUD once a stage is up, else the
+    // application's play area.
+    math::Vec2 GetViewOffset() const;
+    float GetViewScale() const;
+
     // The mini-game table's position the next F8 press picks, stepping the counter (Ctrl holds
     // it once it has started); -1 for an empty table.
     static int32_t NextMinigameIndex(int32_t tableSize, bool ctrl);
@@ -77,9 +93,8 @@ private:
     void OnDeveloperKey(int32_t key);
     // Starts the record on the level's actor "customer", as F8 does; false when it fails.
     bool StartMinigameOnCustomer(const std::string& name);
-    // The offset and scale the application gives the play area.
-    math::Vec2 GetViewOffset() const;
-    float GetViewScale() const;
+    // Fits the loaded salon into the window beside the HUD's side panel.
+    void FitLevelToScreen();
 
     std::unique_ptr<ZELLevel> level_;
     std::string pendingStage_;
@@ -92,4 +107,6 @@ private:
     // Where a visit that has nothing to play goes instead.
     std::string leaveFor_;
     math::Vec2 pointer_;
+    bool fitted_ = false;
+    View fittedView_;
 };

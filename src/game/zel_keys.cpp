@@ -1,5 +1,7 @@
 #include "game/zel_keys.h"
 
+#include <vector>
+
 #include "app/console.h"
 #include "audio/audio_manager.h"
 #include "gameflow/ui_popup.h"
@@ -36,9 +38,18 @@ bool NavigatePopup(gameflow::UIPopup& popup, int32_t key)
     } else if (key == input::vk::Left || key == input::vk::Up) {
         popup.Navigate(0, -1, 0);
     } else if (IsPressKey(key)) {
+        // The press may close the popup: nothing of it is touched after.
         popup.Navigate(0, 0, 1);
+        return true;
     } else {
         return false;
+    }
+    // The frame follows the popup's choice.
+    const std::vector<ui::UIWidget*>& list = popup.GetNavWidgets();
+    const int32_t index = popup.GetNavIndex();
+    if (ui::UIManager* ui = ui::UIManager::Existing(); ui && index >= 0 && index < static_cast<int32_t>(list.size())) {
+        ui::UIWidget* chosen = list[static_cast<size_t>(index)];
+        if (chosen && chosen->IsActiveAndVisibleInTree()) ui->SetNavigationWidget(chosen);
     }
     return true;
 }
@@ -52,6 +63,30 @@ bool PressNavigationWidget(ui::UIWidget* widget)
 }
 
 } // namespace
+
+ZELMenuKeys::ZELMenuKeys()
+{
+    if (auto* shown = gameflow::UIPopupManager::Instance().GetEvent(gameflow::UIPopupManager::EVENT_SHOWN)) {
+        shown->AddListener(this, &ZELMenuKeys::OnPopupShown);
+    }
+}
+
+ZELMenuKeys::~ZELMenuKeys()
+{
+    if (auto* shown = gameflow::UIPopupManager::Instance().GetEvent(gameflow::UIPopupManager::EVENT_SHOWN)) {
+        shown->RemoveListener(this);
+    }
+}
+
+void ZELMenuKeys::OnPopupShown(gameflow::UIPopup* popup, void*, uint32_t)
+{
+    ui::UIManager* ui = ui::UIManager::Existing();
+    ui::UIWidget* panel = popup ? popup->GetPanel() : nullptr;
+    ui::UIWidget* first = panel ? panel->FindNextTarget() : nullptr;
+    if (!ui || !first) return;
+    if (ui::UIWidget* old = ui->GetNavigationWidget(); old && old != first) old->SetMouseState(0);
+    ui->SetNavigationWidget(first);
+}
 
 bool ZELMenuKeys::Navigate(int32_t key)
 {
@@ -68,6 +103,8 @@ bool ZELMenuKeys::Navigate(int32_t key)
     if (!walks || zel::IsTyping()) return false;
     ui::UIManager* ui = ui::UIManager::Existing();
     if (!ui || !ui->IsEnabled()) return false;
+    // From the first key on, the player sees where Enter lands.
+    ui->SetNavigationFrameShown(true);
     gameflow::UIPopup* top = gameflow::UIPopupManager::Instance().GetTopPopup();
     if (top && !top->IsBusy() && NavigatePopup(*top, key)) return true;
     ui::UIWidget* from = ui->GetNavigationWidget();
@@ -109,7 +146,9 @@ void ZELSoundKeys::OnKeyDown(const input::KeyState& key)
 void ZELSoundKeys::OnMousePress(const input::GestureEvent& button, const input::MouseState& state)
 {
     if (button.code != 0) return;
-    const ui::UIManager* ui = ui::UIManager::Existing();
+    ui::UIManager* ui = ui::UIManager::Existing();
+    // A player back on the mouse needs no frame round the keyboard's widget.
+    if (ui) ui->SetNavigationFrameShown(false);
     if (ui && ui->IsMouseOverUI(state.position)) return;
     if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound(kClickSound, false);
 }

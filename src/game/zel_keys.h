@@ -7,6 +7,10 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 
+namespace gameflow {
+class UIPopup;
+}
+
 // A left click away from the panels plays the bank's button sound (buttons play their own),
 // Space its pop sound, through the audio manager.
 class ZELSoundKeys : public input::KeyboardListener, public input::MouseListener {
@@ -24,6 +28,14 @@ public:
 class ZELMenuKeys : public input::KeyboardListener {
 public:
     static constexpr const char* kPressSound = "button_press";
+
+    // A popup with linked widgets that comes up (the options fold-out) takes the walk from its
+    // first one, also where it does not shut the screen under it off.
+    ZELMenuKeys();
+    ~ZELMenuKeys() override;
+    ZELMenuKeys(const ZELMenuKeys&) = delete;
+    ZELMenuKeys& operator=(const ZELMenuKeys&) = delete;
+    static void OnPopupShown(gameflow::UIPopup* popup, void* listener, uint32_t userData);
 
     void OnKeyDown(const input::KeyState& key) override { Navigate(key.code); }
 

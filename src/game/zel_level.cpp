@@ -10,6 +10,7 @@
 #include "core/string_utils.h"
 #include "game/zel_config.h"
 #include "game/zel_minigame.h"
+#include "game/zel_minigame_popup.h"
 #include "game/zel_util.h"
 #include "gameflow/game_flow_manager.h"
 #include "graphics/draw2d.h"
@@ -19,6 +20,8 @@
 #include "hst/hst_game_ui.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_stage_table.h"
+#include "platform/key_codes.h"
+#include "hst/hst_tip_popup.h"
 #include "scene/vfx/vfx_system.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
@@ -135,6 +138,33 @@ bool ZELLevel::SetStage(const std::string& name)
     return loaded;
 }
 
+bool ZELLevel::GetContentBounds(math::Vec2& outMin, math::Vec2& outMax)
+{
+    if (GetWidth() <= 0 || GetHeight() <= 0) return false;
+    outMin = GetOrigin();
+    outMax = GetTileCorner(GetWidth(), GetHeight());
+    // Props held back now (a stage's hidden ones, those a shop slot shows later) count too:
+    // the view must not change when they come.
+    for (hst::HSTObjList* list : {&GetObjects(), &GetHiddenObjects()}) {
+        list->BeginWalk();
+        for (size_t i = 0; i < list->Size(); ++i) {
+            hst::HSTObj* obj = list->At(i);
+            math::Vec2 low;
+            math::Vec2 high;
+            if (!obj->IsProp() || !static_cast<hst::HSTProp*>(obj)->GetPictureBounds(low, high)) continue;
+            outMin = {std::min(outMin.x, low.x), std::min(outMin.y, low.y)};
+            outMax = {std::max(outMax.x, high.x), std::max(outMax.y, high.y)};
+        }
+        list->FlushPending();
+    }
+    // A client's order bubble stands over her head, above the tallest chair of the back row,
+    // and may reach past a chair at either side.
+    outMin.y -= kBubbleHeadroomPixels * gfx::GetInvScreenHeight();
+    outMin.x -= kBubbleSideRoomPixels * gfx::GetInvScreenWidth();
+    outMax.x += kBubbleSideRoomPixels * gfx::GetInvScreenWidth();
+    return true;
+}
+
 void ZELLevel::RequestRestart()
 {
     HSTLevel::RequestRestart();
@@ -147,8 +177,31 @@ void ZELLevel::GoToMapWithFade()
     gameflow::GameFlowManager::Instance().GoToState(kTransition, kMapState);
 }
 
+void ZELLevel::OnMousePress(int32_t button, const math::Vec2& position)
+{
+    hst::HSTTipPopup* tip = GetTipPopup();
+    if (button == 0 && minigame_ && minigame_->IsTipOpen() && tip && tip->HitTest(position)) {
+        ZELMinigamePopup* popup = minigame_->GetPopup();
+        ui::UIWidget* control = popup ? popup->GetControl() : nullptr;
+        // Once the play area stands under the tip, the press is its own.
+        if (!control || !control->IsVisibleInTree() || !control->HitTest(position)) {
+            // As the play area does: the press only closes the tip; the level stays paused.
+            CloseTipPopup();
+            PauseObjects();
+            return;
+        }
+    }
+    HSTLevel::OnMousePress(button, position);
+}
+
 void ZELLevel::OnKeyDown(int32_t key, const math::Vec2& position)
 {
+    // Enter and Space press an open tip's OK, as a click on it does.
+    hst::HSTTipPopup* tip = GetTipPopup();
+    if ((key == input::vk::Return || key == input::vk::Space) && tip && tip->IsOpen() && tip->HasOK()) {
+        tip->Close();
+        return;
+    }
     HSTLevel::OnKeyDown(key, position);
     // While the level is edited its keys are the editor's.
     if (!ZELUtil::CheatsOn() || !IsInPlayMode() || IsEditing()) return;

@@ -34,6 +34,11 @@ public:
     static constexpr int32_t kCheatUses = 5;
     static constexpr int32_t kKeyCheatUses = 'U';
     static constexpr int32_t kKeyCheatCoffee = 'I';
+    // Room kept over the salon for the order bubbles of the back row (a bubble with its row of
+    // hearts stands about 80 pixels over a client's head), and beside it for the half of a wide
+    // bubble that may pass a chair at the side, in pixels.
+    static constexpr float kBubbleHeadroomPixels = 96.0f;
+    static constexpr float kBubbleSideRoomPixels = 40.0f;
 
     ZELLevel();
     // The held mini-game goes without being finished.
@@ -49,12 +54,19 @@ public:
     void BuildModes() override;
     // The framework's keys, then the two cheat keys in play.
     void OnKeyDown(int32_t key, const math::Vec2& position) override;
+    // A press on a mini-game's open tip closes it even while the game's popup still slides in
+    // and its play area, which takes such presses once it stands, is not under the tip yet.
+    void OnMousePress(int32_t button, const math::Vec2& position) override;
     // A restart also ends a running patience pause.
     void RequestRestart() override;
     // The game always goes back to its map.
     void GoToMapWithFade() override;
     // The framework's load; the last main stage takes the chapter theme.
     bool SetStage(const std::string& name) override;
+    // What the salon shows, in world units: its tile grid and the pictures of its props (also
+    // those held back for now), raised by room for the order bubbles over the back row. False
+    // for a level without tiles.
+    bool GetContentBounds(math::Vec2& outMin, math::Vec2& outMax);
 
     // Finishes a held mini-game that still runs (no award) and drops it, then makes the one of
     // the name for the served actor. Whether the level now holds one.

@@ -145,6 +145,11 @@ bool UIState::OnExit()
 
 void UIState::Setup()
 {
+    // A screen's keys start on its first button (or its focus list's choice) each time,
+    // whatever was reached on it last time.
+    ui::UIManager& manager = ui::UIManager::Instance();
+    if (ui::UIWidget* old = manager.GetNavigationWidget()) old->SetMouseState(0);
+    manager.SetNavigationWidget(nullptr);
     OnNavigate(0, 0, 0);
     scene_->Tick(kSceneWarmUp);
     Graphics* graphics = Graphics::GetInstance();

@@ -140,6 +140,12 @@ public:
     void ToggleEditor();
     virtual void RefreshMapDecals();
     virtual void OpenLevelPopup(HSTMapWaypoint* waypoint);
+    // A level node chosen as a click chooses it: the avatar walks there and its start screen
+    // opens on arrival. Nothing for a locked node.
+    void ChooseWaypoint(HSTMapWaypoint* waypoint);
+    // The player's keys while no screen is open over the map: Enter and Space open the chosen
+    // day, Right and Tab step on to the next open day, Left back. True when the key was used.
+    bool OnNavigationKey(int32_t key);
 
     // ---- Start-up and regions ----
     // Reloads the regions, makes the scroll and the avatar and shows the region of the

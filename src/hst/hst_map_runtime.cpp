@@ -22,6 +22,7 @@
 #include "hst/hst_start_level_ui.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
+#include "platform/key_codes.h"
 #include "platform/mouse.h"
 #include "scene/background/bg_element.h"
 #include "scene/background/bg_scene.h"
@@ -238,8 +239,13 @@ void HSTMap::OnMouseDown(int32_t button, const math::Vec2& point)
         return;
     }
     if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound("ui_click", false);
+    ChooseWaypoint(waypoint);
+}
+
+void HSTMap::ChooseWaypoint(HSTMapWaypoint* waypoint)
+{
     HSTProfile* profile = MapProfile();
-    if (!profile) return;
+    if (!waypoint || !profile) return;
     if (!profile->IsStageUnlocked(waypoint->GetName())) {
         // A day not open yet says so, rather than taking the click in silence.
         if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound("fx_padlock", false);
@@ -293,6 +299,33 @@ void HSTMap::OnMouseWheel(int32_t delta, const math::Vec2& point)
 void HSTMap::OnDragCancel()
 {
     if (scroll_) scroll_->OnCancel(0);
+}
+
+bool HSTMap::OnNavigationKey(int32_t key)
+{
+    const bool open = key == input::vk::Return || key == input::vk::Space;
+    const int32_t step = key == input::vk::Left ? -1 : (key == input::vk::Right || key == input::vk::Tab ? 1 : 0);
+    if ((!open && step == 0) || editor_ || GetStarRevealWaypoint()) return false;
+    for (const HSTStageIntroUI* screen : {static_cast<const HSTStageIntroUI*>(startPopup_.get()),
+                                          static_cast<const HSTStageIntroUI*>(replayPopup_.get())}) {
+        if (screen && screen->IsOpen()) return false;
+    }
+    const HSTProfile* profile = MapProfile();
+    HSTMapWaypoint* chosen = FindWaypoint(pending_ != kNoPending ? pending_ : target_);
+    if (!profile || !chosen) return false;
+    // The arrows step to the next open day along the path; the node the figure stands on, or
+    // walks to, stays chosen at either end.
+    for (int32_t id = chosen->GetID() + step; step != 0 && id >= 1 && id <= kPathNodes; id += step) {
+        HSTMapWaypoint* node = FindWaypoint(id);
+        if (node && MapIsLevelNode(*node) && profile->IsStageUnlocked(node->GetName())) {
+            chosen = node;
+            break;
+        }
+    }
+    if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound("ui_click", false);
+    // As a click on the node: the figure walks there and its day's screen opens.
+    ChooseWaypoint(chosen);
+    return true;
 }
 
 HSTMapWaypoint* HSTMap::WaypointUnderMouse() const

@@ -3,6 +3,7 @@
 #include "app/game_application.h"
 #include "app/game_rms.h"
 #include "gameflow/game_flow_manager.h"
+#include "gameflow/transition_manager.h"
 #include "gameflow/screens/achievements.h"
 #include "gameflow/ui_popup_manager.h"
 #include "hst/hst_config.h"
@@ -11,6 +12,7 @@
 #include "hst/hst_replay_level_ui.h"
 #include "hst/hst_start_level_ui.h"
 #include "platform/key_codes.h"
+#include "ui/ui_manager.h"
 #include "scene/background/bg_scene.h"
 #include "ui/ui_widget.h"
 
@@ -158,6 +160,14 @@ void HSTMapState::OnKeyDown(const input::KeyState& key)
     if (key.code == input::vk::Escape && overlay_ &&
         gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0) {
         overlay_->GoToMainMenu();
+        return;
+    }
+    // With no screen over the map, no typing and no switch to another screen under way (a key
+    // that has just started a day), the keys choose and open a day.
+    const gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+    if (map_ && gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0 &&
+        !ui::UIManager::Instance().HasTextFocus() && !flow.IsChangingState() &&
+        !flow.GetTransitionManager().IsActive() && map_->OnNavigationKey(key.code)) {
         return;
     }
     gameflow::UIState::OnKeyDown(key);

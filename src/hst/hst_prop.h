@@ -170,6 +170,8 @@ public:
     virtual math::Vec2 GetWidgetAttachPosition(const math::Vec2& widgetSize) const;
     // The render bounds on the screen under the level's camera.
     virtual void GetBubbleAnchorBounds(math::Vec2& outMin, math::Vec2& outMax) const;
+    // The box the picture covers in world units, at the anchor; false without a picture.
+    bool GetPictureBounds(math::Vec2& outMin, math::Vec2& outMax);
     // The record's SortOffset; a render group's base prop gathers the group's members.
     virtual void InitializeSortOffset();
     virtual void RefreshRenderMinMax();

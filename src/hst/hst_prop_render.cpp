@@ -351,6 +351,18 @@ void HSTProp::GetBubbleAnchorBounds(math::Vec2& outMin, math::Vec2& outMax) cons
     outMax = anchor + renderMax_;
 }
 
+bool HSTProp::GetPictureBounds(math::Vec2& outMin, math::Vec2& outMax)
+{
+    if (!anim_.HasAnimation()) return false;
+    math::Vec2 corner;
+    math::Vec2 far;
+    PropPictureBox(anim_, corner, far);
+    if (far.x - corner.x <= kPropEmptyBounds || far.y - corner.y <= kPropEmptyBounds) return false;
+    outMin = GetAnchor() + corner;
+    outMax = GetAnchor() + far;
+    return true;
+}
+
 bool HSTProp::ContainsPoint(const math::Vec2& point) const
 {
     const math::Vec2 screen = (point - level_->GetCameraOffset()) * level_->GetZoom();

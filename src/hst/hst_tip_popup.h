@@ -56,6 +56,7 @@ public:
     const math::Vec2& GetOKPosition() const { return okPosition_; }
     const math::Vec2& GetOKSize() const { return okSize_; }
     bool DimsScreen() const { return dimsScreen_; }
+    bool HasOK() const { return hasOK_; }
 
 private:
     // Draws the target again over the dark layer (when dimming) and answers where the arrow's

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/profiler.h"
 #include "core/string_utils.h"
+#include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "platform/window_handler.h"
 #include "text/font_manager.h"
@@ -370,11 +371,54 @@ void UIManager::Render(const math::Vec2& offset, float zoom)
     if (auto* openList = dynamic_cast<UIDropDownOpenFlag*>(dropDown_)) {
         if (openList->IsOpen() && dropDown_->IsVisibleInTree()) openList->RenderOpenList();
     }
+    RenderNavigationFrame(offset, zoom);
     if (tipsPanel_) {
         tipsPanel_->Render(false);
         tipsPanel_->RenderOverlay();
     }
     if (dragWidget_) dragWidget_->Render(true);
+}
+
+UIWidget* UIManager::GetFramedWidget() const
+{
+    if (!navigationFrameShown_ || !navigationWidget_) return nullptr;
+    if (!navigationWidget_->IsActiveAndVisibleInTree() || IsBelowModalPanel(navigationWidget_)) return nullptr;
+    return navigationWidget_;
+}
+
+void UIManager::RenderNavigationFrame(const math::Vec2& offset, float zoom) const
+{
+    const UIWidget* widget = GetFramedWidget();
+    Graphics* graphics = Graphics::GetInstance();
+    if (!widget || !graphics) return;
+    // A light band inside a dark one reads on pale and on dark pictures alike.
+    constexpr float kInnerPixels = 3.0f;
+    constexpr float kOuterPixels = 2.0f;
+    constexpr float kGapPixels = 2.0f;
+    constexpr num::ColorARGB kInner = 0xFFFFD23Cu;
+    constexpr num::ColorARGB kOuter = 0xE0301040u;
+    const float px = gfx::GetInvScreenWidth();
+    const float py = gfx::GetInvScreenHeight();
+    const math::Vec2 topLeft = (widget->GetScreenPosition() - offset) * zoom;
+    const math::Vec2 size = widget->GetSize() * zoom;
+    Vertex2D vertices[6 * 8];
+    int count = 0;
+    const auto ring = [&](float inset, float width, num::ColorARGB colour) {
+        const math::Vec2 a(topLeft.x - (inset + width) * px, topLeft.y - (inset + width) * py);
+        const math::Vec2 outer(size.x + 2.0f * (inset + width) * px, size.y + 2.0f * (inset + width) * py);
+        const math::Vec2 band(width * px, width * py);
+        const math::Vec2 uv(0.0f, 0.0f);
+        count += gfx::BuildQuad(a, {outer.x, band.y}, uv, uv, colour, vertices + count);
+        count += gfx::BuildQuad({a.x, a.y + outer.y - band.y}, {outer.x, band.y}, uv, uv, colour, vertices + count);
+        count += gfx::BuildQuad({a.x, a.y + band.y}, {band.x, outer.y - 2.0f * band.y}, uv, uv, colour,
+                                vertices + count);
+        count += gfx::BuildQuad({a.x + outer.x - band.x, a.y + band.y}, {band.x, outer.y - 2.0f * band.y}, uv, uv,
+                                colour, vertices + count);
+    };
+    ring(kGapPixels + kInnerPixels, kOuterPixels, kOuter);
+    ring(kGapPixels, kInnerPixels, kInner);
+    graphics->SetTexture(0, nullptr);
+    graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
 }
 
 // ---- Text, images and devices --------------------------------------------------------------------
@@ -485,6 +529,7 @@ void UIManager::ResetForTests()
 {
     DeleteAllPanels();
     focusWidget_ = navigationWidget_ = dropDown_ = dragWidget_ = captureWidget_ = nullptr;
+    navigationFrameShown_ = false;
     dragStart_ = math::Vec2();
     focusedTextField_ = nullptr;
     for (auto& list : pressed_) list.clear();

@@ -136,6 +136,12 @@ public:
     UIWidget* GetFocusWidget() const { return focusWidget_; }
     UIWidget* GetNavigationWidget() const { return navigationWidget_; }
     void SetNavigationWidget(UIWidget* widget) { navigationWidget_ = widget; }
+    // While the keyboard walks the panels a frame is drawn round the navigation widget, so the
+    // player sees where Enter lands; the mouse hides it again.
+    bool IsNavigationFrameShown() const { return navigationFrameShown_; }
+    void SetNavigationFrameShown(bool shown) { navigationFrameShown_ = shown; }
+    // The navigation widget, when the frame is drawn round it this frame; null otherwise.
+    UIWidget* GetFramedWidget() const;
     UIWidget* GetDropDown() const { return dropDown_; }
     void SetDropDown(UIWidget* dropDown) { dropDown_ = dropDown; }
     UIWidget* GetDragWidget() const { return dragWidget_; }
@@ -260,12 +266,14 @@ private:
     static bool GetUsableRect(math::Vec4& rect);
     void FitPanel(UIWidget* panel, const math::Vec4& rect);
     bool IsListed(const UIWidget* widget) const;
+    void RenderNavigationFrame(const math::Vec2& offset, float zoom) const;
 
     // Field order follows the manager's description.
     LoadingCallback loadingCallback_ = nullptr;
     void* loadingUser_ = nullptr;
     UIWidget* focusWidget_ = nullptr;
     UIWidget* navigationWidget_ = nullptr;
+    bool navigationFrameShown_ = false;
     UIWidget* dropDown_ = nullptr;
     UIWidget* dragWidget_ = nullptr;
     math::Vec2 dragStart_;

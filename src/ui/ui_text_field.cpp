@@ -756,8 +756,10 @@ void UITextField::UpdateCaret()
     caretSize_.y = textSize.y - (end.y - textTopLeft.y);
     if (auto* truetype = dynamic_cast<FreetypeFont*>(font_)) {
         caretSize_.y = static_cast<float>(truetype->GetHeight()) * truetype->scale * pixelH;
-        caretOffset_.y +=
-            static_cast<float>(truetype->GetMaxBaseline() - truetype->GetHeight()) * truetype->scale * pixelH;
+        // The caret's top is the line's top: a face whose largest ascent is below its line height
+        // would lift the caret above the line the text stands on.
+        caretOffset_.y += static_cast<float>(std::max(truetype->GetMaxBaseline() - truetype->GetHeight(), 0)) *
+                          truetype->scale * pixelH;
     }
     if (centred) caretOffset_.x -= caretSize_.x * 0.5f;
 

@@ -63,10 +63,20 @@ TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
     EXPECT_EQ(level->GetStageKey(), kTestStage);
     // The first stage has no cutscenes, so its fades are skipped and play comes at once.
     ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 2 * 60));
-    // The level is drawn where the application puts the play area.
-    EXPECT_EQ(level->GetRawViewScale(), application->GetPlayScale());
-    EXPECT_EQ(level->GetRawViewOffset().x, application->GetPlayOffsetX());
-    EXPECT_EQ(level->GetRawViewOffset().y, application->GetPlayOffsetY());
+    // The level is drawn where the game state fits the salon beside the HUD.
+    EXPECT_EQ(level->GetRawViewScale(), game->GetViewScale());
+    EXPECT_EQ(level->GetRawViewOffset().x, game->GetViewOffset().x);
+    EXPECT_EQ(level->GetRawViewOffset().y, game->GetViewOffset().y);
+    math::Vec2 low;
+    math::Vec2 high;
+    ASSERT_TRUE(game->GetLevel()->GetContentBounds(low, high));
+    const math::Vec2 shownLow = (low - game->GetViewOffset()) * game->GetViewScale();
+    const math::Vec2 shownHigh = (high - game->GetViewOffset()) * game->GetViewScale();
+    EXPECT_GE(shownLow.y, 0.0f);
+    EXPECT_LE(shownHigh.x, 1.0f);
+    EXPECT_LE(shownHigh.y, 1.0f);
+    // Either the width or the height is used whole, less the margins.
+    EXPECT_TRUE(shownLow.y < 0.02f || shownHigh.x > 0.98f) << shownLow.y << " " << shownHigh.x;
     hst::HSTController* controller = level->GetController();
     ASSERT_NE(controller, nullptr);
     const hst::HSTStageInfo* stage = level->GetStage();
@@ -163,6 +173,41 @@ TEST_F(ZELGameStateTest, TheFadeFollowsAPopupOverTheLevel)
     Click(PopupWidget(yesNo, gameflow::popup_widgets::kNoWidget));
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen(yesNo); }));
     ASSERT_TRUE(RunUntil([&] { return !fade.IsShown() && !fade.GetFadeWidget()->IsVisible(); }, 60));
+}
+
+// The fit keeps the salon's shape: the tighter of the two sides fills the area, the other is
+// centred in it; a box without area gives no view.
+TEST(ZELGameStateFit, TheWorldBoxFillsTheTighterSideAndIsCentred)
+{
+    struct Case {
+        const char* what;
+        math::Vec2 worldLow, worldHigh, areaLow, areaHigh;
+        bool fits;
+        float scale;
+    };
+    const Case cases[] = {
+        {"same box", {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, true, 1.0f},
+        {"wide world in a square", {0.0f, 0.0f}, {2.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, true, 0.5f},
+        {"tall world beside a side panel", {0.2f, -0.2f}, {1.0f, 1.0f}, {0.25f, 0.0f}, {1.0f, 0.9f}, true, 0.75f},
+        {"flat world", {0.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {1.0f, 1.0f}, false, 0.0f},
+        {"no area", {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.0f}, {0.5f, 1.0f}, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZELGameState::View view;
+        ASSERT_EQ(ZELGameState::FitWorldBox(c.worldLow, c.worldHigh, c.areaLow, c.areaHigh, view), c.fits);
+        if (!c.fits) continue;
+        EXPECT_NEAR(view.scale, c.scale, 1e-5f);
+        const math::Vec2 low = (c.worldLow - view.offset) * view.scale;
+        const math::Vec2 high = (c.worldHigh - view.offset) * view.scale;
+        EXPECT_GE(low.x, c.areaLow.x - 1e-5f);
+        EXPECT_GE(low.y, c.areaLow.y - 1e-5f);
+        EXPECT_LE(high.x, c.areaHigh.x + 1e-5f);
+        EXPECT_LE(high.y, c.areaHigh.y + 1e-5f);
+        // Centred on both axes.
+        EXPECT_NEAR(low.x - c.areaLow.x, c.areaHigh.x - high.x, 1e-5f);
+        EXPECT_NEAR(low.y - c.areaLow.y, c.areaHigh.y - high.y, 1e-5f);
+    }
 }
 
 } // namespace

@@ -133,4 +133,24 @@ TEST_F(ZELMenuKeysTest, EnterAndSpacePressTheHighlightAndTheWalkPassesHiddenButt
     EXPECT_EQ(manager.GetNavigationWidget(), Child("Quit"));
 }
 
+// The keys show where they are: a frame round the widget walked to from the first key on, gone
+// once the mouse is pressed or the widget hides.
+TEST_F(ZELMenuKeysTest, AFrameShowsWhereTheKeysStandUntilTheMouseIsPressed)
+{
+    manager.SetNavigationWidget(Child("Play"));
+    EXPECT_EQ(manager.GetFramedWidget(), nullptr);
+    EXPECT_TRUE(ZELMenuKeys::Navigate(input::vk::Tab));
+    EXPECT_EQ(manager.GetFramedWidget(), Child("Help"));
+    ZELSoundKeys mouse;
+    input::GestureEvent left;
+    left.code = 0;
+    mouse.OnMousePress(left, input::MouseState());
+    EXPECT_EQ(manager.GetFramedWidget(), nullptr);
+    EXPECT_TRUE(ZELMenuKeys::Navigate(input::vk::Tab));
+    EXPECT_EQ(manager.GetFramedWidget(), Child("Quit"));
+    Child("Quit")->SetVisible(false);
+    EXPECT_EQ(manager.GetFramedWidget(), nullptr);
+    Child("Quit")->SetVisible(true);
+}
+
 } // namespace

@@ -9,7 +9,10 @@
 #include "core/file_io.h"
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
+#include "game/zel_minigame_popup.h"
+#include "hst/hst_autosize_window.h"
 #include "hst/hst_event_manager.h"
+#include "hst/hst_tip_popup.h"
 #include "zel_minigame_fixture.h"
 
 namespace {
@@ -292,6 +295,35 @@ TEST_F(ZELMinigameTest, TheStartWaitsWhileTheTipIsOpenAndAPressOnlyClosesIt)
     EXPECT_EQ(Painted(*game), 0u);
     Tick(5);
     EXPECT_TRUE(game->IsPlaying());
+    FontManager::GetInstance().ResetForTests();
+}
+
+// While the game's popup still slides in, its play area is not yet under the tip: a press on
+// the tip closes it all the same, and reaches nothing of the game.
+TEST_F(ZELMinigameTest, APressOnTheTipClosesItWhileThePopupStillSlidesIn)
+{
+    WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip" } })");
+    hst::HSTTutorialPopupData::Instance().Load();
+    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
+    hst::HSTDialogStyleData::Instance().Load();
+    HSTTextUseFakeFonts();
+    level->SetGameUI(new hst::HSTGameUI(level.get()));
+    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_tipped", cust));
+    ASSERT_NE(game, nullptr);
+    Tick(1);
+    const hst::HSTTipPopup* tip = level->GetTipPopup();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(game->IsTipOpen());
+    // The popup is still on its way in, away from the tip.
+    ui::UIWidget* root = game->GetPopup()->GetRoot();
+    ASSERT_NE(root, nullptr);
+    root->SetPosition(math::Vec2(2.0f, 2.0f));
+    const math::Vec2 onTip = (tip->GetWindow().GetTopLeft() + tip->GetWindow().GetBottomRight()) * 0.5f;
+    ASSERT_FALSE(game->GetPopup()->GetControl()->HitTest(onTip));
+    Level().OnMousePress(0, onTip);
+    EXPECT_FALSE(game->IsTipOpen());
+    EXPECT_TRUE(Level().IsPaused());
+    EXPECT_EQ(Painted(*game), 0u);
     FontManager::GetInstance().ResetForTests();
 }
 
