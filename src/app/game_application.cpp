@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/profiler.h"
 #include "core/random.h"
+#include "core/sound_random.h"
 #include "core/resman.h"
 #include "core/state_cache.h"
 #include "core/str_man.h"
@@ -141,6 +142,7 @@ bool GameApp::Init()
     if (!InitGraphics()) return false;
     if (AreCheatsEnabled()) app::GetConsole().EnableReloadKeys();
     num::SeedRand15(static_cast<uint32_t>(std::time(nullptr)));
+    num::SeedSoundRandom(static_cast<uint32_t>(std::time(nullptr)), static_cast<uint32_t>(std::time(nullptr)) | 1u);
     app::GetConsole().Execute("ReloadGame()");
     InitConsole();
     util::LoadProgress::GetInstance().SetCallback(&GameApp::LoadingStep, this);

@@ -9,7 +9,7 @@
 #include "core/file_io.h"
 #include "core/log.h"
 #include "core/lua_state.h"
-#include "core/random.h"
+#include "core/sound_random.h"
 #include "core/scripthelper.h"
 #include "ui/ui_version_replacer.h"
 
@@ -106,7 +106,7 @@ int32_t AudioSet::ChooseVariant(AudioSubset& entry, int32_t level)
         chosen = (entry.lastIndex + 1) % n;
         break;
     default:
-        chosen = num::Rand15() % n;
+        chosen = num::SoundRand15() % n;
         break;
     }
     entry.lastIndex = chosen;
@@ -140,11 +140,11 @@ int64_t AudioSet::PlayEffect(const std::string& name, int32_t level)
     const uint32_t channel = backEnd.PlaySample(variant.sampleId, variant.volume);
     entry->lastChannel = channel;
     if (variant.pitchMin < variant.pitchMax) {
-        backEnd.SetChannelPitch(channel, num::GetRandom().RangeFloat(variant.pitchMin, variant.pitchMax));
+        backEnd.SetChannelPitch(channel, num::GetSoundRandom().RangeFloat(variant.pitchMin, variant.pitchMax));
     } else if (variant.pitchSpread > 0.0f) {
         // A spread around normal speed: a factor 1 +- spread.
         backEnd.SetChannelPitch(channel,
-                                1.0f + num::GetRandom().RangeFloat(-variant.pitchSpread, variant.pitchSpread));
+                                1.0f + num::GetSoundRandom().RangeFloat(-variant.pitchSpread, variant.pitchSpread));
     }
     return channel;
 }

@@ -6,7 +6,7 @@
 #include "core/file_io.h"
 #include "core/log.h"
 #include "core/lua_state.h"
-#include "core/random.h"
+#include "core/sound_random.h"
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 
@@ -169,7 +169,7 @@ uint32_t Audio::PlayMusicSample(uint32_t, float, bool)
 uint32_t Audio::PlayRandomSound(const std::vector<SoundRef>& list, float volume, int32_t level, float delay)
 {
     if (list.empty()) return 0;
-    const size_t pick = static_cast<size_t>(num::Rand15()) % list.size();
+    const size_t pick = static_cast<size_t>(num::SoundRand15()) % list.size();
     return PlaySoundAtLevel(list[pick].name, volume, level, delay);
 }
 

@@ -1,4 +1,5 @@
 #include "core/random.h"
+#include "core/sound_random.h"
 
 #include <atomic>
 #include <ctime>
@@ -119,21 +120,44 @@ void ResetRandomForTests(uint32_t seed)
 
 namespace {
 std::atomic<uint32_t> g_rand15State{1};
-}
+std::atomic<uint32_t> g_soundRand15State{1};
 
-int32_t Rand15()
+int32_t NextRand15(std::atomic<uint32_t>& state)
 {
-    uint32_t old = g_rand15State.load(std::memory_order_relaxed);
+    uint32_t old = state.load(std::memory_order_relaxed);
     uint32_t next;
     do {
         next = old * 1103515245u + 12345u;
-    } while (!g_rand15State.compare_exchange_weak(old, next, std::memory_order_relaxed));
+    } while (!state.compare_exchange_weak(old, next, std::memory_order_relaxed));
     return static_cast<int32_t>((next >> 16) & 0x7FFFu);
+}
+} // namespace
+
+int32_t Rand15()
+{
+    return NextRand15(g_rand15State);
 }
 
 void SeedRand15(uint32_t seed)
 {
     g_rand15State.store(seed, std::memory_order_relaxed);
+}
+
+int32_t SoundRand15()
+{
+    return NextRand15(g_soundRand15State);
+}
+
+Random& GetSoundRandom()
+{
+    static Random random(Random::kDefaultSeed);
+    return random;
+}
+
+void SeedSoundRandom(uint32_t rand15Seed, uint32_t twisterSeed)
+{
+    g_soundRand15State.store(rand15Seed, std::memory_order_relaxed);
+    GetSoundRandom().Seed(twisterSeed);
 }
 
 } // namespace num

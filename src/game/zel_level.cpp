@@ -1,12 +1,12 @@
 #include "game/zel_level.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "app/game_application.h"
 #include "core/log.h"
+#include "core/random.h"
 #include "core/string_utils.h"
 #include "game/zel_config.h"
 #include "game/zel_minigame.h"
@@ -244,7 +244,8 @@ hst::HSTActor* ZELLevel::GetRandomActorWithAlias(const std::string& name)
         if (actor && actor->GetInfo().Groups.ContainsHash(hash)) candidates.push_back(actor);
     }
     if (candidates.empty()) return nullptr;
-    return candidates[static_cast<size_t>(std::rand()) % candidates.size()];
+    // The game's seeded source, not C rand(), which screens draw from as often as they are drawn.
+    return candidates[static_cast<size_t>(num::Rand15()) % candidates.size()];
 }
 
 // ---- Modes ----

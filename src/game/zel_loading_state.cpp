@@ -6,6 +6,7 @@
 
 #include "app/game_application.h"
 #include "core/string_utils.h"
+#include "core/timer.h"
 #include "game/zel_app.h"
 #include "game/zel_util.h"
 #include "gameflow/game_flow_manager.h"
@@ -16,14 +17,17 @@
 
 namespace {
 
-// Runs step until it reports the phase done or the slice is used up; true when done.
+// Runs step until it reports the phase done or the slice is used up; true when done. The
+// slice is read on the application's clock, so that a test's stepped clock (which stands still
+// within a frame) decides how much a frame loads, not the machine's speed.
 template <typename Step>
 bool RunLoadingSlice(std::chrono::milliseconds slice, Step step)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(slice).count();
+    const double start = util::Timer::GetSeconds();
     do {
         if (step()) return true;
-    } while (std::chrono::steady_clock::now() - start < slice);
+    } while (util::Timer::GetSeconds() - start < seconds);
     return false;
 }
 

@@ -101,6 +101,13 @@ void ZELMinigame::RegisterType(std::string_view type, Factory::Creator creator)
     Factory::Register(GetFactory(), type, creator, true);
 }
 
+void ZELMinigame::ResetTypesForTests()
+{
+    Factory::Registry& registry = GetFactory();
+    registry.Clear();
+    RegisterAllTypes(registry);
+}
+
 ZELMinigame* ZELMinigame::Create(const std::string& name, hst::HSTLevel* level)
 {
     if (name.empty()) {

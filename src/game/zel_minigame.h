@@ -50,6 +50,8 @@ public:
     static Factory::Registry& GetFactory();
     // An empty name or a null creator is ignored; a registered name takes the new creator.
     static void RegisterType(std::string_view type, Factory::Creator creator);
+    // Tests only: the built games alone again, as on first use.
+    static void ResetTypesForTests();
 
     // Run state, timer, award and closing.
     virtual void Tick(float dt);

@@ -14,6 +14,7 @@
 
 namespace hst {
 class HSTMiniTimer;
+class HSTProp;
 }
 
 // The branch actions own their branches (chains of actions linked through next links, not yet

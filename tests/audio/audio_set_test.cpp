@@ -6,9 +6,12 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/app_test_fakes.h"
 #include "audio/audio_set.h"
+#include "core/random.h"
+#include "core/sound_random.h"
 #include "audio/audio_test_fixture.h"
 
 using testsupport::AudioFixture;
@@ -113,6 +116,37 @@ TEST_F(AudioSetTest, PitchIsARateFactorAroundNormalSpeed)
     audio->calls.clear();
     Bank().PlayEffect("plain", -1);
     EXPECT_TRUE(audio->Calls("pitch").empty());
+}
+
+// Whether a sound plays can follow the mixer's real time; its draws must not move the game's
+// seeded randoms, or the machine's speed would change a seeded day.
+TEST_F(AudioSetTest, RandomVariantsAndPitchesLeaveTheGamesDrawsAlone)
+{
+    WriteSounds({"sounds/t1.wav", "sounds/t2.wav"});
+    InitWithBank("SoundBank = { { Name = 'pop', Filename = 'sounds/t1.wav', PitchRand = 0.1 },"
+                 "              { Name = 'pop', Filename = 'sounds/t2.wav', PitchRandMin = 0.9, PitchRandMax = 1.1 } }");
+    num::SeedRand15(11);
+    num::ResetRandomForTests(12);
+    const int32_t rand15 = num::Rand15();
+    const uint32_t twister = num::GetRandom().NextUInt();
+    num::SeedRand15(11);
+    num::ResetRandomForTests(12);
+    audio->calls.clear();
+    for (int i = 0; i < 20; ++i) Bank().PlayEffect("pop", -1);
+    EXPECT_EQ(audio->Calls("pitch").size(), 20u);
+    EXPECT_EQ(num::Rand15(), rand15);
+    EXPECT_EQ(num::GetRandom().NextUInt(), twister);
+
+    // The sounds' own draws repeat from their seed.
+    const auto picks = [&] {
+        num::SeedSoundRandom(5, 6);
+        audio->calls.clear();
+        for (int i = 0; i < 20; ++i) Bank().PlayEffect("pop", -1);
+        std::vector<std::string> files;
+        for (const auto& call : audio->Calls("sample")) files.push_back(call.name);
+        return files;
+    };
+    EXPECT_EQ(picks(), picks());
 }
 
 TEST_F(AudioSetTest, VersionTagsChooseRows)

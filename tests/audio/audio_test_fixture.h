@@ -10,6 +10,7 @@
 #include "audio/recording_audio.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/sound_random.h"
 #include "core/vfs.h"
 #include "support/test_support.h"
 #include "ui/ui_version_replacer.h"
@@ -25,6 +26,7 @@ protected:
         UIVersionReplacer::ResetForTests();
         num::SeedRand15(1);
         num::ResetRandomForTests(7);
+        num::SeedSoundRandom(1, 7);
         WriteData("sounds/segments.lua", "AudioSegments = {}");
     }
     void TearDown() override

@@ -13,6 +13,7 @@
 #include "cutscene/vfx_entry_cache.h"
 #include "graphics/atlas_cache.h"
 #include "support/test_support.h"
+#include "ui/ui_manager.h"
 #include "ui/widget_env.h"
 
 namespace cutscenetest {
@@ -52,6 +53,8 @@ protected:
     }
     void TearDown() override
     {
+        // The panels give their entries back to the cache as they go, so they go first.
+        ui::UIManager::Instance().ResetForTests();
         cutscene::VFXEntryCache::ClearAll();
         AtlasCache::ResetForTests();
         cutscene::GetUINativeSize() = {};

@@ -15,6 +15,7 @@
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
 #include "game/zel_level.h"
+#include "game/zel_minigame.h"
 #include "hst/hst_customer_fixture.h"
 #include "hst/hst_prop_logic.h"
 
@@ -129,6 +130,8 @@ public:
     {
         g_LastServedGroup = ZELLastServed();
         g_PatienceDrainFactor = 1.0f;
+        // A case's own mini-game types go with it.
+        ZELMinigame::ResetTypesForTests();
         HSTCustomerTest::TearDown();
     }
 

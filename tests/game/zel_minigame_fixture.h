@@ -170,8 +170,9 @@ public:
     void TearDown() override
     {
         level.reset();
-        // The probe type is this fixture's own: pages that list the types must not see it.
-        ZELMinigame::GetFactory().Remove("t_probe");
+        // The probe types are this fixture's and its games' own: pages that list the types
+        // must not see them.
+        ZELMinigame::ResetTypesForTests();
         gameflow::UIPopupManager::Instance().ResetForTests();
         ui::UIManager::Instance().ResetForTests();
         ui::SpriteSet::Instance().SetLazy(false);

@@ -110,11 +110,18 @@ protected:
         return *map;
     }
     // The screen point over a node.
-    math::Vec2 ScreenPointOf(int32_t id) const
+    math::Vec2 ScreenPointOf(const hst::HSTMapWaypoint& node) const
     {
-        return (map->FindWaypoint(id)->GetPosition() - map->GetScrollPosition()) * map->GetZoom();
+        return (node.GetPosition() - map->GetScrollPosition()) * map->GetZoom();
     }
-    void Pick(int32_t id) { map->OnMouseDown(0, ScreenPointOf(id)); }
+    // A missing node fails the case rather than crashing it.
+    void Pick(int32_t id)
+    {
+        ASSERT_NE(map, nullptr);
+        const hst::HSTMapWaypoint* node = map->FindWaypoint(id);
+        ASSERT_NE(node, nullptr) << "no node " << id;
+        map->OnMouseDown(0, ScreenPointOf(*node));
+    }
     // Ticks in steps of at most 0.1 s.
     void Run(float seconds)
     {
@@ -157,6 +164,8 @@ TEST_F(HSTMapTest, SavedMapReadsBackRescaledToTheReadingScreen)
     gfx::SetScreenSize(1600, 1200);
     hst::HSTMap larger;
     ASSERT_TRUE(larger.LoadFile("level/saved.lua"));
+    ASSERT_NE(larger.FindWaypoint(2), nullptr);
+    ASSERT_NE(larger.FindWaypoint(61), nullptr);
     EXPECT_FLOAT_EQ(larger.FindWaypoint(2)->GetPosition().x, 0.15f);
     EXPECT_FLOAT_EQ(larger.FindWaypoint(61)->GetPosition().y, 0.1f);
 }
@@ -198,6 +207,7 @@ TEST_F(HSTMapTest, PositionsStayAsWrittenWithoutBothScreenSizes)
         WriteData("level/case.lua", file);
         hst::HSTMap loaded;
         ASSERT_TRUE(loaded.LoadFile("level/case.lua"));
+        ASSERT_NE(loaded.FindWaypoint(1), nullptr) << file;
         EXPECT_FLOAT_EQ(loaded.FindWaypoint(1)->GetPosition().x, 0.25f) << file;
         EXPECT_FLOAT_EQ(loaded.FindWaypoint(1)->GetPosition().y, 0.5f) << file;
     }
@@ -454,12 +464,13 @@ TEST_F(HSTMapTest, FarAndBonusPicksSnapAndOpenAtOnce)
 {
     MakeMap();
     profile->SetLevelRecord("S5", 12, 1, 0, 0);
-    Pick(5);  // four away
+    ASSERT_NO_FATAL_FAILURE(Pick(5));  // four away
     EXPECT_EQ(map->GetCurrentWaypoint(), 5);
     EXPECT_EQ(map->opened, (std::vector<std::string>{"S5:replay"}));
     profile->SetHighestStageUnlocked(61);
-    Pick(61);
+    ASSERT_NO_FATAL_FAILURE(Pick(61));
     EXPECT_EQ(map->GetCurrentWaypoint(), 61);
+    ASSERT_FALSE(map->opened.empty());
     EXPECT_EQ(map->opened.back(), "S61:start");
     EXPECT_EQ(map->GetPendingWaypoint(), hst::HSTMap::kNoPending);
 }
@@ -572,6 +583,7 @@ TEST_F(HSTMapTest, SteppingStaysOnTheWaypointList)
     Run(2.5f);
     EXPECT_EQ(map->GetCurrentWaypoint(), 1);
     EXPECT_EQ(map->GetTargetWaypoint(), 1);
+    ASSERT_NE(map->FindWaypoint(1), nullptr);
     EXPECT_EQ(map->GetPathPoint(0, 0, 0.0f).x, map->FindWaypoint(1)->GetPosition().x);
 }
 
