@@ -14,8 +14,9 @@ Items =
 	{ Name = "tint", Sprite = "item_tint", ScoreValue = 0, AutoFormBubbleOffsetY = 4 },
 	{ Name = "developer", Sprite = "item_developer", ScoreValue = 0 },
 	{ Name = "hair_dye", Sprite = "item_hair_dye", AutoForm = "tint,developer", ScoreValue = 25 },
-	-- The chapter's: what a quick wash takes, one after the other.
-	{ Name = "env1_shampoo", Sprite = "item_shampoo", ScoreValue = 10 },
+	-- The chapter's: what a quick wash takes, one after the other. The first shampoo ordered
+	-- points the player at the shelf and then at the client's chair (once per profile).
+	{ Name = "env1_shampoo", Sprite = "item_shampoo", ScoreValue = 10, SequenceHelper = "env1_shampoo_shelf, table" },
 	{ Name = "env1_towel", Sprite = "item_towel", ScoreValue = 5 },
 	-- The shampoo group's better products, handed out by the plus and gold shelves.
 	{ Name = "env1_shampoo_plus", Sprite = "item_shampoo_plus", ScoreValue = 12 },

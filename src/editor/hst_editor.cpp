@@ -266,6 +266,10 @@ public:
     void OnKeyHeld(int32_t key) override { editor_->OnKeyHeld(EdKeyOf(key)); }
     void OnMouseMove(const math::Vec2& from, const math::Vec2& to) override { editor_->OnMouseMove(from, to); }
     void OnMouseDown(int32_t button, const math::Vec2& position) override { editor_->OnMouseDown(button, position); }
+    void OnMouseButton(int32_t button, const math::Vec2& position) override
+    {
+        editor_->OnMouseButton(button, position);
+    }
     bool OnMouseUp(int32_t button, const math::Vec2& position) override
     {
         return editor_->OnMouseUp(button, position);

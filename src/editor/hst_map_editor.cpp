@@ -135,7 +135,7 @@ public:
     void OnKeyDown(int32_t key) override { editor_->OnKeyDown(MapEdKeyOf(key)); }
     void OnMouseMove(const math::Vec2& from, const math::Vec2& to) override { editor_->OnMouseMove(from, to); }
     void OnMouseDown(int32_t button, const math::Vec2& point) override { editor_->OnMouseDown(button, point); }
-    void OnMouseUp(int32_t button, const math::Vec2& point) override { editor_->OnMouseUp(button, point); }
+    bool OnMouseUp(int32_t button, const math::Vec2& point) override { return editor_->OnMouseUp(button, point); }
     void OnMouseWheel(int32_t delta) override { editor_->OnMouseWheel(delta, 0); }
     void OnClose() override { editor_->OnClose(); }
 

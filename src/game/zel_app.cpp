@@ -2,6 +2,7 @@
 
 #include "editor/editor_install.h"
 #include "game/zel_data.h"
+#include "game/zel_util.h"
 
 #include "app/console.h"
 #include "app/cursor_service.h"
@@ -42,7 +43,6 @@
 #include "hst/hst_achievement_state.h"
 #include "hst/hst_config.h"
 #include "hst/hst_data_tables.h"
-#include "hst/hst_profile_ui.h"
 #include "hst/hst_save_data.h"
 #include "scene/vfx/vfx_drops.h"
 #include "ui/font_custom_sprite.h"
@@ -145,7 +145,6 @@ ZELApp::~ZELApp()
     soundKeys_.reset();
     menuKeys_.reset();
     gallery_.reset();
-    profileUI_.reset();
     if (&audio::Audio::Get() == &audio::OpenALAudio::GetInstance()) audio::Audio::Install(nullptr);
     if (&app::GetAudio() == &audio_) app::SetAudio(nullptr);
     if (&app::GetUI() == &ui_) app::SetUI(nullptr);
@@ -464,6 +463,7 @@ void ZELApp::ToggleFullscreen()
 
 void ZELApp::OnInitInput()
 {
+    ZELUtil::InitUIFlags();
     if (!languageKey_) languageKey_ = std::make_unique<LanguageKey>(*this);
     if (!soundKeys_) soundKeys_ = std::make_unique<ZELSoundKeys>();
     if (!menuKeys_) menuKeys_ = std::make_unique<ZELMenuKeys>();
@@ -821,24 +821,6 @@ void ZELApp::OnQuitNo(int32_t, ui::UIWidget*) {}
 void ZELApp::OnCreditsButton(int32_t, ui::UIWidget*)
 {
     gameflow::GameFlowManager::Instance().GoToState(kCreditsTransition, gameflow::GameFlowLayerService::kCreditsState);
-}
-
-void ZELApp::OnPlayButton(int32_t, ui::UIWidget*)
-{
-    // A first game makes its profile before the map.
-    if (!hst::HSTSaveData::Instance().GetCurrentProfile()) {
-        if (!profileUI_) profileUI_ = std::make_unique<hst::HSTProfileUI>();
-        profileUI_->SetDoneDelegate({this, &ZELApp::OnProfileDone});
-        profileUI_->Show();
-        return;
-    }
-    gameflow::GameFlowManager::Instance().GoToState(kPlayTransition, hst::HSTConfig::Instance().GetMapStateName());
-}
-
-void ZELApp::OnProfileDone(int32_t, ui::UIWidget*)
-{
-    if (!hst::HSTSaveData::Instance().GetCurrentProfile()) return;
-    gameflow::GameFlowManager::Instance().GoToState(kPlayTransition, hst::HSTConfig::Instance().GetMapStateName());
 }
 
 std::string ZELApp::GetSaveFileName()

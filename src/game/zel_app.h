@@ -21,9 +21,6 @@ class ZELGallery;
 class ZELMenuKeys;
 class ZELSoundKeys;
 
-namespace hst {
-class HSTProfileUI;
-}
 namespace ui {
 class UIWidget;
 }
@@ -75,7 +72,6 @@ public:
     static constexpr const char* kNameFilterTag = "NameFilter";
     // Play opens the map; the widget gallery opens on F2.
     static constexpr const char* kPlayButton = "btn_play";
-    static constexpr const char* kPlayTransition = "fade";
     static constexpr const char* kCreditsButton = "Credits";
     static constexpr const char* kCreditsTransition = "swirl";
     // The menu's button of the language screen (a settings screen, so bound with the settings).
@@ -257,9 +253,6 @@ private:
     void OnQuitNo(int32_t event, ui::UIWidget* widget);
     // The menu opens the credits through a swirl of the menu picture.
     void OnCreditsButton(int32_t event, ui::UIWidget* widget);
-    // Play opens the map, after the new-profile screen when there is no profile yet.
-    void OnPlayButton(int32_t event, ui::UIWidget* widget);
-    void OnProfileDone(int32_t event, ui::UIWidget* widget);
     static void OnAchievementsButton(void* achievements, int32_t event, ui::UIWidget* widget);
     // The trophy room's extra button.
     static void OnExternalAchievementBtn(void* app, int32_t event, ui::UIWidget* widget);
@@ -303,5 +296,4 @@ private:
     std::unique_ptr<ZELSoundKeys> soundKeys_;
     std::unique_ptr<ZELMenuKeys> menuKeys_;
     std::unique_ptr<ZELGallery> gallery_;
-    std::unique_ptr<hst::HSTProfileUI> profileUI_;
 };

@@ -270,6 +270,19 @@ void ZELGameState::OnMouseRelease(const input::GestureEvent& button, const input
     if (level_ && (button.code == 0 || level_->GetEditor())) level_->OnMouseRelease(button.code, state.position);
 }
 
+void ZELGameState::OnMouseClick(const input::GestureEvent& button, const input::MouseState& state)
+{
+    gameflow::UIState::OnMouseClick(button, state);
+    // A held button: the open editors paint and drag with it.
+    if (level_) level_->OnMouseAltPress(button.code, state.position);
+}
+
+void ZELGameState::OnMouseLeave(const input::MouseState& state)
+{
+    gameflow::UIState::OnMouseLeave(state);
+    if (level_) level_->OnMouseLeave(state.position);
+}
+
 void ZELGameState::OnMouseWheel(int32_t direction, const input::MouseState& state)
 {
     gameflow::UIState::OnMouseWheel(direction, state);
@@ -384,12 +397,23 @@ void ZELGameState::DrawLoadingOverlay()
     if (GameApp::SleepIfInactive()) return;
     Graphics* graphics = Graphics::GetInstance();
     if (!graphics) return;
+    // The load runs inside a frame of the main loop: that frame's scene flag outlives this one.
+    const bool sceneFlag = graphics->GetSceneFlag();
+    graphics->SetSceneFlag(true);
     graphics->ResetRenderStates();
     graphics->Clear(0, 1.0f, 0, true, true, true);
-    if (!graphics->BeginScene()) {
-        if (GameApp* app = GameApp::GetInstance()) app->WaitForFocus();
-        return;
+    if (graphics->BeginScene()) {
+        DrawLoadingFrame();
+        graphics->EndScene();
+        graphics->Present();
+    } else if (GameApp* app = GameApp::GetInstance()) {
+        app->WaitForFocus();
     }
+    graphics->SetSceneFlag(sceneFlag);
+}
+
+void ZELGameState::DrawLoadingFrame()
+{
     math::Vec2 size;
     loadingIcon_.GetSize(size);
     loadingIcon_.SetTransform(math::Vec2(0.5f, 0.5f) - size * 0.5f, size, 0.0f, 1.0f, 0xFFFFFFFFu);
@@ -410,6 +434,4 @@ void ZELGameState::DrawLoadingOverlay()
     fonts.PrintfCenteredFont(fonts.GetFont(kOverlayFont), {0.5f, 0.75f}, "%s %.0f%%", label.c_str(),
                              static_cast<double>(loadProgress_ * 100.0f));
     fonts.RenderCache();
-    graphics->EndScene();
-    graphics->Present();
 }

@@ -57,6 +57,8 @@ public:
     void OnMousePress(const input::GestureEvent& button, const input::MouseState& state) override;
     void OnMouseDoublePress(const input::GestureEvent& button, const math::Vec2& pressPosition) override;
     void OnMouseRelease(const input::GestureEvent& button, const input::MouseState& state) override;
+    void OnMouseClick(const input::GestureEvent& button, const input::MouseState& state) override;
+    void OnMouseLeave(const input::MouseState& state) override;
     void OnMouseWheel(int32_t direction, const input::MouseState& state) override;
     void OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& newPosition) override;
     void OnMouseLongPress(const input::GestureEvent& button, const input::MouseState& state) override;
@@ -90,6 +92,8 @@ public:
 
 private:
     void DrawLoadingOverlay();
+    // The icon, the time bar and the percentage, inside an open scene.
+    void DrawLoadingFrame();
     void OnDeveloperKey(int32_t key);
     // Starts the record on the level's actor "customer", as F8 does; false when it fails.
     bool StartMinigameOnCustomer(const std::string& name);

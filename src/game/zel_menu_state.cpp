@@ -144,6 +144,10 @@ bool ZELMainMenuState::SetupWidgets()
 {
     if (!menuPanel_) return false;
     if (!optionsMenu_) optionsMenu_.reset(hst::HSTConfig::Instance().CreateFoldoutMenuMain());
+    if (!profileUI_) profileUI_ = std::make_unique<ZELProfileUI>();
+    // Their panels may have let their images go while another screen was up.
+    ZELUtil::ReloadPopupSprites(optionsMenu_.get());
+    ZELUtil::ReloadPopupSprites(profileUI_.get());
 
     if (ui::UIWidget* social = menuPanel_->FindChild(kSocialButton)) social->Hide();
     for (const char* name : {kPlayButton, kSettingsButton, kSocialButton, kDeleteButton}) {

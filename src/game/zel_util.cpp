@@ -18,6 +18,8 @@
 #include "scene/bones/vanim_cache.h"
 #include "scene/part2d/part2d.h"
 #include "hst/hst_config.h"
+#include "hst/hst_popup.h"
+#include "gameflow/ui_popup.h"
 #include "ui/sprite_set.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_sprite.h"
@@ -252,6 +254,41 @@ void ClosePanels(std::vector<ui::UIWidget*>& panels, bool callClose)
         if (manager) manager->RemovePanel(panel, true);
     }
     panels.clear();
+}
+
+void ReloadWidgetSprites(ui::UIWidget* widget, bool reload)
+{
+    if (!widget) return;
+    if (!widget->IsVisible() && widget->GetParent()) return;
+    if (reload) {
+        widget->OnReloadResources();
+        return;
+    }
+    for (int32_t i = 0; i < ui::UIWidget::kSpriteCount; ++i) {
+        ui::UISprite& sprite = widget->GetSprite(i);
+        if (!sprite.GetImageName().empty()) sprite.Load(0.0f);
+    }
+    std::vector<ui::UIWidget*> children;
+    widget->CollectChildren(children, false);
+    for (ui::UIWidget* child : children) ReloadWidgetSprites(child, false);
+}
+
+void ReloadPopupSprites(const hst::HSTPopup* popup, bool reload)
+{
+    if (!popup) return;
+    const std::string name = popup->GetPanelName();
+    if (name.empty()) return;
+    ui::UIWidget* panel = ui::UIManager::Instance().FindPanel(name);
+    if (!panel) {
+        gameflow::UIPopup* made = gameflow::UIPopupManager::Instance().GetPopup(name, false, true);
+        panel = made ? made->GetPanel() : nullptr;
+    }
+    ReloadWidgetSprites(panel, reload);
+}
+
+void InitUIFlags()
+{
+    ui::SpriteSet::Instance().SetLazy(true);
 }
 
 } // namespace ZELUtil

@@ -15,6 +15,10 @@ class ZELApp;
 class ZELConfig;
 class ZELGameRMS;
 
+namespace hst {
+class HSTPopup;
+}
+
 namespace ui {
 class UISprite;
 class UIWidget;
@@ -107,5 +111,14 @@ void RefreshPanels(bool popupsOnly);
 // Each panel of the list (its textures reloaded first with callClose or cheats on) leaves the
 // UI manager and is deleted; the list ends empty.
 void ClosePanels(std::vector<ui::UIWidget*>& panels, bool callClose);
+// The widget's named sprites load again, then its children's; a hidden widget inside a panel
+// is left (with its children) for when it shows. With reload the widget reloads its
+// resources instead.
+void ReloadWidgetSprites(ui::UIWidget* widget, bool reload = false);
+// The same for a popup's panel; a panel the UI manager does not hold yet is made by the popup
+// manager first.
+void ReloadPopupSprites(const hst::HSTPopup* popup, bool reload = false);
+// Start-up: the global sprite set loads images only when a sprite is drawn.
+void InitUIFlags();
 
 } // namespace ZELUtil

@@ -301,6 +301,9 @@ public:
     virtual bool IsDeviceReady() { return IsDeviceUsable(); }
     virtual void SetWindowPosition(int32_t x, int32_t y);
     virtual bool BeginScene() = 0;
+    // Whether a scene is open; a frame drawn outside the main loop keeps and restores it.
+    virtual bool GetSceneFlag() const { return false; }
+    virtual void SetSceneFlag(bool /*inScene*/) {}
     // Draws the screen margins, closes the scene and serves a pending screenshot.
     virtual void EndScene() = 0;
     virtual void Clear(uint32_t color, float depth, uint32_t stencil, bool clearTarget, bool clearDepth,

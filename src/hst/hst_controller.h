@@ -66,6 +66,8 @@ public:
     void ClearItemReplacement(const std::string& name);
     // The item replacing name; the name itself when none does.
     std::string GetReplacementItem(const std::string& name) const;
+    // GetReplacementOrderItem with the combinations being resolved (a self-listing one stops).
+    std::string ReplaceOrderItem(const std::string& name, std::vector<uint32_t>& resolving) const;
     // The prop that orders hand out in place of this one since a prop-menu choice; the name
     // itself when none.
     std::string GetReplacementProp(const std::string& name) const;
@@ -182,7 +184,10 @@ public:
     virtual bool IsAutoFormStarter(const HSTItemInfo* item) const;
     virtual bool IsNextAutoFormComponent(const num::HashedName& name) const;
     // The item an order uses in place of this one (the item replacement table).
-    virtual std::string GetReplacementOrderItem(const std::string& name) const { return GetReplacementItem(name); }
+    // The item to order in place of the name: its replacement, or the combination whose
+    // components are the replaced components of the name's own combination; the name itself when
+    // nothing fits (logged).
+    virtual std::string GetReplacementOrderItem(const std::string& name) const;
 
     // ---- The event goal that shrinks the inventory (hst_goal_logic.cpp) ----
     // Empties the slots from capacity on (each a discard the event manager hears), then lowers

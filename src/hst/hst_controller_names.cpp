@@ -9,6 +9,7 @@
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_interface_tables.h"
+#include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_profile.h"
@@ -114,6 +115,42 @@ std::string HSTController::GetReplacementItem(const std::string& name) const
 {
     const auto it = itemReplacements_.find(num::HashedName(name).GetHash());
     return it == itemReplacements_.end() ? name : it->second;
+}
+
+std::string HSTController::GetReplacementOrderItem(const std::string& name) const
+{
+    std::vector<uint32_t> resolving;
+    return ReplaceOrderItem(name, resolving);
+}
+
+std::string HSTController::ReplaceOrderItem(const std::string& name, std::vector<uint32_t>& resolving) const
+{
+    const uint32_t hash = static_cast<uint32_t>(num::HashedName(name).GetHash());
+    const auto replaced = itemReplacements_.find(hash);
+    if (replaced != itemReplacements_.end()) return replaced->second;
+    const HSTItemInfo* item = HSTItemData::Instance().Find(name);
+    if (!item || item->AutoForm.empty()) return name;
+    // A combination may list itself among its components; it stands for itself there.
+    if (std::find(resolving.begin(), resolving.end(), hash) != resolving.end()) return name;
+    resolving.push_back(hash);
+    num::HashedNameList components;
+    bool changed = false;
+    for (const num::HashedName& component : item->AutoForm) {
+        components.emplace_back(ReplaceOrderItem(component.GetName(), resolving));
+        changed = changed || components.back().GetHash() != component.GetHash();
+    }
+    resolving.pop_back();
+    if (!changed) return name;
+    if (const HSTItemInfo* made = FindAutoFormItem(components)) return made->Name.GetName();
+    LOG_MSG(MSG_BADDATA) << "Autoform items have been replaced by prop menu; but no new autoform is available with "
+                            "the new selected props. The order is not fulfillable!";
+    std::string joined;
+    for (const num::HashedName& component : components) {
+        if (!joined.empty()) joined += ", ";
+        joined += component.GetName();
+    }
+    LOG_MSG(MSG_BADDATA) << "New combo: " << joined;
+    return name;
 }
 
 std::string HSTController::GetReplacementProp(const std::string& name) const

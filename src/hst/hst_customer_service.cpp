@@ -245,7 +245,16 @@ void HSTCustomerGroup::UpdateOrderBubble()
             bubble_->ShowPart("coin" + std::to_string(i + 1), liked);
         }
     }
-    // The level shows no sequence hints yet.
+    // The first time an item is ordered the level may point out where it comes from; an item
+    // with both lists is offered twice, and the second offer finds the hint already seen.
+    if (!level_) return;
+    HSTProp* table = GetTableProp();
+    for (const std::string& need : needs_) {
+        const HSTItemInfo* item = HSTItemData::Instance().Find(need);
+        if (!item) continue;
+        if (!item->AutoForm.empty()) level_->ShowSequenceHint(item, table);
+        if (!item->SequenceHelper.empty()) level_->ShowSequenceHint(item, table);
+    }
 }
 
 void HSTCustomerGroup::CreateOrderBubble(const std::vector<std::string>& sprites)

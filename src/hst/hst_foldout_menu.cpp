@@ -40,8 +40,7 @@ void FoldoutReleaseSubpanel(void* data)
     delete static_cast<HSTSubpanel*>(data);
 }
 
-// The customers and who's-who pages come from the mini-game panel's family; until they are
-// there the holders stay empty and the buttons only slide an empty area in.
+// The customers page lists the stage's kinds of customer, so it knows the level.
 HSTSubpanel* FoldoutCreateCustomersPage(ui::UIWidget* holder, HSTLevel* level)
 {
     auto* page = new HSTSubpanelCustomers(holder);

@@ -27,7 +27,7 @@ void HSTMapRegionData::ParseEntry(const script::LuaObject& entry)
     info->LastLevelID = ReadInt(entry, "LastLevelID", -1);
     info->FirstBonusID = ReadInt(entry, "FirstBonusID", -1);
     info->LastBonusID = ReadInt(entry, "LastBonusID", -1);
-    AddRecord(info->Name.GetName(), info);
+    if (AddRecord(info->Name.GetName(), info)) ordered_.push_back(info);
 }
 
 void HSTHelpData::ParseEntry(const script::LuaObject& entry)

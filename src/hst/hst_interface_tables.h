@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hst/hst_data_table.h"
 
@@ -25,8 +26,19 @@ public:
     static constexpr const char* kFile = "infos/mapregions.lua";
     static constexpr const char* kTable = "MapRegions";
 
+    void Load() override
+    {
+        ordered_.clear();
+        HSTDataTable::Load();
+    }
+    // The regions in the order the file lists them (the named set keeps none).
+    const std::vector<const HSTMapRegionInfo*>& GetOrdered() const { return ordered_; }
+
 protected:
     void ParseEntry(const script::LuaObject& entry) override;
+
+private:
+    std::vector<const HSTMapRegionInfo*> ordered_;
 };
 
 // A help page, chained while loading to the page before it: a name is a base text, "_" and a

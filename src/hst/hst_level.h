@@ -44,6 +44,7 @@ class HSTProp;
 class HSTSequenceHelper;
 class HSTTipPopup;
 class HSTWP;
+struct HSTItemInfo;
 struct HSTStageInfo;
 struct HSTUpgradeInfo;
 
@@ -78,6 +79,8 @@ public:
     virtual void OnKeyHeld(int32_t key) = 0;
     virtual void OnMouseMove(const math::Vec2& from, const math::Vec2& to) = 0;
     virtual void OnMouseDown(int32_t button, const math::Vec2& position) = 0;
+    // A button held down, every frame (the pointer's click event).
+    virtual void OnMouseButton(int32_t button, const math::Vec2& position) {}
     // True when the editor took the release.
     virtual bool OnMouseUp(int32_t button, const math::Vec2& position) = 0;
     virtual void OnMouseWheel(int32_t delta) = 0;
@@ -414,7 +417,10 @@ public:
     // Each handler takes the pointer position in screen units.
     virtual void OnMousePress(int32_t button, const math::Vec2& position);
     virtual void OnMouseRelease(int32_t button, const math::Vec2& position);
+    // A button held down (every frame): only the open editors take it.
     virtual void OnMouseAltPress(int32_t button, const math::Vec2& position);
+    // The pointer left the window; nothing of the level follows it out.
+    virtual void OnMouseLeave(const math::Vec2& position) {}
     virtual void OnMouseMove(int32_t button, const math::Vec2& position);
     virtual void OnMouseWheel(int32_t delta, const math::Vec2& position);
     virtual void OnKeyDown(int32_t key, const math::Vec2& position);
@@ -451,9 +457,13 @@ public:
     virtual void SetTipArrowTarget(const std::string& name);
     HSTObj* GetTipArrowTarget() const { return tipArrowTarget_; }
     bool IsTipArrowShown() const { return tipArrowShown_; }
-    // Once per profile and record: a hint arrow over the named objects in order ("table" is the
-    // object given).
-    virtual void StartSequenceHint(const std::string& recordName, const num::HashedNameList& names, HSTObj* object);
+    // Once per profile and record: a hint arrow over the props that grant the steps' items in
+    // order or, without steps, over the named objects in order ("table" is the object given).
+    virtual void StartSequenceHint(const std::string& recordName, const num::HashedNameList& names,
+                                   const num::HashedNameList& steps, HSTObj* object);
+    // The first-time hint of an ordered item: its combination's components, else its
+    // "SequenceHelper" objects.
+    void ShowSequenceHint(const HSTItemInfo* item, HSTObj* table);
     // A hint arrow over the object unless one already points at it.
     virtual void ShowObjectHint(HSTObj* object);
     const std::vector<std::unique_ptr<HSTSequenceHelper>>& GetSequenceHelpers() const { return helpers_; }
@@ -505,6 +515,8 @@ public:
     virtual void RequestRestart();
     void DoRestartLevel();
     bool IsRestartRequested() const { return restartRequested_; }
+    // The HUD's event panel back to its first, hidden state (a stage's load or restart).
+    void CloseMinigamePanel();
     // Actors the stage does not list go; each listed actor is reset, or made, at its basic
     // waypoint (placed there with placeAtWaypoints).
     virtual void ResetActors(bool placeAtWaypoints);

@@ -497,6 +497,8 @@ bool HSTLevel::LoadPropDiff(const std::string& path)
                     objects_.AddObject(obj);
                     LOG_MSG(MSG_COMMENT) << "Loaded prop from propdiff: " << data;
                     obj->Tick(0.0f);
+                    // A prop that comes back from the difference file shows no bubble yet.
+                    if (auto* prop = dynamic_cast<HSTProp*>(obj)) prop->SetBubble(nullptr);
                     obj->SetFromPropDiff(true);
                 } else {
                     delete obj;

@@ -16,7 +16,9 @@
 #include "hst/hst_cutscene_manager.h"
 #include "hst/hst_debug.h"
 #include "hst/hst_deco.h"
+#include "hst/hst_game_ui.h"
 #include "hst/hst_interface_tables.h"
+#include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
 #include "hst/hst_level_mode.h"
 #include "hst/hst_obj.h"
@@ -50,6 +52,7 @@ enum InputKey : int32_t {
     kKeyPadPlus = 107,
     kKeyPadMinus = 109,
     kKeyF1 = 112,
+    kKeyF2 = 113,
 };
 
 bool InputOverUI(const math::Vec2& position)
@@ -137,6 +140,9 @@ bool HSTLevel::OnClick()
         return false;
     }
     if (currentMode_ && currentMode_->InterceptClick(world)) return false;
+    // The event badge opens or folds its card; the click still reaches what lies under it.
+    if (HSTMinigameUI* panel = gameUI_ ? gameUI_->GetMinigameUI() : nullptr; panel && panel->IsOverBadge(pointer_))
+        panel->Toggle();
     HSTObj* target = GetObjectUnderMouse();
     if (!target) return false;
     if (tipPopup_ && tipPopup_->IsOpen()) {
@@ -182,10 +188,20 @@ void HSTLevel::EndPropDrag()
 
 void HSTLevel::OnMouseAltPress(int32_t button, const math::Vec2& position)
 {
-    // Only the editors take the other buttons.
+    // The held-button event belongs to the editors only.
     pointer_ = position;
-    if (LevelSceneEditorPointer(bgScene_.get(), button, position, true)) return;
-    if (editor_ && !InputOverUI(position)) editor_->OnMouseDown(button, position);
+    if (InputOverUI(position)) return;
+    if (editor_) {
+        editor_->OnMouseButton(button, position);
+        return;
+    }
+    if (bgScene_ && bgScene_->HasEditor()) {
+        input::GestureEvent event;
+        event.code = button;
+        input::MouseState state;
+        state.position = position;
+        bgScene_->OnMouseButton(event, state);
+    }
 }
 
 void HSTLevel::OnMouseWheel(int32_t delta, const math::Vec2& position)
@@ -440,13 +456,24 @@ void HSTLevel::ShowObjectHint(HSTObj* object)
     if (helper->Init(num::HashedName(object->GetData()))) helpers_.push_back(std::move(helper));
 }
 
-void HSTLevel::StartSequenceHint(const std::string& recordName, const num::HashedNameList& names, HSTObj* object)
+void HSTLevel::ShowSequenceHint(const HSTItemInfo* item, HSTObj* table)
 {
-    if (!InputHintsAllowed(currentMode_) || names.empty()) return;
+    if (item) StartSequenceHint(item->Name.GetName(), item->SequenceHelper, item->AutoForm, table);
+}
+
+void HSTLevel::StartSequenceHint(const std::string& recordName, const num::HashedNameList& names,
+                                 const num::HashedNameList& steps, HSTObj* object)
+{
+    if (!InputHintsAllowed(currentMode_) || (names.empty() && steps.empty())) return;
     const std::string key = recordName + "_seqhint_seen";
     HSTSaveData& save = HSTSaveData::Instance();
     if (save.GetKeyword(key) >= 1) return;
     save.SetKeyword(key, 1);
+    auto helper = std::make_unique<HSTSequenceHelper>(this);
+    if (!steps.empty()) {
+        if (helper->Init(steps)) helpers_.push_back(std::move(helper));
+        return;
+    }
     std::vector<HSTObj*> targets;
     for (const num::HashedName& name : names) {
         if (name.GetHash() == kInputTable) {
@@ -457,7 +484,6 @@ void HSTLevel::StartSequenceHint(const std::string& recordName, const num::Hashe
         FindProps(name, props);
         targets.push_back(props.empty() ? nullptr : props.front());
     }
-    auto helper = std::make_unique<HSTSequenceHelper>(this);
     if (helper->Init(targets)) helpers_.push_back(std::move(helper));
 }
 
@@ -524,6 +550,10 @@ void HSTLevel::OnKeyDown(int32_t key, const math::Vec2& position)
     switch (key) {
     case kKeyF1:
         if (!bgScene_ || !bgScene_->HasEditor()) StartEditing();
+        break;
+    case kKeyF2:
+        Clear();
+        DropCurrentMode();
         break;
     case kKeyEnter: SetTimeScale(1.0f); break;
     case kKeyEnd: CheatFinishLevel(); break;

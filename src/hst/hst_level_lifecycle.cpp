@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/game_application.h"
+#include "gameflow/screens/achievements.h"
 #include "audio/audio_manager.h"
 #include "core/log.h"
 #include "core/state_holder.h"
@@ -23,6 +24,7 @@
 #include "hst/hst_level.h"
 #include "hst/hst_level_mode.h"
 #include "hst/hst_map.h"
+#include "hst/hst_minigame_ui.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
 #include "hst/hst_play_mode.h"
@@ -73,6 +75,12 @@ int32_t LifeProfileDifficulty()
         return 1;
     }
     return difficulty;
+}
+
+gameflow::Achievements* LifeAchievements()
+{
+    GameApp* application = GameApp::GetInstance();
+    return application ? dynamic_cast<gameflow::Achievements*>(application->GetAchievements()) : nullptr;
 }
 
 } // namespace
@@ -179,10 +187,14 @@ void HSTLevel::ReportProgress(float progress) const
 bool HSTLevel::SetStage(const std::string& name)
 {
     const bool editing = IsEditing();
-    if (!editing) loading_ = true;
+    if (!editing) {
+        loading_ = true;
+        if (HSTMinigameUI* panel = gameUI_ ? gameUI_->GetMinigameUI() : nullptr) panel->Hide();
+    }
     focus_ = nullptr;
     DropCurrentMode();
     regionMusicTheme_.clear();
+    temporaryBGSceneName_.clear();
     stageName_ = name;
     stage_ = HSTStageData::Instance().Find(num::HashedName(name));
     startPending_ = false;
@@ -196,6 +208,8 @@ bool HSTLevel::SetStage(const std::string& name)
         Clear();
         ReportProgress(0.1f);
         if (HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile()) profile->SetCurrentStage(name);
+        // Flags are the stage's own: what the profile kept of them, nothing of the stage before.
+        LoadLevelFlags();
         BuildModes();
         ReportProgress(0.15f);
     }
@@ -229,6 +243,8 @@ bool HSTLevel::SetStage(const std::string& name)
     if (region) {
         regionMusicTheme_ = region->IngameMusicTheme;
     }
+    // Awards wait for the map screen, which lets them go again.
+    if (gameflow::Achievements* achievements = LifeAchievements()) achievements->SetPopupHold(true);
     return true;
 }
 
@@ -240,6 +256,7 @@ void HSTLevel::ResetLevel(bool reloadData)
         return;
     }
     stage_ = stageName_.empty() ? stage_ : HSTStageData::Instance().Find(num::HashedName(stageName_));
+    LoadLevelFlags();
     ApplyStageLogic();
     difficulty_ = LifeProfileDifficulty();
     if (stage_) LifeStarGoals(*stage_, difficulty_, challenge_, starGoals_);
@@ -248,11 +265,14 @@ void HSTLevel::ResetLevel(bool reloadData)
         controller_->StartLevel(*this);
         controller_->BuildTableGroups(*this);
     }
+    if (gameUI_) gameUI_->UpdateProgress();
     objects_.RemoveFlaggedObjects();
     ApplyStageLogic();
     for (int32_t x = 0; x < width_; ++x) {
         for (int32_t y = 0; y < height_; ++y) GetTile(x, y)->RefreshType();
     }
+    for (size_t i = 0; i < hiddenObjects_.Size(); ++i) hiddenObjects_.At(i)->Reinit();
+    for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->Reinit();
     const GameApp* application = GameApp::GetInstance();
     if (!(application && application->IsShuttingDown())) vfx::VFXSystem::Instance().Reset();
 }
@@ -352,9 +372,15 @@ bool HSTLevel::IsInPlayMode() const
     return currentMode_ && currentMode_->GetName() == HSTPlayMode::kName;
 }
 
+void HSTLevel::CloseMinigamePanel()
+{
+    if (HSTMinigameUI* panel = gameUI_ ? gameUI_->GetMinigameUI() : nullptr) panel->Close();
+}
+
 void HSTLevel::RequestRestart()
 {
     if (eventManager_) eventManager_->Fail(true);
+    CloseMinigamePanel();
     restartRequested_ = true;
 }
 
@@ -363,6 +389,9 @@ void HSTLevel::DoRestartLevel()
     restartRequested_ = false;
     if (!IsEditing()) {
         if (eventManager_) eventManager_->Fail(true);
+        // What the player did this time is kept before the stage reads its flags again.
+        SaveLevelFlags();
+        CloseMinigamePanel();
         LOG_MSG(MSG_COMMENT) << "Restarting level...";
     }
     stage_ = nullptr;
@@ -396,6 +425,7 @@ void HSTLevel::ResetActors(bool placeAtWaypoints)
         if (auto* actor = found && found->IsActor() ? dynamic_cast<HSTActor*>(found) : nullptr) {
             actor->SetState("");
             actor->ClearActionQueue();
+            actor->SetWalkSpeedFactor(1.0f);
             actor->SetAnimation(actor->GetIdleAnimation(), true, true);
             if (placeAtWaypoints) actor->SetTile(wp->GetTileX(), wp->GetTileY());
             continue;
@@ -490,7 +520,7 @@ void HSTLevel::GoToMapWithFade()
 
 bool HSTLevel::Clear() { return ClearImpl(false); }
 
-// The event manager has no progress steps yet.
+// One progress step of the stage's event.
 void HSTLevel::ReloadEventGoals()
 {
     if (eventManager_) eventManager_->AddProgress();

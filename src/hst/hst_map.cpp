@@ -180,16 +180,13 @@ HSTMapWaypoint* HSTMap::CreateLevelWaypoint() { return new HSTMapWaypointLevel(t
 
 const HSTMapRegionInfo* HSTMap::FindRegionForStage(int32_t stageId)
 {
-    // The table keeps no file order, so overlapping ranges go to the lowest RegionID.
-    const HSTMapRegionInfo* found = nullptr;
-    for (const auto& entry : HSTMapRegionData::Instance().GetRecords()) {
-        const HSTMapRegionInfo* region = entry.second;
-        if (!region) continue;
+    // Where ranges overlap the region listed first wins.
+    for (const HSTMapRegionInfo* region : HSTMapRegionData::Instance().GetOrdered()) {
         const bool level = region->FirstLevelID <= stageId && stageId <= region->LastLevelID;
         const bool bonus = region->FirstBonusID <= stageId && stageId <= region->LastBonusID;
-        if ((level || bonus) && (!found || region->RegionID < found->RegionID)) found = region;
+        if (level || bonus) return region;
     }
-    return found;
+    return nullptr;
 }
 
 const HSTMapRegionInfo* HSTMap::GetRegionForStage(int32_t stageId)
@@ -211,6 +208,8 @@ void HSTMap::SetMap(const std::string& regionName)
         target_ = region_->FirstLevelID;
     }
     LoadFile(region_->MapFile);
+    // Map tiles draw in the renderer's current mode, blending included.
+    if (scene_) scene_->SetTileRenderModeSwitch(false);
     ResetView();
     if (region_->MapMusicTheme != musicName_) SwitchMusic(region_->MapMusicTheme);
     RefreshLevelStates(true);

@@ -69,7 +69,8 @@ public:
     virtual void OnKeyDown(int32_t key) = 0;
     virtual void OnMouseMove(const math::Vec2& from, const math::Vec2& to) = 0;
     virtual void OnMouseDown(int32_t button, const math::Vec2& point) = 0;
-    virtual void OnMouseUp(int32_t button, const math::Vec2& point) = 0;
+    // True when the editor took the release; the map's scroll gets it otherwise.
+    virtual bool OnMouseUp(int32_t button, const math::Vec2& point) = 0;
     virtual void OnMouseWheel(int32_t delta) = 0;
     // Called once before the map deletes it.
     virtual void OnClose() = 0;

@@ -23,6 +23,7 @@
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
 #include "platform/key_codes.h"
+#include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "scene/background/bg_element.h"
 #include "scene/background/bg_scene.h"
@@ -63,13 +64,22 @@ void HSTMap::Tick(float dt)
         GetRegionForStage(current_);
     }
     scene_->Tick(dt);
-    if (scroll_) {
-        if (current_ != target_) CentreOn(avatarPosition_, false);
+    if (scene_->HasEditor()) {
+        // The background's editor steers the view: edge scrolling, and its zoom and camera.
+        scene_->EdgeScroll(input::Mouse::GetInstance().GetCursorPos(0), dt);
+        if (scroll_) {
+            scroll_->SetZoom(scene_->GetZoom());
+            scroll_->SetPosition(scene_->GetScroll());
+        }
+    } else if (scroll_) {
+        if (!editor_ && current_ != target_) CentreOn(avatarPosition_, false);
         scroll_->Update(dt);
     }
     // The editor's brush forgets nodes before the removal pass deletes them.
     if (editor_) editor_->Tick(dt);
     objects_.RemoveFlaggedObjects();
+    // While the map is edited nothing walks and nothing is opened.
+    if (editor_) return;
     objects_.TickObjects(dt);
     TickAvatarAnimation(dt);
 
@@ -175,11 +185,15 @@ void HSTMap::Render()
     objects_.RenderObjects(p, z);
     scene_->SetScroll(p);
     scene_->RenderTop(z);
-    UpdateAvatarPosition();
-    RenderAvatar(p, z);
+    if (editor_) {
+        editor_->Render(p, z);
+        objects_.DebugDrawObjects(p, z);
+    } else {
+        UpdateAvatarPosition();
+        RenderAvatar(p, z);
+    }
     if (debugGrid_) RenderDebugGrid(p, z);
     for (HSTMapWaypoint* waypoint : objects_) waypoint->RenderOverlay(p, z);
-    if (editor_) editor_->Render(p, z);
     // The popups' panels come with the UI; the map dims what lies below them.
     if (startPopup_ && startPopup_->IsOpen()) startPopup_->RenderDim(p, z);
     if (replayPopup_ && replayPopup_->IsOpen()) replayPopup_->RenderDim(p, z);
@@ -225,10 +239,32 @@ void HSTMap::RenderDebugGrid(const math::Vec2& p, float z)
 
 // ---- Input -----------------------------------------------------------------------------------
 
+namespace {
+
+input::MouseState MapMouseState(const math::Vec2& point)
+{
+    input::MouseState state;
+    state.position = point;
+    return state;
+}
+
+input::GestureEvent MapButton(int32_t button)
+{
+    input::GestureEvent event;
+    event.code = button;
+    return event;
+}
+
+} // namespace
+
 void HSTMap::OnMouseDown(int32_t button, const math::Vec2& point)
 {
     if (editor_) {
         if (!ui::UIManager::Instance().IsMouseOverUI(point)) editor_->OnMouseDown(button, point);
+        return;
+    }
+    if (scene_->HasEditor()) {
+        scene_->OnMouseDown(MapButton(button), MapMouseState(point));
         return;
     }
     if (ui::UIManager::Instance().IsMouseOverUI(point) || GetStarRevealWaypoint()) return;
@@ -267,7 +303,11 @@ void HSTMap::ChooseWaypoint(HSTMapWaypoint* waypoint)
 void HSTMap::OnMouseUp(int32_t button, const math::Vec2& point)
 {
     if (editor_) {
-        editor_->OnMouseUp(button, point);
+        if (!editor_->OnMouseUp(button, point) && scroll_) scroll_->OnRelease(button, point);
+        return;
+    }
+    if (scene_->HasEditor()) {
+        scene_->OnMouseUp(MapButton(button), MapMouseState(point));
         return;
     }
     if (GetStarRevealWaypoint()) return;
@@ -281,6 +321,10 @@ void HSTMap::OnMouseMove(const math::Vec2& from, const math::Vec2& to)
         editor_->OnMouseMove(from, to);
         return;
     }
+    if (scene_->HasEditor()) {
+        scene_->OnMouseMove(from, to);
+        return;
+    }
     if (scroll_) scroll_->OnMove(from, to);
 }
 
@@ -290,6 +334,10 @@ void HSTMap::OnMouseWheel(int32_t delta, const math::Vec2& point)
 {
     if (editor_) {
         editor_->OnMouseWheel(delta);
+        return;
+    }
+    if (scene_->HasEditor()) {
+        scene_->OnMouseWheel(delta, MapMouseState(point));
         return;
     }
     // The map's scroll refuses wheel zoom; the step is kept for scrolls that take it.
@@ -337,19 +385,23 @@ bool HSTMap::OnKeyDown(int32_t key)
 {
     GameApp* app = GameApp::GetInstance();
     if (!app || !app->AreCheatsEnabled()) return false;
+    if (key == kKeyGrid) {
+        debugGrid_ = !debugGrid_;
+        return true;
+    }
     if (editor_) {
         if (key == kKeyEditor) ToggleEditor();
         else editor_->OnKeyDown(key);
         return true;
     }
+    // The background's key handler first: its key opens and closes its editor, which then
+    // takes every key.
+    input::KeyState state;
+    state.code = key;
+    if (scene_->ToggleEditor(state) || scene_->HasEditor()) return true;
     if (key == kKeyEditor) {
-        if (scene_ && scene_->HasEditor()) return false;
         ToggleEditor();
         return editor_ != nullptr;
-    }
-    if (key == kKeyGrid) {
-        debugGrid_ = !debugGrid_;
-        return true;
     }
     HSTMapWaypoint* waypoint = key == kKeyUnlock || key == kKeyStarReveal ? WaypointUnderMouse() : nullptr;
     if (!waypoint) return false;

@@ -16,6 +16,7 @@ namespace hst {
 namespace {
 
 constexpr const char* kBadge = "minigame_circle_bg";
+constexpr const char* kBadgeArea = "minigame_circle";
 constexpr const char* kRing = "_PROG_WIDGET";
 constexpr const char* kDescriptionPanel = "bg";
 constexpr const char* kGoalText = "minigame_desc";
@@ -275,6 +276,12 @@ void HSTMinigameUI::Toggle()
 {
     if (animating_) return;
     StartSlide(!collapsed_);
+}
+
+bool HSTMinigameUI::IsOverBadge(const math::Vec2& point) const
+{
+    ui::UIWidget* area = Held(kBadgeArea);
+    return area && area->IsVisibleInTree() && area->HitTest(point);
 }
 
 void HSTMinigameUI::Close()

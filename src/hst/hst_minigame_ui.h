@@ -48,6 +48,8 @@ public:
     virtual void SetTimerProgress(float fraction);
     // The badge was clicked: folds or unfolds the description unless a slide runs.
     virtual void Toggle();
+    // Whether the screen point is on the shown badge's click area ("minigame_circle").
+    bool IsOverBadge(const math::Vec2& point) const;
     // Back to the first state, hidden.
     virtual void Close();
 

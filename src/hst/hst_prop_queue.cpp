@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/string_utils.h"
 #include "hst/hst_action.h"
 #include "hst/hst_action_list.h"
 #include "hst/hst_actor.h"
@@ -67,7 +68,7 @@ HSTPropAction* HSTProp::AddActions(const std::string& list, HSTObj* context, boo
         std::string keyword;
         std::string params;
         SplitActionItem(item, keyword, params);
-        if (keyword == "*halt*") {
+        if (num::EqualsNoCase(keyword, "*halt*")) {
             if (!newSet) {
                 LOG_MSG(MSG_BADDATA)
                     << "*halt* special instruction must be the first item in the series of actions. Ignoring.";

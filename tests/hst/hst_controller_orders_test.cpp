@@ -309,5 +309,40 @@ TEST_F(HSTControllerOrdersTest, TheOverlayCountsEachMemoryByKeyWhileDebugOutputI
     EXPECT_EQ(own[0].text, "sink\t1");
 }
 
+
+// A combination whose components were replaced is ordered as the combination of the new
+// components; without one the order keeps its name and says why.
+TEST_F(HSTControllerOrdersTest, ReplacedComponentsTurnACombinationIntoItsMatch)
+{
+    WriteData(hst::HSTItemData::kFile, R"(Items = {
+  { Name = "soap" }, { Name = "soap_plus" }, { Name = "oil" }, { Name = "oil_plus" },
+  { Name = "care", AutoForm = "soap,oil" }, { Name = "care_plus", AutoForm = "soap_plus,oil_plus" },
+  { Name = "tint" }, { Name = "tint_x" }, { Name = "dye", AutoForm = "tint,oil" },
+  { Name = "loop", AutoForm = "loop,soap" }, { Name = "loop_plus", AutoForm = "loop,soap_plus" },
+})");
+    hst::HSTItemData::Instance().Load();
+    hst::HSTController& controller = Controller();
+    EXPECT_EQ(controller.GetReplacementOrderItem("care"), "care");
+    EXPECT_EQ(controller.GetReplacementOrderItem("nothing"), "nothing");
+    controller.SetItemReplacement("soap", "soap_plus");
+    EXPECT_EQ(controller.GetReplacementOrderItem("soap"), "soap_plus");
+    // One component replaced: no combination of soap_plus and oil, so care stays.
+    EXPECT_EQ(controller.GetReplacementOrderItem("care"), "care");
+    EXPECT_TRUE(testsupport::LogCapture::Contains("New combo: soap_plus, oil"));
+    controller.SetItemReplacement("oil", "oil_plus");
+    EXPECT_EQ(controller.GetReplacementOrderItem("care"), "care_plus");
+    testsupport::LogCapture::Clear();
+    EXPECT_EQ(controller.GetReplacementOrderItem("dye"), "dye");
+    EXPECT_TRUE(testsupport::LogCapture::Contains("Autoform items have been replaced by prop menu; but no new autoform "
+                                                  "is available with the new selected props. The order is not "
+                                                  "fulfillable!"));
+    EXPECT_TRUE(testsupport::LogCapture::Contains("New combo: tint, oil_plus"));
+    // A combination that lists itself stands for itself there instead of recursing for good.
+    EXPECT_EQ(controller.GetReplacementOrderItem("loop"), "loop_plus");
+    // A combination of its own in the table is taken as it stands.
+    controller.SetItemReplacement("care", "dye");
+    EXPECT_EQ(controller.GetReplacementOrderItem("care"), "dye");
+}
+
 } // namespace
 } // namespace hsttest

@@ -7,6 +7,8 @@
 #include "hst/hst_customer.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_item_tables.h"
+#include "hst/hst_save_data.h"
+#include "hst/hst_sequence_helper.h"
 #include "hst_customer_fixture.h"
 #include "hst_pose_fixture.h"
 #include "scene/bones/vanim_cache.h"
@@ -339,6 +341,35 @@ TEST_F(HSTCustomerServiceTest, AnOrderBubbleHandedOverIsKeptOrDeleted)
         EXPECT_EQ(deleted, 2);
     }
     EXPECT_EQ(deleted, 3);
+}
+
+// The first order of an item with a hint list points the player along it once per profile:
+// "table" is the group's own table.
+TEST_F(HSTCustomerServiceTest, AnOrderedItemWithAHintListShowsItsArrowOnce)
+{
+    FirstProfileKeywords profileSource;
+    ::Keywords::SetProfileSource(&profileSource);
+    hst::HSTSaveData::Instance().Clear();
+    hst::HSTCustomerGroup* couple = SeatCouple();
+    ASSERT_NE(couple, nullptr);
+    WriteData(hst::HSTItemData::kFile, R"(Items = {
+  { Name = "cake", Sprite = "item_cake", SequenceHelper = "counter, table" },
+  { Name = "tea", Sprite = "item_tea" },
+})");
+    hst::HSTItemData::Instance().Load();
+    ASSERT_EQ(couple->GetTableProp(), corner);
+    couple->GetNeeds() = {"tea"};
+    couple->UpdateOrderBubble();
+    EXPECT_TRUE(level->GetSequenceHelpers().empty());
+    couple->GetNeeds() = {"tea", "cake"};
+    couple->UpdateOrderBubble();
+    ASSERT_EQ(level->GetSequenceHelpers().size(), 1u);
+    EXPECT_EQ(level->GetSequenceHelpers()[0]->GetTargets(), (std::vector<hst::HSTObj*>{counter, corner}));
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetKeyword("cake_seqhint_seen"), 1);
+    couple->UpdateOrderBubble();
+    EXPECT_EQ(level->GetSequenceHelpers().size(), 1u);
+    hst::HSTSaveData::Instance().Clear();
+    ::Keywords::SetProfileSource(nullptr);
 }
 
 TEST_F(HSTCustomerServiceTest, TheLastServedGroupIsForgottenWhenItGoes)

@@ -110,6 +110,31 @@ TEST_F(HSTEventManagerTest, FailShowsTheFailureOrClosesQuietly)
     }
 }
 
+// A click on the badge folds the card away and the next one brings it back; the click still
+// goes on to the level; a click beside the badge leaves the card.
+TEST_F(HSTEventManagerTest, TheBadgeClickFoldsAndOpensTheCard)
+{
+    WriteEvents("{ Name = \"goal\", GoalParts = 2 }");
+    Start("goal");
+    ASSERT_TRUE(Panel().IsOpen());
+    Panel().Update(1.05f);
+    ASSERT_FALSE(Panel().IsAnimating());
+    ASSERT_FALSE(Panel().IsCollapsed());
+    const math::Vec2 badge = Panel().GetBadgePosition() + math::Vec2(0.01f, 0.01f);
+    level->OnMouseMove(0, {0.1f, 0.5f});
+    level->OnClick();
+    EXPECT_FALSE(Panel().IsAnimating());
+    level->OnMouseMove(0, badge);
+    level->OnClick();
+    EXPECT_TRUE(Panel().IsAnimating());
+    EXPECT_TRUE(Panel().IsCollapsing());
+    Panel().Update(1.05f);
+    ASSERT_TRUE(Panel().IsCollapsed());
+    level->OnClick();
+    EXPECT_TRUE(Panel().IsAnimating());
+    EXPECT_FALSE(Panel().IsCollapsing());
+}
+
 // Goals of holding out complete at the level end; other goals close; STAR_BEFORE stays open.
 TEST_F(HSTEventManagerTest, TheLevelEndDecidesByGoal)
 {

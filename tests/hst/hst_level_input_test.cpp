@@ -1,5 +1,6 @@
 #include "app/app_services.h"
 #include "app/game_application.h"
+#include "hst/hst_game_rms.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_level_mode.h"
@@ -355,15 +356,36 @@ TEST_F(HSTLevelInputTest, SequenceHintRunsOncePerRecordOverTheNamedProps)
     num::HashedNameList names;
     num::SplitNames("oven, table, nothing", names);
     // "table" names the object given, whatever props are called so.
-    level->StartSequenceHint("serve_cake", names, oven);
+    const num::HashedNameList none;
+    level->StartSequenceHint("serve_cake", names, none, oven);
     ASSERT_EQ(level->GetSequenceHelpers().size(), 1u);
     EXPECT_EQ(level->GetSequenceHelpers()[0]->GetTargets(), (std::vector<hst::HSTObj*>{oven, oven}));
     EXPECT_EQ(hst::HSTSaveData::Instance().GetKeyword("serve_cake_seqhint_seen"), 1);
-    level->StartSequenceHint("serve_cake", names, table);
+    level->StartSequenceHint("serve_cake", names, none, table);
     EXPECT_EQ(level->GetSequenceHelpers().size(), 1u);
     // No names: nothing, and the record is not marked.
-    level->StartSequenceHint("other", num::HashedNameList(), table);
+    level->StartSequenceHint("other", none, none, table);
     EXPECT_EQ(hst::HSTSaveData::Instance().GetKeyword("other_seqhint_seen"), 0);
+    // Steps win over names: the props granting the items, in order; "table" means nothing there.
+    num::HashedNameList steps;
+    num::SplitNames("bread, cake", steps);
+    level->StartSequenceHint("combo", names, steps, nullptr);
+    ASSERT_EQ(level->GetSequenceHelpers().size(), 2u);
+    EXPECT_EQ(level->GetSequenceHelpers()[1]->GetTargets(), (std::vector<hst::HSTObj*>{oven, table}));
+    // An item no prop grants cancels the helper, and the hint still counts as seen.
+    num::SplitNames("bread, pie", steps);
+    level->StartSequenceHint("broken", none, steps, table);
+    EXPECT_EQ(level->GetSequenceHelpers().size(), 2u);
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetKeyword("broken_seqhint_seen"), 1);
+    // With hints switched off nothing starts and nothing is marked.
+    {
+        testsupport::TempDir saves;
+        hst::HSTGameRMS store(saves.Path(), "test.rms");
+        store.SetHints(false);
+        level->StartSequenceHint("quiet", names, none, table);
+    }
+    EXPECT_EQ(level->GetSequenceHelpers().size(), 2u);
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetKeyword("quiet_seqhint_seen"), 0);
     hst::HSTSaveData::Instance().Clear();
     ::Keywords::SetProfileSource(nullptr);
 }
@@ -446,6 +468,21 @@ TEST_F(HSTLevelInputTest, DeveloperKeysWithCheatsEnabled)
     EXPECT_LT(Controller().GetLevelTimer().remaining, 0.0f);
 }
 
+// F2, a developer key, empties the level and leaves it without a mode.
+TEST_F(HSTLevelInputTest, F2ClearsTheLevelAndDropsTheMode)
+{
+    constexpr int32_t kF2 = 113;
+    AddTrace("o0", "prop", 1.0f);
+    level->OnKeyDown(kF2, {0.5f, 0.5f});
+    EXPECT_EQ(level->GetObjects().Size(), 1u) << "not without cheats";
+    CheatsApp application(dir.File("app.log"));
+    // A mode of its own: the level deletes it as it drops it.
+    level->SetCurrentMode(new RecordingMode(level.get(), &log));
+    level->OnKeyDown(kF2, {0.5f, 0.5f});
+    EXPECT_EQ(level->GetCurrentMode(), nullptr);
+    EXPECT_EQ(level->GetObjects().Size(), 0u);
+}
+
 // A scene editor that only records what reaches it.
 class RecordingSceneEditor : public background::BGSceneEditor {
 public:
@@ -455,7 +492,7 @@ public:
     void OnKeyDown(const input::KeyState& key) override { log_->push_back("key:" + std::to_string(key.code)); }
     void OnKeyHeld(const input::KeyState& key) override { log_->push_back("held:" + std::to_string(key.code)); }
     void OnMouseMove(const math::Vec2&, const math::Vec2&) override { log_->push_back("move"); }
-    void OnMouseButton(int32_t, const math::Vec2&) override {}
+    void OnMouseButton(int32_t button, const math::Vec2&) override { log_->push_back("button:" + std::to_string(button)); }
     void OnMouseDown(int32_t button, const math::Vec2&) override { log_->push_back("down:" + std::to_string(button)); }
     bool OnMouseUp(int32_t button, const math::Vec2&) override
     {
@@ -500,7 +537,7 @@ TEST_F(HSTLevelInputTest, F3OpensTheBackgroundEditorWhichThenTakesThePointerAndT
     level->OnMouseWheel(-1, {0.6f, 0.5f});
     level->OnKeyHeld(38);
     EXPECT_EQ(editors.log,
-              (std::vector<std::string>{"key:13", "down:0", "up:0", "down:1", "up:1", "move", "wheel:-1", "held:38"}));
+              (std::vector<std::string>{"key:13", "down:0", "up:0", "button:1", "up:1", "move", "wheel:-1", "held:38"}));
     level->OnKeyDown(kF3, {0.5f, 0.5f});
     EXPECT_FALSE(level->GetBGScene()->HasEditor());
     background::BGEditorCreator::Install(nullptr);

@@ -4,6 +4,7 @@
 #include "core/keywords.h"
 #include "hst_answering_game_ui.h"
 #include "hst/hst_actor.h"
+#include "hst/hst_actor_tables.h"
 #include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_cutscene_exclusive_mode.h"
@@ -13,6 +14,7 @@
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_level_mode.h"
 #include "hst/hst_map.h"
+#include "hst/hst_minigame_ui.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_play_mode.h"
 #include "hst/hst_profile.h"
@@ -347,6 +349,64 @@ TEST_F(HSTLevelLifecycleTest, RestartRunsAtTheEndOfTheTick)
     EXPECT_EQ(ModeName(), "play");
 }
 
+// Flags belong to the stage: another stage starts without them, a new start of the same stage
+// has only what the profile kept, and a restart keeps what was set before it (but the mouse).
+TEST_F(HSTLevelLifecycleTest, LevelFlagsAreTheStagesOwnAndARestartKeepsThem)
+{
+    UseProfileDifficulty(1);
+    ASSERT_TRUE(level->SetStage(std::string("first")));
+    level->SetFlag(num::HashedName("door_open"), true);
+    level->SetFlag(num::HashedName("mouse_found"), true);
+    ASSERT_TRUE(level->SetStage(std::string("trial")));
+    EXPECT_TRUE(level->GetFlags().empty());
+    ASSERT_TRUE(level->SetStage(std::string("first")));
+    EXPECT_TRUE(level->GetFlags().empty()) << "nothing was saved for the stage";
+
+    level->SetFlag(num::HashedName("door_open"), true);
+    level->SetFlag(num::HashedName("mouse_found"), true);
+    ReachPlay();
+    level->RequestRestart();
+    level->Tick(0.0f);
+    ASSERT_FALSE(level->IsRestartRequested());
+    EXPECT_TRUE(level->HasFlag(num::HashedName("door_open")));
+    EXPECT_FALSE(level->HasFlag(num::HashedName("mouse_found")));
+    ASSERT_TRUE(level->SetStage(std::string("trial")));
+    EXPECT_TRUE(level->GetFlags().empty());
+}
+
+// A stage's load and a restart put the event panel back to its first, hidden state and forget a
+// cutscene's borrowed background.
+TEST_F(HSTLevelLifecycleTest, StageChangesCloseTheEventPanelAndDropTheBorrowedBackground)
+{
+    ASSERT_TRUE(level->SetStage(std::string("first")));
+    ASSERT_TRUE(level->SetStageTemporary("levels/life.lua", "levels/life_wp.lua", "none"));
+    EXPECT_EQ(level->GetTemporaryBGSceneName(), "none");
+    ASSERT_TRUE(level->SetStage(std::string("first")));
+    EXPECT_EQ(level->GetTemporaryBGSceneName(), "");
+
+    hst::HSTMinigameUI* panel = level->GetGameUI()->GetMinigameUI();
+    ASSERT_NE(panel, nullptr);
+    panel->Toggle();
+    ASSERT_TRUE(panel->IsAnimating());
+    level->RequestRestart();
+    EXPECT_FALSE(panel->IsAnimating());
+    EXPECT_FALSE(panel->IsOpen());
+}
+
+TEST_F(HSTLevelLifecycleTest, ResetActorsPutsTheWalkSpeedBack)
+{
+    WriteData(hst::HSTActorData::kFile, R"(Actors = { { Name = "self", Groups = "self" } })");
+    hst::HSTActorData::Instance().Load();
+    ASSERT_TRUE(level->SetStage(std::string("last")));
+    level->ResetActors(true);
+    auto* self = dynamic_cast<hst::HSTActor*>(hst::FindObjectByName(level->GetObjects(), "self"));
+    ASSERT_NE(self, nullptr);
+    self->SetWalkSpeedFactor(0.5f);
+    level->ResetActors(false);
+    EXPECT_EQ(hst::FindObjectByName(level->GetObjects(), "self"), self);
+    EXPECT_FLOAT_EQ(self->GetWalkSpeedFactor(), 1.0f);
+}
+
 TEST_F(HSTLevelLifecycleTest, TickReachesThePartsInOrderAndStopsObjectsWhilePaused)
 {
     ASSERT_TRUE(level->SetStage(std::string("first")));
@@ -442,17 +502,19 @@ TEST_F(HSTLevelLifecycleTest, ResetActorsSkipsAnEntryWithoutItsWaypoint)
     EXPECT_EQ(hst::HSTLevel::GetCurrent(), level.get());
 }
 
+// Where ranges overlap, the region the table lists first wins, whatever its RegionID.
 TEST_F(HSTLevelLifecycleTest, RegionForStageTakesLevelAndBonusRanges)
 {
     WriteData(hst::HSTMapRegionData::kFile, R"(MapRegions = {
   { Name = "town", RegionID = 1, FirstLevelID = 1, LastLevelID = 5, FirstBonusID = 100, LastBonusID = 101 },
   { Name = "coast", RegionID = 2, FirstLevelID = 6, LastLevelID = 10 },
+  { Name = "isle", RegionID = 0, FirstLevelID = 4, LastLevelID = 12 },
 })");
     hst::HSTMapRegionData::Instance().Load();
     const struct {
         int32_t id;
         const char* region;
-    } cases[] = {{1, "town"}, {5, "town"}, {6, "coast"}, {101, "town"}, {11, nullptr}, {0, nullptr}};
+    } cases[] = {{1, "town"}, {5, "town"}, {6, "coast"}, {101, "town"}, {11, "isle"}, {13, nullptr}, {0, nullptr}};
     for (const auto& c : cases) {
         const hst::HSTMapRegionInfo* region = hst::HSTMap::GetRegionForStage(c.id);
         if (!c.region) {

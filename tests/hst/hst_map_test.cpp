@@ -2,6 +2,7 @@
 // pictures, stars and labels, and the avatar walking to picked nodes.
 #include "hst_table_test_env.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/app_services.h"
+#include "app/game_application.h"
 #include "core/vfs.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_game_rms.h"
@@ -141,6 +143,80 @@ protected:
 };
 
 // ---- Map file ----------------------------------------------------------------------------------
+
+// An application that answers that developer cheats are on.
+class MapCheatsApp : public GameApp {
+public:
+    explicit MapCheatsApp(const std::string& logPath) : GameApp(nullptr, 0, logPath) {}
+    bool AreCheatsEnabled() override { return true; }
+    void OnInitFonts() override {}
+    void OnInitInput() override {}
+    void InitConsole() override {}
+    void StartGame() override {}
+    std::string GetSaveFileName() override { return "map_test.rms"; }
+    void MountArchives() override {}
+};
+
+// Map and background editors that write down what reaches them.
+class MapRecordingEditor : public hst::HSTMapEditorPort {
+public:
+    explicit MapRecordingEditor(std::vector<std::string>* log) : log_(log) {}
+    void Tick(float) override { log_->push_back("tick"); }
+    void Render(const math::Vec2&, float) override { log_->push_back("render"); }
+    void OnKeyDown(int32_t key) override { log_->push_back("key:" + std::to_string(key)); }
+    void OnMouseMove(const math::Vec2&, const math::Vec2&) override { log_->push_back("move"); }
+    void OnMouseDown(int32_t button, const math::Vec2&) override { log_->push_back("down:" + std::to_string(button)); }
+    bool OnMouseUp(int32_t button, const math::Vec2&) override
+    {
+        log_->push_back("up:" + std::to_string(button));
+        return true;
+    }
+    void OnMouseWheel(int32_t delta) override { log_->push_back("wheel:" + std::to_string(delta)); }
+    void OnClose() override { log_->push_back("close"); }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+class MapRecordingEditors : public hst::HSTMapEditorCreator {
+public:
+    std::unique_ptr<hst::HSTMapEditorPort> Create(hst::HSTMap&) override
+    {
+        return std::make_unique<MapRecordingEditor>(&log);
+    }
+    std::vector<std::string> log;
+};
+
+class MapSceneEditor : public background::BGSceneEditor {
+public:
+    explicit MapSceneEditor(std::vector<std::string>* log) : log_(log) {}
+    void Tick(float) override { log_->push_back("tick"); }
+    void Render(const math::Vec2&, float) override {}
+    void OnKeyDown(const input::KeyState& key) override { log_->push_back("key:" + std::to_string(key.code)); }
+    void OnKeyHeld(const input::KeyState&) override {}
+    void OnMouseMove(const math::Vec2&, const math::Vec2&) override { log_->push_back("move"); }
+    void OnMouseButton(int32_t, const math::Vec2&) override {}
+    void OnMouseDown(int32_t button, const math::Vec2&) override { log_->push_back("down:" + std::to_string(button)); }
+    bool OnMouseUp(int32_t button, const math::Vec2&) override
+    {
+        log_->push_back("up:" + std::to_string(button));
+        return true;
+    }
+    void OnMouseWheel(int32_t delta) override { log_->push_back("wheel:" + std::to_string(delta)); }
+    bool CanEdit() override { return true; }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+class MapSceneEditors : public background::BGEditorCreator {
+public:
+    std::unique_ptr<background::BGSceneEditor> Create(background::BGScene&) override
+    {
+        return std::make_unique<MapSceneEditor>(&log);
+    }
+    std::vector<std::string> log;
+};
 
 TEST_F(HSTMapTest, SavedMapReadsBackRescaledToTheReadingScreen)
 {
@@ -624,6 +700,63 @@ TEST_F(HSTMapTest, TheDemoChaptersHoldTheirStages)
         EXPECT_EQ(ids, c.ids) << c.region;
     }
     EXPECT_FALSE(Logged("Error loading map"));
+}
+
+
+// While the map is edited the avatar neither walks nor is drawn, and the editor draws; '0'
+// stays the grid's key; after the editor closes the walk goes on.
+TEST_F(HSTMapTest, TheOpenMapEditorHoldsTheAvatarAndKeepsTheGridKey)
+{
+    MakeMap();
+    MapCheatsApp application(saves.Path() + "/app.log");
+    MapRecordingEditors editors;
+    hst::HSTMapEditorCreator::Install(&editors);
+    EXPECT_FALSE(map->GetScene().GetTileRenderModeSwitch()) << "map tiles blend";
+    Pick(3);
+    ASSERT_EQ(map->GetTargetWaypoint(), 3);
+    ASSERT_TRUE(map->OnKeyDown(hst::HSTMap::kKeyEditor));
+    ASSERT_NE(map->GetEditor(), nullptr);
+    for (int i = 0; i < 25; ++i) map->Tick(0.1f);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 1);
+    EXPECT_TRUE(map->opened.empty());
+    map->Render();
+    EXPECT_TRUE(map->OnKeyDown(hst::HSTMap::kKeyGrid));
+    EXPECT_TRUE(map->IsDebugGrid());
+    map->OnKeyDown(hst::HSTMap::kKeyUnlock);
+    EXPECT_EQ(std::count(editors.log.begin(), editors.log.end(), "tick"), 25);
+    EXPECT_EQ(std::count(editors.log.begin(), editors.log.end(), "render"), 1);
+    EXPECT_EQ(editors.log.back(), "key:82");
+    EXPECT_EQ(std::count(editors.log.begin(), editors.log.end(), "key:48"), 0);
+    map->OnKeyDown(hst::HSTMap::kKeyEditor);
+    EXPECT_EQ(map->GetEditor(), nullptr);
+    Run(2.5f);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 3);
+    hst::HSTMapEditorCreator::Install(nullptr);
+}
+
+// The background's editor key reaches the map's scene; its editor then takes the pointer and
+// the keys, and the map picks no node.
+TEST_F(HSTMapTest, TheBackgroundEditorOpensFromTheMapAndTakesItsInput)
+{
+    MakeMap();
+    MapCheatsApp application(saves.Path() + "/app.log");
+    MapSceneEditors editors;
+    background::BGEditorCreator::Install(&editors);
+    const int32_t key = map->GetScene().GetEditorKey();
+    ASSERT_TRUE(map->OnKeyDown(key));
+    ASSERT_TRUE(map->GetScene().HasEditor());
+    map->Tick(0.1f);
+    map->OnMouseDown(0, ScreenPointOf(3));
+    map->OnMouseUp(0, ScreenPointOf(3));
+    map->OnMouseMove({0.5f, 0.5f}, {0.6f, 0.5f});
+    map->OnMouseWheel(-1, {0.6f, 0.5f});
+    map->OnKeyDown(hst::HSTMap::kKeyUnlock);
+    EXPECT_EQ(editors.log, (std::vector<std::string>{"tick", "down:0", "up:0", "move", "wheel:-1", "key:82"}));
+    EXPECT_EQ(map->GetTargetWaypoint(), 1);
+    EXPECT_EQ(map->GetUnlockWaypoint(), nullptr);
+    map->OnKeyDown(key);
+    EXPECT_FALSE(map->GetScene().HasEditor());
+    background::BGEditorCreator::Install(nullptr);
 }
 
 } // namespace

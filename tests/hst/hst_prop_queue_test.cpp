@@ -120,7 +120,8 @@ TEST_F(HSTPropQueueTest, HaltFirstStopsThePropsScriptOrClearsTheActorsQueue)
     EXPECT_EQ(TakePropTrace(), (std::vector<std::string>{"update run", "end run", "start a"}));
 
     bob->QueueActionSet(hst::HSTAction::CreateFromName("t_record", bob, "old", nullptr), true, "test");
-    oven->AddActions("t_step[b], @Bob, *halt*, t_record[new]", oven, false, "");
+    // The instruction is known whatever its case.
+    oven->AddActions("t_step[b], @Bob, *HALT*, t_record[new]", oven, false, "");
     EXPECT_EQ(QueuedParams(bob), std::vector<std::string>{"new"});
     EXPECT_FALSE(LoggedTrouble()) << Log();
 }

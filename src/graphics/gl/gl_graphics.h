@@ -218,6 +218,8 @@ public:
     bool IsLost() const { return lost_; }
     bool IsLostForGood() const { return lostForGood_; }
     bool IsInScene() const { return inScene_; }
+    bool GetSceneFlag() const override { return inScene_; }
+    void SetSceneFlag(bool inScene) override { inScene_ = inScene; }
     int32_t GetVertexProcessing() const { return vertexProcessing_; }
     uint32_t GetRequestedWidth() const { return requestedWidth_; }
     uint32_t GetRequestedHeight() const { return requestedHeight_; }

@@ -451,7 +451,7 @@ void BGScene::Render(float zoom)
     zoom_ = zoom;
     Graphics* graphics = Graphics::GetInstance();
     if (!tiles_.empty() && graphics) {
-        graphics->SetRenderMode(gfx::RM_ALPHABLEND, 0);
+        if (tileRenderModeSwitch_) graphics->SetRenderMode(gfx::RM_ALPHABLEND, 0);
         int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         GetVisibleTiles(scroll_, zoom, x0, y0, x1, y1);
         for (int32_t y = y0; y <= y1; ++y) {
@@ -486,7 +486,7 @@ void BGScene::Render(float zoom)
                 tile.sprite.Render();
             }
         }
-        graphics->SetRenderMode(gfx::RM_ALPHABLEND, 1);
+        if (tileRenderModeSwitch_) graphics->SetRenderMode(gfx::RM_ALPHABLEND, 1);
     }
     for (size_t i = 0; i < lower_.size(); ++i) {
         BGElement& element = *lower_[i];

@@ -255,6 +255,9 @@ public:
     int32_t GetEditorKey() const { return editorKey_; }
     // The virtual key that opens the scene's editor.
     void SetEditorKey(int32_t key) { editorKey_ = key; }
+    // On (the default), tiles draw with the renderer's blending off and switch it on after.
+    void SetTileRenderModeSwitch(bool on) { tileRenderModeSwitch_ = on; }
+    bool GetTileRenderModeSwitch() const { return tileRenderModeSwitch_; }
 
 protected:
     void UpdateBounds();
@@ -280,6 +283,7 @@ protected:
     float zoom_ = 1.0f;
     bool tiled_ = true;
     int32_t editorKey_ = kDefaultEditorKey;
+    bool tileRenderModeSwitch_ = true;
     std::string fileName_;
     ProgressHook progressHook_ = nullptr;
     void* progressUser_ = nullptr;
