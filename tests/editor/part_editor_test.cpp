@@ -108,11 +108,11 @@ TEST_F(PartEditorTest, OpensOnTheHandedSystemRegistersItselfAndLeavesTheSystemTo
         EXPECT_EQ(editor.GetHelpText().rfind("Editor Help [H]:\n(1) : Create/delete groups\n", 0), 0u);
         for (char key : {'1', '2', '3', '4', '5', '6', '7', '0'}) EXPECT_TRUE(editor.HasBrushForKey(Digit(key))) << key;
         EXPECT_FALSE(editor.HasBrushForKey(Digit('8')));
-        // The host's snapshot at construction comes before the editor is current, so only the
-        // editor's own second one is written.
-        EXPECT_EQ(EditorMain::GetAutosaveIndex(), 2);
-        EXPECT_TRUE(std::filesystem::exists(EditorMain::SnapshotName(1)));
-        EXPECT_FALSE(std::filesystem::exists(EditorMain::SnapshotName(0)));
+        // The host's snapshot at construction comes before the editor is current and writes
+        // nothing, so it is no undo step: the editor's own is the first.
+        EXPECT_EQ(EditorMain::GetAutosaveIndex(), 1);
+        EXPECT_TRUE(std::filesystem::exists(EditorMain::SnapshotName(0)));
+        EXPECT_TRUE(EditorMain::SnapshotName(1).empty());
 
         editor.OnKeyDown(Key(Letter('U')));
         EXPECT_FALSE(ui::UIManager::Instance().IsEnabled());

@@ -143,18 +143,18 @@ TEST_F(ZELCustomerTest, TwoItemsInOneClickAreAFullOrderAtOnce)
 TEST_F(ZELCustomerTest, AHeldItemServesOneEntryOfItsNameAndAPropsItemServesThemAll)
 {
     // From the inventory each held item goes to one entry: two of the same want two.
-    ZELTestGroup* group = NewGroup({"cake", "bread", "cake"});
-    ASSERT_TRUE(Hold("cake"));
-    EXPECT_TRUE(group->OnService(cust));
-    EXPECT_EQ(group->GetNeeds(), (std::vector<std::string>{"cake", "bread"}));
-    EXPECT_EQ(controller->CountInventoryItems(), 0);
-    ASSERT_TRUE(Hold("cake"));
-    ASSERT_TRUE(Hold("cake"));
+    ZELTestGroup* group = NewGroup({"bread", "cake", "bread"});
     ASSERT_TRUE(Hold("bread"));
     EXPECT_TRUE(group->OnService(cust));
+    EXPECT_EQ(group->GetNeeds(), (std::vector<std::string>{"bread", "cake"}));
+    EXPECT_EQ(controller->CountInventoryItems(), 0);
+    ASSERT_TRUE(Hold("bread"));
+    ASSERT_TRUE(Hold("bread"));
+    ASSERT_TRUE(Hold("cake"));
+    EXPECT_TRUE(group->OnService(cust));
     EXPECT_TRUE(group->GetNeeds().empty());
-    EXPECT_EQ(controller->CountInventoryItems(), 1) << "the second held cake had no entry left";
-    EXPECT_EQ(controller->fullOrders, 0) << "the first cake came in an earlier click";
+    EXPECT_EQ(controller->CountInventoryItems(), 1) << "the second held bread had no entry left";
+    EXPECT_EQ(controller->fullOrders, 0) << "the first bread came in an earlier click";
     EXPECT_EQ(controller->delivered, 1);
 
     // A prop hands its item to every entry of that name at once.
