@@ -127,10 +127,9 @@ endfunction()
 
 # Generated demo data: each file is first written into built_dir by its own rule (rebuilt when
 # its source or its tool changes), then copied into data/ by one step that rewrites any copy
-# that differs, so a damaged or hand-edited copy in data/ is mended by the next build. The step
-# leaves a stamp and runs again only when a built file or a copy is newer than it, or a copy is
-# missing: a build with nothing changed starts no process for it. Files are named relative to
-# data/; a test checks the copies.
+# that differs. The step leaves a stamp and runs again only when a built file is newer than it
+# or a copy is missing (the copies are its by-products): a build with nothing changed starts no
+# process for it. Files are named relative to data/; a test checks that the copies match.
 function(zel_demo_data target built_dir)
   if(ZEL_PREBUILT_DATA)
     # The rules stay defined but nothing asks for their outputs, so none runs.
@@ -154,7 +153,8 @@ function(zel_demo_data target built_dir)
     OUTPUT ${_stamp}
     COMMAND ${CMAKE_COMMAND} -DLIST=${_list} -P ${PROJECT_SOURCE_DIR}/cmake/copy_demo_data.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
-    DEPENDS ${_built} ${_copies} ${_list} ${PROJECT_SOURCE_DIR}/cmake/copy_demo_data.cmake
+    BYPRODUCTS ${_copies}
+    DEPENDS ${_built} ${_list} ${PROJECT_SOURCE_DIR}/cmake/copy_demo_data.cmake
     COMMENT "Checking ${target} in data/")
   add_custom_target(${target} ALL DEPENDS ${_stamp})
 endfunction()

@@ -248,12 +248,6 @@ bool HSTLevel::Load(const std::string& levelFile, const std::string& waypointsFi
         LOG_MSG(MSG_BADDATA) << "Could not read level file " << levelFile << "; the level stays as it was";
         return false;
     }
-    // An empty file (or one whose HST is no table) reads without error but holds no level: an
-    // empty salon with its clock running is no day to play.
-    if (!reader.PushTable("HST")) {
-        LOG_MSG(MSG_BADDATA) << "Level file " << levelFile << " holds no HST table; the level stays as it was";
-        return false;
-    }
 
     if (temporary && !temporaryActive_) {
         // The level's own contents wait aside until RestoreTemporary.
@@ -283,7 +277,7 @@ bool HSTLevel::Load(const std::string& levelFile, const std::string& waypointsFi
         graph_ = std::make_unique<HSTGraph>(this);
     }
 
-    {
+    if (reader.PushTable("HST")) {
         loadedFromFile_ = true;
         if (reader.PushTable("Config")) {
             int32_t width = 0;

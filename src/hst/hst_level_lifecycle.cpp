@@ -213,7 +213,14 @@ bool HSTLevel::SetStage(const std::string& name)
         BuildModes();
         ReportProgress(0.15f);
     }
-    const bool loaded = Load(stage_->LevelFile, stage_->WaypointsFile, true, false, std::string());
+    loadedFromFile_ = false;
+    bool loaded = Load(stage_->LevelFile, stage_->WaypointsFile, true, false, std::string());
+    // An empty level file (or one whose HST is no table) reads without error but holds no
+    // level: an empty salon with its clock running is no day to play.
+    if (loaded && !editing && !loadedFromFile_) {
+        LOG_MSG(MSG_BADDATA) << "Level file " << stage_->LevelFile << " holds no HST table";
+        loaded = false;
+    }
     if (loaded) {
         // Groups come in at the stage's exits.
         ClearSpawnTiles();

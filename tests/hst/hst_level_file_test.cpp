@@ -126,9 +126,6 @@ TEST_F(HSTLevelFileTest, BrokenFilesAreLoggedAndLeaveTheLevelAsItWas)
     const Case cases[] = {
         {"missing file", nullptr, false, 0, "Could not read level file"},
         {"not Lua", "HST = {{{", false, 0, nullptr},
-        // Read without error but holding no level: refused like a broken file.
-        {"empty file", "", false, 0, nullptr},
-        {"HST no table", "HST = 5", false, 0, "holds no HST table"},
         {"entries not tables", "HST = { Objs = { 4, \"prop\", { Type = \"PROP\", Data = \"oven\" } } }", true, 1,
          "Level object 1 is no table"},
         {"unknown Type", "HST = { Objs = { { Type = \"robot\", Data = \"x\" }, { Type = \"prop\", Data = \"oven\" } } }",
