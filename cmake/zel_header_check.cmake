@@ -19,3 +19,8 @@ target_link_libraries(zel_header_check PRIVATE game)
 get_directory_property(_zel_options COMPILE_OPTIONS)
 list(FILTER _zel_options EXCLUDE REGEX "^-fsanitize|^-fno-sanitize|^-fno-omit-frame-pointer$|^-g")
 set_property(TARGET zel_header_check PROPERTY COMPILE_OPTIONS ${_zel_options} -O0 -g0)
+if(ZEL_PCH)
+  # The standard headers nearly every header includes, parsed once: that halves the check's
+  # time, at the price of not seeing a header that forgets one of these few.
+  target_precompile_headers(zel_header_check PRIVATE ${ZEL_STD_HEADERS})
+endif()
