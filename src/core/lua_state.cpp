@@ -66,7 +66,7 @@ LuaStateInfo* AcquireStateInfo() noexcept
     info->memoryRefused = false;
     info->instructionsLeft = 0;
     info->instructionLimitHit = false;
-    info->deadline = {};
+    info->cpuDeadline = 0;
     info->timeLimitHit = false;
     info->runDepth = 0;
     info->freeSlots.clear();

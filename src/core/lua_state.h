@@ -35,9 +35,11 @@ struct LuaStateInfo {
     bool totalMemoryRefused = false;
     uint64_t instructionsLeft = 0;
     bool instructionLimitHit = false;
-    // Wall-clock end of the outermost chunk's run: one instruction (a comparison or a
-    // concatenation of long strings) can cost milliseconds, so counting them is not enough.
-    std::chrono::steady_clock::time_point deadline{};
+    // End of the outermost chunk's run in CPU time of the running thread (ThreadCpuNanoseconds):
+    // one instruction (a comparison or a concatenation of long strings) can cost
+    // milliseconds, so counting them is not enough; and time the thread did not run (a busy
+    // machine, a paused or suspended process, a native that waits) must not refuse good data.
+    int64_t cpuDeadline = 0;
     bool timeLimitHit = false;
     int runDepth = 0;
     // Registry slots of the values that LuaObject holds: the integer keys 1, 2, ... of the

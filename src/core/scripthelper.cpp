@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cstdlib>
 #include <locale.h>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <time.h>
 
 extern "C" {
 #include <lauxlib.h>
@@ -44,7 +44,25 @@ size_t g_totalMemoryLimit = ScriptHelper::kDefaultTotalMemoryLimit;
 // Bytes held by every state made by NewState; states may run on several threads.
 std::atomic<size_t> g_totalMemory{0};
 
-// The load budget: the run time of the chunks of one load, shared by every thread.
+// CPU time the calling thread has run, in nanoseconds. The budgets count this rather than the
+// wall clock: a thread that is not scheduled (a loaded machine, a stopped or suspended
+// process, a native that waits) spends none of them.
+int64_t ThreadCpuNanoseconds()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + static_cast<int64_t>(now.tv_nsec);
+}
+
+// A budget in seconds as nanoseconds, kept far from overflow for any limit given.
+int64_t SecondsToNanoseconds(double seconds)
+{
+    constexpr double kMost = 1e17;  // about three years
+    if (!(seconds > 0.0)) return 0;
+    return static_cast<int64_t>(std::min(seconds, kMost / 1e9) * 1e9);
+}
+
+// The load budget: the CPU time the chunks of one load ran, shared by every thread.
 struct LoadBudget {
     std::mutex lock;
     std::string what;
@@ -62,7 +80,7 @@ LoadBudget& GetLoadBudget()
 
 int64_t LoadLimitNanoseconds(const LoadBudget& budget)
 {
-    return static_cast<int64_t>(budget.limit.load() * 1e9);
+    return SecondsToNanoseconds(budget.limit.load());
 }
 
 // What is left of the load budget; a negative answer when no load runs.
@@ -91,7 +109,7 @@ void CountHook(lua_State* L, lua_Debug*)
         return;
     }
     info->instructionsLeft -= kHookStep;
-    if (std::chrono::steady_clock::now() >= info->deadline) {
+    if (ThreadCpuNanoseconds() >= info->cpuDeadline) {
         info->timeLimitHit = true;
         luaL_error(L, "time limit reached");
     }
@@ -310,13 +328,11 @@ public:
             info_->memoryRefused = false;
             info_->totalMemoryRefused = false;
             info_->enforceMemory = true;
-            started_ = std::chrono::steady_clock::now();
-            auto allowed = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(g_timeLimit));
+            started_ = ThreadCpuNanoseconds();
+            int64_t allowed = SecondsToNanoseconds(g_timeLimit);
             const int64_t loadLeft = LoadNanosecondsLeft();
-            if (loadLeft >= 0) allowed = std::min<std::chrono::steady_clock::duration>(
-                                     allowed, std::chrono::nanoseconds(loadLeft));
-            info_->deadline = started_ + allowed;
+            if (loadLeft >= 0) allowed = std::min(allowed, loadLeft);
+            info_->cpuDeadline = started_ + allowed;
             lua_sethook(L_, &CountHook, LUA_MASKCOUNT, kHookStep);
         }
         if (info_) ++info_->runDepth;
@@ -329,9 +345,7 @@ public:
             info_->enforceMemory = false;
             LoadBudget& budget = GetLoadBudget();
             if (budget.active.load()) {
-                budget.spentNanoseconds.fetch_add(
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started_)
-                        .count());
+                budget.spentNanoseconds.fetch_add(std::max<int64_t>(0, ThreadCpuNanoseconds() - started_));
             }
         }
     }
@@ -344,7 +358,7 @@ private:
     lua_State* L_;
     LuaStateInfo* info_;
     bool outermost_ = false;
-    std::chrono::steady_clock::time_point started_{};
+    int64_t started_ = 0;  // ThreadCpuNanoseconds at the start
     num::ScopedCLocale locale_;
 };
 
@@ -354,7 +368,7 @@ bool RunBlock(lua_State* L, vfs::FileData& file)
     LuaStateInfo* info = GetStateInfo(L);
     if (info && info->runDepth > 0) {
         if (BudgetSpent(*info) || info->instructionsLeft < kIncludeCost ||
-            std::chrono::steady_clock::now() >= info->deadline) {
+            ThreadCpuNanoseconds() >= info->cpuDeadline) {
             if (!BudgetSpent(*info)) {
                 if (info->instructionsLeft < kIncludeCost) info->instructionLimitHit = true;
                 else info->timeLimitHit = true;
@@ -447,15 +461,25 @@ void ScriptHelper::SetTotalMemoryLimit(size_t bytes) { g_totalMemoryLimit = byte
 size_t ScriptHelper::GetTotalMemoryLimit() { return g_totalMemoryLimit; }
 size_t ScriptHelper::GetTotalMemoryUsed() { return g_totalMemory.load(); }
 
-uint64_t ScriptHelper::BeginLoad(const std::string& what)
+namespace {
+
+// Starts a fresh load budget; the caller holds the budget's lock.
+uint64_t StartLoadLocked(LoadBudget& budget, const std::string& what)
 {
-    LoadBudget& budget = GetLoadBudget();
-    std::lock_guard<std::mutex> hold(budget.lock);
     budget.what = what;
     budget.spentNanoseconds.store(0);
     budget.active.store(true);
     budget.current = budget.next++;
     return budget.current;
+}
+
+} // namespace
+
+uint64_t ScriptHelper::BeginLoad(const std::string& what)
+{
+    LoadBudget& budget = GetLoadBudget();
+    std::lock_guard<std::mutex> hold(budget.lock);
+    return StartLoadLocked(budget, what);
 }
 
 void ScriptHelper::EndLoad(uint64_t load)
@@ -465,6 +489,18 @@ void ScriptHelper::EndLoad(uint64_t load)
     if (load != 0 && load != budget.current) return;
     budget.active.store(false);
     budget.current = 0;
+}
+
+ScopedLoad::ScopedLoad(const std::string& what)
+{
+    LoadBudget& budget = GetLoadBudget();
+    std::lock_guard<std::mutex> hold(budget.lock);
+    if (!budget.active.load()) load_ = StartLoadLocked(budget, what);
+}
+
+ScopedLoad::~ScopedLoad()
+{
+    if (load_ != 0) ScriptHelper::EndLoad(load_);
 }
 
 void ScriptHelper::SetLoadTimeLimit(double seconds)

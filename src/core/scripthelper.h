@@ -19,11 +19,12 @@ public:
     // Budgets applied to every state made from now on (and to every chunk run).
     static constexpr uint64_t kDefaultInstructionLimit = 50'000'000;
     static constexpr size_t kDefaultMemoryLimit = 128u * 1024u * 1024u;
-    // Wall-clock seconds for one chunk and what it includes. Real data files load in
-    // milliseconds; this only ends a file that would otherwise hang the start-up.
+    // CPU seconds of the running thread for one chunk and what it includes. Real data files
+    // load in milliseconds; this only ends a file that would otherwise hang the start-up.
+    // Time the thread does not run (a busy machine, a suspended process) does not count.
     static constexpr double kDefaultTimeLimit = 3.0;
-    // Wall-clock seconds for all chunks of one load (the start-up, a level load) together: a
-    // slow file listed many times must not multiply the per-chunk budget.
+    // CPU seconds for all chunks of one load (the start-up, the loading screen, a level load)
+    // together: a slow file listed many times must not multiply the per-chunk budget.
     static constexpr double kDefaultLoadTimeLimit = 10.0;
     // Bytes that all states made by NewState may hold together while a chunk runs: many small
     // states that each keep a large value must not add up past what the game can spare.
@@ -52,7 +53,7 @@ public:
     static void SetCompiledScripts(bool on);
     static bool GetCompiledScripts();
 
-    // A load begins: from now until EndLoad the run time of every chunk (on any thread) counts
+    // A load begins: from now until EndLoad the CPU time of every chunk (on any thread) counts
     // against the load budget, and each chunk's own budget is cut to what is left of it. Once
     // it is spent every further chunk fails at once, with a log line naming the file. what
     // names the load in that line. A new BeginLoad starts a fresh budget; EndLoad ends the load
@@ -151,6 +152,21 @@ public:
 
 private:
     lua_State* state_;
+};
+
+// A load (ScriptHelper::BeginLoad) for the object's lifetime, unless one already runs: that
+// load's budget then covers this work too, and is left running.
+class ScopedLoad {
+public:
+    explicit ScopedLoad(const std::string& what);
+    ~ScopedLoad();
+    ScopedLoad(const ScopedLoad&) = delete;
+    ScopedLoad& operator=(const ScopedLoad&) = delete;
+    // This object began the load it stands for.
+    bool Began() const { return load_ != 0; }
+
+private:
+    uint64_t load_ = 0;
 };
 
 } // namespace script

@@ -195,6 +195,17 @@ void WriteLua::WriteUInt64(const char* key, uint64_t value)
     WriteLine(key, text);
 }
 
+float WriteLua::AsWritten(float value)
+{
+    if (!std::isfinite(value)) return value;
+    std::string text;
+    AppendFloat(text, value);
+    double read = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (result.ec != std::errc()) return value;
+    return static_cast<float>(read);
+}
+
 void WriteLua::WriteFloat(const char* key, float value)
 {
     if (!IsWriting()) return;

@@ -44,6 +44,9 @@ public:
     void WriteUInt64(const char* key, uint64_t value);
     // Six decimals; always the C locale.
     void WriteFloat(const char* key, float value);
+    // What WriteFloat's text reads back as (Lua reads a double, the readers keep a float): a
+    // value held as this is saved and loaded any number of times without changing.
+    static float AsWritten(float value);
     void WriteVec2(const char* key, const math::Vec2& value);
     void WriteVec4(const char* key, const math::Vec4& value);
     // Escaped so that the text reads back byte for byte.

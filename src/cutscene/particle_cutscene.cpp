@@ -192,6 +192,8 @@ void ParticleCutsceneGroup::UpdateColors()
 ParticleSource* ParticleCutsceneGroup::SetSource(const std::string& typeName)
 {
     source_.reset(ParticleSource::Create(typeName, this));
+    if (source_) unknownSourceType_.reset();
+    else unknownSourceType_ = typeName;
     return source_.get();
 }
 
@@ -284,7 +286,13 @@ bool ParticleCutsceneGroup::Save(script::WriteLua& writer)
     writer.BeginTable("Timeline");
     timelines_.Save(writer);
     writer.EndTable();
-    if (source_) source_->Save(writer);
+    if (source_) {
+        source_->Save(writer);
+    } else if (unknownSourceType_) {
+        writer.BeginTable("Source");
+        writer.WriteString("Type", *unknownSourceType_);
+        writer.EndTable();
+    }
     return true;
 }
 
@@ -307,7 +315,7 @@ bool ParticleCutsceneGroup::Load(const LuaObject& table)
     timelines_.Load(table.GetByName("Timeline"));
     const LuaObject source = table.GetByName("Source");
     if (source.IsTable()) {
-        source_.reset(ParticleSource::Create(ScriptHelper::GetTableString(source, "Type", ""), this));
+        SetSource(ScriptHelper::GetTableString(source, "Type", ""));
         if (source_) source_->Load(source);
     }
     if (!timelines_.FindTimeline("Texture")->IsEmpty()) timelines_.GetString("Texture", 0, textureName_);
@@ -327,6 +335,7 @@ ParticleCutsceneGroup* ParticleCutsceneGroup::Clone(ParticleSystem* owner, const
     group->additive_ = additive_;
     group->rotating_ = rotating_;
     group->source_.reset(source_ ? ParticleSource::Create(source_->GetTypeName(), group) : nullptr);
+    group->unknownSourceType_ = unknownSourceType_;
     group->timelines_.CloneTimelines(timelines_);
     return group;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,10 @@ private:
     std::string name_;
     std::string textureName_;
     std::unique_ptr<ParticleSource> source_;
+    // The Type of a "Source" that made no source (no creator knows it), saved back as read: the
+    // file keeps what its author wrote, and the group loads again without a source instead of
+    // with the default sphere.
+    std::optional<std::string> unknownSourceType_;
     ParticleSystem* owner_;
     const math::Vec2* ownerOffset_;
     CutsceneTimeline timelines_;

@@ -8,6 +8,7 @@
 #include "gameflow/screens/achievements.h"
 #include "audio/audio_manager.h"
 #include "core/log.h"
+#include "core/scripthelper.h"
 #include "core/state_holder.h"
 #include "core/string_utils.h"
 #include "gameflow/game_flow_manager.h"
@@ -186,6 +187,8 @@ void HSTLevel::ReportProgress(float progress) const
 
 bool HSTLevel::SetStage(const std::string& name)
 {
+    // The data scripts of one level load share one time budget, however many files it runs.
+    const script::ScopedLoad load("the level " + name);
     const bool editing = IsEditing();
     if (!editing) {
         loading_ = true;

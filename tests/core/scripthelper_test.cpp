@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <clocale>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -740,6 +742,67 @@ TEST_F(ScriptLoadBudgetTest, ChunksOfOneLoadShareOneTimeBudget)
     EXPECT_TRUE(Run(L, "Ok = 1"));
     ScriptHelper::BeginLoad("the next load");
     EXPECT_TRUE(Run(L, "Ok = 2"));
+}
+
+namespace {
+
+// A native that waits without running, as a chunk does whose process is stopped, suspended or
+// swapped out: the wall clock moves on, the thread's CPU time hardly at all.
+int WaitNative(lua_State* L)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(luaL_checknumber(L, 1)));
+    return 0;
+}
+
+} // namespace
+
+TEST_F(ScriptLoadBudgetTest, BudgetsCountTheTimeTheThreadRanNotTheTimeItWaited)
+{
+    ScriptHelper::SetInstructionLimit(UINT64_MAX / 2);
+    ScriptHelper::SetTimeLimit(0.02);
+    ScriptHelper::SetLoadTimeLimit(0.02);
+    lua_State* L = NewState();
+    lua_register(L, "Wait", &WaitNative);
+    // Each chunk waits three times its own limit, then runs on past the budget's next look.
+    const std::string waits = "Wait(0.06) local n = 0 for i = 1, 1000 do n = n + i end Done = n";
+
+    EXPECT_TRUE(Run(L, waits, "waits.lua")) << g_scripthelperLog;
+    const uint64_t load = ScriptHelper::BeginLoad("the test load");
+    for (const char* name : {"first.lua", "second.lua"}) EXPECT_TRUE(Run(L, waits, name)) << g_scripthelperLog;
+    EXPECT_EQ(ScriptHelper::GetTableInt(LuaObject::Globals(L), "Done", 0), 500500);
+    EXPECT_FALSE(Logged("limit reached")) << g_scripthelperLog;
+    EXPECT_FALSE(Logged("spent")) << g_scripthelperLog;
+
+    // A chunk that runs past the limit is still refused.
+    EXPECT_FALSE(Run(L, "while true do end", "spins.lua"));
+    EXPECT_TRUE(Logged("Script time limit reached in spins.lua"));
+    ScriptHelper::EndLoad(load);
+}
+
+TEST_F(ScriptLoadBudgetTest, AScopedLoadLeavesALoadAlreadyRunningToCoverIt)
+{
+    lua_State* L = NewState();
+    ScriptHelper::SetLoadTimeLimit(0.0);
+    {
+        const script::ScopedLoad level("the level one");
+        EXPECT_TRUE(level.Began());
+        EXPECT_FALSE(Run(L, "Ok = 1", "level.lua"));
+        EXPECT_TRUE(Logged("Script time budget of the level one spent"));
+    }
+    EXPECT_TRUE(Run(L, "Ok = 1", "after.lua")) << "the scoped load ends with its scope";
+
+    const uint64_t outer = ScriptHelper::BeginLoad("the start-up");
+    {
+        const script::ScopedLoad level("the level one");
+        EXPECT_FALSE(level.Began());
+        g_scripthelperLog.clear();
+        EXPECT_FALSE(Run(L, "Ok = 1", "level.lua"));
+        EXPECT_TRUE(Logged("Script time budget of the start-up spent")) << g_scripthelperLog;
+    }
+    g_scripthelperLog.clear();
+    EXPECT_FALSE(Run(L, "Ok = 1", "later.lua")) << "the outer load still runs";
+    EXPECT_TRUE(Logged("Script time budget of the start-up spent")) << g_scripthelperLog;
+    ScriptHelper::EndLoad(outer);
 }
 
 TEST_F(ScriptLoadBudgetTest, AnEndedLoadNeverEndsALaterOne)

@@ -147,6 +147,8 @@ TEST_F(WriteLuaTest, TextAndKeysReadBackExactly)
     const std::u16string wide = u"wide \u00e9\u4e2d \U0001F600";
     const char* oddKeys[] = {"end", "with space", "1st", "", "nil", "a.b"};
     const float floats[] = {0.5f, -0.0f, 1e30f, INFINITY, -INFINITY, NAN};
+    // Finer than six decimals: these read back as AsWritten says.
+    const float rounded[] = {1.0f / 3.0f, 512.0f / 600.0f, 123456.789f, -2.0000001f, 1e-7f};
 
     const std::string path = dir.File("out.lua");
     {
@@ -161,6 +163,7 @@ TEST_F(WriteLuaTest, TextAndKeysReadBackExactly)
         w.EndTable();
         w.BeginTable("Floats");
         for (size_t i = 0; i < std::size(floats); ++i) w.WriteFloat(("f" + std::to_string(i)).c_str(), floats[i]);
+        for (size_t i = 0; i < std::size(rounded); ++i) w.WriteFloat(("r" + std::to_string(i)).c_str(), rounded[i]);
         w.EndTable();
         w.WriteWideString("Wide", wide);
         w.EndTable(false);
@@ -193,8 +196,15 @@ TEST_F(WriteLuaTest, TextAndKeysReadBackExactly)
             EXPECT_TRUE(std::isnan(value));
         } else {
             EXPECT_EQ(value, floats[i]) << "float " << i;
+            EXPECT_EQ(WriteLua::AsWritten(floats[i]), floats[i]) << "float " << i;
             EXPECT_EQ(std::signbit(value), std::signbit(floats[i])) << "float " << i;
         }
+    }
+    for (size_t i = 0; i < std::size(rounded); ++i) {
+        float value = 12345.0f;
+        r.GetFloat(("r" + std::to_string(i)).c_str(), value, 12345.0f);
+        EXPECT_EQ(value, WriteLua::AsWritten(rounded[i])) << "rounded " << i;
+        EXPECT_EQ(WriteLua::AsWritten(value), value) << "rounded " << i;
     }
 }
 

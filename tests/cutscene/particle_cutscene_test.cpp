@@ -241,6 +241,40 @@ TEST_F(ParticleGroupTest, SaveTurnsStaticValuesIntoKeysAndReadsBack)
     EXPECT_FLOAT_EQ(clone->GetDirection(), 45.0f);
 }
 
+TEST_F(ParticleGroupTest, ASourceNoCreatorKnowsIsSavedBackAndLoadsAgainAsNoSource)
+{
+    const auto saved = [](ParticleCutsceneGroup& group) {
+        script::WriteLua writer;
+        EXPECT_TRUE(writer.OpenMemory());
+        writer.BeginTable("Group");
+        group.Save(writer);
+        writer.EndTable(false);
+        return cutscenetest::WrittenText(writer);
+    };
+    // Without a type, and with one no creator knows: neither may come back as the sphere.
+    for (const char* source : {"Source = { Type = \"cone\" }", "Source = {}"}) {
+        SCOPED_TRACE(source);
+        ParticleCutsceneGroup group;
+        LoadGroup(group, std::string("Group = { MaxC = 10, ") + source + " }");
+        ASSERT_EQ(group.GetSource(), nullptr);
+        const std::string first = saved(group);
+        EXPECT_NE(first.find("Source"), std::string::npos) << first;
+
+        ParticleCutsceneGroup back;
+        LoadGroup(back, first);
+        EXPECT_EQ(back.GetSource(), nullptr);
+        EXPECT_EQ(saved(back), first);
+        std::unique_ptr<ParticleCutsceneGroup> clone(back.Clone(nullptr, nullptr));
+        EXPECT_EQ(clone->GetSource(), nullptr);
+        EXPECT_EQ(saved(*clone), first);
+    }
+    // A known source chosen later replaces the unknown one for good.
+    ParticleCutsceneGroup group;
+    LoadGroup(group, R"(Group = { MaxC = 10, Source = { Type = "cone" } })");
+    ASSERT_NE(group.SetSource("unit_sphere"), nullptr);
+    EXPECT_EQ(saved(group).find("cone"), std::string::npos);
+}
+
 TEST_F(ParticleGroupTest, OwnerOffsetMovesTheGroupOnScreen)
 {
     const math::Vec2 offset{0.1f, 0.2f};

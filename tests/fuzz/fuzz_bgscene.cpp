@@ -38,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t waypoints = scene.GetWaypoints().size();
     if (!scene.SaveFile(folder.File("saved.lua"))) std::abort();
     background::BGScene again;
-    if (!again.Load("saved.lua")) std::abort();
+    {
+        const GameBudgetsForOwnSave budgets;
+        if (!again.Load("saved.lua")) std::abort();
+    }
     if (again.GetPaths().size() != paths || again.GetWaypoints().size() != waypoints) std::abort();
     if (again.GetLowerElements().size() + again.GetUpperElements().size() != lower + upper) std::abort();
     return 0;

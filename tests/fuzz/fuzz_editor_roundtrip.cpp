@@ -98,8 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string first = std::string(kind.input) + ".first";
     const std::string second = std::string(kind.input) + ".second";
     if (!kind.loadAndSave(kind.input, folder.File(first))) return 0;
-    // Its own save must be accepted by the same reader.
-    if (!kind.loadAndSave(first, folder.File(second))) std::abort();
+    // Its own save must be accepted by the same reader, as the game reads it.
+    {
+        const GameBudgetsForOwnSave budgets;
+        if (!kind.loadAndSave(first, folder.File(second))) std::abort();
+    }
     if (ReadAll(folder.File(first)) != ReadAll(folder.File(second))) std::abort();
     return 0;
 }

@@ -75,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         level.Tick(0.1f);
         if (!level.SaveFile(folder.File("levels/saved.lua"))) std::abort();
         hst::HSTLevel again;
-        if (!again.LoadFile("levels/saved.lua")) std::abort();
+        {
+            const GameBudgetsForOwnSave budgets;
+            if (!again.LoadFile("levels/saved.lua")) std::abort();
+        }
         if (again.GetWidth() != level.GetWidth() || again.GetHeight() != level.GetHeight() ||
             TileTypes(again) != TileTypes(level))
             std::abort();
@@ -86,7 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckWaypoints(level);
         if (!level.SaveWaypoints(folder.File("levels/saved.lua"))) std::abort();
         hst::HSTLevel again;
-        if (!again.LoadWaypoints("levels/saved.lua")) std::abort();
+        {
+            const GameBudgetsForOwnSave budgets;
+            if (!again.LoadWaypoints("levels/saved.lua")) std::abort();
+        }
         CheckWaypoints(again);
         for (int32_t kind = 0; kind < hst::HSTWP::kKindCount; ++kind) {
             if (again.GetWaypointList(kind).size() != level.GetWaypointList(kind).size()) std::abort();

@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!map.SaveFile(folder.File("level/saved.lua"))) std::abort();
     hst::HSTMap again;
-    if (!again.LoadFile("level/saved.lua")) std::abort();
+    {
+        const GameBudgetsForOwnSave budgets;
+        if (!again.LoadFile("level/saved.lua")) std::abort();
+    }
     if (MapFuzzIDs(again) != ids) std::abort();
     return 0;
 }

@@ -43,6 +43,36 @@ inline void SetUpLuaFuzzingOnce()
     (void)ready;
 }
 
+// While it lives, chunks run under the game's own budgets instead of the tight fuzzing ones: for
+// reading back what the program itself saved, which must load as the game would load it. A
+// save may be many times its input (a grid named by two numbers is written tile by tile), and
+// under the fuzzing budgets a large one would be refused.
+class GameBudgetsForOwnSave {
+public:
+    GameBudgetsForOwnSave()
+        : instructions_(script::ScriptHelper::GetInstructionLimit()),
+          memory_(script::ScriptHelper::GetMemoryLimit()),
+          seconds_(script::ScriptHelper::GetTimeLimit())
+    {
+        script::ScriptHelper::SetInstructionLimit(script::ScriptHelper::kDefaultInstructionLimit);
+        script::ScriptHelper::SetMemoryLimit(script::ScriptHelper::kDefaultMemoryLimit);
+        script::ScriptHelper::SetTimeLimit(script::ScriptHelper::kDefaultTimeLimit);
+    }
+    ~GameBudgetsForOwnSave()
+    {
+        script::ScriptHelper::SetInstructionLimit(instructions_);
+        script::ScriptHelper::SetMemoryLimit(memory_);
+        script::ScriptHelper::SetTimeLimit(seconds_);
+    }
+    GameBudgetsForOwnSave(const GameBudgetsForOwnSave&) = delete;
+    GameBudgetsForOwnSave& operator=(const GameBudgetsForOwnSave&) = delete;
+
+private:
+    uint64_t instructions_;
+    size_t memory_;
+    double seconds_;
+};
+
 // A state made by NewState (standard libraries as it takes them) that has run the input as one
 // chunk named `name`; closed when the object goes. State() is null when no state could be made.
 class FuzzLuaRun {
@@ -69,10 +99,14 @@ private:
     bool ran_ = false;
 };
 
-// A fresh folder under /tmp for the inputs of one target ("/tmp/zel-fuzz-<tag>-XXXXXX").
+// A fresh folder in the temporary folder ($TMPDIR, else /tmp) for the inputs of one target
+// ("zel-fuzz-<tag>-XXXXXX"). tools/fuzz.sh points TMPDIR at a folder it removes at its end,
+// which also takes the folders of targets that crashed.
 inline std::string MakeFuzzDataRoot(const char* tag)
 {
-    std::string pattern = std::string("/tmp/zel-fuzz-") + tag + "-XXXXXX";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string parent = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    std::string pattern = parent + "/zel-fuzz-" + tag + "-XXXXXX";
     const char* made = mkdtemp(pattern.data());
     if (!made) std::abort();
     return std::string(made);
@@ -87,7 +121,7 @@ inline bool WriteFuzzInput(const std::string& path, const uint8_t* data, size_t 
     return std::fclose(file) == 0 && ok;
 }
 
-// A target's own folder ("/tmp/zel-fuzz-<tag>-XXXXXX"), made when the target first runs (keep
+// A target's own folder (MakeFuzzDataRoot), made when the target first runs (keep
 // it in a function-local static) and removed with its contents at exit.
 class FuzzDataFolder {
 public:

@@ -82,7 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             folder.WriteDataFile("cutscenes/fuzz_again.lua", reinterpret_cast<const uint8_t*>(first.data()),
                                  first.size());
             cutscene::UICutscene again;
-            if (!again.Load("cutscenes/fuzz_again.lua")) std::abort();
+            {
+                const GameBudgetsForOwnSave budgets;
+                if (!again.Load("cutscenes/fuzz_again.lua")) std::abort();
+            }
             Play(again);
             SaveToText(again);
             again.ReleaseResources();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/game_application.h"
+#include "core/scripthelper.h"
 #include "game/zel_config.h"
 #include "game/zel_game_ui.h"
 #include "game/zel_level.h"
@@ -166,6 +167,19 @@ TEST_F(ZELLevelTest, TheSixtiethStagePlaysTheChapterTheme)
         EXPECT_EQ(salon->GetRegionMusicTheme(), std::string(stage) == "sixty" ? "theme_ingame_chapter01" : "");
     }
     EXPECT_FALSE(salon->SetStage("missing"));
+}
+
+TEST_F(ZELLevelTest, ALevelLoadRunsItsScriptsUnderOneTimeBudget)
+{
+    // With nothing left of the budget, the level's first script is not run and the load fails.
+    script::ScriptHelper::SetLoadTimeLimit(0.0);
+    testsupport::LogCapture::Clear();
+    EXPECT_FALSE(salon->SetStage("one"));
+    EXPECT_TRUE(testsupport::LogCapture::Contains("Script time budget of the level one spent"))
+        << testsupport::LogCapture::Text();
+    // The load's budget ends with it: the next load has one of its own.
+    script::ScriptHelper::SetLoadTimeLimit(script::ScriptHelper::kDefaultLoadTimeLimit);
+    EXPECT_TRUE(salon->SetStage("one"));
 }
 
 TEST_F(ZELLevelTest, TheUsesCheatWorksOnlyWithCheatsOnAndInPlay)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../ui/sprite_fixture.h"
@@ -487,6 +488,54 @@ TEST_F(BGSceneTest, SavedSceneReadsBackTheSameAtAnyDesignSize)
         EXPECT_EQ(again.GetWaypoints()[0]->id, 5);
         ExpectVec(again.GetWaypoints()[0]->position, scene.GetWaypoints()[0]->position.x,
                   scene.GetWaypoints()[0]->position.y, "waypoint");
+    }
+}
+
+TEST_F(BGSceneTest, ASavedSceneLoadsBackAsSavedAndSavesTheSameBytes)
+{
+    struct Case {
+        const char* what;
+        const char* body;
+        bool rescale;
+    };
+    const Case cases[] = {
+        // No Info: the scene has no grid, and its save must not make one.
+        {"empty", "", false},
+        {"no grid", "Info = { Width = 0, Height = 0, TileSize = { 0.25, 0.5 }, Max = { 2.5, 1.0 } },", false},
+        // Finer than the file's six decimals: the extent follows the size as written.
+        {"fine tile size", "Info = { Width = 9, Height = 9, TileSize = { 0.64, 0.8533333333 } },", false},
+        // A missing background picture takes the grid, and leaves its size and extent.
+        {"grid taken by a missing picture",
+         "Info = { Width = 3, Height = 2, TileSize = { 0.3, 0.3 }, BackgroundImg = \"scenes/missing.png\" },", false},
+        // Saved on another screen: the tile size converts once, and then stays.
+        {"other screen",
+         "Info = { Width = 2, Height = 3, TileSize = { 0.3, 0.7 }, OrigWidth = 1366, OrigHeight = 768 },"
+         "BackgroundTiles = { { Img = \"scenes/tile.png\" } },",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BGScene::SetRescaleTiles(c.rescale);
+        BGScene scene;
+        ASSERT_TRUE(scene.Load(WriteScene(c.body)));
+        ASSERT_TRUE(scene.SaveFile(data_.File("first.lua")));
+        BGScene again;
+        ASSERT_TRUE(again.Load("first.lua"));
+        EXPECT_EQ(again.HasTiles(), scene.HasTiles());
+        // The tile size comes back exactly, and so does a grid's extent, worked out from it; a
+        // scene without a grid keeps its extent as the file writes it.
+        const auto written = [](const math::Vec2& v) {
+            return math::Vec2{script::WriteLua::AsWritten(v.x), script::WriteLua::AsWritten(v.y)};
+        };
+        const math::Vec2 max = scene.HasTiles() ? scene.GetMax() : written(scene.GetMax());
+        for (const auto& [got, want] : {std::pair{again.GetTileSize(), scene.GetTileSize()},
+                                        std::pair{again.GetMin(), written(scene.GetMin())},
+                                        std::pair{again.GetMax(), max}}) {
+            EXPECT_EQ(got.x, want.x);
+            EXPECT_EQ(got.y, want.y);
+        }
+        ASSERT_TRUE(again.SaveFile(data_.File("second.lua")));
+        EXPECT_EQ(testsupport::ReadText(data_.File("second.lua")), testsupport::ReadText(data_.File("first.lua")));
     }
 }
 

@@ -232,11 +232,22 @@ void BGScene::LoadFromLua(const script::LuaObject& table, bool loadImages)
         origHeight_ = SH::GetTableInt(info, "OrigHeight", 0);
         if (GetRescaleTiles()) {
             const math::Vec2 screen = GetScreenSize();
-            // Without a saved screen size there is nothing to convert from.
-            if (origWidth_ > 0) tileSize.x = tileSize.x * static_cast<float>(origWidth_) / screen.x;
-            if (origHeight_ > 0) tileSize.y = tileSize.y * static_cast<float>(origHeight_) / screen.y;
+            // Without a saved screen size there is nothing to convert from, and a file saved at
+            // this screen size keeps its values exactly.
+            if (origWidth_ > 0 && static_cast<float>(origWidth_) != screen.x) {
+                tileSize.x = tileSize.x * static_cast<float>(origWidth_) / screen.x;
+            }
+            if (origHeight_ > 0 && static_cast<float>(origHeight_) != screen.y) {
+                tileSize.y = tileSize.y * static_cast<float>(origHeight_) / screen.y;
+            }
         }
-        if (width > 0 && height > 0 && BGSceneGridSizeAccepted(width, height)) {
+        // The tile size is kept as the file writes it: the extent is worked out from it, and a
+        // size finer than the file holds would give another extent after every save and load.
+        tileSize = {script::WriteLua::AsWritten(tileSize.x), script::WriteLua::AsWritten(tileSize.y)};
+        const bool gridRead = width > 0 && height > 0;
+        // Without a grid the size is still the scene's, saved with it.
+        if (!gridRead) tileSize_ = tileSize;
+        if (gridRead && BGSceneGridSizeAccepted(width, height)) {
             if (!loadImages) {
                 imagesStep = false;
             } else {
@@ -344,8 +355,10 @@ void BGScene::Save(script::WriteLua& writer)
     writer.WriteString("BackgroundImg", backgroundImage_);
     writer.WriteVec2("Min", min_);
     writer.WriteVec2("Max", max_);
-    writer.WriteInt("Width", width_);
-    writer.WriteInt("Height", height_);
+    // A scene without a grid writes none: the reader builds an empty grid from any size it
+    // finds, and the scene would come back with one.
+    writer.WriteInt("Width", tiles_.empty() ? 0 : width_);
+    writer.WriteInt("Height", tiles_.empty() ? 0 : height_);
     writer.WriteVec2("TileSize", tileSize_);
     writer.WriteUInt("OrigWidth", static_cast<uint32_t>(screen.x));
     writer.WriteUInt("OrigHeight", static_cast<uint32_t>(screen.y));
