@@ -59,9 +59,9 @@ constexpr const char* kLevel1Shelf = "env1_shampoo_shelf";
 
 // What the seeded day leaves in the save file: STAGE_1's best score, its stars on the map (at
 // normal difficulty) and the money of the day's star cash.
-constexpr int32_t kPinnedBest = 93;
-constexpr int32_t kPinnedStars = 1;
-constexpr int32_t kPinnedMoney = 100;
+constexpr int32_t kPinnedBest = 135;
+constexpr int32_t kPinnedStars = 2;
+constexpr int32_t kPinnedMoney = 300;
 
 // What the save file holds after the first day.
 struct SavedDay {
