@@ -273,8 +273,9 @@ void ZELMapState::ShowBrokenDayNotice()
     if (brokenDayFile_.empty()) return;
     // Refused while the screen still changes; the next frame asks again.
     gameflow::UIPopup* notice = gameflow::UIPopupManager::Instance().StartPrompt(
-        lang::StrMan::GetTextOrDefault("txt_day_file_broken_title"), ZELUtil::BrokenDayFileText(brokenDayFile_),
-        lang::StrMan::GetTextOrDefault("OK_TXT"), {}, false, false, false);
+        lang::StrMan::GetTextOrDefault("txt_day_file_broken_title", "This day cannot start"),
+        ZELUtil::BrokenDayFileText(brokenDayFile_), lang::StrMan::GetTextOrDefault("OK_TXT", "OK"), {}, false, false,
+        false);
     if (notice) brokenDayFile_.clear();
 }
 

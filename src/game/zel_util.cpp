@@ -46,12 +46,29 @@ std::string TakeBrokenDayFile()
     return std::exchange(g_brokenDayFile, std::string());
 }
 
+namespace {
+// The key's text with its parameter filled in; the English text where the language has none,
+// since a broken install may lack its language files too.
+std::u16string FilledText(const char* key, const char* english, const std::string& param)
+{
+    std::u16string text = lang::StrMan::GetTextOrDefault(key, english);
+    const std::u16string marker(lang::kParamMarker);
+    if (const size_t at = text.find(marker); at != std::u16string::npos) {
+        text.replace(at, marker.size(), num::ToWString(param));
+    } else {
+        text += u"\n" + num::ToWString(param);
+    }
+    return text;
+}
+} // namespace
+
 std::u16string BrokenDayFileText(const std::string& dataFile)
 {
     const ZELApp* app = GetApp();
     const std::string log = app ? app->GetLogPath() : std::string("zel.log");
-    return lang::ReplaceParams("txt_day_file_broken", ZELApp::DataFileOnDisk(dataFile)) + u"\n\n" +
-           lang::ReplaceParams("txt_day_file_broken_log", log);
+    return FilledText("txt_day_file_broken", "A file this day needs is missing or damaged:\n%PARAM%",
+                      ZELApp::DataFileOnDisk(dataFile)) +
+           u"\n\n" + FilledText("txt_day_file_broken_log", "The log has the details:\n%PARAM%", log);
 }
 
 bool CheatsOn()
