@@ -244,7 +244,7 @@ protected:
     {
         int32_t slot = 0;
         while (slot < hst::HSTController::kInventorySlots && controller->GetInventorySlotName(slot).empty()) ++slot;
-        ui::UIWidget* panel = ui::UIManager::Instance().FindPanel(level->GetGameUI()->GetPanelName());
+        ui::UIWidget* panel = level->GetGameUI() ? level->GetGameUI()->GetPanel() : nullptr;
         ui::UIWidget* widget = panel ? panel->FindChild("Slot" + std::to_string(slot + 1)) : nullptr;
         if (!widget || !widget->IsVisibleInTree()) return "the held item's slot is not on the HUD";
         const int32_t before = controller->CountInventoryItems();
