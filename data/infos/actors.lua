@@ -4,7 +4,7 @@
 -- "self": customers take their orders from that group alone.
 Actors =
 {
-	{ Name = "self", Groups = "staff, self", WalkSpeed = 3, BoneRig = "stylist_rig", FootstepsSound = "footstep",
+	{ Name = "self", Groups = "staff, self", WalkSpeed = 5, BoneRig = "stylist_rig", FootstepsSound = "footstep",
 	  SkinPost = "_a", HairPost = "_a", TopPost = "_apron", LegsPost = "_a", CanSave = true },
 	{ Name = "customer_anna", Groups = "customer", WalkSpeed = 3, BoneRig = "guest_rig", HairPost = "_b" },
 	{ Name = "customer_ben", Groups = "customer", WalkSpeed = 2.5, BoneRig = "guest_rig",

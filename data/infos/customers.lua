@@ -11,16 +11,16 @@ Customers =
 	-- own customer logic (services.lua), the Logic here stands in where it cannot. A single
 	-- client takes one chair.
 	{ Name = "single", MinSize = 1, MaxSize = 1, Actors = "girl_01,girl_02,girl_03",
-	  Requests = "env1_shampoo,env1_towel", WaitCycle = 55.0, WorkCycle = 8.0,
+	  Requests = "env1_shampoo,env1_towel", WaitCycle = 75.0, WorkCycle = 8.0,
 	  ServiceProps = "env1_wash_chair[1]", Logic = "basic[1]", Icon = "ui_img/customers/client.png" },
 	-- Two friends come together and share one station with two seats; they wait a little
 	-- longer, as they have each other to talk to.
 	{ Name = "pair", MinSize = 2, MaxSize = 2, Actors = "girl_01,girl_02,girl_03",
-	  Requests = "env1_shampoo,env1_towel", WaitCycle = 60.0, WorkCycle = 8.0,
+	  Requests = "env1_shampoo,env1_towel", WaitCycle = 80.0, WorkCycle = 8.0,
 	  ServiceProps = "env1_wash_chair[1]", Logic = "basic[1]", Icon = "ui_img/customers/pair.png" },
 	-- The elderly lady walks slowly, takes longer under the basin and runs out of patience
 	-- sooner: her mood turns with three hearts left, not two.
 	{ Name = "granny", MinSize = 1, MaxSize = 1, Actors = "granny_01",
-	  Requests = "env1_shampoo,env1_towel", WaitCycle = 45.0, WorkCycle = 10.0, LowPatienceThreshold = 3,
+	  Requests = "env1_shampoo,env1_towel", WaitCycle = 65.0, WorkCycle = 10.0, LowPatienceThreshold = 3,
 	  ServiceProps = "env1_wash_chair[1]", Logic = "basic[1]", Icon = "ui_img/customers/granny.png" },
 }

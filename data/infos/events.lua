@@ -5,6 +5,16 @@ Events =
 	-- opens.
 	{ Name = "towel_rush", GoalText = "EVENT_TOWEL_RUSH", InternalLogic = "SERVE_ITEM[env1_towel, 3]", GoalParts = 3,
 	  EventActions = "towel_rush_start", ProgressProps = "env1_towel_shelf", Icon = "event_towel_rush" },
-	{ Name = "rush_hour", GoalText = "EVENT_RUSH_HOUR", InternalLogic = "SERVE_ITEM[hair_dye, 5]", GoalParts = 5,
-	  CompletionAction = "rush_hour_done", EventActions = "rush_hour_done", ProgressProps = "env1_cashier" },
+	-- Days 2, 3 and 5: the day's new treatment, a few times over. With day 1's and day 4's they
+	-- give five diamonds, one more than the back room's pieces cost together.
+	{ Name = "first_cuts", GoalText = "EVENT_FIRST_CUTS", InternalLogic = "SERVE_ITEM[env1_scissors, 3]", GoalParts = 3,
+	  ProgressProps = "env1_scissors_tray" },
+	{ Name = "nail_day", GoalText = "EVENT_NAIL_DAY", InternalLogic = "SERVE_ITEM[env1_nail_polish, 3]", GoalParts = 3,
+	  ProgressProps = "env1_polish_rack" },
+	-- Every client of the busy day starts with a shampoo (a better one once the shelf is
+	-- upgraded: the goal's item follows the orders' replacement).
+	{ Name = "rush_hour", GoalText = "EVENT_RUSH_HOUR", InternalLogic = "SERVE_ITEM[env1_shampoo, 5]", GoalParts = 5,
+	  CompletionAction = "rush_hour_done", EventActions = "rush_hour_done", ProgressProps = "env1_shampoo_shelf" },
+	{ Name = "full_house", GoalText = "EVENT_FULL_HOUSE", InternalLogic = "SERVE_ITEM[env1_towel, 6]", GoalParts = 6,
+	  ProgressProps = "env1_towel_shelf" },
 }

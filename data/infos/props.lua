@@ -16,7 +16,7 @@ Props =
 	{ Name = "register", BaseAnim = "register", States = "till[]|busy[]", ClickPriority = 3.0, AccessDir = "down",
 	  ActiveLogic = "cashier" },
 	-- The chapter's register, where served customers queue to pay.
-	{ Name = "env1_cashier", BaseAnim = "register", States = "till[]|busy[]", ClickPriority = 3.0, AccessDir = "down",
+	{ Name = "env1_cashier", BaseAnim = "register", States = "env1_till[]|busy[]", ClickPriority = 3.0, AccessDir = "down",
 	  ActiveLogic = "cashier" },
 	{ Name = "takeout_counter", BaseAnim = "counter", States = "idle[]|busy[]", AccessDir = "down",
 	  ActiveLogic = "table_takeout" },
@@ -35,7 +35,7 @@ Props =
 	-- Towels and shampoo run out after five; the supply cart stocks both shelves up again.
 	{ Name = "env1_towel_shelf", BaseAnim = "towel_shelf", States = "towel_stocked[]", GrantItem = "env1_towel",
 	  AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
-	{ Name = "env1_shampoo_shelf", BaseAnim = "shampoo_shelf", States = "stocked[]", GrantItem = "env1_shampoo",
+	{ Name = "env1_shampoo_shelf", BaseAnim = "shampoo_shelf", States = "shampoo_stocked[]", GrantItem = "env1_shampoo",
 	  AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
 	{ Name = "env1_supply_cart", BaseAnim = "laundry_basket", States = "restock[]", AccessDir = "down",
 	  ActiveLogic = "refiller[env1_towel_shelf, env1_shampoo_shelf]" },

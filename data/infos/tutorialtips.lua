@@ -7,6 +7,12 @@ TutorialTips =
 	-- pointing at the shelf that raised it.
 	{ Name = "tip_towel", DialogStyle = "tipbubble", PromptTitle = "TIP_TOWEL_TITLE",
 	  PromptText = "TIP_TOWEL_TEXT", AttentionObj = "me" },
+	-- The demo salon's first shampoo click and first click on the register: what the hands hold
+	-- and how to put a wrong item away, and where the money comes from.
+	{ Name = "tip_hands", DialogStyle = "tipbubble", PromptTitle = "TIP_HANDS_TITLE",
+	  PromptText = "TIP_HANDS_TEXT", AttentionObj = "me" },
+	{ Name = "tip_money", DialogStyle = "tipbubble", PromptTitle = "TIP_MONEY_TITLE",
+	  PromptText = "TIP_MONEY_TEXT", AttentionObj = "me" },
 	-- Play in the prop menu while a gift box still waits for its choice.
 	{ Name = "tip_unselected_prop", DialogStyle = "tipbubble", PromptTitle = "TIP_UNSELECTED_PROP_TITLE",
 	  PromptText = "TIP_UNSELECTED_PROP_TEXT", AttentionObj = "me" },

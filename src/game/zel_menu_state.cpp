@@ -19,6 +19,7 @@
 #include "game/zel_util.h"
 #include "game/zel_video_state.h"
 #include "gameflow/game_flow_manager.h"
+#include "gameflow/screens/achievements.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "hst/hst_config.h"
@@ -128,12 +129,17 @@ bool ZELMainMenuState::OnEnter()
     if (GetPanels().empty()) AddPanel(kPanelFile, true);
     menuPanel_ = GetPanels().empty() ? nullptr : GetPanels().front();
     logo_ = menuPanel_ ? menuPanel_->FindChild(kLogo) : nullptr;
-    if (logo_) logoBase_ = logo_->GetScreenPosition();
+    if (logo_) {
+        logoBase_ = logo_->GetScreenPosition();
+        logo_->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this,
+                        [](void* menu, int32_t, ui::UIWidget*) { static_cast<ZELMainMenuState*>(menu)->OnLogoClicked(); });
+    }
     logoBob_.remaining = logoBob_.duration;
     if (ui::UIWidget* version = menuPanel_ ? menuPanel_->FindChild(kVersionLine) : nullptr) {
         version->SetText(VersionText(AreCheatsOn()));
     }
     const bool result = gameflow::UIState::OnEnter();
+    StartMenuTimer();
     // Left while the game shut down: the sets come back now that the device stands.
     if (!GetEffects().GetNumberSet()) GetEffects().Init();
     SetupWidgets();
@@ -245,6 +251,11 @@ bool ZELMainMenuState::IsCovered() const
 bool ZELMainMenuState::Update(float dt)
 {
     if (!gameflow::UIState::Update(dt)) return false;
+    // A profile made, chosen or deleted here takes the timer over.
+    if (gameflow::Achievements::GetCurrentProfileSlot() != timerSlot_) {
+        StopMenuTimer();
+        StartMenuTimer();
+    }
     logoBob_.Tick(dt);
     if (logo_) {
         const float rise = std::sin(logoBob_.GetProgress() * kTwoPi) * kLogoRise;
@@ -343,6 +354,36 @@ void ZELMainMenuState::OnProfileButton(int32_t event, ui::UIWidget* widget)
     if (event != ui::UIWidget::EVENT_LMB_RELEASE) return;
     PlayClickSound(*widget);
     OpenProfileCreation();
+}
+
+namespace {
+
+gameflow::Achievements* MenuAchievements()
+{
+    GameApp* application = GameApp::GetInstance();
+    return application ? dynamic_cast<gameflow::Achievements*>(application->GetAchievements()) : nullptr;
+}
+
+} // namespace
+
+void ZELMainMenuState::OnLogoClicked()
+{
+    if (gameflow::Achievements* achievements = MenuAchievements()) achievements->IncCounter(kClickCounter);
+}
+
+void ZELMainMenuState::StartMenuTimer()
+{
+    gameflow::Achievements* achievements = MenuAchievements();
+    const int32_t slot = gameflow::Achievements::GetCurrentProfileSlot();
+    if (!achievements || slot < 0) return;
+    if (achievements->StartTimer(kMenuTimer, slot)) timerSlot_ = slot;
+}
+
+void ZELMainMenuState::StopMenuTimer()
+{
+    gameflow::Achievements* achievements = MenuAchievements();
+    if (achievements && timerSlot_ >= 0) achievements->StopTimer(kMenuTimer, timerSlot_);
+    timerSlot_ = -1;
 }
 
 void ZELMainMenuState::AskDeleteProfile()
@@ -481,6 +522,7 @@ void ZELMainMenuState::OnKeyDown(const input::KeyState& key)
 
 bool ZELMainMenuState::OnExit()
 {
+    StopMenuTimer();
     menuPanel_ = nullptr;
     logo_ = nullptr;
     selector_ = nullptr;

@@ -47,6 +47,9 @@ public:
     static constexpr const char* kSelector = "profile_selector";
     static constexpr const char* kLogo = "logo";
     static constexpr const char* kVersionLine = "versioninfo";
+    // The achievements' counter of clicks on the logo and their timer of time spent here.
+    static constexpr const char* kClickCounter = "menu_clicks";
+    static constexpr const char* kMenuTimer = "menu_time";
     static constexpr int32_t kProfileSlots = 5;
     static constexpr int32_t kSparkles = 5;
     static constexpr float kLogoPeriod = 4.0f;
@@ -80,6 +83,8 @@ public:
     void RefreshProfileButtons(bool resetSelector);
     void Play();
     void OnProfileButton(int32_t event, ui::UIWidget* widget);
+    // A click on the logo (the panel plays its sound) counts for the achievements.
+    void OnLogoClicked();
     // The yes/no question; on yes the current profile goes.
     void AskDeleteProfile();
     void DeleteCurrentProfile();
@@ -137,6 +142,10 @@ private:
     bool IsCovered() const;
     void TickSparkles(float dt);
     void OpenSocialPage();
+    // The menu's timer runs for the current profile while the menu is shown; Update follows a
+    // change of profile.
+    void StartMenuTimer();
+    void StopMenuTimer();
 
     vfx::VFXSystem* effects_;
     std::unique_ptr<vfx::VFXSnow> snow_;
@@ -154,6 +163,8 @@ private:
     math::Counter logoBob_{kLogoPeriod};
     math::Vec2 logoBase_{0.0f, 0.0f};
     bool popupWasOpen_ = false;
+    // The profile slot the menu's timer runs for; -1 while it runs for none.
+    int32_t timerSlot_ = -1;
     GoTo goTo_;
     // -1: the application's answer.
     int32_t cheatsForTests_ = -1;

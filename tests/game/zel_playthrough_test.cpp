@@ -59,9 +59,9 @@ constexpr const char* kLevel1Shelf = "env1_shampoo_shelf";
 
 // What the seeded day leaves in the save file: STAGE_1's best score, its stars on the map (at
 // normal difficulty) and the money of the day's star cash.
-constexpr int32_t kPinnedBest = 135;
-constexpr int32_t kPinnedStars = 2;
-constexpr int32_t kPinnedMoney = 300;
+constexpr int32_t kPinnedBest = 210;
+constexpr int32_t kPinnedStars = 3;
+constexpr int32_t kPinnedMoney = 600;
 
 // What the save file holds after the first day.
 struct SavedDay {
@@ -402,7 +402,8 @@ protected:
             },
             kStageFrames);
         ASSERT_TRUE(failure.empty()) << failure;
-        ASSERT_TRUE(opened && wash) << "no hair wash opened in level 2 (" << skipped << " other games skipped)";
+        ASSERT_TRUE(opened && wash) << "no hair wash opened in level 2 (" << skipped << " other games skipped); mode "
+                                  << ModeName() << ", groups:" << GroupStates();
         EXPECT_TRUE(salon->IsPaused());
         // Its tip first, once the popup has come in; the tip's OK closes it, then the timer starts.
         for (int i = 0; i < kSettleFrames; ++i) Frame();

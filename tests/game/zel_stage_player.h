@@ -369,11 +369,7 @@ protected:
             if (std::string step; ServeOwnWay(*group, step)) return step;
             const std::string missing = MissingItem(*group);
             if (missing.empty()) {
-                if (!group->GetTableProp()) return "client " + Describe(*group) + " waits without a table";
-                if (ClickProp(group->GetTableProp())) return {};
-                // A panel passing over the whole table (the event card sliding by) only delays the click.
-                return PointOn(group->GetTableProp(), true) ? std::string()
-                                                            : "no point picks the table of " + Describe(*group);
+                return ClickStation(*group);
             }
             if (controller->IsInventoryFull()) continue;
             // The prop that hands the item out, whichever product stands there; an empty shelf
@@ -394,6 +390,37 @@ protected:
             }
         }
         return {};
+    }
+
+    // A click on the group's station, or on a member where she sits over it (a click on a
+    // seated client is one on her station). A panel passing over the whole station (the event
+    // card sliding by) only delays the click.
+    std::string ClickStation(hst::HSTCustomerGroup& group)
+    {
+        hst::HSTProp* table = group.GetTableProp();
+        if (!table) return "client " + Describe(group) + " waits without a table";
+        math::Vec2 lo;
+        math::Vec2 hi;
+        table->GetBubbleAnchorBounds(lo, hi);
+        constexpr int kSteps = 8;
+        bool underPanel = false;
+        for (int iy = kSteps - 1; iy > 0; --iy) {
+            for (int ix = 1; ix < kSteps; ++ix) {
+                const math::Vec2 point(lo.x + (hi.x - lo.x) * static_cast<float>(ix) / kSteps,
+                                       lo.y + (hi.y - lo.y) * static_cast<float>(iy) / kSteps);
+                const hst::HSTObj* picked = level->GetObjectAt(point);
+                const bool member = std::any_of(group.GetMembers().begin(), group.GetMembers().end(),
+                                                [&](const auto& entry) { return entry.actor == picked; });
+                if (picked != table && !member) continue;
+                if (ui::UIManager::Instance().IsMouseOverUI(point)) {
+                    underPanel = true;
+                    continue;
+                }
+                ClickScreen(point);
+                return {};
+            }
+        }
+        return underPanel ? std::string() : "no point picks the station of " + Describe(group) + " or the client";
     }
 
     // A group on the waiting sofa is served only once it has a wash chair.
