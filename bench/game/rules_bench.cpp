@@ -11,6 +11,9 @@
 // The hair-wash game over the same salon, paused under its popup: one foam system emitting over
 // every region of the customer's hair, the level and the popup drawn each frame, beside the
 // same budget.
+// The GL frames also count their target work: switches of the draw target (each makes the
+// software rasteriser finish what it has queued), full clears and clears of a rectangle, per
+// frame, so that a regression shows as a number whatever the machine's load.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -35,6 +38,7 @@
 #include "gameflow/ui_popup_manager.h"
 #include "graphics/draw2d.h"
 #include "graphics/gl/gl_graphics.h"
+#include "graphics/gl/gl_shader.h"
 #include "graphics/graphics.h"
 #include "graphics/recording_graphics.h"
 #include "hst/hst_actor.h"
@@ -72,6 +76,11 @@ void SetUpRulesBench()
         hst::HSTConfig::SetInstance(&config);
         hst::HSTActorData::Instance();
         ZELServiceData::Get().Load();
+        // The level's pictures (patience hearts, bubbles): declared sizes only, the GL device
+        // loads each on first use.
+        ui::SpriteSet::Instance().SetLazy(true);
+        ui::SpriteSet::Instance().AddSet("hst/sprites.lua", false);
+        ui::SpriteSet::Instance().SetLazy(false);
         return true;
     }();
     (void)ready;
@@ -248,6 +257,15 @@ Graphics* SetUpFrameDevice(benchmark::State& state, bool gl)
     return device;
 }
 
+// The GL device's target work since before, per frame.
+void CountTargetWork(benchmark::State& state, const gfx::gl::TargetWork& before, double frames)
+{
+    const gfx::gl::TargetWork& now = gfx::gl::GetTargetWork();
+    state.counters["target_switches_per_frame"] = static_cast<double>(now.switches - before.switches) / frames;
+    state.counters["full_clears_per_frame"] = static_cast<double>(now.fullClears - before.fullClears) / frames;
+    state.counters["area_clears_per_frame"] = static_cast<double>(now.areaClears - before.areaClears) / frames;
+}
+
 // Tick and draw, timed together; the GL frame is counted once the rasteriser has finished it.
 void RunLevelFrames(benchmark::State& state, bool gl)
 {
@@ -279,6 +297,7 @@ void RunLevelFrames(benchmark::State& state, bool gl)
             int64_t frames = 0;
             double seconds = 0.0;
             size_t calls = 0;
+            const gfx::gl::TargetWork workBefore = gfx::gl::GetTargetWork();
             for (auto _ : state) {
                 world.KeepWaiting();
                 world.KeepFloaters();
@@ -294,6 +313,7 @@ void RunLevelFrames(benchmark::State& state, bool gl)
             const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
             state.counters["us_per_frame"] = seconds * 1e6 / count;
             if (recording) state.counters["device_calls_per_frame"] = static_cast<double>(calls) / count;
+            if (gl) CountTargetWork(state, workBefore, count);
             state.counters["frame_budget_us"] = kFrameBudgetMicros;
         }
     }
@@ -372,6 +392,7 @@ void RunHairWashFrames(benchmark::State& state, bool gl)
             if (recording) recording->ClearCalls();
             int64_t frames = 0;
             double seconds = 0.0;
+            const gfx::gl::TargetWork workBefore = gfx::gl::GetTargetWork();
             for (auto _ : state) {
                 const auto start = RulesClock::now();
                 frame();
@@ -383,6 +404,7 @@ void RunHairWashFrames(benchmark::State& state, bool gl)
             const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
             state.counters["us_per_frame"] = seconds * 1e6 / count;
             state.counters["foam_regions"] = static_cast<double>(game->CountFoam());
+            if (gl) CountTargetWork(state, workBefore, count);
             state.counters["frame_budget_us"] = kFrameBudgetMicros;
         }
     }
@@ -397,6 +419,16 @@ BENCHMARK(BM_LevelFrameRecording)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelFrameGLOffscreen(benchmark::State& state) { RunLevelFrames(state, true); }
 BENCHMARK(BM_LevelFrameGLOffscreen)->Unit(benchmark::kMicrosecond);
+
+// The same with the shader passes' targets cleared whole at every use, as before they kept the
+// rectangle they may hold: the figure the rectangles save.
+void BM_LevelFrameGLOffscreenWholeClears(benchmark::State& state)
+{
+    gfx::gl::ShaderLibrary::GetInstance().SetClearWholeTargets(true);
+    RunLevelFrames(state, true);
+    gfx::gl::ShaderLibrary::GetInstance().SetClearWholeTargets(false);
+}
+BENCHMARK(BM_LevelFrameGLOffscreenWholeClears)->Unit(benchmark::kMicrosecond);
 
 // 300 frames: five seconds of the game's 30, so the timer never ends it while measured.
 void BM_HairWashOverPausedLevelRecording(benchmark::State& state) { RunHairWashFrames(state, false); }

@@ -18,6 +18,7 @@
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_seated_draw.h"
 #include "hst/hst_stage_table.h"
 
 namespace {
@@ -164,12 +165,19 @@ void ZELActor::Render(const math::Vec2& cameraOffset, float zoom)
 {
     if (hueShader_ && hairColor_ != 0) ApplyHairColor(body_, hueShader_.get());
     HSTActor::Render(cameraOffset, zoom);
-    if (GetCustomerGroup() && body_.HasAnimation()) {
+    hst::HSTCustomerGroup* group = GetCustomerGroup();
+    if (group && body_.HasAnimation()) {
         const std::string pose = ZELPoseWord(anim_.poseSuffix);
         const bool lyingFacing =
             pose == "bed" && (anim_.facing == num::HashedName("backface") || anim_.facing == num::HashedName("frontface"));
+        // The hearts are drawn once a frame, on the last whole drawing: each drawing would lay
+        // another outline over them. A seated party's re-draws over its table draw the bodies
+        // again, the first member's whole.
+        const hst::SeatedDraw draw = hst::GetSeatedDraw();
+        const bool drawnLater = draw == hst::SeatedDraw::kLevel && hst::RedrawsOverTable(*group, *this);
         // The controller draws the hearts of lying customers after their whole group.
-        if (!lyingFacing) DrawPatienceHearts(cameraOffset, zoom);
+        if (!lyingFacing && draw != hst::SeatedDraw::kOverTableClipped && !drawnLater)
+            DrawPatienceHearts(cameraOffset, zoom);
     }
     if (overlay_) overlay_->Render(cameraOffset, zoom);
 }

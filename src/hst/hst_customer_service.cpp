@@ -1,6 +1,7 @@
 // What a customer group does when it is served, when its work is done, when it has paid and
 // when its table is clicked; its order bubble; and the drawing of a seated party with its table.
 #include "hst/hst_customer.h"
+#include "hst/hst_seated_draw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,17 @@ bool ServiceIsSeated(const HSTActor& actor)
 {
     return actor.GetPoseSuffix().find("sitting") != std::string::npos;
 }
+
+SeatedDraw g_seatedDraw = SeatedDraw::kLevel;
+
+// Sets the drawing under way for one re-draw, and the level's again after it.
+class SeatedDrawScope {
+public:
+    explicit SeatedDrawScope(SeatedDraw draw) { g_seatedDraw = draw; }
+    ~SeatedDrawScope() { g_seatedDraw = SeatedDraw::kLevel; }
+    SeatedDrawScope(const SeatedDrawScope&) = delete;
+    SeatedDrawScope& operator=(const SeatedDrawScope&) = delete;
+};
 
 void ServiceShowFinalSprite(void* receiver, HSTActor* actor, HSTObj* object, int32_t value)
 {
@@ -357,7 +369,10 @@ void HSTCustomerGroup::RenderSeated(HSTActor* actor, const math::Vec2& cameraOff
             graphics->EnableStencil(gfx::STENCIL_EQUAL, 1, 0, gfx::STENCILOP_KEEP, gfx::STENCILOP_REPLACE,
                                     gfx::STENCILOP_KEEP);
             graphics->SetRenderMode(gfx::RM_COLORWRITE, kServiceWriteAll);
-            member->Render(cameraOffset, zoom);
+            {
+                SeatedDrawScope clipped(SeatedDraw::kOverTableClipped);
+                member->Render(cameraOffset, zoom);
+            }
             graphics->DisableStencil();
         }
     }
@@ -370,11 +385,35 @@ void HSTCustomerGroup::RenderSeated(HSTActor* actor, const math::Vec2& cameraOff
             bones::VAnimInstance& body = member.actor->GetBody();
             const float speed = body.speed;
             body.speed = 0.0f;
-            member.actor->Render(cameraOffset, zoom);
+            {
+                SeatedDrawScope whole(SeatedDraw::kOverTable);
+                member.actor->Render(cameraOffset, zoom);
+            }
             body.speed = speed;
         }
         break;
     }
+}
+
+SeatedDraw GetSeatedDraw()
+{
+    return g_seatedDraw;
+}
+
+bool RedrawsOverTable(const HSTCustomerGroup& group, const HSTActor& actor)
+{
+    // RenderSeated's own conditions, and the level's draw of every seated member it waits for.
+    const HSTTableGroup* tables = group.GetTableGroup();
+    HSTProp* table = group.GetTableProp();
+    if (!tables || tables->seats.empty() || !table || !table->GetExtraFlag()) return false;
+    if (HSTPropLogic* logic = table->GetLogic(); logic && logic->IsTakeout()) return false;
+    const HSTActor* first = nullptr;
+    for (const HSTCustomerGroup::Member& member : group.GetMembers()) {
+        if (!member.actor || !ServiceIsSeated(*member.actor)) continue;
+        if (!member.actor->IsVisible()) return false;
+        if (!first) first = member.actor;
+    }
+    return first == &actor && tables->HasSeatAtTile(actor.GetTileX(), actor.GetTileY());
 }
 
 void HSTCustomerGroup::DebugDraw(const math::Vec2& cameraOffset, float zoom)

@@ -18,7 +18,7 @@ protected:
     static constexpr uint32_t kHeight = 32;
 
     // Opens the device with "shaders/" read from dataRoot.
-    void Open(const std::string& dataRoot)
+    void Open(const std::string& dataRoot, uint32_t width = kWidth, uint32_t height = kHeight)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         gltest::CaptureLogLines(logFolder_);
@@ -29,7 +29,7 @@ protected:
         graphics_ = std::make_unique<ShaderGraphics>();
         graphics_->SetSleepFunction([](uint32_t) {});
         ASSERT_TRUE(graphics_->Init()) << gltest::g_log;
-        ASSERT_TRUE(graphics_->InitWindow(kWidth, kHeight, false, false)) << gltest::g_log;
+        ASSERT_TRUE(graphics_->InitWindow(width, height, false, false)) << gltest::g_log;
         graphics_->ResetRenderStates();
         graphics_->Clear(0xFF000000u, 1.0f, 0, true, true, true);
         ASSERT_TRUE(graphics_->BeginScene()) << gltest::g_log;

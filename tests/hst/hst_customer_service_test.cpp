@@ -8,6 +8,7 @@
 #include "hst/hst_game_ui.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_save_data.h"
+#include "hst/hst_seated_draw.h"
 #include "hst/hst_sequence_helper.h"
 #include "hst_customer_fixture.h"
 #include "hst_pose_fixture.h"
@@ -469,6 +470,37 @@ TEST_F(HSTCustomerDrawTest, SeatedPartyIsDrawnOverTheTableOnceAllAreDrawn)
     EXPECT_FALSE(graphics->IsStencilEnabled());
     EXPECT_EQ(graphics->GetRenderMode(gfx::RM_COLORWRITE), 0xF);
     EXPECT_FLOAT_EQ(body.speed, 0.5f);
+}
+
+// Which member RenderSeated draws whole again over the table: what hangs over a member (the
+// game's hearts) waits for that drawing, and is drawn once.
+TEST_F(HSTCustomerDrawTest, OnlyTheFirstSeatedMemberOnASeatIsRedrawnWhole)
+{
+    hst::HSTCustomerGroup* couple = SeatCouple();
+    ASSERT_NE(couple, nullptr);
+    const auto& members = couple->GetMembers();
+    members[0].actor->SetTile(20, 22);
+    for (const auto& member : members) member.actor->SetPoseSuffix("sitting");
+    EXPECT_FALSE(hst::RedrawsOverTable(*couple, *members[0].actor)) << "the table is not drawn by its party";
+    corner->SetExtraFlag(true);
+    EXPECT_TRUE(hst::RedrawsOverTable(*couple, *members[0].actor));
+    EXPECT_FALSE(hst::RedrawsOverTable(*couple, *members[1].actor));
+    // Off its seat's tile, or behind a seated member the level does not draw: no re-draw.
+    members[0].actor->SetTile(3, 3);
+    EXPECT_FALSE(hst::RedrawsOverTable(*couple, *members[0].actor));
+    members[0].actor->SetTile(20, 22);
+    members[1].actor->SetVisible(false);
+    EXPECT_FALSE(hst::RedrawsOverTable(*couple, *members[0].actor));
+    members[1].actor->SetVisible(true);
+    // A member standing up is not re-drawn over the table.
+    members[0].actor->SetPoseSuffix("");
+    EXPECT_FALSE(hst::RedrawsOverTable(*couple, *members[0].actor));
+
+    // The drawing under way is the level's again once RenderSeated is done.
+    members[0].actor->SetPoseSuffix("sitting");
+    for (const auto& member : members) member.actor->Render(math::Vec2(), 1.0f);
+    couple->RenderSeated(members[0].actor, math::Vec2(), 1.0f);
+    EXPECT_EQ(hst::GetSeatedDraw(), hst::SeatedDraw::kLevel);
 }
 
 // The level's own drawing of the frame, with made-up looks: the members a two-part body

@@ -201,6 +201,18 @@ uint32_t GetBoundTexture(int32_t stage)
 
 uint32_t GetSceneFramebuffer() { return g_sceneFramebuffer; }
 
+TargetWork& GetTargetWork()
+{
+    static TargetWork work;
+    return work;
+}
+
+void BindDrawTarget(uint32_t framebuffer)
+{
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    ++GetTargetWork().switches;
+}
+
 void BindSceneFramebuffer()
 {
     if (g_sceneFramebuffer != 0) glBindFramebuffer(GL_FRAMEBUFFER, g_sceneFramebuffer);
@@ -1323,6 +1335,8 @@ void GLGraphics::Clear(uint32_t color, float depth, uint32_t stencil, bool clear
     if (clearDepth && depthPresent_) bits |= GL_DEPTH_BUFFER_BIT;
     if (clearStencil && stencilPresent_) bits |= GL_STENCIL_BUFFER_BIT;
     if (bits == 0 || !Usable()) return;
+    if (dirtyTracking_ && clearTarget) dirtyMissed_ = true;
+    if (clearTarget) ++gfx::gl::GetTargetWork().fullClears;
     // The whole target, whatever the write masks and the scissor say.
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1341,6 +1355,20 @@ void GLGraphics::Clear(uint32_t color, float depth, uint32_t stencil, bool clear
     if (error != "no error") LOG_MSG(MSG_ERROR) << "Error in clearing target! : " << error;
 }
 
+void GLGraphics::ClearColourArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    if (x1 <= x0 || y1 <= y0 || !Usable()) return;
+    ++gfx::gl::GetTargetWork().areaClears;
+    // The scene and the targets hold their top row first, so the box's rows are the engine's.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    ApplyRenderMode(gfx::RM_COLORWRITE, renderModes_[gfx::RM_COLORWRITE]);
+}
+
 bool GLGraphics::Present()
 {
     if (!Usable()) return false;
@@ -1356,7 +1384,8 @@ bool GLGraphics::Present()
     DeviceObjects& o = *objects_;
     if (screenCopyRequested_ && o.copyFramebuffer[0] != 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, o.sceneFramebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, o.copyFramebuffer[0]);
+        gfx::gl::BindDrawTarget(o.copyFramebuffer[0]);
+        ++screenCopiesMade_;
         glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(0, 0, static_cast<GLint>(o.sceneWidth), static_cast<GLint>(o.sceneHeight), 0, 0,
                           static_cast<GLint>(o.copyWidth), static_cast<GLint>(o.copyHeight), GL_COLOR_BUFFER_BIT,
@@ -1395,15 +1424,17 @@ void GLGraphics::DrawFinalPass()
         // Nothing to scale, frame or map: one copy, turned top side up (the scene holds its top
         // row first).
         glBindFramebuffer(GL_READ_FRAMEBUFFER, o.sceneFramebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gfx::gl::BindDrawTarget(0);
         glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(0, 0, dw, dh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, o.sceneFramebuffer);
+        ++gfx::gl::GetTargetWork().switches;
         lastPresentPath_ = kPresentBlit;
         return;
     }
     lastPresentPath_ = kPresentPass;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++gfx::gl::GetTargetWork().switches;
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -1484,6 +1515,7 @@ bool GLGraphics::ReadBackBuffer(int32_t x, int32_t y, int32_t width, int32_t hei
 void GLGraphics::BeginDirtyRect()
 {
     dirtyTracking_ = true;
+    dirtyMissed_ = false;
     dirtyMin_ = math::Vec2{10000.0f, 10000.0f};
     dirtyMax_ = math::Vec2{0.0f, 0.0f};
 }
@@ -2033,6 +2065,7 @@ void GLGraphics::DrawFatIndexVertex2D(const FatVertex2D* vertices, uint32_t vert
     if (vertexCount == 0 || indexCount == 0 || !vertices || !indices) return;
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, indexCount));
+    if (dirtyTracking_) dirtyMissed_ = true;
     // Stage 1 lays its texture over the first stage's result by that result's alpha.
     stages_[1].colourOp = gl::kOpBlendCurrentAlpha;
     stages_[1].colourArg1 = gl::kArgCurrent;
@@ -2055,6 +2088,7 @@ void GLGraphics::DrawVertex3D(const Vertex3D* vertices, uint32_t count, int32_t 
     if (count == 0 || !vertices) return;
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, count));
+    if (dirtyTracking_) dirtyMissed_ = true;
     DrawUnlimited(kLayout3D, vertices, sizeof(Vertex3D), count, nullptr, 0, kind, scale);
 }
 
@@ -2064,5 +2098,6 @@ void GLGraphics::DrawIndexVertex3D(const Vertex3D* vertices, uint32_t vertexCoun
     if (vertexCount == 0 || indexCount == 0 || !vertices || !indices) return;
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, indexCount));
+    if (dirtyTracking_) dirtyMissed_ = true;
     DrawUnlimited(kLayout3D, vertices, sizeof(Vertex3D), vertexCount, indices, indexCount, kind, scale);
 }

@@ -63,6 +63,18 @@ uint32_t GetBoundTexture(int32_t stage);
 uint32_t GetSceneFramebuffer();
 void BindSceneFramebuffer();
 
+// The target work of the device since the process started (benchmarks read the difference over a
+// frame): each switch of the draw target makes a software rasteriser finish the work queued for
+// the old one, and each full clear writes every pixel of the target.
+struct TargetWork {
+    uint64_t switches = 0;
+    uint64_t fullClears = 0;
+    uint64_t areaClears = 0;
+};
+TargetWork& GetTargetWork();
+// Binds a framebuffer as the draw target (GL_DRAW_FRAMEBUFFER), counted as a switch.
+void BindDrawTarget(uint32_t framebuffer);
+
 // The last GL error as text ("no error" when there is none); clears the error queue.
 std::string GetErrorText();
 
@@ -241,6 +253,14 @@ public:
     // with the next Present.
     void RequestScreenCopy() { screenCopyRequested_ = true; }
     bool IsScreenCopyRequested() const { return screenCopyRequested_; }
+    // Raised each time Present copies the scene into the first screen copy.
+    uint64_t GetScreenCopiesMade() const { return screenCopiesMade_; }
+    // Makes a pixel rectangle of the bound target's colour transparent black (corners from the
+    // top left, the second one past the last pixel), whatever the write masks say.
+    void ClearColourArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // Whether something reached the target while the dirty rectangle was tracked that the
+    // rectangle does not account for: a colour clear, a two-texture or 3D draw.
+    bool DirtyRectMissedDraws() const { return dirtyMissed_; }
     // The depth the next 2D draw gives vertices whose z is 0.
     float GetDepth() const { return depth_; }
     // The sleep after failed device calls; tests pass one that does not sleep.
@@ -399,6 +419,7 @@ private:
     StageState stages_[gfx::kTexStageCount];
     int32_t renderModes_[gfx::kRenderModeCount];
     bool dirtyTracking_ = false;
+    bool dirtyMissed_ = false;
     math::Vec2 dirtyMin_{0.0f, 0.0f};
     math::Vec2 dirtyMax_{0.0f, 0.0f};
     int32_t textureBinds_ = 0;
@@ -421,5 +442,6 @@ private:
     uint64_t viewportVersion_ = 1;
     uint64_t transformVersion_ = 1;
     bool screenCopyRequested_ = false;
+    uint64_t screenCopiesMade_ = 0;
     PresentPath lastPresentPath_ = kPresentNone;
 };

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/file_io.h"
@@ -367,12 +368,30 @@ void GLShader::Begin()
         LOG_MSG(MSG_ERROR) << "No render targets for the passes of shader " << name_;
         return;
     }
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, second);
-    graphics_->Clear(0, 1.0f, 0, true, true, true);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, first);
-    graphics_->Clear(0, 1.0f, 0, true, true, true);
+    library.FollowScreenCopies(*graphics_);
+    // Both targets start transparent black. Nothing reaches the second before the first pass
+    // draws into it, so it is cleaned then: one target switch fewer.
+    if (library.ClearsWholeTargets()) {
+        gl::BindDrawTarget(second);
+        library.CleanTarget(*graphics_, 1);
+    }
+    gl::BindDrawTarget(first);
+    library.CleanTarget(*graphics_, 0);
     graphics_->BeginDirtyRect();
 }
+
+namespace {
+// The pixels a rectangle of positions may touch: whole pixels, one more on each side for the
+// rasteriser's rounding and filtering.
+void PixelBounds(float x0, float y0, float x1, float y1, int32_t out[4])
+{
+    const auto clampToInt = [](float v) { return static_cast<int32_t>(std::clamp(v, -1.0e6f, 1.0e6f)); };
+    out[0] = clampToInt(std::floor(x0)) - 1;
+    out[1] = clampToInt(std::floor(y0)) - 1;
+    out[2] = clampToInt(std::ceil(x1)) + 1;
+    out[3] = clampToInt(std::ceil(y1)) + 1;
+}
+} // namespace
 
 void GLShader::End()
 {
@@ -387,6 +406,8 @@ void GLShader::End()
         math::Vec2 low{10000.0f, 10000.0f}, high{0.0f, 0.0f};
         graphics_->EndDirtyRect(low, high);
         gl::ShaderLibrary& library = gl::ShaderLibrary::GetInstance();
+        // A clear or a draw the rectangle does not see may have reached any pixel of the target.
+        if (graphics_->DirtyRectMissedDraws()) library.MarkTargetWhole(0);
         const GLuint framebuffers[2] = {library.GetTargetFramebuffer(*graphics_, 0),
                                         library.GetTargetFramebuffer(*graphics_, 1)};
         const uint32_t textures[2] = {graphics_->GetScreenCopyTexture(0), graphics_->GetScreenCopyTexture(1)};
@@ -394,10 +415,15 @@ void GLShader::End()
         const float height = static_cast<float>(graphics_->GetScreenHeight());
         if (low.x < 9999.0f && low.y < 9999.0f && framebuffers[0] != 0 && framebuffers[1] != 0 && width > 0.0f &&
             height > 0.0f) {
+            int32_t drawn[4];
+            PixelBounds(low.x, low.y, high.x, high.y, drawn);
+            library.MarkTarget(0, drawn[0], drawn[1], drawn[2], drawn[3]);
             // The drawn area and a margin for the effect's spread, in pixels and as texture
             // coordinates of the full-screen targets.
             const float x0 = std::max(0.0f, low.x - 10.0f), y0 = std::max(0.0f, low.y - 10.0f);
             const float x1 = std::min(width, high.x + 10.0f), y1 = std::min(height, high.y + 10.0f);
+            int32_t covered[4];
+            PixelBounds(x0, y0, x1, y1, covered);
             const float u0 = x0 / width, v0 = y0 / height, u1 = x1 / width, v1 = y1 / height;
             const float corners[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
                                          {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
@@ -417,8 +443,9 @@ void GLShader::End()
             int32_t source = 0, destination = 1;
             for (int32_t p = 0; p < passCount_; ++p) {
                 currentPass_ = p;
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[destination]);
-                graphics_->Clear(0, 1.0f, 0, true, true, true);
+                gl::BindDrawTarget(framebuffers[destination]);
+                // Cleared as a whole target would be: a pass reads beyond its quad.
+                library.CleanTarget(*graphics_, destination);
                 gl::BindTexture(0, textures[source]);
                 BindPass(p);
                 MergeDefaults();
@@ -427,10 +454,11 @@ void GLShader::End()
                 Vertex2D copy[6];
                 std::copy(quad, quad + 6, copy);
                 graphics_->DrawVertex2D(copy, 6, gfx::PRIM_TRIANGLELIST);
+                library.MarkTarget(destination, covered[0], covered[1], covered[2], covered[3]);
                 std::swap(source, destination);
             }
             currentPass_ = passCount_;
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedTarget_));
+            gl::BindDrawTarget(static_cast<GLuint>(savedTarget_));
             gl::BindTexture(0, textures[source]);
             BindPass(-1);
             graphics_->DrawVertex2D(quad, 6, gfx::PRIM_TRIANGLELIST);
@@ -438,7 +466,7 @@ void GLShader::End()
             gl::BindTexture(0, 0);
         } else {
             currentPass_ = passCount_;
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedTarget_));
+            gl::BindDrawTarget(static_cast<GLuint>(savedTarget_));
         }
     }
     Shader::SetCurrent(nullptr);
@@ -513,6 +541,7 @@ void ShaderLibrary::ReleaseTargets()
         if (targetFramebuffers_[i] != 0 && gfx::gl::HasCurrentContext()) glDeleteFramebuffers(1, &targetFramebuffers_[i]);
         targetFramebuffers_[i] = 0;
         targetTextures_[i] = 0;
+        targetAreas_[i] = TargetArea{};
     }
 }
 
@@ -540,8 +569,43 @@ uint32_t ShaderLibrary::GetTargetFramebuffer(GLGraphics& graphics, int32_t index
         }
         targetFramebuffers_[index] = fb;
         targetTextures_[index] = texture;
+        // A new texture holds anything.
+        targetAreas_[index] = TargetArea{};
     }
     return targetFramebuffers_[index];
+}
+
+void ShaderLibrary::FollowScreenCopies(const GLGraphics& graphics)
+{
+    if (graphics.GetScreenCopiesMade() == screenCopiesSeen_) return;
+    screenCopiesSeen_ = graphics.GetScreenCopiesMade();
+    MarkTargetWhole(0);
+}
+
+void ShaderLibrary::CleanTarget(GLGraphics& graphics, int32_t index)
+{
+    TargetArea& area = targetAreas_[index == 1 ? 1 : 0];
+    if (area.whole || clearWholeTargets_) graphics.Clear(0, 1.0f, 0, true, true, true);
+    else if (!area.IsClean()) graphics.ClearColourArea(area.x0, area.y0, area.x1, area.y1);
+    area = TargetArea{0, 0, 0, 0, false};
+}
+
+void ShaderLibrary::MarkTarget(int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    TargetArea& area = targetAreas_[index == 1 ? 1 : 0];
+    if (area.whole) return;
+    if (x1 <= x0 || y1 <= y0) return;
+    if (area.IsClean()) {
+        area.x0 = x0, area.y0 = y0, area.x1 = x1, area.y1 = y1;
+    } else {
+        area.x0 = std::min(area.x0, x0), area.y0 = std::min(area.y0, y0);
+        area.x1 = std::max(area.x1, x1), area.y1 = std::max(area.y1, y1);
+    }
+}
+
+void ShaderLibrary::MarkTargetWhole(int32_t index)
+{
+    targetAreas_[index == 1 ? 1 : 0] = TargetArea{};
 }
 
 void ShaderLibrary::Compile(GLGraphics& graphics)

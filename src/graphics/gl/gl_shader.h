@@ -122,6 +122,27 @@ public:
     // there is none.
     uint32_t GetTargetFramebuffer(GLGraphics& graphics, int32_t index);
 
+    // The pass targets start each shader transparent black. Clearing a whole screen-sized target
+    // for every shaded sprite costs a software rasteriser most of a frame, so each target keeps
+    // the pixel rectangle that may hold something else, and only that is cleared.
+    struct TargetArea {
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool whole = true;
+        bool IsClean() const { return !whole && (x1 <= x0 || y1 <= y0); }
+    };
+    // The scene's copy at Present fills the first target whole.
+    void FollowScreenCopies(const GLGraphics& graphics);
+    // Makes the bound target (index 0 or 1) transparent black over what it may hold.
+    void CleanTarget(GLGraphics& graphics, int32_t index);
+    // Something was drawn into the target over that rectangle (pixels, clamped to the target).
+    void MarkTarget(int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void MarkTargetWhole(int32_t index);
+    const TargetArea& GetTargetArea(int32_t index) const { return targetAreas_[index == 1 ? 1 : 0]; }
+    // Comparisons: clear both targets whole at every Begin and before every pass, as a device
+    // without the rectangles would.
+    void SetClearWholeTargets(bool whole) { clearWholeTargets_ = whole; }
+    bool ClearsWholeTargets() const { return clearWholeTargets_; }
+
 private:
     void ReleaseTargets();
 
@@ -129,6 +150,9 @@ private:
     std::map<std::string, std::unique_ptr<GLShader>> packages_;
     uint32_t targetFramebuffers_[2] = {0, 0};
     uint32_t targetTextures_[2] = {0, 0};
+    TargetArea targetAreas_[2];
+    uint64_t screenCopiesSeen_ = 0;
+    bool clearWholeTargets_ = false;
 };
 
 } // namespace gfx::gl

@@ -1,0 +1,178 @@
+// The game's two-pass "diffuse_blur" outline on a real device, drawn as the patience hearts draw
+// it: each heart through the passes, then the heart again over its outline. The pass targets are
+// cleaned only over what they may hold; the picture must be the one whole-target clears give,
+// and one outline must cost no full-screen clear.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/gl/gl_shader.h"
+#include "shader_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+using gltest::g_log;
+
+constexpr uint32_t kWide = 96;
+constexpr uint32_t kHigh = 64;
+constexpr uint32_t kBackground = 0xFF304860u;
+constexpr int kHeartWidth = 16;
+constexpr int kHeartHeight = 14;
+
+// A red heart, its edge's alpha the share of the texel inside the curve (4 x 4 samples).
+std::vector<uint32_t> HeartTexels()
+{
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < kHeartHeight; ++y) {
+        for (int x = 0; x < kHeartWidth; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    const double px = (x + (sx + 0.5) / 4.0) / kHeartWidth * 2.6 - 1.3;
+                    const double py = 1.25 - (y + (sy + 0.5) / 4.0) / kHeartHeight * 2.6;
+                    const double a = px * px + py * py - 1.0;
+                    if (a * a * a - px * px * py * py * py <= 0.0) ++inside;
+                }
+            }
+            texels.push_back((static_cast<uint32_t>(inside * 255 / 16) << 24) | 0x00E02040u);
+        }
+    }
+    return texels;
+}
+
+class OutlineShaderTest : public shadertest::ShaderDevice {
+protected:
+    void SetUp() override
+    {
+        Open(testsupport::SourceDir() + "/data", kWide, kHigh);
+        ASSERT_EQ(g_log.find("Shader compilation failed"), std::string::npos) << g_log;
+        graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 1);
+        graphics_->SetDefaultBlend();
+        heart_ = gltest::MakeTexture(kHeartWidth, kHeartHeight, HeartTexels());
+        outline_.reset(graphics_->GetShaderPackage("diffuse_blur"));
+        ASSERT_NE(outline_, nullptr);
+        ASSERT_EQ(static_cast<GLShader*>(outline_.get())->GetPassCount(), 2);
+    }
+    void TearDown() override
+    {
+        outline_.reset();
+        if (heart_ != 0) glDeleteTextures(1, &heart_);
+        Library().SetClearWholeTargets(false);
+        ShaderDevice::TearDown();
+    }
+
+    gfx::gl::ShaderLibrary& Library() { return gfx::gl::ShaderLibrary::GetInstance(); }
+
+    void Heart(float x, float y, uint32_t colour)
+    {
+        Vertex2D v[6];
+        gltest::Quad(v, x, y, x + kHeartWidth, y + kHeartHeight, colour);
+        gfx::gl::BindTexture(0, heart_);
+        graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+        gfx::gl::BindTexture(0, 0);
+    }
+    // The outline first, then the heart over it.
+    void OutlinedHeart(float x, float y, uint32_t colour = 0xFFFFFFFFu)
+    {
+        if (outlined_) {
+            outline_->Begin();
+            Heart(x, y, colour);
+            outline_->End();
+        }
+        Heart(x, y, colour);
+    }
+    // A row of overlapping hearts at fractional positions, the last of them half clear, and one
+    // apart; a Present in the middle fills the first pass target with the scene's copy.
+    std::vector<uint8_t> DrawHearts()
+    {
+        Fill(0, 0, kWide, kHigh, kBackground);
+        OutlinedHeart(10.25f, 20.5f);
+        OutlinedHeart(22.25f, 20.5f);
+        graphics_->EndScene();
+        EXPECT_TRUE(graphics_->Present());
+        EXPECT_TRUE(graphics_->BeginScene());
+        OutlinedHeart(34.25f, 20.5f);
+        OutlinedHeart(46.6f, 24.3f, 0x80FFFFFFu);
+        OutlinedHeart(72.0f, 4.0f);
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(graphics_->ReadBackBuffer(0, 0, kWide, kHigh, rgba));
+        return rgba;
+    }
+    gltest::Pixel PixelOf(const std::vector<uint8_t>& rgba, int x, int y)
+    {
+        const size_t i = (static_cast<size_t>(y) * kWide + static_cast<size_t>(x)) * 4;
+        return gltest::Pixel{rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+
+    GLuint heart_ = 0;
+    std::unique_ptr<Shader> outline_;
+    bool outlined_ = true;
+};
+
+TEST_F(OutlineShaderTest, HeartsLookAsWithWholeTargetClears)
+{
+    Library().SetClearWholeTargets(true);
+    const std::vector<uint8_t> whole = DrawHearts();
+    Library().SetClearWholeTargets(false);
+    const std::vector<uint8_t> cleaned = DrawHearts();
+    ASSERT_EQ(whole.size(), cleaned.size());
+    ASSERT_EQ(whole.size(), size_t{kWide} * kHigh * 4);
+    int differing = 0;
+    std::string first;
+    for (uint32_t y = 0; y < kHigh; ++y) {
+        for (uint32_t x = 0; x < kWide; ++x) {
+            const gltest::Pixel a = PixelOf(whole, static_cast<int>(x), static_cast<int>(y));
+            const gltest::Pixel b = PixelOf(cleaned, static_cast<int>(x), static_cast<int>(y));
+            if (a == b) continue;
+            if (differing++ == 0) {
+                std::ostringstream text;
+                text << "(" << x << ", " << y << "): " << a << " against " << b;
+                first = text.str();
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first at " << first;
+
+    // The outline is there: the same hearts without it give another picture. The screen's far
+    // corners stay as they were.
+    outlined_ = false;
+    const std::vector<uint8_t> plain = DrawHearts();
+    outlined_ = true;
+    EXPECT_NE(plain, cleaned);
+    const gltest::Pixel background = gltest::Rgb(kBackground);
+    EXPECT_EQ(PixelOf(cleaned, 2, 60), background);
+    EXPECT_EQ(PixelOf(cleaned, 94, 40), background);
+}
+
+TEST_F(OutlineShaderTest, AnOutlineClearsNoWholeTarget)
+{
+    // The first outline of the frame clears the first target whole: the scene's copy from the
+    // last Present fills it.
+    OutlinedHeart(10.0f, 10.0f);
+    const gfx::gl::TargetWork before = gfx::gl::GetTargetWork();
+    OutlinedHeart(40.0f, 30.0f);
+    const gfx::gl::TargetWork& after = gfx::gl::GetTargetWork();
+    EXPECT_EQ(after.fullClears - before.fullClears, 0u);
+    EXPECT_LE(after.areaClears - before.areaClears, 3u);
+    // Into the first target, through both passes, back to the scene.
+    EXPECT_EQ(after.switches - before.switches, 4u);
+
+    // A clear inside the shader may reach any pixel of the first target: the second pass, which
+    // draws into it, clears it whole (the caller's clear is the other one counted).
+    const gfx::gl::TargetWork cleared = gfx::gl::GetTargetWork();
+    outline_->Begin();
+    graphics_->Clear(0xFFFFFFFFu, 1.0f, 0, true, false, false);
+    Heart(20.0f, 20.0f, 0xFFFFFFFFu);
+    outline_->End();
+    EXPECT_EQ(gfx::gl::GetTargetWork().fullClears - cleared.fullClears, 2u);
+    const gfx::gl::TargetWork next = gfx::gl::GetTargetWork();
+    OutlinedHeart(60.0f, 30.0f);
+    EXPECT_EQ(gfx::gl::GetTargetWork().fullClears - next.fullClears, 0u);
+}
+
+} // namespace
