@@ -746,8 +746,10 @@ TEST_F(HSTMapTest, TheBackgroundEditorOpensFromTheMapAndTakesItsInput)
     ASSERT_TRUE(map->OnKeyDown(key));
     ASSERT_TRUE(map->GetScene().HasEditor());
     map->Tick(0.1f);
-    map->OnMouseDown(0, ScreenPointOf(3));
-    map->OnMouseUp(0, ScreenPointOf(3));
+    const hst::HSTMapWaypoint* node = map->FindWaypoint(3);
+    ASSERT_NE(node, nullptr);
+    map->OnMouseDown(0, ScreenPointOf(*node));
+    map->OnMouseUp(0, ScreenPointOf(*node));
     map->OnMouseMove({0.5f, 0.5f}, {0.6f, 0.5f});
     map->OnMouseWheel(-1, {0.6f, 0.5f});
     map->OnKeyDown(hst::HSTMap::kKeyUnlock);
