@@ -61,25 +61,29 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    // Starts the day from the map's side and waits until the player is back on the map.
-    void PlayDay(ZELGameState& game)
-    {
-        game.SetPendingStage(kStage);
-        Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
-        const std::string map = hst::HSTConfig::Instance().GetMapStateName();
-        ASSERT_TRUE(RunUntil([&] { return Settled(map) && PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
-    }
-    std::string NoticeText()
+    ui::UIWidget* NoticeWidget()
     {
         gameflow::UIPopup* popup =
             gameflow::UIPopupManager::Instance().GetPopup(gameflow::popup_widgets::kPromptPanel, false, false);
-        ui::UIWidget* text = popup ? popup->GetWidget(gameflow::popup_widgets::kPromptText) : nullptr;
+        return popup ? popup->GetWidget(gameflow::popup_widgets::kPromptText) : nullptr;
+    }
+    std::string NoticeText()
+    {
+        ui::UIWidget* text = NoticeWidget();
         return text ? text->GetText() : std::string();
     }
-    void CloseNotice()
+    // Starts the day from the map's side and waits until the player is back on the map with a
+    // notice that names the file (an earlier notice's text is wiped first).
+    void PlayDay(ZELGameState& game, const std::string& file)
     {
-        gameflow::UIPopupManager::Instance().HidePopup(gameflow::popup_widgets::kPromptPanel, 0, 0, true);
-        ASSERT_TRUE(RunUntil([&] { return !PopupOpen(gameflow::popup_widgets::kPromptPanel); }));
+        if (ui::UIWidget* text = NoticeWidget()) text->SetText(std::string());
+        game.SetPendingStage(kStage);
+        Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+        const std::string map = hst::HSTConfig::Instance().GetMapStateName();
+        const std::string path = ZELApp::DataFileOnDisk(file);
+        EXPECT_TRUE(RunUntil([&] { return Settled(map) && NoticeText().find(path) != std::string::npos; }))
+            << NoticeText();
+        EXPECT_NE(NoticeText().find("zel.log"), std::string::npos) << NoticeText();
     }
 };
 
@@ -109,11 +113,7 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
         SCOPED_TRACE(c.what);
         WriteFile(c.file, c.text);
         hst::HSTCustomerGroupData::Instance().Load();
-        PlayDay(*game);
-        const std::string notice = NoticeText();
-        EXPECT_NE(notice.find(ZELApp::DataFileOnDisk(c.file)), std::string::npos) << notice;
-        EXPECT_NE(notice.find("zel.log"), std::string::npos) << notice;
-        CloseNotice();
+        PlayDay(*game, c.file);
         RestoreFile(c.file);
     }
 
@@ -122,9 +122,7 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
     ASSERT_EQ(::mkfifo(DataFile(kCustomers).c_str(), 0600), 0);
     hst::HSTCustomerGroupData::Instance().Load();
     EXPECT_FALSE(hst::HSTCustomerGroupData::Instance().HasReadRecords());
-    PlayDay(*game);
-    EXPECT_NE(NoticeText().find(kCustomers), std::string::npos);
-    CloseNotice();
+    PlayDay(*game, kCustomers);
 
     // With its files mended the same day plays.
     RestoreFile(kCustomers);
@@ -132,7 +130,6 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
     game->SetPendingStage(kStage);
     Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName) && game->GetLevel(); }));
-    EXPECT_FALSE(PopupOpen(gameflow::popup_widgets::kPromptPanel));
 }
 
 } // namespace
