@@ -463,7 +463,6 @@ void ZELApp::ToggleFullscreen()
 
 void ZELApp::OnInitInput()
 {
-    ZELUtil::InitUIFlags();
     if (!languageKey_) languageKey_ = std::make_unique<LanguageKey>(*this);
     if (!soundKeys_) soundKeys_ = std::make_unique<ZELSoundKeys>();
     if (!menuKeys_) menuKeys_ = std::make_unique<ZELMenuKeys>();

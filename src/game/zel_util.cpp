@@ -297,7 +297,7 @@ void ReloadPopupSprites(const hst::HSTPopup* popup, bool reload)
     if (name.empty()) return;
     ui::UIWidget* panel = ui::UIManager::Instance().FindPanel(name);
     if (!panel) {
-        gameflow::UIPopup* made = gameflow::UIPopupManager::Instance().GetPopup(name, false, true);
+        gameflow::UIPopup* made = gameflow::UIPopupManager::Instance().GetPopup(name, false, false);
         panel = made ? made->GetPanel() : nullptr;
     }
     ReloadWidgetSprites(panel, reload);

@@ -115,8 +115,8 @@ void ClosePanels(std::vector<ui::UIWidget*>& panels, bool callClose);
 // is left (with its children) for when it shows. With reload the widget reloads its
 // resources instead.
 void ReloadWidgetSprites(ui::UIWidget* widget, bool reload = false);
-// The same for a popup's panel; a panel the UI manager does not hold yet is made by the popup
-// manager first.
+// The same for a popup's panel; a panel the UI manager does not hold is looked for among the
+// popup manager's popups.
 void ReloadPopupSprites(const hst::HSTPopup* popup, bool reload = false);
 // Start-up: the global sprite set loads images only when a sprite is drawn.
 void InitUIFlags();

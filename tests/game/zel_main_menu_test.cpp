@@ -217,8 +217,10 @@ TEST_F(ZELMainMenuTest, AClickChoosesAProfileAndTheFreeSlotMakesOne)
     EXPECT_EQ(menu->GetSelectorPhase(), 0.0f);
     // The free slot makes a profile on release, not on click.
     ui::UIWidget* free = menu->GetProfileButton(2);
+    // The menu holds its profile screen from the start; the click does not open it.
     free->FireEvent(ui::UIWidget::EVENT_LMB_CLICK);
-    EXPECT_EQ(menu->GetProfileUI(), nullptr);
+    ASSERT_NE(menu->GetProfileUI(), nullptr);
+    EXPECT_FALSE(menu->GetProfileUI()->IsOpen());
     free->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
     Popups().Update(0.1f);
     ASSERT_NE(menu->GetProfileUI(), nullptr);
