@@ -23,6 +23,7 @@
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_item_tables.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_sequence_helper.h"
 #include "zel_road_fixture.h"
@@ -157,6 +158,14 @@ protected:
         ASSERT_NE(application->GetGameRMS(), nullptr);
         ASSERT_TRUE(application->GetGameRMS()->AddProfile("Salon", "", ""));
         ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+        // Items that name a course of their own (or are formed from parts) get the level's
+        // first-order arrow; these cases watch the salon's arrow alone.
+        hst::HSTItemData& items = hst::HSTItemData::Instance();
+        items.Load();
+        for (int32_t i = 0; i < static_cast<int32_t>(items.GetCount()); ++i) {
+            if (const hst::HSTItemInfo* item = items.GetByIndex(i))
+                hst::HSTSaveData::Instance().SetKeyword(item->Name.GetName() + "_seqhint_seen", 1);
+        }
     }
     // The first group other than those given that waits for its order, within two minutes;
     // every group's patience is made long, so that none gives up meanwhile.

@@ -419,8 +419,11 @@ TEST_F(ZELStagesTest, APairIsSeatedAtTheDoubleBasinServedAndPays)
     ASSERT_TRUE(done) << "groups:" << GroupStates();
     EXPECT_TRUE(bothSat) << "the two never sat on the double basin's chairs together";
     EXPECT_TRUE(paid) << "the pair left without paying";
-    // The wash with its mini-game, after which the day's treatments were passed over.
-    EXPECT_EQ(history, std::vector<num::HashedName>{num::HashedName("hair_wash")});
+    // One of the basin's washes (the seed draws which), after which the day's treatments were
+    // passed over.
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_TRUE(history.front() == num::HashedName("hair_wash") || history.front() == num::HashedName("quick_wash"))
+        << history.front().GetName();
     ASSERT_TRUE(RunUntil([&] { return controller->GetGroupsServed() > servedBefore; }, 600));
     EXPECT_EQ(controller->GetGroupsServed(), servedBefore + 1);
     EXPECT_GT(controller->GetScore(), scoreBefore);
