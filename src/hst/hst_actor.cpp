@@ -1077,6 +1077,11 @@ void HSTActor::RenderOverlay(const math::Vec2& a, float b)
 {
     for (auto& logic : logics_) logic->RenderOverlay(level_->GetCameraOffset(), level_->GetZoom());
     if (bubble_) {
+        // A bubble handed over by an action since the last tick has no anchor yet; placed only
+        // there, it would flash at the window's corner for a frame.
+        math::Vec2 node;
+        GetAttachNodePosition(HSTActorAnim::ATTACH_BUBBLE, HSTActorAnim::ATTACH_TOP, node);
+        bubble_->anchor = (ActorNodeToScreenUnits(node) + body_.position - level_->GetCameraOffset()) * level_->GetZoom();
         bubble_->Render(math::Vec2(0.0f, 0.0f), 1.0f);
     } else if (dialog_) {
         dialog_->Render(level_->GetCameraOffset(), level_->GetZoom());

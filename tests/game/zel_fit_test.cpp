@@ -24,10 +24,11 @@ struct WindowCase {
     const char* commandLine;
 };
 
-// A tenth of a second of play per frame: the first clients come, sit and order within a few
-// seconds of play.
+// A tenth of a second of play per frame: the first clients come, sit and order within about
+// twenty seconds of play; a few seconds of their bubbles after that are enough to see.
 constexpr uint64_t kFitFrameMicros = 1000000 / 10;
 constexpr int kPlayFrames = 30 * 10;
+constexpr int kFramesAfterFirstBubble = 3 * 10;
 // A drawn edge may round a pixel past its box.
 constexpr float kPixelSlack = 1.5f;
 
@@ -112,12 +113,15 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
 
     std::string problems;
     int bubbles = 0;
+    int firstBubbleFrame = -1;
     for (int frame = 0; frame < kPlayFrames && problems.empty(); ++frame) {
         ASSERT_TRUE(Frame());
         if (!level->IsInPlayMode()) break;
         // The player only keeps the clients coming and going; where she clicks is not tested here.
         (void)PlayerStep();
         problems = CheckFrame(left, bubbles);
+        if (bubbles > 0 && firstBubbleFrame < 0) firstBubbleFrame = frame;
+        if (firstBubbleFrame >= 0 && frame - firstBubbleFrame >= kFramesAfterFirstBubble) break;
     }
     EXPECT_TRUE(problems.empty()) << GetParam().name << ":\n" << problems;
     EXPECT_GT(bubbles, 0) << "no order bubble was seen";

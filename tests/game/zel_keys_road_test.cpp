@@ -153,6 +153,16 @@ TEST_F(ZELKeysRoadTest, TheMenuTheMapADayAndItsEndScreensTakeKeysAlone)
                 return false;
             }
             if (frames % 20 != 0) return false;
+            // A lost day's first button plays it again; Tab leads to its way back to the map.
+            if (ShownButton("endlevel", "map_btn")) {
+                if (Framed() == "map_btn") {
+                    Enter();
+                    ++presses;
+                } else {
+                    Tab();
+                }
+                return false;
+            }
             const bool endScreen = ShownButton("endlevel", "exit_btn");
             const bool progress = ShownButton(ZELUpgradeProgressMode::kPanel, "btn_continue");
             if (endScreen || progress) {

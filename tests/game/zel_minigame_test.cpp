@@ -302,7 +302,8 @@ TEST_F(ZELMinigameTest, TheStartWaitsWhileTheTipIsOpenAndAPressOnlyClosesIt)
 // the tip closes it all the same, and reaches nothing of the game.
 TEST_F(ZELMinigameTest, APressOnTheTipClosesItWhileThePopupStillSlidesIn)
 {
-    WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip" } })");
+    // A tip with a text, so that its window has a width to press inside.
+    WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip", PromptText = "T_TIP_TEXT" } })");
     hst::HSTTutorialPopupData::Instance().Load();
     WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
     hst::HSTDialogStyleData::Instance().Load();
