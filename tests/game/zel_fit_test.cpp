@@ -137,13 +137,20 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
         << " of its height";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, ZELFitTest,
-    ::testing::Values(WindowCase{"table_800x600", "800x600"}, WindowCase{"table_1024x768", "1024x768"},
-                      WindowCase{"table_1280x720", "1280x720"}, WindowCase{"table_1280x800", "1280x800"},
-                      WindowCase{"table_1366x768", "1366x768"}, WindowCase{"table_1920x1080", "1920x1080"},
-                      WindowCase{"window_4_3", "w[1152],h[864]"}, WindowCase{"window_16_10", "w[1440],h[900]"},
-                      WindowCase{"window_16_9", "w[1632],h[918]"}, WindowCase{"window_21_9", "w[1680],h[720]"}),
-    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+// Three instantiations, so that the runner gives each its own process and they run side by
+// side: every case starts the whole game.
+const auto kCaseName = [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(SmallTables, ZELFitTest,
+                         ::testing::Values(WindowCase{"table_800x600", "800x600"}, WindowCase{"table_1024x768", "1024x768"},
+                                           WindowCase{"table_1280x720", "1280x720"}),
+                         kCaseName);
+INSTANTIATE_TEST_SUITE_P(LargeTables, ZELFitTest,
+                         ::testing::Values(WindowCase{"table_1280x800", "1280x800"}, WindowCase{"table_1366x768", "1366x768"},
+                                           WindowCase{"table_1920x1080", "1920x1080"}),
+                         kCaseName);
+INSTANTIATE_TEST_SUITE_P(Windows, ZELFitTest,
+                         ::testing::Values(WindowCase{"window_4_3", "w[1152],h[864]"}, WindowCase{"window_16_10", "w[1440],h[900]"},
+                                           WindowCase{"window_16_9", "w[1632],h[918]"}, WindowCase{"window_21_9", "w[1680],h[720]"}),
+                         kCaseName);
 
 } // namespace
