@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr const char* kBusyTableStates = "dirty,cleaning";
 // Group states and waypoint kinds are names without case.
 const num::HashedName kQueueSpotKind(hst::HSTWP::KindName(hst::HSTWP::kQueueSpot));
 const num::HashedName& kWaitingInQueue = constants::kGroupWaitingInQueue;
@@ -246,7 +245,7 @@ bool ZELNextService::OnStart()
         group->SetCurrentService(service);
         const auto count = static_cast<int32_t>(members.size());
         num::HashedNameList busy;
-        num::SplitNames(kBusyTableStates, busy);
+        num::SplitNames(ZELController::kBusyTableStates, busy);
         hst::HSTTableGroup* found =
             controller ? controller->FindFreeTableGroup(count, count, service->serviceProp, busy) : nullptr;
         // A group without a table is not at any station.

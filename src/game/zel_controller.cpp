@@ -142,15 +142,19 @@ void ZELController::ReserveOrderProps(const std::vector<std::string>& order)
 
 // ---- Inventory -----------------------------------------------------------------------------------
 
-bool ZELController::IsKeptPickupItem(const hst::HSTItemInfo& item) const
+bool ZELController::IsKeptPickup(hst::HSTLevel& level, const num::HashedName& item)
 {
-    hst::HSTLevel* level = GetLevel();
-    if (!level) return false;
     std::vector<hst::HSTProp*> props;
-    level->FindPropsGrantingItem(item.Name, props);
+    level.FindPropsGrantingItem(item, props);
     if (props.empty()) return false;
     const num::HashedName& state = props.front()->GetState();
     return state == kPropRemovablePickup || state == kPropTaken;
+}
+
+bool ZELController::IsKeptPickupItem(const hst::HSTItemInfo& item) const
+{
+    hst::HSTLevel* level = GetLevel();
+    return level && IsKeptPickup(*level, item.Name);
 }
 
 bool ZELController::RemoveInventoryItem(int32_t slot, hst::HSTObj* target)

@@ -29,6 +29,10 @@ public:
     // A challenge stage (above 60) orders as one of the main stages: 61 -> 3, 62 -> 6, 63 -> 9,
     // 64 -> 13 ...; other stages stand.
     static int32_t MapOrderStage(int32_t stage);
+    // Table states that keep new clients off a table (a list for num::SplitNames).
+    static constexpr const char* kBusyTableStates = "dirty,cleaning";
+    // Whether the item may not go to the bin: the first prop granting it is a pickup taken.
+    static bool IsKeptPickup(hst::HSTLevel& level, const num::HashedName& item);
 
     // One service ("s:" + name) drawn by stage from the service prop's entries, or the
     // framework's item order when the entries are items. Entries that mix both order nothing.
@@ -62,7 +66,6 @@ public:
     void SetWaitSprite(const std::string& from, const std::string& to);
 
 private:
-    // Whether the item may not go to the bin: the first prop granting it is a pickup taken.
     bool IsKeptPickupItem(const hst::HSTItemInfo& item) const;
     void CountEndOfLevel(bool won);
 

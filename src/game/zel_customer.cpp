@@ -27,26 +27,14 @@ float g_PatienceDrainFactor = 1.0f;
 
 namespace {
 
-constexpr const char* kBusyTableStates = "dirty,cleaning";
 const num::HashedName kSelfActor("self");
 const num::HashedName kOneOf("one_of");
-const num::HashedName kPropTaken("prop_taken");
-const num::HashedName kPropRemovablePickup("prop_removable_pickup");
 
 bool IsServiceEntry(const std::string& entry)
 {
     return entry.compare(0, 2, ZELCustomerGroup::kServicePrefix) == 0;
 }
 
-// The first prop granting the item is a pickup that stays where it is.
-bool IsKeptPickup(hst::HSTLevel& level, const num::HashedName& item)
-{
-    std::vector<hst::HSTProp*> props;
-    level.FindPropsGrantingItem(item, props);
-    if (props.empty()) return false;
-    const num::HashedName& state = props.front()->GetState();
-    return state == kPropTaken || state == kPropRemovablePickup;
-}
 
 // Clears the last-served group when it is still the group of this serial; the group itself may
 // be gone by now, which its destructor has already told g_LastServedGroup.
@@ -132,7 +120,7 @@ bool ZELCustomerGroup::Init(const std::string& name, const std::string& serviceP
     takeout_ = propLogic && propLogic->IsTakeout();
 
     num::HashedNameList busy;
-    num::SplitNames(kBusyTableStates, busy);
+    num::SplitNames(ZELController::kBusyTableStates, busy);
     waiting_ = false;
     if (!controller->FindFreeTableGroup(info_.MinSize, info_.MaxSize, serviceProp_, busy) && !takeout_) {
         std::vector<hst::HSTProp*> spots;
@@ -353,7 +341,7 @@ bool ZELCustomerGroup::OnService(hst::HSTActor* clicked)
 
     hst::HSTProp* table = GetTableProp();
     for (const std::string& name : matched) {
-        if (IsKeptPickup(*level_, num::HashedName(name))) continue;
+        if (ZELController::IsKeptPickup(*level_, num::HashedName(name))) continue;
         controller->RemoveInventoryItemByName(name, table);
     }
     UpdateOrderBubble();

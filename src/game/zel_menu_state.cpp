@@ -51,7 +51,7 @@ constexpr const char* kFreeSlotClick = "profile_click";
 constexpr int32_t kStateOff = 0;
 constexpr int32_t kStateOver = 1;
 constexpr int32_t kStateClick = 2;
-constexpr float kTwoPi = 6.28318f;
+constexpr float kLogoTurn = 6.28318f;
 constexpr float kSparkleTwoPi = 6.283f;
 constexpr float kSelectorSpeed = 0.75f;
 constexpr int32_t kF2 = 113;
@@ -258,7 +258,7 @@ bool ZELMainMenuState::Update(float dt)
     }
     logoBob_.Tick(dt);
     if (logo_) {
-        const float rise = std::sin(logoBob_.GetProgress() * kTwoPi) * kLogoRise;
+        const float rise = std::sin(logoBob_.GetProgress() * kLogoTurn) * kLogoRise;
         logo_->SetScreenPosition(logoBase_ + math::Vec2(0.0f, rise));
     }
     if (logoBob_.remaining < 0.0f) logoBob_.remaining = logoBob_.duration;

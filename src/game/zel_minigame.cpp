@@ -459,6 +459,13 @@ int32_t ZELMinigame::ParamInt(const num::NamedValue& value, int32_t min, int32_t
     return static_cast<int32_t>(std::clamp<long>(parsed, min, max));
 }
 
+void ZELMinigame::SetAllImages(ui::UIWidget* widget, const std::string& image)
+{
+    for (int32_t state : {ui::UIWidget::kStateOff, ui::UIWidget::kStateOver, ui::UIWidget::kStateClick}) {
+        widget->SetImage(state, image);
+    }
+}
+
 float ZELMinigame::ParamPercent(const num::NamedValue& value, float min, float max)
 {
     const long parsed = std::strtol(value.value.c_str(), nullptr, 10);

@@ -86,6 +86,8 @@ public:
     static std::string BaseNameOf(const std::string& name);
     static int32_t ParamInt(const num::NamedValue& value, int32_t min, int32_t max);
     static float ParamPercent(const num::NamedValue& value, float min, float max);
+    // One picture for a button in every state (a flask, a nail: no hover look of their own).
+    static void SetAllImages(ui::UIWidget* widget, const std::string& image);
 
     bool IsStarted() const { return started_; }
     bool IsFinished() const { return finished_; }

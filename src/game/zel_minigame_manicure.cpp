@@ -7,17 +7,6 @@
 #include "hst/hst_actor.h"
 #include "ui/ui_widget.h"
 
-namespace {
-
-void SetAllImages(ui::UIWidget* widget, const std::string& image)
-{
-    for (int32_t state : {ui::UIWidget::kStateOff, ui::UIWidget::kStateOver, ui::UIWidget::kStateClick}) {
-        widget->SetImage(state, image);
-    }
-}
-
-} // namespace
-
 std::string ZELMinigameManicure::GetNailImage(const std::string& prefix, int32_t nail, bool fixed)
 {
     return prefix + "_nail" + std::to_string(nail) + (fixed ? "_fixed" : "_chipped");

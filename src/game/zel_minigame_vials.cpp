@@ -11,13 +11,6 @@ namespace {
 
 constexpr float kLandAt = 10.0f;
 
-void SetAllImages(ui::UIWidget* widget, const std::string& image)
-{
-    for (int32_t state : {ui::UIWidget::kStateOff, ui::UIWidget::kStateOver, ui::UIWidget::kStateClick}) {
-        widget->SetImage(state, image);
-    }
-}
-
 bool OverWidth(const ui::UIWidget* widget, float x)
 {
     const float left = widget->GetScreenPosition().x;

@@ -31,7 +31,7 @@ const num::HashedName kSteamerLogic("env1_getHairsteamer");
 const num::HashedName kRestState("hair_steamer");
 const num::HashedName kActiveState("hair_steamer_active");
 const num::HashedName kSlidingDoorLogic("sliding_door");
-constexpr num::ColorARGB kWhite = 0xFFFFFFFFu;
+constexpr num::ColorARGB kUntinted = 0xFFFFFFFFu;
 constexpr num::ColorARGB kInvisible = 0x00FFFFFFu;
 constexpr num::ColorARGB kNearestSpotColour = 0x3264FF64u;
 constexpr num::ColorARGB kOtherSpotColour = 0x326464FFu;
@@ -225,7 +225,7 @@ void ZELHairSteamerMechanic::OnStateChanged(const num::HashedName& state)
             ProvideItem(*group, num::HashedName(kSteamerItem));
         }
         groupSerial_ = 0;
-        prop_->SetColor(kWhite);
+        prop_->SetColor(kUntinted);
         busy_ = dragging_ = false;
     } else if (state.GetHash() == kActiveState.GetHash()) {
         SetMirrored(spots_.empty() ? mirrored_ : spots_[std::min(spotIndex_, spots_.size() - 1)].flipped);
@@ -268,10 +268,10 @@ void ZELHairSteamerMechanic::Render(const math::Vec2& camera, float zoom)
                                          i == nearest ? kNearestSpotColour : kOtherSpotColour, camera, zoom);
             DrawProp(ghost_.get(), camera, zoom);
         }
-        prop_->SetColor(kWhite);
+        prop_->SetColor(kUntinted);
         PlaceOnTile(dragX, dragY, spots_[nearest].flipped);
     } else if (busy_) {
-        prop_->SetColor(kWhite);
+        prop_->SetColor(kUntinted);
         hst::HSTUtil::DrawSolidColor(anim, prop_->GetAnchor(), kHighlightWidth, kBusyColour, camera, zoom);
         DrawProp(nullptr, camera, zoom);
         prop_->SetColor(kInvisible);

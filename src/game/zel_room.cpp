@@ -16,7 +16,7 @@ namespace {
 
 using SH = script::ScriptHelper;
 
-bool SameName(const std::string& a, const std::string& b)
+bool SameRoomItem(const std::string& a, const std::string& b)
 {
     return !a.empty() && num::EqualsNoCase(a, b);
 }
@@ -202,7 +202,7 @@ void ZELRoom::SetItemVisible(const std::string& name, bool visible)
 void ZELRoom::SetSelected(const std::string& name, bool atOnce)
 {
     for (const std::unique_ptr<ZELRoomItem>& item : items_) {
-        item->selected = SameName(name, item->name);
+        item->selected = SameRoomItem(name, item->name);
         if (item->selected && atOnce) item->highlight = 1.0f;
     }
 }
@@ -210,7 +210,7 @@ void ZELRoom::SetSelected(const std::string& name, bool atOnce)
 void ZELRoom::SetPulsing(const std::string& name)
 {
     for (const std::unique_ptr<ZELRoomItem>& item : items_) {
-        item->pulsing = SameName(name, item->name);
+        item->pulsing = SameRoomItem(name, item->name);
         item->pulsePhase = 0.0f;
     }
 }
