@@ -20,6 +20,12 @@ using hsttest::TraceObj;
 
 class HSTObjFactoryTest : public hsttest::HSTObjTest {
 protected:
+    // The factory is process-wide: whatever another suite left under "actor" goes first.
+    void SetUp() override
+    {
+        HSTObjTest::SetUp();
+        HSTObj::Register("actor", &MakeNothing, true);
+    }
     void TearDown() override
     {
         HSTObj::Register("actor", &MakeNothing, true);
