@@ -12,8 +12,11 @@
 #include "core/write_lua.h"
 #include "gameflow/screens/achievements.h"
 #include "hst/hst_config.h"
+#include "hst/hst_map.h"
+#include "hst/hst_map_state.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
+#include "hst/hst_stage_table.h"
 
 namespace hst {
 
@@ -82,8 +85,12 @@ bool HSTGameRMS::ActivateNewProfile(int32_t index)
 void HSTGameRMS::OnProfileSelected(int32_t index)
 {
     HSTSaveData::Instance().SelectProfile(index);
-    // The map's avatar goes to the last visited stage once the game has a map screen.
-    (void)FindMapState();
+    // A map already made stands its avatar on the chosen profile's last visited stage.
+    HSTMapState* state = HSTMapState::Find();
+    HSTMap* map = state ? state->FindMap() : nullptr;
+    const HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
+    const HSTStageInfo* stage = profile ? HSTStageData::Instance().Find(profile->GetLastVisitedLevel()) : nullptr;
+    if (map && stage) map->PlaceAvatar(stage->Index);
 }
 
 void HSTGameRMS::OnProfileReset(int32_t index)

@@ -173,6 +173,9 @@ public:
     void RebuildPath();
     void RenumberLevelWaypoints();
     void SnapAvatarToTarget();
+    // Stands the avatar on the node, when there is one: no walk, no destination, no popup on
+    // arrival.
+    void PlaceAvatar(int32_t id);
     void OnArrive();
     math::Vec2 GetPathPoint(int32_t from, int32_t to, float t) const;
     void UpdateRevealState();

@@ -438,6 +438,17 @@ void HSTMap::SnapAvatarToTarget()
     openOnArrival_ = false;
 }
 
+void HSTMap::PlaceAvatar(int32_t id)
+{
+    const HSTMapWaypoint* node = FindWaypoint(id);
+    if (!node) return;
+    current_ = id;
+    target_ = id;
+    pending_ = kNoPending;
+    openOnArrival_ = false;
+    avatarPosition_ = node->GetPosition();
+}
+
 void HSTMap::OnArrive()
 {
     HSTMapWaypoint* waypoint = FindWaypoint(target_);

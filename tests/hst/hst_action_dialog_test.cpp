@@ -46,6 +46,9 @@ public:
     bool OnStart() override
     {
         auto* ui = new hst::HSTGameUI(GetLevel());
+        // Whether a HUD panel is loaded depends on the suites run before; what the HUD says of
+        // its panel is not the script's to answer for.
+        testsupport::LogCapture::Clear();
         ui->SetVisible(false);
         GetLevel()->SetGameUI(ui);
         finished_ = true;

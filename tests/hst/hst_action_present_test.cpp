@@ -72,6 +72,9 @@ public:
         hst::HSTUtil::ResetForTests();
         Graphics::Destroy();
         audio::AudioManager::ResetForTests();
+        // The effects table is process-wide: later suites find none of these two.
+        WriteData(vfx::VFXSystemData::kFileName, "SpecialFX = {}");
+        vfx::VFXSystemData::Instance().LoadData();
         vfx::VFXSystem::Instance().Reset();
         lang::StrMan::ResetForTests();
         HSTScriptTest::TearDown();

@@ -10,10 +10,12 @@
 #include "gameflow/game_state.h"
 #include "gameflow/screens/achievements.h"
 #include "hst/hst_config.h"
+#include "hst/hst_game_rms.h"
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_map.h"
 #include "hst/hst_map_state.h"
 #include "hst/hst_map_ui.h"
+#include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
 #include "platform/key_codes.h"
 #include "hst/hst_start_level_ui.h"
@@ -171,6 +173,45 @@ TEST_F(HSTMapStateTest, EveryEntryRefreshesTheMapShowsTheOverlayAndSaves)
     EXPECT_EQ(state->saves, 2);
     EXPECT_TRUE(PanelShown());
     EXPECT_EQ(Map().GetCurrentWaypoint(), 2);
+}
+
+// Another profile chosen while the map exists: the avatar stands on the node of that profile's
+// last visited stage, its walk and destination dropped; a stage without a node on the map, or
+// none visited, leaves it where it is.
+TEST_F(HSTMapStateTest, ChoosingAProfileStandsTheAvatarOnItsLastVisitedStage)
+{
+    WriteData("level/map_a.lua", R"(BG = { Info = { Min = { 0, 0 }, Max = { 2, 1 }, Width = 1, Height = 1 } }
+Waypoints = {
+    { Pos = { 0.1, 0.5 }, ID = 1, Type = "Level" }, { Pos = { 0.3, 0.5 }, ID = 2, Type = "Level" },
+    { Pos = { 0.5, 0.5 }, ID = 3, Type = "Level" }, { Pos = { 0.7, 0.5 }, ID = 4, Type = "Level" },
+    { Pos = { 0.9, 0.5 }, ID = 5, Type = "Level" },
+})");
+    ASSERT_TRUE(state->OnEnter());
+    ASSERT_TRUE(state->OnExit());
+    Map().SetWaypoints(4, 5);
+    Map().ChooseWaypoint(Map().FindWaypoint(3));
+    ASSERT_NE(Map().GetPendingWaypoint(), hst::HSTMap::kNoPending);
+
+    hst::HSTSaveData& save = hst::HSTSaveData::Instance();
+    hst::HSTProfile* other = hst::HSTSaveData::CreateProfile("q");
+    other->SetLastVisitedLevel("S2");
+    ASSERT_EQ(save.SetProfile(other, 1), other);
+    hst::HSTGameRMS store(dir.Path(), "select.rms");
+    store.OnProfileSelected(1);
+    EXPECT_EQ(save.GetCurrentProfile(), other);
+    EXPECT_EQ(Map().GetCurrentWaypoint(), 2);
+    EXPECT_EQ(Map().GetTargetWaypoint(), 2);
+    EXPECT_EQ(Map().GetPendingWaypoint(), hst::HSTMap::kNoPending);
+    EXPECT_FALSE(Map().IsOpenOnArrival());
+    EXPECT_EQ(Map().GetAvatarPosition().x, Map().FindWaypoint(2)->GetPosition().x);
+
+    for (const char* visited : {"S7", ""}) {
+        SCOPED_TRACE(visited);
+        save.GetProfile(0)->SetLastVisitedLevel(visited);
+        store.OnProfileSelected(0);
+        EXPECT_EQ(save.GetCurrentProfile(), save.GetProfile(0));
+        EXPECT_EQ(Map().GetCurrentWaypoint(), 2);
+    }
 }
 
 TEST_F(HSTMapStateTest, AWonFrontierLevelRevealsItsStarsAndBlinksTheNextNodeOpen)

@@ -20,12 +20,23 @@ using hsttest::TraceObj;
 
 class HSTObjFactoryTest : public hsttest::HSTObjTest {
 protected:
+    // The factory is process-wide: "actor" makes nothing during these cases and gets its
+    // creator back after them, for the suites that run next.
+    void SetUp() override
+    {
+        HSTObjTest::SetUp();
+        const auto* entry = HSTObj::GetRegistry().Find("actor");
+        keptActor_ = entry ? entry->creator : nullptr;
+        HSTObj::Register("actor", &MakeNothing, true);
+    }
     void TearDown() override
     {
-        HSTObj::Register("actor", &MakeNothing, true);
+        if (keptActor_) HSTObj::Register("actor", keptActor_, true);
         HSTObjTest::TearDown();
     }
     static HSTObj* MakeNothing(hst::HSTLevel*) { return nullptr; }
+
+    HSTObj::Factory::Creator keptActor_ = nullptr;
 };
 
 HSTObj* MakeTraceObj(hst::HSTLevel* level) { return new TraceObj(level); }
