@@ -22,6 +22,7 @@
 #include "hst/hst_util.h"
 #include "platform/window_resolution.h"
 #include "scene/bones/vanim_cache.h"
+#include "ui/sprite_set.h"
 
 namespace zeltest {
 
@@ -122,6 +123,9 @@ inline void EndRoad(ZELApp*& application, bool started)
     vfs::VFS::ResetForTests();
     bones::VAnimCache::Install(nullptr);
     RoadAnimations().reset();
+    // Start-up defers the sprite set's pictures until the loading screen takes over; a run that
+    // stopped before that must not leave later tests with deferred pictures.
+    ui::SpriteSet::Instance().SetLazy(false);
     unsetenv("XDG_DATA_HOME");
 }
 
