@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/log.h"
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
@@ -86,6 +87,8 @@ inline std::unique_ptr<bones::VAnimCache>& RoadAnimations()
 // A save folder under shareFolder, the offscreen driver, the data folder and the road's clock.
 inline void BeginRoad(const std::string& shareFolder, const std::string& dataFolder)
 {
+    // The log a test before opened would take this test's start-up lines instead of its own file.
+    util::Logger::GetInstance().ResetForTests();
     setenv("XDG_DATA_HOME", shareFolder.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     vfs::VFS::ResetForTests();
