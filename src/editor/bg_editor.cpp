@@ -197,6 +197,13 @@ std::string BGEditor::AskPrefabPath()
     return ResolveDialogPath(chosen);
 }
 
+bool BGEditor::SavePrefab(BGScene& prefab, const std::string& path)
+{
+    if (prefab.SaveFile(path)) return true;
+    ShowStatus("Save FAILED: " + path);
+    return false;
+}
+
 // ---- Waypoints ----------------------------------------------------------------------------------
 
 WayPointBrush::WayPointBrush(BGEditor* owner) : EditorBrush(owner), scene_(owner->GetScene()) {}
@@ -249,7 +256,8 @@ void PrefabSaveBrush::OnRelease()
     const math::Vec2 low{std::min(cornerA_.x, cornerB_.x), std::min(cornerA_.y, cornerB_.y)};
     const math::Vec2 high{std::max(cornerA_.x, cornerB_.x), std::max(cornerA_.y, cornerB_.y)};
     std::unique_ptr<BGScene> prefab = scene_.CopyRegion(low, high);
-    prefab->SaveFile(path);
+    // A prefab that could not be written leaves the brush waiting, its corners kept.
+    if (!static_cast<BGEditor*>(owner_)->SavePrefab(*prefab, path)) return;
     done_ = true;
 }
 

@@ -42,6 +42,8 @@ public:
     BGScene& GetScene() const { return scene_; }
     // The save dialog of a prefab: the disk path in the data folder, or "" when cancelled.
     std::string AskPrefabPath();
+    // Saves a prefab scene; a failure is said on screen.
+    bool SavePrefab(BGScene& prefab, const std::string& path);
     // The open background editor, null while none is open.
     static BGEditor* GetCurrent();
 

@@ -462,10 +462,27 @@ void EditorMain::LoadFile()
     const std::string path = ResolveDialogPath(chosen);
     if (path.empty() || !object_) return;
     if (!BeforeLoad(path)) return;
+    // A name that is no file changes nothing: the document and its undo history stay.
+    if (!util::FileExists(path)) {
+        LOG_MSG(MSG_ERROR) << "LoadFile: " << path << " is no readable file; nothing changed";
+        ShowStatus("Load FAILED: " + chosen + " (no such file; nothing changed)");
+        return;
+    }
+    // Loaders append, so the document is cleared first; what it holds now is written aside so
+    // that a file that does not load takes nothing with it.
+    const std::string rescue = SnapshotPath(RescueName());
+    const bool keptAside = !rescue.empty() && util::CreateDirectory(rescue.substr(0, rescue.rfind('/'))) &&
+                           object_->SaveFile(rescue);
     object_->Clear();
     if (!object_->LoadFile(path)) {
         LOG_MSG(MSG_ERROR) << "LoadFile: could not load " << path;
-        ShowStatus("Load FAILED: " + chosen);
+        object_->Clear();
+        const bool restored = keptAside && object_->LoadFile(rescue);
+        if (!restored) LOG_MSG(MSG_ERROR) << "LoadFile: the state before could not be read back";
+        ShowStatus("Load FAILED: " + chosen + (restored ? " (nothing changed)" : ""));
+        // The history stays: undo reaches the last snapshot.
+        AfterLoad();
+        return;
     }
     AfterLoad();
     History& history = GetHistory();

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/file_io.h"
 #include "core/log.h"
 #include "editor/editor_brush.h"
 #include "editor/file_dialogs.h"
@@ -183,22 +184,44 @@ void HSTEditor::OnKeyDown(const input::KeyState& key)
         break;
     case kEdF6:
         brush_.reset();
-        if (const std::string path = AskPath("Save event prop diff File"); !path.empty()) level_->SavePropDiff(path);
+        if (const std::string path = AskPath("Save event prop diff File"); !path.empty()) {
+            if (!level_->SavePropDiff(path)) ShowStatus("Save FAILED: " + path);
+        }
         break;
     case kEdF7:
         brush_.reset();
-        if (const std::string path = AskPath("Save waypoints File"); !path.empty()) level_->SaveWaypoints(path);
+        if (const std::string path = AskPath("Save waypoints File"); !path.empty()) {
+            if (!level_->SaveWaypoints(path)) ShowStatus("Save FAILED: " + path);
+        }
         break;
     case kEdF8:
         brush_.reset();
-        if (const std::string path = AskPath("Load waypoints File"); !path.empty()) {
-            level_->ClearWaypoints();
-            level_->LoadWaypointsFile(path);
-        }
+        if (const std::string path = AskPath("Load waypoints File"); !path.empty()) LoadWaypointsKeepingOld(path);
         break;
     default:
         break;
     }
+}
+
+void HSTEditor::LoadWaypointsKeepingOld(const std::string& path)
+{
+    if (!util::FileExists(path)) {
+        LOG_MSG(MSG_ERROR) << "HSTEditor: " << path << " is no readable file; the waypoints stay";
+        ShowStatus("Load FAILED: " + path + " (no such file; nothing changed)");
+        return;
+    }
+    // The lists are emptied before the load; the waypoints there now are written aside so that a
+    // file that does not load takes none of them with it.
+    const std::string rescue = SnapshotPath(kWaypointRescueName);
+    const bool keptAside = !rescue.empty() && util::CreateDirectory(rescue.substr(0, rescue.rfind('/'))) &&
+                           level_->SaveWaypoints(rescue);
+    level_->ClearWaypoints();
+    if (level_->LoadWaypointsFile(path)) return;
+    LOG_MSG(MSG_ERROR) << "HSTEditor: waypoints file " << path << " does not load";
+    level_->ClearWaypoints();
+    const bool restored = keptAside && level_->LoadWaypointsFile(rescue);
+    if (!restored) LOG_MSG(MSG_ERROR) << "HSTEditor: the waypoints before could not be read back";
+    ShowStatus("Load FAILED: " + path + (restored ? " (nothing changed)" : ""));
 }
 
 std::string HSTEditor::AskPath(const std::string& title)

@@ -42,11 +42,16 @@ public:
     bool HidesProps() const { return hideProps_; }
     bool IsGroupDisplayOn() const { return groupDisplay_; }
     const std::vector<GroupRecord>& GetGroupRecords() const { return groups_; }
+    // Where the level's waypoints are kept while F8 loads a file.
+    static constexpr const char* kWaypointRescueName = "autosave/before_waypoints";
 
 private:
     // F6, F7 and F8: the dialog's path, resolved; empty when cancelled or refused.
     std::string AskPath(const std::string& title);
     void AskReset();
+    // F8: the file's waypoints in place of the level's; the level keeps its own when the file is
+    // missing or does not load.
+    void LoadWaypointsKeepingOld(const std::string& path);
     void RenderGroups(const math::Vec2& cameraOffset, float zoom);
 
     std::vector<GroupRecord> groups_;

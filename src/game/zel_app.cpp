@@ -463,6 +463,8 @@ void ZELApp::ToggleFullscreen()
 
 void ZELApp::OnInitInput()
 {
+    // Sprites registered before the loading screen take their pictures when first drawn.
+    ZELUtil::InitUIFlags();
     if (!languageKey_) languageKey_ = std::make_unique<LanguageKey>(*this);
     if (!soundKeys_) soundKeys_ = std::make_unique<ZELSoundKeys>();
     if (!menuKeys_) menuKeys_ = std::make_unique<ZELMenuKeys>();

@@ -416,7 +416,7 @@ TEST_F(BGEditorTest, ASplineBecomesAPathAndWaypointsTakeTheNextNumber)
     EXPECT_EQ(scene_.GetPaths().front()->GetID(), 1);
 }
 
-TEST_F(BGEditorTest, ACancelledPrefabDialogLeavesTheBrushWaitingForAnotherRelease)
+TEST_F(BGEditorTest, ACancelledOrFailedPrefabSaveLeavesTheBrushWaitingForAnotherRelease)
 {
     auto decal = std::make_unique<BGDecal>(&scene_);
     decal->SetResource("pic.png");
@@ -432,6 +432,14 @@ TEST_F(BGEditorTest, ACancelledPrefabDialogLeavesTheBrushWaitingForAnotherReleas
     editor.Tick(0.1f);
     ASSERT_NE(editor.GetBrush(), nullptr);
     EXPECT_EQ(dialogs_.asked, (std::vector<std::string>{"Save Prefab File (lua)"}));
+
+    // A name the prefab cannot be written to (a folder) is said, and the brush still waits.
+    std::filesystem::create_directories(data_.File("folder.lua"));
+    dialogs_.answer = "folder.lua";
+    ReleaseAt(editor, {0.4f, 0.4f});
+    editor.Tick(0.1f);
+    ASSERT_NE(editor.GetBrush(), nullptr);
+    EXPECT_NE(editor.GetStatusText().find("Save FAILED: "), std::string::npos) << editor.GetStatusText();
 
     dialogs_.answer = "prefab.lua";
     ReleaseAt(editor, {0.4f, 0.4f});

@@ -118,7 +118,8 @@ TEST_F(EditorTest, DialogAnswersSaveAndLoadInsideTheDataFolder)
         {"a.l", {}, {}},  // three characters count as cancelled
         {"../out.lua", {}, {}},
         {"/tmp/out.lua", {}, {}},
-        {"lvl.lua", {"save:<data>/lvl.lua"}, {"clear", "load:<data>/lvl.lua"}},
+        // The document is written aside before it is cleared for the load.
+        {"lvl.lua", {"save:<data>/lvl.lua"}, {"save:<save>/autosave/before_undo", "clear", "load:<data>/lvl.lua"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -160,6 +161,41 @@ TEST_F(EditorTest, AfterADialogLoadUndoAndRedoDoNothing)
     editor.OnKeyDown(Key(Letter('Z')));
     editor.OnKeyDown(Key(Letter('X')));
     EXPECT_EQ(log_, (Log{"editor:key", "editor:key"}));
+}
+
+TEST_F(EditorTest, ADialogLoadThatFailsKeepsTheDocumentAndItsUndoHistory)
+{
+    // A name that is no file, and a file that breaks off after one item: the document keeps its
+    // unsaved edit (nothing of the broken file stays), the history stays, the screen says so.
+    struct Case {
+        const char* answer;
+        bool exists;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"gone.lua", false, "Load FAILED: gone.lua (no such file; nothing changed)"},
+        {"broken.lua", true, "Load FAILED: broken.lua (nothing changed)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        if (c.exists) testsupport::WriteText(data_.Path() + "/" + c.answer, "7\nbroken\n");
+        auto document = Document();
+        TestEditor editor(document.get(), &log_);  // snapshot 0: no items
+        document->items = {1};
+        editor.Autosave();  // snapshot 1
+        document->items = {1, 2};  // unsaved edit
+        dialogs_.answer = c.answer;
+        editor.OnKeyDown(Key(input::vk::F10));
+        EXPECT_EQ(document->items, (std::vector<int>{1, 2}));
+        EXPECT_EQ(editor.GetStatusText(), c.status);
+        EXPECT_EQ(EditorMain::GetAutosaveIndex(), 2);
+        EXPECT_EQ(EditorMain::GetAutosaveCount(), 2);
+        SDL_SetModState(KMOD_LCTRL);
+        editor.OnKeyDown(Key(Letter('Z')));
+        SDL_SetModState(KMOD_NONE);
+        EXPECT_EQ(document->items, (std::vector<int>{1}));
+        ResetHistory();
+    }
 }
 
 TEST_F(EditorTest, APluginThatHandlesFilesSavesInsteadOfTheHost)

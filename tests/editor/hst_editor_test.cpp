@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -33,6 +34,7 @@ using hst::HSTWP;
 constexpr int32_t kF1 = input::vk::F1;
 constexpr int32_t kF7 = input::vk::F1 + 6;
 constexpr int32_t kF6 = input::vk::F1 + 5;
+constexpr int32_t kF8 = input::vk::F1 + 7;
 constexpr int32_t kTilde = 192;
 
 class CheatsApp : public GameApp {
@@ -578,6 +580,45 @@ TEST_F(HSTEditorTest, LevelWaypointsAndPropDifferenceReadBackAsWritten)
     EXPECT_NE(diff.find("PROP seat_up 10,10"), std::string::npos) << diff;
     EXPECT_NE(diff.find("tile 6,6 floor"), std::string::npos) << diff;
     EXPECT_EQ(diff.find("oven"), std::string::npos) << diff;
+}
+
+TEST_F(HSTEditorTest, WaypointFilesThatFailLeaveTheLevelsWaypointsAndSaySo)
+{
+    CheatsApp application(dir.File("app.log"));
+    testsupport::LogCapture::Start(dir.Path());
+    OpenThroughLevel();  // the level with its waypoints file read
+    HSTEditor editor(nullptr, level.get(), "");
+    const std::string before = DescribeWaypoints(*level);
+    ASSERT_NE(before.find("2:0@19,11"), std::string::npos) << before;
+    WriteData("levels/broken_wp.lua", "HST = { basic = { { x = 2,");
+    WriteData("levels/other_wp.lua", R"(HST = { basic = { { x = 7, y = 7, Type = "basic" } } })");
+    std::filesystem::create_directories(dir.File("levels/folder_wp.lua"));
+
+    struct Case {
+        int32_t key;
+        const char* answer;
+        bool keeps;
+        const char* status;
+    };
+    const Case cases[] = {
+        {kF8, "levels/gone_wp.lua", true, "(no such file; nothing changed)"},
+        {kF8, "levels/broken_wp.lua", true, "(nothing changed)"},
+        {kF7, "levels/folder_wp.lua", true, "Save FAILED: "},
+        {kF6, "levels/folder_wp.lua", true, "Save FAILED: "},
+        {kF8, "levels/other_wp.lua", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        dialogs.answer = c.answer;
+        editor.OnKeyDown(Key(c.key));
+        if (c.keeps) {
+            EXPECT_EQ(DescribeWaypoints(*level), before);
+            EXPECT_NE(editor.GetStatusText().find(c.status), std::string::npos) << editor.GetStatusText();
+        } else {
+            EXPECT_NE(DescribeWaypoints(*level).find("0:0@7,7"), std::string::npos) << DescribeWaypoints(*level);
+        }
+        editor.Tick(10.0f);  // the message goes
+    }
 }
 
 TEST_F(HSTEditorTest, UndoReloadsTheLevelAsTheEditorOpenedIt)

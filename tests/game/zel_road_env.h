@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/log.h"
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
@@ -22,6 +23,7 @@
 #include "hst/hst_util.h"
 #include "platform/window_resolution.h"
 #include "scene/bones/vanim_cache.h"
+#include "ui/sprite_set.h"
 
 namespace zeltest {
 
@@ -85,6 +87,8 @@ inline std::unique_ptr<bones::VAnimCache>& RoadAnimations()
 // A save folder under shareFolder, the offscreen driver, the data folder and the road's clock.
 inline void BeginRoad(const std::string& shareFolder, const std::string& dataFolder)
 {
+    // The log a test before opened would take this test's start-up lines instead of its own file.
+    util::Logger::GetInstance().ResetForTests();
     setenv("XDG_DATA_HOME", shareFolder.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     vfs::VFS::ResetForTests();
@@ -122,6 +126,9 @@ inline void EndRoad(ZELApp*& application, bool started)
     vfs::VFS::ResetForTests();
     bones::VAnimCache::Install(nullptr);
     RoadAnimations().reset();
+    // Start-up defers the sprite set's pictures until the loading screen takes over; a run that
+    // stopped before that must not leave later tests with deferred pictures.
+    ui::SpriteSet::Instance().SetLazy(false);
     unsetenv("XDG_DATA_HOME");
 }
 

@@ -28,6 +28,7 @@
 #include "zel_road_env.h"
 #include "text/font_manager.h"
 #include "text/freetype_font.h"
+#include "ui/sprite_set.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -180,6 +181,8 @@ TEST_F(ZELStartupTest, AFaceMissingFromTheDataComesFromTheInstalledFaces)
     ASSERT_TRUE(RunToMenu());
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_FALSE(application->HasBrokenData());
+    // The loading screen took the sprite set's pictures over from start-up's deferral.
+    EXPECT_FALSE(ui::SpriteSet::Instance().GetLazy());
     // Fonts open their face on first use.
     auto* bold = dynamic_cast<FreetypeFont*>(FontManager::GetInstance().GetFont("gamefont"));
     ASSERT_NE(bold, nullptr);
@@ -281,6 +284,8 @@ TEST_F(ZELStartupTest, ALostDeviceIsResetThroughTheOwnersOfDeviceData)
 TEST_F(ZELStartupTest, ThePlayAreaComesFromTheResolutionEntryOfTheWindow)
 {
     ASSERT_TRUE(Launch("1366x768"));
+    // Until the loading screen runs, sprite sets are registered without their pictures.
+    EXPECT_TRUE(ui::SpriteSet::Instance().GetLazy());
     EXPECT_FALSE(application->IsAutoPlayScale());
     EXPECT_FLOAT_EQ(application->GetPlayScale(), 1.0f);
     EXPECT_FLOAT_EQ(application->GetPlayOffsetX(), -171.0f / 1366.0f);
