@@ -37,6 +37,7 @@ bool HSTProp::Init(const std::string& data)
     HSTObj::Init(data);
     animOverride_.clear();
     usageCount_ = 0;
+    ++useEpoch_;
     bouncing_ = false;
     info_ = HSTPropData::Instance().Find(data);
     attachedItem_ = nullptr;
@@ -268,6 +269,7 @@ void HSTProp::Tick(float frameTime)
 void HSTProp::ClearInteraction()
 {
     usageCount_ = 0;
+    ++useEpoch_;
     highlighted_ = false;
     glowing_ = false;
     bouncing_ = false;
