@@ -37,7 +37,6 @@ bool HSTProp::Init(const std::string& data)
     HSTObj::Init(data);
     animOverride_.clear();
     usageCount_ = 0;
-    ++useEpoch_;
     bouncing_ = false;
     info_ = HSTPropData::Instance().Find(data);
     attachedItem_ = nullptr;
