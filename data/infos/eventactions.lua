@@ -2,8 +2,10 @@
 -- own parameters are parted by "|": a comma ends the step.
 EventActions =
 {
+	-- The greeting opens beside the stylist, on her left ("L"): over her head it would cover the
+	-- event's card, which slides in at the top right at the same moment.
 	{ Name = "towel_rush_start", Trigger = "levelstart", Actor1 = "self",
-	  Actions1 = "play_anim[wave], dialog[SALON_DAY_GREETING|dialog|3]" },
+	  Actions1 = "play_anim[wave], dialog[SALON_DAY_GREETING|dialog|3|L]" },
 	{ Name = "rush_hour_done", Trigger = "event_complete[rush_hour]",
 	  Actor1 = "self", Actions1 = "", Actor2 = "assistant", Actions2 = "" },
 }

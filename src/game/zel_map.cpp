@@ -187,6 +187,9 @@ std::string ZELMapWaypointLevel::ChooseIcon() const
     if (profile && profile->IsLevelComplete(stage_->Name.GetName())) {
         return isChallenge_ ? "node_completed_bonus" : "node_completed";
     }
+    // A day the map would not open yet is greyed and locked, so that the open ones stand out at
+    // a glance.
+    if (profile && !profile->IsStageUnlocked(stage_->Name.GetName())) return kLockedIcon;
     return isChallenge_ ? "node_active_bonus" : "node_unlocked";
 }
 

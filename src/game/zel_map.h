@@ -66,6 +66,8 @@ public:
     static constexpr const char* kMouseFoundKey = "mouse_found";
     static constexpr const char* kStarEffect = "fx_starnode";
     static constexpr const char* kPadlockEffect = "fx_padlock";
+    // The picture of a node whose day is not open yet.
+    static constexpr const char* kLockedIcon = "node_gray";
 
     explicit ZELMapWaypointLevel(hst::HSTMap* map);
     ~ZELMapWaypointLevel() override;

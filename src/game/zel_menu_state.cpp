@@ -32,6 +32,7 @@
 #include "scene/background/bg_scene.h"
 #include "scene/vfx/vfx_snow.h"
 #include "scene/vfx/vfx_system.h"
+#include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
 namespace {
@@ -185,6 +186,7 @@ bool ZELMainMenuState::SetupWidgets()
         selectorOffset_ = selector_->GetScreenPosition() - profileButtons_[0]->GetScreenPosition();
     }
     deleteButton_ = menuPanel_->FindChild(kDeleteButton);
+    nameField_ = menuPanel_->FindChild(kNameField);
     RefreshProfileButtons(true);
     if (!hst::HSTSaveData::Instance().GetCurrentProfile()) OpenProfileCreation();
     return true;
@@ -275,6 +277,7 @@ bool ZELMainMenuState::Update(float dt)
         RefreshProfileButtons(false);
         popupWasOpen_ = false;
     }
+    KeepPlayerName();
     TickSparkles(dt);
     if (selector_ && selector_->IsVisible()) PulseSelector(selector_, selectorPhase_, dt);
     return true;
@@ -336,11 +339,47 @@ void ZELMainMenuState::RefreshProfileButtons(bool resetSelector)
         }
     }
     if (deleteButton_) deleteButton_->SetVisible(count > 0);
+    ShowPlayerName();
+}
+
+void ZELMainMenuState::ShowPlayerName()
+{
+    if (!nameField_) return;
+    const hst::HSTProfile* profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    shownName_ = profile ? profile->GetName() : std::string();
+    nameField_->SetText(shownName_);
+}
+
+bool ZELMainMenuState::KeepPlayerName()
+{
+    if (!nameField_) return false;
+    const ui::UIManager* manager = ui::UIManager::Existing();
+    if (manager && manager->HasTextFocus() && manager->GetFocusWidget() == nameField_) return false;
+    const std::string typed = nameField_->GetText();
+    if (typed == shownName_) return false;
+    hst::HSTProfile* profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    const std::string name = num::Trim(typed);
+    if (!profile || name.empty()) {
+        // Nothing to keep it in, or nothing kept: the field shows the name as it stands.
+        ShowPlayerName();
+        return false;
+    }
+    profile->SetName(name);
+    shownName_ = name;
+    if (name != typed) nameField_->SetText(name);
+    if (hst::HSTGameRMS* store = Store()) {
+        store->SetDirty(true);
+        store->Save();
+    }
+    return true;
 }
 
 void ZELMainMenuState::OnProfileButton(int32_t event, ui::UIWidget* widget)
 {
     if (!widget) return;
+    // A name just typed belongs to the profile it was typed for, before another one is chosen
+    // or made.
+    KeepPlayerName();
     const int32_t index = std::clamp(static_cast<int32_t>(reinterpret_cast<intptr_t>(widget->GetUserData())), 0,
                                      kProfileSlots - 1);
     const int32_t count = ProfileCount(Store());
@@ -523,6 +562,8 @@ void ZELMainMenuState::OnKeyDown(const input::KeyState& key)
 bool ZELMainMenuState::OnExit()
 {
     StopMenuTimer();
+    KeepPlayerName();
+    nameField_ = nullptr;
     menuPanel_ = nullptr;
     logo_ = nullptr;
     selector_ = nullptr;

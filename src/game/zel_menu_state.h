@@ -47,6 +47,8 @@ public:
     static constexpr const char* kSelector = "profile_selector";
     static constexpr const char* kLogo = "logo";
     static constexpr const char* kVersionLine = "versioninfo";
+    // The player's name: the current profile's, typed here and kept in it.
+    static constexpr const char* kNameField = "PlayerName";
     // The achievements' counter of clicks on the logo and their timer of time spent here.
     static constexpr const char* kClickCounter = "menu_clicks";
     static constexpr const char* kMenuTimer = "menu_time";
@@ -83,6 +85,12 @@ public:
     void RefreshProfileButtons(bool resetSelector);
     void Play();
     void OnProfileButton(int32_t event, ui::UIWidget* widget);
+    // The name field shows the current profile's name (empty without a profile).
+    void ShowPlayerName();
+    // A name typed into the field, once the field is no longer being typed into, goes into the
+    // current profile and is saved; a blank one gives way to the name kept. False while the
+    // field is being typed into or nothing changed.
+    bool KeepPlayerName();
     // A click on the logo (the panel plays its sound) counts for the achievements.
     void OnLogoClicked();
     // The yes/no question; on yes the current profile goes.
@@ -159,6 +167,9 @@ private:
     math::Vec2 selectorOffset_{0.0f, 0.0f};
     float selectorPhase_ = 0.0f;
     ui::UIWidget* deleteButton_ = nullptr;
+    ui::UIWidget* nameField_ = nullptr;
+    // What the field showed last of the profile's name.
+    std::string shownName_;
     ui::UIWidget* logo_ = nullptr;
     math::Counter logoBob_{kLogoPeriod};
     math::Vec2 logoBase_{0.0f, 0.0f};

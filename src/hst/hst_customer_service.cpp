@@ -71,11 +71,12 @@ void ServiceQueuedUseDone(void* receiver, HSTActor* actor, HSTObj* object, int32
     static_cast<HSTProp*>(receiver)->OnQueuedUseDone(actor, object, value);
 }
 
-// The callback as an action set of its own on the actor.
-void ServiceQueueCallback(HSTActor* actor, void* receiver, HSTActionCallback::Callback callback, const char* origin)
+// The callback as an action set of its own on the actor; value is handed to the callback.
+void ServiceQueueCallback(HSTActor* actor, void* receiver, HSTActionCallback::Callback callback, const char* origin,
+                          int32_t value = 0)
 {
     if (!actor) return;
-    auto* action = new HSTActionCallback(receiver, callback, 0, actor, nullptr);
+    auto* action = new HSTActionCallback(receiver, callback, value, actor, nullptr);
     if (!actor->QueueActionSet(action, true, origin)) delete action;
 }
 
@@ -205,7 +206,8 @@ bool HSTCustomerGroup::OnClick(HSTProp* prop)
         player->AddActions(logic_ ? logic_->OnServe : std::string(), table, false, "hst::HSTCustomerGroup::OnClick");
         if (prop) {
             prop->SetIsQueuedForUse(true);
-            ServiceQueueCallback(player, prop, &ServiceQueuedUseDone, "hst::HSTCustomerGroup::OnClick");
+            ServiceQueueCallback(player, prop, &ServiceQueuedUseDone, "hst::HSTCustomerGroup::OnClick",
+                                 prop->GetUseEpoch());
         }
         return true;
     }

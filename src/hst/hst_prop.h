@@ -55,7 +55,8 @@ public:
     bool LoadState(script::ReadLua& reader) override;
     // Gives another prop this one's group and identity.
     void CopyPositionTo(HSTObj& other) const override;
-    // No queued use, no highlight, glow or bounce, no bubble.
+    // No queued use, no highlight, glow or bounce, no bubble. Uses still on their way end
+    // without counting down (see GetUseEpoch).
     void ClearInteraction();
     void Pause() override;
     void Resume() override;
@@ -108,8 +109,16 @@ public:
     virtual void SetIsQueuedForUse(bool queued);
     virtual int32_t GetUsageQueueCount() const { return usageCount_; }
     int32_t GetUseCount() const { return usageCount_; }
-    // The end of a use queued by a customer group: one use fewer. The callback form.
+    // The end of a use queued by a customer group: one use fewer. The callback form; value is
+    // the use epoch the use was queued in.
     void OnQueuedUseDone(HSTActor* actor, HSTObj* object, int32_t value);
+    // Changes whenever the use count is cleared. A use remembers the epoch it was queued in; one
+    // queued before the clear no longer holds a count, so its end must not take one from a use
+    // queued after it (or push the count below 0).
+    int32_t GetUseEpoch() const { return useEpoch_; }
+    // The end of a use queued in that epoch: the event manager hears of it when asked, and the
+    // count goes down only for a use of the current epoch.
+    void EndQueuedUse(int32_t epoch, bool notifyEvents);
     // An actor activates the prop: the state's OnActivate list.
     virtual void Activate(HSTObj* context);
     // The activation ran out in the state it began in: the logic or OnActivateComplete.
@@ -231,6 +240,7 @@ protected:
     num::HashedName identityGrantItem_;
     bool logicRequested_ = false;
     int32_t usageCount_ = 0;
+    int32_t useEpoch_ = 0;
     std::string animOverride_;
     std::string propName_;
     bool bouncing_ = false;

@@ -36,9 +36,14 @@ void PropDoUseCallback(void* receiver, HSTActor* actor, HSTObj*, int32_t)
     static_cast<HSTProp*>(receiver)->DoUse(actor);
 }
 
-void PropUseCompletedCallback(void* receiver, HSTActor*, HSTObj*, int32_t)
+void PropUseCompletedCallback(void* receiver, HSTActor*, HSTObj*, int32_t epoch)
 {
-    static_cast<HSTProp*>(receiver)->OnUseCompleted();
+    auto* prop = static_cast<HSTProp*>(receiver);
+    if (epoch == prop->GetUseEpoch()) {
+        prop->OnUseCompleted();
+        return;
+    }
+    prop->EndQueuedUse(epoch, true);
 }
 
 // The four words a prop's logic answers from its count.
@@ -233,7 +238,7 @@ void HSTProp::OnClick(const math::Vec2&, bool queueNext)
     HSTActor* target = level_ ? level_->GetActor(state_.Target, false) : nullptr;
     if (!target || GetStateActions(kOnUse).empty()) return;
     auto* use = new HSTActionCallback(this, &PropDoUseCallback, 0, target, this);
-    auto* done = new HSTActionCallback(this, &PropUseCompletedCallback, 0, target, this);
+    auto* done = new HSTActionCallback(this, &PropUseCompletedCallback, useEpoch_, target, this);
     if (queueNext) {
         target->RunActionList({use, done}, target->GetCurrentAction(), kPropOnClickLabel);
     } else {
@@ -255,7 +260,17 @@ void HSTProp::DoUse(HSTActor* actor)
 
 void HSTProp::OnUseCompleted()
 {
-    if (HSTEventManager* events = level_ ? level_->GetEventManager() : nullptr) events->OnPropUsed(this);
+    EndQueuedUse(useEpoch_, true);
+}
+
+void HSTProp::EndQueuedUse(int32_t epoch, bool notifyEvents)
+{
+    if (notifyEvents) {
+        if (HSTEventManager* events = level_ ? level_->GetEventManager() : nullptr) events->OnPropUsed(this);
+    }
+    // The count was cleared (a cutscene at the day's end) after this use was queued: it holds
+    // no count any more.
+    if (epoch != useEpoch_) return;
     SetIsQueuedForUse(false);
 }
 
@@ -291,9 +306,9 @@ void HSTProp::SetIsQueuedForUse(bool queued)
     }
 }
 
-void HSTProp::OnQueuedUseDone(HSTActor*, HSTObj*, int32_t)
+void HSTProp::OnQueuedUseDone(HSTActor*, HSTObj*, int32_t value)
 {
-    SetIsQueuedForUse(false);
+    EndQueuedUse(value, false);
 }
 
 void HSTProp::Activate(HSTObj* context)

@@ -268,6 +268,7 @@ void HSTProp::Tick(float frameTime)
 void HSTProp::ClearInteraction()
 {
     usageCount_ = 0;
+    ++useEpoch_;
     highlighted_ = false;
     glowing_ = false;
     bouncing_ = false;

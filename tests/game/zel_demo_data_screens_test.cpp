@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/scripthelper.h"
@@ -44,6 +45,18 @@ bool ScreensIsPng(const std::string& name)
     std::ifstream in(ScreensDataPath(name), std::ios::binary);
     char header[8] = {};
     return in.read(header, sizeof(header)) && std::string(header + 1, 3) == "PNG";
+}
+
+// A PNG's width and height from its header; 0 x 0 when it is none.
+std::pair<int, int> ScreensPngSize(const std::string& name)
+{
+    std::ifstream in(ScreensDataPath(name), std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof(header)) || header[1] != 'P') return {0, 0};
+    const auto word = [&header](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    return {word(16), word(20)};
 }
 
 // The installed languages are the text files of tools/lang, each built into localization/.
@@ -161,7 +174,7 @@ TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
     for (const char* file : {"ui/settings.ui", GameSettings::kLanguageFile, GameSettings::kProfileFile,
                              GameSettings::kCreateProfileFile, aw::kAwardPopupFile,
                              hst::HSTAchievementState::kPanelFile,
-                             GameSettings::kPauseFile, "ui/credits.ui", "ui/video_splash.ui"}) {
+                             GameSettings::kPauseFile, "ui/credits.ui", "ui/video_splash.ui", "ui/main_menu.ui"}) {
         Walk(file, [&](const LuaObject& widget) {
             const std::string text = LuaString(widget, "Text");
             if (!text.empty()) used.insert(text);
@@ -182,6 +195,32 @@ TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
         const std::set<std::string> keys = testsupport::DemoTextKeys(language);
         for (const std::string& key : used) EXPECT_EQ(keys.count(key), 1u) << language << " lacks " << key;
     }
+}
+
+// How to play shows each page's picture in the help card's image box: drawn at that box's size
+// in the layout's pixels, it is never scaled up into a blur.
+TEST_F(ZELDemoScreensTest, EveryHelpPictureIsDrawnAtTheSizeOfTheHelpCardsImageBox)
+{
+    float boxWidth = 0.0f;
+    float boxHeight = 0.0f;
+    Walk("ui/help.ui", [&](const LuaObject& widget) {
+        if (LuaString(widget, "Name") != "image") return;
+        boxWidth = widget.GetByName("Size").GetByIndex(1).GetFloat() * 1024.0f;
+        boxHeight = widget.GetByName("Size").GetByIndex(2).GetFloat() * 768.0f;
+    });
+    ASSERT_GT(boxWidth, 0.0f);
+    script::ScopedState state;
+    ASSERT_TRUE(ScriptHelper::DoFile(state.Get(), "infos/help.lua")) << testsupport::LogCapture::Text();
+    int pictures = 0;
+    for (const LuaObject& page : LuaRows(ScriptHelper::GetGlobal(state.Get(), "Help"))) {
+        const std::string image = LuaString(page, "Image");
+        if (image.empty()) continue;
+        ++pictures;
+        const auto [width, height] = ScreensPngSize(image);
+        EXPECT_NEAR(width, boxWidth, 1.0f) << LuaString(page, "Name") << " " << image;
+        EXPECT_NEAR(height, boxHeight, 1.0f) << LuaString(page, "Name") << " " << image;
+    }
+    EXPECT_GE(pictures, 3);
 }
 
 // The credits read in the player's language: their rolling lines are localised, and every

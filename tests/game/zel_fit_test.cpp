@@ -13,8 +13,10 @@
 #include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_bubble.h"
+#include "hst/hst_dialog_bubble.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_prop.h"
+#include "ui/ui_manager.h"
 #include "zel_stage_player.h"
 
 namespace {
@@ -83,8 +85,33 @@ protected:
                 problems += Outside("the bubble of " + obj->GetData(), low, high, left);
             }
         }
+        problems += GreetingCoversCard();
         return problems;
     }
+
+    // The stylist's greeting and the event's card open together as the day starts: the one must
+    // not cover the other.
+    std::string GreetingCoversCard()
+    {
+        const hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
+        const hst::HSTDialogBubble* greeting = stylist ? stylist->GetDialogBubble() : nullptr;
+        ui::UIWidget* events = ui::UIManager::Instance().FindPanel("eventpanel");
+        const ui::UIWidget* card = events ? events->FindChild("bg") : nullptr;
+        if (!greeting || greeting->GetWindowHeight() <= 0.0f || !card || !card->IsVisibleInTree()) return {};
+        ++greetingFrames;
+        const math::Vec2& low = greeting->GetWindow().GetTopLeft();
+        const math::Vec2& high = greeting->GetWindow().GetBottomRight();
+        const math::Vec2 cardLow = card->GetScreenPosition();
+        const math::Vec2 cardHigh = cardLow + card->GetSize();
+        if (low.x >= cardHigh.x || high.x <= cardLow.x || low.y >= cardHigh.y || high.y <= cardLow.y) return {};
+        std::ostringstream text;
+        text << "the greeting from (" << low.x << ", " << low.y << ") to (" << high.x << ", " << high.y
+             << ") covers the event card from (" << cardLow.x << ", " << cardLow.y << ") to (" << cardHigh.x << ", "
+             << cardHigh.y << ")\n";
+        return text.str();
+    }
+
+    int greetingFrames = 0;
 };
 
 TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
@@ -125,6 +152,7 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
     }
     EXPECT_TRUE(problems.empty()) << GetParam().name << ":\n" << problems;
     EXPECT_GT(bubbles, 0) << "no order bubble was seen";
+    EXPECT_GT(greetingFrames, 0) << "the greeting and the event card were never seen together";
     // Large enough to use the window: the salon's floor fills most of the play area's width or
     // height (the rest is room for the bubbles and the margins).
     const math::Vec2 floorLow = (level->GetOrigin() - level->GetCameraOffset()) * level->GetZoom();

@@ -44,6 +44,7 @@ Panel = { Name = "main_menu", Pos = { 0.2, 0.1 }, Size = { 0.6, 0.8 }, Children 
   { Name = "btn_play", Pos = { 0.3, 0.3 }, Size = { 0.2, 0.08 } },
   { Name = "btn_settings", Pos = { 0.3, 0.4 }, Size = { 0.2, 0.08 } },
   { Name = "btn_facebook", Pos = { 0.5, 0.7 }, Size = { 0.06, 0.08 } },
+  { Name = "PlayerName", Pos = { 0.3, 0.2 }, Size = { 0.3, 0.06 }, Text = "", Localize = false, CanEdit = true },
 } })";
 
 constexpr const char* kProfilePopup = R"(Panel = { Name = "create_profile", Pos = { 0.2, 0.2 }, Size = { 0.6, 0.6 },
@@ -225,6 +226,53 @@ TEST_F(ZELMainMenuTest, AClickChoosesAProfileAndTheFreeSlotMakesOne)
     Popups().Update(0.1f);
     ASSERT_NE(menu->GetProfileUI(), nullptr);
     EXPECT_TRUE(menu->GetProfileUI()->IsOpen());
+}
+
+// The name field shows the current profile's name; a name typed there goes into that profile
+// once the typing ends and is saved, so the next start shows it again.
+TEST_F(ZELMainMenuTest, TheNameTypedIntoTheFieldIsTheProfilesAndComesBackAfterARestart)
+{
+    AddProfiles(2);
+    Enter();
+    ui::UIWidget* field = Widget("main_menu", ZELMainMenuState::kNameField);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetText(), "p0");
+    ui::UIManager& manager = ui::UIManager::Instance();
+    manager.SetTextFocus(field);
+    field->SetText("Anna");
+    menu->Update(0.1f);
+    // Not while she types.
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetProfile(0)->GetName(), "p0");
+    manager.SetFocusWidget(nullptr);
+    menu->Update(0.1f);
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetProfile(0)->GetName(), "Anna");
+    // Blanks around a name go; a blank name gives way to the name kept.
+    field->SetText("  Bea ");
+    menu->Update(0.1f);
+    EXPECT_EQ(field->GetText(), "Bea");
+    field->SetText("   ");
+    menu->Update(0.1f);
+    EXPECT_EQ(field->GetText(), "Bea");
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetProfile(0)->GetName(), "Bea");
+    // Typed, then straight to the other profile: the name stays with the profile it was typed for.
+    field->SetText("Cleo");
+    menu->GetProfileButton(1)->FireEvent(ui::UIWidget::EVENT_LMB_CLICK);
+    EXPECT_EQ(field->GetText(), "p1");
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetProfile(0)->GetName(), "Cleo");
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetProfile(1)->GetName(), "p1");
+    menu->GetProfileButton(0)->FireEvent(ui::UIWidget::EVENT_LMB_CLICK);
+
+    // A restart: a new store reads the file the menu saved.
+    menu->OnExit();
+    menu.reset();
+    store.reset();
+    hst::HSTSaveData::Instance().Clear();
+    store = std::make_unique<hst::HSTGameRMS>(saves.Path(), "menu.rms");
+    store->Load();
+    ASSERT_EQ(store->GetProfileCount(), 2);
+    store->SetProfile(0);
+    Enter();
+    EXPECT_EQ(Widget("main_menu", ZELMainMenuState::kNameField)->GetText(), "Cleo");
 }
 
 TEST_F(ZELMainMenuTest, DeletingSelectsTheFirstRemainingProfileAndTheLastLeavesNoneCurrent)

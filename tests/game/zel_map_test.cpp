@@ -301,6 +301,8 @@ TEST_F(ZELMapTest, ANodeTakesItsMedalFromTheRecordAndGoldWhenTheRecordHasNone)
 
 TEST_F(ZELMapTest, IconsLabelsAndMarkersByTheStagesState)
 {
+    // Days up to 4 open; the challenges not yet.
+    Profile().SetHighestStageUnlocked(4);
     Profile().SetCurrentStage("S2");
     Profile().SetLevelComplete("S1");
     Profile().SetLevelValue("S3", ZELMapWaypointLevel::kMouseFoundKey, 1);
@@ -318,9 +320,9 @@ TEST_F(ZELMapTest, IconsLabelsAndMarkersByTheStagesState)
         {1, "node_completed", "1", "node_mouse_hole", ""},
         {2, "node_active", "2", "node_mouse_hole", "node_challenge_empty"},
         {3, "node_unlocked", "3", "node_mouse_found", ""},
-        {13, "node_unlocked", "3", "node_mouse_hole", ""},
-        {61, "node_active_bonus", "", "", "node_challenge_empty"},
-        {62, "node_active_bonus", "", "", "node_challenge_empty"},
+        {13, "node_gray", "3", "node_mouse_hole", ""},
+        {61, "node_gray", "", "", "node_challenge_empty"},
+        {62, "node_gray", "", "", "node_challenge_empty"},
         {99, "node_unlocked", "", "", ""},
     };
     for (const Case& c : cases) {
@@ -330,6 +332,11 @@ TEST_F(ZELMapTest, IconsLabelsAndMarkersByTheStagesState)
         EXPECT_EQ(node.GetMouseMarker(), c.mouse) << c.id;
         EXPECT_EQ(node.GetEventMarker(), c.event) << c.id;
     }
+    // A day opened since shows as open on the next tick; an open challenge as a challenge.
+    Profile().SetHighestStageUnlocked(61);
+    map->Tick(0.0f);
+    EXPECT_EQ(Node(13).GetIconName(), "node_unlocked");
+    EXPECT_EQ(Node(61).GetIconName(), "node_active_bonus");
     // A challenge shows one medal at most; its completion goes by its event's name.
     EXPECT_EQ(Node(61).GetStars(), 1);
     EXPECT_EQ(Node(61).GetChallengeName(), "rush");

@@ -11,6 +11,8 @@
 #include "dev_tools_env.h"
 #include "gameflow/tools/cheat_panel.h"
 #include "platform/keyboard.h"
+#include "text/fake_font.h"
+#include "text/font_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
@@ -134,6 +136,36 @@ TEST_F(CheatPanelTest, RowsAndButtonsAreLaidOutInsideTheScreenMargins)
     EXPECT_TRUE(PanelWidget()->IsVisible());
     GameCheatUI::Update(0.0f);
     EXPECT_FALSE(PanelWidget()->IsVisible());
+}
+
+// The side buttons keep their 100 x 40 pixels while the font grows with a big screen: each word
+// is fitted into its button rather than cut at its edges.
+TEST_F(CheatPanelTest, TheSideButtonsFitTheirWordsInsideThemselves)
+{
+    FakeFont wide;
+    for (char16_t c = 32; c < 127; ++c) wide.Add(c, 40.0f);  // "DOWN" is 160 pixels at full size
+    // The panel goes before the font it uses.
+    struct DefaultFont {
+        explicit DefaultFont(Font* font) { FontManager::GetInstance().SetDefaultFont(font); }
+        ~DefaultFont()
+        {
+            GameCheatUI::Shutdown();
+            FontManager::GetInstance().SetDefaultFont(nullptr);
+        }
+    } useWide(&wide);
+    Build(4);
+    for (const char* name : {"__UP", "__DOWN", "__QUIT"}) {
+        SCOPED_TRACE(name);
+        const ui::UIWidget* button = Button(name);
+        ASSERT_NE(button, nullptr);
+        wide.scale = button->GetFontScale();
+        math::Vec2 where{0.0f, 0.0f};
+        math::Vec2 size{0.0f, 0.0f};
+        wide.MeasureText(button->GetTextField().GetText(), {1.0f, 1.0f}, where, size, 0x2040, nullptr);
+        wide.scale = 1.0f;
+        EXPECT_GT(size.x, 0.0f);
+        EXPECT_LE(size.x, button->GetSize().x);
+    }
 }
 
 TEST_F(CheatPanelTest, BuildingAgainReplacesThePanelAndDropsTheCheats)

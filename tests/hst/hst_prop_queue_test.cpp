@@ -198,6 +198,37 @@ TEST_F(HSTPropQueueTest, AClickSendsTheTargetToUseThePropAndCountsTheUseUntilItE
     EXPECT_EQ(uses, (std::vector<std::string>{"start walk", "start use", "start walk", "start use"}));
 }
 
+// The day's end clears every prop's marks (the end cutscene's mode) while the stylist may still
+// have a use of the till queued; when she gets to its end, the cleared count stays at 0 and a use
+// clicked after the clear keeps its own count until its own end.
+TEST_F(HSTPropQueueTest, AUseQueuedBeforeTheCountWasClearedEndsWithoutCountingDown)
+{
+    oven->OnClick({}, false);
+    oven->ClearInteraction();
+    EXPECT_EQ(oven->GetUseCount(), 0);
+    oven->OnClick({}, false);
+    EXPECT_EQ(oven->GetUseCount(), 1);
+    ASSERT_EQ(bob->GetQueue().size(), 4u);
+    // The first use's end comes first: it must not take the second use's count, which lasts
+    // while the second end still waits in the queue.
+    for (int frame = 0; frame < 100 && !bob->GetQueue().empty(); ++frame) {
+        EXPECT_EQ(oven->GetUseCount(), 1) << frame;
+        Step(kScriptFrame);
+    }
+    EXPECT_EQ(oven->GetUseCount(), 0);
+    EXPECT_TRUE(bob->GetQueue().empty());
+    // A customer group's use ends through its own callback, with the epoch it was queued in.
+    const int32_t before = oven->GetUseEpoch();
+    oven->SetIsQueuedForUse(true);
+    oven->ClearInteraction();
+    oven->SetIsQueuedForUse(true);
+    oven->OnQueuedUseDone(nullptr, nullptr, before);
+    EXPECT_EQ(oven->GetUseCount(), 1);
+    oven->OnQueuedUseDone(nullptr, nullptr, oven->GetUseEpoch());
+    EXPECT_EQ(oven->GetUseCount(), 0);
+    EXPECT_EQ(CountLogged("is below 0"), 0u) << Log();
+}
+
 TEST_F(HSTPropQueueTest, APropItsScriptsMayDeleteTakesOneUseAtATime)
 {
     oven->SetStateActions("idle", HSTProp::kOnUse, "t_instant[delete_me]");

@@ -123,11 +123,21 @@ void GameCheatUI::BuildPanel(std::unique_ptr<GameCheatUI> panel)
     }
     const math::Vec2 buttonSize(buttonWidth, buttonHeight);
     const float x = topLeft.x + width;
-    built.AddButton("__UP", "UP", math::Vec2(x, topLeft.y + margin), buttonSize, {nullptr, &CheatPanelScrollUp});
-    built.AddButton("__DOWN", "DOWN", math::Vec2(x, topLeft.y + height - (margin + buttonHeight)), buttonSize,
-                    {nullptr, &CheatPanelScrollDown});
-    built.AddButton("__QUIT", "QUIT", math::Vec2(x, topLeft.y + height * 0.5f - buttonHeight * 0.5f), buttonSize,
-                    {nullptr, &CheatPanelQuit});
+    // The side buttons keep their pixel size while the font grows with the screen: each label
+    // is fitted into its button, so that a wide word ("DOWN") is not cut at its edges.
+    const auto fitted = [](ui::UIWidget* button, const char* text) {
+        if (!button) return;
+        button->SetAutofit(ui::UIWidget::AUTOFIT_SINGLE);
+        button->SetText(text);
+    };
+    fitted(built.AddButton("__UP", "UP", math::Vec2(x, topLeft.y + margin), buttonSize, {nullptr, &CheatPanelScrollUp}),
+           "UP");
+    fitted(built.AddButton("__DOWN", "DOWN", math::Vec2(x, topLeft.y + height - (margin + buttonHeight)), buttonSize,
+                           {nullptr, &CheatPanelScrollDown}),
+           "DOWN");
+    fitted(built.AddButton("__QUIT", "QUIT", math::Vec2(x, topLeft.y + height * 0.5f - buttonHeight * 0.5f),
+                           buttonSize, {nullptr, &CheatPanelQuit}),
+           "QUIT");
     built.FitToContent(false);
 }
 
