@@ -7,9 +7,10 @@ Upgrades =
 	{ Name = "deluxe_chairs", AvailableFromIndex = 1, AvailableUntilIndex = 4, Cost = 100,
 	  UpgradeDesc = "UPGRADE_DELUXE_CHAIRS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "chair[chair_deluxe]",
 	  ShowTagObjects = "chair", GlobalEffect = "calm" },
+	-- The shop offers only what carries a price tag: the towel shelf carries this one.
 	{ Name = "soft_towels", AvailableFromIndex = 2, AvailableUntilIndex = 4, Cost = 150,
 	  UpgradeDesc = "UPGRADE_SOFT_TOWELS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "env1_towel_shelf[env1_towel_shelf]",
-	  LocalEffect = "patience_up" },
+	  ShowTagObjects = "env1_towel_shelf", LocalEffect = "patience_up" },
 	{ Name = "faster_shoes", AvailableFromIndex = 3, AvailableUntilIndex = 4, Cost = 300,
 	  UpgradeDesc = "UPGRADE_FASTER_SHOES", UpgradeImage = "ui_img/shop_coin.png", GlobalEffect = "walk_faster" },
 	-- The shampoo group's product levels (upgradeprogression.lua): free to equip in the shop

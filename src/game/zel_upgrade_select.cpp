@@ -261,13 +261,20 @@ void ZELUpgradeSelectMode::AddOffer(const hst::HSTUpgradeInfo& upgrade)
             auto tag = std::make_unique<ui::UISprite>();
             tag->Setup("tag");
             tag->GetSize(tag->size, zoom);
-            if (auto* prop = dynamic_cast<hst::HSTProp*>(obj)) {
-                tag->position = prop->GetWidgetAttachPosition(tag->size);
-            } else {
-                tag->position = (obj->GetPosition() - view) * zoom + tag->size * 0.5f;
-            }
-            offers_.push_back({name, upgrade.Cost, &upgrade, std::move(tag)});
+            Offer offer{name, upgrade.Cost, &upgrade, std::move(tag), obj};
+            PlaceTag(offer, view, zoom);
+            offers_.push_back(std::move(offer));
         }
+    }
+}
+
+void ZELUpgradeSelectMode::PlaceTag(Offer& offer, const math::Vec2& offset, float zoom) const
+{
+    if (!offer.tag || !offer.object) return;
+    if (auto* prop = dynamic_cast<hst::HSTProp*>(offer.object)) {
+        offer.tag->position = prop->GetWidgetAttachPosition(offer.tag->size);
+    } else {
+        offer.tag->position = (offer.object->GetPosition() - offset) * zoom + offer.tag->size * 0.5f;
     }
 }
 
@@ -381,7 +388,20 @@ void ZELUpgradeSelectMode::OnTipClosed()
 
 bool ZELUpgradeSelectMode::InterceptClick(const math::Vec2&)
 {
-    if (!busy_ || !tipPopup_ || !tipPopup_->IsOpen()) return busy_;
+    if (!busy_) {
+        // The tips tell the player to click a price tag: the tag opens its object's offer.
+        const math::Vec2 pointer = level_ ? level_->GetPointer() : math::Vec2{};
+        for (const Offer& offer : offers_) {
+            const ui::UISprite* tag = offer.tag.get();
+            if (!tag || !offer.object) continue;
+            if (pointer.x >= tag->position.x && pointer.x <= tag->position.x + tag->size.x &&
+                pointer.y >= tag->position.y && pointer.y <= tag->position.y + tag->size.y) {
+                return OnObjectClick(offer.object, pointer);
+            }
+        }
+        return false;
+    }
+    if (!tipPopup_ || !tipPopup_->IsOpen()) return busy_;
     // The tip lies on the screen, the click comes in world space: under the shop's zoomed camera
     // the two differ and the OK never took the player's click.
     const math::Vec2 pointer = level_ ? level_->GetPointer() : math::Vec2{};
@@ -881,6 +901,7 @@ void ZELUpgradeSelectMode::RenderOverlay(const math::Vec2& offset, float zoom)
     const hst::HSTProfile* profile = ShopProfile();
     const int32_t money = profile ? profile->GetMoney() : 0;
     for (Offer& offer : offers_) {
+        PlaceTag(offer, offset, zoom);
         Shader* grey = offer.cost > money && desaturate_ && desaturate_->IsValid() ? desaturate_.get() : nullptr;
         if (grey) grey->Begin();
         offer.tag->Render();

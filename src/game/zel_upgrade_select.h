@@ -88,6 +88,7 @@ public:
         int32_t cost = 0;
         const hst::HSTUpgradeInfo* upgrade = nullptr;
         std::unique_ptr<ui::UISprite> tag;
+        hst::HSTObj* object = nullptr;
     };
 
     bool IsBusy() const { return busy_; }
@@ -132,6 +133,9 @@ private:
     int32_t StageIndex() const;
     void ShowNewObjects();
     void AddOffer(const hst::HSTUpgradeInfo& upgrade);
+    // The tag over its object under the view it is drawn with: the camera may still be moving
+    // when the shop opens.
+    void PlaceTag(Offer& offer, const math::Vec2& offset, float zoom) const;
     void AddSelectCandidates(const hst::HSTUpgradeInfo& upgrade, int32_t group);
     void ShowShopPanel(bool show);
     void StartTip(const char* name);

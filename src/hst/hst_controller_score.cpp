@@ -39,7 +39,8 @@ const char* const kSilverCoinEffect = "fx_silvercoinspin";
 // Colour constants hold a 0xAARRGGBB value as a number.
 num::ColorARGB ScoreColour(const char* name)
 {
-    return static_cast<num::ColorARGB>(static_cast<int64_t>(script::ScriptConstants::Get(name, 0.0f)));
+    // Read at full precision: as a float, 0xFFFFFFFF rounds up to 2^32 and white came out black.
+    return HSTController::ReadColourConstant(name);
 }
 
 struct ScoreTextColours {

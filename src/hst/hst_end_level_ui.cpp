@@ -127,14 +127,15 @@ void HSTEndLevelUI::Show()
     const HSTStageInfo* stage = level->GetStage();
     const bool mouseStage = !stage || stage->Index <= kEndUIMaxMouseIndex;
     mouseFound_ = mouseStage && level->HasFlag(num::HashedName("mouse_found"));
-    SetWidgetVisible("easteregg_notfound", mouseStage);
+    // Each pair shares one place on the card: only one of the two may show.
+    SetWidgetVisible("easteregg_notfound", mouseStage && !mouseFound_);
     SetWidgetVisible("easteregg_found", mouseFound_);
 
     const bool hasEvent = stage && !stage->Event.GetName().empty();
-    SetWidgetVisible("challenge_failed", hasEvent);
     bool complete = false;
     if (profile && hasEvent) complete = profile->IsLevelComplete(stage->Event.GetName());
     else if (profile && stage && challenge_) complete = profile->IsLevelComplete(stage->Name.GetName() + "_challenge");
+    SetWidgetVisible("challenge_failed", hasEvent && !complete);
     SetWidgetVisible("challenge_complete", complete);
 
     if (bar) {

@@ -88,7 +88,7 @@ void LogNoItemToGive(const std::string& name)
 // Colour constants hold a 0xAARRGGBB value as a number.
 num::ColorARGB KindColour(const char* name)
 {
-    return static_cast<num::ColorARGB>(static_cast<int64_t>(script::ScriptConstants::Get(name, 0.0f)));
+    return HSTController::ReadColourConstant(name);
 }
 
 } // namespace

@@ -215,6 +215,11 @@ TEST_F(ZELDemoCustomersTest, EveryUpgradeSwapsPropsThatExistAndTheChairsAreWithi
         for (const num::HashedName& tagged : upgrade->ShowTagObjects) {
             EXPECT_NE(Prop(tagged.GetName()), nullptr) << tagged.GetName();
         }
+        // The shop offers a bought upgrade only through its price tags: without one it cannot
+        // be bought at all.
+        if (upgrade->Cost > 0 && !upgrade->Logic.Find(num::HashedName("select")) && !upgrade->ReplaceProp.empty()) {
+            EXPECT_FALSE(upgrade->ShowTagObjects.empty()) << "no price tag";
+        }
     }
     const std::set<std::string> placed = Level1Props();
     const hst::HSTUpgradeInfo* chairs = hst::HSTUpgradeData::Instance().Find(num::HashedName("deluxe_chairs"));

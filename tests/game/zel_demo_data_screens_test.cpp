@@ -24,6 +24,7 @@
 #include "support/lua_rows.h"
 #include "support/test_support.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_progress.h"
 #include "ui/ui_widget.h"
 
 namespace {
@@ -366,4 +367,30 @@ TEST_F(ZELDemoScreensTest, EveryWhoswhoCharacterWidgetHasAnEntryWithTexts)
             EXPECT_TRUE(keys.count(entry->CharName)) << entry->CharName;
         }
     }
+}
+
+TEST_F(ZELDemoScreensTest, EveryVerticalBarFillsFromTheBottomUp)
+{
+    // Unflipped, a vertical bar shows the share still missing: the HUD's score bar stood full
+    // at 0 points and drained as the player scored.
+    int32_t bars = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ScreensDataPath("ui"))) {
+        if (entry.path().extension() != ".ui") continue;
+        const std::string file = "ui/" + entry.path().filename().string();
+        SCOPED_TRACE(file);
+        ui::UIWidget* panel = ui::UIManager::Instance().AddPanel(file);
+        if (!panel) continue;
+        std::vector<ui::UIWidget*> widgets;
+        panel->CollectChildren(widgets, true);
+        for (const ui::UIWidget* widget : widgets) {
+            const auto* bar = dynamic_cast<const ui::UIProgress*>(widget);
+            if (!bar || (bar->GetFillType() != ui::UIProgress::FILL_VERT &&
+                         bar->GetFillType() != ui::UIProgress::FILL_FADE_VERT)) {
+                continue;
+            }
+            ++bars;
+            EXPECT_TRUE(bar->GetFlipped()) << bar->GetName();
+        }
+    }
+    EXPECT_GE(bars, 1) << "the HUD's score bar";
 }

@@ -127,9 +127,12 @@ TEST_F(ZELDemoStageTest, Level1sDayPaysForTheChairsAndOpensTheNewShelfInLevel2sS
     ASSERT_EQ(chairs.size(), 3u);
     std::vector<hst::HSTObj*> marked = shop->GetPaidCandidates();
     std::vector<hst::HSTObj*> expected(chairs.begin(), chairs.end());
+    // The towel shelf carries the soft towels' tag.
+    const std::vector<hst::HSTProp*> towels = props("env1_towel_shelf");
+    expected.insert(expected.end(), towels.begin(), towels.end());
     std::sort(marked.begin(), marked.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(marked, expected) << "the shop marks the chairs for sale";
+    EXPECT_EQ(marked, expected) << "the shop marks the chairs and the towel shelf for sale";
     const std::vector<hst::HSTProp*> shelves = props("env1_shampoo_shelf");
     ASSERT_EQ(shelves.size(), 1u);
     hst::HSTProp* shelf = shelves.front();
@@ -149,7 +152,7 @@ TEST_F(ZELDemoStageTest, Level1sDayPaysForTheChairsAndOpensTheNewShelfInLevel2sS
     EXPECT_EQ(shop->GetChosen(), nullptr) << "still open after the buy";
     EXPECT_TRUE(profile->HasUpgrade("deluxe_chairs"));
     EXPECT_EQ(profile->GetMoney(), cash - kChairsCost);
-    EXPECT_TRUE(shop->GetPaidCandidates().empty());
+    EXPECT_EQ(shop->GetPaidCandidates().size(), towels.size()) << "only the towels' offer is left";
 
     // The better shelf, free.
     shop->SetupSelection(shelf);

@@ -617,7 +617,11 @@ TEST_F(ZELPlaythroughTest, AFirstDayFromAFreshStartToTheShopAndAHairWashOfLevelT
                 kPaidUpgrade + "\" (" + std::to_string(chairs->Cost) + ")");
     } else {
         const int32_t money = profile->GetMoney();
-        auto* chair = dynamic_cast<hst::HSTProp*>(shop->GetPaidCandidates().front());
+        // The chair among the tagged objects (the towel shelf carries a tag of its own).
+        hst::HSTProp* chair = nullptr;
+        for (hst::HSTObj* obj : shop->GetPaidCandidates()) {
+            if (!chair && chairs->ShowTagObjects.Contains(obj->GetData())) chair = dynamic_cast<hst::HSTProp*>(obj);
+        }
         ASSERT_NE(chair, nullptr);
         ASSERT_TRUE(ClickProp(chair)) << "no point picks the tagged chair";
         ASSERT_NO_FATAL_FAILURE(ClickWhenShown([&] { return PanelWidget("upgrade_item", "buy_btn"); }, "the buy button"));

@@ -105,6 +105,8 @@ protected:
         // The process-wide tables go back to the demo's records, which the tests after read
         // without loading them again.
         vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+        hst::HSTPropData::Instance().Load();
+        hst::HSTItemData::Instance().Load();
         hst::HSTUpgradeData::Instance().Load();
         hst::HSTUpgradeEffectData::Instance().Load();
         ZELUpgradeProgressData::Get().Load();

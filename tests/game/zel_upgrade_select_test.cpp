@@ -169,6 +169,28 @@ TEST_F(ZELUpgradeSelectTest, BuyingPaysOnceAndOffersTheNextUpgradeOfTheChainInTh
     mode.Exit();
 }
 
+TEST_F(ZELUpgradeSelectTest, APriceTagTakesTheClickForItsObjectAndOnlyThat)
+{
+    PlaceSalon();
+    profile->AddMoney(200);
+    ShopMode mode(level.get());
+    mode.Enter();
+    mode.OnTipClosed();
+    mode.OnTipClosed();
+    ASSERT_EQ(mode.GetOffers().size(), 1u);
+    const ui::UISprite& tag = *mode.GetOffers().front().tag;
+    const math::Vec2 inside = tag.position + tag.size * 0.5f;
+
+    level->OnMouseMove(0, {inside.x + tag.size.x + 0.05f, inside.y});
+    EXPECT_FALSE(mode.InterceptClick({})) << "a click beside the tag goes on to the salon";
+    EXPECT_FALSE(profile->HasUpgrade("deluxe"));
+
+    level->OnMouseMove(0, inside);
+    EXPECT_TRUE(mode.InterceptClick({}));
+    EXPECT_TRUE(profile->HasUpgrade("deluxe")) << "the answering HUD buys as soon as the offer opens";
+    mode.Exit();
+}
+
 TEST_F(ZELUpgradeSelectTest, BuyingWithTooLittleMoneyChangesNothingAndSaysWhy)
 {
     struct Case {

@@ -238,6 +238,31 @@ TEST_F(HSTEndLevelUITest, TheStarCashCountsIntoTheBank)
     }
 }
 
+TEST_F(HSTEndLevelUITest, EachPairOfNotesThatShareAPlaceShowsOneOfItsTwo)
+{
+    stage.Event = num::HashedName("towel_rush");
+    struct Case {
+        const char* what;
+        bool eventDone;
+        bool mouseFound;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"nothing done", false, false, {"easteregg_notfound", "challenge_failed"}},
+        {"mouse found", false, true, {"easteregg_found", "challenge_failed"}},
+        {"event done", true, false, {"easteregg_notfound", "challenge_complete"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.eventDone) Profile().SetLevelComplete("towel_rush");
+        level->SetFlag(num::HashedName("mouse_found"), c.mouseFound);
+        screen = std::make_unique<EndTestScreen>(level.get());
+        screen->Show();
+        EXPECT_EQ(ShownOf({"easteregg_notfound", "easteregg_found", "challenge_failed", "challenge_complete"}), c.shown);
+        screen->Hide();
+    }
+}
+
 TEST_F(HSTEndLevelUITest, TheCountingTextsPulseWithoutGrowing)
 {
     Open(400);

@@ -303,6 +303,15 @@ TEST_F(HSTPopupTest, TheDemoPanelsHoldWhatTheScreensUseAndTheirTextsInBothLangua
         for (int32_t n = 1; n <= 3; ++n) {
             EXPECT_NEAR(hst::ScoreToBarFraction(100 * n, 100, stars[0], 200, stars[1], 300, stars[2], bar, false, false),
                         0.3f * static_cast<float>(n), 1e-4f);
+            // Each goal's number stands centred under its star.
+            const ui::UIWidget* goal = root->FindChild("goal_star" + std::to_string(n));
+            ASSERT_TRUE(goal && stars[n - 1]);
+            const float starMiddle = stars[n - 1]->GetScreenPosition().x + stars[n - 1]->GetSize().x * 0.5f;
+            const float goalMiddle = goal->GetScreenPosition().x + goal->GetSize().x * 0.5f;
+            if (std::string(c.panel) == "endlevel") {
+                EXPECT_NEAR(goalMiddle, starMiddle, 0.005f) << goal->GetName();
+                EXPECT_EQ(goal->GetTextField().GetHJust(), ui::UITextField::kJustCentre) << goal->GetName();
+            }
         }
     }
 }

@@ -81,9 +81,27 @@ std::set<std::string> KeysInTheCode()
     return keys;
 }
 
+// The keys of the words that float over a client as points are won: lower-case, handed to
+// ScoreText in the salon layer, which the scan above does not read.
+std::set<std::string> ScoreTextKeys()
+{
+    std::set<std::string> keys;
+    const std::string text = testsupport::ReadText(testsupport::SourceDir() + "/src/hst/hst_controller_score.cpp");
+    const std::string call = "ScoreText(\"";
+    for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+        const size_t open = at + call.size();
+        const size_t close = text.find('"', open);
+        if (close != std::string::npos) keys.insert(text.substr(open, close - open));
+    }
+    return keys;
+}
+
 TEST(LanguageData, EveryKeyOfTheCodeHasATextInEachLanguage)
 {
-    const std::set<std::string> keys = KeysInTheCode();
+    std::set<std::string> keys = KeysInTheCode();
+    const std::set<std::string> floating = ScoreTextKeys();
+    EXPECT_EQ(floating.count("order_score_txt"), 1u);
+    keys.insert(floating.begin(), floating.end());
     // The scan finds the application's keys and the game's own (the quit question's buttons).
     for (const char* key : {"GAME_TITLE", "QUIT_YES_NO", "CORRUPT_SAVE_MSG", "YES_TXT"})
         EXPECT_EQ(keys.count(key), 1u) << key;
