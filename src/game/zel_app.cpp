@@ -62,6 +62,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/system_functions.h"
+#include "platform/window_handler_sdl.h"
 #include "gameflow/tools/cheat_panel.h"
 #include "core/string_utils.h"
 #include "platform/window_resolution.h"
@@ -372,7 +373,23 @@ bool ZELApp::Tick()
     if (auto* achievements = dynamic_cast<gameflow::Achievements*>(GetAchievements())) achievements->Update(dt);
     // A full-screen game keeps the display from blanking; a window leaves that to the desktop.
     if (gameStarted_ && keepAwake_.Tick(dt, IsFullscreen())) g_keepAwake(kKeepDisplayAwake);
+    if (auto* window = dynamic_cast<WindowHandlerSDL*>(GetWindow())) {
+        const gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
+        const gameflow::GameState* state = flow.GetCurrentState();
+        window->GetFramePacer().SetFrameCap(ChooseFrameCap(state ? state->GetName() : std::string(),
+                                                           flow.GetTransitionManager().IsActive(),
+                                                           window->NoInputFor(kIdleCapAfterSeconds)));
+    }
     return running;
+}
+
+double ZELApp::ChooseFrameCap(const std::string& state, bool transition, bool idle)
+{
+    if (!idle || transition) return 0.0;
+    // Gameplay, cutscenes, videos and the credits' scroll keep the display's rate.
+    const bool waits = state == ZELMainMenuState::kStateName || state == hst::HSTAchievementState::kStateName ||
+                       state == hst::HSTConfig::Instance().GetMapStateName();
+    return waits ? kIdleFrameRate : 0.0;
 }
 
 void ZELApp::AddGalleryCheat()

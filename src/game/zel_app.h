@@ -57,6 +57,15 @@ public:
     static constexpr float kDoublePressSeconds = 0.2f;
     // While the game runs full screen the display is kept from blanking this often (seconds).
     static constexpr float kKeepAwakeSeconds = 15.0f;
+    // A screen that waits for the player (menu, map, achievements) and has had no key or mouse
+    // input for this long draws at most this many frames a second when the display does not
+    // hold frames back itself (no vertical sync, a software renderer): its animations stay
+    // smooth, and the machine is not kept busy drawing them twice as often.
+    static constexpr float kIdleCapAfterSeconds = 2.0f;
+    static constexpr double kIdleFrameRate = 30.0;
+    // The cap for the next frames (0 for none): the current state's name, whether a transition
+    // runs, and whether input stayed away for kIdleCapAfterSeconds.
+    static double ChooseFrameCap(const std::string& state, bool transition, bool idle);
     // The share of a large desktop the window takes on each side.
     static constexpr double kDesktopShare = 0.85;
     static constexpr float kMinScale = 0.2f;

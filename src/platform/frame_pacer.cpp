@@ -18,7 +18,7 @@ FramePacer::FramePacer(Clock clock, Sleeper sleeper) : clock_(std::move(clock)),
     }
 }
 
-double FramePacer::ChooseSleep(double busySeconds, double refreshRate)
+double FramePacer::ChooseSleep(double busySeconds, double refreshRate, double capRate)
 {
     if (!(busySeconds >= 0.0)) return kBaseSleep;
     if (!(refreshRate > 0.0) || !std::isfinite(refreshRate)) refreshRate = kDefaultRefreshRate;
@@ -26,15 +26,16 @@ double FramePacer::ChooseSleep(double busySeconds, double refreshRate)
     const double rest = period - busySeconds;
     // A swap that waited leaves about the base sleep of the period; anything well beyond it
     // means the frame ran free.
-    if (rest > kBaseSleep + kUnusedShare * period) return rest;
-    return kBaseSleep;
+    if (!(rest > kBaseSleep + kUnusedShare * period)) return kBaseSleep;
+    if (capRate > 0.0 && capRate < refreshRate && std::isfinite(capRate)) return 1.0 / capRate - busySeconds;
+    return rest;
 }
 
 double FramePacer::Sleep(double refreshRate)
 {
     const double now = clock_();
     const double busy = frameStart_ < 0.0 ? -1.0 : now - frameStart_;
-    const double seconds = enabled_ ? ChooseSleep(busy, refreshRate) : kBaseSleep;
+    const double seconds = enabled_ ? ChooseSleep(busy, refreshRate, capRate_) : kBaseSleep;
     sleeper_(seconds);
     frameStart_ = clock_();
     return seconds;

@@ -2,7 +2,9 @@
 // already lasts one refresh period and the sleep stays at 1 ms. When it does not (no vertical
 // sync granted, or a driver that ignores it) a static frame would be drawn again at once, over
 // and over, at the cost of whole cores under a software renderer; the pacer then sleeps the
-// rest of the refresh period instead.
+// rest of the refresh period instead. A screen that only waits for the player may also cap
+// such free-running frames at a lower rate (SetFrameCap): a software renderer then draws its
+// animations at that rate instead of the display's.
 #pragma once
 
 #include <functional>
@@ -26,8 +28,10 @@ public:
 
     // The sleep after a frame that kept the thread busy for busySeconds (from the end of the
     // previous sleep, swap included) on a display of refreshRate hertz. A negative busy time
-    // (no previous frame) and a disabled pacer give the base sleep.
-    static double ChooseSleep(double busySeconds, double refreshRate);
+    // (no previous frame) and a disabled pacer give the base sleep. capRate above 0 and below
+    // the refresh rate stretches a free-running frame to its longer period; a frame whose swap
+    // waited for the display is never held back further.
+    static double ChooseSleep(double busySeconds, double refreshRate, double capRate = 0.0);
 
     // Sleeps after a frame and returns the seconds it asked for.
     double Sleep(double refreshRate);
@@ -38,6 +42,10 @@ public:
     // Off: always the base sleep (benchmarks compare both).
     void SetEnabled(bool on) { enabled_ = on; }
     bool IsEnabled() const { return enabled_; }
+    // Frames per second that free-running frames are held to from the next sleep on; 0 (the
+    // default) for none.
+    void SetFrameCap(double rate) { capRate_ = rate; }
+    double GetFrameCap() const { return capRate_; }
 
 private:
     Clock clock_;
@@ -45,4 +53,5 @@ private:
     // When the previous sleep ended; below 0 before the first.
     double frameStart_ = -1.0;
     bool enabled_ = true;
+    double capRate_ = 0.0;
 };

@@ -1,5 +1,6 @@
-// The game's application on the road: the states it registers and when, the keep-awake call of
-// a full-screen game, the widget gallery left to developers, and the hidden version lines.
+// The game's application on the road: the states it registers and when, the idle menu's frame
+// cap, the keep-awake call of a full-screen game, the widget gallery left to developers, and the
+// hidden version lines.
 #include <gtest/gtest.h>
 
 
@@ -116,6 +117,51 @@ TEST_F(ZELAppRoadTest, AFullScreenGameKeepsTheDisplayAwakeEveryFifteenSeconds)
     // About 15 s of 30 frames each.
     EXPECT_NEAR(frames - framesForOne, 450, 2);
     application->SetFullscreen(false);
+}
+
+// The pacer's cap follows the player: on after a while without input on a waiting screen, off
+// with the next mouse move.
+TEST_F(ZELAppRoadTest, AnIdleMenuCapsItsFrameRateUntilTheMouseMoves)
+{
+    recordOnly = true;
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    FramePacer& pacer = window->GetFramePacer();
+    ASSERT_TRUE(RunUntil([&] { return pacer.GetFrameCap() > 0.0; }, 90));
+    EXPECT_DOUBLE_EQ(pacer.GetFrameCap(), ZELApp::kIdleFrameRate);
+
+    PushMouse(SDL_MOUSEMOTION, 10, 10);
+    ASSERT_TRUE(Frame());
+    EXPECT_DOUBLE_EQ(pacer.GetFrameCap(), 0.0);
+    // Frames of 1/30 s: still under the two seconds after 50, capped again within 70.
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(Frame());
+    EXPECT_DOUBLE_EQ(pacer.GetFrameCap(), 0.0);
+    ASSERT_TRUE(RunUntil([&] { return pacer.GetFrameCap() > 0.0; }, 20));
+}
+
+TEST(ZELAppFrameCapTest, OnlyScreensThatWaitForThePlayerAreCappedAndOnlyWhenIdle)
+{
+    const struct {
+        const char* state;
+        bool transition;
+        bool idle;
+        double cap;
+    } cases[] = {
+        {"menu", false, true, ZELApp::kIdleFrameRate},
+        {"map", false, true, ZELApp::kIdleFrameRate},
+        {"achievements", false, true, ZELApp::kIdleFrameRate},
+        {"menu", false, false, 0.0},
+        {"menu", true, true, 0.0},
+        {"game", false, true, 0.0},
+        {"credits", false, true, 0.0},
+        {"video", false, true, 0.0},
+        {"loading", false, true, 0.0},
+        {"", false, true, 0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(ZELApp::ChooseFrameCap(c.state, c.transition, c.idle), c.cap)
+            << c.state << " transition " << c.transition << " idle " << c.idle;
+    }
 }
 
 TEST_F(ZELAppRoadTest, WithoutCheatsThereIsNoWidgetGallery)

@@ -98,8 +98,13 @@ TEST_F(FontTextureTest, UploadsGlyphsInTheEncodingOfTheFontShaders)
     font.textureHeight = 8;
     font.baselineOffset = 2;
     ASSERT_TRUE(font.CreateTexture());
-    EXPECT_EQ(ReadTexture(font.GetTexture(), 16, 8), std::vector<uint32_t>(16 * 8, 0u));
+    // Sized only: the first batch makes the texture, all transparent black.
+    EXPECT_TRUE(font.IsPending());
+    EXPECT_EQ(font.GetTexture(), 0u);
     ASSERT_TRUE(font.StartTextureCache());
+    EXPECT_FALSE(font.IsPending());
+    ASSERT_NE(font.GetTexture(), 0u);
+    EXPECT_EQ(ReadTexture(font.GetTexture(), 16, 8), std::vector<uint32_t>(16 * 8, 0u));
     EXPECT_EQ(font.GetPitch(), 64);
     ASSERT_TRUE(font.CopyGlyph(GlyphCell{4, 1, 4, 4, 4, 4}, glyph, 2, 2, 1, 2));
     EXPECT_TRUE(font.EndTextureCache());
@@ -121,6 +126,53 @@ TEST_F(FontTextureTest, UploadsGlyphsInTheEncodingOfTheFontShaders)
     font.ReleaseDeviceData();
     EXPECT_EQ(font.GetTexture(), 0u);
     EXPECT_FALSE(font.StartTextureCache());
+}
+
+// Fonts are all created at start-up, before the first frame; their textures wait for a use.
+TEST_F(FontTextureTest, TheTextureIsMadeAtItsFirstUse)
+{
+    testsupport::TempDir empty;
+    Open(empty.Path());
+    const uint16_t glyph[1] = {0xFF40};
+
+    // A glyph outside a batch makes it (and uploads the glyph at once).
+    GLFontTexture byGlyph("glyph", graphics_.get());
+    byGlyph.textureWidth = byGlyph.textureHeight = 4;
+    ASSERT_TRUE(byGlyph.CreateTexture());
+    EXPECT_TRUE(byGlyph.GetTexels().empty()) << "no texels before the first use";
+    ASSERT_TRUE(byGlyph.CopyGlyph(GlyphCell{0, 0, 4, 4, 4, 4}, glyph, 1, 1, 0, 0));
+    ASSERT_NE(byGlyph.GetTexture(), 0u);
+    EXPECT_EQ(ReadTexture(byGlyph.GetTexture(), 4, 4)[0], 0xFF404040u);
+
+    // A font drawn before any glyph samples transparent texels, not an unbound unit.
+    GLFontTexture byBind("bind", graphics_.get());
+    byBind.textureWidth = byBind.textureHeight = 4;
+    ASSERT_TRUE(byBind.CreateTexture());
+    byBind.BindTexture();
+    ASSERT_NE(byBind.GetTexture(), 0u);
+    EXPECT_EQ(gfx::gl::GetBoundTexture(0), byBind.GetTexture());
+    EXPECT_EQ(ReadTexture(byBind.GetTexture(), 4, 4), std::vector<uint32_t>(16, 0u));
+
+    // Grown before its first use: made at the new size.
+    GLFontTexture grown("grown", graphics_.get());
+    grown.textureWidth = grown.textureHeight = 4;
+    ASSERT_TRUE(grown.CreateTexture());
+    ASSERT_TRUE(grown.Resize(8, 4));
+    EXPECT_TRUE(grown.IsPending());
+    EXPECT_EQ(grown.textureWidth, 8);
+    ASSERT_TRUE(grown.StartTextureCache());
+    EXPECT_EQ(grown.GetPitch(), 32);
+    EXPECT_EQ(grown.GetTexels().size(), 32u);
+    grown.EndTextureCache();
+
+    // A device loss before the first use forgets it: the font creates it again.
+    GLFontTexture lost("lost", graphics_.get());
+    lost.textureWidth = lost.textureHeight = 4;
+    ASSERT_TRUE(lost.CreateTexture());
+    lost.ReleaseDeviceData();
+    EXPECT_FALSE(lost.IsPending());
+    EXPECT_FALSE(lost.StartTextureCache());
+    EXPECT_EQ(lost.GetTexture(), 0u);
 }
 
 TEST_F(FontTextureTest, PlainEncodingWithoutFontShaders)

@@ -44,6 +44,34 @@ TEST(FramePacerTest, TheSleepFollowsWhatTheFrameLeftOfItsPeriod)
     }
 }
 
+TEST(FramePacerTest, ACapStretchesOnlyFreeRunningFrames)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double limitBusy = kPeriod60 - FramePacer::kBaseSleep - FramePacer::kUnusedShare * kPeriod60;
+    const struct {
+        const char* what;
+        double busy;
+        double refreshRate;
+        double cap;
+        double expected;
+    } cases[] = {
+        {"idle frame held to 30 a second", 0.002, 60.0, 30.0, 1.0 / 30.0 - 0.002},
+        {"just beyond the limit of a free frame", limitBusy - 1e-6, 60.0, 30.0, 1.0 / 30.0 - (limitBusy - 1e-6)},
+        {"swap waited: never held back further", kPeriod60 - 0.0011, 60.0, 30.0, 0.001},
+        {"just inside the limit", limitBusy + 1e-6, 60.0, 30.0, 0.001},
+        {"no previous frame", -1.0, 60.0, 30.0, 0.001},
+        {"no cap", 0.002, 60.0, 0.0, kPeriod60 - 0.002},
+        {"a cap at the refresh rate changes nothing", 0.002, 60.0, 60.0, kPeriod60 - 0.002},
+        {"a cap above it neither", 0.002, 60.0, 120.0, kPeriod60 - 0.002},
+        {"negative cap", 0.002, 60.0, -30.0, kPeriod60 - 0.002},
+        {"broken cap", 0.002, 60.0, nan, kPeriod60 - 0.002},
+        {"unknown refresh rate counts as 60 Hz", 0.002, 0.0, 30.0, 1.0 / 30.0 - 0.002},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(FramePacer::ChooseSleep(c.busy, c.refreshRate, c.cap), c.expected, 1e-9) << c.what;
+    }
+}
+
 class PacerClock {
 public:
     FramePacer Make()
@@ -88,6 +116,20 @@ TEST(FramePacerTest, FreeRunningFramesAreHeldToTheRefreshRate)
     pacer.Restart();
     clock.now += 0.004;
     EXPECT_NEAR(pacer.Sleep(60.0), kPeriod60 - 0.004, 1e-9);
+
+    // Capped at 30: idle frames last twice the period; lifting the cap restores the rate at once.
+    pacer.SetFrameCap(30.0);
+    for (int frame = 0; frame < 2; ++frame) {
+        const double start = clock.now;
+        clock.now += 0.002;
+        pacer.Sleep(60.0);
+        EXPECT_NEAR(clock.now - start, 1.0 / 30.0, 1e-9) << frame;
+    }
+    pacer.SetFrameCap(0.0);
+    const double start = clock.now;
+    clock.now += 0.002;
+    pacer.Sleep(60.0);
+    EXPECT_NEAR(clock.now - start, kPeriod60, 1e-9);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ bool GLFontTexture::ReleaseTexture()
         glDeleteTextures(1, &texture_);
     }
     texture_ = 0;
+    pending_ = false;
     texels_.clear();
     texels_.shrink_to_fit();
     lockedBits_ = nullptr;
@@ -48,11 +49,30 @@ bool GLFontTexture::CreateTexture()
                                                                       : std::string("invalid size"));
         return false;
     }
+    // The texels and the texture are made when the first glyph or draw needs them: a language's
+    // fonts are all set up at start-up, before the first frame, and several megabytes of
+    // texture cleared and uploaded then would hold that frame back (with a software renderer,
+    // by most of the start-up); a font never drawn never pays for its texture.
+    width_ = textureWidth;
+    height_ = textureHeight;
+    pending_ = true;
+    return true;
+}
+
+bool GLFontTexture::MakePendingTexture()
+{
+    if (!pending_) return texture_ != 0;
+    pending_ = false;
+    if (SDL_GL_GetCurrentContext() == nullptr) {
+        LOG_MSG(MSG_ERROR) << "Unable to create Font texture : no OpenGL context";
+        width_ = height_ = 0;
+        return false;
+    }
     // Drop older errors so that only this call's are seen (bounded: a lost context repeats).
     for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
     }
     // All texels transparent black.
-    texels_.assign(static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight), 0u);
+    texels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0u);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     GLint previous = 0;
@@ -60,8 +80,7 @@ bool GLFontTexture::CreateTexture()
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 texels_.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels_.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     const std::string error = gfx::gl::GetErrorText();
@@ -69,17 +88,17 @@ bool GLFontTexture::CreateTexture()
         LOG_MSG(MSG_ERROR) << "Unable to create Font texture : " << error;
         glDeleteTextures(1, &texture);
         texels_.clear();
+        texels_.shrink_to_fit();
+        width_ = height_ = 0;
         return false;
     }
     texture_ = texture;
-    width_ = textureWidth;
-    height_ = textureHeight;
     return true;
 }
 
 bool GLFontTexture::StartTextureCache()
 {
-    if (texture_ == 0) return false;
+    if (!MakePendingTexture()) return false;
     if (texels_.empty()) {
         LOG_MSG(MSG_WARNING) << "Unable to lock rect!";
         return false;
@@ -134,7 +153,7 @@ void GLFontTexture::Upload()
 bool GLFontTexture::CopyGlyph(const GlyphCell& cell, const uint16_t* pixels, int32_t width, int32_t rows,
                                int32_t leftOffset, int32_t topOffset)
 {
-    if (texture_ == 0 || texels_.empty()) return false;
+    if (!MakePendingTexture() || texels_.empty()) return false;
     Graphics* graphics = Owner();
     const bool forShaders = graphics != nullptr && graphics->HasDefaultFontShaders();
     gfx::WriteGlyphTexels(texels_.data(), width_, width_, height_, cell, baselineOffset, pixels, width, rows,
@@ -147,7 +166,8 @@ bool GLFontTexture::CopyGlyph(const GlyphCell& cell, const uint16_t* pixels, int
 
 void GLFontTexture::BindTexture()
 {
-    if (texture_ == 0) return;
+    // A font drawn before any glyph was cached still samples transparent texels, not nothing.
+    if (!MakePendingTexture()) return;
     gfx::gl::BindTexture(0, texture_);
     Graphics* graphics = Owner();
     if (graphics) graphics->SetShaderParams(static_cast<float>(width_), static_cast<float>(height_));
@@ -160,14 +180,23 @@ void GLFontTexture::BindTexture()
 
 bool GLFontTexture::Resize(int32_t width, int32_t height)
 {
-    if (texture_ == 0 || width <= 0 || height <= 0 || width > GetMaxSize() || height > GetMaxSize()) return false;
+    if ((texture_ == 0 && !pending_) || width <= 0 || height <= 0 || width > GetMaxSize() || height > GetMaxSize()) {
+        return false;
+    }
     if (width == width_ && height == height_) return true;
+    if (pending_) {
+        // Nothing cached yet: the texture is simply made at the new size.
+        textureWidth = width_ = width;
+        textureHeight = height_ = height;
+        return true;
+    }
     std::vector<uint32_t> old = std::move(texels_);
     const int32_t oldWidth = width_;
     const int32_t oldHeight = height_;
     textureWidth = width;
     textureHeight = height;
-    if (!CreateTexture()) return false;
+    // The kept texels go into the new texture now.
+    if (!CreateTexture() || !MakePendingTexture()) return false;
     const int32_t rows = std::min(oldHeight, height_);
     const int32_t columns = std::min(oldWidth, width_);
     for (int32_t y = 0; y < rows; ++y) {

@@ -1,6 +1,7 @@
 // The glyph-cache texture of a FreeType font on GL. The texels live in memory as 0xAARRGGBB
 // words (so they survive a device reset, and the font writes them between StartTextureCache and
-// EndTextureCache); EndTextureCache uploads the part that uploads marked.
+// EndTextureCache); EndTextureCache uploads the part that uploads marked. CreateTexture only
+// takes the size: the texels and the texture are made at the first glyph, bind or batch.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,10 @@ public:
     bool Resize(int32_t width, int32_t height) override;
     int32_t GetMaxSize() const override;
 
+    // 0 until the texture is made (see above).
     uint32_t GetTexture() const { return texture_; }
+    // Created, and not made yet.
+    bool IsPending() const { return pending_; }
     bool IsLocked() const { return lockedBits_ != nullptr; }
     // Row length of the texels in bytes.
     int32_t GetPitch() const { return pitch_; }
@@ -36,11 +40,14 @@ public:
 
 private:
     Graphics* Owner() const;
+    // Makes a texture that CreateTexture only sized; true when the texture exists.
+    bool MakePendingTexture();
     void MarkDirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void Upload();
 
     Graphics* graphics_ = nullptr;
     uint32_t texture_ = 0;
+    bool pending_ = false;
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::vector<uint32_t> texels_;
