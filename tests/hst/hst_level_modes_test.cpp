@@ -51,7 +51,13 @@ public:
         EXPECT_EQ(target, nullptr);
         return false;
     }
+    void AwardStarCash(bool won) override
+    {
+        ++awards;
+        HSTController::AwardStarCash(won);
+    }
     std::vector<int32_t> removals;
+    int32_t awards = 0;
 };
 
 using ModesHud = hsttest::AnsweringGameUI<>;
@@ -69,6 +75,7 @@ public:
 // Writes down the tips the modes ask for.
 class ModesLevel : public hst::HSTLevel {
 public:
+    using HSTLevel::SetModes;
     void TriggerTipPopup(const num::HashedName& tip, bool once, hst::HSTObj* target, void*, hst::HSTTipPopup::Callback,
                          hst::HSTObj*) override
     {
@@ -664,6 +671,30 @@ TEST_F(HSTLevelModesTest, EndLevelDimsForTwoAndAHalfSecondsThenRecordsAndFreezes
     EXPECT_EQ(dt, 0.0f);
     EXPECT_EQ(Hud().endScreens, 1);
     EXPECT_EQ(mode.saves.size(), 1u) << "saved once";
+}
+
+// The controller has an end of its own for a stage run without modes; a level with modes must
+// not reach it as well, or the day would be recorded twice.
+TEST_F(HSTLevelModesTest, ADayPlayedThroughItsModesIsRecordedAndPaidOnce)
+{
+    level->SetStarGoal(1, 50);
+    level->SetStarGoal(2, 500);
+    level->SetStarGoal(3, 900);
+    Controller().StartLevel(*level);
+    Controller().AddScore(60);
+    std::vector<std::unique_ptr<hst::HSTLevelMode>> modes;
+    modes.push_back(std::make_unique<hst::HSTPlayMode>(level.get()));
+    modes.push_back(std::make_unique<SavingEndMode>(level.get()));
+    Tips().SetModes(std::move(modes));
+    level->GetCurrentMode()->Enter();
+    Controller().StopSpawning();
+    Controller().GetLevelTimer() = math::Counter(10.0f);
+    Controller().GetLevelTimer().remaining = -0.01f;
+    for (int i = 0; i < 5 * 60 && !level->AreModesFinished(); ++i) level->Tick(1.0f / 60.0f);
+    EXPECT_EQ(Hud().endScreens, 1);
+    EXPECT_EQ(Counting().awards, 1);
+    EXPECT_EQ(profile->GetMoney(), 100) << "the first star's cash, once";
+    EXPECT_EQ(profile->GetLevelValue("salon_test", "cash1"), 1);
 }
 
 TEST_F(HSTLevelModesTest, ALostLevelOpensTheDefeatScreenWithoutStarCash)
