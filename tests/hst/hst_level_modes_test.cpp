@@ -105,8 +105,10 @@ public:
         return starts;
     }
     bool ShouldHideProps() override { return hide; }
+    bool ShouldResetActors() override { return resetActors; }
     bool starts = true;
     bool hide = true;
+    bool resetActors = true;
     std::vector<std::string> events;
 };
 
@@ -626,6 +628,28 @@ TEST_F(HSTLevelModesTest, PropsHiddenDuringCutscenesFollowTheTriggerAndComeBackI
         play.Enter();
         EXPECT_TRUE(sign->IsVisible());
     }
+}
+
+TEST_F(HSTLevelModesTest, ACutsceneStopsTheActorsAtItsStartAndClearsWhatItLeftThemAtItsEnd)
+{
+    auto* cutscenes = new ModesCutscenes;
+    cutscenes->resetActors = false;
+    level->SetCutsceneManager(cutscenes);
+    auto* barber = dynamic_cast<hst::HSTActor*>(hst::HSTObj::CreateFromName("ACTOR", level.get(), "barber"));
+    ASSERT_NE(barber, nullptr);
+    level->AddObject(barber);
+    barber->AddActions("wait[50], wait[50]", nullptr, false, "test");
+    ASSERT_FALSE(barber->GetQueue().empty() && !barber->GetCurrentAction());
+
+    hst::HSTCutsceneExclusiveMode mode(level.get(), "LevelStart", false);
+    mode.Enter();
+    EXPECT_TRUE(barber->GetQueue().empty());
+    EXPECT_EQ(barber->GetCurrentAction(), nullptr);
+    // The cutscene hands the actor a list it has not finished when the cutscene ends.
+    barber->AddActions("wait[50], wait[50]", nullptr, false, "test");
+    mode.Exit();
+    EXPECT_TRUE(barber->GetQueue().empty());
+    EXPECT_EQ(barber->GetCurrentAction(), nullptr);
 }
 
 TEST_F(HSTLevelModesTest, ACutsceneThatDoesNotStartEndsTheModeWithoutTouchingTheHud)
