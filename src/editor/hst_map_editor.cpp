@@ -133,6 +133,7 @@ public:
     void Tick(float dt) override { editor_->Tick(dt); }
     void Render(const math::Vec2& scroll, float zoom) override { editor_->Render(scroll, zoom); }
     void OnKeyDown(int32_t key) override { editor_->OnKeyDown(MapEdKeyOf(key)); }
+    void OnKeyHeld(int32_t key) override { editor_->OnKeyHeld(MapEdKeyOf(key)); }
     void OnMouseMove(const math::Vec2& from, const math::Vec2& to) override { editor_->OnMouseMove(from, to); }
     void OnMouseDown(int32_t button, const math::Vec2& point) override { editor_->OnMouseDown(button, point); }
     bool OnMouseUp(int32_t button, const math::Vec2& point) override { return editor_->OnMouseUp(button, point); }

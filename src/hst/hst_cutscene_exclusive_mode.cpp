@@ -19,14 +19,18 @@ void CutsceneResetEffects()
 }
 
 // The level's objects as they are before the cutscene changes them: no running effects, no
-// marks and no bubbles on props, no effects on actors.
+// marks and no bubbles on props; actors without effects and ready for the cutscene (their
+// logics run their start-of-cutscene sets, an actor without logics stops and stands idle).
 void CutsceneClearObjects(HSTLevel& level)
 {
     const HSTObjList& objects = level.GetObjects();
     for (size_t i = 0; i < objects.Size(); ++i) {
         HSTObj* obj = objects.At(i);
         if (obj->IsActor()) {
-            if (auto* actor = dynamic_cast<HSTActor*>(obj)) actor->StopAllFX();
+            if (auto* actor = dynamic_cast<HSTActor*>(obj)) {
+                actor->StopAllFX();
+                actor->Reset();
+            }
         } else if (obj->IsProp()) {
             auto* prop = dynamic_cast<HSTProp*>(obj);
             if (!prop) continue;
@@ -93,6 +97,11 @@ void HSTCutsceneExclusiveMode::Exit()
     }
     HSTCutsceneManager* manager = level_->GetCutsceneManager();
     if (manager && manager->ShouldResetActors()) level_->ResetActors(true);
+    // What the cutscene left queued on an actor ends here; its logics run their end-of-cutscene sets.
+    const HSTObjList& objects = level_->GetObjects();
+    for (size_t i = 0; i < objects.Size(); ++i) {
+        if (objects.At(i)->IsActor()) objects.At(i)->Halt();
+    }
     CutsceneResetEffects();
 }
 

@@ -24,6 +24,7 @@
 #include "hst/hst_obj.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_prop_logic.h"
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_sequence_helper.h"
@@ -399,6 +400,10 @@ void HSTLevel::TriggerTipPopup(const num::HashedName& tip, bool once, HSTObj* ta
         // An actor at work points at what it works on.
         if (auto* actor = dynamic_cast<HSTActor*>(defaultTarget); actor && actor->GetCurrentAction())
             attention = actor->GetCurrentAction()->GetObject();
+        // An empty supply points the player at what refills it.
+        auto* supply = dynamic_cast<HSTProp*>(attention);
+        if (supply && dynamic_cast<const HSTPropLogicRefillable*>(supply->GetLogic()))
+            attention = supply->GetLogic()->GetLinkedProp();
     } else if (!info->AttentionObj.IsEmpty()) {
         attention = FindObjectByName(objects_, info->AttentionObj.GetName());
     }

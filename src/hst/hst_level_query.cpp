@@ -8,6 +8,8 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_deco.h"
+#include "hst/hst_event_manager.h"
+#include "hst/hst_event_tables.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
@@ -196,8 +198,11 @@ void HSTLevel::FindPropsWithState(const num::HashedName& state, std::vector<HSTP
 void HSTLevel::FindPropsHiddenInCutscenes(std::vector<HSTProp*>& out) const
 {
     out.reserve(out.size() + 10);
+    // While the event keeps its props, what its map placed stays as the event left it.
+    const HSTEventInfo* event = eventManager_ ? eventManager_->GetEvent() : nullptr;
+    const bool keepEventProps = event && event->PropsPersist;
     ForEachQueryProp(objects_, [&](HSTProp& prop, const HSTPropInfo& info) {
-        if (info.HideDuringCutscene) out.push_back(&prop);
+        if (info.HideDuringCutscene && !(keepEventProps && prop.IsFromPropDiff())) out.push_back(&prop);
     });
 }
 

@@ -67,6 +67,8 @@ public:
     virtual void Tick(float dt) = 0;
     virtual void Render(const math::Vec2& scroll, float zoom) = 0;
     virtual void OnKeyDown(int32_t key) = 0;
+    // A key kept down: the editor's brush nudges repeat while it is held.
+    virtual void OnKeyHeld(int32_t /*key*/) {}
     virtual void OnMouseMove(const math::Vec2& from, const math::Vec2& to) = 0;
     virtual void OnMouseDown(int32_t button, const math::Vec2& point) = 0;
     // True when the editor took the release; the map's scroll gets it otherwise.
@@ -126,6 +128,9 @@ public:
     virtual float GetScale() const { return 1.0f; }
     // Developer keys; only while cheats are enabled.
     virtual bool OnKeyDown(int32_t key);
+    // The other key events (a key held): to the open map editor, else to the background's
+    // editor. True when an editor took it.
+    virtual bool OnKeyEvent(int32_t key);
     virtual void OnMouseMove(const math::Vec2& from, const math::Vec2& to);
     virtual void OnMouseDown(int32_t button, const math::Vec2& point);
     virtual void OnMouseUp(int32_t button, const math::Vec2& point);

@@ -415,6 +415,17 @@ bool HSTMap::OnKeyDown(int32_t key)
     return true;
 }
 
+bool HSTMap::OnKeyEvent(int32_t key)
+{
+    if (editor_) {
+        editor_->OnKeyHeld(key);
+        return true;
+    }
+    input::KeyState state;
+    state.code = key;
+    return scene_->OnKeyHeld(state);
+}
+
 void HSTMap::ToggleEditor()
 {
     if (editor_) {

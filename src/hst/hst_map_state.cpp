@@ -174,4 +174,10 @@ void HSTMapState::OnKeyDown(const input::KeyState& key)
     if (map_) map_->OnKeyDown(key.code);
 }
 
+void HSTMapState::OnKeyHeld(const input::KeyState& key)
+{
+    gameflow::UIState::OnKeyHeld(key);
+    if (map_) map_->OnKeyEvent(key.code);
+}
+
 } // namespace hst

@@ -37,6 +37,7 @@ public:
     void OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& newPosition) override;
     void OnMouseWheel(int32_t direction, const input::MouseState& state) override;
     void OnKeyDown(const input::KeyState& key) override;
+    void OnKeyHeld(const input::KeyState& key) override;
 
     // The map, made through the configuration on first use and published as the current map.
     HSTMap* GetMap();

@@ -4,6 +4,7 @@
 #include "hst/hst_game_ui.h"
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_level_mode.h"
+#include "hst/hst_prop_logic.h"
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_sequence_helper.h"
@@ -102,9 +103,13 @@ protected:
         DragLogic::presses = DragLogic::moves = DragLogic::releases = 0;
         WriteData(hst::HSTPropData::kFile, std::string(kWorldProps).insert(std::string(kWorldProps).rfind('}'),
                                                                            R"(  { Name = "crate", States = "idle", ActiveLogic = "t_drag" },
+  { Name = "shelf", States = "idle", ActiveLogic = "refillable_pickup[5]" },
+  { Name = "lone_shelf", States = "idle", ActiveLogic = "refillable_pickup[5]" },
+  { Name = "basket", States = "idle", ActiveLogic = "refiller[shelf]" },
 )"));
         hst::HSTPropData::Instance().Load();
-        WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "oven_tip", AttentionObj = "oven" } })");
+        WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "oven_tip", AttentionObj = "oven" },
+                                                                     { Name = "refill_tip", AttentionObj = "refiller" } })");
         hst::HSTTutorialPopupData::Instance().Load();
         // A tip's window needs its style and fonts.
         WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
@@ -319,6 +324,39 @@ TEST_F(HSTLevelInputTest, OpenTipLetsOnlyItsObjectBeClicked)
     EXPECT_FALSE(level->GetTipPopup()->IsOpen());
     EXPECT_EQ(closed, std::vector<std::string>{"14/0"});
     EXPECT_EQ(Log(), "click oven");
+}
+
+// A "refiller" tip about a supply points at the prop that refills it; about anything else, at
+// the object itself.
+TEST_F(HSTLevelInputTest, ARefillerTipPointsAtWhatRefillsTheSupply)
+{
+    level->SetGameUI(new hst::HSTGameUI(level.get()));
+    hst::HSTProp* oven = AddProp("oven", 14, 10);
+    hst::HSTProp* shelf = AddProp("shelf", 10, 10);
+    hst::HSTProp* lone = AddProp("lone_shelf", 12, 12);
+    hst::HSTProp* basket = AddProp("basket", 16, 10);
+    // Logics are made on first use; the basket's links its supply.
+    ASSERT_NE(basket->GetLogic(), nullptr);
+    ASSERT_NE(lone->GetLogic(), nullptr);
+    ASSERT_EQ(shelf->GetLogic()->GetLinkedProp(), basket);
+    struct Case {
+        const char* what;
+        hst::HSTObj* about;
+        hst::HSTObj* target;
+    };
+    const Case cases[] = {
+        {"a supply with its refiller", shelf, basket},
+        {"a prop without a supply", oven, oven},
+        {"a supply nothing refills", lone, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        level->TriggerTipPopup(num::HashedName("refill_tip"), false, nullptr, nullptr, nullptr, c.about);
+        ASSERT_NE(level->GetTipPopup(), nullptr);
+        EXPECT_TRUE(level->GetTipPopup()->IsOpen());
+        EXPECT_EQ(level->GetTipPopup()->GetTarget(), c.target);
+        level->GetTipPopup()->Close();
+    }
 }
 
 TEST_F(HSTLevelInputTest, HowToPlayEntersAnInterimHelpModeOrExplainsThereIsNone)

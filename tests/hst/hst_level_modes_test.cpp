@@ -51,7 +51,13 @@ public:
         EXPECT_EQ(target, nullptr);
         return false;
     }
+    void AwardStarCash(bool won) override
+    {
+        ++awards;
+        HSTController::AwardStarCash(won);
+    }
     std::vector<int32_t> removals;
+    int32_t awards = 0;
 };
 
 using ModesHud = hsttest::AnsweringGameUI<>;
@@ -69,6 +75,7 @@ public:
 // Writes down the tips the modes ask for.
 class ModesLevel : public hst::HSTLevel {
 public:
+    using HSTLevel::SetModes;
     void TriggerTipPopup(const num::HashedName& tip, bool once, hst::HSTObj* target, void*, hst::HSTTipPopup::Callback,
                          hst::HSTObj*) override
     {
@@ -98,8 +105,10 @@ public:
         return starts;
     }
     bool ShouldHideProps() override { return hide; }
+    bool ShouldResetActors() override { return resetActors; }
     bool starts = true;
     bool hide = true;
+    bool resetActors = true;
     std::vector<std::string> events;
 };
 
@@ -621,6 +630,28 @@ TEST_F(HSTLevelModesTest, PropsHiddenDuringCutscenesFollowTheTriggerAndComeBackI
     }
 }
 
+TEST_F(HSTLevelModesTest, ACutsceneStopsTheActorsAtItsStartAndClearsWhatItLeftThemAtItsEnd)
+{
+    auto* cutscenes = new ModesCutscenes;
+    cutscenes->resetActors = false;
+    level->SetCutsceneManager(cutscenes);
+    auto* barber = dynamic_cast<hst::HSTActor*>(hst::HSTObj::CreateFromName("ACTOR", level.get(), "barber"));
+    ASSERT_NE(barber, nullptr);
+    level->AddObject(barber);
+    barber->AddActions("wait[50], wait[50]", nullptr, false, "test");
+    ASSERT_FALSE(barber->GetQueue().empty() && !barber->GetCurrentAction());
+
+    hst::HSTCutsceneExclusiveMode mode(level.get(), "LevelStart", false);
+    mode.Enter();
+    EXPECT_TRUE(barber->GetQueue().empty());
+    EXPECT_EQ(barber->GetCurrentAction(), nullptr);
+    // The cutscene hands the actor a list it has not finished when the cutscene ends.
+    barber->AddActions("wait[50], wait[50]", nullptr, false, "test");
+    mode.Exit();
+    EXPECT_TRUE(barber->GetQueue().empty());
+    EXPECT_EQ(barber->GetCurrentAction(), nullptr);
+}
+
 TEST_F(HSTLevelModesTest, ACutsceneThatDoesNotStartEndsTheModeWithoutTouchingTheHud)
 {
     auto* cutscenes = new ModesCutscenes;
@@ -664,6 +695,30 @@ TEST_F(HSTLevelModesTest, EndLevelDimsForTwoAndAHalfSecondsThenRecordsAndFreezes
     EXPECT_EQ(dt, 0.0f);
     EXPECT_EQ(Hud().endScreens, 1);
     EXPECT_EQ(mode.saves.size(), 1u) << "saved once";
+}
+
+// The controller has an end of its own for a stage run without modes; a level with modes must
+// not reach it as well, or the day would be recorded twice.
+TEST_F(HSTLevelModesTest, ADayPlayedThroughItsModesIsRecordedAndPaidOnce)
+{
+    level->SetStarGoal(1, 50);
+    level->SetStarGoal(2, 500);
+    level->SetStarGoal(3, 900);
+    Controller().StartLevel(*level);
+    Controller().AddScore(60);
+    std::vector<std::unique_ptr<hst::HSTLevelMode>> modes;
+    modes.push_back(std::make_unique<hst::HSTPlayMode>(level.get()));
+    modes.push_back(std::make_unique<SavingEndMode>(level.get()));
+    Tips().SetModes(std::move(modes));
+    level->GetCurrentMode()->Enter();
+    Controller().StopSpawning();
+    Controller().GetLevelTimer() = math::Counter(10.0f);
+    Controller().GetLevelTimer().remaining = -0.01f;
+    for (int i = 0; i < 5 * 60 && !level->AreModesFinished(); ++i) level->Tick(1.0f / 60.0f);
+    EXPECT_EQ(Hud().endScreens, 1);
+    EXPECT_EQ(Counting().awards, 1);
+    EXPECT_EQ(profile->GetMoney(), 100) << "the first star's cash, once";
+    EXPECT_EQ(profile->GetLevelValue("salon_test", "cash1"), 1);
 }
 
 TEST_F(HSTLevelModesTest, ALostLevelOpensTheDefeatScreenWithoutStarCash)

@@ -1,4 +1,6 @@
 #include "hst/hst_actor.h"
+#include "hst/hst_event_manager.h"
+#include "hst/hst_event_tables.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_save_data.h"
@@ -211,6 +213,39 @@ TEST_F(HSTLevelQueryTest, UpgradeReplacementsSwapPropsRememberTheChoiceAndReport
     ASSERT_NE(seat->GetInfo(), nullptr);
     EXPECT_EQ(seat->GetInfo()->Name, num::HashedName("seat_up"));
     EXPECT_EQ(level->GetHiddenObjects().Size(), 0u);
+}
+
+TEST_F(HSTLevelQueryTest, CutsceneHiddenPropsLeaveTheEventMapsPropsWhileTheEventKeepsThem)
+{
+    std::string props = kWorldProps;
+    props.replace(props.rfind('}'), 1, "  { Name = \"screen\", States = \"idle\", HideDuringCutscene = true },\n}");
+    WriteData(hst::HSTPropData::kFile, props);
+    hst::HSTPropData::Instance().Load();
+    WriteData(hst::HSTEventData::kFile, R"(Events = { { Name = "party", PropsPersist = true }, { Name = "sale" } })");
+    hst::HSTEventData::Instance().Load();
+    ResetWorld();
+    hst::HSTProp* own = AddProp("screen", 3, 3);
+    hst::HSTProp* placed = AddProp("screen", 4, 3);
+    ASSERT_TRUE(own && placed);
+    placed->SetFromPropDiff(true);
+    auto* manager = new hst::HSTEventManager(level.get());
+    level->SetEventManager(manager);
+
+    struct Case {
+        const char* event;
+        std::vector<hst::HSTProp*> expected;
+    };
+    const Case cases[] = {
+        {"", {own, placed}},      // no event
+        {"sale", {own, placed}},  // an event whose props go when it ends
+        {"party", {own}},         // an event that keeps what its map placed
+    };
+    for (const Case& c : cases) {
+        manager->Init(num::HashedName(c.event));
+        std::vector<hst::HSTProp*> found;
+        level->FindPropsHiddenInCutscenes(found);
+        EXPECT_EQ(found, c.expected) << c.event;
+    }
 }
 
 TEST_F(HSTLevelQueryTest, LevelFlagsComeBackFromTheProfileButNeverTheMouse)

@@ -20,6 +20,7 @@
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
+#include "platform/key_codes.h"
 #include "scene/background/bg_scene.h"
 
 namespace hsttest {
@@ -164,6 +165,7 @@ public:
     void Tick(float) override { log_->push_back("tick"); }
     void Render(const math::Vec2&, float) override { log_->push_back("render"); }
     void OnKeyDown(int32_t key) override { log_->push_back("key:" + std::to_string(key)); }
+    void OnKeyHeld(int32_t key) override { log_->push_back("held:" + std::to_string(key)); }
     void OnMouseMove(const math::Vec2&, const math::Vec2&) override { log_->push_back("move"); }
     void OnMouseDown(int32_t button, const math::Vec2&) override { log_->push_back("down:" + std::to_string(button)); }
     bool OnMouseUp(int32_t button, const math::Vec2&) override
@@ -193,7 +195,7 @@ public:
     void Tick(float) override { log_->push_back("tick"); }
     void Render(const math::Vec2&, float) override {}
     void OnKeyDown(const input::KeyState& key) override { log_->push_back("key:" + std::to_string(key.code)); }
-    void OnKeyHeld(const input::KeyState&) override {}
+    void OnKeyHeld(const input::KeyState& key) override { log_->push_back("held:" + std::to_string(key.code)); }
     void OnMouseMove(const math::Vec2&, const math::Vec2&) override { log_->push_back("move"); }
     void OnMouseButton(int32_t, const math::Vec2&) override {}
     void OnMouseDown(int32_t button, const math::Vec2&) override { log_->push_back("down:" + std::to_string(button)); }
@@ -727,6 +729,9 @@ TEST_F(HSTMapTest, TheOpenMapEditorHoldsTheAvatarAndKeepsTheGridKey)
     EXPECT_EQ(std::count(editors.log.begin(), editors.log.end(), "render"), 1);
     EXPECT_EQ(editors.log.back(), "key:82");
     EXPECT_EQ(std::count(editors.log.begin(), editors.log.end(), "key:48"), 0);
+    // A held arrow key repeats the brush's nudge.
+    EXPECT_TRUE(map->OnKeyEvent(input::vk::Left));
+    EXPECT_EQ(editors.log.back(), "held:" + std::to_string(input::vk::Left));
     map->OnKeyDown(hst::HSTMap::kKeyEditor);
     EXPECT_EQ(map->GetEditor(), nullptr);
     Run(2.5f);
@@ -753,11 +758,14 @@ TEST_F(HSTMapTest, TheBackgroundEditorOpensFromTheMapAndTakesItsInput)
     map->OnMouseMove({0.5f, 0.5f}, {0.6f, 0.5f});
     map->OnMouseWheel(-1, {0.6f, 0.5f});
     map->OnKeyDown(hst::HSTMap::kKeyUnlock);
-    EXPECT_EQ(editors.log, (std::vector<std::string>{"tick", "down:0", "up:0", "move", "wheel:-1", "key:82"}));
+    EXPECT_TRUE(map->OnKeyEvent(input::vk::Up));
+    EXPECT_EQ(editors.log, (std::vector<std::string>{"tick", "down:0", "up:0", "move", "wheel:-1", "key:82",
+                                                     "held:" + std::to_string(input::vk::Up)}));
     EXPECT_EQ(map->GetTargetWaypoint(), 1);
     EXPECT_EQ(map->GetUnlockWaypoint(), nullptr);
     map->OnKeyDown(key);
     EXPECT_FALSE(map->GetScene().HasEditor());
+    EXPECT_FALSE(map->OnKeyEvent(input::vk::Up)) << "no editor open: the key is not taken";
     background::BGEditorCreator::Install(nullptr);
 }
 
