@@ -433,11 +433,29 @@ void BM_LevelFrameGLOffscreenWholeClears(benchmark::State& state)
 }
 BENCHMARK(BM_LevelFrameGLOffscreenWholeClears)->Unit(benchmark::kMicrosecond);
 
+// The same with every outline run through the passes, none drawn from a kept picture: the
+// figure the kept outlines save.
+void BM_LevelFrameGLOffscreenUnkept(benchmark::State& state)
+{
+    gfx::gl::ShaderLibrary::GetInstance().SetKeepPictures(false);
+    RunLevelFrames(state, true);
+    gfx::gl::ShaderLibrary::GetInstance().SetKeepPictures(true);
+}
+BENCHMARK(BM_LevelFrameGLOffscreenUnkept)->Unit(benchmark::kMicrosecond);
+
 // 300 frames: five seconds of the game's 30, so the timer never ends it while measured.
 void BM_HairWashOverPausedLevelRecording(benchmark::State& state) { RunHairWashFrames(state, false); }
 BENCHMARK(BM_HairWashOverPausedLevelRecording)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 void BM_HairWashOverPausedLevelGLOffscreen(benchmark::State& state) { RunHairWashFrames(state, true); }
 BENCHMARK(BM_HairWashOverPausedLevelGLOffscreen)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+void BM_HairWashOverPausedLevelGLOffscreenUnkept(benchmark::State& state)
+{
+    gfx::gl::ShaderLibrary::GetInstance().SetKeepPictures(false);
+    RunHairWashFrames(state, true);
+    gfx::gl::ShaderLibrary::GetInstance().SetKeepPictures(true);
+}
+BENCHMARK(BM_HairWashOverPausedLevelGLOffscreenUnkept)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace

@@ -536,7 +536,7 @@ void GLShader::DrawPicture(const Picture& picture, const PictureDraw& draw)
     // its result lands pixel for pixel: one pass chain at a time, unscaled, on the scene's own
     // viewport, the result clear of the screen's edges (where a pass would read past the target).
     if (passCount_ < 2 || !graphics_ || active_ || !IsValid() || Shader::GetCurrent() != nullptr ||
-        library.ClearsWholeTargets() || gfx::IsRenderingToImageCache() || graphics_->GetDisplayScale() != 1.0f ||
+        library.ClearsWholeTargets() || !library.KeepsPictures() || gfx::IsRenderingToImageCache() || graphics_->GetDisplayScale() != 1.0f ||
         !gfx::gl::HasCurrentContext()) {
         return plain();
     }

@@ -172,6 +172,9 @@ public:
     KeptPicture* MakeKept(uint64_t key, int32_t phaseX, int32_t phaseY, int32_t side);
     void DropKept();
     size_t GetKeptCount() const { return kept_.size(); }
+    // Comparisons: every run goes through the passes.
+    void SetKeepPictures(bool keep) { keepPictures_ = keep; }
+    bool KeepsPictures() const { return keepPictures_; }
 
 private:
     void ReleaseTargets();
@@ -183,6 +186,7 @@ private:
     TargetArea targetAreas_[2];
     uint64_t screenCopiesSeen_ = 0;
     bool clearWholeTargets_ = false;
+    bool keepPictures_ = true;
     std::vector<KeptPicture> kept_;
     uint64_t keptClock_ = 0;
     uint32_t keptWidth_ = 0, keptHeight_ = 0;
