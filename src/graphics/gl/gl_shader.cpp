@@ -667,11 +667,14 @@ void ShaderLibrary::Release()
 
 ShaderLibrary::KeptPicture* ShaderLibrary::FindKept(GLGraphics& graphics, uint64_t key, int32_t phaseX, int32_t phaseY)
 {
-    // The passes' reach is in the screen's texels: another size makes other pictures.
-    if (graphics.GetScreenWidth() != keptWidth_ || graphics.GetScreenHeight() != keptHeight_) {
+    // The passes' reach is in the screen's texels: another size makes other pictures. Screen
+    // copies made again mean the device objects were, and the kept targets may be gone with them.
+    if (graphics.GetScreenWidth() != keptWidth_ || graphics.GetScreenHeight() != keptHeight_ ||
+        graphics.GetScreenCopyTexture(0) != keptCopy_) {
         DropKept();
         keptWidth_ = graphics.GetScreenWidth();
         keptHeight_ = graphics.GetScreenHeight();
+        keptCopy_ = graphics.GetScreenCopyTexture(0);
         return nullptr;
     }
     for (KeptPicture& kept : kept_) {
@@ -754,7 +757,7 @@ void ShaderLibrary::DropKept()
 void ShaderLibrary::ReleaseTargets()
 {
     DropKept();
-    keptWidth_ = keptHeight_ = 0;
+    keptWidth_ = keptHeight_ = keptCopy_ = 0;
     for (int i = 0; i < 2; ++i) {
         if (targetFramebuffers_[i] != 0 && gfx::gl::HasCurrentContext()) glDeleteFramebuffers(1, &targetFramebuffers_[i]);
         targetFramebuffers_[i] = 0;

@@ -189,7 +189,7 @@ private:
     bool keepPictures_ = true;
     std::vector<KeptPicture> kept_;
     uint64_t keptClock_ = 0;
-    uint32_t keptWidth_ = 0, keptHeight_ = 0;
+    uint32_t keptWidth_ = 0, keptHeight_ = 0, keptCopy_ = 0;
 };
 
 } // namespace gfx::gl
