@@ -284,6 +284,12 @@ TEST_F(OutlineShaderTest, OutlinesNotKeptRunThePasses)
     }
     // Only the first run was kept.
     EXPECT_EQ(gfx::gl::ShaderLibrary::GetInstance().GetKeptCount(), 1u);
+
+    // Wholly off the screen, a run would draw nothing there: none runs.
+    const gfx::gl::TargetWork before = gfx::gl::GetTargetWork();
+    KeptHeart(20.0f, kHigh + 13.0f, false);
+    KeptHeart(-kHeartWidth - 13.0f, 20.0f, true);
+    EXPECT_EQ(gfx::gl::GetTargetWork().switches - before.switches, 0u);
 }
 
 } // namespace

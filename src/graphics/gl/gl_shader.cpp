@@ -544,15 +544,22 @@ void GLShader::DrawPicture(const Picture& picture, const PictureDraw& draw)
     const float height = static_cast<float>(graphics_->GetScreenHeight());
     const math::Vec2 at = picture.at, size = picture.size;
     const float margin = static_cast<float>(gl::ShaderLibrary::kKeptMargin);
-    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !(size.x > 0.0f) || !(size.y > 0.0f) || size.x > 256.0f ||
-        size.y > 256.0f || at.x < margin || at.y < margin || at.x + size.x + margin + 1.0f > width ||
-        at.y + size.y + margin + 1.0f > height) {
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(size.x) || !std::isfinite(size.y)) {
         return plain();
     }
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (viewport[0] != 0 || viewport[1] != 0 || static_cast<float>(viewport[2]) != width ||
         static_cast<float>(viewport[3]) != height) {
+        return plain();
+    }
+    // A run whose result lies wholly off the screen draws nothing there.
+    if (at.x + size.x + margin < 0.0f || at.y + size.y + margin < 0.0f || at.x - margin > width ||
+        at.y - margin > height) {
+        return;
+    }
+    if (!(size.x > 0.0f) || !(size.y > 0.0f) || size.x > 256.0f || size.y > 256.0f || at.x < margin ||
+        at.y < margin || at.x + size.x + margin + 1.0f > width || at.y + size.y + margin + 1.0f > height) {
         return plain();
     }
     // The place in 1/256 pixel: whole pixels and the part-pixel phase.
