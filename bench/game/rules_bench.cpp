@@ -13,7 +13,8 @@
 // same budget.
 // The GL frames also count their target work: switches of the draw target (each makes the
 // software rasteriser finish what it has queued), full clears and clears of a rectangle, per
-// frame, so that a regression shows as a number whatever the machine's load.
+// frame, and the outlines drawn from a kept picture and run to keep one, so that a regression
+// shows as a number whatever the machine's load.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -264,6 +265,8 @@ void CountTargetWork(benchmark::State& state, const gfx::gl::TargetWork& before,
     state.counters["target_switches_per_frame"] = static_cast<double>(now.switches - before.switches) / frames;
     state.counters["full_clears_per_frame"] = static_cast<double>(now.fullClears - before.fullClears) / frames;
     state.counters["area_clears_per_frame"] = static_cast<double>(now.areaClears - before.areaClears) / frames;
+    state.counters["kept_outlines_per_frame"] = static_cast<double>(now.keptDraws - before.keptDraws) / frames;
+    state.counters["outline_runs_kept_per_frame"] = static_cast<double>(now.keptFills - before.keptFills) / frames;
 }
 
 // Tick and draw, timed together; the GL frame is counted once the rasteriser has finished it.
@@ -430,11 +433,29 @@ void BM_LevelFrameGLOffscreenWholeClears(benchmark::State& state)
 }
 BENCHMARK(BM_LevelFrameGLOffscreenWholeClears)->Unit(benchmark::kMicrosecond);
 
+// The same with every outline run through the passes, none drawn from a kept picture: the
+// figure the kept outlines save.
+void BM_LevelFrameGLOffscreenUnkept(benchmark::State& state)
+{
+    gfx::gl::ShaderLibrary::GetInstance().SetKeepPictures(false);
+    RunLevelFrames(state, true);
+    gfx::gl::ShaderLibrary::GetInstance().SetKeepPictures(true);
+}
+BENCHMARK(BM_LevelFrameGLOffscreenUnkept)->Unit(benchmark::kMicrosecond);
+
 // 300 frames: five seconds of the game's 30, so the timer never ends it while measured.
 void BM_HairWashOverPausedLevelRecording(benchmark::State& state) { RunHairWashFrames(state, false); }
 BENCHMARK(BM_HairWashOverPausedLevelRecording)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 void BM_HairWashOverPausedLevelGLOffscreen(benchmark::State& state) { RunHairWashFrames(state, true); }
 BENCHMARK(BM_HairWashOverPausedLevelGLOffscreen)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+void BM_HairWashOverPausedLevelGLOffscreenUnkept(benchmark::State& state)
+{
+    gfx::gl::ShaderLibrary::GetInstance().SetKeepPictures(false);
+    RunHairWashFrames(state, true);
+    gfx::gl::ShaderLibrary::GetInstance().SetKeepPictures(true);
+}
+BENCHMARK(BM_HairWashOverPausedLevelGLOffscreenUnkept)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace

@@ -225,18 +225,44 @@ void ZELActor::DrawPatienceHearts(const math::Vec2& cameraOffset, float zoom)
     // The row hangs from the bubble anchor (where the group's bubble points), over the head.
     const math::Vec2 base = (position_ + nodeScreen - cameraOffset) * zoom;
     Graphics* graphics = Graphics::GetInstance();
+    // A row that stood here last frame is likely to stand here next frame too: its outlines
+    // are worth keeping. A blinking heart changes every frame and is never kept.
+    const bool still = base.x == heartRowAt_.x && base.y == heartRowAt_.y && w == heartRowWidth_;
+    heartRowAt_ = base;
+    heartRowWidth_ = w;
     for (const HeartDraw& draw : LayoutPatienceHearts(left, count)) {
         ui::UISprite& sprite = hearts_[static_cast<size_t>(draw.sprite)];
         sprite.position = math::Vec2(base.x + draw.offsetWidths * w, base.y);
         sprite.colour = (draw.alpha << 24) | 0x00FFFFFFu;
         // The outline pass first, then the heart itself over it.
-        if (blurShader_ && graphics) {
-            blurShader_->Begin();
-            sprite.Render();
-            blurShader_->End();
-        }
+        if (blurShader_ && graphics) DrawHeartOutline(sprite, still && draw.alpha == 255);
         sprite.Render();
     }
+}
+
+void ZELActor::DrawHeartOutline(ui::UISprite& sprite, bool keep)
+{
+    // The device may draw an earlier outline of the same heart at the same part-pixel place
+    // instead of running the passes again.
+    Vertex2D quad[6];
+    gfx::BuildQuad(sprite.position, sprite.size, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), sprite.colour, quad);
+    math::Vec2 low(quad[0].x, quad[0].y), high = low;
+    for (const Vertex2D& v : quad) {
+        low = math::Vec2(std::min(low.x, v.x), std::min(low.y, v.y));
+        high = math::Vec2(std::max(high.x, v.x), std::max(high.y, v.y));
+    }
+    Shader::Picture picture;
+    picture.key = sprite.name;
+    picture.at = low;
+    picture.size = high - low;
+    picture.colour = sprite.colour;
+    picture.keep = keep;
+    const math::Vec2 place = sprite.position;
+    blurShader_->DrawPicture(picture, [&](const math::Vec2& shift) {
+        sprite.position = math::Vec2(place.x + shift.x * gfx::GetInvScreenWidth(), place.y + shift.y * gfx::GetInvScreenHeight());
+        sprite.Render();
+        sprite.position = place;
+    });
 }
 
 bool ZELActor::SetAnimation(const std::string& name, bool loop, bool force, const std::string& extraName)

@@ -116,6 +116,8 @@ private:
     void ApplyTextureEntries(const void* record, const std::string& key, const char* because);
     // The stage's bed rule for this tick: true when the sort offset was raised.
     bool RaiseNearBed(const char* bedName);
+    // One heart's outline through the blur shader; keep: worth keeping for the next frame.
+    void DrawHeartOutline(ui::UISprite& sprite, bool keep);
 
     std::unique_ptr<Shader> hueShader_;
     std::unique_ptr<Shader> blurShader_;
@@ -125,6 +127,10 @@ private:
     // 0 for none.
     num::ColorARGB hairColor_ = 0;
     std::array<ui::UISprite, 3> hearts_;
+    // Where the heart row stood when last drawn, and the hearts' width: a row that stands still
+    // has its outlines kept by the device.
+    math::Vec2 heartRowAt_{-1.0f, -1.0f};
+    float heartRowWidth_ = 0.0f;
     hst::HSTObj* overlay_ = nullptr;
     int32_t hairStyle_ = 0;
     int32_t spawnX_ = 0;

@@ -79,6 +79,13 @@ void Shader::SetCurrent(Shader* shader) { g_current = shader; }
 Shader* Shader::GetApplied() { return g_applied; }
 void Shader::SetApplied(Shader* shader) { g_applied = shader; }
 
+void Shader::DrawPicture(const Picture& /*picture*/, const PictureDraw& draw)
+{
+    Begin();
+    if (draw) draw(math::Vec2(0.0f, 0.0f));
+    End();
+}
+
 const ShaderParam* Shader::FindQueued(const std::string& name) const
 {
     for (const ShaderParam& p : parameters_) {

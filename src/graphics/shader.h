@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/math_vector.h"
@@ -53,6 +54,20 @@ public:
     virtual bool GetParameter(const std::string& name, float& out);
     virtual void Begin() = 0;
     virtual void End() = 0;
+
+    // One picture drawn through the shader, as Begin, draw, End would draw it. The picture's
+    // result is the same wherever it stands at the same part-pixel place, so a device may keep
+    // it and draw it again for a later run of the same key: draw is then not called. draw
+    // draws the picture moved by the shift it is given (whole pixels).
+    struct Picture {
+        std::string_view key;     // names the picture and the part of it drawn
+        math::Vec2 at;            // where its top-left lands, in target pixels
+        math::Vec2 size;          // in target pixels
+        uint32_t colour = 0;      // the colour it is drawn with
+        bool keep = false;        // likely drawn again at the same place: worth keeping
+    };
+    using PictureDraw = std::function<void(const math::Vec2& shift)>;
+    virtual void DrawPicture(const Picture& picture, const PictureDraw& draw);
     // A new shader of the same package, owned by the caller.
     virtual Shader* Clone() = 0;
     // "texel_size" = (1 / width, 1 / height).

@@ -103,6 +103,42 @@ protected:
         EXPECT_TRUE(graphics_->ReadBackBuffer(0, 0, kWide, kHigh, rgba));
         return rgba;
     }
+    // One heart drawn as the hearts draw it, its outline through DrawPicture.
+    void KeptHeart(float x, float y, bool keep, uint32_t colour = 0xFFFFFFFFu)
+    {
+        Shader::Picture picture;
+        picture.key = "heart";
+        picture.at = math::Vec2(x, y);
+        picture.size = math::Vec2(kHeartWidth, kHeartHeight);
+        picture.colour = colour;
+        picture.keep = keep;
+        outline_->DrawPicture(picture, [&](const math::Vec2& shift) { Heart(x + shift.x, y + shift.y, colour); });
+        Heart(x, y, colour);
+    }
+    std::vector<uint8_t> Screen()
+    {
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(graphics_->ReadBackBuffer(0, 0, kWide, kHigh, rgba));
+        return rgba;
+    }
+    // How many pixels differ, and the first of them.
+    int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, std::string& first)
+    {
+        int differing = 0;
+        for (uint32_t y = 0; y < kHigh; ++y) {
+            for (uint32_t x = 0; x < kWide; ++x) {
+                const gltest::Pixel p = PixelOf(a, static_cast<int>(x), static_cast<int>(y));
+                const gltest::Pixel q = PixelOf(b, static_cast<int>(x), static_cast<int>(y));
+                if (p == q) continue;
+                if (differing++ == 0) {
+                    std::ostringstream text;
+                    text << "(" << x << ", " << y << "): " << p << " against " << q;
+                    first = text.str();
+                }
+            }
+        }
+        return differing;
+    }
     gltest::Pixel PixelOf(const std::vector<uint8_t>& rgba, int x, int y)
     {
         const size_t i = (static_cast<size_t>(y) * kWide + static_cast<size_t>(x)) * 4;
@@ -173,6 +209,87 @@ TEST_F(OutlineShaderTest, AnOutlineClearsNoWholeTarget)
     const gfx::gl::TargetWork next = gfx::gl::GetTargetWork();
     OutlinedHeart(60.0f, 30.0f);
     EXPECT_EQ(gfx::gl::GetTargetWork().fullClears - next.fullClears, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OutlineShaderTest, AKeptOutlineLooksAsThePassesDrawIt)
+{
+    struct Case {
+        float x, y;
+        uint32_t colour;
+    };
+    // Part-pixel places, a half-clear heart, and a place rounding up to the next whole pixel.
+    const Case cases[] = {{20.25f, 20.5f, 0xFFFFFFFFu}, {33.6f, 17.3f, 0x80FFFFFFu}, {14.999f, 22.0f, 0xFFFFFFFFu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        Fill(0, 0, kWide, kHigh, kBackground);
+        OutlinedHeart(c.x, c.y, c.colour);
+        const std::vector<uint8_t> passes = Screen();
+
+        // The first run keeps its result; the picture is the passes' own.
+        const gfx::gl::TargetWork before = gfx::gl::GetTargetWork();
+        Fill(0, 0, kWide, kHigh, kBackground);
+        KeptHeart(c.x, c.y, true, c.colour);
+        EXPECT_EQ(gfx::gl::GetTargetWork().keptFills - before.keptFills, 1u);
+        std::string first;
+        EXPECT_EQ(Differing(passes, Screen(), first), 0) << "first at " << first;
+
+        // Drawn again, elsewhere by whole pixels: from the kept target, without a switch or a
+        // clear, and as the passes draw it there.
+        const float x = c.x + 19.0f, y = c.y + 8.0f;
+        Fill(0, 0, kWide, kHigh, kBackground);
+        OutlinedHeart(x, y, c.colour);
+        const std::vector<uint8_t> movedPasses = Screen();
+        Fill(0, 0, kWide, kHigh, kBackground);
+        const gfx::gl::TargetWork again = gfx::gl::GetTargetWork();
+        KeptHeart(x, y, false, c.colour);
+        const gfx::gl::TargetWork& after = gfx::gl::GetTargetWork();
+        EXPECT_EQ(after.keptDraws - again.keptDraws, 1u);
+        EXPECT_EQ(after.switches - again.switches, 0u);
+        EXPECT_EQ(after.fullClears + after.areaClears - again.fullClears - again.areaClears, 0u);
+        EXPECT_EQ(Differing(movedPasses, Screen(), first), 0) << "first at " << first;
+    }
+}
+
+TEST_F(OutlineShaderTest, OutlinesNotKeptRunThePasses)
+{
+    KeptHeart(20.25f, 20.5f, true);
+    const struct {
+        const char* what;
+        float x, y;
+        uint32_t colour;
+        bool keep;
+    } cases[] = {
+        {"another part-pixel place, not to be kept", 20.75f, 20.5f, 0xFFFFFFFFu, false},
+        {"another colour", 20.25f, 20.5f, 0xFEFFFFFFu, false},
+        {"too near the edge to be kept", 3.25f, 20.5f, 0xFFFFFFFFu, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(0, 0, kWide, kHigh, kBackground);
+        OutlinedHeart(c.x, c.y, c.colour);
+        const std::vector<uint8_t> passes = Screen();
+        Fill(0, 0, kWide, kHigh, kBackground);
+        const gfx::gl::TargetWork before = gfx::gl::GetTargetWork();
+        KeptHeart(c.x, c.y, c.keep, c.colour);
+        const gfx::gl::TargetWork& after = gfx::gl::GetTargetWork();
+        EXPECT_EQ(after.keptDraws - before.keptDraws, 0u);
+        EXPECT_EQ(after.keptFills - before.keptFills, 0u);
+        EXPECT_EQ(after.switches - before.switches, 4u);
+        std::string first;
+        EXPECT_EQ(Differing(passes, Screen(), first), 0) << "first at " << first;
+    }
+    // Only the first run was kept.
+    EXPECT_EQ(gfx::gl::ShaderLibrary::GetInstance().GetKeptCount(), 1u);
+
+    // Wholly off the screen, a run would draw nothing there: none runs.
+    const gfx::gl::TargetWork before = gfx::gl::GetTargetWork();
+    KeptHeart(20.0f, kHigh + 13.0f, false);
+    KeptHeart(-kHeartWidth - 13.0f, 20.0f, true);
+    EXPECT_EQ(gfx::gl::GetTargetWork().switches - before.switches, 0u);
 }
 
 } // namespace

@@ -1567,6 +1567,11 @@ int32_t GLGraphics::GetRenderModeCache(int32_t kind) const
     return kind >= 0 && kind < gfx::kRenderModeCount ? renderModeCache_[kind] : kUnknownRenderMode;
 }
 
+int32_t GLGraphics::GetRenderModeState(int32_t kind) const
+{
+    return kind >= 0 && kind < gfx::kRenderModeCount ? renderModes_[kind] : 0;
+}
+
 int32_t GLGraphics::GetTexStageCache(int32_t stage, int32_t state) const
 {
     if (stage < 0 || stage >= gfx::kTexStageCount || state < 0 || state >= gfx::kTexStageStateCount) {

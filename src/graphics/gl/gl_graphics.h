@@ -70,6 +70,9 @@ struct TargetWork {
     uint64_t switches = 0;
     uint64_t fullClears = 0;
     uint64_t areaClears = 0;
+    // Multi-pass runs over one picture: drawn from a kept result, and run to keep one.
+    uint64_t keptDraws = 0;
+    uint64_t keptFills = 0;
 };
 TargetWork& GetTargetWork();
 // Binds a framebuffer as the draw target (GL_DRAW_FRAMEBUFFER), counted as a switch.
@@ -290,6 +293,8 @@ public:
 
     // ---- Render state as it stands (the caches) ----
     int32_t GetRenderModeCache(int32_t kind) const;
+    // The render mode in force (the cache above may not know it).
+    int32_t GetRenderModeState(int32_t kind) const;
     int32_t GetTexStageCache(int32_t stage, int32_t state) const;
     // How many render-mode and texture-stage changes reached GL.
     uint32_t GetStateChangeCount() const { return stateChanges_; }

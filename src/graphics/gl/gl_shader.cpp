@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "core/file_io.h"
@@ -461,7 +462,19 @@ void GLShader::End()
             gl::BindDrawTarget(static_cast<GLuint>(savedTarget_));
             gl::BindTexture(0, textures[source]);
             BindPass(-1);
-            graphics_->DrawVertex2D(quad, 6, gfx::PRIM_TRIANGLELIST);
+            if (compositeCopies_) {
+                // Into a kept picture: the result as it stands; blending and the alpha test
+                // apply when the picture is drawn.
+                const int32_t blend = graphics_->GetRenderModeState(gfx::RM_ALPHABLEND);
+                const int32_t alphaTest = graphics_->GetRenderModeState(gfx::RM_ALPHATEST);
+                graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 0);
+                graphics_->SetRenderMode(gfx::RM_ALPHATEST, 0);
+                graphics_->DrawVertex2D(quad, 6, gfx::PRIM_TRIANGLELIST);
+                graphics_->SetRenderMode(gfx::RM_ALPHABLEND, blend);
+                graphics_->SetRenderMode(gfx::RM_ALPHATEST, alphaTest);
+            } else {
+                graphics_->DrawVertex2D(quad, 6, gfx::PRIM_TRIANGLELIST);
+            }
             // The target must not stay bound as a texture while it is drawn into again.
             gl::BindTexture(0, 0);
         } else {
@@ -478,6 +491,130 @@ void GLShader::End()
     } else {
         BindPass(-1);
     }
+}
+
+uint64_t GLShader::KeptKey(const Picture& picture) const
+{
+    // FNV-1a over everything the passes' result depends on.
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            h ^= bytes[i];
+            h *= 1099511628211ull;
+        }
+    };
+    const auto mixText = [&](std::string_view text) {
+        mix(text.data(), text.size());
+        const char end = '\0';
+        mix(&end, 1);
+    };
+    mixText(name_);
+    for (const std::vector<ShaderParam>* list : {&parameters_, &defaults_}) {
+        for (const ShaderParam& p : *list) {
+            mixText(p.name);
+            mix(&p.type, sizeof(p.type));
+            mix(&p.intValue, sizeof(p.intValue));
+            mix(p.values, sizeof(p.values));
+        }
+        const char next = '\1';
+        mix(&next, 1);
+    }
+    mixText(picture.key);
+    mix(&picture.size.x, sizeof(float));
+    mix(&picture.size.y, sizeof(float));
+    mix(&picture.colour, sizeof(picture.colour));
+    return h;
+}
+
+void GLShader::DrawPicture(const Picture& picture, const PictureDraw& draw)
+{
+    if (!draw) return;
+    gl::ShaderLibrary& library = gl::ShaderLibrary::GetInstance();
+    const auto plain = [&] { Shader::DrawPicture(picture, draw); };
+    // Kept pictures stand for a run only where the run itself sees nothing but the picture and
+    // its result lands pixel for pixel: one pass chain at a time, unscaled, on the scene's own
+    // viewport, the result clear of the screen's edges (where a pass would read past the target).
+    if (passCount_ < 2 || !graphics_ || active_ || !IsValid() || Shader::GetCurrent() != nullptr ||
+        library.ClearsWholeTargets() || !library.KeepsPictures() || gfx::IsRenderingToImageCache() || graphics_->GetDisplayScale() != 1.0f ||
+        !gfx::gl::HasCurrentContext()) {
+        return plain();
+    }
+    const float width = static_cast<float>(graphics_->GetScreenWidth());
+    const float height = static_cast<float>(graphics_->GetScreenHeight());
+    const math::Vec2 at = picture.at, size = picture.size;
+    const float margin = static_cast<float>(gl::ShaderLibrary::kKeptMargin);
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(size.x) || !std::isfinite(size.y)) {
+        return plain();
+    }
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[0] != 0 || viewport[1] != 0 || static_cast<float>(viewport[2]) != width ||
+        static_cast<float>(viewport[3]) != height) {
+        return plain();
+    }
+    // A run whose result lies wholly off the screen draws nothing there.
+    if (at.x + size.x + margin < 0.0f || at.y + size.y + margin < 0.0f || at.x - margin > width ||
+        at.y - margin > height) {
+        return;
+    }
+    if (!(size.x > 0.0f) || !(size.y > 0.0f) || size.x > 256.0f || size.y > 256.0f || at.x < margin ||
+        at.y < margin || at.x + size.x + margin + 1.0f > width || at.y + size.y + margin + 1.0f > height) {
+        return plain();
+    }
+    // The place in 1/256 pixel: whole pixels and the part-pixel phase.
+    const auto place = [](float v, int32_t& whole, int32_t& phase) {
+        const auto fixed = static_cast<int64_t>(std::floor(static_cast<double>(v) * 256.0 + 0.5));
+        whole = static_cast<int32_t>(fixed >> 8);
+        phase = static_cast<int32_t>(fixed & 255);
+    };
+    int32_t wholeX = 0, wholeY = 0, phaseX = 0, phaseY = 0;
+    place(at.x, wholeX, phaseX);
+    place(at.y, wholeY, phaseY);
+    const uint64_t key = KeptKey(picture);
+    gl::ShaderLibrary::KeptPicture* kept = library.FindKept(*graphics_, key, phaseX, phaseY);
+    if (!kept) {
+        if (!picture.keep) return plain();
+        const int32_t need = static_cast<int32_t>(std::ceil(std::max(size.x, size.y))) + 2 * gl::ShaderLibrary::kKeptMargin + 2;
+        int32_t side = 16;
+        while (side < need) side *= 2;
+        kept = library.MakeKept(key, phaseX, phaseY, side);
+        if (!kept) return plain();
+        // The run draws into the kept target with the picture's whole-pixel place moved to the
+        // margin; its composite copies the passes' result as it stands, so that drawing it later
+        // blends as the run's own composite would have.
+        GLint scene = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &scene);
+        gl::BindDrawTarget(kept->framebuffer);
+        graphics_->ClearColourArea(0, 0, kept->side, kept->side);
+        Begin();
+        draw(math::Vec2(static_cast<float>(gl::ShaderLibrary::kKeptMargin - wholeX),
+                        static_cast<float>(gl::ShaderLibrary::kKeptMargin - wholeY)));
+        compositeCopies_ = true;
+        End();
+        compositeCopies_ = false;
+        gl::BindDrawTarget(static_cast<GLuint>(scene));
+        ++gl::GetTargetWork().keptFills;
+    } else {
+        ++gl::GetTargetWork().keptDraws;
+    }
+    // One pixel of the kept target for one pixel of the screen, its top-left row first.
+    const float x0 = static_cast<float>(wholeX - gl::ShaderLibrary::kKeptMargin);
+    const float y0 = static_cast<float>(wholeY - gl::ShaderLibrary::kKeptMargin);
+    const float x1 = x0 + static_cast<float>(kept->side), y1 = y0 + static_cast<float>(kept->side);
+    const float corners[6][4] = {{x0, y0, 0.0f, 0.0f}, {x1, y0, 1.0f, 0.0f}, {x1, y1, 1.0f, 1.0f},
+                                 {x0, y0, 0.0f, 0.0f}, {x1, y1, 1.0f, 1.0f}, {x0, y1, 0.0f, 1.0f}};
+    Vertex2D quad[6];
+    for (int i = 0; i < 6; ++i) {
+        quad[i].x = corners[i][0];
+        quad[i].y = corners[i][1];
+        quad[i].color = 0xFFFFFFFFu;
+        quad[i].u = corners[i][2];
+        quad[i].v = corners[i][3];
+    }
+    gl::BindTexture(0, kept->texture);
+    graphics_->DrawVertex2D(quad, 6, gfx::PRIM_TRIANGLELIST);
+    gl::BindTexture(0, 0);
 }
 
 Shader* GLShader::Clone()
@@ -535,8 +672,99 @@ void ShaderLibrary::Release()
     ReleaseTargets();
 }
 
+ShaderLibrary::KeptPicture* ShaderLibrary::FindKept(GLGraphics& graphics, uint64_t key, int32_t phaseX, int32_t phaseY)
+{
+    // The passes' reach is in the screen's texels: another size makes other pictures. Screen
+    // copies made again mean the device objects were, and the kept targets may be gone with them.
+    if (graphics.GetScreenWidth() != keptWidth_ || graphics.GetScreenHeight() != keptHeight_ ||
+        graphics.GetScreenCopyTexture(0) != keptCopy_) {
+        DropKept();
+        keptWidth_ = graphics.GetScreenWidth();
+        keptHeight_ = graphics.GetScreenHeight();
+        keptCopy_ = graphics.GetScreenCopyTexture(0);
+        return nullptr;
+    }
+    for (KeptPicture& kept : kept_) {
+        if (kept.key == key && kept.phaseX == phaseX && kept.phaseY == phaseY) {
+            kept.lastUse = ++keptClock_;
+            return &kept;
+        }
+    }
+    return nullptr;
+}
+
+ShaderLibrary::KeptPicture* ShaderLibrary::MakeKept(uint64_t key, int32_t phaseX, int32_t phaseY, int32_t side)
+{
+    if (!gfx::gl::HasCurrentContext() || side <= 0) return nullptr;
+    KeptPicture* slot = nullptr;
+    if (kept_.size() >= kMaxKept) {
+        // The least recently used makes room; a target of the same side is reused as it is.
+        slot = &*std::min_element(kept_.begin(), kept_.end(),
+                                  [](const KeptPicture& a, const KeptPicture& b) { return a.lastUse < b.lastUse; });
+        if (slot->side != side) {
+            if (slot->framebuffer != 0) glDeleteFramebuffers(1, &slot->framebuffer);
+            if (slot->texture != 0) glDeleteTextures(1, &slot->texture);
+            slot->framebuffer = slot->texture = 0;
+        }
+    } else {
+        kept_.emplace_back();
+        slot = &kept_.back();
+    }
+    if (slot->texture == 0) {
+        GLint previousTexture = 0, previousFramebuffer = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFramebuffer);
+        GLuint texture = 0, framebuffer = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        const GLenum status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            LOG_MSG(MSG_ERROR) << "Kept picture target is incomplete: " << static_cast<int32_t>(status);
+            glDeleteFramebuffers(1, &framebuffer);
+            glDeleteTextures(1, &texture);
+            kept_.erase(kept_.begin() + (slot - kept_.data()));
+            return nullptr;
+        }
+        slot->texture = texture;
+        slot->framebuffer = framebuffer;
+    }
+    slot->key = key;
+    slot->phaseX = phaseX;
+    slot->phaseY = phaseY;
+    slot->side = side;
+    slot->lastUse = ++keptClock_;
+    return slot;
+}
+
+void ShaderLibrary::DropKept()
+{
+    if (gfx::gl::HasCurrentContext()) {
+        for (KeptPicture& kept : kept_) {
+            if (kept.framebuffer != 0) glDeleteFramebuffers(1, &kept.framebuffer);
+            if (kept.texture != 0) {
+                for (int32_t stage = 0; stage < 2; ++stage) {
+                    if (gfx::gl::GetBoundTexture(stage) == kept.texture) gfx::gl::BindTexture(stage, 0);
+                }
+                glDeleteTextures(1, &kept.texture);
+            }
+        }
+    }
+    kept_.clear();
+}
+
 void ShaderLibrary::ReleaseTargets()
 {
+    DropKept();
+    keptWidth_ = keptHeight_ = keptCopy_ = 0;
     for (int i = 0; i < 2; ++i) {
         if (targetFramebuffers_[i] != 0 && gfx::gl::HasCurrentContext()) glDeleteFramebuffers(1, &targetFramebuffers_[i]);
         targetFramebuffers_[i] = 0;

@@ -65,6 +65,9 @@ public:
     void SetParameter(const std::string& name, float value) override;
     void Begin() override;
     void End() override;
+    // A shader of more than one pass keeps the picture's result (see ShaderLibrary's kept
+    // pictures) and draws it with one draw and no target switch when it has it.
+    void DrawPicture(const Picture& picture, const PictureDraw& draw) override;
     Shader* Clone() override;
     std::string GetName() override { return name_; }
 
@@ -80,6 +83,8 @@ public:
 
 private:
     bool IsLive() const;
+    // The key of a kept picture: the package, its parameters, the picture, its size and colour.
+    uint64_t KeptKey(const Picture& picture) const;
     // Writes one value into the current pass's program; false when the types do not fit.
     void WriteParameter(const ShaderParam& param);
     void BindPass(int32_t index);
@@ -88,6 +93,8 @@ private:
     int32_t passCount_ = 0;
     int32_t currentPass_ = 0;
     bool active_ = false;
+    // End composites into a kept picture: a plain copy.
+    bool compositeCopies_ = false;
     std::string name_;
     int32_t savedTarget_ = 0;
     std::shared_ptr<gfx::gl::PixelProgram> passes_[kMaxPasses];
@@ -143,6 +150,32 @@ public:
     void SetClearWholeTargets(bool whole) { clearWholeTargets_ = whole; }
     bool ClearsWholeTargets() const { return clearWholeTargets_; }
 
+    // Kept pictures: the result of a multi-pass run over one picture, in a small target of its
+    // own, drawn again for a later run of the same key at the same part-pixel place. The
+    // passes start from cleared targets and work in whole pixels, so that result is the same
+    // picture moved by whole pixels. Each run costs four target switches (each makes a software
+    // rasteriser finish its queued work); a kept one costs one draw. The least recently used
+    // goes when kMaxKept are kept; all go when the screen's size changes.
+    static constexpr size_t kMaxKept = 128;
+    // Room around the picture: the passes reach 10 pixels past what was drawn, plus the
+    // rounding of the drawn rectangle.
+    static constexpr int32_t kKeptMargin = 12;
+    struct KeptPicture {
+        uint64_t key = 0;
+        int32_t phaseX = 0, phaseY = 0; // part-pixel place in 1/256 pixel
+        int32_t side = 0;               // the square target's side in pixels
+        uint32_t texture = 0, framebuffer = 0;
+        uint64_t lastUse = 0;
+    };
+    KeptPicture* FindKept(GLGraphics& graphics, uint64_t key, int32_t phaseX, int32_t phaseY);
+    // A new cleared-to-be target for the key; null when GL cannot make one.
+    KeptPicture* MakeKept(uint64_t key, int32_t phaseX, int32_t phaseY, int32_t side);
+    void DropKept();
+    size_t GetKeptCount() const { return kept_.size(); }
+    // Comparisons: every run goes through the passes.
+    void SetKeepPictures(bool keep) { keepPictures_ = keep; }
+    bool KeepsPictures() const { return keepPictures_; }
+
 private:
     void ReleaseTargets();
 
@@ -153,6 +186,10 @@ private:
     TargetArea targetAreas_[2];
     uint64_t screenCopiesSeen_ = 0;
     bool clearWholeTargets_ = false;
+    bool keepPictures_ = true;
+    std::vector<KeptPicture> kept_;
+    uint64_t keptClock_ = 0;
+    uint32_t keptWidth_ = 0, keptHeight_ = 0, keptCopy_ = 0;
 };
 
 } // namespace gfx::gl
