@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/log.h"
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
@@ -87,6 +88,8 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
 {
     setenv("XDG_DATA_HOME", shareFolder.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The application opens its own log; one an earlier test left open would take its lines.
+    util::Logger::GetInstance().ResetForTests();
     vfs::VFS::ResetForTests();
     vfs::VFS::GetInstance().SetDataRoot(dataFolder);
     RoadClock() = 0;
@@ -122,6 +125,9 @@ inline void EndRoad(ZELApp*& application, bool started)
     vfs::VFS::ResetForTests();
     bones::VAnimCache::Install(nullptr);
     RoadAnimations().reset();
+    // The log stays open until the process ends, as the game's does: closed here, before its
+    // folder goes.
+    util::Logger::GetInstance().ResetForTests();
     unsetenv("XDG_DATA_HOME");
 }
 
