@@ -23,6 +23,7 @@
 #include "hst/hst_util.h"
 #include "platform/window_resolution.h"
 #include "scene/bones/vanim_cache.h"
+#include "ui/sprite_set.h"
 
 namespace zeltest {
 
@@ -90,6 +91,9 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     // The application opens its own log; one an earlier test left open would take its lines.
     util::Logger::GetInstance().ResetForTests();
+    // The sprites an earlier test loaded (or the files it marked loaded and then emptied) would
+    // stand in for the game's own: the application adds its sets to an empty one.
+    ui::SpriteSet::Instance().Clear();
     vfs::VFS::ResetForTests();
     vfs::VFS::GetInstance().SetDataRoot(dataFolder);
     RoadClock() = 0;
