@@ -87,10 +87,13 @@ inline std::unique_ptr<bones::VAnimCache>& RoadAnimations()
 // A save folder under shareFolder, the offscreen driver, the data folder and the road's clock.
 inline void BeginRoad(const std::string& shareFolder, const std::string& dataFolder)
 {
-    // The log a test before opened would take this test's start-up lines instead of its own file.
-    util::Logger::GetInstance().ResetForTests();
     setenv("XDG_DATA_HOME", shareFolder.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The application opens its own log; one an earlier test left open would take its lines.
+    util::Logger::GetInstance().ResetForTests();
+    // The sprites an earlier test loaded (or the files it marked loaded and then emptied) would
+    // stand in for the game's own: the application adds its sets to an empty one.
+    ui::SpriteSet::Instance().Clear();
     vfs::VFS::ResetForTests();
     vfs::VFS::GetInstance().SetDataRoot(dataFolder);
     RoadClock() = 0;
@@ -129,6 +132,9 @@ inline void EndRoad(ZELApp*& application, bool started)
     // Start-up defers the sprite set's pictures until the loading screen takes over; a run that
     // stopped before that must not leave later tests with deferred pictures.
     ui::SpriteSet::Instance().SetLazy(false);
+    // The log stays open until the process ends, as the game's does: closed here, before its
+    // folder goes.
+    util::Logger::GetInstance().ResetForTests();
     unsetenv("XDG_DATA_HOME");
 }
 

@@ -72,6 +72,9 @@ class HSTActionDialogTest : public HSTScriptTest {
 protected:
     void SetUp() override
     {
+        // A test before may have looked for ui/gamescreen.ui where there was none, and the
+        // manager remembers a panel that failed: it starts anew.
+        ui::UIManager::Instance().ResetForTests();
         HSTScriptTest::SetUp();
         WriteData("ui/gamescreen.ui", "Panel = { Name = \"gamescreen\" }");
         // The UI manager reads its own tables on first use, complaining of the ones this data

@@ -8,6 +8,7 @@
 #include "core/write_lua.h"
 #include "graphics/debug_draw.h"
 #include "graphics/shader.h"
+#include "hst/hst_config.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -20,23 +21,20 @@ using hsttest::TraceObj;
 
 class HSTObjFactoryTest : public hsttest::HSTObjTest {
 protected:
-    // The factory is process-wide: "actor" makes nothing during these cases and gets its
-    // creator back after them, for the suites that run next.
+    // "actor" stands for a kind whose creator gives no object; afterwards it goes through the
+    // configuration again, as the framework has it, whatever test runs next.
     void SetUp() override
     {
         HSTObjTest::SetUp();
-        const auto* entry = HSTObj::GetRegistry().Find("actor");
-        keptActor_ = entry ? entry->creator : nullptr;
         HSTObj::Register("actor", &MakeNothing, true);
     }
     void TearDown() override
     {
-        if (keptActor_) HSTObj::Register("actor", keptActor_, true);
+        HSTObj::Register(
+            "actor", [](hst::HSTLevel* l) -> HSTObj* { return hst::HSTConfig::Instance().CreateActor(l); }, true);
         HSTObjTest::TearDown();
     }
     static HSTObj* MakeNothing(hst::HSTLevel*) { return nullptr; }
-
-    HSTObj::Factory::Creator keptActor_ = nullptr;
 };
 
 HSTObj* MakeTraceObj(hst::HSTLevel* level) { return new TraceObj(level); }
@@ -68,7 +66,7 @@ TEST_F(HSTObjFactoryTest, BaseIsFoundWhateverTheCaseAndKeepsTheNameAsGiven)
 
 TEST_F(HSTObjFactoryTest, TypesWithoutAnObjectAreLoggedErrorsAndGiveNull)
 {
-    // "actor" has no class of the framework's until a game registers one.
+    // "actor" is made to give no object (see the fixture).
     for (const char* name : {"tree", "", "actor"}) {
         testsupport::LogCapture::Clear();
         EXPECT_EQ(HSTObj::CreateFromName(name, level.get(), "x"), nullptr) << name;

@@ -16,6 +16,7 @@
 #include "scene/bones/vanim_cache.h"
 #include "scene/bones/vanim_instance.h"
 #include "scene/vanim_pack.h"
+#include "scene/vfx/vfx_system.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,9 @@ public:
         hst::HSTPropData::Instance().Load();
         WriteData(hst::HSTPropStateData::kFile, kKindStates);
         hst::HSTPropStateData::Instance().Load();
+        // No effects: an earlier test may have left the process-wide table loaded with some.
+        WriteData(vfx::VFXSystemData::kFileName, "SpecialFX = {}");
+        vfx::VFXSystemData::Instance().LoadData();
         // The prop's look and the alert bubble's animations.
         std::vector<bones::VAnimData*> animations = hsttest::MakeBubbleAnimations();
         animations.push_back(MakeQuadPose("basin", {{"bowl", 0.0f}, {"itemplacementx1", 20.0f}}));
