@@ -11,6 +11,7 @@
 #include "core/file_io.h"
 #include "core/scripthelper.h"
 #include "core/write_lua.h"
+#include "platform/mouse.h"
 #include "sprite_fixture.h"
 #include "support/test_support.h"
 #include "ui/ui_manager.h"
@@ -828,6 +829,9 @@ protected:
         graphics_->Add("over.png", 100, 50);
         graphics_->Add("click.png", 100, 50);
         graphics_->Add("gray.png", 64, 64);
+        // The hover cases expect the pointer at the origin; a suite before may have left it
+        // anywhere, or given it a cursor source of its own: the pointer is process-wide.
+        input::Mouse::GetInstance().ResetForTests();
     }
     void TearDown() override
     {
