@@ -265,6 +265,9 @@ void CountTargetWork(benchmark::State& state, const gfx::gl::TargetWork& before,
     state.counters["target_switches_per_frame"] = static_cast<double>(now.switches - before.switches) / frames;
     state.counters["full_clears_per_frame"] = static_cast<double>(now.fullClears - before.fullClears) / frames;
     state.counters["area_clears_per_frame"] = static_cast<double>(now.areaClears - before.areaClears) / frames;
+    state.counters["stencil_clears_per_frame"] = static_cast<double>(now.stencilClears - before.stencilClears) / frames;
+    state.counters["stencil_area_clears_per_frame"] =
+        static_cast<double>(now.stencilAreaClears - before.stencilAreaClears) / frames;
     state.counters["kept_outlines_per_frame"] = static_cast<double>(now.keptDraws - before.keptDraws) / frames;
     state.counters["outline_runs_kept_per_frame"] = static_cast<double>(now.keptFills - before.keptFills) / frames;
 }

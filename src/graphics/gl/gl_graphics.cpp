@@ -629,6 +629,8 @@ bool GLGraphics::CreateSceneTarget(uint32_t width, uint32_t height)
     }
     o.sceneWidth = width;
     o.sceneHeight = height;
+    // A new depth-stencil buffer holds anything until its first whole clear.
+    stencilArea_ = StencilArea{};
     backBufferWidth_ = width;
     backBufferHeight_ = height;
     g_sceneFramebuffer = o.sceneFramebuffer;
@@ -1335,6 +1337,29 @@ void GLGraphics::Clear(uint32_t color, float depth, uint32_t stencil, bool clear
     if (clearDepth && depthPresent_) bits |= GL_DEPTH_BUFFER_BIT;
     if (clearStencil && stencilPresent_) bits |= GL_STENCIL_BUFFER_BIT;
     if (bits == 0 || !Usable()) return;
+    // Only the scene's framebuffer has a stencil: a clear of another target leaves it alone.
+    const bool sceneStencil = (bits & GL_STENCIL_BUFFER_BIT) != 0 && IsSceneTargetBound();
+    if (sceneStencil && bits == GL_STENCIL_BUFFER_BIT && stencilArea_.known &&
+        stencilArea_.value == (stencil & 0xFFu)) {
+        // Outside the changed rectangle the stencil holds this value already.
+        if (!stencilArea_.IsClean()) {
+            ++gfx::gl::GetTargetWork().stencilAreaClears;
+            const StencilArea& a = stencilArea_;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+            glStencilMask(0xFFu);
+            glClearStencil(static_cast<GLint>(stencil & 0xFFu));
+            glClear(GL_STENCIL_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+            glStencilMask(stencilWriteMask_ & 0xFFu);
+        }
+        stencilArea_ = StencilArea{true, static_cast<uint8_t>(stencil & 0xFFu), 0, 0, 0, 0};
+        return;
+    }
+    if (sceneStencil) {
+        ++gfx::gl::GetTargetWork().stencilClears;
+        stencilArea_ = StencilArea{true, static_cast<uint8_t>(stencil & 0xFFu), 0, 0, 0, 0};
+    }
     if (dirtyTracking_ && clearTarget) dirtyMissed_ = true;
     if (clearTarget) ++gfx::gl::GetTargetWork().fullClears;
     // The whole target, whatever the write masks and the scissor say.
@@ -1648,6 +1673,7 @@ void GLGraphics::ResetRenderStates()
     ApplyRenderMode(gfx::RM_ZENABLE, 0);
     ApplyRenderMode(gfx::RM_ZWRITE, 0);
     stencilOn_ = false;
+    stencilWrites_ = false;
     if (Usable()) {
         glDepthFunc(GL_ALWAYS);
         glDisable(GL_STENCIL_TEST);
@@ -1811,6 +1837,8 @@ void GLGraphics::EnableStencil(int32_t func, uint32_t reference, uint32_t writeM
     if (!Usable()) return;
     stencilOn_ = true;
     stencilWriteMask_ = writeMask;
+    stencilWrites_ = (writeMask & 0xFFu) != 0 && (failOp != gfx::STENCILOP_KEEP || passOp != gfx::STENCILOP_KEEP ||
+                                                   depthFailOp != gfx::STENCILOP_KEEP);
     glEnable(GL_STENCIL_TEST);
     glStencilMask(writeMask & 0xFFu);
     glStencilFunc(StencilCompare(func), static_cast<GLint>(reference & 0xFFu), 0xFFu);
@@ -1822,6 +1850,7 @@ void GLGraphics::DisableStencil()
     if (!Usable()) return;
     stencilOn_ = false;
     stencilWriteMask_ = 0;
+    stencilWrites_ = false;
     glDisable(GL_STENCIL_TEST);
     glStencilMask(0);
 }
@@ -1856,6 +1885,55 @@ void GLGraphics::TrackDirtyRect(const Vertex2D* vertices, uint32_t count, float 
         dirtyMax_.x = std::max(dirtyMax_.x, x);
         dirtyMax_.y = std::max(dirtyMax_.y, y);
     }
+}
+
+bool GLGraphics::IsSceneTargetBound() const
+{
+    if (!objects_ || objects_->sceneFramebuffer == 0) return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    return static_cast<GLuint>(bound) == objects_->sceneFramebuffer;
+}
+
+void GLGraphics::TrackStencilWrites(const Vertex2D* vertices, uint32_t count, float scale)
+{
+    if (!stencilOn_ || !stencilWrites_ || !stencilArea_.known) return;
+    // A draw into another target widens the rectangle too: more is cleared than needed, never less.
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        const float x = vertices[i].x * scale, y = vertices[i].y * scale;
+        // A position out of any sensible range (or not a number) may reach any pixel.
+        if (!(std::fabs(x) < 1.0e6f) || !(std::fabs(y) < 1.0e6f)) {
+            stencilArea_.known = false;
+            return;
+        }
+        if (i == 0) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+        } else {
+            x0 = std::min(x0, x), y0 = std::min(y0, y);
+            x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    }
+    if (count == 0) return;
+    // Whole pixels, one more on each side for the rasteriser's rounding; the scissor clips the rest.
+    const int32_t px0 = std::max(0, static_cast<int32_t>(std::floor(x0)) - 1);
+    const int32_t py0 = std::max(0, static_cast<int32_t>(std::floor(y0)) - 1);
+    const int32_t px1 = static_cast<int32_t>(std::ceil(x1)) + 1;
+    const int32_t py1 = static_cast<int32_t>(std::ceil(y1)) + 1;
+    if (px1 <= px0 || py1 <= py0) return;
+    StencilArea& a = stencilArea_;
+    if (a.IsClean()) {
+        a.x0 = px0, a.y0 = py0, a.x1 = px1, a.y1 = py1;
+    } else {
+        a.x0 = std::min(a.x0, px0), a.y0 = std::min(a.y0, py0);
+        a.x1 = std::max(a.x1, px1), a.y1 = std::max(a.y1, py1);
+    }
+}
+
+void GLGraphics::ForgetStencilUnlessKept()
+{
+    if (stencilOn_ && stencilWrites_) stencilArea_.known = false;
 }
 
 gl::CombinerProgram& GLGraphics::ChooseCombiner()
@@ -2002,6 +2080,7 @@ void GLGraphics::DrawVertex2D(const Vertex2D* vertices, uint32_t count, int32_t 
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, count));
     TrackDirtyRect(vertices, count, scale);
+    TrackStencilWrites(vertices, count, scale);
     if (Usable()) {
         glBindVertexArray(objects_->vao);
         const int64_t offset = count <= kMaxDrawElements
@@ -2023,6 +2102,7 @@ void GLGraphics::DrawIndexVertex2D(const Vertex2D* vertices, uint32_t vertexCoun
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, indexCount));
     TrackDirtyRect(vertices, vertexCount, scale);
+    TrackStencilWrites(vertices, vertexCount, scale);
     if (Usable()) {
         glBindVertexArray(objects_->vao);
         // A draw too large for either count is skipped whole, before anything is written.
@@ -2071,6 +2151,7 @@ void GLGraphics::DrawFatIndexVertex2D(const FatVertex2D* vertices, uint32_t vert
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, indexCount));
     if (dirtyTracking_) dirtyMissed_ = true;
+    ForgetStencilUnlessKept();
     // Stage 1 lays its texture over the first stage's result by that result's alpha.
     stages_[1].colourOp = gl::kOpBlendCurrentAlpha;
     stages_[1].colourArg1 = gl::kArgCurrent;
@@ -2094,6 +2175,7 @@ void GLGraphics::DrawVertex3D(const Vertex3D* vertices, uint32_t count, int32_t 
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, count));
     if (dirtyTracking_) dirtyMissed_ = true;
+    ForgetStencilUnlessKept();
     DrawUnlimited(kLayout3D, vertices, sizeof(Vertex3D), count, nullptr, 0, kind, scale);
 }
 
@@ -2104,5 +2186,6 @@ void GLGraphics::DrawIndexVertex3D(const Vertex3D* vertices, uint32_t vertexCoun
     const float scale = DrawScale();
     CountDraw(gfx::PrimitiveCount(kind, indexCount));
     if (dirtyTracking_) dirtyMissed_ = true;
+    ForgetStencilUnlessKept();
     DrawUnlimited(kLayout3D, vertices, sizeof(Vertex3D), vertexCount, indices, indexCount, kind, scale);
 }

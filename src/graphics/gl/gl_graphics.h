@@ -70,6 +70,10 @@ struct TargetWork {
     uint64_t switches = 0;
     uint64_t fullClears = 0;
     uint64_t areaClears = 0;
+    // The scene's stencil: cleared whole, and cleared over the rectangle stencil-writing draws
+    // reached since it was last cleared (the rest holds the value asked for already).
+    uint64_t stencilClears = 0;
+    uint64_t stencilAreaClears = 0;
     // Multi-pass runs over one picture: drawn from a kept result, and run to keep one.
     uint64_t keptDraws = 0;
     uint64_t keptFills = 0;
@@ -361,6 +365,11 @@ private:
     // offset is a whole number of elements, and leaves it bound. The byte offset, or -1.
     int64_t WriteStream(bool indices, const void* data, uint64_t bytes, uint32_t alignment);
     void TrackDirtyRect(const Vertex2D* vertices, uint32_t count, float scale);
+    // Widens the scene stencil's changed rectangle by a 2D draw that may write the stencil.
+    void TrackStencilWrites(const Vertex2D* vertices, uint32_t count, float scale);
+    // A draw whose reach is not tracked (3D, fat vertices) that may write the stencil.
+    void ForgetStencilUnlessKept();
+    bool IsSceneTargetBound() const;
     // The fat and 3D draws: any count (the stream grows for a draw larger than it).
     void DrawUnlimited(Layout layout, const void* vertices, uint32_t vertexSize, uint32_t vertexCount,
                       const uint16_t* indices, uint32_t indexCount, int32_t kind, float scale);
@@ -439,6 +448,20 @@ private:
     bool wrapV_[8];
     bool stencilOn_ = false;
     uint32_t stencilWriteMask_ = 0xFFFFFFFFu;
+    // Whether the enabled stencil state can change a stencil value (a write mask and an
+    // operation other than keep).
+    bool stencilWrites_ = false;
+    // What the scene's stencil holds, as far as it is known: the value of its last whole clear
+    // everywhere but the pixel rectangle that stencil-writing draws reached since. Every seated
+    // customer clears the stencil before marking her body parts; a software rasteriser pays a
+    // whole clear in full, so only that rectangle is cleared again.
+    struct StencilArea {
+        bool known = false;
+        uint8_t value = 0;
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool IsClean() const { return x1 <= x0 || y1 <= y0; }
+    };
+    StencilArea stencilArea_;
     uint16_t gammaRamp_[3][256];
     bool gammaDirty_ = true;
     bool specialised_ = true;
