@@ -683,6 +683,72 @@ TEST_F(DrawTest, StencilMasksLaterDraws)
     EXPECT_EQ(At(5, 5), Rgb(kBlack));
 }
 
+// Seated customers: each clears the stencil alone, marks her own shape and draws only there. The
+// device clears again only what the marks reached (or nothing), and no mark outlives its clear;
+// a clear to another value, or after a draw it does not track, clears the whole stencil.
+TEST_F(DrawTest, StencilOnlyClearsLeaveNoEarlierMarkBehind)
+{
+    const auto member = [&](float x0, float y0, float x1, float y1, uint32_t colour) {
+        graphics_->Clear(0, 1.0f, 0, false, false, true);
+        graphics_->EnableStencil(gfx::STENCIL_ALWAYS, 1, 0xFF, gfx::STENCILOP_KEEP, gfx::STENCILOP_REPLACE,
+                                 gfx::STENCILOP_KEEP);
+        Vertex2D v[6];
+        if (x1 > x0) {
+            Quad(v, x0, y0, x1, y1, kWhite);
+            graphics_->SetRenderMode(gfx::RM_COLORWRITE, 0);
+            graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
+            graphics_->SetRenderMode(gfx::RM_COLORWRITE, 0xF);
+        }
+        graphics_->EnableStencil(gfx::STENCIL_EQUAL, 1, 0, gfx::STENCILOP_KEEP, gfx::STENCILOP_KEEP, gfx::STENCILOP_KEEP);
+        FillScreen(colour);
+        graphics_->DisableStencil();
+    };
+    const gfx::gl::TargetWork before = gfx::gl::GetTargetWork();
+    member(4.5f, 4.25f, 12.0f, 12.0f, kRed);
+    member(14.0f, 16.0f, 24.0f, 24.0f, kGreen);
+    member(0.0f, 0.0f, 0.0f, 0.0f, kBlue);  // marks nothing: draws nothing
+    EXPECT_EQ(At(6, 6), Rgb(kRed));
+    EXPECT_EQ(At(11, 11), Rgb(kRed));
+    EXPECT_EQ(At(15, 17), Rgb(kGreen));
+    EXPECT_EQ(At(23, 23), Rgb(kGreen));
+    EXPECT_EQ(At(13, 13), Rgb(kBlack));
+    EXPECT_EQ(At(28, 2), Rgb(kBlack));
+    const gfx::gl::TargetWork& after = gfx::gl::GetTargetWork();
+    EXPECT_EQ(after.stencilClears - before.stencilClears, 0u);
+    // The first found the stencil clean; the next two cleared the mark before them.
+    EXPECT_EQ(after.stencilAreaClears - before.stencilAreaClears, 2u);
+
+    // Another value: every pixel takes it.
+    graphics_->Clear(0, 1.0f, 1, false, false, true);
+    graphics_->EnableStencil(gfx::STENCIL_EQUAL, 1, 0, gfx::STENCILOP_KEEP, gfx::STENCILOP_KEEP, gfx::STENCILOP_KEEP);
+    FillScreen(kWhite);
+    graphics_->DisableStencil();
+    EXPECT_EQ(At(0, 31), Rgb(kWhite));
+    EXPECT_EQ(At(31, 0), Rgb(kWhite));
+    EXPECT_EQ(gfx::gl::GetTargetWork().stencilClears - before.stencilClears, 1u);
+
+    // A two-texture draw that writes the stencil is not tracked: the next clear is whole.
+    graphics_->EnableStencil(gfx::STENCIL_ALWAYS, 2, 0xFF, gfx::STENCILOP_KEEP, gfx::STENCILOP_REPLACE,
+                             gfx::STENCILOP_KEEP);
+    FatVertex2D fat[4];
+    const float corners[4][2] = {{20, 0}, {32, 0}, {32, 8}, {20, 8}};
+    for (int i = 0; i < 4; ++i) {
+        fat[i].x = corners[i][0];
+        fat[i].y = corners[i][1];
+        fat[i].color = kWhite;
+    }
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    graphics_->DrawFatIndexVertex2D(fat, 4, indices, 6, gfx::PRIM_TRIANGLELIST);
+    graphics_->DisableStencil();
+    const gfx::gl::TargetWork beforeFat = gfx::gl::GetTargetWork();
+    graphics_->Clear(0, 1.0f, 1, false, false, true);
+    EXPECT_EQ(gfx::gl::GetTargetWork().stencilClears - beforeFat.stencilClears, 1u);
+    graphics_->EnableStencil(gfx::STENCIL_EQUAL, 1, 0, gfx::STENCILOP_KEEP, gfx::STENCILOP_KEEP, gfx::STENCILOP_KEEP);
+    FillScreen(kBlue);
+    graphics_->DisableStencil();
+    EXPECT_EQ(At(30, 2), Rgb(kBlue));
+}
+
 // The two-texture draw lays stage 1's texture under stage 0's result by that result's alpha,
 // then leaves stage 0 empty and stage 1 off.
 TEST_F(DrawTest, FatVerticesBlendTheSecondTextureByTheFirstsAlpha)

@@ -133,17 +133,10 @@ bool GLImageCache::Create(uint32_t width, uint32_t height, uint32_t bitsPerPixel
         return false;
     }
 
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
+    uint32_t status = 0;
+    framebuffer_ = gfx::gl::CreateTextureFramebuffer(texture_, status);
+    if (framebuffer_ == 0) {
         LOG_MSG(MSG_WARNING) << "Unable to create render target object [" << width << ", " << height << "]";
-        glDeleteFramebuffers(1, &framebuffer_);
-        framebuffer_ = 0;
         return false;
     }
     return true;

@@ -711,10 +711,9 @@ ShaderLibrary::KeptPicture* ShaderLibrary::MakeKept(uint64_t key, int32_t phaseX
         slot = &kept_.back();
     }
     if (slot->texture == 0) {
-        GLint previousTexture = 0, previousFramebuffer = 0;
+        GLint previousTexture = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFramebuffer);
-        GLuint texture = 0, framebuffer = 0;
+        GLuint texture = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -722,14 +721,10 @@ ShaderLibrary::KeptPicture* ShaderLibrary::MakeKept(uint64_t key, int32_t phaseX
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        const GLenum status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
-        if (status != GL_FRAMEBUFFER_COMPLETE) {
+        uint32_t status = 0;
+        const GLuint framebuffer = CreateTextureFramebuffer(texture, status);
+        if (framebuffer == 0) {
             LOG_MSG(MSG_ERROR) << "Kept picture target is incomplete: " << static_cast<int32_t>(status);
-            glDeleteFramebuffers(1, &framebuffer);
             glDeleteTextures(1, &texture);
             kept_.erase(kept_.begin() + (slot - kept_.data()));
             return nullptr;
@@ -782,17 +777,10 @@ uint32_t ShaderLibrary::GetTargetFramebuffer(GLGraphics& graphics, int32_t index
     if (targetTextures_[index] != texture || targetFramebuffers_[index] == 0) {
         if (targetFramebuffers_[index] != 0) glDeleteFramebuffers(1, &targetFramebuffers_[index]);
         targetFramebuffers_[index] = 0;
-        GLint previous = 0;
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-        GLuint fb = 0;
-        glGenFramebuffers(1, &fb);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
-        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        const GLenum status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
-        if (status != GL_FRAMEBUFFER_COMPLETE) {
+        uint32_t status = 0;
+        const GLuint fb = CreateTextureFramebuffer(texture, status);
+        if (fb == 0) {
             LOG_MSG(MSG_ERROR) << "Render target for shader passes is incomplete: " << static_cast<int32_t>(status);
-            glDeleteFramebuffers(1, &fb);
             return 0;
         }
         targetFramebuffers_[index] = fb;

@@ -26,5 +26,9 @@ bool UploadTexture2D(uint32_t texture, uint32_t width, uint32_t height, TexelFor
                      std::string& error);
 // Deletes the texture when a context is current and clears the name.
 void DeleteTexture2D(uint32_t& texture);
+// A new framebuffer object that draws into the texture (its colour attachment 0), checked
+// complete. The draw framebuffer bound before is bound again. 0 when the framebuffer is not
+// complete (it is deleted; status holds GL's answer) or no context is current.
+uint32_t CreateTextureFramebuffer(uint32_t texture, uint32_t& status);
 
 } // namespace gfx::gl

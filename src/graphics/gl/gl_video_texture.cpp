@@ -272,14 +272,9 @@ bool GLTheora::CreateTexture()
         return false;
     }
     // The conversion pass renders into the texture.
-    GLint previous = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    const GLenum status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
+    uint32_t status = 0;
+    framebuffer_ = gfx::gl::CreateTextureFramebuffer(texture_, status);
+    if (framebuffer_ == 0) {
         LOG_MSG(MSG_ERROR) << "Unable to create theora texture : its framebuffer is incomplete ("
                            << static_cast<uint32_t>(status) << ")";
         ReleaseTexture();
