@@ -172,8 +172,36 @@ GLStreamBuffer::GLStreamBuffer(uint32_t target, uint32_t byteSize) : target_(tar
 
 GLStreamBuffer::~GLStreamBuffer()
 {
+    DropFence();
     if (buffer_ != 0 && HasContext()) glDeleteBuffers(1, &buffer_);
     buffer_ = 0;
+}
+
+void GLStreamBuffer::DropFence()
+{
+    if (fence_ && HasContext()) glDeleteSync(static_cast<GLsync>(fence_));
+    fence_ = nullptr;
+    fencePassed_ = false;
+}
+
+void GLStreamBuffer::MarkFrameEnd()
+{
+    if (buffer_ == 0 || !HasContext()) return;
+    DropFence();
+    fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    fencePass_ = pass_;
+    fenceHead_ = head_;
+}
+
+bool GLStreamBuffer::FencePassed()
+{
+    if (!fence_ || !HasContext()) return false;
+    if (!fencePassed_) {
+        // No wait and no flush: a fence still queued simply has not passed.
+        const GLenum state = glClientWaitSync(static_cast<GLsync>(fence_), 0, 0);
+        fencePassed_ = state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED;
+    }
+    return fencePassed_;
 }
 
 bool GLStreamBuffer::Orphan(uint32_t byteSize)
@@ -186,10 +214,18 @@ bool GLStreamBuffer::Orphan(uint32_t byteSize)
         LOG_MSG(MSG_ERROR) << "Unable to create stream buffer of " << byteSize << " bytes: " << ErrorText(error);
         // The storage is undefined now: the next write asks for fresh storage again.
         head_ = byteSize_;
+        limit_ = 0;
+        DropFence();
+        fencePass_ = 0;
         return false;
     }
     byteSize_ = byteSize;
     head_ = 0;
+    // Fresh storage: no queued draw reads any of it.
+    ++pass_;
+    limit_ = byteSize;
+    ++orphans_;
+    DropFence();
     return true;
 }
 
@@ -201,8 +237,29 @@ int64_t GLStreamBuffer::Write(const void* data, uint32_t bytes, uint32_t alignme
     uint64_t offset = (head_ + alignment - 1) / alignment * alignment;
     if (offset + bytes > byteSize_) {
         if (bytes > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return -1;
-        if (!Orphan(std::max(byteSize_, bytes))) return -1;
-        offset = 0;
+        // Start over in place when the draws of this pass up to the fence have finished: the
+        // new pass may then write below the fence's place.
+        if (bytes <= byteSize_ && fencePass_ == pass_ && FencePassed() && fenceHead_ > 0) {
+            ++pass_;
+            limit_ = fenceHead_;
+            head_ = 0;
+            offset = 0;
+        }
+        if (offset != 0 || head_ != 0 || bytes > limit_) {
+            if (!Orphan(std::max(byteSize_, bytes))) return -1;
+            offset = 0;
+        }
+    } else if (offset + bytes > limit_) {
+        // The rest of the pass before: free once a fence after its draws has passed.
+        if (fencePass_ >= pass_ && FencePassed()) {
+            limit_ = byteSize_;
+        } else if (fencePass_ + 1 == pass_ && FencePassed() && fenceHead_ > limit_) {
+            limit_ = fenceHead_;
+        }
+        if (offset + bytes > limit_) {
+            if (!Orphan(byteSize_)) return -1;
+            offset = 0;
+        }
     }
     void* target = glMapBufferRange(target_, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);

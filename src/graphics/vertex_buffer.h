@@ -76,16 +76,35 @@ public:
     // when nothing was written (no device buffer, no data, or GL refused).
     int64_t Write(const void* data, uint32_t bytes, uint32_t alignment);
 
+    // The end of a frame: a fence after every draw queued so far. Once it has passed, the
+    // writes before it may be overwritten in place, so starting over at the end of the buffer
+    // needs no fresh storage (which a software rasteriser allocates and zeroes in full).
+    void MarkFrameEnd();
+
     uint32_t GetHandle() const { return buffer_; }
     uint32_t GetByteSize() const { return byteSize_; }
     bool HasDeviceBuffer() const { return buffer_ != 0; }
+    // How many times the buffer took fresh storage since it was made (the first included).
+    uint64_t GetOrphanCount() const { return orphans_; }
 
 private:
     // New storage of byteSize bytes; the old one stays with the draws that read it.
     bool Orphan(uint32_t byteSize);
+    // Whether the last frame's fence has passed (remembered once it has).
+    bool FencePassed();
+    void DropFence();
 
     uint32_t target_ = 0;
     uint32_t byteSize_ = 0;
     uint32_t buffer_ = 0;
     uint64_t head_ = 0;
+    // Each start at offset 0 begins a new pass over the storage. The current pass may write
+    // below limit_: above it lie writes of the pass before that queued draws may still read.
+    uint64_t pass_ = 0;
+    uint64_t limit_ = 0;
+    void* fence_ = nullptr;
+    bool fencePassed_ = false;
+    uint64_t fencePass_ = 0;
+    uint64_t fenceHead_ = 0;
+    uint64_t orphans_ = 0;
 };

@@ -274,6 +274,51 @@ TEST_F(VertexBufferTest, StreamWritesFollowEachOtherAndStartOverAtTheEnd)
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+// A fence at each frame's end lets the stream start over in place once the frame is drawn, up
+// to the fence's place; past it, or before the fence has passed, it takes fresh storage.
+TEST_F(VertexBufferTest, StreamStartsOverInPlaceBehindAPassedFrameFence)
+{
+    constexpr uint32_t kStride = sizeof(Vertex2D);
+    GLStreamBuffer stream(GL_ARRAY_BUFFER, 10 * kStride);
+    ASSERT_TRUE(stream.HasDeviceBuffer());
+    EXPECT_EQ(stream.GetOrphanCount(), 1u);
+    const std::vector<Vertex2D> v = MakeVertices(10, 0.0f);
+    const auto readFirst = [&stream]() {
+        Vertex2D first{};
+        glBindBuffer(GL_COPY_READ_BUFFER, stream.GetHandle());
+        glGetBufferSubData(GL_COPY_READ_BUFFER, 0, sizeof(first), &first);
+        glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        return first.x;
+    };
+
+    EXPECT_EQ(stream.Write(v.data(), 4 * kStride, kStride), 0);
+    stream.MarkFrameEnd();
+    glFinish();
+    EXPECT_EQ(stream.Write(v.data() + 4, 6 * kStride, kStride), 4 * kStride);
+    // Past the end: in place, below the fence's place (4 vertices).
+    EXPECT_EQ(stream.Write(v.data() + 5, 3 * kStride, kStride), 0);
+    EXPECT_EQ(stream.GetOrphanCount(), 1u);
+    EXPECT_EQ(readFirst(), v[5].x);
+    // Beyond the fence's place the frame after it may still be read: fresh storage.
+    EXPECT_EQ(stream.Write(v.data() + 1, 2 * kStride, kStride), 0);
+    EXPECT_EQ(stream.GetOrphanCount(), 2u);
+    EXPECT_EQ(readFirst(), v[1].x);
+
+    // A fence of this pass that has passed frees the rest of the storage.
+    stream.MarkFrameEnd();
+    glFinish();
+    EXPECT_EQ(stream.Write(v.data(), 8 * kStride, kStride), 2 * kStride);
+    EXPECT_EQ(stream.GetOrphanCount(), 2u);
+    // A write larger than the fence's place (2 vertices) takes fresh storage, as does a start
+    // over with no fence since.
+    EXPECT_EQ(stream.Write(v.data(), 3 * kStride, kStride), 0);
+    EXPECT_EQ(stream.GetOrphanCount(), 3u);
+    EXPECT_EQ(stream.Write(v.data(), 8 * kStride, kStride), 0);
+    EXPECT_EQ(stream.GetOrphanCount(), 4u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 TEST_F(VertexBufferTest, StreamThatCannotBeMadeWritesNothing)
 {
     const struct {

@@ -1420,6 +1420,9 @@ bool GLGraphics::Present()
     DrawFinalPass();
     if (SDL_Window* window = GetWindow()) SDL_GL_SwapWindow(window);
     glBindFramebuffer(GL_FRAMEBUFFER, o.sceneFramebuffer);
+    // The frame is queued whole: the stream buffers may start over in place once it is drawn.
+    if (o.vertexStream) o.vertexStream->MarkFrameEnd();
+    if (o.indexStream) o.indexStream->MarkFrameEnd();
     return true;
 }
 
