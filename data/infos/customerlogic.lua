@@ -30,10 +30,11 @@ CustomerLogic =
 	  OnServe = "go_here, activate_obj",
 	  OnCollect = "go_here, activate_obj",
 	  OnClean = "go_here, activate_obj, set_prop_state[idle]" },
-	-- While every station of its service is taken a client sits on the sofa and waits for one.
+	-- While every station of its service is taken a client sits on the sofa and waits for one;
+	-- she goes there by herself once one is free. The first client ever on the sofa explains it.
 	{ Name = "waitlogic",
 	  OnStart = "go_here",
-	  OnArrive = "wait_service_prop[dirty|cleaning]",
+	  OnArrive = "trigger_tip[tip_sofa], wait_service_prop[dirty|cleaning]",
 	  OnFailure = "emote_noheart[angry, 2], play_sound[customer_becomes_angry], go_exit, remove_actor" },
 	{ Name = "takeout",
 	  OnStartTakeout = "go_cashier, service",

@@ -8,4 +8,6 @@ Decos =
 	{ Name = "salon_plant", VAnim = "salon_plant" },
 	{ Name = "salon_poster", Sprite = "decos/salon_poster.png", SortOffset = -1.0 },
 	{ Name = "salon_tv", OGV = "video/salon_tv.ogv", Scale = 0.3, SortOffset = -1.0 },
+	-- The stylist's shoes by the wall from day 3: the shop's price tag for faster shoes hangs on it.
+	{ Name = "shoe_rack", Sprite = "decos/shoe_rack.png" },
 }

@@ -13,6 +13,10 @@ TutorialTips =
 	  PromptText = "TIP_HANDS_TEXT", AttentionObj = "me" },
 	{ Name = "tip_money", DialogStyle = "tipbubble", PromptTitle = "TIP_MONEY_TITLE",
 	  PromptText = "TIP_MONEY_TEXT", AttentionObj = "me" },
+	-- The first client who sits down on the sofa (customerlogic.lua "waitlogic"), pointing at her:
+	-- she waits for the station her bubble shows and goes there by herself once it is free.
+	{ Name = "tip_sofa", DialogStyle = "tipbubble", PromptTitle = "TIP_SOFA_TITLE",
+	  PromptText = "TIP_SOFA_TEXT", AttentionObj = "me" },
 	-- Play in the prop menu while a gift box still waits for its choice.
 	{ Name = "tip_unselected_prop", DialogStyle = "tipbubble", PromptTitle = "TIP_UNSELECTED_PROP_TITLE",
 	  PromptText = "TIP_UNSELECTED_PROP_TEXT", AttentionObj = "me" },

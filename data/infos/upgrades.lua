@@ -11,8 +11,10 @@ Upgrades =
 	{ Name = "soft_towels", AvailableFromIndex = 2, AvailableUntilIndex = 4, Cost = 150,
 	  UpgradeDesc = "UPGRADE_SOFT_TOWELS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "env1_towel_shelf[env1_towel_shelf]",
 	  ShowTagObjects = "env1_towel_shelf", LocalEffect = "patience_up" },
+	-- The shoe rack by the wall (days 3 to 5) carries this one's tag.
 	{ Name = "faster_shoes", AvailableFromIndex = 3, AvailableUntilIndex = 4, Cost = 300,
-	  UpgradeDesc = "UPGRADE_FASTER_SHOES", UpgradeImage = "ui_img/shop_coin.png", GlobalEffect = "walk_faster" },
+	  UpgradeDesc = "UPGRADE_FASTER_SHOES", UpgradeImage = "ui_img/shop_coin.png", ShowTagObjects = "shoe_rack",
+	  GlobalEffect = "walk_faster" },
 	-- The shampoo group's product levels (upgradeprogression.lua): free to equip in the shop
 	-- once the level is unlocked ("select"); "has_keyword" names the level's keyword.
 	{ Name = "shampoo_plus", AvailableFromIndex = 2, AvailableUntilIndex = 60, Cost = 0,

@@ -246,7 +246,7 @@ HST =
 		{
 			x = 4,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 5,
@@ -5551,6 +5551,14 @@ HST =
 			Data = "salon_plant",
 			x = 1,
 			y = 22,
+			YOffset = 0.000000,
+			XOffset = 0.000000,
+		},
+		{
+			Type = "deco",
+			Data = "shoe_rack",
+			x = 4,
+			y = 1,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
 		},

@@ -157,7 +157,7 @@ void ZELFloater::AddText(const std::string& text, num::ColorARGB colour, int32_t
     record.amount = number;
     record.width = total.x;
     record.speed = total.y;
-    record.position = position - total * 0.5f;
+    record.position = KeepRiseInWindow(position - total * 0.5f, total);
     record.life = math::Counter(kLife);
     record.bump = math::Counter(0.0f);
     record.alpha = 1.0f;
@@ -239,16 +239,35 @@ void ZELFloater::UpdateText(Text& text, float frameTime)
     }
 }
 
+math::Vec2 ZELFloater::KeepRiseInWindow(const math::Vec2& at, const math::Vec2& size)
+{
+    // A text over the top row of a salon that fills the window (1920 x 1080) rose out of it:
+    // it starts low enough for its whole rise, and never beside or below the window.
+    const float x = std::clamp(at.x, 0.0f, std::max(0.0f, 1.0f - size.x));
+    const float y = std::clamp(at.y, kZELFloaterRise, std::max(kZELFloaterRise, 1.0f - size.y));
+    return {x, y};
+}
+
+void ZELFloater::GetDrawnRect(const Text& text, math::Vec2& at, math::Vec2& drawn)
+{
+    const math::Vec2 size(text.width, HeightOf(text));
+    const math::Vec2 pop = PopScale(text.life.GetProgress());
+    drawn = math::Vec2(size.x * pop.x, size.y * pop.y);
+    at = text.position + (size - drawn) * 0.5f;
+    // Texts pushed up by newer ones stop at the edge.
+    at.x = std::clamp(at.x, 0.0f, std::max(0.0f, 1.0f - drawn.x));
+    at.y = std::clamp(at.y, 0.0f, std::max(0.0f, 1.0f - drawn.y));
+}
+
 void ZELFloater::Render(const math::Vec2&, float)
 {
     Graphics* graphics = Graphics::GetInstance();
     if (!graphics) return;
     for (const Text& text : texts_) {
         if (!text.image) continue;
-        const math::Vec2 size(text.width, HeightOf(text));
-        const math::Vec2 pop = PopScale(text.life.GetProgress());
-        const math::Vec2 drawn(size.x * pop.x, size.y * pop.y);
-        const math::Vec2 at = text.position + (size - drawn) * 0.5f;
+        math::Vec2 at;
+        math::Vec2 drawn;
+        GetDrawnRect(text, at, drawn);
         const auto alpha = static_cast<num::ColorARGB>(std::clamp(text.alpha, 0.0f, 1.0f) * 255.0f);
         math::Vec2 uv0;
         math::Vec2 uv1;

@@ -28,6 +28,10 @@ public:
     static std::vector<std::u16string> BreakLines(const std::u16string& text);
     // The pop-in and fade-out scale at life progress p.
     static math::Vec2 PopScale(float progress);
+    // A new text's top-left corner moved so that the text and its rise stay in the window.
+    static math::Vec2 KeepRiseInWindow(const math::Vec2& at, const math::Vec2& size);
+    // Where a text draws now: popped about its centre, inside the window.
+    static void GetDrawnRect(const Text& text, math::Vec2& at, math::Vec2& drawn);
 
     void Render(const math::Vec2& unusedOffset, float unusedZoom) override;
     // colour: 0xRRGGBB. queued texts wait for PopText and are not arranged.

@@ -312,7 +312,9 @@ bool HSTAutosizeWindow::SetupBubble(const math::Vec2& maxSize)
     DropTextTarget(target_);
     target_ = TakeTextTarget(static_cast<int32_t>(targetWidth_), static_cast<int32_t>(targetHeight_));
     if (target_ && target_->BeginRender()) {
-        target_->Clear(0x00FF0000u);
+        // Transparent black: the frame is drawn through a filtering sampler, which mixed a
+        // transparent red into its edge as a thin red line under every tip.
+        target_->Clear(0x00000000u);
         DrawFrame(size, tipPoint_ - topLeft_);
         target_->EndRender();
         target_->StoreBuffer();

@@ -84,7 +84,11 @@ void HSTMapUI::Show()
     if (ui::UIWidget* background = FindWidget(kTrophyCounterBg)) {
         const HSTMapState* state = HSTMapState::Find();
         gameflow::Achievements* achievements = state ? state->GetAchievementSystem() : nullptr;
-        MapUIShowCounter(background, kTrophyCounter, achievements ? achievements->GetCounter(kDiamondCounter) : 0);
+        const int32_t diamonds = achievements ? achievements->GetCounter(kDiamondCounter) : 0;
+        // A red badge reading "0" looks like a notice with nothing in it: like the trophies'
+        // badge, it shows only with something to count.
+        background->SetVisible(diamonds > 0);
+        MapUIShowCounter(background, kTrophyCounter, diamonds);
     }
 }
 

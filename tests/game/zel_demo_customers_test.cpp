@@ -16,7 +16,10 @@
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_prop_tables.h"
+#include "hst/hst_scenery_tables.h"
+#include "hst/hst_stage_table.h"
 #include "hst/hst_upgrade_tables.h"
+#include "support/lua_rows.h"
 #include "support/test_support.h"
 
 namespace {
@@ -36,6 +39,8 @@ protected:
         hst::HSTPropData::Instance().Load();
         hst::HSTItemData::Instance().Load();
         hst::HSTUpgradeData::Instance().Load();
+        hst::HSTDecoData::Instance().Load();
+        hst::HSTStageData::Instance().Load();
         progress.Load();
         colors.Load();
     }
@@ -72,6 +77,18 @@ protected:
         std::set<std::string> placed;
         for (const auto& [symbol, name] : legend) {
             if (map.find(symbol) != std::string::npos) placed.insert(name);
+        }
+        return placed;
+    }
+
+    // The names of the objects (props and decorations) a committed level file places.
+    static std::set<std::string> PlacedObjects(const std::string& levelFile)
+    {
+        std::set<std::string> placed;
+        script::ScopedState state;
+        EXPECT_TRUE(script::ScriptHelper::DoFile(state.Get(), levelFile)) << levelFile;
+        for (const script::LuaObject& obj : testsupport::LuaRows(script::ScriptHelper::GetGlobal(state.Get(), "HST").GetByName("Objs"))) {
+            placed.insert(testsupport::LuaString(obj, "Data"));
         }
         return placed;
     }
@@ -213,12 +230,20 @@ TEST_F(ZELDemoCustomersTest, EveryUpgradeSwapsPropsThatExistAndTheChairsAreWithi
             EXPECT_NE(Prop(entry.value), nullptr) << entry.value;
         }
         for (const num::HashedName& tagged : upgrade->ShowTagObjects) {
-            EXPECT_NE(Prop(tagged.GetName()), nullptr) << tagged.GetName();
+            EXPECT_TRUE(Prop(tagged.GetName()) || hst::HSTDecoData::Instance().Find(tagged)) << tagged.GetName();
         }
         // The shop offers a bought upgrade only through its price tags: without one it cannot
-        // be bought at all.
-        if (upgrade->Cost > 0 && !upgrade->Logic.Find(num::HashedName("select")) && !upgrade->ReplaceProp.empty()) {
+        // be bought at all, whether it swaps props or only changes the rules ("faster_shoes"
+        // had none). Each day that offers it places a tagged object.
+        if (upgrade->Cost > 0 && !upgrade->Logic.Find(num::HashedName("select"))) {
             EXPECT_FALSE(upgrade->ShowTagObjects.empty()) << "no price tag";
+            for (const auto& [stageKey, stage] : hst::HSTStageData::Instance().GetRecords()) {
+                if (stage->Index < upgrade->AvailableFromIndex || stage->Index > upgrade->AvailableUntilIndex) continue;
+                const std::set<std::string> placed = PlacedObjects(stage->LevelFile);
+                const bool tagged = std::any_of(upgrade->ShowTagObjects.begin(), upgrade->ShowTagObjects.end(),
+                                                [&](const num::HashedName& name) { return placed.count(name.GetName()) > 0; });
+                EXPECT_TRUE(tagged) << stage->Name.GetName() << " offers it with no tagged object in " << stage->LevelFile;
+            }
         }
     }
     const std::set<std::string> placed = Level1Props();

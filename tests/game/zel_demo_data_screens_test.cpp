@@ -7,7 +7,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -393,4 +395,34 @@ TEST_F(ZELDemoScreensTest, EveryVerticalBarFillsFromTheBottomUp)
         }
     }
     EXPECT_GE(bars, 1) << "the HUD's score bar";
+}
+
+// The shop's product options each say what their own product does: the base shampoo, the fresh
+// one and the golden one read differently in every language (all three once read "Clients wait
+// longer", the base shampoo too, which changes nothing).
+TEST_F(ZELDemoScreensTest, EachProductOptionNamesItsOwnBonus)
+{
+    std::map<std::string, std::string> keys;
+    Walk("ui/menu_screen.ui", [&](const LuaObject& widget) {
+        const std::string name = LuaString(widget, "Name");
+        if (name.rfind("option_bonus", 0) == 0) keys[name] = LuaString(widget, "Text");
+    });
+    // The lines the shop shows (option_bonus2 only on the third).
+    const std::vector<std::string> shown = {"option_bonus1_1", "option_bonus1_2", "option_bonus1_3", "option_bonus2_3"};
+    for (const std::string& language : ScreensLanguages()) {
+        SCOPED_TRACE(language);
+        std::map<std::string, std::string> texts;
+        std::istringstream in(testsupport::ReadText(testsupport::SourceDir() + "/tools/lang/" + language + ".txt"));
+        for (std::string line; std::getline(in, line);) {
+            const size_t tab = line.find('\t');
+            if (!line.empty() && line[0] != '#' && tab != std::string::npos) texts[line.substr(0, tab)] = line.substr(tab + 1);
+        }
+        std::set<std::string> read;
+        for (const std::string& widget : shown) {
+            const std::string& key = keys[widget];
+            ASSERT_FALSE(key.empty()) << widget;
+            ASSERT_EQ(texts.count(key), 1u) << widget << " " << key;
+            EXPECT_TRUE(read.insert(texts[key]).second) << widget << " repeats \"" << texts[key] << "\"";
+        }
+    }
 }

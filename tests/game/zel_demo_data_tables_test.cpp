@@ -189,4 +189,37 @@ TEST_F(ZELDemoTablesTest, EveryStoryHasItsTitleAndTextInEveryLanguage)
     }
 }
 
+// Every tip the salon's tables raise ("trigger_tip[name]" in the prop states and customer logics)
+// has its record, and its title and text are keys of every language. The first client on the
+// sofa raises one before she waits: nothing told a new player she goes to a basin by herself.
+TEST_F(ZELDemoTablesTest, EveryTipTheSalonRaisesHasItsRecordAndTexts)
+{
+    hst::HSTTutorialPopupData::Instance().Load();
+    hst::HSTCustomerLogicData::Instance().Load();
+    std::set<std::string> raised;
+    for (const char* file : {"propstates.lua", "customerlogic.lua"}) {
+        const std::string text = testsupport::ReadText(testsupport::SourceDir() + "/data/infos/" + file);
+        const std::string keyword = "trigger_tip[";
+        for (size_t at = text.find(keyword); at != std::string::npos; at = text.find(keyword, at + 1)) {
+            const size_t from = at + keyword.size();
+            raised.insert(text.substr(from, text.find(']', from) - from));
+        }
+    }
+    EXPECT_TRUE(raised.count("tip_sofa"));
+    for (const char* language : {"english", "german"}) {
+        const std::set<std::string> keys = testsupport::DemoTextKeys(language);
+        for (const std::string& name : raised) {
+            SCOPED_TRACE(std::string(language) + " " + name);
+            const hst::HSTTutorialPopupInfo* tip = hst::HSTTutorialPopupData::Instance().Find(num::HashedName(name));
+            ASSERT_NE(tip, nullptr);
+            EXPECT_TRUE(keys.count(tip->PromptTitle)) << tip->PromptTitle;
+            EXPECT_TRUE(keys.count(tip->PromptText)) << tip->PromptText;
+        }
+    }
+    const hst::HSTCustomerLogicInfo* wait = hst::HSTCustomerLogicData::Instance().Find(num::HashedName("waitlogic"));
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->OnArrive.rfind("trigger_tip[tip_sofa]", 0), 0u) << wait->OnArrive;
+    EXPECT_NE(wait->OnArrive.find("wait_service_prop["), std::string::npos) << wait->OnArrive;
+}
+
 } // namespace

@@ -1033,6 +1033,42 @@ TEST_F(ZELFloaterTest, BeyondEightShownTheOldestExpire)
     EXPECT_EQ(floater_.GetTexts().front().amount, 2);
 }
 
+// A text over the top row of a salon that fills a 1920 x 1080 window rose out of its top: at
+// every anchor, through its whole life and with newer texts pushing it up, a text draws inside
+// the window.
+TEST_F(ZELFloaterTest, TextsStayInsideTheWindowWhereverTheyStart)
+{
+    const math::Vec2 anchors[] = {{0.5f, 0.0f}, {0.5f, 0.04f}, {0.0f, 0.0f}, {1.0f, 0.5f}, {0.02f, 1.0f}, {1.0f, 1.0f}};
+    for (const math::Vec2& anchor : anchors) {
+        SCOPED_TRACE(testing::Message() << anchor.x << ", " << anchor.y);
+        floater_.ClearAll();
+        floater_.position = anchor;
+        floater_.AddText("3 in a row!", 0xFFFFFFu, 30, false, 0);
+        for (int step = 0; step < 40; ++step) {
+            // A second and a third text come while the first rises, pushing it up.
+            if (step == 4 || step == 8) floater_.AddText("Great", 0xFFFFFFu, 10, false, 0);
+            for (const hst::HSTFloater::Text& text : floater_.GetTexts()) {
+                math::Vec2 at;
+                math::Vec2 drawn;
+                ZELFloater::GetDrawnRect(text, at, drawn);
+                EXPECT_GE(at.x, 0.0f) << step;
+                EXPECT_GE(at.y, 0.0f) << step;
+                EXPECT_LE(at.x + drawn.x, 1.0f + 1e-5f) << step;
+                EXPECT_LE(at.y + drawn.y, 1.0f + 1e-5f) << step;
+            }
+            floater_.Tick(0.05f);
+        }
+    }
+    // A lone text near the top still rises its whole way, inside.
+    floater_.ClearAll();
+    floater_.position = {0.5f, 0.0f};
+    floater_.AddText("Nice", 0xFFFFFFu, 0, false, 0);
+    const float startY = floater_.GetTexts()[0].position.y;
+    floater_.Tick(1.0f);
+    EXPECT_NEAR(floater_.GetTexts()[0].position.y, startY - 0.05f, 1e-4f);
+    EXPECT_GE(floater_.GetTexts()[0].position.y, 0.0f);
+}
+
 TEST_F(ZELFloaterTest, ANewTextPushesTheShownOnesUpAndAllRise)
 {
     floater_.AddText("First", 0xFFFFFFu, 0, false, 0);

@@ -226,6 +226,11 @@ TEST_F(HSTAutosizeWindowTest, TheFrameLivesInAPooledTargetOnTheRestoreList)
     EXPECT_EQ(first->GetHeight(), 32u);
     EXPECT_EQ(first->GetEndCount(), 1u);
     EXPECT_EQ(hst::HSTUtil::GetCaches(), std::vector<ImageCache*>{first});
+    // Cleared to transparent black: the sampler filters, and a transparent red cleared around
+    // the frame showed as a thin red line along a tip's edge.
+    const RecordingGraphics::Call* clear = graphics_->FindLast("ImageCache::Clear");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->ints, std::vector<int64_t>{0});
 
     // A new layout replaces the target; the old one leaves the list.
     ASSERT_TRUE(window->Init(num::HashedName("plain"), u"Hello again, a longer line", u"", {0.5f, 0.5f},

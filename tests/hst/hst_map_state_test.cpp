@@ -283,16 +283,28 @@ TEST_F(HSTMapStateTest, TabsMarkTheShownRegionGreyLockedOnesAndSwitchTheMap)
     EXPECT_TRUE(Shown("map", "tab_env2_selected"));
 }
 
+// A badge with nothing to count is hidden, never a red "0".
 TEST_F(HSTMapStateTest, CountersShowNewTrophiesAndDiamonds)
 {
     ASSERT_TRUE(state->OnEnter());
     EXPECT_FALSE(Shown("map", "achievement_counter_bg"));
+    EXPECT_FALSE(Shown("map", "trophy_counter_bg"));
     for (const char* name : {"a", "b", "c"}) Profile().GetNewAchievements().emplace_back(name);
-    achievements.SetCounter(hst::HSTMapUI::kDiamondCounter, 1234);
+    achievements.SetCounter(hst::HSTMapUI::kDiamondCounter, 1);
     state->OnExit();
     ASSERT_TRUE(state->OnEnter());
     EXPECT_TRUE(Shown("map", "achievement_counter_bg"));
     EXPECT_EQ(Text("map", "achievement_counter"), "3");
+    EXPECT_TRUE(Shown("map", "trophy_counter_bg"));
+    EXPECT_EQ(Text("map", "trophy_counter"), "1");
+    // Diamonds spent in the room: the badge goes again.
+    achievements.SetCounter(hst::HSTMapUI::kDiamondCounter, 0);
+    state->OnExit();
+    ASSERT_TRUE(state->OnEnter());
+    EXPECT_FALSE(Shown("map", "trophy_counter_bg"));
+    achievements.SetCounter(hst::HSTMapUI::kDiamondCounter, 1234);
+    state->OnExit();
+    ASSERT_TRUE(state->OnEnter());
     EXPECT_EQ(Text("map", "trophy_counter"), "1234");
 }
 
