@@ -135,14 +135,13 @@ TEST_F(ZELRewardsDataTest, EveryEventOfTheChapterAsksForSomethingItsDayOrders)
 // prop with the mouse's logic, or the question can never be answered (day 2 had none).
 TEST_F(ZELRewardsDataTest, EveryDayOfTheChapterHasAMouseToSee)
 {
+    // Read in a state of its own: the process-wide prop table stays as other suites left it.
     std::vector<std::string> mice;
-    hst::HSTPropData& props = hst::HSTPropData::Instance();
-    props.Load();
-    for (int32_t i = 0; i < static_cast<int32_t>(props.GetCount()); ++i) {
-        const hst::HSTPropInfo* prop = props.GetByIndex(i);
-        if (prop && num::EqualsNoCase(prop->ActiveLogic.name.GetName(), "brannocthemouse")) {
-            mice.push_back(prop->Name.GetName());
-        }
+    script::ScopedState props;
+    ASSERT_TRUE(script::ScriptHelper::DoFile(props.Get(), hst::HSTPropData::kFile));
+    for (const script::LuaObject& row : testsupport::LuaRows(script::ScriptHelper::GetGlobal(props.Get(), "Props"))) {
+        const std::string logic = num::ToLowerCopy(testsupport::LuaString(row, "ActiveLogic"));
+        if (logic.rfind("brannocthemouse", 0) == 0) mice.push_back(testsupport::LuaString(row, "Name"));
     }
     ASSERT_FALSE(mice.empty());
     int32_t days = 0;
