@@ -5174,6 +5174,15 @@ HST =
 		{
 			Group = "",
 			Type = "PROP",
+			Data = "env1_mouse_hole",
+			x = 5,
+			y = 0,
+			YOffset = 0.000000,
+			XOffset = 0.000000,
+		},
+		{
+			Group = "",
+			Type = "PROP",
 			Data = "plant",
 			x = 2,
 			y = 1,

@@ -180,8 +180,12 @@ UIWidget* UIManager::LoadPanelFile(const std::string& fileName, WidgetCreator cr
     // A variant for the screen's shape goes first; its panel is named after the requested file.
     std::string usedFile;
     bool ranVariant = false;
+    vfs::VFS& files = vfs::VFS::GetInstance();
     for (const std::string& word : panelVariants_) {
         const std::string candidate = MakePanelVariantName(fileName, word);
+        // Most panels have no variant: a missing one is the normal case, not a script fault to
+        // log on every panel of every day. The script loader reads the name lower-cased.
+        if (!files.FileExists(candidate) && !files.FileExists(num::ToLowerCopy(candidate))) continue;
         if (script::ScriptHelper::DoFile(L, candidate)) {
             LOG_MSG(MSG_COMMENT) << "Loaded OS or platform-specific panel for " << fileName;
             usedFile = candidate;

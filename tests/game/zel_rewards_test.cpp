@@ -1,7 +1,8 @@
 // The chapter's rewards can all be earned: every event's goal names something a day of the
-// chapter orders, the diamonds the events can give pay for the whole back room, every counter
-// and timer an achievement waits for has a writer, and the menu's logo clicks earn the menu's
-// two achievements.
+// chapter orders and shows a picture, every day whose end card asks about the mouse has a mouse
+// hole, the diamonds the events can give pay for the whole back room, every counter and timer
+// an achievement waits for has a writer, and the menu's logo clicks earn the menu's two
+// achievements.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,7 +21,9 @@
 #include "gameflow/screens/achievement_data.h"
 #include "gameflow/screens/achievements.h"
 #include "hst/hst_event_tables.h"
+#include "hst/hst_prop_tables.h"
 #include "hst/hst_stage_table.h"
+#include "support/lua_rows.h"
 #include "support/test_support.h"
 #include "zel_road_fixture.h"
 
@@ -126,6 +129,62 @@ TEST_F(ZELRewardsDataTest, EveryEventOfTheChapterAsksForSomethingItsDayOrders)
         EXPECT_TRUE(ordered.count(num::Trim(item))) << event->Name.GetName() << " asks for " << item;
     }
     EXPECT_GT(events, 0);
+}
+
+// The end card asks "Did you see the mouse?" on every day of the chapter: each day's salon has a
+// prop with the mouse's logic, or the question can never be answered (day 2 had none).
+TEST_F(ZELRewardsDataTest, EveryDayOfTheChapterHasAMouseToSee)
+{
+    // Read in a state of its own: the process-wide prop table stays as other suites left it.
+    std::vector<std::string> mice;
+    script::ScopedState props;
+    ASSERT_TRUE(script::ScriptHelper::DoFile(props.Get(), hst::HSTPropData::kFile));
+    for (const script::LuaObject& row : testsupport::LuaRows(script::ScriptHelper::GetGlobal(props.Get(), "Props"))) {
+        const std::string logic = num::ToLowerCopy(testsupport::LuaString(row, "ActiveLogic"));
+        if (logic.rfind("brannocthemouse", 0) == 0) mice.push_back(testsupport::LuaString(row, "Name"));
+    }
+    ASSERT_FALSE(mice.empty());
+    int32_t days = 0;
+    for (const hst::HSTStageInfo* stage : Chapter()) {
+        SCOPED_TRACE(stage->Name.GetName());
+        std::ifstream in(testsupport::SourceDir() + "/data/" + stage->LevelFile);
+        ASSERT_TRUE(in) << stage->LevelFile;
+        std::stringstream text;
+        text << in.rdbuf();
+        bool found = false;
+        for (const std::string& mouse : mice) found = found || text.str().find("\"" + mouse + "\"") != std::string::npos;
+        EXPECT_TRUE(found) << stage->LevelFile << " has no mouse hole";
+        ++days;
+    }
+    EXPECT_GE(days, 5);
+}
+
+// The event card and its badge show the event's picture: an event without one, or naming a sprite
+// no list loads, leaves an empty square beside its goal (days 2 to 5 had none).
+TEST_F(ZELRewardsDataTest, EveryEventOfTheChapterHasAPictureTheGameLoads)
+{
+    std::set<std::string> sprites;
+    script::ScopedState list;
+    ASSERT_TRUE(script::ScriptHelper::DoFile(list.Get(), "infos/spritelist.lua"));
+    for (const script::LuaObject& file : testsupport::LuaRows(script::ScriptHelper::GetGlobal(list.Get(), "Sprites"))) {
+        ASSERT_TRUE(file.IsString());
+        script::ScopedState set;
+        ASSERT_TRUE(script::ScriptHelper::DoFile(set.Get(), file.GetString())) << file.GetString();
+        for (const script::LuaObject& row : testsupport::LuaRows(script::ScriptHelper::GetGlobal(set.Get(), "Sprites"))) {
+            sprites.insert(testsupport::LuaString(row, "Name"));
+        }
+    }
+    int32_t events = 0;
+    for (const hst::HSTStageInfo* stage : Chapter()) {
+        if (stage->Event.IsEmpty()) continue;
+        const hst::HSTEventInfo* event = hst::HSTEventData::Instance().Find(stage->Event);
+        ASSERT_NE(event, nullptr) << stage->Event.GetName();
+        SCOPED_TRACE(event->Name.GetName());
+        EXPECT_FALSE(event->Icon.empty());
+        EXPECT_TRUE(sprites.count(event->Icon)) << event->Icon;
+        ++events;
+    }
+    EXPECT_GE(events, 5);
 }
 
 TEST_F(ZELRewardsDataTest, TheDiamondsTheChapterCanGivePayForTheWholeBackRoom)

@@ -161,11 +161,14 @@ TEST_F(PanelFilesTest, ATabletVariantStandsInForTheRequestedFile)
     EXPECT_EQ(manager.AddPanel("ui/main_menu.ui"), panel);
     EXPECT_EQ(manager.GetPanels().size(), 1u);
 
-    // A file without a variant is read itself.
+    // A file without a variant is read itself, and the variant it lacks is no script fault in
+    // the log (at 1366x768 every panel of a day asked for its "_wide" file and said so).
     Write("ui/settings.ui", "Panel = { Name = \"settings\" }");
+    log.Clear();
     UIWidget* settings = manager.AddPanel("ui/settings.ui");
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->GetSourceFile(), "ui/settings.ui");
+    EXPECT_FALSE(log.Contains("Unable to load script file")) << log.Text();
 }
 
 TEST_F(PanelFilesTest, AVariantThatBreaksOffLeavesNothingBehind)
