@@ -30,6 +30,7 @@ namespace {
 
 int32_t gPixelOffsetX = 0;
 int32_t gPixelOffsetY = 0;
+uint32_t gSeedForTests = 0;
 
 void SleepMilliseconds(int ms)
 {
@@ -134,6 +135,11 @@ GameApp* GameApp::GetInstance()
 
 // ---- Start-up ----------------------------------------------------------------------------
 
+void GameApp::SetRandomSeedForTests(uint32_t seed)
+{
+    app::gSeedForTests = seed;
+}
+
 bool GameApp::Init()
 {
     initialising_ = true;
@@ -141,8 +147,9 @@ bool GameApp::Init()
     if (UsesVersionTags()) BuildVersionTags();
     if (!InitGraphics()) return false;
     if (AreCheatsEnabled()) app::GetConsole().EnableReloadKeys();
-    num::SeedRand15(static_cast<uint32_t>(std::time(nullptr)));
-    num::SeedSoundRandom(static_cast<uint32_t>(std::time(nullptr)), static_cast<uint32_t>(std::time(nullptr)) | 1u);
+    const uint32_t seed = app::gSeedForTests != 0 ? app::gSeedForTests : static_cast<uint32_t>(std::time(nullptr));
+    num::SeedRand15(seed);
+    num::SeedSoundRandom(seed, seed | 1u);
     app::GetConsole().Execute("ReloadGame()");
     InitConsole();
     util::LoadProgress::GetInstance().SetCallback(&GameApp::LoadingStep, this);

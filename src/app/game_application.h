@@ -193,6 +193,10 @@ public:
     // The loading screen's redraw; the user data is the application.
     static bool LoadingStep(void* application);
 
+    // Tests: the seed every start draws its randoms from in place of the calendar time, so
+    // that a run plays the same whenever it starts; 0 gives the calendar time back.
+    static void SetRandomSeedForTests(uint32_t seed);
+
     // ---- State ------------------------------------------------------------------------------
     WindowHandler* GetWindow() const { return window_.get(); }
     app::Camera* GetCamera() const { return camera_.get(); }

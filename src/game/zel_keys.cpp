@@ -108,6 +108,9 @@ bool ZELMenuKeys::Navigate(int32_t key)
     gameflow::UIPopup* top = gameflow::UIPopupManager::Instance().GetTopPopup();
     if (top && !top->IsBusy() && NavigatePopup(*top, key)) return true;
     ui::UIWidget* from = ui->GetNavigationWidget();
+    // A screen that came up after the last update has none chosen yet: its first button takes
+    // the key rather than the key being lost.
+    if (!from) from = ui->RefreshNavigationWidget();
     // A widget under a popup is out of reach until the popup closes.
     if (!from || ui->IsBelowModalPanel(from)) return false;
     if (IsPressKey(key)) return PressNavigationWidget(from);

@@ -196,7 +196,9 @@ void Mouse::OnMousePress(int32_t button, int32_t mouseId)
     float now = RunningTime();
     float previous = b.time;
     b.SetDown(true, now);
-    bool isDouble = now - previous <= doublePressTime_ && Distance(s.position, b.pressPosition) < kDoublePressRadius;
+    // A press timed before the last one (a clock started over) is no second press.
+    const float since = now - previous;
+    bool isDouble = since >= 0.0f && since <= doublePressTime_ && Distance(s.position, b.pressPosition) < kDoublePressRadius;
     if (isDouble) {
         math::Vec2 at = b.pressPosition;
         Dispatch(

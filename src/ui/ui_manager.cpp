@@ -315,18 +315,7 @@ void UIManager::Update(float frameTime)
     }
 
     // 2. The navigation widget stays valid; without one the first linked widget takes over.
-    if (navigationWidget_ && (!IsShownInTree(navigationWidget_) || IsBelowModalPanel(navigationWidget_))) {
-        navigationWidget_ = nullptr;
-    }
-    if (!navigationWidget_) {
-        for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) {
-            if (UIWidget* target = (*it)->FindNextTarget()) {
-                navigationWidget_ = target;
-                break;
-            }
-            if (IsShownModal(*it)) break;
-        }
-    }
+    RefreshNavigationWidget();
 
     // 3. Every panel, visible or not, topmost first. An update may remove panels: walk a copy
     // and skip those that left.
@@ -371,12 +360,31 @@ void UIManager::Render(const math::Vec2& offset, float zoom)
     if (auto* openList = dynamic_cast<UIDropDownOpenFlag*>(dropDown_)) {
         if (openList->IsOpen() && dropDown_->IsVisibleInTree()) openList->RenderOpenList();
     }
+    // A screen the state's update opened after this manager's update is framed this frame.
+    RefreshNavigationWidget();
     RenderNavigationFrame(offset, zoom);
     if (tipsPanel_) {
         tipsPanel_->Render(false);
         tipsPanel_->RenderOverlay();
     }
     if (dragWidget_) dragWidget_->Render(true);
+}
+
+UIWidget* UIManager::RefreshNavigationWidget()
+{
+    if (navigationWidget_ && (!IsShownInTree(navigationWidget_) || IsBelowModalPanel(navigationWidget_))) {
+        navigationWidget_ = nullptr;
+    }
+    if (!navigationWidget_) {
+        for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) {
+            if (UIWidget* target = (*it)->FindNextTarget()) {
+                navigationWidget_ = target;
+                break;
+            }
+            if (IsShownModal(*it)) break;
+        }
+    }
+    return navigationWidget_;
 }
 
 UIWidget* UIManager::GetFramedWidget() const

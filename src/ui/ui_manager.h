@@ -136,6 +136,10 @@ public:
     UIWidget* GetFocusWidget() const { return focusWidget_; }
     UIWidget* GetNavigationWidget() const { return navigationWidget_; }
     void SetNavigationWidget(UIWidget* widget) { navigationWidget_ = widget; }
+    // Drops a navigation widget gone from view or under a modal panel; without one, the first
+    // linked widget of the topmost panel that has one (above any shown modal panel) takes over.
+    // The manager's update and drawing do it; a key pressed before the next update asks too.
+    UIWidget* RefreshNavigationWidget();
     // While the keyboard walks the panels a frame is drawn round the navigation widget, so the
     // player sees where Enter lands; the mouse hides it again.
     bool IsNavigationFrameShown() const { return navigationFrameShown_; }

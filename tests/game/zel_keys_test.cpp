@@ -133,6 +133,23 @@ TEST_F(ZELMenuKeysTest, EnterAndSpacePressTheHighlightAndTheWalkPassesHiddenButt
     EXPECT_EQ(manager.GetNavigationWidget(), Child("Quit"));
 }
 
+// A screen shown after the manager's last update has no navigation widget yet: a key pressed
+// before the next update reaches its first linked button instead of being lost.
+TEST_F(ZELMenuKeysTest, AKeyBeforeTheFirstUpdateOfAScreenReachesItsFirstButton)
+{
+    int presses = 0;
+    Child("Play")->SetEvent(UIWidget::EVENT_LMB_RELEASE, &presses,
+                            [](void* count, int32_t, UIWidget*) { ++*static_cast<int*>(count); });
+    manager.SetNavigationWidget(nullptr);
+    EXPECT_TRUE(ZELMenuKeys::Navigate(input::vk::Return));
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(manager.GetFramedWidget(), Child("Play"));
+
+    manager.SetNavigationWidget(nullptr);
+    EXPECT_TRUE(ZELMenuKeys::Navigate(input::vk::Tab));
+    EXPECT_EQ(manager.GetNavigationWidget(), Child("Help"));
+}
+
 // The keys show where they are: a frame round the widget walked to from the first key on, gone
 // once the mouse is pressed or the widget hides.
 TEST_F(ZELMenuKeysTest, AFrameShowsWhereTheKeysStandUntilTheMouseIsPressed)

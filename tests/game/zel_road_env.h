@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "app/game_application.h"
 #include "core/log.h"
+#include "core/random.h"
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
@@ -50,6 +52,9 @@ public:
 private:
     uint32_t width_, height_;
 };
+
+// The seed of every road's randoms.
+inline constexpr uint32_t kRoadSeed = 20261;
 
 // The injected clock of the road, in microseconds; a frame adds its length.
 inline uint64_t& RoadClock()
@@ -98,6 +103,11 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     vfs::VFS::GetInstance().SetDataRoot(dataFolder);
     RoadClock() = 0;
     util::Timer::SetClockForTests([] { return RoadClock(); }, 1e-6);
+    // The game seeds its randoms from the calendar time: a road plays the same day whenever
+    // it runs, and whatever the suites before drew.
+    GameApp::SetRandomSeedForTests(kRoadSeed);
+    num::ResetRandomForTests(kRoadSeed);
+    std::srand(kRoadSeed);
     util::Timer::GetInstance().ResetForTests();
     ReloadRoadTables();
     // The keyword registries run the configuration's hook only once, for whichever
@@ -125,6 +135,7 @@ inline void EndRoad(ZELApp*& application, bool started)
     hst::HSTUtil::ResetForTests();
     gameflow::ScreenScale::Instance().ResetForTests();
     util::Timer::SetClockForTests(nullptr, 0.0);
+    GameApp::SetRandomSeedForTests(0);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     vfs::VFS::ResetForTests();
     bones::VAnimCache::Install(nullptr);

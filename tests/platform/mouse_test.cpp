@@ -210,6 +210,22 @@ TEST_F(MouseTest, DoublePressNeedsTimeAndPlaceWithinTheLimits)
         EXPECT_EQ(got[1], "press b0");
         EXPECT_EQ(got[4], c.second) << c.doublePressTime << " " << c.gapMs << " " << c.offset;
     }
+
+    // A frame clock started over (a new game in the same process) puts the next press before
+    // the last: a plain press, not a double one.
+    mouse().ResetForTests();
+    mouse().SetDeviceQuery([] { return true; });
+    mouse().SetDoublePressTime(0.2f);
+    MouseRecorder r;
+    Wait(5000);
+    mouse().OnMouseMove(Vec2(0.5f, 0.5f), 0);
+    mouse().OnMousePress(0, 0);
+    mouse().OnMouseRelease(0, 0);
+    util::Timer::GetInstance().ResetForTests();
+    mouse().OnMousePress(0, 0);
+    Events got = r.FirstOnly();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "press b0");
 }
 
 TEST_F(MouseTest, HoverAfterTheDelayOnEveryStillUpdate)

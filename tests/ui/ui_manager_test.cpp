@@ -436,6 +436,13 @@ TEST_F(UIManagerTest, NavigationTakesTheFirstLinkedWidgetFromTheTopAndDropsHidde
     upper->SetVisible(true);
     m.Update(0.01f);
     EXPECT_EQ(m.GetNavigationWidget(), lowerButton);
+
+    // A screen opened after the update (by the state's own update) is framed as it is drawn.
+    lower->SetVisible(false);
+    m.SetNavigationFrameShown(true);
+    m.Render(math::Vec2(), 1.0f);
+    EXPECT_EQ(m.GetNavigationWidget(), upperButton);
+    EXPECT_EQ(m.GetFramedWidget(), upperButton);
 }
 
 // ---- Widgets going away -------------------------------------------------------------------------
