@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 static void RunOne(const std::filesystem::path& p)
@@ -17,6 +18,8 @@ static void RunOne(const std::filesystem::path& p)
 
 int main(int argc, char** argv)
 {
+    // As libFuzzer does: the program's name picks the target.
+    LLVMFuzzerInitialize(&argc, &argv);
     int count = 0;
     // The empty input is always worth a run.
     LLVMFuzzerTestOneInput(nullptr, 0);
