@@ -17,6 +17,7 @@
 #include "game/zel_app.h"
 #include "game/zel_config.h"
 #include "game/zel_game_ui.h"
+#include "graphics/gl/gl_graphics.h"
 #include "graphics/recording_graphics.h"
 #include "game/zel_gallery.h"
 #include "game/zel_salon_test_state.h"
@@ -51,6 +52,10 @@ protected:
     hsttest::AnsweringConfig<ZELConfig, ZELGameUI> answeringConfig;
     hst::HSTConfig* gameConfig = nullptr;
     bool recordOnly = false;
+    // The scene is rasterised every this many frames (1: every frame). The roads check states,
+    // boxes and popups, not pixels, and the software rasteriser is most of a frame's cost; the
+    // frames between still run every draw call up to the device. A test that reads pixels sets 1.
+    int rasterEvery = 6;
 
     void SetUp() override
     {
@@ -108,7 +113,9 @@ protected:
         if (recordOnly) {
             if (auto* recording = dynamic_cast<RecordingGraphics*>(Graphics::GetInstance())) recording->ClearCalls();
         }
+        gfx::gl::SetSceneDrawsSkipped(!recordOnly && rasterEvery > 1 && frames % rasterEvery != 0);
         running = application->Tick();
+        gfx::gl::SetSceneDrawsSkipped(false);
         ++frames;
         Observe();
         return running;

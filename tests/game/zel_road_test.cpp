@@ -859,6 +859,8 @@ class ZELRoadScaleTest : public ZELRoadTest {
 protected:
     void ExpectFullScreenFilled(const std::string& commandLine, uint32_t desktopWidth, uint32_t desktopHeight)
     {
+        // The strips read back are pixels.
+        rasterEvery = 1;
         Launch(commandLine, std::make_unique<WideDisplay>(desktopWidth, desktopHeight));
         ASSERT_TRUE(gameflow::ScreenScale::Instance().IsActive());
         ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));

@@ -52,6 +52,7 @@ struct StageTexture {
 };
 StageTexture g_stageTextures[kSamplerCount];
 GLuint g_sceneFramebuffer = 0;
+bool g_skipSceneDraws = false;
 bool g_renderingToImageCache = false;
 
 // The answer of IsHighResAllowed's desktop test, taken once per process.
@@ -200,6 +201,9 @@ uint32_t GetBoundTexture(int32_t stage)
 }
 
 uint32_t GetSceneFramebuffer() { return g_sceneFramebuffer; }
+
+void SetSceneDrawsSkipped(bool skipped) { g_skipSceneDraws = skipped; }
+bool SceneDrawsSkipped() { return g_skipSceneDraws; }
 
 TargetWork& GetTargetWork()
 {
@@ -1337,6 +1341,8 @@ void GLGraphics::Clear(uint32_t color, float depth, uint32_t stencil, bool clear
     if (clearDepth && depthPresent_) bits |= GL_DEPTH_BUFFER_BIT;
     if (clearStencil && stencilPresent_) bits |= GL_STENCIL_BUFFER_BIT;
     if (bits == 0 || !Usable()) return;
+    // Skipped draws wrote nothing, so the stencil's tracked state still holds.
+    if (g_skipSceneDraws && IsSceneTargetBound()) return;
     // Only the scene's framebuffer has a stencil: a clear of another target leaves it alone.
     const bool sceneStencil = (bits & GL_STENCIL_BUFFER_BIT) != 0 && IsSceneTargetBound();
     if (sceneStencil && bits == GL_STENCIL_BUFFER_BIT && stencilArea_.known &&
@@ -1417,7 +1423,7 @@ bool GLGraphics::Present()
                           GL_NEAREST);
     }
     screenCopyRequested_ = false;
-    DrawFinalPass();
+    if (!gfx::gl::SceneDrawsSkipped()) DrawFinalPass();
     if (SDL_Window* window = GetWindow()) SDL_GL_SwapWindow(window);
     glBindFramebuffer(GL_FRAMEBUFFER, o.sceneFramebuffer);
     // The frame is queued whole: the stream buffers may start over in place once it is drawn.
@@ -1988,7 +1994,7 @@ gl::CombinerProgram& GLGraphics::ChooseCombiner()
 
 bool GLGraphics::PrepareDraw(Layout layout, float scale, float depth)
 {
-    if (!Usable() || !objects_) return false;
+    if (!Usable() || !objects_ || (g_skipSceneDraws && IsSceneTargetBound())) return false;
     DeviceObjects& o = *objects_;
     glBindVertexArray(o.vao);
     // What the stages hold now, whoever bound it.

@@ -62,6 +62,11 @@ uint32_t GetBoundTexture(int32_t stage);
 // The framebuffer the frame is drawn into; render targets bind it again when they finish.
 uint32_t GetSceneFramebuffer();
 void BindSceneFramebuffer();
+// For tests that check no pixels: while set, draws and clears into the scene and its copy to the
+// window are skipped (a software rasteriser spends most of a frame there); everything else, render
+// targets included, runs as always. Off unless a test sets it.
+void SetSceneDrawsSkipped(bool skipped);
+bool SceneDrawsSkipped();
 
 // The target work of the device since the process started (benchmarks read the difference over a
 // frame): each switch of the draw target makes a software rasteriser finish the work queued for
