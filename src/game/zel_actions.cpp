@@ -265,6 +265,12 @@ bool ZELNextService::OnStart()
                 group->SetState(constants::kGroupFailure.GetName());
                 return false;
             }
+            // The members still report the wait for their last order, so their next "service"
+            // would be no change of state: the new order's bubble would never replace the
+            // happy emote and its time would count from the last order. Until they wait again
+            // the whole group is between services.
+            group->ResetMemberStates(kNextService);
+            group->SetState(kNextService);
             const hst::HSTCustomerLogicInfo* logic = group->GetLogic();
             hst::HSTTableGroup* tables = group->GetTableGroup();
             hst::HSTProp* table = group->GetTableProp();

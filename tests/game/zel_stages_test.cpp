@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/zel_prop_logic_steamer.h"
 #include "game/zel_upgrade_select.h"
 #include "hst/hst_actor_tables.h"
+#include "hst/hst_bubble.h"
 #include "hst/hst_config.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_path.h"
@@ -286,6 +288,62 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, ZELStagesDayTest, testing::ValuesIn(kDays));
+
+// Day 2 as it comes: a client whose hair wash is done moves on to the hair-cut station by her
+// own logic, and there shows her order (the scissors) in a bubble while she waits, so the player
+// can see what to bring before her patience runs out.
+TEST_F(ZELStagesTest, AWashedClientShowsHerCutOrderAtTheHairCutStation)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2"));
+    constexpr int kShopPatience = 60;
+    int shopSince = -1;
+    std::string failure;
+    std::string seen;
+    const num::HashedName station("env1_facilitator_haircut");
+    const bool done = RunUntil(
+        [&] {
+            if (!failure.empty() || !seen.empty()) return true;
+            if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode())) {
+                if (shopSince < 0) shopSince = frames;
+                if ((frames - shopSince) % kShopPatience == kShopPatience - 1) {
+                    shop->OnTipClosed();
+                    shop->OnTipClosed();
+                    shop->OnPlayButton();
+                }
+                return false;
+            }
+            if (!level->IsInPlayMode()) return level->AreModesFinished();
+            for (const auto& group : controller->GetCustomerGroups()) {
+                auto* client = dynamic_cast<ZELCustomerGroup*>(group.get());
+                if (!client || client->GetState() != num::HashedName("WAITING") || !client->GetTableProp() ||
+                    num::HashedName(client->GetTableProp()->GetData()) != station)
+                    continue;
+                const hst::HSTBubble* bubble = client->GetOrderBubble();
+                std::ostringstream out;
+                out << "needs " << (client->GetNeeds().empty() ? std::string("none") : client->GetNeeds().front())
+                    << ", bubble " << (!bubble ? "none" : bubble->IsOrderMode() ? "order" : "other");
+                if (bubble) {
+                    for (const std::string& image : bubble->GetImages()) out << " " << image;
+                }
+                seen = out.str();
+                return true;
+            }
+            if (auto* salon = dynamic_cast<ZELLevel*>(level)) {
+                if (ZELMinigame* game = salon->GetMinigame(); game && game->IsActive()) {
+                    game->OnClose();
+                    return false;
+                }
+            }
+            failure = PlayerStep();
+            return false;
+        },
+        kStageFrames);
+    ASSERT_TRUE(failure.empty()) << failure;
+    // A client who sat on the sofa before her wash counted it twice and went home after it.
+    ASSERT_FALSE(seen.empty()) << "no washed client went on to the hair-cut station; groups:" << GroupStates();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(seen, "needs env1_scissors, bubble order item_scissors") << "groups:" << GroupStates();
+}
 
 // Every mini-game type the factory knows is met somewhere in the chapter: its service is first
 // offered on the day named, its station stands in that day's salon, the service's customer
