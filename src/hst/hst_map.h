@@ -174,6 +174,8 @@ public:
     void SetCurrentStage(int32_t index);
     // Places the avatar when the map screen is entered.
     void Refresh(bool first);
+    // Loads the region of the target node when the shown map lacks that node.
+    void ShowRegionOfTarget();
     void RefreshLevelStates(bool full);
     void RebuildPath();
     void RenumberLevelWaypoints();

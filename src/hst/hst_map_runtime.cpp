@@ -539,9 +539,30 @@ void HSTMap::Refresh(bool first)
         }
     }
     if (first || std::abs(static_cast<int64_t>(current_) - pending_) > 1) current_ = target_;
+    ShowRegionOfTarget();
     if (const HSTMapWaypoint* node = FindWaypoint(current_)) avatarPosition_ = node->GetPosition();
     CentreOn(avatarPosition_, first);
     if (scroll_) scroll_->OnZoomChanged();
+}
+
+void HSTMap::ShowRegionOfTarget()
+{
+    // The next stage may lie in the next region (a region's last stage was won): the avatar
+    // cannot stand on a node the loaded map lacks, so that region's map is shown with the
+    // avatar on the node; without this the tabs moved on while the picture stayed behind.
+    if (FindWaypoint(target_)) return;
+    const HSTMapRegionInfo* holder = FindRegionForStage(target_);
+    if (!holder || holder == region_) return;
+    const int32_t target = target_;
+    SetMap(holder->Name.GetName());
+    if (!FindWaypoint(target)) return;
+    current_ = target;
+    target_ = target;
+    pending_ = kNoPending;
+    // The star reveal's node stayed on the other map: it would never end, and every later entry
+    // would walk on to the next stage again. The unlock blink shows on the new map.
+    if (!FindWaypoint(starRevealID_)) starRevealID_ = -1;
+    if (HSTMapWaypoint* unlocked = FindWaypoint(unlockID_)) unlocked->StartUnlockBlink();
 }
 
 void HSTMap::RefreshLevelStates(bool full)

@@ -283,6 +283,48 @@ TEST_F(HSTMapStateTest, TabsMarkTheShownRegionGreyLockedOnesAndSwitchTheMap)
     EXPECT_TRUE(Shown("map", "tab_env2_selected"));
 }
 
+// Winning the last stage of a region leads on into the next one: the entry shows the region
+// that holds the avatar's node, with that node blinking open, and its tab selected. The map
+// once kept the old region's picture while the avatar and the tabs had moved on, so the next
+// stages could never be reached.
+TEST_F(HSTMapStateTest, WinningARegionsLastStageShowsTheNextRegionWithItsFirstNode)
+{
+    Profile().SetLastVisitedLevel("S5");
+    ASSERT_TRUE(state->OnEnter());
+    ASSERT_EQ(Map().GetRegion()->RegionID, 1);
+    ASSERT_EQ(Map().GetCurrentWaypoint(), 5);
+    ASSERT_TRUE(state->OnExit());
+    Profile().CompleteLevel("S5", 30, 4, 0, 1, true);
+    ASSERT_EQ(Profile().GetHighestStageUnlocked(), 6);
+
+    ASSERT_TRUE(state->OnEnter());
+    ASSERT_NE(Map().GetRegion(), nullptr);
+    EXPECT_EQ(Map().GetRegion()->RegionID, 2);
+    EXPECT_EQ(Map().GetCurrentWaypoint(), 6);
+    EXPECT_EQ(Map().GetTargetWaypoint(), 6);
+    ASSERT_NE(Map().FindWaypoint(6), nullptr) << "the spa's map is loaded";
+    EXPECT_EQ(Map().FindWaypoint(5), nullptr);
+    EXPECT_TRUE(Map().FindWaypoint(6)->IsUnlocked());
+    EXPECT_EQ(Map().GetAvatarPosition().x, Map().FindWaypoint(6)->GetPosition().x);
+    EXPECT_EQ(Map().GetUnlockID(), 6);
+    EXPECT_TRUE(Shown("map", "tab_env2_selected"));
+    EXPECT_TRUE(Shown("map", "tab_env1"));
+    EXPECT_TRUE(Active("tab_env1"));
+
+    // The blink ends, and the star reveal of a node on the other map is not left pending: the
+    // next entry stands on the last visited stage, in its own region, as on any entry.
+    Run(2.0f);
+    EXPECT_EQ(Map().GetStarRevealID(), -1);
+    EXPECT_EQ(Map().GetUnlockID(), -1);
+    ASSERT_TRUE(state->OnExit());
+    ASSERT_TRUE(state->OnEnter());
+    EXPECT_EQ(Map().GetCurrentWaypoint(), 5);
+    EXPECT_EQ(Map().GetRegion()->RegionID, 1);
+    EXPECT_NE(Map().FindWaypoint(5), nullptr);
+    EXPECT_TRUE(Shown("map", "tab_env2"));
+    EXPECT_TRUE(Active("tab_env2"));
+}
+
 // A badge with nothing to count is hidden, never a red "0".
 TEST_F(HSTMapStateTest, CountersShowNewTrophiesAndDiamonds)
 {
