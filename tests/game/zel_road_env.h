@@ -23,9 +23,12 @@
 #include "hst/hst_data_tables.h"
 #include "gameflow/screen_scale.h"
 #include "hst/hst_util.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
 #include "platform/window_resolution.h"
 #include "scene/bones/vanim_cache.h"
 #include "ui/sprite_set.h"
+#include "ui/ui_manager.h"
 
 namespace zeltest {
 
@@ -109,6 +112,11 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     num::ResetRandomForTests(kRoadSeed);
     std::srand(kRoadSeed);
     util::Timer::GetInstance().ResetForTests();
+    // The pointer, the keys and the widgets under them as a fresh start has them: a press an
+    // earlier road left held or a hover it left set would take the first click of this one.
+    input::Mouse::GetInstance().ResetForTests();
+    input::Keyboard::GetInstance().ResetForTests();
+    ui::UIManager::Instance().ResetForTests();
     ReloadRoadTables();
     // The keyword registries run the configuration's hook only once, for whichever
     // configuration was installed then (an earlier fixture's): the game's keywords stand again.

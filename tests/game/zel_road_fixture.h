@@ -71,6 +71,10 @@ protected:
         ZELApp::SetCheatsForTests(false);
         if (dynamic_cast<RecordingGraphics*>(Graphics::GetInstance())) Graphics::Destroy();
         if (gameConfig) hst::HSTConfig::SetInstance(gameConfig);
+        // The keyword tables were built on the application's configuration, now gone: the next
+        // suite builds them again on its own.
+        hst::ResetActionFactoryForTests();
+        hst::ResetPropActionFactoryForTests();
     }
 
     void Launch(const std::string& commandLine = "w[960],h[540]", std::unique_ptr<DisplayBackend> display = nullptr)
