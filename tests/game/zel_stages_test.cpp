@@ -145,6 +145,33 @@ protected:
         if (!steamer->IsBusy()) return "the steamer dropped on " + Describe(group) + "'s station did not start";
         return {};
     }
+    // The day opens on the shop: past its tips the player goes straight to play, letting it slide
+    // in first and out after Play. True while the shop is up.
+    bool SkipShop(int& shopSince)
+    {
+        constexpr int kShopPatience = 60;
+        auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+        if (!shop) return false;
+        if (shopSince < 0) shopSince = frames;
+        if ((frames - shopSince) % kShopPatience == kShopPatience - 1) {
+            shop->OnTipClosed();
+            shop->OnTipClosed();
+            shop->OnPlayButton();
+        }
+        return true;
+    }
+
+    // The player's next step; a mini-game over the paused level she closes at once.
+    std::string StepClosingMinigames()
+    {
+        if (auto* salon = dynamic_cast<ZELLevel*>(level)) {
+            if (ZELMinigame* game = salon->GetMinigame(); game && game->IsActive()) {
+                game->OnClose();
+                return {};
+            }
+        }
+        return PlayerStep();
+    }
 };
 
 class ZELStagesDayTest : public ZELStagesTest, public testing::WithParamInterface<Day> {};
@@ -227,8 +254,6 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
     const Day& day = GetParam();
     ASSERT_NO_FATAL_FAILURE(EnterDay(day.stage));
     const num::HashedName treatment(day.treatment);
-    // Frames the shop gets to slide in, and to slide out after Play.
-    constexpr int kShopPatience = 60;
     int shopSince = -1;
     uint32_t sent = 0;
     bool treated = false;
@@ -237,16 +262,7 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
     const bool done = RunUntil(
         [&] {
             if (!failure.empty()) return true;
-            // The day opens on the shop: past its tips, the player goes straight to play.
-            if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode())) {
-                if (shopSince < 0) shopSince = frames;
-                if ((frames - shopSince) % kShopPatience == kShopPatience - 1) {
-                    shop->OnTipClosed();
-                    shop->OnTipClosed();
-                    shop->OnPlayButton();
-                }
-                return false;
-            }
+            if (SkipShop(shopSince)) return false;
             if (!level->IsInPlayMode()) return level->AreModesFinished();
             for (const auto& group : controller->GetCustomerGroups()) {
                 auto* client = dynamic_cast<ZELCustomerGroup*>(group.get());
@@ -269,14 +285,7 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
                     return true;
                 }
             }
-            // A mini-game over the paused level: the player closes it at once.
-            if (auto* salon = dynamic_cast<ZELLevel*>(level)) {
-                if (ZELMinigame* game = salon->GetMinigame(); game && game->IsActive()) {
-                    game->OnClose();
-                    return false;
-                }
-            }
-            failure = PlayerStep();
+            failure = StepClosingMinigames();
             return false;
         },
         kStageFrames);
@@ -295,7 +304,6 @@ INSTANTIATE_TEST_SUITE_P(Days, ZELStagesDayTest, testing::ValuesIn(kDays));
 TEST_F(ZELStagesTest, AWashedClientShowsHerCutOrderAtTheHairCutStation)
 {
     ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2"));
-    constexpr int kShopPatience = 60;
     int shopSince = -1;
     std::string failure;
     std::string seen;
@@ -303,15 +311,7 @@ TEST_F(ZELStagesTest, AWashedClientShowsHerCutOrderAtTheHairCutStation)
     const bool done = RunUntil(
         [&] {
             if (!failure.empty() || !seen.empty()) return true;
-            if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode())) {
-                if (shopSince < 0) shopSince = frames;
-                if ((frames - shopSince) % kShopPatience == kShopPatience - 1) {
-                    shop->OnTipClosed();
-                    shop->OnTipClosed();
-                    shop->OnPlayButton();
-                }
-                return false;
-            }
+            if (SkipShop(shopSince)) return false;
             if (!level->IsInPlayMode()) return level->AreModesFinished();
             for (const auto& group : controller->GetCustomerGroups()) {
                 auto* client = dynamic_cast<ZELCustomerGroup*>(group.get());
@@ -328,13 +328,7 @@ TEST_F(ZELStagesTest, AWashedClientShowsHerCutOrderAtTheHairCutStation)
                 seen = out.str();
                 return true;
             }
-            if (auto* salon = dynamic_cast<ZELLevel*>(level)) {
-                if (ZELMinigame* game = salon->GetMinigame(); game && game->IsActive()) {
-                    game->OnClose();
-                    return false;
-                }
-            }
-            failure = PlayerStep();
+            failure = StepClosingMinigames();
             return false;
         },
         kStageFrames);
@@ -378,7 +372,9 @@ TEST_F(ZELStagesTest, EveryMinigameTypeIsMetAtAStationOfSomeDay)
         const bool built = ZELMinigame::GetFactory().Find(row.type) != nullptr;
         // A record for each difficulty, or one under the bare name that every day falls back to.
         const ZELMinigameInfo* bare = ZELMinigameData::Get().Find(row.service);
-        if (bare) EXPECT_EQ(bare->type, row.type) << row.service;
+        if (bare) {
+            EXPECT_EQ(bare->type, row.type) << row.service;
+        }
         for (const char* suffix : {"_easy", "_med", "_hard"}) {
             const ZELMinigameInfo* record = ZELMinigameData::Get().Find(std::string(row.service) + suffix);
             if (record) {
