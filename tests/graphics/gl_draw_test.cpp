@@ -730,15 +730,7 @@ TEST_F(DrawTest, StencilOnlyClearsLeaveNoEarlierMarkBehind)
     // A two-texture draw that writes the stencil is not tracked: the next clear is whole.
     graphics_->EnableStencil(gfx::STENCIL_ALWAYS, 2, 0xFF, gfx::STENCILOP_KEEP, gfx::STENCILOP_REPLACE,
                              gfx::STENCILOP_KEEP);
-    FatVertex2D fat[4];
-    const float corners[4][2] = {{20, 0}, {32, 0}, {32, 8}, {20, 8}};
-    for (int i = 0; i < 4; ++i) {
-        fat[i].x = corners[i][0];
-        fat[i].y = corners[i][1];
-        fat[i].color = kWhite;
-    }
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    graphics_->DrawFatIndexVertex2D(fat, 4, indices, 6, gfx::PRIM_TRIANGLELIST);
+    DrawFatQuad(20, 0, 32, 8);
     graphics_->DisableStencil();
     const gfx::gl::TargetWork beforeFat = gfx::gl::GetTargetWork();
     graphics_->Clear(0, 1.0f, 1, false, false, true);
@@ -756,15 +748,7 @@ TEST_F(DrawTest, FatVerticesBlendTheSecondTextureByTheFirstsAlpha)
     gfx::gl::BindTexture(0, Texture(1, 1, {0x40FF0000u}));  // red, alpha 0.25
     gfx::gl::BindTexture(1, Texture(1, 1, {0xFF0000FFu}));  // blue
     graphics_->SetRenderMode(gfx::RM_ALPHABLEND, 0);
-    FatVertex2D v[4];
-    const float corners[4][2] = {{0, 0}, {32, 0}, {32, 32}, {0, 32}};
-    for (int i = 0; i < 4; ++i) {
-        v[i].x = corners[i][0];
-        v[i].y = corners[i][1];
-        v[i].color = kWhite;
-    }
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    graphics_->DrawFatIndexVertex2D(v, 4, indices, 6, gfx::PRIM_TRIANGLELIST);
+    DrawFatQuad(0, 0, 32, 32);
     EXPECT_TRUE(Near(At(16, 16), Pixel{64, 0, 191})) << At(16, 16);
     EXPECT_EQ(gfx::gl::GetBoundTexture(0), 0u);
 

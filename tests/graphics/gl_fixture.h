@@ -189,6 +189,20 @@ protected:
         graphics_->DrawVertex2D(v, 6, gfx::PRIM_TRIANGLELIST);
     }
 
+    // A white two-texture quad from (x0, y0) to (x1, y1), as the stages hold them now.
+    void DrawFatQuad(float x0, float y0, float x1, float y1)
+    {
+        FatVertex2D v[4];
+        const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = corners[i][0];
+            v[i].y = corners[i][1];
+            v[i].color = 0xFFFFFFFFu;
+        }
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        graphics_->DrawFatIndexVertex2D(v, 4, indices, 6, gfx::PRIM_TRIANGLELIST);
+    }
+
     testsupport::TempDir folder_;
     std::unique_ptr<GLGraphics> graphics_;
     std::vector<GLuint> textures_;

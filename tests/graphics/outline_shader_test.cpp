@@ -158,20 +158,8 @@ TEST_F(OutlineShaderTest, HeartsLookAsWithWholeTargetClears)
     const std::vector<uint8_t> cleaned = DrawHearts();
     ASSERT_EQ(whole.size(), cleaned.size());
     ASSERT_EQ(whole.size(), size_t{kWide} * kHigh * 4);
-    int differing = 0;
     std::string first;
-    for (uint32_t y = 0; y < kHigh; ++y) {
-        for (uint32_t x = 0; x < kWide; ++x) {
-            const gltest::Pixel a = PixelOf(whole, static_cast<int>(x), static_cast<int>(y));
-            const gltest::Pixel b = PixelOf(cleaned, static_cast<int>(x), static_cast<int>(y));
-            if (a == b) continue;
-            if (differing++ == 0) {
-                std::ostringstream text;
-                text << "(" << x << ", " << y << "): " << a << " against " << b;
-                first = text.str();
-            }
-        }
-    }
+    const int differing = Differing(whole, cleaned, first);
     EXPECT_EQ(differing, 0) << "first at " << first;
 
     // The outline is there: the same hearts without it give another picture. The screen's far
