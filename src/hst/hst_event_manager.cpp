@@ -58,6 +58,11 @@ void HSTEventManager::SetBar(float progress) const
     if (HSTMinigameUI* panel = GetPanel()) panel->SetGoalProgress(0, progress);
 }
 
+void HSTEventManager::SetTimeLeft(float fraction) const
+{
+    if (HSTMinigameUI* panel = GetPanel()) panel->SetTimerProgress(std::clamp(fraction, 0.0f, 1.0f));
+}
+
 bool HSTEventManager::Init(const num::HashedName& event)
 {
     finished_ = true;

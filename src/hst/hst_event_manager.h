@@ -124,6 +124,8 @@ public:
     HSTMinigameUI* GetPanel() const;
     // Goal 0 of the panel: the goal's bar.
     void SetBar(float progress) const;
+    // The panel's time bar: the share of a timed goal's time still left, held to 0..1.
+    void SetTimeLeft(float fraction) const;
 
 private:
     void LoadEventMap() const;

@@ -149,6 +149,7 @@ void StarBeforeTick(GoalManager& m, float)
     const float before = GoalNumber(m, 1);
     if (t <= before) {
         m.SetBar(1.0f - t / before);
+        m.SetTimeLeft(1.0f - t / before);
     } else {
         GoalFail(m);
     }
@@ -330,6 +331,7 @@ void CountdownTick(GoalManager& m, float dt)
     if (!GoalTickCountdown(m, dt)) return;
     const math::Counter& countdown = m.GetGoalState().countdown;
     m.SetBar(1.0f - countdown.GetProgress());
+    m.SetTimeLeft(1.0f - countdown.GetProgress());
     if (countdown.IsExpired()) GoalFail(m);
 }
 
@@ -496,6 +498,7 @@ void ShrinkTrayTick(GoalManager& m, float dt)
     if (!GoalTickCountdown(m, dt)) return;
     HSTGoalState& goal = m.GetGoalState();
     m.SetBar(0.999f - goal.countdown.GetProgress());
+    m.SetTimeLeft(1.0f - goal.countdown.GetProgress());
     if (!goal.countdown.IsExpired()) return;
     HSTController* controller = GoalController(m);
     if (controller && controller->GetInventoryCapacity() > GoalInt(m, 1)) {

@@ -4,6 +4,7 @@
 
 #include "hst/hst_customer.h"
 #include "hst/hst_item_tables.h"
+#include "hst/hst_minigame_prog_widget.h"
 #include "hst_event_fixture.h"
 
 #include <functional>
@@ -485,4 +486,39 @@ TEST_F(HSTGoalLogicTest, ShrinkTrayTakesASlotAtEachRunOut)
     Events().Tick(1.1f);
     EXPECT_EQ(Controller().GetInventoryCapacity(), 2);
     EXPECT_FALSE(Events().IsFinished());
+}
+
+// Goals against a clock show the share of their time still left under the badge; goals that
+// only measure waits or counts show no time bar.
+TEST_F(HSTGoalLogicTest, TimedGoalsShowTheTimeLeftUnderTheBadge)
+{
+    struct Case {
+        const char* logic;
+        float levelProgress;  // of the level clock, for STAR_BEFORE
+        float tick;           // seconds of play ticked once
+        bool shown;
+        float left;
+    };
+    const Case cases[] = {
+        {"star_before[1, 0.5]", 0.2f, 0.0f, true, 0.6f},
+        {"star_before[1, 0.5]", 0.5f, 0.0f, true, 0.0f},  // at the limit: empty, still open
+        {"countdown[10]", 0.0f, 2.5f, true, 0.75f},
+        {"shrink_tray[10, 2]", 0.0f, 2.5f, true, 0.75f},
+        {"keep_item_for[cake, 20]", 0.0f, 2.5f, false, 0.0f},
+        {"no_idle[20]", 0.0f, 2.5f, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logic);
+        StartGoal(c.logic);
+        math::Counter& clock = Controller().GetLevelTimer();
+        clock.duration = 100.0f;
+        clock.remaining = 100.0f * (1.0f - c.levelProgress);
+        const hst::HSTMinigameProgWidget* ring = Panel().GetRingWidget();
+        ASSERT_NE(ring, nullptr);
+        EXPECT_FALSE(ring->IsTimerShown());
+        Events().Tick(c.tick);
+        ASSERT_FALSE(Events().IsFinished());
+        EXPECT_EQ(ring->IsTimerShown(), c.shown);
+        if (c.shown) EXPECT_NEAR(ring->GetTimerFraction(), c.left, 1e-4f);
+    }
 }
