@@ -13,6 +13,7 @@
 #include "hst/hst_stage_table.h"
 #include "hst/hst_upgrade_system.h"
 #include "hst/hst_upgrade_tables.h"
+#include "hst/hst_upgrade_ui.h"
 
 namespace hst {
 
@@ -173,6 +174,8 @@ void HSTUpgradeMode::Buy()
     profile->AddMoney(-upgrade_->Cost);
     profile->AddUpgrade(upgrade_->Name.GetName());
     audio::Audio::Get().PlaySound("product_upgrade", 1.0f, 0.0f);
+    // The shop keeps its price tags until it closes: a bought upgrade's must go now.
+    if (HSTGameUI* hud = level_->GetGameUI(); hud && hud->GetUpgradeUI()) hud->GetUpgradeUI()->RemoveMarkersOf(*upgrade_);
     std::vector<HSTObj*> came;
     level_->ApplyUpgradeReplacements(*upgrade_, came);
 }

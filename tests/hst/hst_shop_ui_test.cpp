@@ -6,8 +6,10 @@
 #include "hst/hst_menu_select_ui.h"
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_stage_table.h"
+#include "hst/hst_upgrade_mode.h"
 #include "hst/hst_upgrade_tables.h"
 #include "hst/hst_upgrade_ui.h"
+#include "hst_answering_game_ui.h"
 #include "hst_screen_fixture.h"
 #include "core/string_utils.h"
 #include "core/vfs.h"
@@ -16,6 +18,7 @@
 #include "ui/ui_scroll_list.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -226,6 +229,48 @@ TEST_F(HSTUpgradeUITest, MarkersTagWhatIsOnOfferAndSwitchTheSlotsStations)
     shop.RenderDim({}, 1.0f);
     EXPECT_EQ(marked(), (std::vector<std::string>{"kettle:0"}));
     shop.Hide();
+}
+
+// A HUD whose shop is the real one and whose item screen buys at once.
+class ShopHud : public hsttest::AnsweringGameUI<> {
+public:
+    explicit ShopHud(hst::HSTLevel* level) : AnsweringGameUI(level) { upgradeUI_ = std::make_unique<hst::HSTUpgradeUI>(level); }
+};
+
+// Buying in the upgrade mode takes the bought upgrade's tags off the open shop at once; the
+// tags of what is still on offer stay.
+TEST_F(HSTUpgradeUITest, ABoughtUpgradeLosesItsTagsWhileTheShopStaysOpen)
+{
+    std::string props = hsttest::kWorldProps;
+    props.insert(props.rfind('}'), R"(  { Name = "kettle", States = "on" },
+  { Name = "mixer", States = "on" },
+)");
+    WriteData(hst::HSTPropData::kFile, props);
+    hst::HSTPropData::Instance().Load();
+    WriteData(hst::HSTUpgradeData::kFile, R"(Upgrades = {
+  { Name = "shiny", AvailableFromIndex = 1, AvailableUntilIndex = 9, Cost = 50, ReplaceProp = "kettle[mixer]" },
+  { Name = "bright", AvailableFromIndex = 1, AvailableUntilIndex = 9, Cost = 10, ReplaceProp = "mixer[mixer]" },
+})");
+    hst::HSTUpgradeData::Instance().Load();
+    hst::HSTProp* kettle = AddProp("kettle", 3, 3);
+    AddProp("mixer", 9, 3);
+    Profile().AddMoney(100);
+    auto* hud = new ShopHud(level.get());
+    level->SetGameUI(hud);
+    hst::HSTUpgradeUI& open = *hud->GetUpgradeUI();
+    open.SetUpgradeForm(true);
+    open.Show();
+    open.RenderDim({}, 1.0f);
+    ASSERT_EQ(open.GetMarkers().size(), 2u);
+
+    hst::HSTUpgradeMode mode(level.get());
+    mode.OnObjectClick(kettle, {});
+    ASSERT_TRUE(Profile().HasUpgrade("shiny"));
+    ASSERT_EQ(open.GetMarkers().size(), 1u);
+    EXPECT_EQ(open.GetMarkers()[0].name, "mixer");
+    open.RenderDim({}, 1.0f);
+    EXPECT_EQ(open.GetMarkers().size(), 1u) << "not built again while open";
+    open.Hide();
 }
 
 class HSTUpgradeItemUITest : public HSTShopTest {
