@@ -47,14 +47,10 @@ HSTCustomerGroup* HSTController::FindCustomerGroupOfActor(const HSTActor* actor)
 
 HSTCustomerGroup* HSTController::FindCustomerGroupUsingProp(const HSTObj* prop) const
 {
-    if (!prop) return nullptr;
+    const auto* asProp = dynamic_cast<const HSTProp*>(prop);
+    if (!asProp) return nullptr;
     for (const auto& group : groups_) {
-        const HSTTableGroup* table = group->GetTableGroup();
-        if (!table) continue;
-        if (table->table == prop) return group.get();
-        for (const HSTProp* seat : table->seats) {
-            if (seat == prop) return group.get();
-        }
+        if (group->OwnsProp(asProp)) return group.get();
     }
     return nullptr;
 }

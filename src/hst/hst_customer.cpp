@@ -563,19 +563,15 @@ bool HSTCustomerGroup::HasNeed(const std::string& itemName) const
 
 bool HSTCustomerGroup::OwnsProp(const HSTProp* prop) const
 {
-    if (!prop) return false;
-    if (tableGroup_) {
-        if (tableGroup_->table == prop) return true;
-        if (std::find(tableGroup_->seats.begin(), tableGroup_->seats.end(), prop) != tableGroup_->seats.end())
-            return true;
-        // Props of one named group belong together; the default group links nothing.
-        static const num::HashedName kDefaultGroup("GroupA");
-        const num::HashedName group(prop->GetGroupName());
-        if (!group.IsEmpty() && group != kDefaultGroup && tableGroup_->table &&
-            num::HashedName(tableGroup_->table->GetGroupName()) == group)
-            return true;
-    }
-    return std::any_of(members_.begin(), members_.end(), [prop](const Member& m) { return m.seat == prop; });
+    // A group that left its table owns nothing, not even the seats its members last had.
+    if (!prop || !tableGroup_) return false;
+    if (tableGroup_->table == prop) return true;
+    if (std::find(tableGroup_->seats.begin(), tableGroup_->seats.end(), prop) != tableGroup_->seats.end()) return true;
+    // Props of one named group belong together; the default group links nothing.
+    static const num::HashedName kDefaultGroup("GroupA");
+    const num::HashedName group(prop->GetGroupName());
+    return !group.IsEmpty() && group != kDefaultGroup && tableGroup_->table &&
+           num::HashedName(tableGroup_->table->GetGroupName()) == group;
 }
 
 void HSTCustomerGroup::SetBubble(HSTBubble* bubble)

@@ -528,6 +528,28 @@ TEST_F(HSTCustomerGroupTest, TablesSeatsAndTheirPropGroup)
 }
 
 
+// The controller finds a prop's group by asking each group: a prop of the table's named group
+// leads to it as the table and the seats do, and a group that left its table is no longer found
+// through the seats its members last sat on.
+TEST_F(HSTCustomerGroupTest, APropLeadsToTheGroupThatOwnsItUntilTheGroupLeavesItsTable)
+{
+    auto* group = new hst::HSTCustomerGroup(level.get());
+    Controller().AddCustomerGroup(group);
+    ASSERT_TRUE(group->Init("couple", "table"));
+    ASSERT_EQ(group->GetTableGroup(), TablesOf(corner));
+    hst::HSTProp* oven = AddProp("oven", 40, 40, "corner");
+    for (hst::HSTProp* prop : {corner, group->GetSeatProp(), oven}) EXPECT_EQ(Controller().FindCustomerGroupUsingProp(prop), group);
+    EXPECT_EQ(Controller().FindCustomerGroupUsingProp(booth), nullptr);
+    EXPECT_EQ(Controller().FindCustomerGroupUsingProp(nullptr), nullptr);
+
+    hst::HSTProp* seat = group->GetSeatProp();
+    group->SetTable(nullptr, false);
+    EXPECT_EQ(group->GetSeatProp(), seat);
+    EXPECT_FALSE(group->OwnsProp(seat));
+    EXPECT_EQ(Controller().FindCustomerGroupUsingProp(seat), nullptr);
+    EXPECT_EQ(Controller().FindCustomerGroupUsingProp(corner), nullptr);
+}
+
 // Members belong to the level: one it deletes leaves the party, so that the group's tick and
 // bubble never follow a freed actor (a failed party walking out used to crash the salon).
 TEST_F(HSTCustomerGroupTest, AMemberTheLevelDeletesLeavesTheGroup)
