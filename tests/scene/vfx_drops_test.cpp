@@ -230,7 +230,9 @@ TEST_F(VFXDropsTest, RecordWithSplashParticlesStaysUntilTheLastParticleDies)
     EXPECT_EQ(slow.GetActiveCount(), 0);
 }
 
-TEST_F(VFXDropsTest, DrawsSpriteSetQuadsAtTheirPlaceScaledByZoomButNotMoved)
+// A zoomed scene (a level) moves and scales its drops with its picture, so they fall where the
+// brush placed them.
+TEST_F(VFXDropsTest, DrawsSpriteSetQuadsAtTheirPlaceMovedAndScaledByZoom)
 {
     vfx::VFXDrops drops;
     MakePath(drops, "drop", "splash");
@@ -254,7 +256,7 @@ TEST_F(VFXDropsTest, DrawsSpriteSetQuadsAtTheirPlaceScaledByZoomButNotMoved)
             u0 = std::min(u0, v.u);
             u1 = std::max(u1, v.u);
         }
-        EXPECT_NEAR((x0 + x1) / 2.0f, 200.0f, 0.01f) << zoom;  // (0.25 - 0.05) x 1000, whatever the zoom
+        EXPECT_NEAR((x0 + x1) / 2.0f, 200.0f * zoom, 0.01f) << zoom;  // (0.25 - 0.05) x zoom x 1000
         EXPECT_NEAR(x1 - x0, 32.0f * zoom, 0.01f) << zoom;
         EXPECT_NEAR(u1 - u0, 0.5f, 1e-4f) << zoom;  // one of two frames
     }

@@ -165,18 +165,19 @@ void VFXDrops::GetBounds(math::Vec2& lo, math::Vec2& hi) const
     hi = hi + half;
 }
 
-void VFXDrops::DrawOutline(const math::Vec2& scroll) const
+void VFXDrops::DrawOutline(const math::Vec2& scroll, float zoom) const
 {
     dd::Manager& debug = dd::Manager::GetInstance();
-    const math::Vec2 from = from_ - scroll;
-    const math::Vec2 to = to_ - scroll;
+    const math::Vec2 from = (from_ - scroll) * zoom;
+    const math::Vec2 to = (to_ - scroll) * zoom;
+    const math::Vec2 wiggle = wiggleZone_ * zoom;
     constexpr num::ColorARGB kPathColour = 0xC800FF00u;
     constexpr num::ColorARGB kZoneColour = 0x6400FF00u;
     debug.AddCircle2D(from, 5.0f * gfx::GetInvScreenWidth(), kPathColour);
     debug.AddLine2D(from, to, kPathColour);
     if (wiggleZone_.x > 0.0f || wiggleZone_.y > 0.0f) {
-        debug.AddBox2D(from - wiggleZone_, from + wiggleZone_, kZoneColour);
-        debug.AddBox2D(to - wiggleZone_, to + wiggleZone_, kZoneColour);
+        debug.AddBox2D(from - wiggle, from + wiggle, kZoneColour);
+        debug.AddBox2D(to - wiggle, to + wiggle, kZoneColour);
     }
 }
 
@@ -309,15 +310,17 @@ void VFXDrops::Render(const math::Vec2& scroll, float zoom)
     if (dropParticles_) dropParticles_->Render(scroll, zoom);
     const bool dropImage = dropSprite_.HasImage();
     const bool splashImage = splashSprite_.HasImage();
+    // Placed in the scene's units like every other element: a zoomed scene (a level) moves
+    // them with its picture, where they were placed and inside their element's box.
     for (Drop& drop : drops_) {
         if (!drop.active) continue;
         if (!drop.splashing) {
-            if (dropImage) dropQuads_.push_back({drop.position - scroll, drop.animationTime});
+            if (dropImage) dropQuads_.push_back({(drop.position - scroll) * zoom, drop.animationTime});
             continue;
         }
         if (drop.splashParticles) drop.splashParticles->Render(scroll, zoom);
         if (drop.splashTimer.remaining >= 0.0f && splashImage) {
-            splashQuads_.push_back({drop.target - scroll, drop.animationTime});
+            splashQuads_.push_back({(drop.target - scroll) * zoom, drop.animationTime});
         }
     }
     FlushQuads(dropQuads_, dropSprite_, dropDrawSize_);
@@ -375,7 +378,7 @@ void BGDropFX::Render(const math::Vec2& scroll, float zoom) { drops_.Render(scro
 void BGDropFX::DrawEditor(const math::Vec2& scroll, float zoom)
 {
     BGElement::DrawEditor(scroll, zoom);
-    drops_.DrawOutline(scroll);
+    drops_.DrawOutline(scroll, zoom);
 }
 
 void BGDropFX::Tick(float dt) { drops_.Tick(dt); }

@@ -71,8 +71,8 @@ public:
     void ResetDrops();
     // The box the drops can reach, widened by half the larger sprite.
     void GetBounds(math::Vec2& lo, math::Vec2& hi) const;
-    // Developer overlay: start point, path and wiggle boxes.
-    void DrawOutline(const math::Vec2& scroll) const;
+    // Developer overlay: start point, path and wiggle boxes, on the screen as Render places them.
+    void DrawOutline(const math::Vec2& scroll, float zoom) const;
 
     const math::Vec2& GetFrom() const { return from_; }
     const math::Vec2& GetTo() const { return to_; }
