@@ -175,7 +175,8 @@ void HSTUpgradeMode::Buy()
     profile->AddUpgrade(upgrade_->Name.GetName());
     audio::Audio::Get().PlaySound("product_upgrade", 1.0f, 0.0f);
     // The shop keeps its price tags until it closes: a bought upgrade's must go now.
-    if (HSTGameUI* hud = level_->GetGameUI(); hud && hud->GetUpgradeUI()) hud->GetUpgradeUI()->RemoveMarkersOf(*upgrade_);
+    HSTGameUI* hud = level_->GetGameUI();
+    if (HSTUpgradeUI* shop = hud ? hud->GetUpgradeUI() : nullptr) shop->RemoveMarkersOf(*upgrade_);
     std::vector<HSTObj*> came;
     level_->ApplyUpgradeReplacements(*upgrade_, came);
 }

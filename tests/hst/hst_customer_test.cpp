@@ -538,7 +538,9 @@ TEST_F(HSTCustomerGroupTest, APropLeadsToTheGroupThatOwnsItUntilTheGroupLeavesIt
     ASSERT_TRUE(group->Init("couple", "table"));
     ASSERT_EQ(group->GetTableGroup(), TablesOf(corner));
     hst::HSTProp* oven = AddProp("oven", 40, 40, "corner");
-    for (hst::HSTProp* prop : {corner, group->GetSeatProp(), oven}) EXPECT_EQ(Controller().FindCustomerGroupUsingProp(prop), group);
+    for (hst::HSTProp* prop : {corner, group->GetSeatProp(), oven}) {
+        EXPECT_EQ(Controller().FindCustomerGroupUsingProp(prop), group);
+    }
     EXPECT_EQ(Controller().FindCustomerGroupUsingProp(booth), nullptr);
     EXPECT_EQ(Controller().FindCustomerGroupUsingProp(nullptr), nullptr);
 

@@ -234,7 +234,10 @@ TEST_F(HSTUpgradeUITest, MarkersTagWhatIsOnOfferAndSwitchTheSlotsStations)
 // A HUD whose shop is the real one and whose item screen buys at once.
 class ShopHud : public hsttest::AnsweringGameUI<> {
 public:
-    explicit ShopHud(hst::HSTLevel* level) : AnsweringGameUI(level) { upgradeUI_ = std::make_unique<hst::HSTUpgradeUI>(level); }
+    explicit ShopHud(hst::HSTLevel* level) : AnsweringGameUI(level)
+    {
+        upgradeUI_ = std::make_unique<hst::HSTUpgradeUI>(level);
+    }
 };
 
 // Buying in the upgrade mode takes the bought upgrade's tags off the open shop at once; the
