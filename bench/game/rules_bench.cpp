@@ -11,7 +11,8 @@
 // The hair-wash game over the same salon, paused under its popup: one foam system emitting over
 // every region of the customer's hair, the level and the popup drawn each frame, beside the
 // same budget.
-// The GL frames also count their target work: switches of the draw target (each makes the
+// Every frame counts its draw calls (the foam's regions share one); the GL frames also count
+// their target work: switches of the draw target (each makes the
 // software rasteriser finish what it has queued), full clears and clears of a rectangle, per
 // frame, and the outlines drawn from a kept picture and run to keep one, so that a regression
 // shows as a number whatever the machine's load.
@@ -77,14 +78,22 @@ void SetUpRulesBench()
         hst::HSTConfig::SetInstance(&config);
         hst::HSTActorData::Instance();
         ZELServiceData::Get().Load();
-        // The level's pictures (patience hearts, bubbles): declared sizes only, the GL device
-        // loads each on first use.
-        ui::SpriteSet::Instance().SetLazy(true);
-        ui::SpriteSet::Instance().AddSet("hst/sprites.lua", false);
-        ui::SpriteSet::Instance().SetLazy(false);
         return true;
     }();
     (void)ready;
+}
+
+// The level's pictures (patience hearts, bubbles) and the mini-games': declared sizes only, the
+// device loads each on first use. Read again for every device: pictures a recording device
+// could not load must not stand in for the GL device's (its frame would draw almost nothing).
+void AddBenchSprites()
+{
+    ui::SpriteSet& sprites = ui::SpriteSet::Instance();
+    sprites.Clear();
+    sprites.SetLazy(true);
+    sprites.AddSet("hst/sprites.lua", false);
+    sprites.AddSet("minigames/sprites.lua", false);
+    sprites.SetLazy(false);
 }
 
 hst::HSTProp* BenchProp(hst::HSTLevel& level, const char* record, int32_t x, int32_t y)
@@ -251,6 +260,7 @@ Graphics* SetUpFrameDevice(benchmark::State& state, bool gl)
         return nullptr;
     }
     Graphics* device = Graphics::GetInstance();
+    AddBenchSprites();
     if (auto* recording = dynamic_cast<RecordingGraphics*>(device)) {
         recording->SetImageCachePool(std::make_unique<benchgfx::MemoryCachePool>());
     }
@@ -303,6 +313,7 @@ void RunLevelFrames(benchmark::State& state, bool gl)
             int64_t frames = 0;
             double seconds = 0.0;
             size_t calls = 0;
+            uint64_t draws = 0;
             const gfx::gl::TargetWork workBefore = gfx::gl::GetTargetWork();
             for (auto _ : state) {
                 world.KeepWaiting();
@@ -311,6 +322,7 @@ void RunLevelFrames(benchmark::State& state, bool gl)
                 frame();
                 seconds += std::chrono::duration<double>(RulesClock::now() - start).count();
                 ++frames;
+                draws += device->GetDrawCallsThisScene();
                 if (recording) {
                     calls += recording->GetCalls().size();
                     recording->ClearCalls();
@@ -319,6 +331,7 @@ void RunLevelFrames(benchmark::State& state, bool gl)
             const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
             state.counters["us_per_frame"] = seconds * 1e6 / count;
             if (recording) state.counters["device_calls_per_frame"] = static_cast<double>(calls) / count;
+            state.counters["draws_per_frame"] = static_cast<double>(draws) / count;
             if (gl) CountTargetWork(state, workBefore, count);
             state.counters["frame_budget_us"] = kFrameBudgetMicros;
         }
@@ -335,11 +348,6 @@ ZELMinigameHairWash* StartFoamingHairWash(RulesBenchWorld& world)
         ZELMinigameData::Get().Load();
         ZELMinigameActorData::Get().Load();
         ZELMinigameCursorData::Get().Load();
-        // Declared sizes only: the recording device loads no picture, the GL one loads each
-        // on first use.
-        ui::SpriteSet::Instance().SetLazy(true);
-        ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
-        ui::SpriteSet::Instance().SetLazy(false);
         return true;
     }();
     (void)loaded;
@@ -398,18 +406,21 @@ void RunHairWashFrames(benchmark::State& state, bool gl)
             if (recording) recording->ClearCalls();
             int64_t frames = 0;
             double seconds = 0.0;
+            uint64_t draws = 0;
             const gfx::gl::TargetWork workBefore = gfx::gl::GetTargetWork();
             for (auto _ : state) {
                 const auto start = RulesClock::now();
                 frame();
                 seconds += std::chrono::duration<double>(RulesClock::now() - start).count();
                 ++frames;
+                draws += device->GetDrawCallsThisScene();
                 if (recording) recording->ClearCalls();
             }
             if (!game->IsPlaying()) state.SkipWithError("the game ended while measured");
             const double count = frames > 0 ? static_cast<double>(frames) : 1.0;
             state.counters["us_per_frame"] = seconds * 1e6 / count;
             state.counters["foam_regions"] = static_cast<double>(game->CountFoam());
+            state.counters["draws_per_frame"] = static_cast<double>(draws) / count;
             if (gl) CountTargetWork(state, workBefore, count);
             state.counters["frame_budget_us"] = kFrameBudgetMicros;
         }

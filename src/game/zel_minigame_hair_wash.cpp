@@ -193,9 +193,8 @@ void ZELMinigameHairWash::Tick(float dt)
 
 void ZELMinigameHairWash::Render(const math::Vec2&, const math::Vec2&)
 {
-    for (part2d::Part2D* foam : foam_) {
-        if (foam) foam->Render(math::Vec2(0.0f, 0.0f), 1.0f);
-    }
+    // Every region's foam is the same picture: one draw for all of them.
+    part2d::Part2D::RenderAll(foam_, math::Vec2(0.0f, 0.0f), 1.0f);
     RenderEffect();
     RenderCursor();
 }

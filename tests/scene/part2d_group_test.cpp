@@ -302,6 +302,89 @@ TEST_F(Part2DGroupTest, RenderDrawsStretchedQuadsInBatches)
     EXPECT_NE(graphics_->GetRenderMode(gfx::RM_DESTBLEND), gfx::BLEND_ONE) << "the default blend is back";
 }
 
+// Systems drawn together give the draws each one's Render gives, in the same order, with the
+// quads of neighbours that share a picture and blending joined into one draw.
+TEST_F(Part2DGroupTest, RenderAllJoinsNeighboursOfOnePictureAndBlending)
+{
+    graphics_->Add("particles/ring.png", 32, 32);
+    struct Spec {
+        const char* image;
+        bool additive;
+        int particles;
+    };
+    // Two of one picture, another picture, the first picture additive, the first picture again.
+    const Spec specs[] = {{kGroupTestImage, false, 2}, {kGroupTestImage, false, 3}, {"particles/ring.png", false, 1},
+                          {kGroupTestImage, true, 1},  {kGroupTestImage, false, 1}};
+    // Copies of a master per picture, as the particle cache lends them: one picture object.
+    Part2DGroup* dot = MakeGroup(4);
+    dot->SetSizeRange({0.1f, 0.1f}, {0.1f, 0.1f}, {0.2f, 0.2f}, {0.2f, 0.2f});
+    part2d::Part2D ringSystem;
+    Part2DGroup* ring = ringSystem.CreateGroup();
+    dot->CopyTo(*ring);
+    ring->SetImage("particles/ring.png");
+    std::vector<std::unique_ptr<part2d::Part2D>> owned;
+    std::vector<part2d::Part2D*> systems;
+    for (const Spec& spec : specs) {
+        owned.push_back(std::make_unique<part2d::Part2D>());
+        Part2DGroup* group = owned.back()->CreateGroup();
+        (spec.image == kGroupTestImage ? dot : ring)->CopyTo(*group);
+        group->additive = spec.additive;
+        for (int i = 0; i < spec.particles; ++i) group->SpawnParticle({0.1f * static_cast<float>(i + 1), 0.3f});
+        systems.push_back(owned.back().get());
+        // Nothing of a null is drawn.
+        if (systems.size() == 2) systems.push_back(nullptr);
+    }
+    // Each draw: its picture, whether it added, its vertices.
+    struct Draw {
+        const void* image = nullptr;
+        bool additive = false;
+        std::vector<Vertex2D> vertices;
+    };
+    const auto draws = [&] {
+        std::vector<Draw> out;
+        const void* image = nullptr;
+        bool additive = false;
+        for (const auto& call : graphics_->GetCalls()) {
+            if (call.name == "SetTexture" && !call.ints.empty() && call.ints[0] == 0) image = call.object;
+            if (call.name == "SetRenderMode" && call.ints.size() == 2 && call.ints[0] == gfx::RM_DESTBLEND) {
+                additive = call.ints[1] == gfx::BLEND_ONE;
+            }
+            if (call.name == "DrawVertex2D") out.push_back(Draw{image, additive, call.vertices});
+        }
+        return out;
+    };
+    graphics_->ClearCalls();
+    for (part2d::Part2D* system : systems) {
+        if (system) system->Render({0.0f, 0.0f}, 1.0f);
+    }
+    const std::vector<Draw> alone = draws();
+    graphics_->ClearCalls();
+    part2d::Part2D::RenderAll(systems, {0.0f, 0.0f}, 1.0f);
+    const std::vector<Draw> together = draws();
+    ASSERT_EQ(alone.size(), 5u);
+    ASSERT_EQ(together.size(), 4u);
+    const std::vector<size_t> joined = {0, 0, 1, 2, 3};
+    std::vector<std::vector<Vertex2D>> expected(4);
+    for (size_t i = 0; i < alone.size(); ++i) {
+        const Draw& d = together[joined[i]];
+        EXPECT_EQ(d.image, alone[i].image) << i;
+        EXPECT_EQ(d.additive, alone[i].additive) << i;
+        auto& into = expected[joined[i]];
+        into.insert(into.end(), alone[i].vertices.begin(), alone[i].vertices.end());
+    }
+    EXPECT_TRUE(together[2].additive);
+    EXPECT_NE(together[1].image, together[0].image);
+    for (size_t d = 0; d < together.size(); ++d) {
+        ASSERT_EQ(together[d].vertices.size(), expected[d].size()) << d;
+        for (size_t v = 0; v < expected[d].size(); ++v) {
+            const Vertex2D& a = together[d].vertices[v];
+            const Vertex2D& b = expected[d][v];
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.color == b.color && a.u == b.u && a.v == b.v) << d << " " << v;
+        }
+    }
+    EXPECT_NE(graphics_->GetRenderMode(gfx::RM_DESTBLEND), gfx::BLEND_ONE) << "the default blend is back";
+}
+
 TEST_F(Part2DGroupTest, FlippedSystemMirrorsTheTexture)
 {
     Part2DGroup* group = MakeGroup(1);

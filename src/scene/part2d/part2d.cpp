@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 #include "core/log.h"
 #include "core/quit_request.h"
@@ -170,7 +171,28 @@ void Part2D::Render(const math::Vec2& offset, float zoom, const math::Vec2& unus
 {
     (void)unusedPosition;
     (void)unusedScale;
-    for (const auto& group : groups_) group->Render(offset, zoom, scale);
+    Part2DBatch batch;
+    RenderInto(batch, offset, zoom);
+}
+
+void Part2D::RenderInto(Part2DBatch& batch, const math::Vec2& offset, float zoom)
+{
+    for (const auto& group : groups_) group->RenderInto(batch, offset, zoom, scale);
+}
+
+void Part2D::RenderAll(const std::vector<Part2D*>& systems, const math::Vec2& offset, float zoom)
+{
+    Part2DBatch batch;
+    for (Part2D* system : systems) {
+        if (!system) continue;
+        // A system that draws itself its own way keeps its own Render.
+        if (typeid(*system) == typeid(Part2D)) {
+            system->RenderInto(batch, offset, zoom);
+        } else {
+            batch.Flush();
+            system->Render(offset, zoom);
+        }
+    }
 }
 
 bool Part2D::Generate(float dt, const math::Vec2& from, const math::Vec2& span, bool all)

@@ -55,6 +55,11 @@ public:
     // Every group draws at (position x scale - offset) x zoom; the last two are not used.
     virtual void Render(const math::Vec2& offset, float zoom, const math::Vec2& unusedPosition = {0.0f, 0.0f},
                         float unusedScale = 1.0f);
+    // The same drawing into a batch shared with other systems.
+    void RenderInto(Part2DBatch& batch, const math::Vec2& offset, float zoom);
+    // Draws the systems (nulls skipped) in order as each one's Render would, groups of one
+    // picture and blending running on from one system into the next as one draw.
+    static void RenderAll(const std::vector<Part2D*>& systems, const math::Vec2& offset, float zoom);
     // Every non-secondary group emits over dt in the rectangle from..from + span.
     virtual bool Generate(float dt, const math::Vec2& from, const math::Vec2& span, bool all);
     void EmitAt(const math::Vec2& point);

@@ -417,24 +417,49 @@ bool Part2DGroup::Tick(float dt)
     return true;
 }
 
+Part2DBatch::Part2DBatch() : vertices_(gfx::GetScratchVertices()) {}
+
+Part2DBatch::~Part2DBatch()
+{
+    Flush();
+}
+
+Vertex2D* Part2DBatch::Room(Image* image, bool additive)
+{
+    if (count_ > 0 && (image != image_ || additive != additive_ || count_ + 6 > gfx::kScratchVertexCount)) Flush();
+    image_ = image;
+    additive_ = additive;
+    return vertices_ + count_;
+}
+
+void Part2DBatch::Flush()
+{
+    if (count_ == 0) return;
+    Graphics* graphics = Graphics::GetInstance();
+    if (graphics) {
+        if (additive_) graphics->SetAdditiveBlend(true);
+        if (image_) graphics->SetTexture(0, image_);
+        graphics->DrawVertex2D(vertices_, count_, gfx::PRIM_TRIANGLELIST);
+        if (additive_) graphics->SetAdditiveBlend(false);
+    }
+    count_ = 0;
+}
+
 bool Part2DGroup::Render(const math::Vec2& renderOffset, float scale, float systemScale)
+{
+    Part2DBatch batch;
+    return RenderInto(batch, renderOffset, scale, systemScale);
+}
+
+bool Part2DGroup::RenderInto(Part2DBatch& batch, const math::Vec2& renderOffset, float scale, float systemScale)
 {
     ReadySprite();
     if (liveCount_ <= 0 || !HasDrawable() || !particles_) return false;
-    Graphics* graphics = Graphics::GetInstance();
-    if (!graphics) return false;
+    if (!Graphics::GetInstance()) return false;
     if (renderDebug) DebugDraw(renderOffset, scale);
-    if (additive) graphics->SetAdditiveBlend(true);
     const ui::SpriteInstance* animation = Part2DGroupAnimation(sprite_);
     const bool flipped = system_ && system_->flip;
-    Vertex2D* vertices = gfx::GetScratchVertices();
-    uint32_t count = 0;
-    const auto flush = [&]() {
-        if (count == 0) return;
-        sprite_.BindTexture(0);
-        graphics->DrawVertex2D(vertices, count, gfx::PRIM_TRIANGLELIST);
-        count = 0;
-    };
+    Image* image = sprite_.GetImage();
     for (int32_t i = 0; i < capacity_; ++i) {
         const Particle& p = particles_[i];
         if (!p.alive) continue;
@@ -452,12 +477,9 @@ bool Part2DGroup::Render(const math::Vec2& renderOffset, float scale, float syst
         math::Vec2 uv1(0.99f, 0.99f);
         if (animation) animation->GetUVAtTime(p.animationTime, uv0, uv1);
         if (flipped) std::swap(uv0.x, uv1.x);
-        count += static_cast<uint32_t>(
-            gfx::BuildLineQuad(centre - axis, centre + axis, size.x * 0.5f, colorRamp_[index], uv0, uv1, vertices + count));
-        if (count >= kBatchFlushVertices) flush();
+        batch.Added(static_cast<uint32_t>(gfx::BuildLineQuad(centre - axis, centre + axis, size.x * 0.5f,
+                                                             colorRamp_[index], uv0, uv1, batch.Room(image, additive))));
     }
-    flush();
-    if (additive) graphics->SetAdditiveBlend(false);
     return true;
 }
 

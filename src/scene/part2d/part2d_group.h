@@ -13,6 +13,9 @@
 #include "core/math_vector.h"
 #include "ui/ui_sprite.h"
 
+class Image;
+struct Vertex2D;
+
 namespace script {
 class WriteLua;
 }
@@ -43,11 +46,35 @@ struct Particle {
     float animationTime = 0.0f;
 };
 
+// The quads of consecutive groups that draw the same picture with the same blending go out
+// as one draw: a draw in the same order gives the same pixels, and a software rasteriser pays
+// for every draw it sets up (the hair wash's foam is two hundred small systems of one picture).
+// It fills the shared scratch vertices, so nothing else may draw through them while it is open;
+// what it holds is drawn by Flush and by its destructor.
+class Part2DBatch {
+public:
+    Part2DBatch();
+    ~Part2DBatch();
+    Part2DBatch(const Part2DBatch&) = delete;
+    Part2DBatch& operator=(const Part2DBatch&) = delete;
+
+    // Room for one quad (6 vertices) drawn with the picture and blending: what the batch holds
+    // is drawn first when either differs or the scratch array is full.
+    Vertex2D* Room(Image* image, bool additive);
+    void Added(uint32_t vertices) { count_ += vertices; }
+    void Flush();
+    uint32_t GetCount() const { return count_; }
+
+private:
+    Vertex2D* vertices_ = nullptr;
+    uint32_t count_ = 0;
+    Image* image_ = nullptr;
+    bool additive_ = false;
+};
+
 class Part2DGroup {
 public:
     static constexpr int32_t kRampSize = 256;
-    // Particles per drawing batch: the next quad must fit in the 20,000-vertex scratch array.
-    static constexpr uint32_t kBatchFlushVertices = 19994;
     // What a file may ask for: a bigger "MaxC" is cut to this (with a log line).
     static constexpr int32_t kMaxCapacity = 20000;
     // Particle slots held by every group of the process together (about 100 MB); a pool that
@@ -98,6 +125,8 @@ public:
     // ---- Per frame ----
     bool Tick(float dt);
     bool Render(const math::Vec2& offset, float scale, float systemScale);
+    // The same quads into a batch shared with other groups; false when the group drew nothing.
+    bool RenderInto(Part2DBatch& batch, const math::Vec2& offset, float scale, float systemScale);
     void DebugDraw(const math::Vec2& offset, float scale);
 
     // ---- Settings ----
