@@ -93,9 +93,12 @@ Sprites =
 	{ Name = "mg_xmark", ImageFile = "hst/mg_xmark.png", SpriteC = 1 },
 	{ Name = "plus_sign", ImageFile = "hst/plus_sign.png", SpriteC = 1 },
 	{ Name = "env1_icon_suntan2", ImageFile = "hst/env1_icon_suntan2.png", SpriteC = 1 },
-	-- What a client waiting on the sofa waits for (the services' WaitSprite): a wash, or a
-	-- treatment at a styling station.
+	-- What a client waiting on the sofa for a wash shows (the services' WaitSprite; the
+	-- treatments show their item's own picture).
 	{ Name = "wait_wash", ImageFile = "hst/item_shampoo.png", SpriteC = 1 },
+	-- The same with the better shampoo equipped (upgrades.lua, change_wait_sprite).
+	{ Name = "wait_wash_plus", ImageFile = "hst/item_shampoo_plus.png", SpriteC = 1 },
+	{ Name = "wait_wash_gold", ImageFile = "hst/item_shampoo_gold.png", SpriteC = 1 },
 	{ Name = "wait_styling", ImageFile = "hst/item_scissors.png", SpriteC = 1 },
 	-- The later treatments' supplies.
 	{ Name = "item_lotion", ImageFile = "hst/item_lotion.png", SpriteC = 1 },

@@ -1,7 +1,8 @@
 -- The salon chapter "env1", in play order: opening day first, then four days in a growing salon.
 -- The goals: easy plays Score1Star to Score3Star, normal Score2Star to Score4Star, hard
 -- Score3Star to Score5Star; the first of them wins the day and opens the next. Each day asks a
--- little more than the one before.
+-- little more than the one before. From day 2 on the first goals lie above what the hair
+-- washes' mini-games give alone (minigames.lua): a star needs clients served.
 Stages =
 {
 	{ Name = "STAGE_1", Index = 1, LevelFile = "level/salon_01.lua", WaypointsFile = "level/salon_01_wp.lua",
@@ -14,21 +15,21 @@ Stages =
 	-- Every day has an event; each completed one gives a diamond for the back room.
 	{ Name = "STAGE_2", Index = 2, LevelFile = "level/salon_02.lua", WaypointsFile = "level/salon_02_wp.lua",
 	  Time = 120.0, SpawnInterval = 12, Customers = "single[2]", Actors = "self[0]",
-	  Score1Star = 25, Score2Star = 35, Score3Star = 90, Score4Star = 180, Score5Star = 230,
+	  Score1Star = 55, Score2Star = 65, Score3Star = 90, Score4Star = 180, Score5Star = 230,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_cashier", Event = "first_cuts" },
 	{ Name = "STAGE_3", Index = 3, LevelFile = "level/salon_03.lua", WaypointsFile = "level/salon_03_wp.lua",
 	  SpawnInterval = 12, Customers = "single[2],granny[1],pair[1]", Actors = "self[0]",
-	  Score1Star = 30, Score2Star = 40, Score3Star = 100, Score4Star = 190, Score5Star = 240,
+	  Score1Star = 60, Score2Star = 70, Score3Star = 100, Score4Star = 190, Score5Star = 240,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_cashier", HideDecos = "salon_tv",
 	  Event = "nail_day" },
 	{ Name = "STAGE_4", Index = 4, LevelFile = "level/salon_04.lua", WaypointsFile = "level/salon_04_wp.lua",
 	  Time = 120.0, MaxQueue = 4, Customers = "single[2],granny[1]", Actors = "self[0]",
-	  Score1Star = 35, Score2Star = 45, Score3Star = 110, Score4Star = 200, Score5Star = 250,
+	  Score1Star = 65, Score2Star = 75, Score3Star = 110, Score4Star = 200, Score5Star = 250,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_facial_bed,env1_cashier",
 	  Event = "rush_hour" },
 	{ Name = "STAGE_5", Index = 5, LevelFile = "level/salon_05.lua", WaypointsFile = "level/salon_05_wp.lua",
 	  Time = 120.0, MaxQueue = 4, Customers = "single[2],granny[1]", Actors = "self[0]",
-	  Score1Star = 40, Score2Star = 50, Score3Star = 120, Score4Star = 210, Score5Star = 260,
+	  Score1Star = 75, Score2Star = 85, Score3Star = 120, Score4Star = 210, Score5Star = 260,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_facial_bed,env1_makeup_mirror,env1_cashier",
 	  Event = "full_house" },
 	-- The walking test: no index, so it is never part of the play order.

@@ -7,20 +7,23 @@ Upgrades =
 	{ Name = "deluxe_chairs", AvailableFromIndex = 1, AvailableUntilIndex = 4, Cost = 100,
 	  UpgradeDesc = "UPGRADE_DELUXE_CHAIRS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "chair[chair_deluxe]",
 	  ShowTagObjects = "chair", GlobalEffect = "calm" },
-	-- The shop offers only what carries a price tag: the towel shelf carries this one.
+	-- The shop offers only what carries a price tag: the towel shelf carries this one. Every
+	-- client waits a little longer (a local effect would reach only clients seated at the shelf,
+	-- and none ever is).
 	{ Name = "soft_towels", AvailableFromIndex = 2, AvailableUntilIndex = 4, Cost = 150,
 	  UpgradeDesc = "UPGRADE_SOFT_TOWELS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "env1_towel_shelf[env1_towel_shelf]",
-	  ShowTagObjects = "env1_towel_shelf", LocalEffect = "patience_up" },
+	  ShowTagObjects = "env1_towel_shelf", GlobalEffect = "patience_up" },
 	-- The shoe rack by the wall (days 3 to 5) carries this one's tag.
 	{ Name = "faster_shoes", AvailableFromIndex = 3, AvailableUntilIndex = 4, Cost = 300,
 	  UpgradeDesc = "UPGRADE_FASTER_SHOES", UpgradeImage = "ui_img/shop_coin.png", ShowTagObjects = "shoe_rack",
 	  GlobalEffect = "walk_faster" },
 	-- The shampoo group's product levels (upgradeprogression.lua): free to equip in the shop
-	-- once the level is unlocked ("select"); "has_keyword" names the level's keyword.
+	-- once the level is unlocked ("select"); "has_keyword" names the level's keyword. Clients
+	-- then ask for the better shampoo, and one waiting on the sofa shows it too.
 	{ Name = "shampoo_plus", AvailableFromIndex = 2, AvailableUntilIndex = 60, Cost = 0,
 	  UpgradeDesc = "UPGRADE_SHAMPOO_PLUS", ReplaceProp = "env1_shampoo_shelf[env1_shampoo_shelf_plus]",
-	  GlobalEffect = "fresh_scent", Logic = "select, has_keyword[shampoo_level_1]" },
+	  GlobalEffect = "fresh_scent", Logic = "select, has_keyword[shampoo_level_1], change_wait_sprite[wait_wash wait_wash_plus]" },
 	{ Name = "shampoo_gold", AvailableFromIndex = 2, AvailableUntilIndex = 60, Cost = 0,
 	  UpgradeDesc = "UPGRADE_SHAMPOO_GOLD", ReplaceProp = "env1_shampoo_shelf[env1_shampoo_shelf_gold]",
-	  GlobalEffect = "pampered", Logic = "select, has_keyword[shampoo_level_2]" },
+	  GlobalEffect = "pampered", Logic = "select, has_keyword[shampoo_level_2], change_wait_sprite[wait_wash wait_wash_gold]" },
 }

@@ -94,7 +94,10 @@ void ZELGameState::FitLevelToScreen()
     if (const hst::HSTGameUI* hud = level_->GetGameUI()) {
         ui::UIWidget* panel = hud->GetPanel();
         const ui::UIWidget* gradient = panel ? panel->FindChild(ZELApp::kPlayGradient) : nullptr;
-        if (gradient) covered = std::clamp(gradient->GetScreenPosition().x + gradient->GetSize().x, 0.0f, 0.5f);
+        // Its width only, as the application measures it: the side panel stands at the window's
+        // left edge, while the gradient itself was centred with the rest of the 4:3 layout on a
+        // wider window, and counting its place left a black band between panel and salon.
+        if (gradient) covered = std::clamp(gradient->GetSize().x, 0.0f, 0.5f);
     }
     const math::Vec2 margin(kFitMarginPixels * gfx::GetInvScreenWidth(), kFitMarginPixels * gfx::GetInvScreenHeight());
     View view;

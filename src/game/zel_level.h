@@ -35,9 +35,10 @@ public:
     static constexpr int32_t kKeyCheatUses = 'U';
     static constexpr int32_t kKeyCheatCoffee = 'I';
     // Room kept over the salon for the order bubbles of the back row (a bubble with its row of
-    // hearts stands about 80 pixels over a client's head), and beside it for the half of a wide
-    // bubble that may pass a chair at the side, in pixels.
-    static constexpr float kBubbleHeadroomPixels = 96.0f;
+    // hearts stands about 80 pixels over a client's head; the mouse's, over its hole in the top
+    // wall, higher still), and beside it for the half of a wide bubble that may pass a chair at
+    // the side, in pixels.
+    static constexpr float kBubbleHeadroomPixels = 120.0f;
     static constexpr float kBubbleSideRoomPixels = 40.0f;
 
     ZELLevel();

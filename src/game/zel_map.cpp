@@ -119,6 +119,24 @@ int32_t ZELMap::GetPage(float x) const
 
 int32_t ZELMap::GetCurrentPage() const { return scroll_ ? GetPage(scroll_->GetPosition().x) : 0; }
 
+int32_t ZELMap::GetPageOfPoint(float x) const
+{
+    // The page is centred on the screen when the point is at its centre.
+    return GetPage(x - (GetZoom() != 0.0f ? 0.5f / GetZoom() : 0.5f));
+}
+
+int32_t ZELMap::FindPageWithNodes(int32_t from, int32_t direction) const
+{
+    if (direction == 0) return -1;
+    int32_t found = -1;
+    for (const hst::HSTMapWaypoint* waypoint : objects_) {
+        const int32_t page = GetPageOfPoint(waypoint->GetPosition().x);
+        if ((page - from) * direction <= 0) continue;
+        if (found < 0 || (page - found) * direction < 0) found = page;
+    }
+    return found;
+}
+
 void ZELMap::ScrollToPage(int32_t page, bool force)
 {
     if (!scroll_) return;

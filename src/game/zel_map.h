@@ -45,6 +45,11 @@ public:
     int32_t GetPage(float x) const;
     // 0 without a scroll.
     int32_t GetCurrentPage() const;
+    // The page a node at map point x stands on, counted as GetPage counts them.
+    int32_t GetPageOfPoint(float x) const;
+    // The nearest page past the given one in the direction (+1 right, -1 left) that holds a
+    // level node; -1 when none does. The chapter may fill fewer than the six pages.
+    int32_t FindPageWithNodes(int32_t from, int32_t direction) const;
     // Glides so the page's centre is at the screen's centre. Without force, a scroll the
     // player is moving (or that is already gliding) is left alone.
     void ScrollToPage(int32_t page, bool force);

@@ -218,7 +218,8 @@ void ZELMapState::StepPage(int32_t direction)
 {
     ZELMap* map = GetGameMap();
     if (!map) return;
-    const int32_t page = map->GetCurrentPage() + direction;
+    // An empty page is skipped: the arrows lead from nodes to nodes.
+    const int32_t page = map->FindPageWithNodes(map->GetCurrentPage(), direction);
     if (page < 0 || page >= ZELMap::kPages) return;
     map->ScrollToPage(page, true);
 }
@@ -298,8 +299,11 @@ void ZELMapState::RefreshArrows()
     if (!mapPanel_) return;
     const ZELMap* map = GetGameMap();
     const int32_t page = map ? map->GetCurrentPage() : 0;
-    if (ui::UIWidget* left = mapPanel_->FindChild(kLeftButton)) left->SetVisible(page > 0);
-    if (ui::UIWidget* right = mapPanel_->FindChild(kRightButton)) right->SetVisible(page + 1 < ZELMap::kPages);
+    // Only towards a page that holds a node: the chapter may fill fewer than the six pages.
+    const bool left = map && map->FindPageWithNodes(page, -1) >= 0;
+    const bool right = map && map->FindPageWithNodes(page, 1) >= 0;
+    if (ui::UIWidget* button = mapPanel_->FindChild(kLeftButton)) button->SetVisible(left);
+    if (ui::UIWidget* button = mapPanel_->FindChild(kRightButton)) button->SetVisible(right);
 }
 
 int32_t ZELMapState::CountMiceFound()

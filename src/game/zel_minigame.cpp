@@ -46,6 +46,8 @@ float StartDelaySeconds()
 
 constexpr float kDefaultTimeout = 10.0f;
 constexpr float kCloseWithEffect = 3.0f;
+// The longest the tutorial tip waits for a sliding popup.
+constexpr float kTipSettleLimit = 1.0f;
 constexpr float kCloseWithoutEffect = 0.8f;
 const math::Vec2 kEmitSize{0.04f, 0.035f};
 
@@ -178,6 +180,7 @@ void ZELMinigame::Reset()
     sound_ = 0;
     hearts_ = 0;
     rewardScore_ = 0;
+    tipWait_ = 0.0f;
     timed_ = canSkip_ = autoClose_ = pauseLevel_ = playing_ = tipShown_ = false;
     timerRunning_ = started_ = skipped_ = awarded_ = finished_ = false;
 }
@@ -281,7 +284,11 @@ void ZELMinigame::Tick(float dt)
     popup_->Update(dt);
     cursor_.Load(dt);
 
-    if (!tipShown_) {
+    // The tip waits for the popup to come to rest: while it slides in its panel takes every
+    // press, and the first click on the tip's OK would be lost.
+    // A panel that never comes to rest holds the tip back for a moment only.
+    tipWait_ += dt;
+    if (!tipShown_ && (!popup_->IsSettling() || tipWait_ >= kTipSettleLimit)) {
         tipShown_ = true;
         const ZELMinigameInfo* record = ZELMinigameData::Get().Find(name_);
         if (record && !record->tutorialTip.empty() && level_) {
@@ -296,8 +303,8 @@ void ZELMinigame::Tick(float dt)
         }
         popup_->UpdateTimer(timer_.GetProgress(), &hearts_);
     } else if (!finished_) {
-        // The player reads the tip first.
-        if (!IsTipOpen()) {
+        // The player reads the tip first, once it had its chance to open.
+        if (tipShown_ && !IsTipOpen()) {
             startDelay_.Tick(dt);
             if (startDelay_.remaining < 0.0f) {
                 playing_ = true;

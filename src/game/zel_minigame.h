@@ -179,6 +179,8 @@ protected:
     bool pauseLevel_ = false;
     bool playing_ = false;
     bool tipShown_ = false;
+    // Seconds the tutorial tip has waited for the popup to come to rest.
+    float tipWait_ = 0.0f;
     bool timerRunning_ = false;
     bool started_ = false;
     bool skipped_ = false;

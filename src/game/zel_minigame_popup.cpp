@@ -44,8 +44,12 @@ bool ZELMinigameWidget::OnMouseMove(const math::Vec2& previous, const math::Vec2
 
 bool ZELMinigameWidget::OnMousePress(const math::Vec2& point, int32_t button)
 {
-    if (!IsVisible() || button != 0 || !HitTest(point)) return false;
+    if (!IsVisible() || button != 0) return false;
     hst::HSTLevel* level = game_ ? game_->GetLevel() : nullptr;
+    hst::HSTTipPopup* tip = level ? level->GetTipPopup() : nullptr;
+    // The tip's window may reach past the play area: a press on its OK there closes it too.
+    const bool onTip = tip && tip->IsOpen() && tip->HitTest(point);
+    if (!HitTest(point) && !onTip) return false;
     if (game_ && game_->IsTipOpen() && level) {
         // The press only closes the tip; the level stays paused under the game.
         level->CloseTipPopup();
@@ -127,6 +131,12 @@ bool ZELMinigamePopup::IsOpen() const
 {
     const ui::UIWidget* root = GetRoot();
     return root && root->IsVisible();
+}
+
+bool ZELMinigamePopup::IsSettling() const
+{
+    const ui::UIWidget* root = GetRoot();
+    return root && root->HasActiveMovers();
 }
 
 bool ZELMinigamePopup::InitPlayArea(const std::string& gamePanel)

@@ -49,6 +49,8 @@ public:
     void Hide() override;
     bool IsOpen() const override;
     std::string GetPanelName() const override { return panelName_; }
+    // While its show animation moves it, the panel takes every press for itself.
+    bool IsSettling() const;
 
     // Loads the base panel and the game's panel (both hidden) and places the control widget.
     bool InitPlayArea(const std::string& gamePanel);

@@ -42,6 +42,8 @@ constexpr uint32_t ShopkControlKey = 0x11;
 constexpr int32_t ShopkNewTextSize = 64;
 constexpr float ShopkHoverGrowPixels = 20.0f;
 constexpr float ShopkSelectionRightX = 0.195f;
+// The selection panel's list card, hidden while the product choice shows its own.
+constexpr const char* ShopkListCard = "list_bg";
 
 hst::HSTProfile* ShopProfile() { return hst::HSTSaveData::Instance().GetCurrentProfile(); }
 
@@ -562,6 +564,8 @@ void ZELUpgradeSelectMode::SetupSelection(hst::HSTProp* prop)
     if (ui::UIWidget* bg = panel->FindChild("bg")) {
         bg->SetVisible(true);
         if (screenX > 0.5f) bg->SetPosition({ShopkSelectionRightX, bg->GetPosition(false, false).y});
+        // The choice's card is "bg": the list's own card would stand beside it as a second frame.
+        if (ui::UIWidget* listCard = panel->FindChild(ShopkListCard)) listCard->SetVisible(false);
     }
     if (ui::UIWidget* close = panel->FindChild("btn_close")) {
         close->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this, &ShopOnCloseWidget);
@@ -777,6 +781,11 @@ void ZELUpgradeSelectMode::AnimatePanels(float dt)
     }
     panel->SetVisible(false);
     panel->SetPosition(slideFrom_);
+    if (ended == Slide::kSelectionOut) {
+        // The panel also serves the prop list, whose card is its own.
+        if (ui::UIWidget* listCard = panel->FindChild(ShopkListCard)) listCard->SetVisible(true);
+        if (ui::UIWidget* bg = panel->FindChild("bg")) bg->SetVisible(false);
+    }
     if (ended == Slide::kShopOut) {
         SetDone(true);
     } else {

@@ -99,6 +99,11 @@ void HSTEndLevelUI::Show()
     }
     SetWidgetEvent("exit_btn", {this, &EndUIOnExit});
     SetWidgetVisible("exit_btn", false);
+    if (ui::UIWidget* exit = FindWidget("exit_btn")) {
+        if (!exitPlaceKnown_) exitPlace_ = exit->GetRelativeScreenPos();
+        exitPlaceKnown_ = true;
+        exit->SetPosition(exitPlace_);
+    }
     SetWidgetEvent("map_btn", {this, &EndUIOnMap});
     SetWidgetVisible("map_btn", false);
 
@@ -247,6 +252,10 @@ void HSTEndLevelUI::FinishCountUp()
     }
     SetWidgetVisible("exit_btn", true);
     SetWidgetVisible("map_btn", !won_);
+    // Without the map button beside it, Continue is centred in the card.
+    ui::UIWidget* exit = FindWidget("exit_btn");
+    const ui::UIWidget* card = exit ? exit->GetParent() : nullptr;
+    if (won_ && card) exit->SetPosition({(card->GetSize().x - exit->GetSize().x) * 0.5f, exit->GetRelativeScreenPos().y});
 }
 
 void HSTEndLevelUI::OnExit(int32_t event, ui::UIWidget* widget)

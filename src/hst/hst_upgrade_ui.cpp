@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/log.h"
+#include "core/str_man.h"
 #include "core/string_utils.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
@@ -314,7 +315,20 @@ void HSTUpgradeItemUI::Show()
     SetWidgetText("item_desc_txt", upgrade_->UpgradeDesc);
     SetWidgetText("store_amount_container_txt", lang::FormatNumber(upgrade_->Cost));
     SetWidgetImage("upgrade_img", upgrade_->UpgradeImage);
-    if (ui::UIWidget* buy = FindWidget("buy_btn")) buy->SetActive(ShopMoney() >= upgrade_->Cost);
+    const int32_t money = ShopMoney();
+    if (ui::UIWidget* buy = FindWidget("buy_btn")) buy->SetActive(money >= upgrade_->Cost);
+    // A greyed Buy alone says nothing: the card tells how much is missing and where cash comes from.
+    if (ui::UIWidget* shortfall = FindWidget(kShortfallText)) {
+        const bool isShort = money < upgrade_->Cost;
+        shortfall->SetVisible(isShort);
+        if (isShort) {
+            std::u16string text = lang::StrMan::GetTextOrDefault(kShortfallKey, kShortfallEnglish);
+            const std::u16string marker(lang::kParamMarker);
+            const std::u16string amount = num::ToWString("$" + lang::FormatNumber(upgrade_->Cost - money));
+            if (const size_t at = text.find(marker); at != std::u16string::npos) text.replace(at, marker.size(), amount);
+            shortfall->SetTextW(text);
+        }
+    }
 
     const math::Vec2 position = root->GetRelativeScreenPos();
     slideEnd_ = position;

@@ -93,6 +93,10 @@ public:
     // How far the panel overshoots its end before settling, in screen widths.
     static constexpr float kOvershoot = 0.05f;
     static constexpr float kSettledDim = 0.3f;
+    // Shown, with the missing amount, while the profile's money is below the price.
+    static constexpr const char* kShortfallText = "need_money_txt";
+    static constexpr const char* kShortfallKey = "SHOP_NEED_MONEY_TXT";
+    static constexpr const char* kShortfallEnglish = "You need %PARAM% more. Stars at the end of a day bring cash.";
 
     // It slides itself in and out.
     explicit HSTUpgradeItemUI(HSTLevel* level) : HSTPopup(level, true, true, true) { showsWithoutAnimation_ = true; }

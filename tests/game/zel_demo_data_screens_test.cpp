@@ -426,3 +426,55 @@ TEST_F(ZELDemoScreensTest, EachProductOptionNamesItsOwnBonus)
         }
     }
 }
+
+// The start screen marks each goal on its bar: the third goal, the one that is left on a
+// challenge, once had no slot and no tick, so its place on the bar was not shown.
+TEST_F(ZELDemoScreensTest, EveryGoalOfTheStartScreenHasItsSlotAndTickAboveIt)
+{
+    ui::UIWidget* panel = ui::UIManager::Instance().AddPanel("ui/start_level.ui");
+    ASSERT_NE(panel, nullptr) << testsupport::LogCapture::Text();
+    const char* const slots[] = {"star_slot_bronze", "star_slot_silver", "star_slot_gold"};
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const ui::UIWidget* goal = panel->FindChild("goal_star" + std::to_string(n));
+        ASSERT_NE(goal, nullptr);
+        const float left = goal->GetScreenPosition().x;
+        const float right = left + goal->GetSize().x;
+        for (const std::string name : {std::string(slots[n - 1]), "starmarker" + std::to_string(n)}) {
+            const ui::UIWidget* mark = panel->FindChild(name);
+            ASSERT_NE(mark, nullptr) << name;
+            const float centre = mark->GetScreenPosition().x + mark->GetSize().x * 0.5f;
+            EXPECT_GT(centre, left) << name;
+            EXPECT_LT(centre, right) << name;
+            EXPECT_LT(mark->GetScreenPosition().y, goal->GetScreenPosition().y) << name;
+        }
+    }
+}
+
+// An upgrade's card shows its name and its description: the description says what it does, in
+// every language, and is never just the name again ("Soft towels" under "Soft towels").
+TEST_F(ZELDemoScreensTest, EveryUpgradesDescriptionSaysMoreThanItsName)
+{
+    script::ScopedState state;
+    ASSERT_NE(state.Get(), nullptr);
+    ASSERT_TRUE(ScriptHelper::DoFile(state.Get(), "infos/upgrades.lua")) << testsupport::LogCapture::Text();
+    const std::vector<LuaObject> upgrades = LuaRows(ScriptHelper::GetGlobal(state.Get(), "Upgrades"));
+    ASSERT_FALSE(upgrades.empty());
+    for (const std::string& language : ScreensLanguages()) {
+        SCOPED_TRACE(language);
+        std::map<std::string, std::string> texts;
+        std::istringstream in(testsupport::ReadText(testsupport::SourceDir() + "/tools/lang/" + language + ".txt"));
+        for (std::string line; std::getline(in, line);) {
+            const size_t tab = line.find('\t');
+            if (!line.empty() && line[0] != '#' && tab != std::string::npos) texts[line.substr(0, tab)] = line.substr(tab + 1);
+        }
+        for (const LuaObject& upgrade : upgrades) {
+            const std::string name = LuaString(upgrade, "Name");
+            const std::string desc = LuaString(upgrade, "UpgradeDesc");
+            SCOPED_TRACE(name);
+            ASSERT_EQ(texts.count(desc), 1u) << desc;
+            const std::string shown = texts[desc];
+            EXPECT_GT(shown.size(), texts.count(name) ? texts[name].size() : name.size()) << shown;
+        }
+    }
+}

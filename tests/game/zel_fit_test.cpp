@@ -136,7 +136,8 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
     ui::UIWidget* hud = level->GetGameUI() ? level->GetGameUI()->GetPanel() : nullptr;
     const ui::UIWidget* gradient = hud ? hud->FindChild(ZELApp::kPlayGradient) : nullptr;
     ASSERT_NE(gradient, nullptr);
-    const float left = gradient->GetScreenPosition().x + gradient->GetSize().x;
+    // The side panel stands at the window's left edge; the gradient marks its width.
+    const float left = gradient->GetSize().x;
 
     std::string problems;
     int bubbles = 0;
@@ -163,6 +164,11 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
     EXPECT_GT(std::max(usedWidth, usedHeight), 0.75f)
         << GetParam().name << ": the floor spans " << usedWidth << " of the play area's width and " << usedHeight
         << " of its height";
+    // Centred in the play area: no black band between the side panel and the salon wider than
+    // the one on the other side (at 1366 x 768 it once was four times as wide).
+    const float leftBand = floorLow.x - left;
+    const float rightBand = 1.0f - floorHigh.x;
+    EXPECT_NEAR(leftBand, rightBand, 0.02f) << GetParam().name << ": bands of " << leftBand << " and " << rightBand;
 }
 
 // Three instantiations, so that the runner gives each its own process and they run side by

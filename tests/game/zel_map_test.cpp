@@ -1,7 +1,7 @@
-// The game's chapter map: page geometry on wide and 4:3 screens, the arrows at the first and
-// last page, the level nodes' icons, stars per medal, labels and markers, the star count-up,
-// the start popup for played stages, the mice-found counter, the fade behind the map's popups,
-// what the screen lets go of when it is left, and the developer stage list.
+// The game's chapter map: page geometry on wide and 4:3 screens, the arrows that lead only to
+// pages holding nodes, the level nodes' icons, stars per medal, labels and markers, the star
+// count-up, the start popup for played stages, the mice-found counter, the fade behind the map's
+// popups, what the screen lets go of when it is left, and the developer stage list.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -200,7 +200,7 @@ TEST_F(ZELMapTest, PagesStepToTheirCentresAndStopAtTheEnds)
     EXPECT_EQ(map->GetPage(100.0f), ZELMap::kPages - 1);
 }
 
-TEST_F(ZELMapTest, TheArrowsShowOnlyWhereThereIsAPageToGoTo)
+TEST_F(ZELMapTest, TheArrowsLeadOnlyToPagesThatHoldNodes)
 {
     gfx::SetScreenSize(1366, 768);
     auto* state = new ZELMapState;
@@ -208,25 +208,52 @@ TEST_F(ZELMapTest, TheArrowsShowOnlyWhereThereIsAPageToGoTo)
     ASSERT_TRUE(state->OnEnter());
     ZELMap* gameMap = state->GetGameMap();
     ASSERT_NE(gameMap, nullptr);
+    const float width = gameMap->GetPageWidth();
+    const float zoom = gameMap->GetZoom();
+    // Nodes on pages 0, 1 and 4; pages 2, 3 and 5 are empty.
+    for (hst::HSTMapWaypoint* node : gameMap->GetObjects()) {
+        const float page = node->GetID() == 99 ? 4.5f : node->GetID() > 60 ? 1.5f : 0.5f;
+        node->SetPosition({page * width / zoom, 0.3f});
+    }
+    hst::HSTMapWaypoint* far = gameMap->FindWaypoint(99);
+    ASSERT_NE(far, nullptr);
+    ASSERT_EQ(gameMap->GetPageOfPoint(gameMap->FindWaypoint(1)->GetPosition().x), 0);
+    ASSERT_EQ(gameMap->GetPageOfPoint(gameMap->FindWaypoint(61)->GetPosition().x), 1);
+    ASSERT_EQ(gameMap->GetPageOfPoint(far->GetPosition().x), 4);
     const auto shown = [](const char* name) { return Widget("map", name)->IsVisible(); };
+    const auto scrollTo = [&](int32_t page) {
+        gameMap->GetScroll()->SetPosition({((static_cast<float>(page) + 0.5f) * width - 0.5f) / zoom, 0.0f});
+        state->RefreshArrows();
+        EXPECT_EQ(gameMap->GetCurrentPage(), page);
+    };
     struct Case {
         int32_t page;
         bool left, right;
     };
-    for (const Case& c : {Case{0, false, true}, Case{3, true, true}, Case{5, true, false}}) {
-        const float x = ((static_cast<float>(c.page) + 0.5f) * gameMap->GetPageWidth() - 0.5f) / gameMap->GetZoom();
-        gameMap->GetScroll()->SetPosition({x, 0.0f});
-        state->RefreshArrows();
-        EXPECT_EQ(gameMap->GetCurrentPage(), c.page);
+    for (const Case& c : {Case{0, false, true}, Case{1, true, true}, Case{3, true, true}, Case{4, true, false},
+                          Case{5, true, false}}) {
+        scrollTo(c.page);
         EXPECT_EQ(shown("btn_left"), c.left) << c.page;
         EXPECT_EQ(shown("btn_right"), c.right) << c.page;
     }
-    // On the last page the right arrow's work does nothing either; the left one glides back.
+    // The arrows skip the empty pages between.
+    scrollTo(1);
     state->StepPage(1);
-    EXPECT_NE(gameMap->GetScroll()->GetMode(), TouchScroll::MODE_MOVE_TO);
-    state->StepPage(-1);
     EXPECT_EQ(gameMap->GetScroll()->GetMode(), TouchScroll::MODE_MOVE_TO);
     EXPECT_EQ(gameMap->GetPage(gameMap->GetScroll()->GetTarget().x), 4);
+    scrollTo(5);
+    state->StepPage(-1);
+    EXPECT_EQ(gameMap->GetPage(gameMap->GetScroll()->GetTarget().x), 4);
+    // Past the last node the right arrow's work does nothing.
+    scrollTo(4);
+    state->StepPage(1);
+    EXPECT_EQ(gameMap->GetPage(gameMap->GetScroll()->GetTarget().x), 4);
+
+    // A chapter on one page shows no arrow at all.
+    for (hst::HSTMapWaypoint* node : gameMap->GetObjects()) node->SetPosition({0.3f, 0.5f});
+    scrollTo(0);
+    EXPECT_FALSE(shown("btn_left"));
+    EXPECT_FALSE(shown("btn_right"));
     state->OnExit();
 }
 

@@ -22,7 +22,9 @@
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
 #include "game/zel_minigame_popup.h"
+#include "gameflow/ui_popup_animations.h"
 #include "gameflow/ui_popup_manager.h"
+#include "hst/hst_save_data.h"
 #include "graphics/alpha_mask.h"
 #include "graphics/recording_graphics.h"
 #include "graphics/surface.h"
@@ -127,6 +129,10 @@ public:
         Recording().EnableRenderTargets();
         ui::UIManager::Instance().ResetForTests();
         gameflow::UIPopupManager::Instance().ResetForTests();
+        // Show animations an earlier suite read stay out: the popup stands at once. A profile an
+        // earlier suite left would have seen the tips already.
+        gameflow::UIPopupAnimations::ResetForTests();
+        hst::HSTSaveData::Instance().Clear();
         AlphaMaskCache::ResetForTests();
         ZELMinigame::RegisterType("t_probe", []() -> ZELMinigame* { return new ProbeGame; });
 
@@ -174,6 +180,8 @@ public:
         // must not see them.
         ZELMinigame::ResetTypesForTests();
         gameflow::UIPopupManager::Instance().ResetForTests();
+        gameflow::UIPopupAnimations::ResetForTests();
+        hst::HSTSaveData::Instance().Clear();
         ui::UIManager::Instance().ResetForTests();
         ui::SpriteSet::Instance().SetLazy(false);
         AlphaMaskCache::ResetForTests();

@@ -10,6 +10,7 @@
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
 #include "game/zel_minigame_popup.h"
+#include "gameflow/ui_popup_animations.h"
 #include "hst/hst_autosize_window.h"
 #include "hst/hst_event_manager.h"
 #include "hst/hst_tip_popup.h"
@@ -326,6 +327,77 @@ TEST_F(ZELMinigameTest, APressOnTheTipClosesItWhileThePopupStillSlidesIn)
     EXPECT_TRUE(Level().IsPaused());
     EXPECT_EQ(Painted(*game), 0u);
     FontManager::GetInstance().ResetForTests();
+}
+
+// The tip waits for the game's popup to come to rest: while the popup slides in, its panel takes
+// every press, and the first click on the tip's OK was lost. The game does not start before its
+// tip had its turn.
+class ZELMinigameTipWaitTest : public ZELMinigameTest {
+protected:
+    void SetUp() override
+    {
+        ZELMinigameTest::SetUp();
+        WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip", PromptText = "T_TIP_TEXT" } })");
+        hst::HSTTutorialPopupData::Instance().Load();
+        WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
+        hst::HSTDialogStyleData::Instance().Load();
+        // Half a second of sliding in.
+        WriteData(gameflow::UIPopupAnimations::kFileName, R"(StartAnimations = { "Drop" }
+Drop = { { Duration = 0.5, RelativePos = true, From = { 0, -0.1 }, To = { 0, 0 } } }
+)");
+        gameflow::UIPopupAnimations::ResetForTests();
+        HSTTextUseFakeFonts();
+        level->SetGameUI(new hst::HSTGameUI(level.get()));
+    }
+    void TearDown() override
+    {
+        FontManager::GetInstance().ResetForTests();
+        ZELMinigameTest::TearDown();
+    }
+    // Frames until the tip opens, the panel's slide advanced with the level or not at all; the
+    // game must neither show its tip nor start before.
+    int FramesUntilTheTip(bool panelMoves)
+    {
+        auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_tipped", cust));
+        EXPECT_NE(game, nullptr);
+        if (!game) return -1;
+        ui::UIWidget* root = game->GetPopup()->GetRoot();
+        // As the popup manager slides a popup in where the application allows it.
+        gameflow::UIPopupAnimations& animations = gameflow::UIPopupAnimations::Instance();
+        EXPECT_FALSE(animations.Resolve(gameflow::UIPopupAnimations::kShowKey).empty());
+        if (root) animations.Play(root, gameflow::UIPopupAnimations::kShowKey, 0.0f, false, {});
+        EXPECT_TRUE(game->GetPopup()->IsSettling());
+        int frames = 0;
+        while (!game->IsTipOpen() && frames < 60) {
+            EXPECT_FALSE(game->IsPlaying()) << frames;
+            Tick(1);
+            if (panelMoves && root) root->Update(kFrame);
+            ++frames;
+            if (game->IsTipOpen()) EXPECT_TRUE(!panelMoves || !game->GetPopup()->IsSettling()) << frames;
+        }
+        // The tip is read first, then the game starts.
+        Tick(30);
+        EXPECT_FALSE(game->IsPlaying());
+        Level().CloseTipPopup();
+        Tick(5);
+        EXPECT_TRUE(game->IsPlaying());
+        return frames;
+    }
+};
+
+TEST_F(ZELMinigameTipWaitTest, TheTipOpensOnceThePopupStands)
+{
+    // After the half second of the slide, well before the one-second limit.
+    const int frames = FramesUntilTheTip(true);
+    EXPECT_GE(frames, 15);
+    EXPECT_LT(frames, 25);
+}
+
+TEST_F(ZELMinigameTipWaitTest, APanelThatNeverComesToRestHoldsTheTipBackOneSecondAtMost)
+{
+    const int frames = FramesUntilTheTip(false);
+    EXPECT_GE(frames, 29);
+    EXPECT_LE(frames, 31);
 }
 
 // The demo's records on the demo's pictures and hit masks (built with the demo data).

@@ -4,7 +4,8 @@
 // the clients in the order they came in, now and then fetches the wrong item and then throws it
 // away with a click on its slot, and plays days 1 to 5 in order in one profile at normal
 // difficulty. Each day must give her its first star (the goal that opens the next day). A
-// player who clicks nothing must lose day 1.
+// player who clicks nothing must lose day 1, and one who only plays the wash games, serving
+// nobody, wins no day.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,8 +66,9 @@ protected:
     }
 
     // One day from the map to the map; the novice plays unless idle is set.
-    void PlayDay(const std::string& stage, bool idle, NoviceDay& day)
+    void PlayDay(const std::string& stage, bool idle, NoviceDay& day, bool washer = false)
     {
+        washer_ = washer;
         day = {};
         day.stage = stage;
         num::SeedRand15(kDemoSeed);
@@ -137,8 +139,13 @@ protected:
             return tip->IsOpen() ? "the tip's OK did not close it" : std::string();
         }
         if (const auto* salon = dynamic_cast<const ZELLevel*>(level); salon && salon->GetMinigame() &&
-                                                                       salon->GetMinigame()->IsActive())
+                                                                       salon->GetMinigame()->IsActive()) {
+            // The washer plays each game perfectly: done at once, with all three hearts.
+            if (ZELMinigame* game = salon->GetMinigame(); washer_ && game->IsPlaying() && !game->IsFinished()) {
+                game->Finish();
+            }
             return {};
+        }
         const hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
         if (!stylist) return "the stylist is not in the salon";
         if (stylist->GetCurrentAction() || !stylist->GetQueue().empty()) {
@@ -174,6 +181,8 @@ protected:
         }
         for (hst::HSTCustomerGroup* group : groups) {
             const hst::HSTActor* leader = group->GetLeader();
+            // The washer only ever brings the shampoo: nobody is dried, treated or paid.
+            if (washer_ && (!Waiting(*group) || group->GetNeeds().front().find("shampoo") == std::string::npos)) continue;
             if (group->GetState() == num::HashedName("WAITING_TO_PAY") && leader && leader->GetCurrentAction() &&
                 leader->GetCurrentAction()->GetName() == num::HashedName("paying")) {
                 step = Click("env1_cashier");
@@ -269,6 +278,7 @@ protected:
         return {};
     }
 
+    bool washer_ = false;
     int nextClick_ = 0;
     int idleSince_ = -1;
     int tipSince_ = -1;
@@ -297,6 +307,23 @@ TEST_F(ZELNoviceTest, ANewPlayerAtAPersonsPaceEarnsTheFirstStarOfEveryDay)
     for (size_t i = 1; i < days.size(); ++i) EXPECT_GT(days[i].goal, days[i - 1].goal) << days[i].stage;
     // She threw a wrong item away at least once, and it counted.
     EXPECT_GT(days.front().discards, 0);
+}
+
+// A day is won by clients served, not by mini-games alone: a player who washes every client she
+// can, each wash game perfect, but never dries one (so nobody is served), stays below the first
+// star on day 2, the first day with wash games, and on day 5, whose washes pay the most.
+TEST_F(ZELNoviceTest, WashGamesAloneWithNobodyServedWinNoDay)
+{
+    ASSERT_NO_FATAL_FAILURE(NewProfile(false));
+    profile->SetHighestStageUnlocked(5);
+    for (const char* stage : {"STAGE_2", "STAGE_5"}) {
+        NoviceDay day;
+        ASSERT_NO_FATAL_FAILURE(PlayDay(stage, false, day, true));
+        std::cout << testing::PrintToString(day) << "\n";
+        EXPECT_EQ(day.served, 0) << stage;
+        EXPECT_GT(day.score, 0) << stage << ": the wash games paid nothing";
+        EXPECT_LT(day.score, day.goal) << testing::PrintToString(day);
+    }
 }
 
 TEST_F(ZELNoviceTest, APlayerWhoClicksNothingLosesDayOne)

@@ -278,6 +278,36 @@ TEST_F(ZELUpgradeSelectTest, EquippingIsFreeAndSwapsTheOwnedUpgradeAndTheOrderRe
     mode.Exit();
 }
 
+// The product choice is one card: its own "bg", while the card of the prop list that shares the
+// panel steps aside (it stood beside "bg" as a second frame); the list gets it back afterwards.
+TEST_F(ZELUpgradeSelectTest, TheProductChoiceShowsOneCardAndGivesTheListItsCardBack)
+{
+    PlaceSalon();
+    SetKeyword("shampoo_level_1", 1);
+    ui::UIWidget* panel = ui::UIManager::Instance().AddEmptyPanel("menu_screen");
+    ASSERT_NE(panel, nullptr);
+    auto* listCard = new ui::UIWidget(nullptr, "list_bg");
+    auto* card = new ui::UIWidget(nullptr, "bg");
+    panel->AddChild(listCard);
+    panel->AddChild(card);
+    card->SetVisible(false);
+    panel->SetVisible(false);
+    ShopMode mode(level.get());
+    mode.Enter();
+    mode.OnTipClosed();
+    mode.OnTipClosed();
+    ASSERT_TRUE(mode.OnObjectClick(shelf, {}));
+    ASSERT_TRUE(mode.IsSelectionOpen());
+    EXPECT_TRUE(card->IsVisible());
+    EXPECT_FALSE(listCard->IsVisible());
+    mode.OnCloseSelection();
+    Settle(mode, 0.3f);
+    EXPECT_FALSE(mode.IsSelectionOpen());
+    EXPECT_TRUE(listCard->IsVisible());
+    EXPECT_FALSE(card->IsVisible());
+    mode.Exit();
+}
+
 TEST_F(ZELUpgradeSelectTest, LockedLevelsCannotBeEquippedAndAGroupWithoutLevelsOpensNothing)
 {
     PlaceSalon();

@@ -166,6 +166,36 @@ TEST_F(HSTEndLevelUITest, GoalsPassedInOneFramePopTheLowerStarOnly)
     EXPECT_EQ(ShownOf({"exit_btn", "map_btn"}), (std::vector<std::string>{"exit_btn"}));
 }
 
+// After a win Continue stands alone in the card: centred there, not left of the middle where it
+// stands beside the map button after a defeat. The same screen shown again puts it back.
+TEST_F(HSTEndLevelUITest, ContinueAloneIsCentredInTheCardAndReplayKeepsItsPlaceBesideTheMap)
+{
+    WritePanel("endlevel", R"(Panel = { Name = "endlevel", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
+  { Name = "bg", Pos = { 0.25, 0.14 }, Size = { 0.5, 0.72 }, Children = {
+    { Name = "score_txt", Localize = false },
+    { Name = "exit_btn", Pos = { 0.06, 0.62 }, Size = { 0.2, 0.07 } },
+    { Name = "map_btn", Pos = { 0.27, 0.62 }, Size = { 0.2, 0.07 } },
+  } },
+} })");
+    const auto exitAt = [] { return Widget("endlevel", "exit_btn")->GetRelativeScreenPos(); };
+    for (int32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Open(400);
+        Run(0.1f);
+        EXPECT_EQ(ShownOf({"exit_btn", "map_btn"}), (std::vector<std::string>{"exit_btn"}));
+        EXPECT_NEAR(exitAt().x, 0.15f, 1e-5f);
+        EXPECT_NEAR(exitAt().y, 0.62f, 1e-5f);
+        screen->Hide();
+        screen->finished = 0;
+        Open(50);
+        Run(0.1f);
+        EXPECT_EQ(ShownOf({"exit_btn", "map_btn"}), (std::vector<std::string>{"exit_btn", "map_btn"}));
+        EXPECT_NEAR(exitAt().x, 0.06f, 1e-5f);
+        screen->Hide();
+        screen->finished = 0;
+    }
+}
+
 TEST_F(HSTEndLevelUITest, AScoreFarPastGoldFillsTheBarEarlyThenRunsOnLinearly)
 {
     Open(2000);

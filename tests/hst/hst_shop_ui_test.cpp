@@ -282,7 +282,8 @@ protected:
     {
         HSTShopTest::SetUp();
         WritePanel("upgrade_item", ShopTestPanel("upgrade_item", {"btn_close", "buy_btn", "item_name_txt", "item_desc_txt",
-                                                                 "store_amount_container_txt", "upgrade_img"}));
+                                                                 "store_amount_container_txt", "upgrade_img",
+                                                                 "need_money_txt"}));
         upgrade.Name = num::HashedName("deluxe_chairs");
         upgrade.Cost = 1500;
         upgrade.UpgradeDesc = "UPGRADE_DELUXE_CHAIRS";
@@ -343,6 +344,36 @@ TEST_F(HSTUpgradeItemUITest, BuyIsActiveOnlyWithTheMoneyAndSlidesTheScreenOut)
         EXPECT_TRUE(screen.IsAnimating());
         Run(0.5f);
         EXPECT_FALSE(screen.IsOpen());
+    }
+}
+
+// A greyed Buy alone left a player with too little cash wondering: the card says what is
+// missing, down to the last dollar, and says nothing once the money is there.
+TEST_F(HSTUpgradeItemUITest, TooLittleMoneySaysHowMuchIsMissing)
+{
+    struct Case {
+        int32_t money;
+        bool shown;
+    };
+    for (const Case c : {Case{0, true}, Case{1499, true}, Case{1500, false}, Case{4000, false}}) {
+        SCOPED_TRACE(c.money);
+        Profile().SetMoney(c.money);
+        screen.SetUpgrade(&upgrade, {&answers, &ScreenAnswers::Continue});
+        screen.Show();
+        ui::UIWidget* note = Widget("upgrade_item", hst::HSTUpgradeItemUI::kShortfallText);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->IsVisible(), c.shown);
+        EXPECT_EQ(Widget("upgrade_item", "buy_btn")->IsActive(), !c.shown);
+        if (c.shown) {
+            const std::u16string& text = note->GetTextField().GetText();
+            const std::u16string missing = num::ToWString("$" + lang::FormatNumber(1500 - c.money) + " ");
+            EXPECT_NE(text.find(missing), std::u16string::npos) << num::ToString(text);
+            EXPECT_EQ(text.find(u"%PARAM%"), std::u16string::npos);
+        }
+        Run(0.5f);
+        Click("upgrade_item", "btn_close");
+        Run(0.5f);
+        ASSERT_FALSE(screen.IsOpen());
     }
 }
 
