@@ -15,6 +15,55 @@ function(zel_fuzz_coverage target)
   endif()
 endfunction()
 
+# One precompiled header for every library and one for every test program, each made by a
+# small target of its own with their flags: made once, not once per target.
+function(zel_library_pch target)
+  if(NOT ZEL_PCH)
+    return()
+  endif()
+  if(NOT TARGET zel_pch_library)
+    add_library(zel_pch_library OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_donor.cpp)
+    zel_fuzz_coverage(zel_pch_library)
+    # The libraries see SDL's compile definitions; the header is parsed as they parse it.
+    target_link_libraries(zel_pch_library PRIVATE PkgConfig::SDL2)
+    target_precompile_headers(zel_pch_library PRIVATE ${ZEL_STD_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zel_pch_library)
+endfunction()
+
+# The flags of test code, shared by the test programs and their precompiled header.
+function(zel_test_compile_options target)
+  # Test code itself runs unoptimised, which compiles a third faster than -O1 (most of a
+  # clean build is test code); the libraries under test keep their build type's optimisation.
+  target_compile_options(${target} PRIVATE -O0)
+  # A batch includes the test files, so g++ takes their anonymous-namespace fixtures for
+  # header types; each file is still compiled exactly once, in one translation unit.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  if(ZEL_SANITIZE)
+    # The per-pointer undefined-behaviour checks more than double the compile time of a
+    # test file (every assertion macro is pointer work). The code under test keeps every
+    # check; a test's own pointer faults still meet AddressSanitizer.
+    target_compile_options(${target} PRIVATE -fno-sanitize=alignment,null,object-size,vptr)
+    # Line tables of test code cost a quarter of its compile; a failed assertion names its
+    # own file and line, and the code under test keeps its tables for the sanitizers' reports.
+    target_compile_options(${target} PRIVATE -g0)
+  endif()
+endfunction()
+
+function(zel_test_pch target)
+  if(NOT ZEL_PCH)
+    return()
+  endif()
+  if(NOT TARGET zel_pch_test)
+    add_library(zel_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_donor.cpp)
+    zel_test_compile_options(zel_pch_test)
+    target_link_libraries(zel_pch_test PRIVATE PkgConfig::SDL2 GTest::gtest)
+    # The test framework's header is most of what a test batch parses.
+    target_precompile_headers(zel_pch_test PRIVATE <gtest/gtest.h> ${ZEL_STD_HEADERS} <filesystem>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zel_pch_test)
+endfunction()
+
 # One static library per source folder: every .cpp in the folder belongs to it.
 function(zel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -23,9 +72,7 @@ function(zel_library name)
     add_library(${name} STATIC ${_srcs})
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZEL_UNITY})
     zel_fuzz_coverage(${name})
-    if(ZEL_PCH)
-      target_precompile_headers(${name} PRIVATE ${ZEL_STD_HEADERS})
-    endif()
+    zel_library_pch(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
@@ -56,7 +103,9 @@ function(zel_tests folder)
       list(APPEND _plain ${_t})
     endif()
   endforeach()
-  set(_env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;ZEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  # The software rasteriser draws on the test's own thread: with two tests on two cores its
+  # worker threads mostly wait on each other, and every draw costs the same on one thread.
+  set(_env "LP_NUM_THREADS=0;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;ZEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   foreach(_kind plain gl)
     if(NOT _${_kind})
       continue()
@@ -72,25 +121,11 @@ function(zel_tests folder)
     # Test files share a handful of translation units: parsing the test framework's headers
     # once per batch instead of once per file is most of a test program's compile time.
     set_target_properties(${_target} PROPERTIES UNITY_BUILD ${ZEL_UNITY} UNITY_BUILD_BATCH_SIZE ${ZEL_TEST_UNITY_BATCH})
-    # Test code itself runs unoptimised, which compiles a third faster than -O1 (most of a
-    # clean build is test code); the libraries under test keep their build type's optimisation.
-    target_compile_options(${_target} PRIVATE -O0)
-    # A batch includes the test files, so g++ takes their anonymous-namespace fixtures for
-    # header types; each file is still compiled exactly once, in one translation unit.
-    target_compile_options(${_target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-    if(ZEL_PCH)
-      # The test framework's header is most of what a test batch parses.
-      target_precompile_headers(${_target} PRIVATE <gtest/gtest.h> ${ZEL_STD_HEADERS} <filesystem>)
-    endif()
+    zel_test_compile_options(${_target})
+    zel_test_pch(${_target})
     if(ZEL_HAS_PACKED_RELOCS)
       # Started once per suite: packed relocations (see CMakeLists.txt) outweigh a slower link.
       target_link_options(${_target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
-    endif()
-    if(ZEL_SANITIZE)
-      # The per-pointer undefined-behaviour checks more than double the compile time of a
-      # test file (every assertion macro is pointer work). The code under test keeps every
-      # check; a test's own pointer faults still meet AddressSanitizer.
-      target_compile_options(${_target} PRIVATE -fno-sanitize=alignment,null,object-size,vptr)
     endif()
     target_link_libraries(${_target} PRIVATE ${ARG_DEPS} zel_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${_target} PRIVATE ZEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -1,0 +1,1 @@
+// Compiled only to give the precompiled header it carries a target of its own.
