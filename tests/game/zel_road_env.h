@@ -13,6 +13,7 @@
 #include "core/random.h"
 #include "core/timer.h"
 #include "core/vfs.h"
+#include "graphics/draw2d.h"
 #include "game/zel_app.h"
 #include "game/zel_config.h"
 #include "game/zel_controller.h"
@@ -105,6 +106,9 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     vfs::VFS::ResetForTests();
     vfs::VFS::GetInstance().SetDataRoot(dataFolder);
     RoadClock() = 0;
+    // The screen's size, scale and letterbox offsets are process-wide: a road on another window
+    // left its own, which only the GL device publishes again as it begins a frame.
+    gfx::ResetForTests();
     util::Timer::SetClockForTests([] { return RoadClock(); }, 1e-6);
     // The game seeds its randoms from the calendar time: a road plays the same day whenever
     // it runs, and whatever the suites before drew.
@@ -142,6 +146,7 @@ inline void EndRoad(ZELApp*& application, bool started)
     // The level's kept outline shader belongs to the renderer that has just gone.
     hst::HSTUtil::ResetForTests();
     gameflow::ScreenScale::Instance().ResetForTests();
+    gfx::ResetForTests();
     util::Timer::SetClockForTests(nullptr, 0.0);
     GameApp::SetRandomSeedForTests(0);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
