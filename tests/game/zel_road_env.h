@@ -20,6 +20,7 @@
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
 #include "game/zel_level.h"
+#include "game/zel_util.h"
 #include "hst/hst_upgrade_system.h"
 #include "hst/hst_data_tables.h"
 #include "gameflow/screen_scale.h"
@@ -134,6 +135,9 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     g_LastServiceTime = 0.0f;
     g_PatienceDrainFactor = 1.0f;
     g_ScoreFactor = 1.0f;
+    // A day an earlier road could not start is named by the next map shown, whichever game
+    // shows it: its notice would lie over this road's screens.
+    (void)ZELUtil::TakeBrokenDayFile();
     RoadAnimations() = std::make_unique<bones::VAnimCache>();
     bones::VAnimCache::Install(RoadAnimations().get());
 }
