@@ -28,6 +28,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/window_resolution.h"
+#include "scene/background/bg_scene.h"
 #include "scene/bones/vanim_cache.h"
 #include "ui/sprite_set.h"
 #include "ui/ui_manager.h"
@@ -138,6 +139,10 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     // A day an earlier road could not start is named by the next map shown, whichever game
     // shows it: its notice would lie over this road's screens.
     (void)ZELUtil::TakeBrokenDayFile();
+    // The map sets the scenes' load flags for the whole process as it first shows; a fresh start
+    // loads its menu without them, and a road after a map's would stretch the menu's tiles.
+    background::BGScene::SetRescaleTiles(false);
+    background::BGScene::SetKeepPixelPositions(false);
     RoadAnimations() = std::make_unique<bones::VAnimCache>();
     bones::VAnimCache::Install(RoadAnimations().get());
 }
