@@ -14,6 +14,7 @@
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "graphics/draw2d.h"
+#include "graphics/theora_stream.h"
 #include "game/zel_app.h"
 #include "game/zel_config.h"
 #include "game/zel_controller.h"
@@ -107,6 +108,9 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     ui::SpriteSet::Instance().Clear();
     vfs::VFS::ResetForTests();
     vfs::VFS::GetInstance().SetDataRoot(dataFolder);
+    // The videos' table is read from the data root once, on first use: one an earlier road
+    // built holds its own folder's paths, which may be gone.
+    TheoraStream::ResetStreamTable();
     RoadClock() = 0;
     // The screen's size, scale and letterbox offsets are process-wide: a road on another window
     // left its own, which only the GL device publishes again as it begins a frame.
@@ -160,6 +164,7 @@ inline void EndRoad(ZELApp*& application, bool started)
     GameApp::SetRandomSeedForTests(0);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     vfs::VFS::ResetForTests();
+    TheoraStream::ResetStreamTable();
     bones::VAnimCache::Install(nullptr);
     RoadAnimations().reset();
     // Start-up defers the sprite set's pictures until the loading screen takes over; a run that
