@@ -22,9 +22,11 @@
 #include "game/zel_data.h"
 #include "game/zel_level.h"
 #include "game/zel_util.h"
+#include "hst/hst_save_data.h"
 #include "hst/hst_upgrade_system.h"
 #include "hst/hst_data_tables.h"
 #include "gameflow/screen_scale.h"
+#include "gameflow/tools/cheat_panel.h"
 #include "hst/hst_util.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -143,6 +145,8 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     // A day an earlier road could not start is named by the next map shown, whichever game
     // shows it: its notice would lie over this road's screens.
     (void)ZELUtil::TakeBrokenDayFile();
+    // The profiles in memory are the save file's, which this road's game reads itself.
+    hst::HSTSaveData::Instance().Clear();
     // The map sets the scenes' load flags for the whole process as it first shows; a fresh start
     // loads its menu without them, and a road after a map's would stretch the menu's tiles.
     background::BGScene::SetRescaleTiles(false);
@@ -154,8 +158,14 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
 // Finishes a game still running and gives back what BeginRoad took.
 inline void EndRoad(ZELApp*& application, bool started)
 {
+    // The developer panel is process-wide and the game never takes it down: a road with cheats
+    // on would leave its pages to the next road, built on this game's widgets.
+    gameflow::GameCheatUI::Shutdown();
     if (application) ZELApp::Finish(application, started);
     application = nullptr;
+    // The game has saved its profiles; kept in memory, the current one would take the tips a
+    // later test's level shows as seen.
+    hst::HSTSaveData::Instance().Clear();
     // The level's kept outline shader belongs to the renderer that has just gone.
     hst::HSTUtil::ResetForTests();
     gameflow::ScreenScale::Instance().ResetForTests();
