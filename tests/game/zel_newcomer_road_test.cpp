@@ -15,7 +15,6 @@
 #include "editor/file_dialog_panel.h"
 #include "game/zel_app.h"
 #include "game/zel_game_state.h"
-#include "graphics/theora_stream.h"
 #include "hst/hst_level.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_prop.h"
@@ -36,13 +35,6 @@ protected:
         hst::ResetPropActionFactoryForTests();
         zeltest::BeginRoad(dir.File("share"), dir.File("data"));
         ZELApp::SetCheatsForTests(true);
-        // The video table lists files by their place on disk: this test's copy, for this test.
-        TheoraStream::ResetStreamTable();
-    }
-    void TearDown() override
-    {
-        ZELRoadTest::TearDown();
-        TheoraStream::ResetStreamTable();
     }
 
     hst::HSTLevel* OpenSalon()

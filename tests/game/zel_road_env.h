@@ -13,19 +13,25 @@
 #include "core/random.h"
 #include "core/timer.h"
 #include "core/vfs.h"
+#include "graphics/draw2d.h"
+#include "graphics/theora_stream.h"
 #include "game/zel_app.h"
 #include "game/zel_config.h"
 #include "game/zel_controller.h"
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
 #include "game/zel_level.h"
+#include "game/zel_util.h"
+#include "hst/hst_save_data.h"
 #include "hst/hst_upgrade_system.h"
 #include "hst/hst_data_tables.h"
 #include "gameflow/screen_scale.h"
+#include "gameflow/tools/cheat_panel.h"
 #include "hst/hst_util.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/window_resolution.h"
+#include "scene/background/bg_scene.h"
 #include "scene/bones/vanim_cache.h"
 #include "ui/sprite_set.h"
 #include "ui/ui_manager.h"
@@ -104,7 +110,13 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     ui::SpriteSet::Instance().Clear();
     vfs::VFS::ResetForTests();
     vfs::VFS::GetInstance().SetDataRoot(dataFolder);
+    // The videos' table is read from the data root once, on first use: one an earlier road
+    // built holds its own folder's paths, which may be gone.
+    TheoraStream::ResetStreamTable();
     RoadClock() = 0;
+    // The screen's size, scale and letterbox offsets are process-wide: a road on another window
+    // left its own, which only the GL device publishes again as it begins a frame.
+    gfx::ResetForTests();
     util::Timer::SetClockForTests([] { return RoadClock(); }, 1e-6);
     // The game seeds its randoms from the calendar time: a road plays the same day whenever
     // it runs, and whatever the suites before drew.
@@ -130,6 +142,15 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
     g_LastServiceTime = 0.0f;
     g_PatienceDrainFactor = 1.0f;
     g_ScoreFactor = 1.0f;
+    // A day an earlier road could not start is named by the next map shown, whichever game
+    // shows it: its notice would lie over this road's screens.
+    (void)ZELUtil::TakeBrokenDayFile();
+    // The profiles in memory are the save file's, which this road's game reads itself.
+    hst::HSTSaveData::Instance().Clear();
+    // The map sets the scenes' load flags for the whole process as it first shows; a fresh start
+    // loads its menu without them, and a road after a map's would stretch the menu's tiles.
+    background::BGScene::SetRescaleTiles(false);
+    background::BGScene::SetKeepPixelPositions(false);
     RoadAnimations() = std::make_unique<bones::VAnimCache>();
     bones::VAnimCache::Install(RoadAnimations().get());
 }
@@ -137,15 +158,23 @@ inline void BeginRoad(const std::string& shareFolder, const std::string& dataFol
 // Finishes a game still running and gives back what BeginRoad took.
 inline void EndRoad(ZELApp*& application, bool started)
 {
+    // The developer panel is process-wide and the game never takes it down: a road with cheats
+    // on would leave its pages to the next road, built on this game's widgets.
+    gameflow::GameCheatUI::Shutdown();
     if (application) ZELApp::Finish(application, started);
     application = nullptr;
+    // The game has saved its profiles; kept in memory, the current one would take the tips a
+    // later test's level shows as seen.
+    hst::HSTSaveData::Instance().Clear();
     // The level's kept outline shader belongs to the renderer that has just gone.
     hst::HSTUtil::ResetForTests();
     gameflow::ScreenScale::Instance().ResetForTests();
+    gfx::ResetForTests();
     util::Timer::SetClockForTests(nullptr, 0.0);
     GameApp::SetRandomSeedForTests(0);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     vfs::VFS::ResetForTests();
+    TheoraStream::ResetStreamTable();
     bones::VAnimCache::Install(nullptr);
     RoadAnimations().reset();
     // Start-up defers the sprite set's pictures until the loading screen takes over; a run that
