@@ -35,6 +35,7 @@
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_tip_popup.h"
 #include "hst/hst_text_fixture.h"
+#include "scene/part2d/part2d.h"
 #include "text/font_manager.h"
 #include "support/test_support.h"
 #include "ui/sprite_set.h"
@@ -134,6 +135,9 @@ public:
         gameflow::UIPopupAnimations::ResetForTests();
         hst::HSTSaveData::Instance().Clear();
         AlphaMaskCache::ResetForTests();
+        // Effects are read from this fixture's data folder: one an earlier suite could not read
+        // from its own stays cached as unreadable.
+        part2d::Part2DCache::Instance().Clear();
         ZELMinigame::RegisterType("t_probe", []() -> ZELMinigame* { return new ProbeGame; });
 
         MinigameFixtureData extra;
