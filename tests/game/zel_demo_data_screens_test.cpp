@@ -440,7 +440,7 @@ TEST_F(ZELDemoScreensTest, EveryGoalOfTheStartScreenHasItsSlotAndTickAboveIt)
         ASSERT_NE(goal, nullptr);
         const float left = goal->GetScreenPosition().x;
         const float right = left + goal->GetSize().x;
-        for (const std::string name : {std::string(slots[n - 1]), "starmarker" + std::to_string(n)}) {
+        for (const std::string& name : {std::string(slots[n - 1]), "starmarker" + std::to_string(n)}) {
             const ui::UIWidget* mark = panel->FindChild(name);
             ASSERT_NE(mark, nullptr) << name;
             const float centre = mark->GetScreenPosition().x + mark->GetSize().x * 0.5f;
