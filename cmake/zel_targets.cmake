@@ -16,17 +16,21 @@ function(zel_fuzz_coverage target)
 endfunction()
 
 # One precompiled header for every library and one for every test program, each made by a
-# small target of its own with their flags: made once, not once per target.
+# small target of its own with their flags: made once, not once per target. The donor sees
+# SDL's compile definitions, as the targets that reuse its header do.
+function(zel_pch_donor name)
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_donor.cpp)
+  target_link_libraries(${name} PRIVATE PkgConfig::SDL2)
+  target_precompile_headers(${name} PRIVATE ${ARGN})
+endfunction()
+
 function(zel_library_pch target)
   if(NOT ZEL_PCH)
     return()
   endif()
   if(NOT TARGET zel_pch_library)
-    add_library(zel_pch_library OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_donor.cpp)
+    zel_pch_donor(zel_pch_library ${ZEL_STD_HEADERS})
     zel_fuzz_coverage(zel_pch_library)
-    # The libraries see SDL's compile definitions; the header is parsed as they parse it.
-    target_link_libraries(zel_pch_library PRIVATE PkgConfig::SDL2)
-    target_precompile_headers(zel_pch_library PRIVATE ${ZEL_STD_HEADERS})
   endif()
   target_precompile_headers(${target} REUSE_FROM zel_pch_library)
 endfunction()
@@ -55,11 +59,10 @@ function(zel_test_pch target)
     return()
   endif()
   if(NOT TARGET zel_pch_test)
-    add_library(zel_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_donor.cpp)
-    zel_test_compile_options(zel_pch_test)
-    target_link_libraries(zel_pch_test PRIVATE PkgConfig::SDL2 GTest::gtest)
     # The test framework's header is most of what a test batch parses.
-    target_precompile_headers(zel_pch_test PRIVATE <gtest/gtest.h> ${ZEL_STD_HEADERS} <filesystem>)
+    zel_pch_donor(zel_pch_test <gtest/gtest.h> ${ZEL_STD_HEADERS} <filesystem>)
+    zel_test_compile_options(zel_pch_test)
+    target_link_libraries(zel_pch_test PRIVATE GTest::gtest)
   endif()
   target_precompile_headers(${target} REUSE_FROM zel_pch_test)
 endfunction()

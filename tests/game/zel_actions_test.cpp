@@ -391,7 +391,9 @@ TEST_F(ZELActionsTest, TheCustomerWhoWaitedLongestGetsTheStation)
         // It waits for the station's service; the corner coins of liked items stay hidden.
         for (const char* coin : {"coin1", "coin2", "coin3", "coin4"}) {
             const auto* part = first->GetOrderBubble()->GetAnimation().FindPart(num::HashedName(coin));
-            if (part) EXPECT_FALSE(part->visible) << coin;
+            if (part) {
+                EXPECT_FALSE(part->visible) << coin;
+            }
         }
 
         booth->inUse = false;

@@ -72,6 +72,18 @@ std::vector<std::string> ScreensLanguages()
     return names;
 }
 
+// A language's texts by key, as its text file in tools/lang gives them.
+std::map<std::string, std::string> ScreensLanguageTexts(const std::string& language)
+{
+    std::map<std::string, std::string> texts;
+    std::istringstream in(testsupport::ReadText(testsupport::SourceDir() + "/tools/lang/" + language + ".txt"));
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        if (!line.empty() && line[0] != '#' && tab != std::string::npos) texts[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return texts;
+}
+
 class ZELDemoScreensTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -411,12 +423,7 @@ TEST_F(ZELDemoScreensTest, EachProductOptionNamesItsOwnBonus)
     const std::vector<std::string> shown = {"option_bonus1_1", "option_bonus1_2", "option_bonus1_3", "option_bonus2_3"};
     for (const std::string& language : ScreensLanguages()) {
         SCOPED_TRACE(language);
-        std::map<std::string, std::string> texts;
-        std::istringstream in(testsupport::ReadText(testsupport::SourceDir() + "/tools/lang/" + language + ".txt"));
-        for (std::string line; std::getline(in, line);) {
-            const size_t tab = line.find('\t');
-            if (!line.empty() && line[0] != '#' && tab != std::string::npos) texts[line.substr(0, tab)] = line.substr(tab + 1);
-        }
+        std::map<std::string, std::string> texts = ScreensLanguageTexts(language);
         std::set<std::string> read;
         for (const std::string& widget : shown) {
             const std::string& key = keys[widget];
@@ -462,12 +469,7 @@ TEST_F(ZELDemoScreensTest, EveryUpgradesDescriptionSaysMoreThanItsName)
     ASSERT_FALSE(upgrades.empty());
     for (const std::string& language : ScreensLanguages()) {
         SCOPED_TRACE(language);
-        std::map<std::string, std::string> texts;
-        std::istringstream in(testsupport::ReadText(testsupport::SourceDir() + "/tools/lang/" + language + ".txt"));
-        for (std::string line; std::getline(in, line);) {
-            const size_t tab = line.find('\t');
-            if (!line.empty() && line[0] != '#' && tab != std::string::npos) texts[line.substr(0, tab)] = line.substr(tab + 1);
-        }
+        std::map<std::string, std::string> texts = ScreensLanguageTexts(language);
         for (const LuaObject& upgrade : upgrades) {
             const std::string name = LuaString(upgrade, "Name");
             const std::string desc = LuaString(upgrade, "UpgradeDesc");
