@@ -307,13 +307,13 @@ TEST_F(Part2DGroupTest, RenderDrawsStretchedQuadsInBatches)
 TEST_F(Part2DGroupTest, RenderAllJoinsNeighboursOfOnePictureAndBlending)
 {
     graphics_->Add("particles/ring.png", 32, 32);
-    struct Spec {
+    struct Row {
         const char* image;
         bool additive;
         int particles;
     };
     // Two of one picture, another picture, the first picture additive, the first picture again.
-    const Spec specs[] = {{kGroupTestImage, false, 2}, {kGroupTestImage, false, 3}, {"particles/ring.png", false, 1},
+    const Row rows[] = {{kGroupTestImage, false, 2}, {kGroupTestImage, false, 3}, {"particles/ring.png", false, 1},
                           {kGroupTestImage, true, 1},  {kGroupTestImage, false, 1}};
     // Copies of a master per picture, as the particle cache lends them: one picture object.
     Part2DGroup* dot = MakeGroup(4);
@@ -324,12 +324,12 @@ TEST_F(Part2DGroupTest, RenderAllJoinsNeighboursOfOnePictureAndBlending)
     ring->SetImage("particles/ring.png");
     std::vector<std::unique_ptr<part2d::Part2D>> owned;
     std::vector<part2d::Part2D*> systems;
-    for (const Spec& spec : specs) {
+    for (const Row& row : rows) {
         owned.push_back(std::make_unique<part2d::Part2D>());
         Part2DGroup* group = owned.back()->CreateGroup();
-        (spec.image == kGroupTestImage ? dot : ring)->CopyTo(*group);
-        group->additive = spec.additive;
-        for (int i = 0; i < spec.particles; ++i) group->SpawnParticle({0.1f * static_cast<float>(i + 1), 0.3f});
+        (row.image == kGroupTestImage ? dot : ring)->CopyTo(*group);
+        group->additive = row.additive;
+        for (int i = 0; i < row.particles; ++i) group->SpawnParticle({0.1f * static_cast<float>(i + 1), 0.3f});
         systems.push_back(owned.back().get());
         // Nothing of a null is drawn.
         if (systems.size() == 2) systems.push_back(nullptr);
