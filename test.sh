@@ -11,7 +11,7 @@ JOBS="$(nproc)"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${ZEL_BUILD_TYPE:-RelWithDebInfo}" \
   -DZEL_SANITIZE="$SANITIZE" -DZEL_FUZZ="${ZEL_FUZZ:-OFF}" -DZEL_WERROR="${ZEL_WERROR:-OFF}" -DZEL_TESTS=ON -DZEL_BENCH="${ZEL_BENCH:-ON}" -DZEL_FUZZ_REPLAY="${ZEL_FUZZ_REPLAY:-ON}" \
-  -DZEL_PREBUILT_DATA="${ZEL_PREBUILT_DATA:-OFF}" -DZEL_HEADER_CHECK="${ZEL_HEADER_CHECK:-OFF}" >/dev/null
+  -DZEL_PREBUILT_DATA="${ZEL_PREBUILT_DATA:-OFF}" -DZEL_SUITES_PER_TEST="${ZEL_SUITES_PER_TEST:-1}" -DZEL_HEADER_CHECK="${ZEL_HEADER_CHECK:-OFF}" >/dev/null
 # One job more than cores: a link or a data step waiting on the disk leaves its core to a compile.
 cmake --build "$BUILD_DIR" -j "$((JOBS + 1))"
 

@@ -86,6 +86,13 @@ function(zel_library name)
   endif()
 endfunction()
 
+# How the address checker runs the tests. A small quarantine that is never handed back to the
+# system, and fills of fresh blocks cut to their first 256 bytes: the game and the software
+# rasteriser allocate and free picture-sized blocks all the time, and with the defaults most of a
+# GL test's time went to page faults, TLB flushes and filling buffers about to be overwritten.
+# Freed memory still waits in quarantine, and small objects are still filled whole.
+set(ZEL_ASAN_TEST_OPTIONS "quarantine_size_mb=16:max_malloc_fill_size=256:allocator_release_to_os_interval_ms=-1")
+
 # Test suites whose cases each need a process of their own (see cmake/zel_test_suites.cmake).
 set(ZEL_CASE_SUITES "^(ZELRoadTest|ZELPlaythroughTest)$")
 
@@ -115,10 +122,10 @@ function(zel_tests folder)
     endif()
     if(_kind STREQUAL "gl")
       set(_target test_${folder}_gl)
-      set(_kind_env "${_env};ASAN_OPTIONS=detect_leaks=0:abort_on_error=0")
+      set(_kind_env "${_env};ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:${ZEL_ASAN_TEST_OPTIONS}")
     else()
       set(_target test_${folder})
-      set(_kind_env "${_env}")
+      set(_kind_env "${_env};ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:${ZEL_ASAN_TEST_OPTIONS}")
     endif()
     add_executable(${_target} ${_${_kind}})
     # Test files share a handful of translation units: parsing the test framework's headers
@@ -132,15 +139,23 @@ function(zel_tests folder)
     endif()
     target_link_libraries(${_target} PRIVATE ${ARG_DEPS} zel_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${_target} PRIVATE ZEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # Whole-game suites take seconds each: beside that a start costs nothing, and one to an entry
+    # they spread over the cores.
+    set(_per_test ${ZEL_SUITES_PER_TEST})
+    if(folder STREQUAL "game")
+      set(_per_test 1)
+    endif()
     # Listed when ctest starts (and the program is newer than the list), like the test
-    # framework's own discovery, but one entry per suite.
+    # framework's own discovery, but one entry per suite (or per run of suites, see
+    # cmake/zel_test_suites.cmake).
     set(_include "${CMAKE_CURRENT_BINARY_DIR}/${_target}_include.cmake")
     file(GENERATE OUTPUT "${_include}" CONTENT
 "set(ZEL_EXE [==[$<TARGET_FILE:${_target}>]==])
-set(ZEL_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${_target}_suites.cmake]==])
+set(ZEL_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${_target}_suites_${_per_test}.cmake]==])
 set(ZEL_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(ZEL_ENV [==[${_kind_env}]==])
 set(ZEL_CASE_SUITES [==[${ZEL_CASE_SUITES}]==])
+set(ZEL_SUITES_PER_TEST [==[${_per_test}]==])
 if(EXISTS \"\${ZEL_EXE}\")
   include([==[${PROJECT_SOURCE_DIR}/cmake/zel_test_suites.cmake]==])
 else()
@@ -153,12 +168,19 @@ endfunction()
 
 # One benchmark program per bench folder, for the same reason.
 function(zel_benchmarks folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ALONE" ${ARGN})
   file(GLOB _benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _benches)
     return()
   endif()
   add_executable(bench_${folder} ${_benches})
+  zel_library_pch(bench_${folder})
+  # A bench file is small beside the headers it parses: eight share a unity source. Files whose
+  # file-local names clash with another's (ALONE) are compiled on their own.
+  set_target_properties(bench_${folder} PROPERTIES UNITY_BUILD ${ZEL_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+  foreach(_alone ${ARG_ALONE})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${_alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   target_link_libraries(bench_${folder} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(bench_${folder} PRIVATE ZEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -147,8 +147,9 @@ void ZELFadePanelManager::UpdateForTopPanel(float dt)
     if (!fadeWidget_) BuildWidget();
     if (!fadeWidget_) return;
     ui::UIManager& ui = ui::UIManager::Instance();
+    Entry* entry = nullptr;
     if (ui::UIWidget* top = ui.GetTopPanel(true)) {
-        Entry* entry = FindPanel(top->GetName());
+        entry = FindPanel(top->GetName());
         if (entry) {
             shown_ = true;
             fadeWidget_->SetActive(true);
@@ -177,6 +178,9 @@ void ZELFadePanelManager::UpdateForTopPanel(float dt)
             fading_ = fadeAlpha_ > 0.0f;
         }
     }
+    // While a listed panel is up the screen under the fade is out of the keys' reach as it is out
+    // of the mouse's: no frame is drawn there and Tab, Enter and Space do not walk or press it.
+    ui.SetModalPanel(fadeWidget_, entry != nullptr);
     Tick(dt);
     if (!fadeWidget_) return;
     if (shown_ || fading_) {

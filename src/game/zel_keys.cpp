@@ -6,6 +6,7 @@
 #include "audio/audio_manager.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
+#include "hst/hst_level.h"
 #include "platform/key_codes.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
@@ -101,6 +102,9 @@ bool ZELMenuKeys::Navigate(int32_t key)
     const bool walks = event >= 0 || IsPressKey(key) || key == input::vk::Up || key == input::vk::Down;
     // A text field takes the arrows for its caret, and the manager sends Tab on from it.
     if (!walks || zel::IsTyping()) return false;
+    // A tip that is up owns the keys: the level presses its OK, and the button that holds the
+    // keys under it (the shop's Play) must not take the same press.
+    if (const hst::HSTLevel* level = hst::HSTLevel::GetCurrent(); level && level->GetOpenTipPopup()) return false;
     ui::UIManager* ui = ui::UIManager::Existing();
     if (!ui || !ui->IsEnabled()) return false;
     // From the first key on, the player sees where Enter lands.

@@ -196,9 +196,9 @@ void ZELLevel::OnMousePress(int32_t button, const math::Vec2& position)
 
 void ZELLevel::OnKeyDown(int32_t key, const math::Vec2& position)
 {
-    // Enter and Space press an open tip's OK, as a click on it does.
-    hst::HSTTipPopup* tip = GetTipPopup();
-    if ((key == input::vk::Return || key == input::vk::Space) && tip && tip->IsOpen() && tip->HasOK()) {
+    // Enter and Space press an open tip's OK, as a click on it does; the shop's tips too.
+    hst::HSTTipPopup* tip = GetOpenTipPopup();
+    if ((key == input::vk::Return || key == input::vk::Space) && tip && tip->HasOK()) {
         tip->Close();
         return;
     }

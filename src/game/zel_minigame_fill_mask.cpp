@@ -151,6 +151,20 @@ void ZELMinigameFillMask::BuildBrush()
     }
 }
 
+// The loaded picture's own size. The image's size is its texture's, padding included: a grid
+// laid over that would put the picture's mask into its upper left corner only, and the strokes
+// over the rest of the drawn picture would paint nothing.
+void ZELMinigameFillMask::PictureSize(Image& image, int32_t& width, int32_t& height)
+{
+    if (const Surface* surface = image.GetSurface(); surface && surface->GetImageWidth() > 0 && surface->GetImageHeight() > 0) {
+        width = static_cast<int32_t>(surface->GetImageWidth());
+        height = static_cast<int32_t>(surface->GetImageHeight());
+    } else if (image.GetWidth() > 0 && image.GetHeight() > 0 && (width <= 0 || height <= 0)) {
+        width = static_cast<int32_t>(image.GetWidth());
+        height = static_cast<int32_t>(image.GetHeight());
+    }
+}
+
 AlphaMask* ZELMinigameFillMask::LoadPictureMask(const std::string& name, int32_t& width, int32_t& height)
 {
     width = height = 0;
@@ -160,10 +174,7 @@ AlphaMask* ZELMinigameFillMask::LoadPictureMask(const std::string& name, int32_t
         file = instance->imageFile;
         width = instance->width;
         height = instance->height;
-        if (instance->image && instance->image->GetWidth() > 0 && instance->image->GetHeight() > 0) {
-            width = static_cast<int32_t>(instance->image->GetWidth());
-            height = static_cast<int32_t>(instance->image->GetHeight());
-        }
+        if (instance->image) PictureSize(*instance->image, width, height);
     } else {
         // A plain picture file: only a loaded picture tells its size.
         ui::UISprite sprite;
@@ -171,8 +182,7 @@ AlphaMask* ZELMinigameFillMask::LoadPictureMask(const std::string& name, int32_t
         Image* image = sprite.GetImage();
         if (!image) return nullptr;
         file = name;
-        width = static_cast<int32_t>(image->GetWidth());
-        height = static_cast<int32_t>(image->GetHeight());
+        PictureSize(*image, width, height);
     }
     if (width <= 0 || height <= 0) return nullptr;
     AlphaMaskCache& cache = AlphaMaskCache::GetInstance();

@@ -14,6 +14,7 @@
 #include "game/zel_minigame.h"
 
 class AlphaMask;
+class Image;
 class ImageCache;
 class Shader;
 
@@ -54,6 +55,8 @@ public:
     // caller gives it back through AlphaMaskCache::ReleaseMask). Null, with the size kept when
     // known, for a name that names no picture or a picture without an archived mask.
     static AlphaMask* LoadPictureMask(const std::string& name, int32_t& width, int32_t& height);
+    // A loaded picture's size without its texture's padding; the size is kept when unknown.
+    static void PictureSize(Image& image, int32_t& width, int32_t& height);
 
     uint32_t GetCols() const { return cols_; }
     uint32_t GetRows() const { return rows_; }

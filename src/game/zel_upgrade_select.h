@@ -57,6 +57,7 @@ public:
     void RenderOverlay(const math::Vec2& offset, float zoom) override;
     void FilterClickable(std::vector<hst::HSTObj*>& candidates) override;
     bool ForcesTips() const override { return true; }
+    hst::HSTTipPopup* GetModeTipPopup() const override { return tipPopup_.get(); }
     void OnHoverBegin(hst::HSTObj* obj) override;
     void OnHoverEnd(hst::HSTObj* obj) override;
     bool InterceptClick(const math::Vec2& position) override;

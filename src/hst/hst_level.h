@@ -451,6 +451,8 @@ public:
                                  HSTTipPopup::Callback callback, HSTObj* defaultTarget);
     virtual void CloseOpenTipPopup();
     virtual HSTTipPopup* GetTipPopup() const { return tipPopup_.get(); }
+    // The tip that is up now, the level's or its mode's; null when none is. It owns the keys.
+    HSTTipPopup* GetOpenTipPopup() const;
     virtual void CloseTipPopup();
     // The object of the name, mapped through the controller's name tables, gets the arrow; an
     // empty name takes it away.

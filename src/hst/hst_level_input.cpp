@@ -423,6 +423,13 @@ void HSTLevel::TriggerTipPopup(const num::HashedName& tip, bool once, HSTObj* ta
     }
 }
 
+HSTTipPopup* HSTLevel::GetOpenTipPopup() const
+{
+    if (tipPopup_ && tipPopup_->IsOpen()) return tipPopup_.get();
+    HSTTipPopup* own = currentMode_ ? currentMode_->GetModeTipPopup() : nullptr;
+    return own && own->IsOpen() ? own : nullptr;
+}
+
 void HSTLevel::CloseOpenTipPopup()
 {
     if (tipPopup_ && tipPopup_->IsOpen()) tipPopup_->Close();

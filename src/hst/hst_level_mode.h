@@ -14,6 +14,7 @@ namespace hst {
 
 class HSTLevel;
 class HSTObj;
+class HSTTipPopup;
 
 class HSTLevelMode {
 public:
@@ -37,6 +38,8 @@ public:
     // Leaves in the list what may be clicked; by default nothing may.
     virtual void FilterClickable(std::vector<HSTObj*>& candidates) { candidates.clear(); }
     virtual bool ForcesTips() const { return false; }
+    // A tip the mode shows on its own (not the level's); null when it has none.
+    virtual HSTTipPopup* GetModeTipPopup() const { return nullptr; }
     virtual bool AllowsGameMenu() const { return false; }
     virtual bool HasNextMode() const { return next_ != nullptr; }
     virtual HSTLevelMode* GetNextMode() const { return next_; }

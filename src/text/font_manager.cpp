@@ -298,10 +298,13 @@ void FontManager::RenderCache()
 void FontManager::Begin()
 {
     defaultFont_ = nullptr;
+    // A list names one file for several fonts: it is read once.
+    FreetypeFont::SetSharedFaceFiles(true);
 }
 
 void FontManager::End()
 {
+    FreetypeFont::SetSharedFaceFiles(false);
     if (Font* font = GetFont("Default")) defaultFont_ = font;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/file_io.h"
 #include "core/log.h"
@@ -33,6 +34,9 @@ FrameClock g_clock;
 // The overload line is written at most once per frame.
 float g_overloadFrame = -1.0f;
 bool g_overloadArmed = false;
+// Face files read while sharing is on, by data name.
+bool g_shareFaceFiles = false;
+std::map<std::string, std::shared_ptr<std::vector<uint8_t>>> g_sharedFaceFiles;
 
 std::string& FallbackLanguage()
 {
@@ -110,6 +114,12 @@ std::vector<std::string>& FreetypeFont::MissingFaces()
 {
     static std::vector<std::string> faces;
     return faces;
+}
+
+void FreetypeFont::SetSharedFaceFiles(bool on)
+{
+    g_shareFaceFiles = on;
+    if (!on) g_sharedFaceFiles.clear();
 }
 
 const std::string& FreetypeFont::GetFallbackLanguage()
@@ -281,9 +291,17 @@ bool FreetypeFont::LoadFace(const std::string& fileName)
     for (const char* extension : {"ttf", "otf", "ttc"}) {
         const std::string path = num::FormatString("%s/%s.%s", "fonts", fileName.c_str(), extension);
         if (!files.FileExists(path)) continue;
-        vfs::FileData data;
-        if (!files.GetFile(path, data) || !data.data) continue;
-        auto bytes = std::make_shared<std::vector<uint8_t>>(data.data, data.data + data.size);
+        std::shared_ptr<std::vector<uint8_t>> bytes;
+        if (g_shareFaceFiles) {
+            const auto kept = g_sharedFaceFiles.find(path);
+            if (kept != g_sharedFaceFiles.end()) bytes = kept->second;
+        }
+        if (!bytes) {
+            vfs::FileData data;
+            if (!files.GetFile(path, data) || !data.data) continue;
+            bytes = std::make_shared<std::vector<uint8_t>>(data.data, data.data + data.size);
+            if (g_shareFaceFiles) g_sharedFaceFiles[path] = bytes;
+        }
         if (FaceHandle face = OpenFile(path, bytes, 0, true)) {
             face_ = face;
             faceBytes_ = bytes;

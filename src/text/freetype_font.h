@@ -36,6 +36,11 @@ public:
     static const std::string& GetFallbackLanguage();
     // Faces found neither in the data nor among the installed ones, in the order they failed.
     static std::vector<std::string>& MissingFaces();
+    // While sharing is on, a face file read from the data is kept by its data name and the
+    // faces opened meanwhile from the same name share its bytes: a font list opens one file
+    // for several fonts, and the data does not change while the list is built. Turning it off
+    // drops the kept bytes that no face holds.
+    static void SetSharedFaceFiles(bool on);
 
     // texture: owned; null asks the graphics layer for one when a face opens.
     explicit FreetypeFont(const std::string& name, FontTexture* texture = nullptr);

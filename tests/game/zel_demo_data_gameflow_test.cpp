@@ -201,6 +201,21 @@ TEST_F(ZELDemoPanelsTest, PanelsLoadWithTheWidgetsTheScreensBind)
     EXPECT_FALSE(credits->FindChild("TimePlayed")->IsVisible());
 }
 
+// The keys reach the one button of the screens that have only one: each is linked to itself.
+TEST_F(ZELDemoPanelsTest, TheVideosAndTheMinigamesSkipButtonsTakeTheKeys)
+{
+    const std::pair<const char*, const char*> buttons[] = {
+        {"ui/video.ui", "skip_btn"}, {"ui/video_splash.ui", "skip_btn"}, {"ui/minigame.ui", "btn_skip"}};
+    for (const auto& [file, name] : buttons) {
+        SCOPED_TRACE(file);
+        ui::UIWidget* panel = manager_.AddPanel(file);
+        ASSERT_NE(panel, nullptr);
+        ui::UIWidget* button = panel->FindChild(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetNext(), name);
+    }
+}
+
 // The progress bar is a progress widget, the button labels sit inside their buttons, and the
 // credits' slots are numbered without a gap, so every one of them rolls.
 TEST_F(ZELDemoPanelsTest, WidgetsHaveTheKindsAndPlacesTheCodeExpects)

@@ -41,6 +41,9 @@ protected:
         zeltest::ZELStagePlayerTest::SetUp();
         // The drawn pictures are the point.
         recordOnly = false;
+        // Boxes are read, not pixels: at these window sizes the software rasteriser's scene was
+        // half of a case's time, so it draws the scene only every thirtieth frame.
+        rasterEvery = 30;
     }
 
     // Where the box lies outside the window or under the side panel; empty when inside.

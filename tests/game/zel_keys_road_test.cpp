@@ -60,12 +60,25 @@ TEST_F(ZELKeysRoadTest, TheMenuTheMapADayAndItsEndScreensTakeKeysAlone)
     ASSERT_NE(gameConfig, nullptr);
     hst::HSTConfig::SetInstance(gameConfig);
     ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    ui::UIManager& ui = ui::UIManager::Instance();
+
+    // ---- The new-profile popup owns the keys from the moment it shows ----
+    // While it still slides in, Tab walks nothing under it and no frame is drawn there; its
+    // Enter is its own OK, not also a press on the menu's button under it.
+    ASSERT_TRUE(RunUntil([&] {
+        gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup("create_profile", false, false);
+        return popup && PopupOpen("create_profile") && popup->IsBusy();
+    }));
+    Tab();
+    ASSERT_TRUE(Frame());
+    ui::UIWidget* underPopup = ui.GetFramedWidget();
+    EXPECT_TRUE(!underPopup || underPopup->GetRoot() == ui.FindPanel("create_profile")) << Framed();
     ASSERT_TRUE(RunUntil([&] { return PopupStill("create_profile"); }));
     Enter();
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen("create_profile"); }));
     TrailerSeen();
     ASSERT_TRUE(Frame());
-    ui::UIManager& ui = ui::UIManager::Instance();
+    EXPECT_FALSE(PopupOpen("slideoutmenu_main")) << "Enter on the popup also pressed Options under it";
 
     // ---- Tab frames Options; Enter opens the fold-out, whose buttons take the keys ----
     Tab();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "game/zel_keys.h"
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
 #include "game/zel_minigame_popup.h"
@@ -14,6 +15,8 @@
 #include "hst/hst_autosize_window.h"
 #include "hst/hst_event_manager.h"
 #include "hst/hst_tip_popup.h"
+#include "platform/key_codes.h"
+#include "ui/ui_manager.h"
 #include "zel_minigame_fixture.h"
 
 namespace {
@@ -94,6 +97,25 @@ TEST_F(ZELMinigameTest, SkipClosesTheGameWithoutAward)
     }
 }
 
+// Without a mouse a game cannot be played, but it can be skipped: the keys reach Skip, and
+// Enter presses it once the tip is closed.
+TEST_F(ZELMinigameTest, TheKeysReachSkipAndEnterPressesIt)
+{
+    const GameRow& row = kGameRows[0];
+    coinsSeen = controller->GetCoinQueue().size();
+    ZELMinigame* game = Play(row.name, cust);
+    ASSERT_NE(game, nullptr);
+    Tick(5);
+    ui::UIWidget* at = ui::UIManager::Instance().RefreshNavigationWidget();
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(at->GetName(), "btn_skip");
+    EXPECT_TRUE(ZELMenuKeys::Navigate(input::vk::Return));
+    EXPECT_TRUE(game->IsSkipped());
+    Tick(1);
+    EXPECT_FALSE(game->IsActive());
+    EXPECT_TRUE(Coins().empty());
+}
+
 TEST_F(ZELMinigameTest, TheRecordsColumnsComeAfterItsParameters)
 {
     ZELMinigame* game = Play("t_untimed", cust);
@@ -159,7 +181,9 @@ TEST_F(ZELMinigameTest, ThreeHeartsGiveAPatienceHeartAndAPerfectTwoRoundUpToAWho
         game->AwardScore(row.hearts);
         EXPECT_NEAR(group->GetPatience().remaining, row.patienceAfter, 1e-3f);
         EXPECT_EQ(events->perfect.size(), row.perfect);
-        if (row.perfect) EXPECT_EQ(events->perfect[0], "t_probe:1");
+        if (row.perfect) {
+            EXPECT_EQ(events->perfect[0], "t_probe:1");
+        }
     }
 }
 
@@ -373,7 +397,9 @@ Drop = { { Duration = 0.5, RelativePos = true, From = { 0, -0.1 }, To = { 0, 0 }
             Tick(1);
             if (panelMoves && root) root->Update(kFrame);
             ++frames;
-            if (game->IsTipOpen()) EXPECT_TRUE(!panelMoves || !game->GetPopup()->IsSettling()) << frames;
+            if (game->IsTipOpen()) {
+                EXPECT_TRUE(!panelMoves || !game->GetPopup()->IsSettling()) << frames;
+            }
         }
         // The tip is read first, then the game starts.
         Tick(30);

@@ -301,7 +301,9 @@ TEST_F(ZELNoviceTest, ANewPlayerAtAPersonsPaceEarnsTheFirstStarOfEveryDay)
         days.push_back(day);
         std::cout << testing::PrintToString(day) << "\n";
         EXPECT_GE(day.score, day.goal) << testing::PrintToString(day);
-        if (index < 5) EXPECT_TRUE(day.unlockedNext) << testing::PrintToString(day);
+        if (index < 5) {
+            EXPECT_TRUE(day.unlockedNext) << testing::PrintToString(day);
+        }
     }
     // Each later day asks a little more.
     for (size_t i = 1; i < days.size(); ++i) EXPECT_GT(days[i].goal, days[i - 1].goal) << days[i].stage;

@@ -7,6 +7,7 @@
 // which also shows that the map, the profile button and the shop's purchases come back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -422,6 +423,20 @@ protected:
         // release: a frame for each move, as a hand would.
         const ui::UIWidget* area = wash->GetFillArea();
         ASSERT_NE(area, nullptr);
+        // The hair's mask lies over the whole drawn picture: its cells reach into the picture's
+        // right and lower quarters. Laid over the picture's padded texture instead, the mask sat
+        // in the upper left and a rub over the rest of the hair foamed nothing.
+        uint32_t lastCol = 0, lastRow = 0;
+        for (uint32_t row = 0; row < wash->GetRows(); ++row) {
+            for (uint32_t col = 0; col < wash->GetCols(); ++col) {
+                if (wash->GetGrid()[static_cast<size_t>(row) * wash->GetCols() + col] == ZELMinigameFillMask::kOutside)
+                    continue;
+                lastCol = std::max(lastCol, col);
+                lastRow = std::max(lastRow, row);
+            }
+        }
+        EXPECT_GT(lastCol * 4, wash->GetCols() * 3) << "the hair's mask ends at column " << lastCol;
+        EXPECT_GT(lastRow * 4, wash->GetRows() * 3) << "the hair's mask ends at row " << lastRow;
         const math::Vec2 at = area->GetScreenPosition();
         const math::Vec2 size = area->GetSize();
         const auto pixel = [&](float fx, float fy) {
@@ -565,13 +580,24 @@ TEST_F(ZELPlaythroughTest, AFirstDayFromAFreshStartToTheShopAndAHairWashOfLevelT
         << "level 2 opened no shop; mode " << ModeName();
     ASSERT_NE(shop, nullptr) << "level 2 began play without its shop";
 
-    // Both tips, free first, each closed by its OK.
+    // Both tips, free first: the first closed by Enter while the shop's Play holds the keys (the
+    // tip that is up takes the press, Play does not), the second by its OK.
     std::vector<int32_t> tipsSeen;
     for (int i = 0; i < 4 && shop->IsBusy(); ++i) {
         ASSERT_TRUE(RunUntil([&] { return watchedConfig.OpenTip() != nullptr; }, kScreenFrames))
             << "tip " << shop->GetTipCounter() << " never opened";
         tipsSeen.push_back(shop->GetTipCounter());
         const hst::HSTTipPopup* tip = watchedConfig.OpenTip();
+        if (i == 0) {
+            ui::UIManager& ui = ui::UIManager::Instance();
+            ui::UIWidget* play = PanelWidget(ZELUpgradeSelectMode::kShopPanel, "btn_play");
+            ASSERT_TRUE(Shown(play));
+            ui.SetNavigationWidget(play);
+            PressKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+            EXPECT_NE(shop->GetTipCounter(), tipsSeen.back()) << "Enter did not press the shop tip's OK";
+            EXPECT_EQ(level->GetCurrentMode(), shop) << "Enter pressed Play under the tip";
+            continue;
+        }
         // The OK's upper half: the recording device draws no frame, so the window ends at the
         // OK label's middle.
         ClickAt(tip->GetOKPosition() + math::Vec2(tip->GetOKSize().x * 0.5f, tip->GetOKSize().y * 0.25f));

@@ -88,10 +88,15 @@ protected:
     }
     std::string LogPath() const { return dir.File("zel.log"); }
 
+    // As in the roads: no case here reads pixels back, so the software rasteriser draws the
+    // scene only every sixth frame; every other call and render target still runs.
     bool Frame()
     {
         zeltest::RoadClock() += kFrameMicros;
-        return application->Tick();
+        gfx::gl::SetSceneDrawsSkipped(frames++ % 6 != 0);
+        const bool running = application->Tick();
+        gfx::gl::SetSceneDrawsSkipped(false);
+        return running;
     }
     // Runs until the main menu stands; false when the game stopped first.
     bool RunToMenu()
@@ -129,6 +134,7 @@ protected:
     zeltest::ZELRoadWindow* window = nullptr;
     ZELApp* application = nullptr;
     bool started = false;
+    int frames = 0;
 };
 
 TEST_F(ZELStartupTest, AConfigurationThatDoesNotLoadIsToldBeforeAWindowOpens)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/zel_keys.h"
 #include "game/zel_video_state.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_state.h"
@@ -16,6 +17,8 @@
 #include "hst/hst_screen_fixture.h"
 #include "hst/hst_stage_table.h"
 #include "platform/key_codes.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 
 namespace {
 
@@ -90,7 +93,7 @@ public:
 };
 
 const char* kVideoPanel = R"(Panel = { Name = "video", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
-  { Name = "skip_btn", Pos = { 0.8, 0.9 }, Size = { 0.15, 0.06 } } } })";
+  { Name = "skip_btn", Next = "skip_btn", Pos = { 0.8, 0.9 }, Size = { 0.15, 0.06 } } } })";
 
 class ZELVideoStateTest : public hsttest::HSTScreenTest {
 protected:
@@ -175,8 +178,9 @@ TEST_F(ZELVideoStateTest, WideScreensStretchTheFrameAndScreensNear4To3LetterboxI
 
 TEST_F(ZELVideoStateTest, PlayedOutSkippedOrEscapedTheVideoGoesOnAlikeToTheFirstStageWithItsMusicBack)
 {
-    enum class End { PlaysOut, SkipButton, Escape };
-    for (End end : {End::PlaysOut, End::SkipButton, End::Escape}) {
+    // EnterKey: the keys reach the skip button (its frame drawn), and Enter presses it.
+    enum class End { PlaysOut, SkipButton, Escape, EnterKey };
+    for (End end : {End::PlaysOut, End::SkipButton, End::Escape, End::EnterKey}) {
         SCOPED_TRACE(static_cast<int>(end));
         Flow().Reset();
         game = Flow().AddTransitionState("game", new BareState);
@@ -205,12 +209,21 @@ TEST_F(ZELVideoStateTest, PlayedOutSkippedOrEscapedTheVideoGoesOnAlikeToTheFirst
             Click("video", "skip_btn");
             EXPECT_TRUE(clip.paused);
             break;
-        case End::Escape:
+        case End::Escape: {
             input::KeyState key;
             key.code = input::vk::Escape;
             video.OnKeyDown(key);
             EXPECT_TRUE(clip.paused);
             break;
+        }
+        case End::EnterKey: {
+            ui::UIWidget* at = ui::UIManager::Instance().RefreshNavigationWidget();
+            ASSERT_NE(at, nullptr);
+            EXPECT_EQ(at->GetName(), "skip_btn");
+            EXPECT_TRUE(ZELMenuKeys::Navigate(input::vk::Return));
+            EXPECT_TRUE(clip.paused);
+            break;
+        }
         }
         EXPECT_LT(video.GetPlayTime().remaining, 0.0f);
         EXPECT_FALSE(video.GetVideoPanel()->IsVisible());

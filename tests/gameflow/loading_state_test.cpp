@@ -204,6 +204,9 @@ TEST_F(LoadingStateTest, AQuitRequestStopsTheStepsWhereTheyAre)
     TestLoadingState& state = Make("Particles = { 'a.p2d', 'b.p2d', 'c.p2d' }");
     state.OnEnter();
     Frame();
+    // Reading the list counts a unit of the data layer's only when the process reads it first:
+    // the one asset loaded is counted from here.
+    const int32_t listed = state.GetUnitsDone();
     Frame();
     ASSERT_EQ(state.GetPhase(), LoadingState::PHASE_ASSETS);
     ASSERT_EQ(state.GetAssetIndex(), 0);
@@ -212,7 +215,7 @@ TEST_F(LoadingStateTest, AQuitRequestStopsTheStepsWhereTheyAre)
     util::ClearQuitRequest();
     EXPECT_EQ(state.GetPhase(), LoadingState::PHASE_ASSETS);
     EXPECT_EQ(state.GetAssetIndex(), 0);
-    EXPECT_EQ(state.GetUnitsDone(), 1);
+    EXPECT_EQ(state.GetUnitsDone(), listed + 1);
 }
 
 TEST_F(LoadingStateTest, DoneIsDoneOnceAndASecondEntryReloadsNothing)

@@ -272,6 +272,36 @@ TEST_F(SurfaceTest, MipmapsAreMadeOnlyWhenAskedAndUnwantedOnesAreReported)
     EXPECT_EQ(second, (16u * 8 + 8 * 4 + 4 * 2 + 2 * 1 + 1) * 4);
 }
 
+TEST_F(SurfaceTest, APaddedPictureWithMipmapsGetsItsChainFromThePictureAndItsPadding)
+{
+    // 6 x 2, red then blue, in an 8 x 2 texture: level 1 halves each pair of columns, the
+    // padding's pair included.
+    WriteFile(dir_.File("pad_mips.png"), TwoColourPng(6, 2));
+    Surface::SetGlobalMipmaps(true);
+    GLSurface* s = Get("pad_mips.png");
+    ASSERT_NE(s, nullptr) << g_surfaceLog;
+    ASSERT_EQ(s->GetLoadState(), res::LOAD_MADE);
+    EXPECT_EQ(s->GetTextureWidth(), 8u);
+    EXPECT_EQ(s->GetImageWidth(), 6u);
+    ASSERT_EQ(s->GetLevelCount(), 4u);
+
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, s->GetTexture());
+    std::vector<uint8_t> level(4 * 4, 0xAB);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    const uint8_t expected[4][4] = {{255, 0, 0, 255}, {128, 0, 128, 255}, {0, 0, 255, 255}, {0, 0, 0, 0}};
+    for (int texel = 0; texel < 4; ++texel) {
+        for (int channel = 0; channel < 4; ++channel) {
+            EXPECT_NEAR(level[static_cast<size_t>(texel * 4 + channel)], expected[texel][channel], 1)
+                << "texel " << texel << " channel " << channel;
+        }
+    }
+    Surface::SetGlobalMipmaps(false);
+}
+
 TEST_F(SurfaceTest, TextureMemoryIsCountedInBytesByKind)
 {
     AddFixture("pad_100x60.png");

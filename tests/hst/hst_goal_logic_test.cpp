@@ -519,6 +519,8 @@ TEST_F(HSTGoalLogicTest, TimedGoalsShowTheTimeLeftUnderTheBadge)
         Events().Tick(c.tick);
         ASSERT_FALSE(Events().IsFinished());
         EXPECT_EQ(ring->IsTimerShown(), c.shown);
-        if (c.shown) EXPECT_NEAR(ring->GetTimerFraction(), c.left, 1e-4f);
+        if (c.shown) {
+            EXPECT_NEAR(ring->GetTimerFraction(), c.left, 1e-4f);
+        }
     }
 }

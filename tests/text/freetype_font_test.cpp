@@ -105,6 +105,7 @@ protected:
     }
     void TearDown() override
     {
+        FreetypeFont::SetSharedFaceFiles(false);
         vfs::VFS::ResetForTests();
         gfx::ResetForTests();
     }
@@ -176,6 +177,35 @@ TEST_F(FreetypeFontTest, OpensTheShippedFaceAndLaysOutItsCells)
     }
     EXPECT_TRUE(log.Contains("Loaded font : fonts/dejavusans.ttf"));
     EXPECT_TRUE(log.Contains("FreeType: Init Success") || FreetypeFont::GetFaceNameTable().GetCount() > 0);
+}
+
+TEST_F(FreetypeFontTest, FacesOpenedWhileSharingReadTheirFileOnce)
+{
+    // A data folder of its own whose face file is spoiled after the first font read it: a font
+    // that still opens from the data took the kept bytes, one that does not read the file again.
+    testsupport::TempDir data;
+    data.Write("fonts/shared.ttf", testsupport::ReadText(testsupport::SourceDir() + "/data/fonts/dejavusans.ttf"));
+    vfs::VFS::GetInstance().SetDataRoot(data.Path());
+    const auto opensFromData = [&](int32_t height) {
+        MemoryTexture* texture = nullptr;
+        auto font = Open("shared", height, texture);
+        return font->IsFaceOpen() && font->GetFacePath() == "fonts/shared.ttf";
+    };
+
+    FreetypeFont::SetSharedFaceFiles(true);
+    MemoryTexture* texture = nullptr;
+    auto first = Open("shared", 20, texture);
+    ASSERT_TRUE(first->IsFaceOpen());
+    data.Write("fonts/shared.ttf", "not a face");
+    EXPECT_TRUE(opensFromData(32)) << "a second font of the same file shares what the first read";
+    // The first font keeps drawing from the same bytes.
+    Lay(*first, u"A");
+    EXPECT_EQ(texture->uploads, 1);
+
+    FreetypeFont::SetSharedFaceFiles(false);
+    testsupport::ScopedLogCapture log;
+    EXPECT_FALSE(opensFromData(32)) << "without sharing the file is read again";
+    EXPECT_TRUE(log.Contains("FreeType error")) << log.Text();
 }
 
 TEST_F(FreetypeFontTest, GlyphsComeWithMetricsAndWithoutOutlineAFullFill)

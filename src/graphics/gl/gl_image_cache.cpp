@@ -113,9 +113,9 @@ bool GLImageCache::Create(uint32_t width, uint32_t height, uint32_t bitsPerPixel
     glGenTextures(1, &texture_);
     {
         TextureBindingScope bind(texture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, tf.internal, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), 0,
                      tf.format, tf.type, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         if (format_ == kFormatAlpha8) {

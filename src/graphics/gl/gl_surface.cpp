@@ -7,6 +7,7 @@
 #include <new>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "core/log.h"
 #include "core/resman.h"
@@ -108,23 +109,33 @@ void ResamplePoint(gfx::ImageLevel& level, uint32_t width, uint32_t height)
     level.bytes.swap(out);
 }
 
-// Places an RGBA level in the top-left corner of a larger, transparent-black one. Only the
-// padding is cleared: clearing the whole level first would write the picture's part twice.
-void PadLevel(gfx::ImageLevel& level, uint32_t width, uint32_t height)
+// Uploads an RGBA level smaller than its texture level into the top-left corner and makes the
+// rest transparent black. The padding is written from a small zero buffer, strip by strip: a
+// padded copy of the whole level would be written and read once more for every picture, and a
+// texture made without data has undefined contents.
+void UploadIntoPaddedLevel(GLenum target, GLint mip, const gfx::ImageLevel& level, uint32_t width, uint32_t height)
 {
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    const size_t pictureBytes = static_cast<size_t>(level.width) * 4;
-    std::vector<uint8_t> out;
-    out.reserve(rowBytes * height);
-    for (uint32_t y = 0; y < level.height; ++y) {
-        const uint8_t* row = level.bytes.data() + static_cast<size_t>(y) * pictureBytes;
-        out.insert(out.end(), row, row + pictureBytes);
-        out.insert(out.end(), rowBytes - pictureBytes, uint8_t{0});
+    glTexImage2D(target, mip, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    if (level.width > 0 && level.height > 0) {
+        glTexSubImage2D(target, mip, 0, 0, static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height),
+                        GL_RGBA, GL_UNSIGNED_BYTE, level.bytes.data());
     }
-    out.resize(rowBytes * height, 0);
-    level.width = width;
-    level.height = height;
-    level.bytes.swap(out);
+    static std::vector<uint8_t> zeros;
+    const auto clear = [&](uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+        if (w == 0 || h == 0) return;
+        const size_t rowBytes = static_cast<size_t>(w) * 4;
+        if (zeros.size() < rowBytes) zeros.assign(std::max<size_t>(rowBytes, size_t{256} * 1024), 0);
+        const auto rowsPerUpload = static_cast<uint32_t>(std::max<size_t>(1, zeros.size() / rowBytes));
+        for (uint32_t row = 0; row < h; row += rowsPerUpload) {
+            const uint32_t rows = std::min(rowsPerUpload, h - row);
+            glTexSubImage2D(target, mip, static_cast<GLint>(x), static_cast<GLint>(y + row), static_cast<GLsizei>(w),
+                            static_cast<GLsizei>(rows), GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
+        }
+    };
+    const uint32_t pictureWidth = std::min(level.width, width), pictureHeight = std::min(level.height, height);
+    clear(pictureWidth, 0, width - pictureWidth, pictureHeight);
+    clear(0, pictureHeight, width, height - pictureHeight);
 }
 
 // Keeps only level 0 of every face.
@@ -168,8 +179,17 @@ void GLSurface::ResetRegistrationForTests()
 
 bool GLSurface::CardTakesDxt()
 {
-    if (g_forceCpuDxt || !gfx::gl::HasCurrentContext()) return false;
-    return epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    if (g_forceCpuDxt) return false;
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    if (!context) return false;
+    // Asked once per context: the lookup walks the whole extension list, and every picture asks.
+    static SDL_GLContext askedContext = nullptr;
+    static bool answer = false;
+    if (context != askedContext) {
+        answer = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+        askedContext = context;
+    }
+    return answer;
 }
 
 void GLSurface::ForceCpuDxtForTests(bool on)
@@ -311,7 +331,7 @@ void GLSurface::BuildTexture()
             return;
         }
         DropLowerLevels(image);
-        PadLevel(image.levels[0], w, h);
+        // Level 0 keeps the picture's size; the upload places it in the padded level.
         imageWidth_ = textureWidth_;
         imageHeight_ = textureHeight_;
         image.width = textureWidth_ = w;
@@ -351,6 +371,16 @@ bool GLSurface::MakeTexture(gfx::DecodedImage& image, bool wantMips, bool genera
     }
     texture_ = id;
     glBindTexture(target, id);
+    // The level range and the filter before the first level: with GL's default filter, which
+    // samples mip levels, a driver may make room for a whole chain of levels (Mesa does, and
+    // clears it) for a texture that has one.
+    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = target == GL_TEXTURE_CUBE_MAP ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
     const uint32_t uploaded = std::min(image.mipLevels, wantMips ? levels : 1u);
     for (uint32_t face = 0; face < image.faces; ++face) {
         const GLenum faceTarget = target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
@@ -360,20 +390,15 @@ bool GLSurface::MakeTexture(gfx::DecodedImage& image, bool wantMips, bool genera
                 glCompressedTexImage2D(faceTarget, static_cast<GLint>(mip), CompressedFormat(image.format),
                                        static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0,
                                        static_cast<GLsizei>(level.bytes.size()), level.bytes.data());
+            } else if (mip == 0 && (level.width != image.width || level.height != image.height)) {
+                UploadIntoPaddedLevel(faceTarget, 0, level, image.width, image.height);
             } else {
                 glTexImage2D(faceTarget, static_cast<GLint>(mip), GL_RGBA8, static_cast<GLsizei>(level.width),
                              static_cast<GLsizei>(level.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, level.bytes.data());
             }
         }
     }
-    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
     if (generateMips && levels > 1) glGenerateMipmap(target);
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    const GLint wrap = target == GL_TEXTURE_CUBE_MAP ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
     const GLenum status = glGetError();
     if (status != GL_NO_ERROR) {
         error = GlErrorName(status);

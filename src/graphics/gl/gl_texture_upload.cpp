@@ -113,13 +113,13 @@ uint32_t CreateTexture2D(uint32_t width, uint32_t height, TexelFormat storage, s
         ScopedTextureBinding bind(texture, alignment);
         const size_t bytes = static_cast<size_t>(width) * height * (storage == TexelFormat::kRGB565 ? 2 : 4);
         const std::vector<uint8_t> zeros(bytes, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), static_cast<GLsizei>(width),
                      static_cast<GLsizei>(height), 0, glFormat, type, zeros.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     }
     const GLenum e = TakeError();
     if (e != GL_NO_ERROR) {
