@@ -507,6 +507,11 @@ TEST_F(BGSceneTest, ASavedSceneLoadsBackAsSavedAndSavesTheSameBytes)
         // A missing background picture takes the grid, and leaves its size and extent.
         {"grid taken by a missing picture",
          "Info = { Width = 3, Height = 2, TileSize = { 0.3, 0.3 }, BackgroundImg = \"scenes/missing.png\" },", false},
+        // Far right of the screen, where a float's step is near the file's last decimal: each
+        // save and load moved these by a millionth.
+        {"positions past four screens",
+         "Background = { { Type = \"decal\", ID = \"pole\", Pos = { 4.000297, 5.798359 }, Size = { 4.000338, 0.2 } } },",
+         false},
         // Saved on another screen: the tile size converts once, and then stays.
         {"other screen",
          "Info = { Width = 2, Height = 3, TileSize = { 0.3, 0.7 }, OrigWidth = 1366, OrigHeight = 768 },"

@@ -122,18 +122,30 @@ math::Vec2 BGScene::GetDesignSize()
     return {g.designWidth > 0.0f ? g.designWidth : screen.x, g.designHeight > 0.0f ? g.designHeight : screen.y};
 }
 
+namespace {
+
+// One factor, worked out in double: at the design size (the game never sets another) it is
+// exactly 1, so a value reads back as the float that was saved. Two float steps each rounded
+// (x * design * (1 / screen)) moved a value past 4 by a millionth at every save and load.
+float Rescaled(float value, float to, float from)
+{
+    return static_cast<float>(static_cast<double>(value) * (static_cast<double>(to) / static_cast<double>(from)));
+}
+
+} // namespace
+
 math::Vec2 BGScene::ToSceneUnits(const math::Vec2& value)
 {
     const math::Vec2 screen = GetScreenSize();
     const math::Vec2 design = GetDesignSize();
-    return {value.x * design.x * (1.0f / screen.x), value.y * design.y * (1.0f / screen.y)};
+    return {Rescaled(value.x, design.x, screen.x), Rescaled(value.y, design.y, screen.y)};
 }
 
 math::Vec2 BGScene::ToDesignUnits(const math::Vec2& value)
 {
     const math::Vec2 screen = GetScreenSize();
     const math::Vec2 design = GetDesignSize();
-    return {value.x * screen.x / design.x, value.y * screen.y / design.y};
+    return {Rescaled(value.x, screen.x, design.x), Rescaled(value.y, screen.y, design.y)};
 }
 
 math::Vec2 BGScene::AdjustSize(const math::Vec2& size) const
@@ -153,7 +165,13 @@ math::Vec2 BGScene::AdjustPosition(const math::Vec2& position, const math::Vec2&
                                    const math::Vec2& adjustedSize) const
 {
     if (GetKeepPixelPositions()) return AdjustSize(position);
-    return position + fileSize * 0.5f - adjustedSize * 0.5f;
+    // The centre stays where it was. An axis whose size did not change keeps its value exactly:
+    // (p + h) - h in floats is not always p, and moved an element at every save and load.
+    const auto centred = [](float at, float from, float to) {
+        if (from == to) return at;
+        return static_cast<float>(static_cast<double>(at) + 0.5 * (static_cast<double>(from) - static_cast<double>(to)));
+    };
+    return {centred(position.x, fileSize.x, adjustedSize.x), centred(position.y, fileSize.y, adjustedSize.y)};
 }
 
 // ---- Life ----
