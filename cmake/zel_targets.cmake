@@ -35,6 +35,19 @@ function(zel_library_pch target)
   target_precompile_headers(${target} REUSE_FROM zel_pch_library)
 endfunction()
 
+# A program started hundreds of times a run (test programs, the fuzz program): linked as a
+# fixed-address executable, so the loader has no relocations to apply at each start (a sanitizer
+# build has about a million), and lld links it in a fraction of GNU ld's time. Without lld,
+# GNU ld packs the relocations instead (see CMakeLists.txt). The game itself stays
+# position-independent.
+function(zel_quick_start target)
+  if(ZEL_HAS_LLD)
+    target_link_options(${target} PRIVATE -no-pie)
+  elseif(ZEL_HAS_PACKED_RELOCS)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+  endif()
+endfunction()
+
 # The flags of test code, shared by the test programs and their precompiled header.
 function(zel_test_compile_options target)
   # Test code itself runs unoptimised, which compiles a third faster than -O1 (most of a
@@ -133,10 +146,7 @@ function(zel_tests folder)
     set_target_properties(${_target} PROPERTIES UNITY_BUILD ${ZEL_UNITY} UNITY_BUILD_BATCH_SIZE ${ZEL_TEST_UNITY_BATCH})
     zel_test_compile_options(${_target})
     zel_test_pch(${_target})
-    if(ZEL_HAS_PACKED_RELOCS)
-      # Started once per suite: packed relocations (see CMakeLists.txt) outweigh a slower link.
-      target_link_options(${_target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
-    endif()
+    zel_quick_start(${_target})
     target_link_libraries(${_target} PRIVATE ${ARG_DEPS} zel_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${_target} PRIVATE ZEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # Whole-game suites take seconds each: beside that a start costs nothing, and one to an entry
