@@ -283,7 +283,10 @@ bool HSTGameUI::HasWideHudPanel() const
 void HSTGameUI::Refresh()
 {
     HSTController* controller = level_ ? level_->GetController() : nullptr;
-    if (!LivePanel() || !controller) return;
+    ui::UIWidget* root = LivePanel();
+    if (!root || !controller) return;
+    // Runs every frame: the panel is looked up once, not once a widget.
+    const auto find = [root](const std::string& name) { return root->FindChild(name); };
     const bool challenge = level_->IsChallenge();
 
     // Carried items in colour; queued pickups fill the empty slots after them, faded.
@@ -291,9 +294,9 @@ void HSTGameUI::Refresh()
     size_t nextPickup = 0;
     for (int32_t s = 0; s < capacity; ++s) {
         for (int32_t k = 1; k <= kAutoFormPictures; ++k) {
-            if (ui::UIWidget* picture = Find(HudIndexed("item%i_autoform%i", s + 1, k))) picture->SetVisible(false);
+            if (ui::UIWidget* picture = find(HudIndexed("item%i_autoform%i", s + 1, k))) picture->SetVisible(false);
         }
-        ui::UIWidget* slot = Find(HudIndexed("slot%i", s + 1));
+        ui::UIWidget* slot = find(HudIndexed("slot%i", s + 1));
         if (!slot) continue;
         if (const HSTItemInfo* item = controller->GetInventoryItemInfo(s)) {
             slot->SetVisible(true);
@@ -312,7 +315,7 @@ void HSTGameUI::Refresh()
     int32_t comboSlot = -1;
     if (controller->GetAutoFormProgress(combination, comboSlot) && comboSlot >= 0 && comboSlot < kSlotWidgets) {
         for (int32_t k = 1; k <= kAutoFormPictures; ++k) {
-            ui::UIWidget* picture = Find(HudIndexed("item%i_autoform%i", comboSlot + 1, k));
+            ui::UIWidget* picture = find(HudIndexed("item%i_autoform%i", comboSlot + 1, k));
             if (!picture) continue;
             if (static_cast<size_t>(k) >= combination.size()) break;
             const HSTItemInfo* item = HSTItemData::Instance().Find(combination[static_cast<size_t>(k)]);
@@ -322,16 +325,16 @@ void HSTGameUI::Refresh()
         }
     }
 
-    if (ui::UIWidget* title = Find("LEVEL_NUMBER")) title->SetText(GetLevelTitle());
-    if (ui::UIWidget* score = Find("SCORE_NUMBER")) score->SetText(lang::FormatNumber(shownScore_));
+    if (ui::UIWidget* title = find("LEVEL_NUMBER")) title->SetText(GetLevelTitle());
+    if (ui::UIWidget* score = find("SCORE_NUMBER")) score->SetText(lang::FormatNumber(shownScore_));
 
     const int32_t stars = GetStarIndex(shownScore_);
-    ui::UIWidget* markers[3] = {Find("marker1"), Find("marker2"), Find("marker3")};
+    ui::UIWidget* markers[3] = {find("marker1"), find("marker2"), find("marker3")};
     if (markers[0]) markers[0]->SetVisible(stars >= 1 && !challenge);
     if (markers[1]) markers[1]->SetVisible(stars >= 2 && !challenge);
     if (markers[2]) markers[2]->SetVisible(stars >= 3);
 
-    if (auto* bar = dynamic_cast<ui::UIProgress*>(Find("progress"))) {
+    if (auto* bar = dynamic_cast<ui::UIProgress*>(find("progress"))) {
         float fraction = 0.0f;
         if (challenge) {
             const float full = static_cast<float>(thresholds_[1]) * 1.05f;
@@ -348,8 +351,8 @@ void HSTGameUI::Refresh()
     }
 
     static const num::HashedName mouseFound("mouse_found");
-    if (ui::UIWidget* found = Find("easteregg_found")) found->SetVisible(level_->HasFlag(mouseFound));
-    if (ui::UIWidget* missing = Find("easteregg_notfound")) missing->SetVisible(!challenge);
+    if (ui::UIWidget* found = find("easteregg_found")) found->SetVisible(level_->HasFlag(mouseFound));
+    if (ui::UIWidget* missing = find("easteregg_notfound")) missing->SetVisible(!challenge);
 }
 
 void HSTGameUI::OnStarReached(int32_t star)

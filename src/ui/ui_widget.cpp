@@ -552,7 +552,8 @@ UIWidget* UIWidget::FindChild(const char* name)
 
 UIWidget* UIWidget::FindChild(const std::string& name)
 {
-    if (num::EqualsNoCase(name_, name)) return this;
+    // The length first: most of a tree's names differ in it.
+    if (name_.size() == name.size() && num::EqualsNoCase(name_, name)) return this;
     for (auto& entry : *this) {
         if (!entry.item) continue;
         if (UIWidget* found = entry.item->FindChild(name)) return found;
@@ -625,6 +626,9 @@ UIWidget* UIWidget::FindWidgetAt(const math::Vec2& point, bool interactiveOnly)
 
 UIWidget* UIWidget::FindNextTarget()
 {
+    // A hidden or inactive widget hides its whole subtree: the salon's screens are walked
+    // twice a frame while nothing there takes the keys.
+    if (!active_ || !visible_) return nullptr;
     if (!next_.empty() && IsActiveAndVisibleInTree()) return this;
     // The first in the file's order, so the walk starts where the chain starts.
     for (auto& entry : *this) {

@@ -304,22 +304,37 @@ void VAnimInstance::Render(const math::Vec2& offset, float zoom)
         const VAnimFrame& following = object.frames[static_cast<size_t>(next)];
         if (!part.visible || !current.visible) continue;
 
-        const std::string textureName =
-            current.texture + (part.textureSuffix.empty() ? textureSuffix : part.textureSuffix);
-        const num::HashedName overrideName(part.imageOverride);
-        if (!part.imageOverride.empty() && overrideName != part.currentImage) {
-            part.currentImage = overrideName;
-            part.sprite.Setup(part.imageOverride, {0.0f, 0.0f}, {1.0f, 1.0f});
+        // Every part of every figure passes here each frame: each name is hashed once.
+        const auto setUpFrameTexture = [&](const std::string& name, const num::HashedName& key) {
+            part.currentImage = key;
+            part.sprite.Setup(name, {0.0f, 0.0f}, {1.0f, 1.0f});
             part.sprite.Load(0.0f);
-        } else if ((!part.imageOverride.empty() || part.currentImage == num::HashedName(textureName)) &&
-                   part.sprite.HasImage()) {
-            part.sprite.Load(lastStep);
-        } else if (part.imageOverride.empty() && part.currentImage == num::HashedName(textureName)) {
-            // Tried before and not found: set up again only when the name changes.
+        };
+        const auto frameTextureName = [&] {
+            return current.texture + (part.textureSuffix.empty() ? textureSuffix : part.textureSuffix);
+        };
+        if (!part.imageOverride.empty()) {
+            const num::HashedName overrideName(part.imageOverride);
+            if (overrideName != part.currentImage) {
+                part.currentImage = overrideName;
+                part.sprite.Setup(part.imageOverride, {0.0f, 0.0f}, {1.0f, 1.0f});
+                part.sprite.Load(0.0f);
+            } else if (part.sprite.HasImage()) {
+                part.sprite.Load(lastStep);
+            } else {
+                // The override's picture is missing: the frame's own stands in.
+                const std::string name = frameTextureName();
+                setUpFrameTexture(name, num::HashedName(name));
+            }
         } else {
-            part.currentImage = num::HashedName(textureName);
-            part.sprite.Setup(textureName, {0.0f, 0.0f}, {1.0f, 1.0f});
-            part.sprite.Load(0.0f);
+            const std::string name = frameTextureName();
+            const num::HashedName key(name);
+            if (part.currentImage != key) {
+                setUpFrameTexture(name, key);
+            } else if (part.sprite.HasImage()) {
+                part.sprite.Load(lastStep);
+            }
+            // else: tried before and not found; set up again only when the name changes.
         }
         if (!part.sprite.HasImage()) {
             ++missingImages;
