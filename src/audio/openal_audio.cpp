@@ -14,7 +14,7 @@ namespace audio {
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b)
+bool SameFileName(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -388,7 +388,7 @@ void OpenALAudio::StopAndFree(uint32_t channel)
 uint32_t OpenALAudio::PlayMusic(const std::string& file, float volume, bool loop)
 {
     if (!IsInitialised()) return 0;
-    if (musicChannel_ && mixer_.IsPlaying(musicChannel_) && SameName(file, musicName_)) return musicChannel_;
+    if (musicChannel_ && mixer_.IsPlaying(musicChannel_) && SameFileName(file, musicName_)) return musicChannel_;
     if (file.empty()) return 0;
     musicTrackScale_ = volume;
     if (musicVolume_ <= kVolumeThreshold) return 0;
@@ -438,7 +438,7 @@ uint32_t OpenALAudio::PlayMusicFaded(const std::string& file, float fadeOut, flo
 {
     if (!IsInitialised()) return 0;
     if (!musicChannel_ && fadeIn <= 0.0f) return PlayMusic(file, volume, loop);
-    if (musicChannel_ && mixer_.IsPlaying(musicChannel_) && SameName(file, musicName_)) return musicChannel_;
+    if (musicChannel_ && mixer_.IsPlaying(musicChannel_) && SameFileName(file, musicName_)) return musicChannel_;
     StartCrossfade(fadeOut, fadeIn);
     PlayMusic(file, volume, loop);
     if (!musicChannel_ && fadeIn_.duration > 0.0f) fadeIn_.remaining = -1.0f;
@@ -499,7 +499,7 @@ uint32_t OpenALAudio::PlayVoiceOver(const std::string& file, float volume)
     if (voiceVolume_ <= kVolumeThreshold) return 0;
     if (voChannel_) {
         if (mixer_.IsPlaying(voChannel_)) {
-            if (SameName(file, voName_)) return voChannel_;
+            if (SameFileName(file, voName_)) return voChannel_;
         }
         StopAndFree(voChannel_);
         voChannel_ = 0;

@@ -23,7 +23,7 @@ namespace hst {
 
 namespace {
 
-const num::HashedName kTriggerLevelStart("levelstart");
+const num::HashedName kEventTriggerLevelStart("levelstart");
 const num::HashedName kTriggerTimeMultiple("time_multiple_of_percent");
 const num::HashedName kScriptedActor("scripted_actor");
 // Goals whose level end leaves them open until their own rules decide.
@@ -135,7 +135,7 @@ void HSTEventManager::OnEnterLevel()
     }
     if (logic_ && logic_->start) logic_->start(*this);
     const auto levelStart = std::find_if(pending_.begin(), pending_.end(), [](const HSTEventActionInfo* action) {
-        return action->Trigger.name == kTriggerLevelStart;
+        return action->Trigger.name == kEventTriggerLevelStart;
     });
     if (levelStart != pending_.end()) {
         const HSTEventActionInfo* action = *levelStart;

@@ -24,7 +24,7 @@ struct Sprite : Thing {
 };
 
 Thing* MakeFirst() { return new Thing("first"); }
-Thing* MakeSecond() { return new Thing("second"); }
+Thing* MakeSecondThing() { return new Thing("second"); }
 Thing* MakeNull() { return nullptr; }
 
 // A concrete factory: registers its names in its constructor, built on the first call of its
@@ -73,7 +73,7 @@ TEST_F(FactoryTest, RegisterKeepsFirstCreatorUnlessReplacing)
     for (const Case& c : {Case{false, "first"}, Case{true, "second"}}) {
         num::MetaFactory0<Thing> factory;
         factory.Register("sprite", MakeFirst);
-        factory.Register("SPRITE", MakeSecond, c.replace);
+        factory.Register("SPRITE", MakeSecondThing, c.replace);
         EXPECT_EQ(factory.GetRegistry().GetCount(), 1u);
         Thing* t = factory.Create("Sprite");
         ASSERT_NE(t, nullptr);

@@ -11,24 +11,24 @@
 
 namespace {
 
-using Words = uint32_t[num::Random::kStateWords];
+using StateWords = uint32_t[num::Random::kStateWords];
 
 // The reference generator's own seeding (the one std::mt19937 uses).
-void ReferenceSeedWords(uint32_t seed, Words& w)
+void ReferenceSeedWords(uint32_t seed, StateWords& w)
 {
     w[0] = seed;
     for (uint32_t i = 1; i < 624; ++i) w[i] = 1812433253u * (w[i - 1] ^ (w[i - 1] >> 30)) + i;
 }
 
 // The older seeding: each word the previous one times 69069.
-void MultiplierSeedWords(uint32_t seed, Words& w)
+void MultiplierSeedWords(uint32_t seed, StateWords& w)
 {
     w[0] = seed;
     for (int i = 1; i < 624; ++i) w[i] = w[i - 1] * 69069u;
 }
 
 // A standard-library twister started from the given state words.
-std::mt19937 ReferenceFromWords(const Words& w)
+std::mt19937 ReferenceFromWords(const StateWords& w)
 {
     std::stringstream text;
     for (int i = 0; i < 624; ++i) text << w[i] << ' ';
@@ -64,7 +64,7 @@ uint32_t Untemper(uint32_t y)
 // twist makes word 0 a copy of word 397, which is then tempered.
 num::Random GeneratorWithFirstOutput(uint32_t value)
 {
-    Words w = {};
+    StateWords w = {};
     w[397] = Untemper(value);
     num::Random r;
     r.SeedState(w);
@@ -73,7 +73,7 @@ num::Random GeneratorWithFirstOutput(uint32_t value)
 
 TEST(Random, ReferenceOutputsForSeed5489)
 {
-    Words w;
+    StateWords w;
     ReferenceSeedWords(5489, w);
     num::Random r;
     r.SeedState(w);
@@ -86,7 +86,7 @@ TEST(Random, ReferenceOutputsForSeed5489)
 TEST(Random, MultiplierSeedingMatchesReferenceTwisterOverSeveralBlocks)
 {
     for (uint32_t seed : {4357u, 1u, 0x9E3779B9u}) {
-        Words w;
+        StateWords w;
         MultiplierSeedWords(seed, w);
         std::mt19937 ref = ReferenceFromWords(w);
         num::Random r(seed);

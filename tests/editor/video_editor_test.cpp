@@ -20,7 +20,7 @@ using cutscene::Video;
 using cutscene::VideoEditor;
 using cutscene::VideoTimeline;
 
-constexpr int32_t kF8 = input::vk::F1 + 7;
+constexpr int32_t kKeyF8 = input::vk::F1 + 7;
 constexpr int32_t kKey1 = 49;
 
 // A video with its editor open, and the editor panels in the test's data folder.
@@ -194,7 +194,7 @@ Layers = {
     VideoEditor& editor = Open();
     AddKeyed("kept", {0});
     dialogs_.answer = "rooms/test_room.lua";
-    editor.EditorKeyDown(kF8);
+    editor.EditorKeyDown(kKeyF8);
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0], "Load room file (.lua)");
 
@@ -248,7 +248,7 @@ TEST_F(VideoEditorTest, RoomImportRefusesBrokenFilesAndPathsOutsideTheData)
     EXPECT_TRUE(editor.ImportRoomFile("rooms/nolayers.lua"));
     // A cancelled or too short answer asks nothing more.
     dialogs_.answer = "a.l";
-    editor.EditorKeyDown(kF8);
+    editor.EditorKeyDown(kKeyF8);
     EXPECT_TRUE(video_->GetObjects().empty());
 }
 

@@ -57,7 +57,7 @@ public:
     void MountArchives() override {}
 };
 
-constexpr const char* kLevelFile = R"(HST = { Config = { Width = 12, Height = 8, BG = "" }, Tiles = {}, Objs = {} })";
+constexpr const char* kLevelText = R"(HST = { Config = { Width = 12, Height = 8, BG = "" }, Tiles = {}, Objs = {} })";
 constexpr const char* kWaypoints = R"(HST = { basic = { { x = 1, y = 1 } }, exits = { { x = 0, y = 6 } } })";
 
 // The HUD's side panel a quarter of the screen wide, with its six item slots.
@@ -78,7 +78,7 @@ protected:
         previousConfig = &hst::HSTConfig::Instance();
         hst::HSTConfig::SetInstance(&config);
         ShapedHud::wide = false;
-        WriteData("levels/salon.lua", kLevelFile);
+        WriteData("levels/salon.lua", kLevelText);
         WriteData("levels/salon_wp.lua", kWaypoints);
         std::string stages = "Stages = {\n";
         for (const auto& [name, index] : std::vector<std::pair<std::string, int>>{
