@@ -23,6 +23,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/system_functions.h"
+#include "platform/window_handler_sdl.h"
 
 namespace app {
 
@@ -146,6 +147,8 @@ bool GameApp::Init()
     CreateAppData();
     if (UsesVersionTags()) BuildVersionTags();
     if (!InitGraphics()) return false;
+    // A lost display ends the process at once: what the store holds is saved first.
+    SetDisplayLostCallback([](void* app) { static_cast<GameApp*>(app)->SaveGameStore(); }, this);
     if (AreCheatsEnabled()) app::GetConsole().EnableReloadKeys();
     const uint32_t seed = app::gSeedForTests != 0 ? app::gSeedForTests : static_cast<uint32_t>(std::time(nullptr));
     num::SeedRand15(seed);
@@ -389,6 +392,17 @@ void GameApp::TearDownForReload()
 
 // ---- Shut-down ---------------------------------------------------------------------------
 
+void GameApp::SaveGameStore()
+{
+    if (!gameRms_ || !gameRms_->IsLoaded() || !SaveOnShutdown()) return;
+    // The save goes through a temporary file: a failure half-way keeps the old one.
+    try {
+        gameRms_->Save();
+    } catch (const std::bad_alloc&) {
+        LOG_MSG(MSG_ERROR) << "Out of memory while saving " << gameRms_->GetSavePath() << "; the previous save is kept";
+    }
+}
+
 bool GameApp::Shutdown()
 {
     started_ = false;
@@ -444,16 +458,9 @@ bool GameApp::Shutdown()
 
     appData_.reset();
 
+    SetDisplayLostCallback(nullptr, nullptr);
     if (gameRms_) {
-        if (gameRms_->IsLoaded() && SaveOnShutdown()) {
-            // The save goes through a temporary file: a failure half-way keeps the old one.
-            try {
-                gameRms_->Save();
-            } catch (const std::bad_alloc&) {
-                LOG_MSG(MSG_ERROR) << "Out of memory while saving " << gameRms_->GetSavePath()
-                                   << "; the previous save is kept";
-            }
-        }
+        SaveGameStore();
         gameRms_->ResetChunks();
         gameRms_.reset();
     }

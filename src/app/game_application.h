@@ -82,6 +82,8 @@ public:
     virtual bool HasDistroID() { return !distroId_.empty(); }
     virtual bool IsStreamingBuild() { return false; }
     virtual bool SaveOnShutdown() { return true; }
+    // Saves the game's store when it is loaded and SaveOnShutdown allows.
+    void SaveGameStore();
     virtual bool UsesAchievements() { return true; }
     virtual bool KeepsAchievements() { return false; }
     virtual void SetVersion(int32_t major, int32_t minor);

@@ -1,8 +1,11 @@
 #include "platform/window_handler_sdl.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/file_io.h"
@@ -24,6 +27,28 @@ uint32_t BitsOf(uint32_t format)
 {
     const uint32_t bytes = SDL_BYTESPERPIXEL(format);
     return bytes ? bytes * 8 : SDL_BITSPERPIXEL(format);
+}
+
+DisplayLostCallback g_displayLost = nullptr;
+void* g_displayLostContext = nullptr;
+
+int DisplayIOError(void*)
+{
+    OnDisplayConnectionLost();
+}
+
+// SDL opens the X library itself and leaves its fatal-error handler as it is, which calls
+// exit(). The library is already loaded when the x11 driver runs; it is not loaded here.
+void TakeOverDisplayErrors()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using IOErrorHandler = int (*)(void*);
+    using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+    if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(&DisplayIOError);
+    dlclose(x11);
 }
 
 // Drivers without a window manager never report focus; a shown window is the active one.
@@ -106,6 +131,20 @@ int32_t SDLDisplayBackend::ChangeMode(uint32_t width, uint32_t height, uint32_t 
     return display::kDisplayChangeBadMode;
 }
 
+void SetDisplayLostCallback(DisplayLostCallback callback, void* context)
+{
+    g_displayLost = callback;
+    g_displayLostContext = context;
+}
+
+void OnDisplayConnectionLost()
+{
+    static std::atomic<bool> handled{false};
+    LOG_MSG(MSG_ERROR) << "The connection to the display was lost: the game saves and stops";
+    if (!handled.exchange(true) && g_displayLost) g_displayLost(g_displayLostContext);
+    std::_Exit(1);
+}
+
 // ---- Life of the handler ---------------------------------------------------------------------
 
 WindowHandlerSDL::WindowHandlerSDL(std::unique_ptr<DisplayBackend> display)
@@ -119,6 +158,7 @@ WindowHandlerSDL::WindowHandlerSDL(std::unique_ptr<DisplayBackend> display)
         LOG_MSG(MSG_ERROR) << "Unable to start the SDL video subsystem: " << SDL_GetError();
     } else {
         videoStarted_ = true;
+        TakeOverDisplayErrors();
     }
     wideScreen_ = DetectWidescreenMode();
 

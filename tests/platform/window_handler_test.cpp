@@ -985,4 +985,31 @@ TEST_F(WindowHandlerTest, DroppedFilesKeepTheirWholePath)
     EXPECT_EQ(handler->dropped, (std::vector<std::string>{path}));
 }
 
+// A lost display ends the process at once: the store's save runs first, and no static
+// destructor runs after it (they met half-torn game objects when the X library called exit()).
+TEST(DisplayLost, SavesThenEndsWithoutRunningStaticDestructors)
+{
+    testsupport::TempDir dir;
+    static std::string saved;
+    static std::string destroyed;
+    saved = (fs::path(dir.Path()) / "saved").string();
+    destroyed = (fs::path(dir.Path()) / "destroyed").string();
+    // Forked, so the child writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            struct WritesWhenDestroyed {
+                ~WritesWhenDestroyed() { std::fclose(std::fopen(destroyed.c_str(), "w")); }
+            };
+            static WritesWhenDestroyed marker;
+            (void)marker;
+            SetDisplayLostCallback([](void* path) { std::fclose(std::fopen(static_cast<std::string*>(path)->c_str(), "w")); },
+                                   &saved);
+            OnDisplayConnectionLost();
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_FALSE(fs::exists(destroyed));
+}
+
 } // namespace
