@@ -10,7 +10,7 @@ endif()
 # Code the fuzz targets reach is built with their coverage feedback; the runtime that takes it
 # is linked only into the fuzz targets, the sanitizers' runtime has empty stand-ins for the rest.
 function(zel_fuzz_coverage target)
-  if(ZEL_FUZZ)
+  if(ZEL_FUZZ AND ZEL_FUZZ_COVERAGE)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
@@ -104,7 +104,9 @@ endfunction()
 # rasteriser allocate and free picture-sized blocks all the time, and with the defaults most of a
 # GL test's time went to page faults, TLB flushes and filling buffers about to be overwritten.
 # Freed memory still waits in quarantine, and small objects are still filled whole.
-set(ZEL_ASAN_TEST_OPTIONS "quarantine_size_mb=16:max_malloc_fill_size=256:allocator_release_to_os_interval_ms=-1")
+# Ten frames of each allocation's stack, not thirty: a report still names the caller that
+# allocated, and collecting the stacks was a twentieth of a game test's time.
+set(ZEL_ASAN_TEST_OPTIONS "quarantine_size_mb=16:max_malloc_fill_size=256:allocator_release_to_os_interval_ms=-1:malloc_context_size=10")
 
 # Test suites whose cases each need a process of their own (see cmake/zel_test_suites.cmake).
 set(ZEL_CASE_SUITES "^(ZELRoadTest|ZELPlaythroughTest)$")
