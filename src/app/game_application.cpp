@@ -113,6 +113,8 @@ GameApp::GameApp(WindowHandler* window, int32_t, const std::string& logPath) : w
 
 GameApp::~GameApp()
 {
+    // A lost display must not reach a dead application (one that never shut down).
+    SetDisplayLostCallback(nullptr, nullptr);
     settings_.reset();
     if (editor_) {
         editor_->Stop();

@@ -995,6 +995,7 @@ TEST(DisplayLost, SavesThenEndsWithoutRunningStaticDestructors)
     saved = (fs::path(dir.Path()) / "saved").string();
     destroyed = (fs::path(dir.Path()) / "destroyed").string();
     // Forked, so the child writes into this test's folder.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
@@ -1008,6 +1009,7 @@ TEST(DisplayLost, SavesThenEndsWithoutRunningStaticDestructors)
             OnDisplayConnectionLost();
         },
         ::testing::ExitedWithCode(1), "");
+    GTEST_FLAG_SET(death_test_style, style);
     EXPECT_TRUE(fs::exists(saved));
     EXPECT_FALSE(fs::exists(destroyed));
 }

@@ -305,7 +305,7 @@ void VAnimInstance::Render(const math::Vec2& offset, float zoom)
         if (!part.visible || !current.visible) continue;
 
         // Every part of every figure passes here each frame: each name is hashed once.
-        const auto setUpFrameTexture = [&](const std::string& name, const num::HashedName& key) {
+        const auto setUp = [&](const std::string& name, const num::HashedName& key) {
             part.currentImage = key;
             part.sprite.Setup(name, {0.0f, 0.0f}, {1.0f, 1.0f});
             part.sprite.Load(0.0f);
@@ -316,21 +316,19 @@ void VAnimInstance::Render(const math::Vec2& offset, float zoom)
         if (!part.imageOverride.empty()) {
             const num::HashedName overrideName(part.imageOverride);
             if (overrideName != part.currentImage) {
-                part.currentImage = overrideName;
-                part.sprite.Setup(part.imageOverride, {0.0f, 0.0f}, {1.0f, 1.0f});
-                part.sprite.Load(0.0f);
+                setUp(part.imageOverride, overrideName);
             } else if (part.sprite.HasImage()) {
                 part.sprite.Load(lastStep);
             } else {
                 // The override's picture is missing: the frame's own stands in.
                 const std::string name = frameTextureName();
-                setUpFrameTexture(name, num::HashedName(name));
+                setUp(name, num::HashedName(name));
             }
         } else {
             const std::string name = frameTextureName();
             const num::HashedName key(name);
             if (part.currentImage != key) {
-                setUpFrameTexture(name, key);
+                setUp(name, key);
             } else if (part.sprite.HasImage()) {
                 part.sprite.Load(lastStep);
             }
