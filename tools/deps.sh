@@ -19,7 +19,8 @@ zel_install_deps() {
   local p
   # One query for the whole list: a process per package is slow on a busy machine.
   local installed
-  installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${ZEL_PACKAGES[@]}" 2>/dev/null |
+  # dpkg-query fails when any package is unknown to it: that is the case to handle, not an error.
+  installed=" $( { dpkg-query -W -f='${Package} ${Status}\n' "${ZEL_PACKAGES[@]}" 2>/dev/null || true; } |
     awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }' | tr '\n' ' ') "
   for p in "${ZEL_PACKAGES[@]}"; do
     case "$installed" in
