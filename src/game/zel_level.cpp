@@ -194,6 +194,14 @@ void ZELLevel::OnMousePress(int32_t button, const math::Vec2& position)
     HSTLevel::OnMousePress(button, position);
 }
 
+void ZELLevel::OnMouseRelease(int32_t button, const math::Vec2& position)
+{
+    ZELMinigamePopup* popup = minigame_ ? minigame_->GetPopup() : nullptr;
+    ZELMinigameWidget* control = popup ? popup->GetControl() : nullptr;
+    if (button == 0 && control && control->TakeReleaseAfterClose(position)) return;
+    HSTLevel::OnMouseRelease(button, position);
+}
+
 void ZELLevel::OnKeyDown(int32_t key, const math::Vec2& position)
 {
     // Enter and Space press an open tip's OK, as a click on it does; the shop's tips too.

@@ -58,6 +58,9 @@ public:
     // A press on a mini-game's open tip closes it even while the game's popup still slides in
     // and its play area, which takes such presses once it stands, is not under the tip yet.
     void OnMousePress(int32_t button, const math::Vec2& position) override;
+    // The release of a drag a mini-game took ends in the game, also once the game closed under
+    // the held button; the salon never sees it.
+    void OnMouseRelease(int32_t button, const math::Vec2& position) override;
     // A restart also ends a running patience pause.
     void RequestRestart() override;
     // The game always goes back to its map.

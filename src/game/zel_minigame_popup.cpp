@@ -2,18 +2,61 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/log.h"
+#include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "game/zel_minigame.h"
 #include "game/zel_util.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
+#include "graphics/draw2d.h"
 #include "hst/hst_level.h"
 #include "hst/hst_tip_popup.h"
 #include "scene/vfx/vfx_system.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_progress.h"
+
+namespace {
+
+// How far the screen's shape may differ from the layout's before the loader refits a panel.
+constexpr float kAspectTolerance = 0.05f;
+
+// The loader fits a panel's widgets to the screen's shape around the screen's centre, all but
+// the panel itself, which keeps the place and size its file gives. For a panel that becomes a
+// child of another that leaves its contents off their place in it: here the panel takes the
+// same fit, and its contents keep their places in the fitted panel.
+void FitPanelLikeItsContents(ui::UIWidget* panel)
+{
+    script::ScopedState state;
+    lua_State* L = state.Get();
+    if (!L || panel->GetSourceFile().empty() || !script::ScriptHelper::DoFile(L, panel->GetSourceFile())) return;
+    const script::LuaObject system = script::ScriptHelper::GetGlobal(L, "System");
+    const int32_t width = script::ScriptHelper::GetTableInt(system, "AssetWidth", 0);
+    const int32_t height = script::ScriptHelper::GetTableInt(system, "AssetHeight", 0);
+    if (width <= 0 || height <= 0) return;
+    math::Vec2 at = panel->GetScreenPosition();
+    math::Vec2 size = panel->GetSize();
+    if (!gfx::AspectFitQuad(static_cast<uint32_t>(width), static_cast<uint32_t>(height), gfx::GetScreenWidth(),
+                            gfx::GetScreenHeight(), at, size, kAspectTolerance)) {
+        return;
+    }
+    // The contents were fitted against the panel at its fitted place; they follow it from there.
+    const math::Vec2 back = panel->GetScreenPosition() - at;
+    std::vector<std::pair<ui::UIWidget*, std::shared_ptr<const bool>>> children;
+    for (auto& entry : *panel) {
+        if (entry.item && !entry.item->IsFloating()) children.emplace_back(entry.item, entry.item->GetAliveFlag());
+    }
+    for (auto& [child, alive] : children) {
+        if (*alive) child->SetScreenPosition(child->GetScreenPosition() + back);
+    }
+    panel->SetSize(size);
+}
+
+} // namespace
 
 // ---- Control widget --------------------------------------------------------------------------
 
@@ -77,6 +120,14 @@ bool ZELMinigameWidget::OnMouseUp(const math::Vec2& point, int32_t button)
     pressed_ = false;
     if (game_) game_->OnPointerUp(point);
     return hit;
+}
+
+bool ZELMinigameWidget::TakeReleaseAfterClose(const math::Vec2& point)
+{
+    if (!pressed_ || IsVisibleInTree()) return false;
+    pressed_ = false;
+    if (game_) game_->OnPointerUp(point);
+    return true;
 }
 
 // ---- Popup -----------------------------------------------------------------------------------
@@ -162,8 +213,6 @@ bool ZELMinigamePopup::InitPlayArea(const std::string& gamePanel)
             panel->SetVisible(false);
             ui::UIWidget* playArea = panel->FindChild("play_area");
             host = playArea ? playArea : frame;
-        } else {
-            host = frame;
         }
     } else {
         if (root->GetCount() == 1) host = root->begin()->item;
@@ -181,7 +230,8 @@ bool ZELMinigamePopup::InitPlayArea(const std::string& gamePanel)
         controlAlive_ = control->GetAliveFlag();
     }
 
-    if (auto* bar = dynamic_cast<ui::UIProgress*>(root->FindChild("timer_progress"))) {
+    auto* bar = dynamic_cast<ui::UIProgress*>(root->FindChild("timer_progress"));
+    if (bar) {
         timerBar_ = bar;
         timerAlive_ = bar->GetAliveFlag();
     }
@@ -189,10 +239,15 @@ bool ZELMinigamePopup::InitPlayArea(const std::string& gamePanel)
         char name[16];
         std::snprintf(name, sizeof(name), "heart%d", static_cast<int>(i + 1));
         if (ui::UIWidget* heart = root->FindChild(name)) {
+            // The base panel is loaded once and outlives its games: a heart the last game let
+            // shrink away must not become this game's heart size.
+            heart->RestoreLayout();
             hearts_[i] = heart;
             heartsAlive_[i] = heart->GetAliveFlag();
             heartSize_[i] = heart->GetSize();
             heartAt_[i] = heart->GetScreenPosition();
+            // Kept against the bar, which moves with the panel as it slides in.
+            heartRise_[i] = bar ? heartAt_[i].y - bar->GetScreenPosition().y : 0.0f;
         }
     }
     return true;
@@ -217,6 +272,7 @@ bool ZELMinigamePopup::LoadGamePanel(const std::string& name)
     }
     ui::UIManager::Instance().RemovePanel(panel, false);
     frame->AddChild(panel);
+    FitPanelLikeItsContents(panel);
     panel->SetPosition((frame->GetSize() - panel->GetSize()) * 0.5f);
     gamePanel_ = panel;
     gamePanelAlive_ = panel->GetAliveFlag();
@@ -276,7 +332,7 @@ void ZELMinigamePopup::UpdateTimer(float progress, int32_t* hearts)
         math::Vec2 centre = heartAt_[i] + design * 0.5f;
         if (bar) {
             const math::Vec2 barAt = bar->GetScreenPosition();
-            centre = barAt + math::Vec2((t - 0.02f) * bar->GetSize().x, heartAt_[i].y - barAt.y) + design * 0.5f;
+            centre = barAt + math::Vec2((t - 0.02f) * bar->GetSize().x, heartRise_[i]) + design * 0.5f;
             // The heart shrinks away over the last hundredth of its band.
             const float s = remaining > t + 0.01f ? 1.0f : (remaining - t) / 0.02f;
             const math::Vec2 size = design * s;

@@ -29,6 +29,9 @@ public:
     bool OnMouseUp(const math::Vec2& point, int32_t button) override;
 
     ZELMinigame* GetGame() const { return game_; }
+    // The release of a press the game took, once the game closed under the held button: the
+    // interface no longer hears it, so the level hands it here. False when no such press waits.
+    bool TakeReleaseAfterClose(const math::Vec2& point);
 
 private:
     ZELMinigame* game_;
@@ -83,9 +86,10 @@ private:
     ZELMinigameWidget* control_ = nullptr;
     ui::UIProgress* timerBar_ = nullptr;
     ui::UIWidget* hearts_[3] = {nullptr, nullptr, nullptr};
-    // The hearts' sizes and places as the panel lays them out.
+    // The hearts as the panel lays them out: their sizes, and their heights over the bar.
     math::Vec2 heartSize_[3];
     math::Vec2 heartAt_[3];
+    float heartRise_[3] = {0.0f, 0.0f, 0.0f};
     AliveFlag rootAlive_;
     AliveFlag frameAlive_;
     AliveFlag gamePanelAlive_;

@@ -2,21 +2,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/file_io.h"
 #include "game/zel_keys.h"
+#include "game/zel_minigame_face_mask.h"
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
 #include "game/zel_minigame_popup.h"
 #include "gameflow/ui_popup_animations.h"
+#include "graphics/draw2d.h"
 #include "hst/hst_autosize_window.h"
 #include "hst/hst_event_manager.h"
 #include "hst/hst_tip_popup.h"
 #include "platform/key_codes.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_progress.h"
 #include "zel_minigame_fixture.h"
 
 namespace {
@@ -205,6 +209,143 @@ TEST_F(ZELMinigameTest, TheHeartsFallAsTheTimeRunsOut)
         EXPECT_EQ(hearts, row.hearts);
         for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(popup->GetHeart(i)->IsVisible(), i < row.hearts) << i;
     }
+}
+
+// The base panel outlives its games: a game that let its hearts shrink away must leave the next
+// game its three whole hearts at their places on the bar.
+TEST_F(ZELMinigameTest, EveryGameStartsWithThreeWholeHeartsAfterOneThatLostThemAll)
+{
+    ZELMinigame* first = Play("t_fill_easy", cust);
+    ASSERT_NE(first, nullptr);
+    const ui::UIWidget* base = first->GetPopup()->GetRoot();
+    math::Vec2 design[3];
+    float rise[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        const ui::UIWidget* heart = first->GetPopup()->GetHeart(i);
+        ASSERT_NE(heart, nullptr);
+        design[i] = heart->GetSize();
+        rise[i] = heart->GetScreenPosition().y - first->GetPopup()->GetTimerBar()->GetScreenPosition().y;
+    }
+    Tick(5);
+    ASSERT_NO_FATAL_FAILURE(TimeOutAndExpectNoAward(*first, 31));
+
+    coinsSeen = controller->GetCoinQueue().size();
+    auto* second = dynamic_cast<ZELMinigameFillMask*>(Play("t_fill_easy", cust));
+    ASSERT_NE(second, nullptr);
+    ZELMinigamePopup* popup = second->GetPopup();
+    EXPECT_EQ(popup->GetRoot(), base);
+    EXPECT_EQ(second->GetHearts(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const ui::UIWidget* heart = popup->GetHeart(i);
+        EXPECT_TRUE(heart->IsVisible());
+        EXPECT_NEAR(heart->GetSize().x, design[i].x, 1e-6f);
+        EXPECT_NEAR(heart->GetSize().y, design[i].y, 1e-6f);
+        EXPECT_NEAR(heart->GetScreenPosition().y - popup->GetTimerBar()->GetScreenPosition().y, rise[i], 1e-6f);
+    }
+    // Finished at once, the game pays the whole reward.
+    Tick(5);
+    Rub(*second, 16);
+    Tick(2);
+    EXPECT_EQ(Coins(), std::vector<int32_t>{90});
+}
+
+// The bar shows the time left, from its left end; a heart breaks when the time left reaches its
+// threshold, so the end of the fill must lie on that heart then.
+TEST_F(ZELMinigameTest, TheHeartTheFillReachesIsTheOneThatBreaks)
+{
+    ZELMinigame* game = Play("t_fill_easy", cust);
+    ASSERT_NE(game, nullptr);
+    ZELMinigamePopup* popup = game->GetPopup();
+    const ui::UIProgress* bar = popup->GetTimerBar();
+    ASSERT_NE(bar, nullptr);
+    const auto fillEnd = [bar] {
+        const float shown = bar->GetFlipped() ? 1.0f - bar->GetProgress() : bar->GetProgress();
+        return bar->GetScreenPosition().x + shown * bar->GetSize().x;
+    };
+    // As the time runs out: the right heart first.
+    for (int32_t i = 2; i >= 0; --i) {
+        const float t = ZELMinigamePopup::kHeartThresholds[i];
+        SCOPED_TRACE(t);
+        // The first progress whose time left is no more than the threshold.
+        float limit = 1.0f - t;
+        while (1.0f - limit > t) limit = std::nextafter(limit, 2.0f);
+
+        int32_t hearts = -1;
+        popup->UpdateTimer(1.0f - (t + 0.0101f), &hearts);
+        EXPECT_EQ(hearts, i + 1);
+        const ui::UIWidget* heart = popup->GetHeart(i);
+        ASSERT_TRUE(heart->IsVisible());
+        const float left = heart->GetScreenPosition().x;
+        const float right = left + heart->GetSize().x;
+        EXPECT_GT(fillEnd(), left);
+
+        popup->UpdateTimer(limit, &hearts);
+        EXPECT_EQ(hearts, i);
+        EXPECT_FALSE(heart->IsVisible());
+        EXPECT_GE(fillEnd(), left);
+        EXPECT_LE(fillEnd(), right);
+        // The hearts still lit lie wholly inside the fill.
+        for (int32_t j = 0; j < i; ++j) {
+            const ui::UIWidget* lit = popup->GetHeart(j);
+            EXPECT_TRUE(lit->IsVisible()) << j;
+            EXPECT_LT(lit->GetScreenPosition().x + lit->GetSize().x, fillEnd()) << j;
+        }
+    }
+}
+
+// A game won in the middle of a stroke closes while the button is still down: the release that
+// ends the stroke is the game's, and the salon below never sees it.
+TEST_F(ZELMinigameTest, TheReleaseOfAStrokeThatOutlivesItsGameEndsInTheGame)
+{
+    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_wash_easy", cust));
+    ASSERT_NE(game, nullptr);
+    Tick(5);
+    // Along the rows, down at the row's end, back along the next: one stroke over every cell.
+    std::vector<math::Vec2> path;
+    for (uint32_t row = 0; row < game->GetRows(); ++row) {
+        for (uint32_t i = 0; i < game->GetCols(); ++i) {
+            path.push_back(Cell(*game, row % 2 == 0 ? i : game->GetCols() - 1 - i, row));
+        }
+    }
+    Press(path.front());
+    for (size_t i = 1; i < path.size(); ++i) Move(path[i - 1], path[i]);
+    Tick(2);
+    EXPECT_TRUE(game->IsFinished());
+    EXPECT_TRUE(game->IsPainting());
+    Tick(120);
+    ASSERT_FALSE(game->GetPopup()->IsOpen());
+
+    // As the game's screen hands a release on: to the level, then to the interface.
+    const math::Vec2 at = path.back();
+    const math::Vec2 before = Level().GetPointer();
+    Level().OnMouseRelease(0, at);
+    Release(at);
+    EXPECT_FALSE(game->IsPainting());
+    // The level did not act on it: its pointer stays where it last was.
+    EXPECT_EQ(Level().GetPointer().x, before.x);
+    EXPECT_EQ(Level().GetPointer().y, before.y);
+    // The next release is the salon's again.
+    Level().OnMouseRelease(0, at);
+    EXPECT_EQ(Level().GetPointer().x, at.x);
+    EXPECT_EQ(Level().GetPointer().y, at.y);
+}
+
+// Without a panel of the game's own the play widget goes straight into the base panel, the size
+// of its frame.
+TEST_F(ZELMinigameTest, WithoutAGamePanelThePlayWidgetSitsInTheBasePanel)
+{
+    ASSERT_TRUE(Level().StartMinigame("t_probe", cust));
+    ZELMinigamePopup* popup = Level().GetMinigame()->GetPopup();
+    ASSERT_EQ(popup->GetGamePanel(), nullptr);
+    ASSERT_NE(popup->GetPlayAreaFrame(), nullptr);
+    const ui::UIWidget* control = popup->GetControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetParent(), popup->GetRoot());
+    EXPECT_EQ(control->GetRelativeScreenPos().x, 0.0f);
+    EXPECT_EQ(control->GetRelativeScreenPos().y, 0.0f);
+    EXPECT_EQ(control->GetSize().x, popup->GetPlayAreaFrame()->GetSize().x);
+    EXPECT_EQ(control->GetSize().y, popup->GetPlayAreaFrame()->GetSize().y);
 }
 
 TEST_F(ZELMinigameTest, TheBrushIsACrossInACircleNoWiderThanTwelve)
@@ -470,5 +611,102 @@ TEST_F(ZELMinigameTest, TheMaskIsRedrawnFromThePaintedCellsInBatches)
     EXPECT_EQ(Recording().GetRenderMode(gfx::RM_DESTBLEND), gfx::BLEND_INVSRCALPHA);
     EXPECT_NE(game->GetMaskTarget(), nullptr);
 }
+
+// The popup on wide screens: the panels are laid out for 1024 x 768 and fitted to the screen's
+// shape when loaded.
+struct ScreenSize {
+    uint32_t width;
+    uint32_t height;
+};
+
+class ZELMinigameScreenTest : public ZELMinigameFixture, public ::testing::WithParamInterface<ScreenSize> {
+public:
+    void AddFixtureData(MinigameFixtureData& data) override
+    {
+        savedWidth_ = gfx::GetScreenWidth();
+        savedHeight_ = gfx::GetScreenHeight();
+        Graphics::GetInstance()->SetScreenSize(GetParam().width, GetParam().height);
+        data.games += R"(
+  { Name = "t_face_easy", Type = "face_mask", UIPanel = "mg_face_mask", Timeout = 30,
+    Parameters = "ItemImage[t_slice], MarkImage[t_mark], ItemCount[2], FillLimit[90], BrushSize[1]" },
+)";
+        data.actors += R"(
+  { Name = "Ghost", Prefix = "t_", HeadFaceImg1 = "face", EyePos = "{0.48,0.42}" },
+)";
+        data.sprites += R"(
+  { Name = "t__mud", ImageFile = "mgt/t__mud.png", SpriteC = 1, Width = 20, Height = 20 },
+  { Name = "t_slice", ImageFile = "mgt/t_slice.png", SpriteC = 1, Width = 30, Height = 30 },
+  { Name = "t_mark", ImageFile = "mgt/t_mark.png", SpriteC = 1, Width = 32, Height = 32 },
+)";
+        data.panels.emplace_back("mg_face_mask");
+        data.masks.emplace_back("t__mud", 20, 20);
+    }
+    void TearDown() override
+    {
+        ZELMinigameFixture::TearDown();
+        if (Graphics* graphics = Graphics::GetInstance()) {
+            graphics->SetScreenSize(savedWidth_, savedHeight_);
+        } else {
+            gfx::SetScreenSize(savedWidth_, savedHeight_);
+        }
+    }
+
+    static math::Vec2 Centre(const ui::UIWidget& widget) { return widget.GetScreenPosition() + widget.GetSize() * 0.5f; }
+    // Half a pixel on this screen.
+    void ExpectSamePlace(const math::Vec2& a, const math::Vec2& b) const
+    {
+        EXPECT_NEAR(a.x, b.x, 0.5f / static_cast<float>(GetParam().width));
+        EXPECT_NEAR(a.y, b.y, 0.5f / static_cast<float>(GetParam().height));
+    }
+
+    uint32_t savedWidth_ = 0;
+    uint32_t savedHeight_ = 0;
+};
+
+TEST_P(ZELMinigameScreenTest, TheGamesPictureIsCentredInTheFrameAndTheSlicesMarksLieOnTheEyes)
+{
+    ASSERT_EQ(gfx::GetScreenWidth(), GetParam().width);
+    hst::HSTActor* face = Spawn("Ghost");
+    const struct {
+        const char* game;
+        hst::HSTActor* on;
+        const char* picture;
+    } rows[] = {{"t_wash_easy", cust, "customer_hair"}, {"t_face_easy", face, "customer_head"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.game);
+        ZELMinigame* game = Play(row.game, row.on);
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        const ui::UIWidget* frame = game->GetPopup()->GetPlayAreaFrame();
+        ASSERT_NE(frame, nullptr);
+        // The frame stands in the middle of the popup, and the game's panel and picture in the
+        // middle of the frame.
+        EXPECT_NEAR(Centre(*frame).x, 0.5f, 0.5f / static_cast<float>(GetParam().width));
+        ExpectSamePlace(Centre(*game->GetPopup()->GetGamePanel()), Centre(*frame));
+        const ui::UIWidget* picture = game->GetPanel()->FindChild(row.picture);
+        ASSERT_NE(picture, nullptr);
+        ExpectSamePlace(Centre(*picture), Centre(*frame));
+
+        if (auto* mask = dynamic_cast<ZELMinigameFaceMask*>(game)) {
+            // The marks gather around the eyes of the face on the screen.
+            const math::Vec2 size = picture->GetSize();
+            const math::Vec2 eyes = picture->GetScreenPosition() + math::Vec2(size.x * 0.48f, size.y * 0.42f);
+            const math::Vec4& area = mask->GetArrangeArea();
+            ExpectSamePlace(mask->GetOrigin() + math::Vec2(area.x + area.z * 0.5f, area.y + area.w * 0.5f), eyes);
+            ASSERT_EQ(mask->GetMarks().size(), 2u);
+            for (const auto& mark : mask->GetMarks()) {
+                EXPECT_GE(mark.position.x, area.x);
+                EXPECT_LE(mark.position.x, area.x + area.z);
+                EXPECT_GE(mark.position.y, area.y);
+                EXPECT_LE(mark.position.y, area.y + area.w);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WideScreens, ZELMinigameScreenTest,
+                         ::testing::Values(ScreenSize{1366, 768}, ScreenSize{1920, 1080}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 } // namespace
