@@ -20,6 +20,7 @@ Sprites =
 	{ Name = "mg_sponge", ImageFile = "minigames/mg_sponge.png", SpriteC = 1, Width = 64, Height = 64 },
 	{ Name = "mg_sponge1", ImageFile = "minigames/mg_sponge1.png", SpriteC = 1, Width = 64, Height = 64 },
 	{ Name = "mg_sponge2", ImageFile = "minigames/mg_sponge2.png", SpriteC = 1, Width = 64, Height = 64 },
+	{ Name = "mg_toe_nails_bare", ImageFile = "minigames/mg_toe_nails_bare.png", SpriteC = 1, Width = 320, Height = 200 },
 	{ Name = "mg_toe_polish", ImageFile = "minigames/mg_toe_polish.png", SpriteC = 1, Width = 320, Height = 200 },
 	{ Name = "mg_toe_polish_mask", ImageFile = "minigames/mg_toe_polish_mask.png", SpriteC = 1, Width = 320, Height = 200 },
 	-- The arrange games' hot stones, their marks and the tray; the face mask's slices and marks,
