@@ -195,6 +195,7 @@ Sprites =
 	{ Name = "mg_makeup_item05_icon", ImageFile = "minigames/mg_makeup_item05_icon.png", SpriteC = 1, Width = 64, Height = 64 },
 	{ Name = "mg_makeup_item06", ImageFile = "minigames/mg_makeup_item06.png", SpriteC = 1, Width = 80, Height = 80 },
 	{ Name = "mg_makeup_item06_icon", ImageFile = "minigames/mg_makeup_item06_icon.png", SpriteC = 1, Width = 64, Height = 64 },
+	{ Name = "mg_makeup_brush", ImageFile = "minigames/mg_makeup_brush.png", SpriteC = 1, Width = 64, Height = 64 },
 	{ Name = "mg_makeup_table", ImageFile = "minigames/mg_makeup_table.png", SpriteC = 1, Width = 600, Height = 480 },
 	{ Name = "mg_makeup_icon_frame", ImageFile = "minigames/mg_makeup_icon_frame.png", SpriteC = 1, Width = 72, Height = 96 },
 }
