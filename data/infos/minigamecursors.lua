@@ -21,6 +21,8 @@ MinigameCursors =
 	{ Name = "mg_pipette1", OffsetX = 0, OffsetY = -30 },
 	{ Name = "mg_pipette2", OffsetX = 0, OffsetY = -30 },
 	{ Name = "mg_pipette3", OffsetX = 0, OffsetY = -30 },
+	-- The make-up table's powder brush touches with its bristles' tip.
+	{ Name = "mg_makeup_brush", OffsetX = 0, OffsetY = 29 },
 	-- The hair cut's scissors, open and snapping shut: the hot spot is the blades' pivot.
 	{ Name = "mg_scissors" },
 	{ Name = "mg_scissors1" },

@@ -222,4 +222,37 @@ TEST_F(ZELDemoTablesTest, EveryTipTheSalonRaisesHasItsRecordAndTexts)
     EXPECT_NE(wait->OnArrive.find("wait_service_prop["), std::string::npos) << wait->OnArrive;
 }
 
+// Every mini-game record tells a first-time player what to do and shows its tool: its tip has a
+// record with both texts in every language, and a cursor it names is a picture (the plain name
+// or its first frame), not only an offset entry.
+TEST_F(ZELDemoTablesTest, EveryMinigameHasItsTipAndACursorPicture)
+{
+    ZELMinigameData games;
+    games.Load();
+    ZELMinigameCursorData cursors;
+    cursors.Load();
+    hst::HSTTutorialPopupData::Instance().Load();
+    const std::string sprites = testsupport::ReadText(testsupport::SourceDir() + "/data/minigames/sprites.lua");
+    const auto hasSprite = [&sprites](const std::string& name) {
+        return sprites.find("Name = \"" + name + "\"") != std::string::npos;
+    };
+    const std::set<std::string> english = testsupport::DemoTextKeys("english");
+    const std::set<std::string> german = testsupport::DemoTextKeys("german");
+    ASSERT_GT(games.GetCount(), 0u);
+    for (const auto& game : games.GetList()) {
+        SCOPED_TRACE(game->name);
+        const hst::HSTTutorialPopupInfo* tip =
+            game->tutorialTip.empty() ? nullptr
+                                      : hst::HSTTutorialPopupData::Instance().Find(num::HashedName(game->tutorialTip));
+        ASSERT_NE(tip, nullptr) << "tip \"" << game->tutorialTip << "\"";
+        for (const std::set<std::string>* keys : {&english, &german}) {
+            EXPECT_TRUE(keys->count(tip->PromptTitle)) << tip->PromptTitle;
+            EXPECT_TRUE(keys->count(tip->PromptText)) << tip->PromptText;
+        }
+        if (game->cursor.empty()) continue;
+        EXPECT_NE(cursors.Find(game->cursor), nullptr) << game->cursor;
+        EXPECT_TRUE(hasSprite(game->cursor) || hasSprite(game->cursor + "1")) << game->cursor;
+    }
+}
+
 } // namespace

@@ -222,6 +222,45 @@ TEST_F(ZELMinigameVialsTest, OnlyAPressAboveTheMarkerDropsAndOnlyIntoTheMouthCou
     EXPECT_EQ(game->GetCursorSprite().name, "t_pip3");
 }
 
+// The demo panel's click area: the yellow arrow over a flask and the gap between it and the
+// flask's mouth lie above the line, so a press there drops into the mouth; the flask does not.
+TEST_F(ZELMinigameVialsTest, APressOnTheArrowOrOverTheMouthDropsIntoTheFlask)
+{
+    auto* game = static_cast<VialsProbe*>(PlayVials("t_vials_probe", 7u));
+    ASSERT_NE(game, nullptr);
+    game->SetTarget(1, 9);
+    const ZELMinigameVials::Flask& flask = game->GetFlask(1);
+    ASSERT_TRUE(flask.flask && flask.marker && flask.markerBox);
+    const ui::UIWidget* arrow = flask.marker->FindChild("arrow2");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(arrow->IsVisible());
+    const float x = flask.markerBox->GetScreenPosition().x + flask.markerBox->GetSize().x * 0.5f;
+    const float arrowTop = arrow->GetScreenPosition().y;
+    const float arrowBottom = arrowTop + arrow->GetSize().y;
+    const float flaskTop = flask.flask->GetScreenPosition().y;
+    const float line = flask.marker->GetScreenPosition().y;
+    ASSERT_LT(arrowBottom, line);
+    ASSERT_LE(line, flaskTop);
+    const float presses[] = {arrowTop + 0.001f, (arrowTop + arrowBottom) * 0.5f, arrowBottom - 0.001f,
+                             (arrowBottom + line) * 0.5f, line - 0.001f};
+    int32_t level = 0;
+    for (float y : presses) {
+        SCOPED_TRACE(y);
+        Press({x, y});
+        EXPECT_TRUE(game->IsDropFalling());
+        EXPECT_FALSE(game->IsMissed());
+        Release({x, y});
+        for (int i = 0; i < 60 && game->IsDropFalling(); ++i) Tick(1);
+        EXPECT_EQ(flask.level, ++level);
+    }
+    // On the flask below its mouth nothing drops.
+    const float body = flaskTop + flask.flask->GetSize().y * 0.3f;
+    Press({x, body});
+    EXPECT_FALSE(game->IsDropFalling());
+    Release({x, body});
+    EXPECT_EQ(flask.level, level);
+}
+
 TEST_F(ZELMinigameVialsTest, HoldingTheButtonDefersTheLineAndTheBlinkButAFullFlaskCountsAtOnce)
 {
     // Two flasks at their line of one droplet; the first's line at `target`, its last droplet

@@ -314,6 +314,26 @@ TEST_F(CheatPanelTest, CtrlCTogglesThePanelUnlessATextFieldHasTheKeys)
     EXPECT_TRUE(State().visible);
 }
 
+// A level and its screen both update the panel in one frame, and a hit stays set through the
+// frames of a screen transition: one press of Ctrl+C still toggles exactly once.
+TEST_F(CheatPanelTest, OnePressTogglesOnceHoweverOftenTheFrameUpdatesThePanel)
+{
+    Build(3);
+    GameCheatUI::Update(0.0f);
+    for (bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        input::Keyboard::GetInstance().OnKeyDown(GameCheatUI::kToggleKey);
+        SDL_SetModState(KMOD_LCTRL);
+        for (int calls = 0; calls < 3; ++calls) GameCheatUI::Update(0.0f);
+        EXPECT_EQ(State().visible, open);
+        input::Keyboard::GetInstance().OnKeyUp(GameCheatUI::kToggleKey);
+        input::Keyboard::GetInstance().Update(0.0f);
+        SDL_SetModState(KMOD_NONE);
+        GameCheatUI::Update(0.0f);
+        EXPECT_EQ(PanelWidget()->IsVisible(), open);
+    }
+}
+
 TEST_F(CheatPanelTest, WithoutCheatsNothingIsBuiltOrUpdatedButCheatsAreStillListed)
 {
     app_->cheats = false;

@@ -159,7 +159,12 @@ void GameCheatUI::Update(float frameTime)
         state.openCategory.clear();
     }
     if (manager.HasTextFocus()) return;
-    if (input::Keyboard::GetInstance().IsKeyHit(kToggleKey) && input::IsCtrlDown()) {
+    input::Keyboard& keyboard = input::Keyboard::GetInstance();
+    if (keyboard.IsKeyHit(kToggleKey) && input::IsCtrlDown()) {
+        // One press toggles once: a level and its screen both update the panel in a frame, and
+        // a hit outlives the frames of a screen transition. A second toggle by the same press
+        // closed the panel again at once.
+        if (input::KeyState* key = keyboard.GetKey(kToggleKey)) key->changed = false;
         state.visible = !state.visible;
         return;
     }
