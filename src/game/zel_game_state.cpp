@@ -14,6 +14,7 @@
 #include "game/zel_app.h"
 #include "game/zel_data.h"
 #include "game/zel_fade_panel.h"
+#include "game/zel_keys.h"
 #include "game/zel_level.h"
 #include "game/zel_minigame.h"
 #include "game/zel_util.h"
@@ -339,6 +340,9 @@ void ZELGameState::OnMouseLongPress(const input::GestureEvent& button, const inp
 void ZELGameState::OnKeyDown(const input::KeyState& key)
 {
     gameflow::UIState::OnKeyDown(key);
+    // Escape closes the top popup that closes on it (the pause menu, its questions), as a
+    // click beside it does; it opens nothing.
+    if (key.code == input::vk::Escape && !zel::IsTyping()) ZELFadePanelManager::Get().OnEscape();
     if (level_) level_->OnKeyDown(key.code, pointer_);
     OnDeveloperKey(key.code);
 }
