@@ -1,10 +1,10 @@
--- The intro cutscene: lines chained by Next; skipping jumps to the last line.
+-- The intro cutscene: lines chained by Next; skipping jumps to the last line. A line names only
+-- actors its stage has: a missing one would be made on the spot and stand in the salon.
 Cutscenes =
 {
 	{ Name = "intro_1", Next = "intro_2", OnSkip = "intro_3", TriggerLogic = "cam_focus[bottom]",
 	  Music = "main_theme", Actor1 = "self", Actions1 = "" },
-	{ Name = "intro_2", Next = "intro_3", OnSkip = "intro_3", Actor1 = "assistant", Actions1 = "",
-	  Actor2 = "self", Actions2 = "" },
+	{ Name = "intro_2", Next = "intro_3", OnSkip = "intro_3", Actor1 = "self", Actions1 = "" },
 	{ Name = "intro_3", TriggerLogic = "cam_focus[top]" },
 
 	-- The test salon's intro: the stylist greets the first guest at the door while the camera

@@ -15,8 +15,7 @@ Events =
 	-- Every client of the busy day starts with a shampoo (a better one once the shelf is
 	-- upgraded: the goal's item follows the orders' replacement).
 	{ Name = "rush_hour", GoalText = "EVENT_RUSH_HOUR", InternalLogic = "SERVE_ITEM[env1_shampoo, 5]", GoalParts = 5,
-	  CompletionAction = "rush_hour_done", EventActions = "rush_hour_done", ProgressProps = "env1_shampoo_shelf",
-	  Icon = "item_shampoo" },
+	  ProgressProps = "env1_shampoo_shelf", Icon = "item_shampoo" },
 	{ Name = "full_house", GoalText = "EVENT_FULL_HOUSE", InternalLogic = "SERVE_ITEM[env1_towel, 6]", GoalParts = 6,
 	  ProgressProps = "env1_towel_shelf", Icon = "item_towel" },
 }

@@ -14,6 +14,7 @@
 #include "game/zel_app.h"
 #include "game/zel_data.h"
 #include "game/zel_fade_panel.h"
+#include "game/zel_keys.h"
 #include "game/zel_level.h"
 #include "game/zel_minigame.h"
 #include "game/zel_util.h"
@@ -23,7 +24,9 @@
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_debug.h"
 #include "hst/hst_game_ui.h"
+#include "hst/hst_item_tables.h"
 #include "hst/hst_profile.h"
+#include "hst/hst_prop_tables.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
 #include "platform/keyboard.h"
@@ -45,6 +48,34 @@ constexpr const char* kTimerEmpty = "minigametimer_empty";
 constexpr const char* kOverlayFont = "StoryFont4";
 constexpr const char* kCustomerActor = "customer";
 
+// The tables a day cannot run without: without its actors the salon stays empty, without its
+// clients, their logic, the props or the items nobody comes or nothing can be served.
+struct DayTable {
+    const char* file;
+    bool (*read)();
+};
+template <class Table>
+bool DayTableRead()
+{
+    return Table::Instance().HasReadRecords();
+}
+constexpr DayTable kDayTables[] = {
+    {hst::HSTActorData::kFile, &DayTableRead<hst::HSTActorData>},
+    {hst::HSTCustomerGroupData::kFile, &DayTableRead<hst::HSTCustomerGroupData>},
+    {hst::HSTCustomerLogicData::kFile, &DayTableRead<hst::HSTCustomerLogicData>},
+    {hst::HSTPropData::kFile, &DayTableRead<hst::HSTPropData>},
+    {hst::HSTPropStateData::kFile, &DayTableRead<hst::HSTPropStateData>},
+    {hst::HSTItemData::kFile, &DayTableRead<hst::HSTItemData>},
+};
+
+// The first of those tables whose last load gave no record; null when every one did.
+const char* UnreadDayTable()
+{
+    for (const DayTable& table : kDayTables) {
+        if (!table.read()) return table.file;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -152,11 +183,11 @@ void ZELGameState::Setup()
         ZELUtil::ReportBrokenDayFile(stage ? stage->LevelFile : std::string(hst::HSTStageData::kFile));
         leaveFor_ = kMapState;
         pendingMinigame_.clear();
-    } else if (!hst::HSTCustomerGroupData::Instance().HasReadRecords()) {
-        // A day without its client table would run its clock in an empty salon.
-        LOG_MSG(MSG_BADDATA) << "zel_game_state: no client could come to " << pendingStage_ << ": "
-                             << hst::HSTCustomerGroupData::kFile << " gave no record; back to the map";
-        ZELUtil::ReportBrokenDayFile(hst::HSTCustomerGroupData::kFile);
+    } else if (const char* unread = UnreadDayTable()) {
+        // Else the day would run its clock in an empty salon; the save is not touched.
+        LOG_MSG(MSG_BADDATA) << "zel_game_state: " << pendingStage_ << " cannot start: " << unread
+                             << " gave no record; back to the map";
+        ZELUtil::ReportBrokenDayFile(unread);
         leaveFor_ = kMapState;
         pendingMinigame_.clear();
     } else {
@@ -309,6 +340,9 @@ void ZELGameState::OnMouseLongPress(const input::GestureEvent& button, const inp
 void ZELGameState::OnKeyDown(const input::KeyState& key)
 {
     gameflow::UIState::OnKeyDown(key);
+    // Escape closes the top popup that closes on it (the pause menu, its questions), as a
+    // click beside it does; it opens nothing.
+    if (key.code == input::vk::Escape && !zel::IsTyping()) ZELFadePanelManager::Get().OnEscape();
     if (level_) level_->OnKeyDown(key.code, pointer_);
     OnDeveloperKey(key.code);
 }

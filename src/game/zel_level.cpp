@@ -180,7 +180,9 @@ void ZELLevel::GoToMapWithFade()
 void ZELLevel::OnMousePress(int32_t button, const math::Vec2& position)
 {
     hst::HSTTipPopup* tip = GetTipPopup();
-    if (button == 0 && minigame_ && minigame_->IsTipOpen() && tip && tip->HitTest(position)) {
+    // Only a running game's tip: a finished game stays held, and keeping the level paused
+    // under any later tip (the till's) would freeze the day for good.
+    if (button == 0 && IsMinigameActive() && minigame_->IsTipOpen() && tip && tip->HitTest(position)) {
         ZELMinigamePopup* popup = minigame_->GetPopup();
         ui::UIWidget* control = popup ? popup->GetControl() : nullptr;
         // Once the play area stands under the tip, the press is its own.

@@ -9,9 +9,9 @@ void HSTItemData::Load()
 {
     // The records the list points to go with the clear of the load.
     AutoFormComponents.clear();
-    LoadTable(kFile, kTable, true);
+    // Through the common load, which also records whether any item was read.
+    HSTDataTable::Load();
     BuildAutoFormComponents();
-    CloseState();
 }
 
 bool HSTItemData::IsAutoFormComponent(const HSTItemInfo* item) const

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "app/game_rms.h"
 #include "editor/file_dialogs.h"
 #include "game/zel_achievements.h"
@@ -174,6 +175,20 @@ TEST_F(ZELAppRoadTest, WithoutCheatsThereIsNoWidgetGallery)
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
     EXPECT_EQ(ui::UIManager::Instance().FindPanel(ZELGallery::kPanelName), nullptr);
     EXPECT_EQ(gameflow::GameCheatUI::FindCategory("ui"), nullptr);
+}
+
+// The shipped configuration keeps the developer console, which shows the log and local paths,
+// shut to a player: F11 opens nothing.
+TEST_F(ZELAppRoadTest, TheShippedConfigurationKeepsTheConsoleShut)
+{
+    recordOnly = true;
+    console::Console::GetInstance().ResetForTests();
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    EXPECT_TRUE(console::Console::GetInstance().IsLocked());
+    PushKey(SDLK_F11, SDL_SCANCODE_F11);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
+    EXPECT_FALSE(console::Console::GetInstance().IsOpen());
 }
 
 TEST_F(ZELAppRoadTest, TheCheatPanelsRowOpensTheWidgetGallery)

@@ -1,6 +1,7 @@
 // A day whose files cannot be read, headless on a copy of the data folder: a level file cut in
-// half, an empty one, one whose HST is no table, and a client table that is damaged, empty or a
-// FIFO. Each sends the player back to the map, where a notice names the file and the log.
+// half, an empty one, one whose HST is no table, a client table that is damaged, empty or a
+// FIFO, and an actor or item table cut in half. Each sends the player back to the map, where a
+// notice names the file and the log, and the save keeps what it had.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,9 @@
 #include "gameflow/ui_popup_manager.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_config.h"
+#include "hst/hst_item_tables.h"
+#include "hst/hst_profile.h"
+#include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
 #include "ui/ui_widget.h"
 #include "zel_road_fixture.h"
@@ -25,6 +29,16 @@ namespace fs = std::filesystem;
 constexpr const char* kStage = "STAGE_1";
 constexpr const char* kLevelFile = "level/salon_01.lua";
 constexpr const char* kCustomers = "infos/customers.lua";
+constexpr const char* kActors = "infos/actors.lua";
+constexpr const char* kItems = "infos/items.lua";
+
+// The tables the cases damage, read again from the copy.
+void ReloadTables()
+{
+    hst::HSTCustomerGroupData::Instance().Load();
+    hst::HSTActorData::Instance().Load();
+    hst::HSTItemData::Instance().Load();
+}
 
 class ZELBrokenDayTest : public zeltest::ZELRoadTest {
 protected:
@@ -38,9 +52,9 @@ protected:
     }
     void TearDown() override
     {
-        // Later tests in this process read the client table of the data they run on.
-        RestoreFile(kCustomers);
-        hst::HSTCustomerGroupData::Instance().Load();
+        // Later tests in this process read the tables of the data they run on.
+        for (const char* file : {kCustomers, kActors, kItems}) RestoreFile(file);
+        ReloadTables();
         ZELRoadTest::TearDown();
     }
 
@@ -94,9 +108,15 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
     auto* game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
     ASSERT_NE(game, nullptr);
     hst::HSTStageData::Instance().Load();
-    hst::HSTCustomerGroupData::Instance().Load();
+    ReloadTables();
     const std::string level = ReadSource(kLevelFile);
     const std::string customers = ReadSource(kCustomers);
+    const std::string actors = ReadSource(kActors);
+    const std::string items = ReadSource(kItems);
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Broken", "", ""));
+    hst::HSTProfile* profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->SetMoney(150);
 
     const struct {
         const char* what;
@@ -108,13 +128,21 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
         {"HST no table", kLevelFile, "HST = 5\n"},
         {"clients cut in half", kCustomers, customers.substr(0, customers.size() / 2)},
         {"no clients", kCustomers, ""},
+        {"actors cut in half", kActors, actors.substr(0, actors.size() / 2)},
+        {"items cut in half", kItems, items.substr(0, items.size() / 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(c.file, c.text);
-        hst::HSTCustomerGroupData::Instance().Load();
+        ReloadTables();
         PlayDay(*game, c.file);
         RestoreFile(c.file);
+        ReloadTables();
+        // The save is as it was.
+        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        EXPECT_EQ(profile->GetName(), "Broken");
+        EXPECT_EQ(profile->GetMoney(), 150);
     }
 
     // A FIFO in place of the client table is read as nothing, without waiting for a writer.

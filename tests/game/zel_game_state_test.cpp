@@ -175,6 +175,57 @@ TEST_F(ZELGameStateTest, TheFadeFollowsAPopupOverTheLevel)
     ASSERT_TRUE(RunUntil([&] { return !fade.IsShown() && !fade.GetFadeWidget()->IsVisible(); }, 60));
 }
 
+// Escape in a day closes what the fade closes: the "Leave this level?" question (answered no,
+// so the day goes on), then the pause menu, which gives the salon back. With nothing open it
+// neither pauses nor leaves.
+TEST_F(ZELGameStateTest, EscapeClosesTheQuestionThenThePauseMenuAndOpensNothing)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    hst::HSTStageData::Instance().Load();
+    auto* game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
+    ASSERT_NE(game, nullptr);
+    game->SetPendingStage(kTestStage);
+    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
+    ASSERT_TRUE(RunUntil([&] { return game->GetLevel() && game->GetLevel()->IsInPlayMode(); }, 2 * 60));
+    hst::HSTLevel* level = game->GetLevel();
+    auto* hud = static_cast<hsttest::AnsweringGameUI<ZELGameUI>*>(level->GetGameUI());
+    ASSERT_NE(hud, nullptr);
+    const auto idle = [&](const std::string& name) {
+        const gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup(name, false, false);
+        return PopupOpen(name) && popup && !popup->IsBusy();
+    };
+    const auto escape = [&] { PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE); };
+
+    // The pause button's menu, as the game's own HUD opens it.
+    const std::string menu = "slideoutmenu_game";
+    hud->hst::HSTGameUI::ShowGameMenu();
+    ASSERT_TRUE(RunUntil([&] { return idle(menu); }));
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
+    EXPECT_TRUE(level->IsPaused());
+    Click(PopupWidget(menu, "ExitBtn"));
+    const std::string yesNo = gameflow::popup_widgets::kYesNoPanel;
+    ASSERT_TRUE(RunUntil([&] { return idle(yesNo); }));
+
+    escape();
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(yesNo); }, 60)) << "Escape left the question open";
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
+    EXPECT_EQ(game->GetLevel(), level) << "Escape answered yes and left the day";
+    EXPECT_TRUE(PopupOpen(menu));
+
+    escape();
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(menu); }, 2 * 60)) << "Escape left the pause menu open";
+    ASSERT_TRUE(RunUntil([&] { return !level->IsPaused(); }, 60));
+
+    escape();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
+    EXPECT_FALSE(level->IsPaused());
+    EXPECT_FALSE(PopupOpen(menu));
+    EXPECT_EQ(hud->gameMenuRequests, 0);
+    EXPECT_EQ(game->GetLevel(), level);
+}
+
 // The fit keeps the salon's shape: the tighter of the two sides fills the area, the other is
 // centred in it; a box without area gives no view.
 TEST(ZELGameStateFit, TheWorldBoxFillsTheTighterSideAndIsCentred)

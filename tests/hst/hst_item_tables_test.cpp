@@ -47,6 +47,29 @@ TEST_F(HSTItemTablesTest, EveryKeyOfAnItemIsReadIntoItsField)
     EXPECT_TRUE(NoComplaints()) << Log();
 }
 
+// A day is not started on a table that gave no item: the load tells whether one was read.
+TEST_F(HSTItemTablesTest, TheLoadTellsWhetherAnyItemWasRead)
+{
+    const std::string text = R"(Items = { { Name = "Tea", AutoForm = "Tea, Cup" }, { Name = "Cup" } })";
+    const struct {
+        const char* what;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"whole", text, true},
+        {"cut in half", text.substr(0, text.size() / 2), false},
+        {"empty", "", false},
+        {"no items", "Items = { }", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HSTItemData items;
+        WriteAndLoad(items, c.text);
+        EXPECT_EQ(items.HasReadRecords(), c.read);
+        EXPECT_EQ(items.GetAutoFormComponents().size(), c.read ? 1u : 0u);
+    }
+}
+
 TEST_F(HSTItemTablesTest, NamesAfterTheFirstOfACombinationAreComponentsInOrder)
 {
     HSTItemData items;
