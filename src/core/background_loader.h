@@ -69,9 +69,11 @@ public:
     bool AddLoadedAsset(const std::string& name, const uint8_t* bytes, uint32_t size);
     uint32_t GetLoadedCount() const { return loaded_.GetCount(); }
 
-private:
-    // callerHoldsLock: the asset's lock is already held by this thread.
+    // Frees the asset's data and owned reader and marks it released; a kept asset stays as it
+    // is. callerHoldsLock: the asset's lock is already held by this thread.
     static void ReleaseAsset(BgLoaderAsset& asset, bool callerHoldsLock);
+
+private:
     void DropFrom(num::NamedSet<BgLoaderAsset*>& set, const std::string& name);
     void ClearAll();
 

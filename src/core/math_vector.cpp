@@ -465,7 +465,8 @@ Vec2 DirectionFromAngleOf(const Angle& angle)
 float AngleDelta(float a, float b)
 {
     float d = b - a;
-    if (d > 180.0f) return d - 360.0f;
+    // Past half a turn forwards the short way back is answered as its size, not negated.
+    if (d > 180.0f) return 360.0f - d;
     if (d < -180.0f) return d + 360.0f;
     return d;
 }

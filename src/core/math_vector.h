@@ -196,7 +196,9 @@ Vec2 DirectionFromAngleScaledY(float degrees);
 // x multiplied by H/W.
 Vec2 DirectionFromAngleScaledX(float degrees);
 Vec2 DirectionFromAngleOf(const Angle& angle);
-// The signed shortest turn from a to b, in [-180, 180].
+// b - a for a turn of up to half a circle either way (AngleDelta(20, 10) = -10); a longer
+// difference answers the short way round as a positive size: AngleDelta(0, 270) = 90 and
+// AngleDelta(270, 0) = 90.
 float AngleDelta(float a, float b);
 // Into [0, 360).
 void WrapAngle360(float& degrees);

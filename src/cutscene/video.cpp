@@ -197,6 +197,15 @@ bool Video::LoadState(lua_State* state)
         }
     }
     ready_ = false;
+    if (editor_ != nullptr) {
+        // A load under the open editor (its F10, undo): the editor shows the new objects at
+        // once, and nothing it held points into the old ones.
+        Stop();
+        FullScreenRegions();
+        RefreshObjects(true, true, false);
+        if (timeline_ != nullptr) timeline_->ClampScroll();
+        selected_ = nullptr;
+    }
     return true;
 }
 
@@ -228,6 +237,7 @@ bool Video::Save(script::WriteLua& writer)
     Stop();
     FullScreenRegions();
     RefreshObjects(true, true, false);
+    if (timeline_ != nullptr) timeline_->ClampScroll();
     return true;
 }
 
@@ -270,7 +280,10 @@ void Video::Tick(float dt, bool force)
         }
     }
     if (editor_ != nullptr) paused_ = true;
-    if ((!paused_ && !ready_ && step) || force) RefreshObjects(moving, moving, false);
+    if ((!paused_ && !ready_ && step) || force) {
+        RefreshObjects(moving, moving, false);
+        if (timeline_ != nullptr) timeline_->ClampScroll();
+    }
 
     if (!sounds_.empty() && audio::Audio::Get().IsInitialised()) {
         audio::Audio& audio = audio::Audio::Get();
@@ -302,8 +315,9 @@ void Video::Tick(float dt, bool force)
         }
     }
     SweepObjects();
-    if (timeline_ != nullptr) timeline_->Tick(dt);
-    if (editor_ != nullptr) editor_->TickEditor(dt);
+    // The editor and its timeline run on the step time too: short frames gather for them as well.
+    if (timeline_ != nullptr) timeline_->Tick(stepTime);
+    if (editor_ != nullptr && !measuring_) editor_->TickEditor(stepTime);
 }
 
 void Video::SweepObjects()
@@ -525,6 +539,11 @@ void Video::OnKeyDown(int32_t key)
     default:
         break;
     }
+}
+
+void Video::OnKeyUp(int32_t key)
+{
+    if (editor_ != nullptr) editor_->EditorKeyUp(key);
 }
 
 void Video::SetTime(float t)

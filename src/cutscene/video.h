@@ -30,6 +30,8 @@ public:
     virtual void TickEditor(float dt) = 0;
     virtual void RenderEditor(const math::Vec2& offset, float scale) = 0;
     virtual void EditorKeyDown(int32_t key) = 0;
+    // The editor host acts on presses and held keys only; a release is offered all the same.
+    virtual void EditorKeyUp(int32_t) {}
     virtual void EditorMouseButton(int32_t button, const math::Vec2& position) = 0;
     virtual void EditorMouseDown(int32_t button, const math::Vec2& position) = 0;
     virtual void EditorMouseUp(int32_t button, const math::Vec2& position) = 0;
@@ -48,6 +50,8 @@ public:
     virtual void HandleInput(const math::Vec2& point) = 0;
     virtual void UpdateFrameLabel() = 0;
     virtual void RefreshReadout() = 0;
+    // Keeps the first shown row within the object list after objects came or went.
+    virtual void ClampScroll() = 0;
 };
 
 // Makes the editor and its timeline when a video's editor is switched on. The editor library
@@ -77,6 +81,7 @@ public:
     bool Save(script::WriteLua& writer) override;
     bool LoadState(lua_State* state) override;
     void OnKeyDown(int32_t key) override;
+    void OnKeyUp(int32_t key) override;
     // Clamped to [0, max(60 s, the video's duration)].
     void SetTime(float t) override;
     bool IsEditing() const override { return editor_ != nullptr; }

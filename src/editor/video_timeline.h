@@ -65,7 +65,7 @@ public:
     void HandleInput(const math::Vec2& point) override;
     void UpdateFrameLabel() override;
     void RefreshReadout() override;
-    void ClampScroll();
+    void ClampScroll() override;
 
     Video* GetVideo() const { return video_; }
     float GetStartTime() const { return startTime_; }

@@ -1,8 +1,11 @@
 #include "core/background_loader.h"
+#include "core/file_io.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 
 using vfs::BackgroundLoader;
@@ -76,6 +79,48 @@ TEST_F(BackgroundLoaderTest, LookupsCopyLoadedFilesAndDropForgetsThem)
     EXPECT_EQ(loader.GetLoadedCount(), 0u);
     // Dropped names can be loaded again.
     EXPECT_TRUE(Add("infos/a.lua", "later"));
+}
+
+// A reader that counts how often it is closed and whether it still exists.
+class WatchedReader : public util::MemoryFile {
+public:
+    WatchedReader(int& closes, bool& alive) : closes_(closes), alive_(alive) { alive_ = true; }
+    ~WatchedReader() override { alive_ = false; }
+    void Close() override { ++closes_; }
+
+private:
+    int& closes_;
+    bool& alive_;
+};
+
+TEST_F(BackgroundLoaderTest, ReleaseFreesAnAssetUnlessItIsKept)
+{
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        int closes = 0;
+        bool alive = false;
+        {
+            BackgroundLoader::BgLoaderAsset asset;
+            asset.lock = std::make_unique<std::recursive_mutex>();
+            asset.data = new uint8_t[4]{1, 2, 3, 4};
+            asset.size = 4;
+            asset.reader = new WatchedReader(closes, alive);
+            asset.ownsReader = true;
+            asset.keep = keep;
+
+            BackgroundLoader::ReleaseAsset(asset, false);
+            EXPECT_EQ(asset.released, !keep);
+            EXPECT_EQ(asset.size, keep ? 4u : 0u);
+            EXPECT_EQ(asset.data != nullptr, keep);
+            EXPECT_EQ(asset.reader != nullptr, keep);
+            EXPECT_EQ(asset.lock != nullptr, keep);
+            EXPECT_EQ(closes, keep ? 0 : 1);
+            EXPECT_EQ(alive, keep);
+        }
+        // Whatever release left, the record frees with itself.
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(closes, 1);
+    }
 }
 
 } // namespace

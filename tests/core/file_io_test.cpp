@@ -349,6 +349,61 @@ TEST(MemoryFileTest, FromFileCopiesSource)
     EXPECT_EQ(std::string(buf, 10), "0123456789");
 }
 
+// A source that reports bytes it then cannot hand over, as a file cut short under the reader.
+class ShortSource : public util::AbstractFile {
+public:
+    void Close() override {}
+    uint32_t GetSize() override { return 10; }
+    uint32_t Tell() override { return 0; }
+    bool Write(const void*, uint32_t) override { return false; }
+    bool WriteString(const std::string&) override { return false; }
+    bool Read(void*, uint32_t) override { return false; }
+    void SetPos(uint32_t) override {}
+};
+
+TEST(MemoryFileTest, FromFileThatCannotBeReadLogsAndHoldsNothing)
+{
+    testsupport::ScopedLogCapture log;
+    util::MemoryFile m;
+    ASSERT_TRUE(m.Open());
+    ASSERT_TRUE(m.Write("old", 3));
+    ShortSource source;
+    EXPECT_FALSE(m.FromFile(source));
+    EXPECT_TRUE(log.Contains("Unable to cache data!")) << log.Text();
+    EXPECT_EQ(m.GetSize(), 0u);
+    EXPECT_EQ(m.GetBuffer(), nullptr);
+    // With its buffer gone a write is refused, not made through a null buffer; a new Open
+    // starts it afresh.
+    EXPECT_FALSE(m.Write("new", 3));
+    ASSERT_TRUE(m.Open());
+    EXPECT_TRUE(m.Write("new", 3));
+    EXPECT_EQ(m.GetSize(), 3u);
+}
+
+TEST(FileIOTest, SetPosLogsAFailedSeekWithTheFileAndThePosition)
+{
+    TempDir dir;
+    testsupport::WriteText(dir.File("ten"), "0123456789");
+    {
+        testsupport::ScopedLogCapture log;
+        util::FileIO f;
+        ASSERT_TRUE(f.Open(dir.File("ten"), util::FILE_READ | util::FILE_BINARY));
+        f.SetPos(4);
+        EXPECT_EQ(f.Tell(), 4u);
+        EXPECT_FALSE(log.Contains("SetPos failed")) << log.Text();
+    }
+    // A seek first writes what is buffered; on /dev/full that fails, and so does the seek.
+    struct stat st{};
+    if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+    testsupport::ScopedLogCapture log;
+    util::FileIO f;
+    ASSERT_TRUE(f.Open("/dev/full", util::FILE_WRITE | util::FILE_BINARY));
+    ASSERT_TRUE(f.Write("data", 4));
+    f.SetPos(2);
+    EXPECT_TRUE(log.Contains("FileIO::SetPos failed for the file: /dev/full pos: 2")) << log.Text();
+    f.Close();
+}
+
 TEST(FileDataTest, ReadPastEndMovesToEnd)
 {
     vfs::FileData d;

@@ -300,13 +300,16 @@ TEST(Frustum, PlanesFromTheProductColumns)
 
 using Angles = ScreenMetricsGuard;
 
-TEST_F(Angles, DeltaIsTheSignedShortestTurn)
+// Up to half a turn either way the difference keeps its sign; a longer one folds to the short
+// way round and answers its size, positive from either side.
+TEST_F(Angles, DeltaFoldsALongTurnToItsPositiveShortSide)
 {
     struct Case {
         float a, b, expected;
     } cases[] = {
-        {0, 270, -90}, {270, 0, 90}, {10, 20, 10}, {20, 10, -10},
-        {350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {90, 90, 0},
+        {0, 270, 90},   {270, 0, 90},    {10, 20, 10},   {20, 10, -10},  {350, 10, 20},
+        {10, 350, 20},  {0, 180, 180},   {180, 0, -180}, {0, 181, 179},  {181, 0, 179},
+        {90, 90, 0},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(c.expected, math::AngleDelta(c.a, c.b)) << c.a << " -> " << c.b;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -240,3 +241,154 @@ TEST_F(VideoTest, SavingLoadingAndSavingGivesTheSameText)
 }
 
 } // namespace
+
+namespace {
+
+// What the video hands its open editor and timeline.
+struct EditorCalls {
+    std::vector<float> editorTicks;
+    std::vector<float> timelineTicks;
+    std::vector<int32_t> keysUp;
+    int clamps = 0;
+};
+
+class RecordingEditor : public cutscene::VideoEditorHooks {
+public:
+    explicit RecordingEditor(EditorCalls& calls) : calls_(calls) {}
+    void TickEditor(float dt) override { calls_.editorTicks.push_back(dt); }
+    void RenderEditor(const math::Vec2&, float) override {}
+    void EditorKeyDown(int32_t) override {}
+    void EditorKeyUp(int32_t key) override { calls_.keysUp.push_back(key); }
+    void EditorMouseButton(int32_t, const math::Vec2&) override {}
+    void EditorMouseDown(int32_t, const math::Vec2&) override {}
+    void EditorMouseUp(int32_t, const math::Vec2&) override {}
+    void EditorMouseMove(const math::Vec2&, const math::Vec2&) override {}
+    void EditorMouseWheel(int32_t, int32_t) override {}
+
+private:
+    EditorCalls& calls_;
+};
+
+class RecordingTimeline : public cutscene::VideoTimelineHooks {
+public:
+    explicit RecordingTimeline(EditorCalls& calls) : calls_(calls) {}
+    void Tick(float dt) override { calls_.timelineTicks.push_back(dt); }
+    void Render() override {}
+    void OnKeyDown(int32_t) override {}
+    void HandleInput(const math::Vec2&) override {}
+    void UpdateFrameLabel() override {}
+    void RefreshReadout() override {}
+    void ClampScroll() override { ++calls_.clamps; }
+
+private:
+    EditorCalls& calls_;
+};
+
+class RecordingEditors : public cutscene::VideoEditorCreator {
+public:
+    std::unique_ptr<cutscene::VideoEditorHooks> CreateEditor(Video&) override
+    {
+        return std::make_unique<RecordingEditor>(calls);
+    }
+    std::unique_ptr<cutscene::VideoTimelineHooks> CreateTimeline(Video&) override
+    {
+        return std::make_unique<RecordingTimeline>(calls);
+    }
+    EditorCalls calls;
+};
+
+class VideoEditingTest : public VideoTest {
+protected:
+    void SetUp() override
+    {
+        VideoTest::SetUp();
+        cutscene::VideoEditorCreator::Install(&editors_);
+    }
+    void TearDown() override
+    {
+        cutscene::VideoEditorCreator::Install(nullptr);
+        VideoTest::TearDown();
+    }
+    RecordingEditors editors_;
+};
+
+} // namespace
+
+TEST_F(VideoEditingTest, TheEditorAndItsTimelineTickWithTheStepTime)
+{
+    Video* video = Load(kTwoKeys);
+    ASSERT_NE(video, nullptr);
+    video->Tick(0.0f, false);
+    video->ToggleEditor();
+    ASSERT_TRUE(video->IsEditing());
+    EditorCalls& calls = editors_.calls;
+    // Two short frames make one step: nothing on the first, both together on the second.
+    video->Tick(0.005f, false);
+    video->Tick(0.005f, false);
+    ASSERT_EQ(calls.editorTicks.size(), 2u);
+    ASSERT_EQ(calls.timelineTicks.size(), 2u);
+    EXPECT_FLOAT_EQ(calls.editorTicks[0], 0.0f);
+    EXPECT_FLOAT_EQ(calls.editorTicks[1], 0.01f);
+    EXPECT_FLOAT_EQ(calls.timelineTicks[0], 0.0f);
+    EXPECT_FLOAT_EQ(calls.timelineTicks[1], 0.01f);
+    // A forced refresh keeps the timeline's rows within the list.
+    const int clamps = calls.clamps;
+    video->Tick(0.0f, true);
+    EXPECT_EQ(calls.clamps, clamps + 1);
+}
+
+TEST_F(VideoEditingTest, KeyReleasesReachTheOpenEditor)
+{
+    Video* video = Load(kTwoKeys);
+    ASSERT_NE(video, nullptr);
+    video->OnKeyUp(65);
+    video->ToggleEditor();
+    ASSERT_TRUE(video->IsEditing());
+    video->OnKeyUp(66);
+    video->ToggleEditor();
+    video->OnKeyUp(67);
+    EXPECT_EQ(editors_.calls.keysUp, std::vector<int32_t>{66});
+}
+
+// The editor's reload (F10, undo) under the open editor: the video stops, covers the whole
+// screen again, shows the new objects at once and forgets the old selection.
+TEST_F(VideoEditingTest, ALoadUnderTheOpenEditorStopsAndRefreshesAtOnce)
+{
+    const char* const framed = R"(VideoSettings = { TotalMin = { 0.2, 0.2 }, TotalMax = { 0.8, 0.8 } }
+        VideoObjects = { { Type = "sprite", ID = 0, Timeline = { { Frame = 0, Pos = { 0.5, 0.5 } },
+            { Frame = 45, Pos = { 0.25, 0.5 } } } } })";
+    data_.Write("cutscenes/framed.lua", framed);
+    Video* video = Load(kTwoKeys);
+    ASSERT_NE(video, nullptr);
+    video->Tick(0.0f, false);
+
+    // Without the editor the file's regions stand and the first tick refreshes.
+    ASSERT_TRUE(video->Load("cutscenes/framed.lua"));
+    EXPECT_FALSE(video->IsReady());
+    EXPECT_FLOAT_EQ(video->GetTotalMin().x, 0.2f);
+
+    int events = 0;
+    video->ToggleEditor();
+    ASSERT_TRUE(video->IsEditing());
+    video->SetEventCallback([](VidObjBase*, const cutscene::VidKey&, void* user) { ++*static_cast<int*>(user); },
+                            &events);
+    video->SetCurrentObject(video->GetObjects()[0]);
+    const int clamps = editors_.calls.clamps;
+    ASSERT_TRUE(video->Load("cutscenes/framed.lua"));
+
+    EXPECT_TRUE(video->IsReady());
+    EXPECT_EQ(video->GetLength(), 46);
+    for (const math::Vec2& corner : {video->GetTotalMin(), video->GetMaskMin()}) {
+        EXPECT_FLOAT_EQ(corner.x, 0.0f);
+        EXPECT_FLOAT_EQ(corner.y, 0.0f);
+    }
+    for (const math::Vec2& corner : {video->GetTotalMax(), video->GetMaskMax()}) {
+        EXPECT_FLOAT_EQ(corner.x, 1.0f);
+        EXPECT_FLOAT_EQ(corner.y, 1.0f);
+    }
+    EXPECT_EQ(editors_.calls.clamps, clamps + 1);
+    EXPECT_EQ(video->GetCurrentObject(), nullptr);
+    cutscene::VidKey key;
+    video->CallEventCallback(video->GetObjects()[0], key);
+    EXPECT_EQ(events, 0);
+}

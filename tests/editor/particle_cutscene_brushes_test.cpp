@@ -236,12 +236,15 @@ TEST_F(ParticleBrushTest, TheVelocityBrushChangesOneValueByModifier)
     const math::Vec2 at{from.x + 0.1f, from.y - 0.2f};
     const float heading = math::HeadingTo(from, at);
     const float distance = (at - from).Length();
+    // The pointer lies up and to the right, about 333 degrees: 37 degrees round through 0 from
+    // the direction 10. Ctrl makes that the spread, a positive size.
+    ASSERT_NEAR(heading, 333.43f, 0.01f);
     struct Case {
         SDL_Keymod mods;
         float direction, spread, force;
     };
     const Case cases[] = {
-        {KMOD_LCTRL, 10.0f, math::AngleDelta(10.0f, heading), 0.3f},
+        {KMOD_LCTRL, 10.0f, 370.0f - heading, 0.3f},
         {KMOD_LSHIFT, 10.0f, 20.0f, distance},
         {KMOD_NONE, heading, 20.0f, 0.3f},
     };
