@@ -175,12 +175,12 @@ Sprites =
 	-- The hair cut: stray strands, straight (style one) and curly (style two), three of each,
 	-- and the scissors open and shut. The make-up table: the cosmetics, their icons, the
 	-- table, the icon's frame and the checkmark over a found item.
-	{ Name = "strand11", ImageFile = "minigames/strand11.png", SpriteC = 1, Width = 32, Height = 96 },
-	{ Name = "strand12", ImageFile = "minigames/strand12.png", SpriteC = 1, Width = 32, Height = 96 },
-	{ Name = "strand13", ImageFile = "minigames/strand13.png", SpriteC = 1, Width = 32, Height = 96 },
-	{ Name = "strand21", ImageFile = "minigames/strand21.png", SpriteC = 1, Width = 32, Height = 96 },
-	{ Name = "strand22", ImageFile = "minigames/strand22.png", SpriteC = 1, Width = 32, Height = 96 },
-	{ Name = "strand23", ImageFile = "minigames/strand23.png", SpriteC = 1, Width = 32, Height = 96 },
+	{ Name = "strand11", ImageFile = "minigames/strand11.png", SpriteC = 1, Width = 56, Height = 168 },
+	{ Name = "strand12", ImageFile = "minigames/strand12.png", SpriteC = 1, Width = 56, Height = 168 },
+	{ Name = "strand13", ImageFile = "minigames/strand13.png", SpriteC = 1, Width = 56, Height = 168 },
+	{ Name = "strand21", ImageFile = "minigames/strand21.png", SpriteC = 1, Width = 56, Height = 168 },
+	{ Name = "strand22", ImageFile = "minigames/strand22.png", SpriteC = 1, Width = 56, Height = 168 },
+	{ Name = "strand23", ImageFile = "minigames/strand23.png", SpriteC = 1, Width = 56, Height = 168 },
 	{ Name = "mg_scissors1", ImageFile = "minigames/mg_scissors1.png", SpriteC = 1, Width = 64, Height = 64 },
 	{ Name = "mg_scissors2", ImageFile = "minigames/mg_scissors2.png", SpriteC = 1, Width = 64, Height = 64 },
 	{ Name = "mg_makeup_item01", ImageFile = "minigames/mg_makeup_item01.png", SpriteC = 1, Width = 80, Height = 80 },

@@ -138,6 +138,23 @@ TEST_F(CheatPanelTest, RowsAndButtonsAreLaidOutInsideTheScreenMargins)
     EXPECT_FALSE(PanelWidget()->IsVisible());
 }
 
+// The default panel is as high as the usable area: its rows close up so that the last one and
+// DOWN end inside the screen, one margin above its bottom edge.
+TEST_F(CheatPanelTest, AFullHeightPanelKeepsItsLastRowAndDownOnTheScreen)
+{
+    Build(12);
+    ASSERT_EQ(State().rows.size(), 12u);
+    const float margin = 10.0f / 512.0f;
+    const ui::UIWidget* last = Button("_ROW_11");
+    ASSERT_NE(last, nullptr);
+    EXPECT_NEAR(last->GetScreenPosition().y + last->GetSize().y, 1.0f - margin - 2.0f / 512.0f, 1e-5f);
+    const ui::UIWidget* first = Button("_ROW_0");
+    EXPECT_NEAR(first->GetScreenPosition().y, margin, 1e-6f);
+    const ui::UIWidget* down = Button("__DOWN");
+    ASSERT_NE(down, nullptr);
+    EXPECT_LE(down->GetScreenPosition().y + down->GetSize().y, 1.0f);
+}
+
 // The side buttons keep their 100 x 40 pixels while the font grows with a big screen: each word
 // is fitted into its button rather than cut at its edges.
 TEST_F(CheatPanelTest, TheSideButtonsFitTheirWordsInsideThemselves)

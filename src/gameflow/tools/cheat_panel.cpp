@@ -1,5 +1,6 @@
 #include "gameflow/tools/cheat_panel.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <utility>
@@ -108,7 +109,12 @@ void GameCheatUI::BuildPanel(std::unique_ptr<GameCheatUI> panel)
     const float buttonWidth = 100.0f * pixelX;
     const float buttonHeight = 40.0f * pixelY;
     const int32_t rowCount = built.GetRowCount();
-    const float pitch = rowCount > 0 ? height / static_cast<float>(rowCount) : 0.0f;
+    float pitch = rowCount > 0 ? height / static_cast<float>(rowCount) : 0.0f;
+    // The rows start one margin down: a panel as high as the usable area would put its last
+    // row past the screen's bottom edge. Such rows close up to end one margin above it.
+    if (rowCount > 0 && margin + static_cast<float>(rowCount) * pitch > area.y - margin) {
+        pitch = std::max(0.0f, (area.y - 2.0f * margin) / static_cast<float>(rowCount));
+    }
 
     if (!built.CreatePanel(kPanelName, math::Vec2(0.0f, 0.0f), nullptr)) return;
     for (int32_t i = 0; i < rowCount; ++i) {
