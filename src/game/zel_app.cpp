@@ -719,23 +719,15 @@ void ZELApp::RegisterFadePanels()
         const char* name;
         bool dims;
         bool escapeCloses;
-        const char* closeButton;
     };
     // The mini-game twinkles its sparkles but neither dims nor closes on a click beside it.
-    // The pause menu and the question box have close buttons of their own names: without them
-    // Escape and a click beside would find nothing to press.
     static constexpr FadePanel kPanels[] = {
-        {"create_profile", true, true, ""},
-        {"language", true, true, ""},
-        {"minigame", false, false, ""},
-        {"slideoutmenu_game", true, true, "closebtn"},
-        {"slideoutmenu_main", true, true, ""},
-        {"start_level", true, true, ""},
-        {"yesno", true, true, gameflow::popup_widgets::kCloseButton},
+        {"create_profile", true, true},    {"language", true, true},          {"minigame", false, false},
+        {"slideoutmenu_game", true, true}, {"slideoutmenu_main", true, true}, {"start_level", true, true},
+        {"yesno", true, true},
     };
     ZELFadePanelManager& fade = ZELFadePanelManager::Get();
-    for (const FadePanel& panel : kPanels)
-        fade.RegisterPanel(panel.name, panel.dims, panel.escapeCloses, panel.closeButton);
+    for (const FadePanel& panel : kPanels) fade.RegisterPanel(panel.name, panel.dims, panel.escapeCloses, "");
 }
 
 void ZELApp::LoadingFunc()

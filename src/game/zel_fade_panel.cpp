@@ -230,14 +230,26 @@ void ZELFadePanelManager::OnEscape()
 {
     if (!shown_) return;
     gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetTopPopup();
-    if (ui::UIWidget* panel = popup ? popup->GetPanel() : nullptr) PressCloseButton(panel);
+    ui::UIWidget* panel = popup ? popup->GetPanel() : nullptr;
+    if (!panel || PressCloseButton(panel)) return;
+    // A box without those buttons (the pause menu, the question box) has a close button in its
+    // corner: Escape asks for it. A click beside such a box does not, so a question still
+    // waits for its answer there.
+    const Entry* entry = FindPanel(panel->GetName());
+    if (!entry || !entry->escapeCloses || !entry->closeButton.empty()) return;
+    for (const char* name : kCornerCloseButtons) {
+        ui::UIWidget* button = panel->FindChild(name);
+        if (!button) continue;
+        if (button->IsActiveAndVisibleInTree()) button->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+        return;
+    }
 }
 
-void ZELFadePanelManager::PressCloseButton(ui::UIWidget* panel)
+bool ZELFadePanelManager::PressCloseButton(ui::UIWidget* panel)
 {
-    if (!panel) return;
+    if (!panel) return false;
     const Entry* entry = FindPanel(panel->GetName());
-    if (!entry || !entry->escapeCloses) return;
+    if (!entry || !entry->escapeCloses) return false;
     ui::UIWidget* button = nullptr;
     if (!entry->closeButton.empty()) {
         button = panel->FindChild(entry->closeButton);
@@ -246,8 +258,9 @@ void ZELFadePanelManager::PressCloseButton(ui::UIWidget* panel)
             if ((button = panel->FindChild(name))) break;
         }
     }
-    if (!button || !button->IsActiveAndVisibleInTree()) return;
-    button->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    if (!button) return false;
+    if (button->IsActiveAndVisibleInTree()) button->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    return true;
 }
 
 void ZELFadePanelManager::StartSparkles(Entry& entry, ui::UIWidget* panel)

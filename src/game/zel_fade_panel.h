@@ -70,10 +70,14 @@ public:
     void Tick(float dt);
     // Clears the shown and fading state, hides the widget and deactivates every entry.
     void Reset();
+    // Corner close buttons Escape presses on a panel that has none of the usual names.
+    static constexpr const char* kCornerCloseButtons[] = {"close_btn", "closebtn"};
+
     // Escape: presses the close button of the top popup while a registered panel is shown.
     void OnEscape();
-    // The close button of a registered panel whose escapeCloses is set, as if clicked.
-    void PressCloseButton(ui::UIWidget* panel);
+    // The close button of a registered panel whose escapeCloses is set, as if clicked (not
+    // while it or a parent is hidden or inactive); false when the panel has no such button.
+    bool PressCloseButton(ui::UIWidget* panel);
     // Drops every entry and forgets the widget (the UI manager owns it).
     void Clear();
     bool IsAnyDimmingActive() const;

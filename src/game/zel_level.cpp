@@ -209,7 +209,10 @@ void ZELLevel::OnKeyDown(int32_t key, const math::Vec2& position)
     // Enter and Space press an open tip's OK, as a click on it does; the shop's tips too.
     hst::HSTTipPopup* tip = GetOpenTipPopup();
     if ((key == input::vk::Return || key == input::vk::Space) && tip && tip->HasOK()) {
+        // A running game's tip: as after a press on it, the level stays paused under the game.
+        const bool overGame = IsMinigameActive() && tip == GetTipPopup();
         tip->Close();
+        if (overGame) PauseObjects();
         return;
     }
     HSTLevel::OnKeyDown(key, position);

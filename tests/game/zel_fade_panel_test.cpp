@@ -124,6 +124,38 @@ TEST_F(ZELFadePanelTest, AClickBesideThePopupPressesCancelBeforeOkAndAClickOnIts
     EXPECT_EQ(ok, 0);
 }
 
+// The pause menu and the question box have only a close button in their corner, under names
+// of their own: Escape presses it, a click beside the box does not (a question waits for its
+// answer), and a hidden one is not pressed.
+TEST_F(ZELFadePanelTest, EscapePressesACornerCloseButtonThatAClickBesideLeavesAlone)
+{
+    const struct {
+        const char* panel;
+        const char* button;
+    } cases[] = {{"slideoutmenu_game", "closebtn"}, {"yesno", "close_btn"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panel);
+        WritePanel(c.panel, std::string("Panel = { Name = \"") + c.panel +
+                                "\", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {\n"
+                                "  { Name = \"frame\", Pos = { 0.3, 0.3 }, Size = { 0.4, 0.4 }, Children = {\n"
+                                "    { Name = \"" + c.button + "\", Pos = { 0.65, 0.3 }, Size = { 0.03, 0.03 } } } } } }");
+        Open(c.panel);
+        Fade().UpdateForTopPanel(kFadeStep);
+        int closed = 0;
+        Widget(c.panel, c.button)->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, &closed, &testsupport::CountWidgetEvent);
+        ui::UIManager::Instance().ButtonPressed(0, math::Vec2(0.05f, 0.05f));
+        EXPECT_EQ(closed, 0);
+        Fade().OnEscape();
+        EXPECT_EQ(closed, 1);
+        Widget(c.panel, c.button)->SetVisible(false);
+        Fade().OnEscape();
+        EXPECT_EQ(closed, 1);
+        Popups().HidePopup(c.panel, 0, 0, true);
+        Popups().Update(0.0f);
+        for (int i = 0; i < 64; ++i) Fade().UpdateForTopPanel(kFadeStep);
+    }
+}
+
 TEST_F(ZELFadePanelTest, TheMinigamePanelTwinklesButNeitherDimsNorClosesAndDtZeroFreezesTheSparkles)
 {
     WritePanel("minigame", PopupPanel("minigame", R"(

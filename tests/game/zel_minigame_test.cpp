@@ -464,6 +464,28 @@ TEST_F(ZELMinigameTest, TheStartWaitsWhileTheTipIsOpenAndAPressOnlyClosesIt)
     FontManager::GetInstance().ResetForTests();
 }
 
+// Enter on the game's tip closes it as its OK does, and the salon stays paused under the game.
+TEST_F(ZELMinigameTest, EnterOnTheGamesTipClosesItAndTheSalonStaysPaused)
+{
+    WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip" } })");
+    hst::HSTTutorialPopupData::Instance().Load();
+    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
+    hst::HSTDialogStyleData::Instance().Load();
+    HSTTextUseFakeFonts();
+    level->SetGameUI(new hst::HSTGameUI(level.get()));
+    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_tipped", cust));
+    ASSERT_NE(game, nullptr);
+    Tick(1);
+    ASSERT_TRUE(game->IsTipOpen());
+    ASSERT_TRUE(Level().IsPaused());
+    Level().OnKeyDown(input::vk::Return, math::Vec2(0.5f, 0.5f));
+    EXPECT_FALSE(game->IsTipOpen());
+    EXPECT_TRUE(Level().IsPaused()) << "the salon ran on under the game";
+    Tick(5);
+    EXPECT_TRUE(game->IsPlaying());
+    FontManager::GetInstance().ResetForTests();
+}
+
 // While the game's popup still slides in, its play area is not yet under the tip: a press on
 // the tip closes it all the same, and reaches nothing of the game.
 TEST_F(ZELMinigameTest, APressOnTheTipClosesItWhileThePopupStillSlidesIn)
