@@ -44,6 +44,8 @@ public:
     virtual void Render(const math::Vec2& cameraOffset, float zoom);
     virtual void OnKeyDown(const input::KeyState& key);
     virtual void OnKeyHeld(const input::KeyState& key);
+    // A key released; the host itself does nothing with it.
+    virtual void OnKeyUp(const input::KeyState&) {}
     virtual void OnMouseMove(const math::Vec2& previous, const math::Vec2& position);
     // The click event; button 0 is the left, 1 the right.
     virtual void OnMouseButton(int32_t button, const math::Vec2& position);

@@ -287,6 +287,7 @@ public:
     void Render(const math::Vec2& cameraOffset, float zoom) override { editor_->Render(cameraOffset, zoom); }
     void OnKeyDown(int32_t key) override { editor_->OnKeyDown(EdKeyOf(key)); }
     void OnKeyHeld(int32_t key) override { editor_->OnKeyHeld(EdKeyOf(key)); }
+    void OnKeyUp(int32_t key) override { editor_->OnKeyUp(EdKeyOf(key)); }
     void OnMouseMove(const math::Vec2& from, const math::Vec2& to) override { editor_->OnMouseMove(from, to); }
     void OnMouseDown(int32_t button, const math::Vec2& position) override { editor_->OnMouseDown(button, position); }
     void OnMouseButton(int32_t button, const math::Vec2& position) override
@@ -302,6 +303,7 @@ public:
     bool HasOpenSelection() const override { return editor_->GetSelection() != nullptr; }
     bool HidesProps() const override { return editor_->HidesProps(); }
     bool HidesNonProps() const override { return editor_->HidesNonProps(); }
+    bool FiltersLoadedObjects() const override { return editor_->FiltersLoadedObjects(); }
     void OnClose() override { editor_->OnClose(); }
 
 private:

@@ -41,6 +41,9 @@ public:
     bool HidesNonProps() const { return hideNonProps_; }
     bool HidesProps() const { return hideProps_; }
     bool IsGroupDisplayOn() const { return groupDisplay_; }
+    // The level's stage filters are off while editing: every object of a loaded file stays in
+    // the level, so a save writes back all it read.
+    bool FiltersLoadedObjects() const { return false; }
     const std::vector<GroupRecord>& GetGroupRecords() const { return groups_; }
     // Where the level's waypoints are kept while F8 loads a file.
     static constexpr const char* kWaypointRescueName = "autosave/before_waypoints";

@@ -167,9 +167,7 @@ void ZELActor::Render(const math::Vec2& cameraOffset, float zoom)
     HSTActor::Render(cameraOffset, zoom);
     hst::HSTCustomerGroup* group = GetCustomerGroup();
     if (group && body_.HasAnimation()) {
-        const std::string pose = ZELPoseWord(anim_.poseSuffix);
-        const bool lyingFacing =
-            pose == "bed" && (anim_.facing == num::HashedName("backface") || anim_.facing == num::HashedName("frontface"));
+        const bool lyingFacing = LeavesHeartsToController();
         // The hearts are drawn once a frame, on the last whole drawing: each drawing would lay
         // another outline over them. A seated party's re-draws over its table draw the bodies
         // again, the first member's whole.
@@ -180,6 +178,12 @@ void ZELActor::Render(const math::Vec2& cameraOffset, float zoom)
             DrawPatienceHearts(cameraOffset, zoom);
     }
     if (overlay_) overlay_->Render(cameraOffset, zoom);
+}
+
+bool ZELActor::LeavesHeartsToController() const
+{
+    return ZELPoseWord(anim_.poseSuffix) == "bed" &&
+           (anim_.facing == num::HashedName("backface") || anim_.facing == num::HashedName("frontface"));
 }
 
 std::vector<ZELActor::HeartDraw> ZELActor::LayoutPatienceHearts(float patienceLeft, int32_t hearts)

@@ -90,7 +90,10 @@ public:
     // The anchors of the current animation, facing and pose; the Init ones when none.
     void UpdateAnchors();
     // The patience hearts over the actor's waiting group.
-    void DrawPatienceHearts(const math::Vec2& cameraOffset, float zoom);
+    virtual void DrawPatienceHearts(const math::Vec2& cameraOffset, float zoom);
+    // Lying on a bed facing away or towards the player: the bed is drawn over the figure, so the
+    // controller draws the hearts once the whole group is down.
+    bool LeavesHeartsToController() const;
 
     num::ColorARGB GetHairColor() const { return hairColor_; }
     int32_t GetHairStyle() const { return hairStyle_; }

@@ -44,6 +44,7 @@ constexpr float kListX = 0.86f;
 constexpr float kListTop = 0.2461f;
 constexpr float kListRowPixels = 15.0f;
 constexpr float kHelpLinePixels = 13.0f;
+constexpr float kHelpTopPixels = 9.0f;
 constexpr float kInspectorLinePixels = 13.0f;
 
 const char* const kOrderItem = "payment4";
@@ -711,7 +712,7 @@ void ZELActorTestState::DrawFigure(bones::VAnimInstance& figure, const math::Vec
 
 bool ZELActorTestState::RenderAboveUI()
 {
-    helpY_ = PixelsY(9.0f);
+    helpY_ = PixelsY(kHelpTopPixels);
     // Filled boxes go down at once, under the figures and the texts.
     DrawHairStrip();
     if (!inspector_ && !animationNames_.empty()) {
@@ -893,7 +894,8 @@ void ZELActorTestState::DrawHelp(const std::vector<const char*>& lines)
 {
     FontManager& fonts = FontManager::GetInstance();
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (i == 0) fonts.Printf(math::Vec2(0.7f, helpY_), "%s", "Help:");
+        // One heading for all groups, at the top of the help.
+        if (i == 0) fonts.Printf(math::Vec2(0.7f, PixelsY(kHelpTopPixels)), "%s", "Help:");
         fonts.Printf(math::Vec2(0.731f, helpY_), "%s", lines[i]);
         helpY_ += PixelsY(kHelpLinePixels);
     }

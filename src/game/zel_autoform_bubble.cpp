@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/log.h"
+#include "graphics/draw2d.h"
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
@@ -266,9 +267,13 @@ void ZELAutoFormBubble::Render(const math::Vec2& o, float k)
 
     // 7. Drawing order; the tail not while opening or closing.
     if (state_ != 4) {
+        // On whole pixels, or seams show between the pieces.
+        const bool snapped = gfx::GetSnapToPixels();
+        gfx::SetSnapToPixels(true);
         for (Piece piece : {BL, BR, TL, TR, T, B, R, L}) pieces_[static_cast<size_t>(piece)].Render();
         if (state_ != 0 && state_ != 3) pieces_[BT].Render();
         pieces_[C].Render();
+        gfx::SetSnapToPixels(snapped);
     }
 
     // 8. The icon cells.

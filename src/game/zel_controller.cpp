@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string_utils.h"
+#include "game/zel_actor.h"
 #include "game/zel_customer.h"
 #include "game/zel_data.h"
 #include "game/zel_level.h"
@@ -15,6 +16,7 @@
 #include "hst/hst_action.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_event_manager.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
 #include "hst/hst_profile.h"
@@ -292,9 +294,27 @@ void ZELController::CountEndOfLevel(bool won)
     achievements->SetCounter("mouse_found", mice);
 }
 
-void ZELController::AwardOrderScore(int32_t points, hst::HSTCustomerGroup& group)
+void ZELController::HandleCustomerEvent(int32_t points, const math::Vec2& position, int32_t tag, hst::HSTObj* object,
+                                        const std::string& effect)
 {
-    HSTController::AwardOrderScore(static_cast<int32_t>(static_cast<float>(points) * g_ScoreFactor), group);
+    HSTController::HandleCustomerEvent(static_cast<int32_t>(static_cast<float>(points) * g_ScoreFactor), position,
+                                       tag, object, effect);
+}
+
+void ZELController::OnInventoryDiscarded()
+{
+    hst::HSTLevel* level = GetLevel();
+    if (hst::HSTEventManager* events = level ? level->GetEventManager() : nullptr) events->OnItemRemoved(nullptr, true);
+}
+
+void ZELController::Render(const math::Vec2& cameraOffset, float zoom)
+{
+    for (hst::HSTCustomerGroup* group : GetGroupsInDrawOrder()) {
+        group->Render(cameraOffset, zoom);
+        const auto& members = group->GetMembers();
+        auto* first = members.empty() ? nullptr : dynamic_cast<ZELActor*>(members.front().actor);
+        if (first && first->IsVisible() && first->LeavesHeartsToController()) first->DrawPatienceHearts(cameraOffset, zoom);
+    }
 }
 
 // ---- Wait sprites --------------------------------------------------------------------------------

@@ -55,8 +55,14 @@ public:
     void StopSpawning() override;
     // Star cash, then the statistics the achievements count.
     void AwardStarCash(bool won) override;
-    // The customers' awards scaled by g_ScoreFactor.
-    void AwardOrderScore(int32_t points, hst::HSTCustomerGroup& group) override;
+    // Every customer award (orders, bonuses, mini-game rewards) scaled by g_ScoreFactor.
+    void HandleCustomerEvent(int32_t points, const math::Vec2& position, int32_t tag, hst::HSTObj* object,
+                             const std::string& effect) override;
+    // A discard from the HUD reaches the event manager as one without an item.
+    void OnInventoryDiscarded() override;
+    // The groups' own drawing; after each, the hearts of its first member when it lies on a bed
+    // facing away or towards the player, which the actor leaves to this pass.
+    void Render(const math::Vec2& cameraOffset, float zoom) override;
     // The register was clicked: counted for the achievements while someone waits to pay, then
     // passed to every group.
     void OnPay(const std::string& state) override;

@@ -12,7 +12,9 @@ public:
     static constexpr int32_t kFirstChallengeStage = 61;
 
     bool IsStageUnlocked(const std::string& stage) const override;
-    // The map shows a stage open exactly when it can be played.
+    // The framework's answer lets the map open every stage, locked ones too: a player could
+    // then click into a stage that is not unlocked, and the map plays the unlock sound for
+    // stages that never opened. The map opens a stage exactly when it can be played.
     bool GetStageAccess(const std::string& stage) const override { return IsStageUnlocked(stage); }
 
     // The highest unlocked stage must be above this for the challenge stage of the index.

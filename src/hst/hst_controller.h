@@ -50,7 +50,8 @@ public:
     // The name mapped through the reference table and then the prop-choice table; a table
     // without an entry for a name passes it through unchanged.
     std::string GetRefValue(const std::string& name) const;
-    // One table each, keyed by the name's case-insensitive hash.
+    // One table each, keyed by the name's case-insensitive hash, as every look-up of the
+    // objects these names find ignores case: a name that finds an object also finds its entry.
     std::string ResolvePropAlias(const std::string& name) const;
     std::string ResolvePropChoice(const std::string& name) const;
 
@@ -227,6 +228,8 @@ public:
     // ---- Spawning and the controller's tick (hst_controller_spawn.cpp) ----
     // The groups' own drawing, the group of the shallowest first member first.
     virtual void Render(const math::Vec2& cameraOffset, float zoom);
+    // The groups in the order Render draws them.
+    std::vector<HSTCustomerGroup*> GetGroupsInDrawOrder() const;
     // The balancer's overlay, and the groups' debug drawing while its flag is on.
     virtual void DebugRender(const math::Vec2& cameraOffset, float zoom);
     // Patience and tip of a kind, then whether it likes or dislikes cats; one localised line

@@ -47,7 +47,7 @@ void HSTController::NotifyCustomerGroups(const std::string& event)
     for (size_t i = 0; i < groups_.size(); ++i) groups_[i]->OnMemberStateChanged(name);
 }
 
-void HSTController::Render(const math::Vec2& cameraOffset, float zoom)
+std::vector<HSTCustomerGroup*> HSTController::GetGroupsInDrawOrder() const
 {
     // A copy is sorted: look-ups keep the groups in the order they came.
     std::vector<HSTCustomerGroup*> order;
@@ -60,7 +60,12 @@ void HSTController::Render(const math::Vec2& cameraOffset, float zoom)
     std::sort(order.begin(), order.end(), [&](const HSTCustomerGroup* a, const HSTCustomerGroup* b) {
         return depth(a) < depth(b);
     });
-    for (HSTCustomerGroup* group : order) group->Render(cameraOffset, zoom);
+    return order;
+}
+
+void HSTController::Render(const math::Vec2& cameraOffset, float zoom)
+{
+    for (HSTCustomerGroup* group : GetGroupsInDrawOrder()) group->Render(cameraOffset, zoom);
 }
 
 void HSTController::DebugRender(const math::Vec2& cameraOffset, float zoom)

@@ -76,6 +76,7 @@ public:
     virtual void Tick(float frameTime) = 0;
     virtual void Render(const math::Vec2& cameraOffset, float zoom) = 0;
     virtual void OnKeyDown(int32_t key) = 0;
+    virtual void OnKeyUp(int32_t key) {}
     virtual void OnKeyHeld(int32_t key) = 0;
     virtual void OnMouseMove(const math::Vec2& from, const math::Vec2& to) = 0;
     virtual void OnMouseDown(int32_t button, const math::Vec2& position) = 0;
@@ -88,6 +89,10 @@ public:
     virtual bool HasOpenSelection() const = 0;
     virtual bool HidesProps() const = 0;
     virtual bool HidesNonProps() const = 0;
+    // Whether objects read from a level file go where the stage would put them (its hide lists
+    // and prop-menu slots hold some back). False: every object joins the level's objects, so a
+    // save writes back everything the file held.
+    virtual bool FiltersLoadedObjects() const { return false; }
     // Called once before the level deletes it.
     virtual void OnClose() = 0;
 };

@@ -121,6 +121,15 @@ int32_t PropMenuSlotOf(const HSTProp& prop)
 }
 
 // Whether the first prop-menu entry of the slot offers its prop at the stage index.
+bool HasObjectsTable(script::ReadLua& reader)
+{
+    if (!reader.PushTable("HST")) return false;
+    const bool found = reader.PushTable("Objs");
+    if (found) reader.PopTable();
+    reader.PopTable();
+    return found;
+}
+
 bool IsSlotOfferedAt(int32_t slot, int32_t stageIndex)
 {
     for (const HSTPropMenuInfo* entry : HSTPropMenuData::Instance().GetEntriesInFileOrder()) {
@@ -208,8 +217,15 @@ void HSTLevel::ReadTileTypes(script::ReadLua& reader)
 void HSTLevel::PlaceLoadedObject(HSTObj* obj, const std::string& type, const std::string& data, bool temporary)
 {
     HSTObjList* list = &objects_;
+    // While editing, the editor decides; the level's own editor opens just after its load, and it
+    // keeps every object, as the one made later will answer.
+    const bool editorTakesAll = editing_ && !(editor_ && editor_->FiltersLoadedObjects());
+    if (temporary || editorTakesAll) {
+        objects_.AddObject(obj);
+        return;
+    }
     // Only the exact texts the level files use are filtered; "prop" is created but never hidden.
-    if (!temporary && type == "PROP") {
+    if (type == "PROP") {
         const auto* prop = static_cast<const HSTProp*>(obj);
         const int32_t slot = PropMenuSlotOf(*prop);
         if (stage_ && stage_->HideProps.Contains(data)) {
@@ -218,7 +234,7 @@ void HSTLevel::PlaceLoadedObject(HSTObj* obj, const std::string& type, const std
             const int32_t stageIndex = stage_ ? stage_->Index : 0;
             if (!IsEditing() || !IsSlotOfferedAt(slot, stageIndex)) list = &hiddenObjects_;
         }
-    } else if (!temporary && type == "DECO") {
+    } else if (type == "DECO") {
         if (stage_ && stage_->HideDecos.Contains(data)) list = &hiddenObjects_;
     }
     list->AddObject(obj);
@@ -246,6 +262,13 @@ bool HSTLevel::Load(const std::string& levelFile, const std::string& waypointsFi
     if (!diskPath && !IsLevelDataPath(levelFile, "level file")) return false;
     if (!OpenLevelReader(reader, levelFile, diskPath)) {
         LOG_MSG(MSG_BADDATA) << "Could not read level file " << levelFile << "; the level stays as it was";
+        return false;
+    }
+    // Every written level holds its objects table, empty or not. A file without one (cut short,
+    // or empty) would load as an empty level, and the editor would then save that over the
+    // real file: it is refused like one that does not open.
+    if (!HasObjectsTable(reader)) {
+        LOG_MSG(MSG_BADDATA) << "Level file " << levelFile << " holds no objects table; the level stays as it was";
         return false;
     }
 

@@ -217,9 +217,18 @@ void HSTLevel::OnMouseWheel(int32_t delta, const math::Vec2& position)
     if (editor_ && editor_->HasBrush()) editor_->OnMouseWheel(delta);
 }
 
-void HSTLevel::OnKeyUp(int32_t key, const math::Vec2& position)
+void HSTLevel::OnKeyUp(int32_t key, const math::Vec2&)
 {
     // Only the editors take key releases.
+    if (editor_) {
+        editor_->OnKeyUp(key);
+        return;
+    }
+    if (bgScene_ && bgScene_->HasEditor()) {
+        input::KeyState state;
+        state.code = key;
+        bgScene_->OnKeyUp(state);
+    }
 }
 
 void HSTLevel::OnKeyHeld(int32_t key)

@@ -64,6 +64,7 @@ void MenuMarkChoice(ui::UIWidget* entry, bool firstSelected)
 void MenuFillChoice(ui::UIWidget* entry, const std::string& prefix, const HSTPropInfo& prop, HSTController* controller)
 {
     if (const HSTItemInfo* item = HSTItemData::Instance().Find(prop.GrantItem)) {
+        // Widgets draw their picture at the widget's own size, so the panel file sizes the icon.
         if (ui::UIWidget* icon = MenuChild(entry, prefix + "_itemicon")) icon->SetImage(ui::UIWidget::kStateOff, item->Sprite);
     }
     MenuSetText(entry, prefix + "_itemname", prop.Name.GetName());

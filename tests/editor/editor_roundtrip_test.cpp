@@ -20,6 +20,8 @@
 #include "cutscene/vfx_snow_layer.h"
 #include "cutscene/video.h"
 #include "editor_fixture.h"
+#include "editor/hst_editor.h"
+#include "hst/hst_controller.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
 #include "hst/hst_map.h"
@@ -272,6 +274,35 @@ TEST_F(EditorRoundTripTest, EveryKindLoadsBackWhatItSavedAndSavesTheSameBytesAga
         EXPECT_FALSE(bytes.empty());
         EXPECT_EQ(WithoutLines(testsupport::ReadText(data_.File(second)), kind.measured), bytes);
     }
+}
+
+TEST_F(EditorRoundTripTest, TheFirstSalonOpenedForEditingSavesBackEveryObjectItHolds)
+{
+    if (!DemoBuilt()) GTEST_SKIP() << "the demo data is built by a plain ninja";
+    const auto count = [](const std::string& text, const std::string& word) {
+        size_t n = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+        return n;
+    };
+    const std::string file = testsupport::ReadText(data_.File("level/salon_01.lua"));
+    // Its one shampoo stand waits for the prop menu of a later day: play holds it back.
+    ASSERT_EQ(count(file, "\"shampoo_stand\""), 1u);
+    const hst::HSTStageInfo* stage = hst::HSTStageData::Instance().Find(std::string("STAGE_1"));
+    ASSERT_NE(stage, nullptr);
+
+    hst::InstallLevelEditorCreator();
+    auto level = std::make_unique<hst::HSTLevel>();
+    level->SetController(new hst::HSTController);
+    level->SetStage(stage);
+    level->StartEditing();
+    ASSERT_NE(level->GetEditor(), nullptr);
+    ASSERT_TRUE(level->SaveFile(data_.File("level/salon_01.saved.lua")));
+    level.reset();
+    hst::HSTLevelEditorCreator::Install(nullptr);
+
+    const std::string saved = testsupport::ReadText(data_.File("level/salon_01.saved.lua"));
+    EXPECT_EQ(count(saved, "\"shampoo_stand\""), 1u);
+    EXPECT_EQ(count(saved, "Type = "), count(file, "Type = "));
 }
 
 TEST_F(EditorRoundTripTest, ASaveThatRunsOutOfRoomKeepsTheOldFileAndLeavesNoTemporaryFile)

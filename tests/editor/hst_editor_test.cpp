@@ -621,6 +621,106 @@ TEST_F(HSTEditorTest, WaypointFilesThatFailLeaveTheLevelsWaypointsAndSaySo)
     }
 }
 
+TEST_F(HSTEditorTest, AnUnchangedLevelSavesBackEveryObjectItRead)
+{
+    CheatsApp application(dir.File("app.log"));
+    testsupport::LogCapture::Start(dir.Path());
+    // The stage holds the oven and the rug back from play; the editor must hold them all the same.
+    stage.HideProps.push_back(num::HashedName("oven"));
+    stage.HideDecos.push_back(num::HashedName("rug"));
+    WriteData("levels/original.lua", kLevelFile);
+    auto original = std::make_unique<hst::HSTLevel>();
+    ASSERT_TRUE(original->LoadFile("levels/original.lua"));
+    const std::string read = Describe(*original);
+    ASSERT_NE(read.find("oven"), std::string::npos);
+    ASSERT_NE(read.find("rug"), std::string::npos);
+
+    OpenThroughLevel();
+    EXPECT_EQ(Describe(*level), read);
+    dialogs.answer = "levels/edit.lua";
+    LevelKey(kF9);
+    auto saved = std::make_unique<hst::HSTLevel>();
+    ASSERT_TRUE(saved->LoadFile("levels/edit.lua"));
+    EXPECT_EQ(Describe(*saved), read);
+}
+
+TEST_F(HSTEditorTest, AnEmptyFileNeverEmptiesTheLevel)
+{
+    CheatsApp application(dir.File("app.log"));
+    testsupport::LogCapture::Start(dir.Path());
+    OpenThroughLevel();
+    const std::string opened = Describe(*level);
+
+    // F10 on an empty file: refused, the level stays.
+    WriteData("levels/empty.lua", "");
+    dialogs.answer = "levels/empty.lua";
+    LevelKey(kF1 + 9);
+    EXPECT_EQ(Describe(*level), opened);
+
+    // Undo onto a snapshot emptied on disk: refused, the level stays as it is.
+    LevelKey(Digit('6'));
+    LevelClick(9, 2);
+    LevelClick(14, 7);
+    LevelKey(input::vk::Space);
+    const std::string edited = Describe(*level);
+    ASSERT_NE(edited, opened);
+    int32_t emptied = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(save.Path())) {
+        if (!entry.is_regular_file()) continue;
+        std::filesystem::resize_file(entry.path(), 0);
+        ++emptied;
+    }
+    ASSERT_GT(emptied, 0);
+    SDL_SetModState(KMOD_LCTRL);
+    LevelKey(Letter('Z'));
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(Describe(*level), edited);
+}
+
+// An editor that writes down the keys released.
+class ReleaseEditor : public hst::HSTLevelEditor {
+public:
+    void Tick(float) override {}
+    void Render(const math::Vec2&, float) override {}
+    void OnKeyDown(int32_t) override {}
+    void OnKeyUp(int32_t key) override { released.push_back(key); }
+    void OnKeyHeld(int32_t) override {}
+    void OnMouseMove(const math::Vec2&, const math::Vec2&) override {}
+    void OnMouseDown(int32_t, const math::Vec2&) override {}
+    bool OnMouseUp(int32_t, const math::Vec2&) override { return false; }
+    void OnMouseWheel(int32_t) override {}
+    bool HasBrush() const override { return false; }
+    bool HasOpenSelection() const override { return false; }
+    bool HidesProps() const override { return false; }
+    bool HidesNonProps() const override { return false; }
+    void OnClose() override {}
+    std::vector<int32_t> released;
+};
+
+class ReleaseEditorMaker : public hst::HSTLevelEditorCreator {
+public:
+    std::unique_ptr<hst::HSTLevelEditor> Create(hst::HSTLevel&) override
+    {
+        auto editor = std::make_unique<ReleaseEditor>();
+        made = editor.get();
+        return editor;
+    }
+    ReleaseEditor* made = nullptr;
+};
+
+TEST_F(HSTEditorTest, KeyReleasesReachTheOpenEditor)
+{
+    CheatsApp application(dir.File("app.log"));
+    ReleaseEditorMaker maker;
+    hst::HSTLevelEditorCreator::Install(&maker);
+    level->SetStage(&stage);
+    level->OnKeyUp(Letter('A'), level->GetPointer());
+    LevelKey(kF1);
+    ASSERT_NE(maker.made, nullptr);
+    level->OnKeyUp(Letter('B'), level->GetPointer());
+    EXPECT_EQ(maker.made->released, std::vector<int32_t>{Letter('B')});
+}
+
 TEST_F(HSTEditorTest, UndoReloadsTheLevelAsTheEditorOpenedIt)
 {
     CheatsApp application(dir.File("app.log"));

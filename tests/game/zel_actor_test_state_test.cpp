@@ -618,6 +618,15 @@ TEST_F(ActorViewerTest, TheScreenNamesTheActorAndMarksItsHairColours)
     ASSERT_NE(last, nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_NEAR(last->position.y - first->position.y, 8.0f * 13.0f / 768.0f, 1e-5f);
+    // One heading over both groups, at the top.
+    int headings = 0;
+    for (const FontManager::QueuedText& text : texts) {
+        if (text.text != "Help:") continue;
+        ++headings;
+        EXPECT_NEAR(text.position.x, 0.7f, 1e-5f);
+        EXPECT_NEAR(text.position.y, 9.0f / 768.0f, 1e-5f);
+    }
+    EXPECT_GE(headings, 1);
 }
 
 } // namespace zelactorviewertest

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +19,7 @@
 #include "game/zel_data.h"
 #include "game/zel_level.h"
 #include "hst/hst_customer_fixture.h"
+#include "hst/hst_event_manager.h"
 #include "hst/hst_prop_logic.h"
 
 #include "support/test_support.h"
@@ -460,6 +462,58 @@ TEST_F(ZELCustomerTest, WaitSpritesAreReplacedByLowerCasedName)
     EXPECT_EQ(controller->GetWaitSprite("wait_styling"), "wait_styling");
     controller->Reset();
     EXPECT_EQ(controller->GetWaitSprite("wait_wash"), "wait_wash");
+}
+
+// Writes down the removals the controller reports.
+class RemovalEvents : public hst::HSTEventManager {
+public:
+    using HSTEventManager::HSTEventManager;
+    void OnItemRemoved(const hst::HSTItemInfo* item, bool discarded) override
+    {
+        heard.push_back((item ? item->Name.GetName() : std::string("nothing")) +
+                        (discarded ? " thrown away" : " handed over"));
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(ZELCustomerTest, AThrowAwayFromTheHudReachesTheEventManagerAsADiscardWithoutItem)
+{
+    auto* events = new RemovalEvents(level.get());
+    level->SetEventManager(events);
+    ASSERT_TRUE(Hold("cake"));
+    ASSERT_TRUE(controller->RemoveInventoryItem(0, nullptr));
+    // The HUD's hook after its discard: what the goal that forbids discards listens for.
+    controller->OnInventoryDiscarded();
+    EXPECT_EQ(events->heard, (std::vector<std::string>{"cake thrown away", "nothing thrown away"}));
+}
+
+TEST_F(ZELCustomerTest, TheScoreFactorScalesEveryCustomerAwardOnce)
+{
+    ZELTestGroup* group = NewGroup({"cake"});
+    struct Case {
+        const char* what;
+        std::function<void()> award;
+    };
+    const std::vector<Case> cases = {
+        {"an order", [&] { controller->AwardOrderScore(20, *group); }},
+        {"a mini-game's reward", [&] { controller->HandleCustomerEvent(20, {0.5f, 0.5f}, 28, nullptr, std::string()); }},
+        {"a cashier combo", [&] { controller->AwardCashierCombo(3, nullptr); }},
+    };
+    struct Restore {
+        ~Restore() { g_ScoreFactor = 1.0f; }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_ScoreFactor = 1.0f;
+        c.award();
+        ASSERT_FALSE(controller->GetCoinQueue().empty());
+        const int32_t plain = controller->GetCoinQueue().back().amount;
+        ASSERT_GT(plain, 0);
+        ASSERT_EQ(plain % 2, 0);
+        g_ScoreFactor = 1.5f;
+        c.award();
+        EXPECT_EQ(controller->GetCoinQueue().back().amount, plain * 3 / 2);
+    }
 }
 
 TEST_F(ZELCustomerTest, ThePatiencePauseEndsOnTheTickThatPassesZero)

@@ -3,6 +3,7 @@
 // the actor's drawing rules; the customer and combo bubbles; the floating texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/zel_bubble.h"
 #include "game/zel_floater.h"
 #include "game/zel_prop_actions.h"
+#include "graphics/draw2d.h"
 #include "graphics/recording_graphics.h"
 #include "hst/hst_bubble_fixture.h"
 #include "hst/hst_stage_table.h"
@@ -345,6 +347,9 @@ namespace {
 class AnimatedActor : public zeltest::CountingActor {
 public:
     using CountingActor::CountingActor;
+    // Counted, not drawn: whoever draws the hearts is what the tests look at.
+    void DrawPatienceHearts(const math::Vec2&, float) override { ++heartDraws; }
+    int32_t heartDraws = 0;
 
 protected:
     bool AnimationExists(const std::string&) const override { return true; }
@@ -571,6 +576,36 @@ TEST_F(ZELActorTest, AnchorsFollowTheAnimationFacingAndPose)
     EXPECT_LT(node.y, 0.0f);
 }
 
+TEST_F(ZELActorTest, TheControllerDrawsTheHeartsOfCustomersLyingFacingAwayOrTowardsThePlayer)
+{
+    struct Case {
+        const char* pose;
+        const char* animation;
+        bool visible;
+        int32_t byController;
+    };
+    const std::vector<Case> cases = {
+        {"bed", "idle_backface", true, 1},      {"bed", "idle_frontface", true, 1},
+        {"bed", "idle_backface", false, 0},     {"bed", "idle_rightface", true, 0},
+        {"sitting", "idle_frontface", true, 0}, {"", "idle_backface", true, 0},
+    };
+    int32_t x = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pose) + " " + c.animation + (c.visible ? "" : " hidden"));
+        auto* actor = dynamic_cast<AnimatedActor*>(SpawnSalon("Cust", x, 5));
+        x += 2;
+        ASSERT_NE(actor, nullptr);
+        actor->SetPoseSuffix(c.pose);
+        actor->SetAnimation(c.animation, true, true);
+        actor->SetVisible(c.visible);
+        auto* group = new ZELCustomerGroup(level.get());
+        group->AddMember(actor, seat);
+        controller->AddCustomerGroup(group);
+        controller->Render({0.0f, 0.0f}, 1.0f);
+        EXPECT_EQ(actor->heartDraws, c.byController);
+    }
+}
+
 TEST_F(ZELActorTest, SeatedCustomersGetTheirBubbleBesideThem)
 {
     struct Case {
@@ -684,15 +719,32 @@ TEST_F(ZELBubbleTest, PaymentLevelsPickThePictureAndAnEmoteWithoutTimeStays)
     struct Case {
         int32_t level;
         const char* picture;
+        bool coin;
     };
-    for (const Case& c : std::vector<Case>{{1, "payment1"}, {2, "payment1"}, {3, "payment2"}, {5, "payment4"}}) {
+    // The coin shows from three hearts on.
+    for (const Case& c : std::vector<Case>{
+             {1, "payment1", false}, {2, "payment1", false}, {3, "payment2", true}, {5, "payment4", true}}) {
+        SCOPED_TRACE(c.level);
         ZELBubble bubble(nullptr);
         bubble.ShowPayment(true, true);
         bubble.SetPaymentLevel(c.level);
         EXPECT_EQ(bubble.GetPaymentLevel(), c.level);
         ASSERT_EQ(bubble.GetImages().size(), 1u);
-        EXPECT_EQ(bubble.GetImages().front(), c.picture) << c.level;
+        EXPECT_EQ(bubble.GetImages().front(), c.picture);
+        const auto* coin = bubble.GetAnimation().FindPart(num::HashedName("coin1"));
+        ASSERT_NE(coin, nullptr);
+        EXPECT_EQ(coin->visible, c.coin);
     }
+    // Without coins allowed, or shown without its coin, the payment never shows one.
+    ZELBubble noCoins(nullptr);
+    noCoins.SetCoinsAllowed(false);
+    noCoins.ShowPayment(true, true);
+    noCoins.SetPaymentLevel(5);
+    EXPECT_FALSE(noCoins.GetAnimation().FindPart(num::HashedName("coin1"))->visible);
+    ZELBubble coinless(nullptr);
+    coinless.ShowPayment(false, true);
+    coinless.SetPaymentLevel(5);
+    EXPECT_FALSE(coinless.GetAnimation().FindPart(num::HashedName("coin1"))->visible);
     // The patience hearts the group hands its bubble set the payment level.
     ZELBubble paid(nullptr);
     paid.ShowPayment(true, true);
@@ -842,6 +894,37 @@ TEST_F(ZELAutoFormTest, TheStatesChainUntilTheBubbleRestsOrCloses)
     Chain(failed);
     failed.SetState(9, Items({"foam", "salt"}));
     EXPECT_EQ(Chain(failed), (std::vector<int32_t>{9, 3, -1}));
+}
+
+TEST_F(ZELAutoFormTest, TheFramePiecesLieOnWholePixelsWhereverTheAnchorIs)
+{
+    std::string slices;
+    for (const char* piece : {"tl", "t", "tr", "l", "c", "r", "bl", "b", "br", "bt", "tip_l", "tip_r"}) {
+        const std::string name = std::string("dlg_") + piece;
+        graphics_->Add(name + ".png", 16, 16);
+        slices += "{ Name = \"" + name + "\", ImageFile = \"" + name + ".png\", SpriteC = 1 },\n";
+    }
+    ui::SpriteSet::Instance().AddSet(WriteSprites("dlg.lua", slices), true);
+    ZELAutoFormBubble bubble;
+    // Between the pixels of the 1000 x 500 screen.
+    bubble.SetAnchor({0.50037f, 0.40071f});
+    bubble.Open(Items({"foam"}));
+    Chain(bubble);
+    graphics_->ClearCalls();
+    bubble.Render({0.0f, 0.0f}, 1.0f);
+    int32_t pieces = 0;
+    const Image* texture = nullptr;
+    for (const RecordingGraphics::Call& call : graphics_->GetCalls()) {
+        if (call.name == "SetTexture") texture = static_cast<const Image*>(call.object);
+        if (call.name != "DrawVertex2D" || !texture || texture->GetName().find("dlg_") == std::string::npos) continue;
+        ++pieces;
+        for (const Vertex2D& v : call.vertices) {
+            EXPECT_FLOAT_EQ(v.x, std::round(v.x)) << texture->GetName();
+            EXPECT_FLOAT_EQ(v.y, std::round(v.y)) << texture->GetName();
+        }
+    }
+    EXPECT_EQ(pieces, 10) << "eight edges and corners, the tail and the middle";
+    EXPECT_FALSE(gfx::GetSnapToPixels()) << "the drawing after it is not snapped";
 }
 
 TEST_F(ZELAutoFormTest, WithoutTheDialogStyleTheBubbleClosesAtOnce)

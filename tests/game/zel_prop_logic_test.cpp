@@ -250,6 +250,10 @@ TEST_F(ZELPropLogicTest, TheLastItemIsGivenOnceThenTheSupplyRefusesUntilTheBaske
 
     for (int32_t use = 1; use <= 4; ++use) EXPECT_FALSE(supply->OnActivate(bob)) << use;
     EXPECT_TRUE(hud->calls.empty());
+    // One item left still counts as items.
+    EXPECT_EQ(supply->GetStock(), 1);
+    EXPECT_TRUE(soap->EvaluateCondition("refill_hasitems"));
+    EXPECT_FALSE(soap->EvaluateCondition("!refill_hasitems"));
     EXPECT_FALSE(supply->OnActivate(bob)) << "the last item is still given";
     EXPECT_EQ(supply->GetStock(), 0);
     EXPECT_EQ(hud->calls, (std::vector<std::string>{"unqueue bread"}));

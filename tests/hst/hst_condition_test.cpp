@@ -9,6 +9,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,7 @@ class SalonActor : public HSTVariableSource {
 public:
     bool group = true;
     bool prop = true;
+    int32_t refillCount = 2;
     int evaluations = 0;
     std::string levelCalls;
 
@@ -46,7 +48,7 @@ public:
     bool IsQueueEmptyOfCallbacks() override { return false; }
     bool GetRefillItemCount(int32_t& count) override
     {
-        count = 2;
+        count = refillCount;
         return prop;
     }
     bool GetReferencedPropState(std::string& state) override
@@ -153,6 +155,17 @@ TEST_F(HSTConditionTest, ActorVariablesAnswerOrNameWhatIsMissing)
         {"State = happy", false, "", "[State|=|happy]"},
     };
     RunCases(cases, std::size(cases));
+}
+
+TEST_F(HSTConditionTest, ARefillHasItemsWhileOneIsLeft)
+{
+    const std::pair<int32_t, bool> counts[] = {{0, false}, {1, true}, {5, true}};
+    for (const auto& [count, has] : counts) {
+        SalonActor actor;
+        actor.refillCount = count;
+        EXPECT_EQ(EvaluateCondition("refill_hasitems", actor), has) << count;
+        EXPECT_EQ(EvaluateCondition("!refill_has_items", actor), !has) << count;
+    }
 }
 
 TEST_F(HSTConditionTest, StatementsCombineFromLeftToRight)

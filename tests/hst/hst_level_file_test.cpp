@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_config.h"
+#include "hst/hst_level.h"
 #include "hst/hst_stage_table.h"
 
 using hst::HSTObj;
@@ -26,6 +28,38 @@ std::vector<float>& Progress()
 }
 
 void RecordProgress(float progress) { Progress().push_back(progress); }
+
+// An editor that only answers whether loaded objects go where the stage puts them.
+class PlacingEditor : public hst::HSTLevelEditor {
+public:
+    explicit PlacingEditor(bool filters) : filters_(filters) {}
+    void Tick(float) override {}
+    void Render(const math::Vec2&, float) override {}
+    void OnKeyDown(int32_t) override {}
+    void OnKeyHeld(int32_t) override {}
+    void OnMouseMove(const math::Vec2&, const math::Vec2&) override {}
+    void OnMouseDown(int32_t, const math::Vec2&) override {}
+    bool OnMouseUp(int32_t, const math::Vec2&) override { return false; }
+    void OnMouseWheel(int32_t) override {}
+    bool HasBrush() const override { return false; }
+    bool HasOpenSelection() const override { return false; }
+    bool HidesProps() const override { return false; }
+    bool HidesNonProps() const override { return false; }
+    bool FiltersLoadedObjects() const override { return filters_; }
+    void OnClose() override {}
+
+private:
+    bool filters_;
+};
+
+class PlacingEditorMaker : public hst::HSTLevelEditorCreator {
+public:
+    std::unique_ptr<hst::HSTLevelEditor> Create(hst::HSTLevel&) override
+    {
+        return std::make_unique<PlacingEditor>(filters);
+    }
+    bool filters = false;
+};
 
 class HSTLevelFileTest : public HSTWorldTest {
 protected:
@@ -126,6 +160,11 @@ TEST_F(HSTLevelFileTest, BrokenFilesAreLoggedAndLeaveTheLevelAsItWas)
     const Case cases[] = {
         {"missing file", nullptr, false, 0, "Could not read level file"},
         {"not Lua", "HST = {{{", false, 0, nullptr},
+        // Every written level holds its objects table: an empty or cut-short file is refused.
+        {"empty file", "", false, 0, "holds no objects table"},
+        {"no objects table", "HST = { Tiles = { { x = 1, y = 1, Data = \"rug\" } } }", false, 0,
+         "holds no objects table"},
+        {"no HST table", "Objs = { { Type = \"PROP\", Data = \"oven\" } }", false, 0, "holds no objects table"},
         {"entries not tables", "HST = { Objs = { 4, \"prop\", { Type = \"PROP\", Data = \"oven\" } } }", true, 1,
          "Level object 1 is no table"},
         {"unknown Type", "HST = { Objs = { { Type = \"robot\", Data = \"x\" }, { Type = \"prop\", Data = \"oven\" } } }",
@@ -194,21 +233,35 @@ TEST_F(HSTLevelFileTest, FileWithoutConfigKeepsTheGrid)
     EXPECT_EQ(level->GetTile(65, 47)->GetTypeName(), "wall");
 }
 
-TEST_F(HSTLevelFileTest, MissingPartsAreSkippedAndTheLoadStillSucceeds)
+TEST_F(HSTLevelFileTest, MissingPartsAreSkippedButAFileWithoutItsObjectsTableIsRefused)
 {
-    const std::pair<const char*, int32_t> cases[] = {
-        {"Level = {}", 66},
-        {"HST = 4", 66},
-        {"HST = { Config = { Width = 10, Height = 10 } }", 10},
-        {"HST = { Objs = \"table\", Tiles = 5 }", 66},
+    struct Case {
+        const char* text;
+        bool loaded;
+        int32_t width;
     };
-    for (const auto& [text, width] : cases) {
+    const Case cases[] = {
+        {"HST = { Objs = {} }", true, 66},
+        {"HST = { Config = { Width = 10, Height = 10 }, Objs = {} }", true, 10},
+        {"HST = { Objs = {}, Tiles = 5 }", true, 66},
+        // Without an objects table the file is no level: the level stays as it was.
+        {"Level = {}", false, 66},
+        {"HST = 4", false, 66},
+        {"HST = { Config = { Width = 10, Height = 10 } }", false, 66},
+        {"HST = { Objs = \"table\", Tiles = 5 }", false, 66},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         NewLevel();
         AddProp("oven", 1, 1);
-        EXPECT_TRUE(LoadText(text)) << text;
-        EXPECT_EQ(ObjectCount(), 1u) << text;
-        EXPECT_EQ(level->GetWidth(), width) << text;
-        EXPECT_TRUE(NoComplaints()) << text << Log();
+        EXPECT_EQ(LoadText(c.text), c.loaded);
+        EXPECT_EQ(ObjectCount(), 1u);
+        EXPECT_EQ(level->GetWidth(), c.width);
+        if (c.loaded) {
+            EXPECT_TRUE(NoComplaints()) << Log();
+        } else {
+            EXPECT_TRUE(Logged("holds no objects table")) << Log();
+        }
     }
 }
 
@@ -252,28 +305,40 @@ TEST_F(HSTLevelFileTest, StageFiltersHideOnlyExactTypesAndMenuSlots)
   { Type = "deco", Data = "rug" },
   { Type = "DECO", Data = "lamp" },
 } })";
+    enum Editing { kNone, kFilteringEditor, kKeepingEditor };
     struct Case {
-        bool editing;
+        Editing editing;
         int32_t index;
         std::vector<std::string> shown;
         std::vector<std::string> hidden;
     };
     const Case cases[] = {
         // Without the editor a slot prop always waits for its menu.
-        {false, 4, {"oven", "dryer", "table", "rug", "lamp"}, {"oven", "dryer", "mirror", "rug"}},
-        // The editor shows it when the slot's first menu entry covers the stage index; a later
-        // entry of the same slot is not asked.
-        {true, 4, {"oven", "dryer", "dryer", "table", "rug", "lamp"}, {"oven", "mirror", "rug"}},
-        {true, 6, {"oven", "dryer", "mirror", "table", "rug", "lamp"}, {"oven", "dryer", "rug"}},
+        {kNone, 4, {"oven", "dryer", "table", "rug", "lamp"}, {"oven", "dryer", "mirror", "rug"}},
+        // An editor that keeps the stage's filters shows it when the slot's first menu entry
+        // covers the stage index; a later entry of the same slot is not asked.
+        {kFilteringEditor, 4, {"oven", "dryer", "dryer", "table", "rug", "lamp"}, {"oven", "mirror", "rug"}},
+        {kFilteringEditor, 6, {"oven", "dryer", "mirror", "table", "rug", "lamp"}, {"oven", "dryer", "rug"}},
+        // The level editor keeps every object of the file, in file order.
+        {kKeepingEditor, 4, {"oven", "oven", "dryer", "dryer", "mirror", "table", "rug", "rug", "lamp"}, {}},
     };
+    PlacingEditorMaker maker;
+    hst::HSTLevelEditorCreator::Install(&maker);
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.editing) + " at " + std::to_string(c.index));
         stage.Index = c.index;
         NewLevel();
-        level->SetEditing(c.editing);
+        if (c.editing != kNone) {
+            maker.filters = c.editing == kFilteringEditor;
+            level->OpenEditor();
+            ASSERT_NE(level->GetEditor(), nullptr);
+        }
         ASSERT_TRUE(LoadText(file));
-        EXPECT_EQ(ObjectNames(level->GetObjects()), c.shown) << c.editing << " " << c.index;
-        EXPECT_EQ(ObjectNames(level->GetHiddenObjects()), c.hidden) << c.editing << " " << c.index;
+        EXPECT_EQ(ObjectNames(level->GetObjects()), c.shown);
+        EXPECT_EQ(ObjectNames(level->GetHiddenObjects()), c.hidden);
     }
+    level.reset();
+    hst::HSTLevelEditorCreator::Install(nullptr);
 }
 
 TEST_F(HSTLevelFileTest, ProgressIsReportedThroughTheLoad)
