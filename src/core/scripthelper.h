@@ -141,10 +141,11 @@ int ScriptHelperLog(lua_State* L);
 // dofile: runs a data-relative file into the calling state.
 int ScriptHelperLoad(lua_State* L);
 
-// A state made by NewState(true) for the length of one file's reading; closed when it goes.
+// A data state (no standard libraries, as every other) for the length of one file's reading;
+// closed when it goes.
 class ScopedState {
 public:
-    ScopedState() : state_(ScriptHelper::NewState(true)) {}
+    ScopedState() : state_(ScriptHelper::NewState(false)) {}
     ~ScopedState() { ScriptHelper::DestroyState(state_); }
     ScopedState(const ScopedState&) = delete;
     ScopedState& operator=(const ScopedState&) = delete;

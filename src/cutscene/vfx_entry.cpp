@@ -23,7 +23,7 @@ bool VFXEntry::SaveFile(const std::string& path)
 bool VFXEntry::Load(const std::string& path)
 {
     Clear();
-    lua_State* state = script::ScriptHelper::NewState(true);
+    lua_State* state = script::ScriptHelper::NewState(false);
     if (state == nullptr || !script::ScriptHelper::DoFile(state, path)) {
         LOG_MSG(MSG_ERROR) << "\t Error loading VFX system " << GetTypeName() << " file from " << path;
         script::ScriptHelper::DestroyState(state);
@@ -47,7 +47,7 @@ bool VFXEntry::LoadFile(const std::string& path)
     vfs::FileData file;
     file.name = path;
     file.Assign(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    lua_State* state = script::ScriptHelper::NewState(true);
+    lua_State* state = script::ScriptHelper::NewState(false);
     if (state == nullptr || !script::ScriptHelper::DoBlock(state, file)) {
         LOG_MSG(MSG_ERROR) << "\t Error loading VFX system " << GetTypeName() << " file from " << path;
         script::ScriptHelper::DestroyState(state);

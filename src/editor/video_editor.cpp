@@ -40,7 +40,7 @@ lua_State* RunRoomFile(const std::string& path)
     std::string diskPath;
     lua_State* state = nullptr;
     if (vfs::VFS::GetInstance().ResolveDataPath(path, diskPath)) {
-        state = SH::NewState(true);
+        state = SH::NewState(false);
         if (state != nullptr && SH::DoFile(state, path)) return state;
     }
     LOG_MSG(MSG_ERROR) << "\t Error importing video from room file " << path;

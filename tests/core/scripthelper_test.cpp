@@ -310,12 +310,18 @@ TEST_F(ScriptHelperTest, PrintJoinsOnlyWhatTheLogKeeps)
 
 TEST_F(ScriptHelperTest, StatesHaveNoStandardLibraries)
 {
-    lua_State* L = NewState();
-    for (const char* call : {"x = string.format('%d', 1)", "f = io.open('x')", "os.execute('true')",
-                             "require('x')", "loadstring('x = 1')()", "setmetatable({}, {})", "x = math.floor(1)"}) {
-        g_scripthelperLog.clear();
-        EXPECT_FALSE(Run(L, call, "lib.lua")) << call;
-        EXPECT_TRUE(Logged("Unable to parse script file lib.lua")) << call;
+    // The loaders' scoped state is a data state like any other: a panel file cannot do what a
+    // data table cannot.
+    script::ScopedState scoped;
+    for (lua_State* L : {NewState(), scoped.Get()}) {
+        ASSERT_NE(L, nullptr);
+        for (const char* call : {"x = string.format('%d', 1)", "f = io.open('x')", "os.execute('true')",
+                                 "require('x')", "loadstring('x = 1')()", "setmetatable({}, {})",
+                                 "x = math.floor(1)", "t = {} table.insert(t, 1)", "x = ('a'):upper()"}) {
+            g_scripthelperLog.clear();
+            EXPECT_FALSE(Run(L, call, "lib.lua")) << call;
+            EXPECT_TRUE(Logged("Unable to parse script file lib.lua")) << call;
+        }
     }
     // Opening the libraries gives only the harmless ones.
     lua_State* withLibs = ScriptHelper::NewState(true);

@@ -13,7 +13,7 @@ namespace cutscenetest {
 
 class LuaText {
 public:
-    explicit LuaText(const std::string& text) : state_(script::ScriptHelper::NewState(true))
+    explicit LuaText(const std::string& text) : state_(script::ScriptHelper::NewState(false))
     {
         if (state_ == nullptr) return;
         vfs::FileData file;

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     gameflow::LoadingAssetList list;
     {
-        const FuzzLuaRun run("spritelist.lua", data, size, true);
+        const FuzzLuaRun run("spritelist.lua", data, size, false);
         if (!run.State()) return 0;
         if (run.Ran()) gameflow::ReadAssetListTables(run.State(), list, nullptr, nullptr, true);
     }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     vfx::VFXSystemData table;
     {
-        const FuzzLuaRun run("specialfx.lua", data, size, true);
+        const FuzzLuaRun run("specialfx.lua", data, size, false);
         if (!run.State()) return 0;
         if (run.Ran()) {
             const script::LuaObject rows = script::ScriptHelper::GetGlobal(run.State(), vfx::VFXSystemData::kTableName);

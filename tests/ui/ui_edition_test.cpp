@@ -109,7 +109,7 @@ TEST_F(EditionTest, ABrokenOrMissingTableLeavesItEmptyWithALogLine)
         {"missing file", nullptr},
         {"syntax error", "UIVersion = { { UIPanel = "},
         {"runaway script", "while true do end"},
-        {"memory bomb", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end"},
+        {"memory bomb", "local s = 'x' for i = 1, 10 do s = s .. s end local t = {} for i = 1, 1e9 do t[i] = s .. i end"},
         {"no table", "UIVersion = 7"},
     };
     // Small budgets, so the runaway cases end quickly.

@@ -185,7 +185,7 @@ TEST_F(SkinTest, UnreadableThemesLeaveNoSkinsAndALogLine)
         {"missing file", nullptr},
         {"syntax error", "Skin = { { Name = "},
         {"runaway script", "while true do end"},
-        {"memory bomb", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end"},
+        {"memory bomb", "local s = 'x' for i = 1, 10 do s = s .. s end local t = {} for i = 1, 1e9 do t[i] = s .. i end"},
         {"error raised", "error('broken theme')"},
     };
     // Small budgets, so the runaway cases end quickly.
@@ -347,8 +347,8 @@ TEST_F(SkinTest, StatesWithoutPicturesFallBackToMouseOff)
 TEST_F(SkinTest, SnapSizeRoundsUpToWholeCorners)
 {
     ASSERT_TRUE(LoadTheme(kTheme + std::string(R"(
-        table.insert(Skin, { Name = "OneClamped", MouseOff = "one.big" })
-        table.insert(Skin, { Name = "Empty" })
+        Skin[#Skin + 1] = { Name = "OneClamped", MouseOff = "one.big" }
+        Skin[#Skin + 1] = { Name = "Empty" }
     )")));
     const float halfPixel = 0.5f / kScreenWidth;
 

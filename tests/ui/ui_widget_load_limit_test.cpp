@@ -100,8 +100,9 @@ TEST_F(WidgetLoadLimitTest, OutOfMemoryRefusesThePanel)
 {
     std::filesystem::create_directories(data_.File("ui"));
     // A few megabytes of text: its wide copy is the one large claim of the load.
-    testsupport::WriteText(data_.File("ui/big.ui"), "Panel = { Name = 'big', Children = { { Name = 'a' }, "
-                                                     "{ Name = 't', Text = string.rep('x', 4 * 1024 * 1024) } } }");
+    testsupport::WriteText(data_.File("ui/big.ui"), "local s = 'x' for i = 1, 22 do s = s .. s end "
+                                                     "Panel = { Name = 'big', Children = { { Name = 'a' }, "
+                                                     "{ Name = 't', Text = s } } }");
     {
         testsupport::ScopedLogCapture log;
         testsupport::ScopedAllocationLimit limit(6u << 20);
