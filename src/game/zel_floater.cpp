@@ -54,13 +54,15 @@ std::vector<std::u16string> ZELFloater::BreakLines(const std::u16string& text)
     }
     if (!word.empty()) words.push_back(word);
 
+    // A word joins the line of the word before it when the two words are short together; the
+    // line's length does not count ("2 in a row!" stays one line).
     std::vector<std::u16string> lines;
-    for (const std::u16string& next : words) {
-        if (!lines.empty() && lines.back().size() + next.size() <= kJoinLength) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0 && words[i - 1].size() + words[i].size() <= kJoinLength) {
             lines.back() += u' ';
-            lines.back() += next;
+            lines.back() += words[i];
         } else {
-            lines.push_back(next);
+            lines.push_back(words[i]);
         }
     }
     while (lines.size() > static_cast<size_t>(kMaxLines)) {

@@ -348,7 +348,8 @@ void ZELMinigame::AwardScore(int32_t hearts)
         static const num::ColorARGB outline =
             hst::HSTController::ReadColourConstant("TEXT_COLOR_ORDER_SCORE_OUTLINE", 0);
         if (hst::HSTActor* self = level_->GetActor(num::HashedName("self"), false)) {
-            self->AddFloaterText(std::to_string(score), text, score, false, outline);
+            // The number alone: a text of the same number beside it read as one heap of digits.
+            self->AddFloaterText(std::string(), text, score, false, outline);
             if (controller) {
                 const math::Vec2 at =
                     (self->GetPosition() - math::Vec2(0.0f, 0.2f) - level_->GetViewOffset()) * level_->GetViewScale();

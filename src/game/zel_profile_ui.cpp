@@ -71,7 +71,22 @@ void ZELProfileUI::Show()
     ColourPictures();
     // The first profile cannot be skipped.
     const GameRMS* store = GameRMS::GetInstance();
-    SetWidgetVisible("btn_cancel", store && store->GetProfileCount() >= 1);
+    const bool cancellable = store && store->GetProfileCount() >= 1;
+    SetWidgetVisible("btn_cancel", cancellable);
+    PlaceOkButton(cancellable);
+}
+
+void ZELProfileUI::PlaceOkButton(bool besideCancel)
+{
+    // Alone, OK stands in the middle of its card; beside Cancel, it mirrors Cancel's place.
+    ui::UIWidget* ok = FindWidget("btn_ok");
+    const ui::UIWidget* card = ok ? ok->GetParent() : nullptr;
+    if (!card) return;
+    const ui::UIWidget* cancel = FindWidget("btn_cancel");
+    const float width = card->GetSize().x;
+    const float x = besideCancel && cancel ? width - cancel->GetRelativeScreenPos().x - cancel->GetSize().x
+                                           : (width - ok->GetSize().x) * 0.5f;
+    ok->SetPosition({x, ok->GetRelativeScreenPos().y});
 }
 
 void ZELProfileUI::Update(float frameTime)

@@ -34,6 +34,7 @@ protected:
 
 private:
     void ColourPictures() const;
+    void PlaceOkButton(bool besideCancel);
 
     float selectorPhase_ = 0.0f;
 };

@@ -61,6 +61,31 @@ math::Vec2 MeasureWindowText(Font* font, float scale, const std::u16string& text
     return size;
 }
 
+// Draws the top-left part of a text target that holds the window, at one texel a pixel. The
+// rest of the target is not drawn: its border, sampled through a filtering (and wrapping)
+// sampler, laid a thin line under and right of the window.
+void DrawWindowPart(ImageCache* image, const math::Vec2& position, const math::Vec2& size, num::ColorARGB colour)
+{
+    Graphics* graphics = Graphics::GetInstance();
+    if (!graphics || !image) return;
+    // The part asked for of a lent target, in pixels; the window's share of it.
+    math::Vec2 asked;
+    image->ScaleUV(asked, {1.0f, 1.0f});
+    asked = {asked.x * static_cast<float>(image->GetWidth()), asked.y * static_cast<float>(image->GetHeight())};
+    if (asked.x <= 0.0f || asked.y <= 0.0f) return;
+    const math::Vec2 part(std::clamp(size.x * static_cast<float>(gfx::GetScreenWidth()) / asked.x, 0.0f, 1.0f),
+                          std::clamp(size.y * static_cast<float>(gfx::GetScreenHeight()) / asked.y, 0.0f, 1.0f));
+    math::Vec2 uv0;
+    math::Vec2 uv1;
+    image->ScaleUV(uv0, {0.0f, 0.0f});
+    image->ScaleUV(uv1, part);
+    const math::Vec2 drawn(part.x * asked.x * gfx::GetInvScreenWidth(), part.y * asked.y * gfx::GetInvScreenHeight());
+    Vertex2D vertices[6];
+    const int count = gfx::BuildQuad(position, drawn, uv0, uv1, colour, vertices);
+    image->Bind(0);
+    graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
+}
+
 } // namespace
 
 // ---- Render targets ----------------------------------------------------------------------------
@@ -254,7 +279,10 @@ bool HSTAutosizeWindow::Init(const num::HashedName& style, const std::u16string&
     textScale_ = info->TextScale;
     headingOffset_ = info->HeadingOffsetY * invHeight;
     textOffsetX_ = info->TextOffsetX * invWidth;
-    textOffsetY_ = info->TextOffsetY * invHeight;
+    // A style with room for a heading, shown without one, starts its text where the heading
+    // would: kept, the empty room pushed the text low.
+    const bool headingRoomEmpty = info->HasHeading && heading_.empty();
+    textOffsetY_ = (headingRoomEmpty ? std::min(info->HeadingOffsetY, info->TextOffsetY) : info->TextOffsetY) * invHeight;
     stretch_ = info->Stretch;
     extraWidth_ = extraWidth;
     tipSide_ = tipSide;
@@ -400,10 +428,10 @@ void HSTAutosizeWindow::Render(const math::Vec2&, float, float alpha)
     if (shadow_) {
         shadow_->Begin();
         shadow_->SetParameter("solid_color", math::Vec4(0.0f, 0.0f, 0.0f, 0.3f * a));
-        DrawTextTarget(target_, topLeft_ + math::Vec2(0.0f, 0.01f), colour);
+        DrawWindowPart(target_, topLeft_ + math::Vec2(0.0f, 0.01f), bottomRight_ - topLeft_, colour);
         shadow_->End();
     }
-    DrawTextTarget(target_, topLeft_, colour);
+    DrawWindowPart(target_, topLeft_, bottomRight_ - topLeft_, colour);
     const math::Vec2 l = SpriteSize(kLeft);
     const math::Vec2 r = SpriteSize(kRight);
     const math::Vec2 t = SpriteSize(kTop);

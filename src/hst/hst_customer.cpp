@@ -394,6 +394,8 @@ void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName& state)
     } else if (state == constants::kGroupWorking) {
         if (table) table->AttachItem(nullptr);
     } else if (state == constants::kGroupPaid) {
+        // Paid: the payment bubble goes, or the group walks out still asking to pay.
+        CloseBubble();
         static const num::HashedName kPaying("paying");
         static const num::HashedName kCashout("go_cashier_cashout");
         HSTAction* action = members_.empty() || !members_.front().actor ? nullptr

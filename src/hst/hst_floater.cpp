@@ -233,7 +233,8 @@ void HSTFloater::Bump(Text*)
 void HSTFloater::PopText()
 {
     if (queued_.empty()) return;
-    Bump(nullptr);
+    // Arranged as it joins: a held text let out unarranged landed on the texts shown meanwhile.
+    Bump(&queued_.front());
     texts_.push_back(std::move(queued_.front()));
     queued_.erase(queued_.begin());
 }

@@ -1012,6 +1012,8 @@ TEST(ZELFloaterLines, WordsJoinWhileShortAndNeverMakeMoreThanThreeLines)
         // "&" binds two words into one and shows as a blank.
         {u"Hair&Care now", {u"Hair Care", u"now"}},
         {u"Super !", {u"Super !"}},
+        // Each word is weighed with the word before it, not with the line so far.
+        {u"2 in a row!", {u"2 in a row!"}},
         {u"tab\there\nline\rend", {u"tab here", u"line end"}},
         // Four lines: the shortest neighbouring pair joins (the first of equal pairs).
         {u"alpha bravo charlie delta", {u"alpha bravo", u"charlie", u"delta"}},
@@ -1055,6 +1057,22 @@ protected:
     HSTTextRecordingFont* number_ = nullptr;
     ZELFloater floater_;
 };
+
+// A text held back (the order's "Served!" waits for its coin) is arranged when it is let out:
+// the text shown meanwhile over the same client moves up out of its way.
+TEST_F(ZELFloaterTest, AHeldTextLetOutPushesTheShownOnesUp)
+{
+    ASSERT_TRUE(text_ && number_);
+    floater_.AddText("Served", 0xFFFFFFu, 10, true, 0);
+    floater_.AddText("Quick", 0xFFFFFFu, 5, false, 0);
+    floater_.PopText();
+    const auto& texts = floater_.GetTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    for (int i = 0; i < 20; ++i) floater_.Tick(0.02f);
+    ASSERT_EQ(texts.size(), 2u);
+    const float apart = texts[1].position.y - texts[0].position.y;
+    EXPECT_GE(apart, ZELFloater::HeightOf(texts[0]) * 0.65f - 1e-4f) << "the two texts lie on one another";
+}
 
 TEST_F(ZELFloaterTest, EachTextIsDrawnOnceIntoAPooledImageOnTheRestoreList)
 {

@@ -75,6 +75,13 @@ protected:
         ASSERT_NE(widget, nullptr) << name;
         widget->FireEvent(event);
     }
+    // The middle of a widget across the screen, or of its parent's.
+    static float CentreX(const std::string& name, bool parent = false)
+    {
+        const ui::UIWidget* widget = Widget(ZELProfileUI::kPanelName, name);
+        if (widget && parent) widget = widget->GetParent();
+        return widget ? widget->GetScreenPosition().x + widget->GetSize().x * 0.5f : -1.0f;
+    }
     static num::ColorARGB Colour(const std::string& name) { return Widget(ZELProfileUI::kPanelName, name)->GetColor(); }
 
     testsupport::TempDir saves;
@@ -87,6 +94,8 @@ TEST_F(ZELProfileUITest, TheFirstProfileHasNoCancelAndOkMakesItWithThePictureAnd
     ASSERT_EQ(store->GetProfileCount(), 0);
     ShowPopup();
     EXPECT_FALSE(Shown(ZELProfileUI::kPanelName, "btn_cancel"));
+    // Alone, OK stands in the middle of the popup.
+    EXPECT_NEAR(CentreX("btn_ok"), CentreX("btn_ok", true), 1e-4f);
     Fire("pic4", ui::UIWidget::EVENT_LMB_CLICK);
     Fire("hard_group", ui::UIWidget::EVENT_LMB_RELEASE);
     Fire("btn_ok", ui::UIWidget::EVENT_LMB_RELEASE);
@@ -100,6 +109,12 @@ TEST_F(ZELProfileUITest, TheFirstProfileHasNoCancelAndOkMakesItWithThePictureAnd
     // With a profile, the next one may be cancelled.
     ShowPopup();
     EXPECT_TRUE(Shown(ZELProfileUI::kPanelName, "btn_cancel"));
+    // Beside Cancel, the pair is centred and apart.
+    const ui::UIWidget* ok = Widget(ZELProfileUI::kPanelName, "btn_ok");
+    const ui::UIWidget* cancel = Widget(ZELProfileUI::kPanelName, "btn_cancel");
+    EXPECT_LE(ok->GetScreenPosition().x + ok->GetSize().x, cancel->GetScreenPosition().x);
+    EXPECT_NEAR((ok->GetScreenPosition().x + cancel->GetScreenPosition().x + cancel->GetSize().x) * 0.5f,
+                CentreX("btn_ok", true), 1e-4f);
     Fire("btn_cancel", ui::UIWidget::EVENT_LMB_RELEASE);
     EXPECT_FALSE(popup->IsOpen());
     EXPECT_EQ(store->GetProfileCount(), 1);

@@ -253,6 +253,12 @@ TEST_F(ZELSalonServeTest, AGroupServedAtItsTableAndPaidAtTheRegisterLeaves)
                leader->GetCurrentAction() && leader->GetCurrentAction()->GetName() == num::HashedName("paying");
     })) << testing::PrintToString(passed);
     ASSERT_NO_FATAL_FAILURE(ClickProp(Prop("register")));
+    // Paid, the bubble asking for the money goes while the client is still in the salon.
+    ASSERT_TRUE(Follow(group, [&] { return !Alive(group) || group->GetState() == num::HashedName("PAID"); }));
+    ASSERT_TRUE(Alive(group)) << testing::PrintToString(passed);
+    ASSERT_NE(group->GetBubble(), nullptr) << "no payment bubble to close";
+    ASSERT_TRUE(Follow(group, [&] { return !Alive(group) || group->GetBubble() == nullptr; }));
+    EXPECT_TRUE(Alive(group)) << "the client walked out with the payment bubble up";
     ASSERT_TRUE(Follow(group, [&] { return !Alive(group); })) << testing::PrintToString(passed);
 
     // In this order, with the members' own steps between them ("new", the queue). "DONE"

@@ -321,8 +321,12 @@ TEST_F(HSTAutosizeWindowTest, TheDrawnFrameFollowsTheTextWhateverTargetThePoolLe
         EXPECT_NEAR(far.x, c.windowWidth, 0.05f);
         EXPECT_NEAR(far.y, c.windowHeight, 0.05f);
 
-        // On screen, one quad of the asked-for size over the asked-for part of the lent target.
+        // On screen, the shadow and the frame are each one quad of the window's own size over
+        // the window's part of the lent target: the target's border beyond the frame, filtered
+        // in, drew thin lines under and right of the window.
         ASSERT_EQ(window.GetTarget(), large);
+        EXPECT_LE(c.windowWidth, static_cast<float>(c.targetWidth));
+        EXPECT_LE(c.windowHeight, static_cast<float>(c.targetHeight));
         graphics_->ClearCalls();
         window.Render({0.0f, 0.0f}, 0.0f, 1.0f);
         const auto draws = graphics_->FindAll("DrawVertex2D");
@@ -334,10 +338,30 @@ TEST_F(HSTAutosizeWindowTest, TheDrawnFrameFollowsTheTextWhateverTargetThePoolLe
                 high = {std::max(high.x, v.x), std::max(high.y, v.y)};
                 uv = {std::max(uv.x, v.u), std::max(uv.y, v.v)};
             }
-            EXPECT_NEAR(high.x - low.x, static_cast<float>(c.targetWidth), 0.05f);
-            EXPECT_NEAR(high.y - low.y, static_cast<float>(c.targetHeight), 0.05f);
-            EXPECT_NEAR(uv.x, static_cast<float>(c.targetWidth) / 2048.0f, 1e-5f);
-            EXPECT_NEAR(uv.y, static_cast<float>(c.targetHeight) / 1024.0f, 1e-5f);
+            EXPECT_NEAR(high.x - low.x, c.windowWidth, 0.05f);
+            EXPECT_NEAR(high.y - low.y, c.windowHeight, 0.05f);
+            EXPECT_NEAR(uv.x, c.windowWidth / 2048.0f, 1e-5f);
+            EXPECT_NEAR(uv.y, c.windowHeight / 1024.0f, 1e-5f);
         }
     }
+}
+
+// A style with room for a heading, shown without one (a spoken line), starts its text where the
+// heading would stand: the window is as tall as one made without heading room, and a heading
+// given takes its room back.
+TEST_F(HSTAutosizeWindowTest, AnEmptyHeadingLeavesNoRoomAboveTheText)
+{
+    WriteStyles(R"(
+        { Name = "titled", TextFont = "smallfont", HeadingFont = "smallfont", HasHeading = true,
+          HeadingOffsetY = 8, TextOffsetY = 32 },
+        { Name = "untitled", TextFont = "smallfont", TextOffsetY = 8 })");
+    const auto height = [](const char* style, const std::u16string& heading) {
+        HSTAutosizeWindow window;
+        EXPECT_TRUE(window.Init(num::HashedName(style), u"Welcome", heading, {0.5f, 0.5f}, {0.3f, 0.25f},
+                                {1.0f, 1.0f}, 0.0f, 0.0f, 0.0f, 0));
+        return (window.GetBottomRight().y - window.GetTopLeft().y) * 500.0f;
+    };
+    const float plain = height("untitled", u"");
+    EXPECT_NEAR(height("titled", u""), plain, 0.05f);
+    EXPECT_NEAR(height("titled", u"Salon"), plain + 24.0f, 0.05f);
 }
