@@ -323,7 +323,9 @@ void ZELUpgradeSelectMode::ShowShopPanel(bool show)
     const bool wide = hud && hud->HasWideHudPanel();
     if (show && !wide) panel->SetScreenPosition({0.0f, 0.0f});
     const math::Vec2 rest = panel->GetPosition(false, false);
-    const math::Vec2 away{rest.x, rest.y + 1.0f};
+    // In from the right: the top bar keeps to the top edge and Play to the bottom, where a slide
+    // from below swept the bar through the middle of the salon under the first tip.
+    const math::Vec2 away{rest.x + 1.0f, rest.y};
     if (show) {
         panel->SetVisible(true);
         ui::UIManager::Instance().MovePanelToTop(panel);

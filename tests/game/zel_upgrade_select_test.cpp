@@ -171,6 +171,9 @@ TEST_F(ZELUpgradeSelectTest, PlaySlidesTheShopOutOnlyUnderTheStagesFlagAndTheHud
         // The HUD stays while the shop slides in, and goes the moment it stands in place.
         Settle(mode, ZELUpgradeSelectMode::kShopSlideSeconds * 0.8f);
         EXPECT_TRUE(hud->IsVisible());
+        // It comes in along the edges: its top bar stays at the top.
+        EXPECT_GT(shop->GetScreenPosition().x, 0.0f);
+        EXPECT_FLOAT_EQ(shop->GetScreenPosition().y, 0.0f);
         Settle(mode, ZELUpgradeSelectMode::kShopSlideSeconds * 0.3f);
         EXPECT_FALSE(hud->IsVisible());
 
