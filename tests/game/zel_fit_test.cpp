@@ -182,7 +182,7 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
     EXPECT_FALSE(opening.empty()) << "the day opened without its cutscene";
     for (size_t i = 0; i < opening.size(); ++i) {
         const OpeningFrame& f = opening[i];
-        EXPECT_NEAR(f.zoom, dayZoom, 1e-4f) << GetParam().name << ": opening frame " << i << " of " << opening.size() << " at (" << f.offset.x << ", " << f.offset.y << ") the day at (" << dayOffset.x << ", " << dayOffset.y << ")";
+        EXPECT_NEAR(f.zoom, dayZoom, 1e-4f) << GetParam().name << ": opening frame " << i << " of " << opening.size();
         EXPECT_NEAR(f.offset.x, dayOffset.x, 1e-4f) << GetParam().name << ": opening frame " << i;
         EXPECT_NEAR(f.offset.y, dayOffset.y, 1e-4f) << GetParam().name << ": opening frame " << i;
         if (::testing::Test::HasFailure()) break;
