@@ -129,6 +129,27 @@ void ZELLevel::BuildModes()
     propUses_.clear();
 }
 
+bool ZELLevel::GetCutsceneFrame(math::Vec2& offset, float& scale) const
+{
+    if (!(dayScale_ > 0.0f)) return false;
+    offset = dayView_;
+    scale = dayScale_;
+    return true;
+}
+
+void ZELLevel::SetView(const math::Vec2& offset, float scale)
+{
+    // A cutscene that began as the stage loaded stands at the view from before the salon was
+    // fitted: it moves along.
+    const CameraOverride& camera = GetCameraOverride();
+    const bool atDayView = dayScale_ > 0.0f && camera.on && camera.x == dayView_.x && camera.y == dayView_.y &&
+                           camera.scale == dayScale_;
+    HSTLevel::SetView(offset, scale);
+    dayView_ = offset;
+    dayScale_ = scale;
+    if (atDayView && scale > 0.0f) SetCameraOverride(offset.x, offset.y, scale, true);
+}
+
 bool ZELLevel::SetStage(const std::string& name)
 {
     const bool loaded = HSTLevel::SetStage(name);
@@ -325,6 +346,14 @@ void ZELCutsceneFadeMode::Enter()
         zoomEnd_ = static_cast<float>(gfx::GetScreenWidth()) * (1.0f / kCutsceneWidthPixels);
         viewStart_ = level_->GetRawViewOffset();
         viewEnd_ = {0.0f, viewStart_.y};
+        // A level that frames its cutscenes itself keeps the camera there: the salon fitted to
+        // the window, not the top-left corner of a wider canvas.
+        math::Vec2 frame;
+        float frameScale = 0.0f;
+        if (level_->GetCutsceneFrame(frame, frameScale) && frameScale > 0.0f) {
+            zoomEnd_ = frameScale;
+            viewEnd_ = frame;
+        }
     } else {
         panelStart_ = {-width, 0.0f};
         panelEnd_ = {0.0f, 0.0f};

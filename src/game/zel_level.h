@@ -53,6 +53,10 @@ public:
     void RenderOverlay(const math::Vec2& offset, float scale) override;
     // The game's mode sequence; the shop only from the second stage on.
     void BuildModes() override;
+    // Cutscenes show the salon as the day does: the view fitted to the window, at every size.
+    bool GetCutsceneFrame(math::Vec2& offset, float& scale) const override;
+    // The day's view; a cutscene camera that stood at the view before moves to it.
+    void SetView(const math::Vec2& offset, float scale) override;
     // The framework's keys, then the two cheat keys in play.
     void OnKeyDown(int32_t key, const math::Vec2& position) override;
     // A press on a mini-game's open tip closes it even while the game's popup still slides in
@@ -101,6 +105,9 @@ private:
 
     math::Counter patiencePause_{0.0f};
     bool patiencePaused_ = false;
+    // The view the game state gives the day; scale 0 until it gives one.
+    math::Vec2 dayView_;
+    float dayScale_ = 0.0f;
     std::unique_ptr<ZELMinigame> minigame_;
     std::map<hst::HSTProp*, int32_t> propUses_;
 };
@@ -118,7 +125,8 @@ class ZELCutsceneFadeMode : public hst::HSTLevelMode {
 public:
     static constexpr const char* kName = "cs_zoom";
     static constexpr float kSeconds = 1.0f;
-    // The cutscene's camera shows 2048 reference pixels across the screen.
+    // The cutscene's camera shows 2048 reference pixels across the screen, unless the level
+    // frames its cutscenes itself.
     static constexpr float kCutsceneWidthPixels = 2048.0f;
     // Sliding out stops short of the end; sliding back in arrives early.
     static constexpr float kOutTravel = 0.9f;

@@ -44,6 +44,8 @@ constexpr float ShopkHoverGrowPixels = 20.0f;
 constexpr float ShopkSelectionRightX = 0.195f;
 // The selection panel's list card, hidden while the product choice shows its own.
 constexpr const char* ShopkListCard = "list_bg";
+// Unaffordable price tags and locked options' icons are drawn grey through it.
+constexpr const char* ShopkDesaturate = "desaturate";
 
 hst::HSTProfile* ShopProfile() { return hst::HSTSaveData::Instance().GetCurrentProfile(); }
 
@@ -189,7 +191,7 @@ void ZELUpgradeSelectMode::Enter()
     newItemEffect_ = vfx::VFXSystem::Instance().Play("fx_newitem_small", zoom, {0.0f, 0.0f}, -1.0f, false);
     newFont_ = FontManager::GetInstance().GetFont("newhype");
     Graphics* graphics = Graphics::GetInstance();
-    desaturate_.reset(graphics ? graphics->GetShaderPackage("desaturate") : nullptr);
+    desaturate_.reset(graphics ? graphics->GetShaderPackage(ShopkDesaturate) : nullptr);
     hovers_.clear();
     offers_.clear();
     switch_.Setup("ui_menu_switch");
@@ -321,13 +323,14 @@ void ZELUpgradeSelectMode::ShowShopPanel(bool show)
     const bool wide = hud && hud->HasWideHudPanel();
     if (show && !wide) panel->SetScreenPosition({0.0f, 0.0f});
     const math::Vec2 rest = panel->GetPosition(false, false);
-    const math::Vec2 away{rest.x, rest.y + 1.0f};
+    // In from the right: the top bar keeps to the top edge and Play to the bottom, where a slide
+    // from below swept the bar through the middle of the salon under the first tip.
+    const math::Vec2 away{rest.x + 1.0f, rest.y};
     if (show) {
         panel->SetVisible(true);
         ui::UIManager::Instance().MovePanelToTop(panel);
-        // A wide HUD keeps the panel where it stands.
+        // A wide HUD keeps the panel where it stands. The HUD goes once the shop stands in place.
         StartSlide(Slide::kShopIn, panel, wide ? rest : away, rest, kShopSlideSeconds);
-        if (hud && !wide) hud->SetVisible(false);
         return;
     }
     if (wide || !panel->IsVisible()) {
@@ -581,6 +584,7 @@ void ZELUpgradeSelectMode::SetupSelection(hst::HSTProp* prop)
         slidePanel_->SetPosition(slideTo_);
         slide_ = Slide::kNone;
         slidePanel_ = nullptr;
+        OnShopShown();
     }
     if (slide_ == Slide::kNone) {
         const ui::UIWidget* bg = panel->FindChild("bg");
@@ -657,7 +661,9 @@ void ZELUpgradeSelectMode::FillOptionWidgets(ui::UIWidget& panel)
         }
         if (ui::UIWidget* icon = panel.FindChild(ShopIndexed("option_icon", i))) {
             icon->SetImage(ui::UIWidget::kStateOff, ShopItemImageOf(option.product));
-            icon->SetColorPacked(locked ? 0xFF808080u : 0xFFFFFFFFu);
+            icon->SetColorPacked(0xFFFFFFFFu);
+            Graphics* graphics = locked ? Graphics::GetInstance() : nullptr;
+            icon->SetShader(graphics ? graphics->GetShaderPackage(ShopkDesaturate) : nullptr, true);
         }
         if (ui::UIWidget* name = panel.FindChild(ShopIndexed("option_name", i))) {
             if (locked) {
@@ -754,7 +760,19 @@ void ZELUpgradeSelectMode::OnCloseSelection()
 void ZELUpgradeSelectMode::OnPlayButton()
 {
     if (busy_) return;
-    ShowShopPanel(false);
+    // Without the stage's flag the shop does not slide away: the fade that follows carries it
+    // out, or hides it when no cutscene comes.
+    if (level_->IsChallenge()) {
+        ShowShopPanel(false);
+        return;
+    }
+    SetDone(true);
+}
+
+void ZELUpgradeSelectMode::OnShopShown()
+{
+    hst::HSTGameUI* hud = level_->GetGameUI();
+    if (hud && !hud->HasWideHudPanel()) hud->SetVisible(false);
 }
 
 // ---- Frame ------------------------------------------------------------------------------------
@@ -777,6 +795,7 @@ void ZELUpgradeSelectMode::AnimatePanels(float dt)
     if (showing) {
         panel->SetPosition(slideTo_);
         if (selection) dim_ = kMaxDim;
+        if (ended == Slide::kShopIn) OnShopShown();
         return;
     }
     panel->SetVisible(false);

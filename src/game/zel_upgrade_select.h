@@ -139,6 +139,8 @@ private:
     void PlaceTag(Offer& offer, const math::Vec2& offset, float zoom) const;
     void AddSelectCandidates(const hst::HSTUpgradeInfo& upgrade, int32_t group);
     void ShowShopPanel(bool show);
+    // The shop stands in place: a narrow HUD gives it the screen.
+    void OnShopShown();
     void StartTip(const char* name);
     void FillOptionWidgets(ui::UIWidget& panel);
     void MarkOptionWidgets(int32_t equippedOption);

@@ -84,7 +84,16 @@ bool HSTCutsceneManager::StartCutscene(HSTLevel* level, const num::HashedName& l
     focus_ = {};
     if (onlyReset) return true;
     if (!level) return false;
-    if (!ManagerHudIsWide(level)) {
+    math::Vec2 frame;
+    float frameScale = 0.0f;
+    if (!ManagerHudIsWide(level) && level->GetCutsceneFrame(frame, frameScale) && frameScale > 0.0f) {
+        // The level's own frame: the camera stands there and follows no focus.
+        if (HSTGameUI* ui = level->GetGameUI()) ui->SetVisible(false);
+        cameraMinimum_ = frame.y;
+        cameraPosition_ = frame.y;
+        cameraScale_ = 0.0f;
+        level->SetCameraOverride(frame.x, frame.y, frameScale, true);
+    } else if (!ManagerHudIsWide(level)) {
         cameraMinimum_ = level->GetScrollY() * level->GetCameraFactor();
         if (HSTGameUI* ui = level->GetGameUI()) ui->SetVisible(false);
         cameraScale_ = static_cast<float>(gfx::GetScreenWidth()) / kCameraWidthPixels;

@@ -556,6 +556,14 @@ public:
     // The view last passed to Render, before any override.
     const math::Vec2& GetRawViewOffset() const { return rawViewOffset_; }
     float GetRawViewScale() const { return rawViewScale_; }
+    // The camera a cutscene stands at when the level frames its cutscenes itself; false (the
+    // framework's) leaves them the scrolling camera that shows kCameraWidthPixels across.
+    virtual bool GetCutsceneFrame(math::Vec2& offset, float& scale) const
+    {
+        (void)offset;
+        (void)scale;
+        return false;
+    }
     // The whole percent of the level clock last passed to the event manager.
     float GetLastClockPercent() const { return lastClockPercent_; }
 

@@ -1,15 +1,20 @@
 // The salon fits the window: day 1 on the GL device at every size of the resolution table and
-// at 4:3, 16:10, 16:9 and 21:9 windows of other sizes. The first clients come, sit and order
-// while the scripted player serves, and every frame each prop's and each order bubble's drawn
-// box must lie inside the window, right of the HUD's side panel.
+// at 4:3, 16:10, 16:9 and 21:9 windows of other sizes. The day opens on the salon as it plays:
+// its cutscene and fades keep the day's camera. The first clients come, sit and order while the
+// scripted player serves, and every frame each prop's and each order bubble's drawn box must lie
+// inside the window, right of the HUD's side panel, which stands at the window's left edge on
+// every day of the chapter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/zel_game_state.h"
+#include "game/zel_level.h"
+#include "game/zel_upgrade_select.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_bubble.h"
@@ -24,6 +29,12 @@ namespace {
 struct WindowCase {
     const char* name;
     const char* commandLine;
+};
+
+// The camera of one frame of a day's opening.
+struct OpeningFrame {
+    math::Vec2 offset;
+    float zoom = 0.0f;
 };
 
 // A tenth of a second of play per frame: the first clients come, sit and order within about
@@ -132,15 +143,50 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
     application->GetGameRMS()->SetHints(false);
     num::SeedRand15(zeltest::kDemoSeed);
     num::ResetRandomForTests(zeltest::kDemoSeed);
-    ASSERT_NO_FATAL_FAILURE(EnterStage(zeltest::kDemoStage));
     frameMicros = kFitFrameMicros;
-    ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 60));
+    // The opening's frames from the first one drawn: the camera of each while its cutscene or
+    // its fades hold it.
+    std::vector<OpeningFrame> opening;
+    game->SetPendingStage(zeltest::kDemoStage);
+    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            hst::HSTLevel* shown = game->GetLevel();
+            if (!shown || shown->GetWidth() <= 0) return false;
+            if (shown->IsInPlayMode()) return Settled(ZELGameState::kStateName);
+            if (shown->GetCameraOverride().on) opening.push_back({shown->GetCameraOffset(), shown->GetZoom()});
+            return false;
+        },
+        120));
+    level = game->GetLevel();
+    ASSERT_NE(level, nullptr);
+    controller = level->GetController();
+    ASSERT_NE(controller, nullptr);
 
     ui::UIWidget* hud = level->GetGameUI() ? level->GetGameUI()->GetPanel() : nullptr;
     const ui::UIWidget* gradient = hud ? hud->FindChild(ZELApp::kPlayGradient) : nullptr;
     ASSERT_NE(gradient, nullptr);
     // The side panel stands at the window's left edge; the gradient marks its width.
     const float left = gradient->GetSize().x;
+    const ui::UIWidget* side = hud->FindChild(ZELCutsceneFadeMode::kHudPanel);
+    ASSERT_NE(side, nullptr);
+    EXPECT_NEAR(side->GetScreenPosition().x, 0.0f, 1e-4f) << GetParam().name << ": the side panel is not at the edge";
+    EXPECT_NEAR(side->GetSize().x, left, 1e-4f);
+
+    // The opening frames the salon as the day does: the camera of every frame of its cutscene and
+    // fades is the day's (a cutscene's camera once showed a wider canvas from its left end, the
+    // salon small in the top-left corner).
+    ASSERT_TRUE(Frame());
+    const math::Vec2 dayOffset = level->GetCameraOffset();
+    const float dayZoom = level->GetZoom();
+    EXPECT_FALSE(opening.empty()) << "the day opened without its cutscene";
+    for (size_t i = 0; i < opening.size(); ++i) {
+        const OpeningFrame& f = opening[i];
+        EXPECT_NEAR(f.zoom, dayZoom, 1e-4f) << GetParam().name << ": opening frame " << i << " of " << opening.size();
+        EXPECT_NEAR(f.offset.x, dayOffset.x, 1e-4f) << GetParam().name << ": opening frame " << i;
+        EXPECT_NEAR(f.offset.y, dayOffset.y, 1e-4f) << GetParam().name << ": opening frame " << i;
+        if (::testing::Test::HasFailure()) break;
+    }
 
     std::string problems;
     int bubbles = 0;
@@ -173,6 +219,93 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
     const float rightBand = 1.0f - floorHigh.x;
     EXPECT_NEAR(leftBand, rightBand, 0.02f) << GetParam().name << ": bands of " << leftBand << " and " << rightBand;
 }
+
+// Days 1 to 5 in one profile with money to spend: each shop buys what it offers first and is
+// left with Play, and in each day's play the HUD's side panel stands at the window's left edge,
+// on the same rectangle every day. On days without a cutscene no fade slides the panel, and it
+// once stayed where the 4:3 layout had been centred, over the salon.
+class ZELHudDaysTest : public ZELFitTest {};
+
+TEST_P(ZELHudDaysTest, TheSidePanelStandsInOnePlaceOnEveryDay)
+{
+    Launch(GetParam().commandLine, std::make_unique<zeltest::WideDisplay>(3840, 2160));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    hst::HSTStageData::Instance().Load();
+    hst::HSTUpgradeData::Instance().Load();
+    ZELServiceData::Get().Load();
+    ZELHairColorData::Get().Load();
+    ZELUpgradeProgressData::Get().Load();
+    game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
+    ASSERT_NE(game, nullptr);
+    // The item screen buys at once.
+    InstallHeldUpgradeHud();
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("days", "", ""));
+    application->GetGameRMS()->SetHints(false);
+    profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->SetMoney(100000);
+    frameMicros = kFitFrameMicros;
+
+    struct Place {
+        math::Vec2 position;
+        math::Vec2 size;
+    };
+    std::vector<Place> places;
+    int32_t purchases = 0;
+    for (int day = 1; day <= 5; ++day) {
+        SCOPED_TRACE("day " + std::to_string(day));
+        ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_" + std::to_string(day)));
+        int shopFrames = 0;
+        bool played = false;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (level->IsInPlayMode()) return true;
+                auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+                if (!shop || shop->IsDone()) return false;
+                while (shop->IsBusy()) shop->OnTipClosed();
+                // The shop has stood a moment, as for a player.
+                if (++shopFrames < 10) return false;
+                const int32_t money = profile->GetMoney();
+                for (const ZELUpgradeSelectMode::Offer& offer : shop->GetOffers()) {
+                    if (offer.cost > money || !offer.object) continue;
+                    shop->OnObjectClick(offer.object, {});
+                    if (profile->GetMoney() < money) ++purchases;
+                    break;
+                }
+                if (!played) shop->OnPlayButton();
+                played = true;
+                return false;
+            },
+            300));
+        // A while into play, past every fade.
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
+        ASSERT_TRUE(level->IsInPlayMode());
+        const hst::HSTGameUI* hud = level->GetGameUI();
+        ui::UIWidget* panel = hud ? hud->GetPanel() : nullptr;
+        const ui::UIWidget* side = panel ? panel->FindChild(ZELCutsceneFadeMode::kHudPanel) : nullptr;
+        ASSERT_NE(side, nullptr);
+        EXPECT_TRUE(side->IsVisibleInTree());
+        places.push_back({side->GetScreenPosition(), side->GetSize()});
+        Flow().GoToState(ZELGameState::kTransition, "map");
+        ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+        level = nullptr;
+        controller = nullptr;
+    }
+    EXPECT_GE(purchases, 3) << "the shops of days 2 to 4 sold nothing";
+    for (size_t i = 0; i < places.size(); ++i) {
+        SCOPED_TRACE("day " + std::to_string(i + 1));
+        const float px = gfx::GetInvScreenWidth();
+        EXPECT_NEAR(places[i].position.x, 0.0f, px);
+        EXPECT_NEAR(places[i].position.y, places[0].position.y, px);
+        EXPECT_NEAR(places[i].size.x, places[0].size.x, px);
+        EXPECT_NEAR(places[i].size.y, places[0].size.y, px);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, ZELHudDaysTest,
+                         ::testing::Values(WindowCase{"table_1366x768", "1366x768"},
+                                           WindowCase{"table_1920x1080", "1920x1080"}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 // Three instantiations, so that the runner gives each its own process and they run side by
 // side: every case starts the whole game.

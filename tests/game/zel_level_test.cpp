@@ -288,6 +288,38 @@ TEST_F(ZELLevelTest, TheFadeBeforeACutsceneSlidesThePanelOutAndZoomsToTheCutscen
     EXPECT_FALSE(salon->GetGameUI()->IsVisible());
 }
 
+TEST_F(ZELLevelTest, GivenItsDaysViewTheSalonKeepsItForTheFadeBeforeACutscene)
+{
+    ASSERT_TRUE(salon->SetStage("one"));
+    // The game state gives the fitted view; the fade only slides the panel out.
+    salon->SetView({-0.15f, -0.2f}, 0.8f);
+    salon->Render({-0.15f, -0.2f}, 0.8f);
+    ZELCutsceneFadeMode out(salon.get(), false, false, "EndPropMenuMode");
+    out.Enter();
+    ASSERT_FALSE(out.IsDone());
+    EXPECT_FLOAT_EQ(out.GetZoomEnd(), 0.8f);
+    for (float dt : {0.5f, 1.5f}) {
+        SCOPED_TRACE(dt);
+        out.Tick(dt);
+        const hst::HSTLevel::CameraOverride& camera = salon->GetCameraOverride();
+        EXPECT_TRUE(camera.on);
+        EXPECT_FLOAT_EQ(camera.x, -0.15f);
+        EXPECT_FLOAT_EQ(camera.y, -0.2f);
+        EXPECT_FLOAT_EQ(camera.scale, 0.8f);
+    }
+    EXPECT_TRUE(out.IsDone());
+    // A camera standing at the day's view follows a new one, as when the salon is fitted after
+    // the stage's first cutscene began.
+    salon->SetView({-0.1f, -0.3f}, 0.7f);
+    EXPECT_FLOAT_EQ(salon->GetCameraOverride().x, -0.1f);
+    EXPECT_FLOAT_EQ(salon->GetCameraOverride().y, -0.3f);
+    EXPECT_FLOAT_EQ(salon->GetCameraOverride().scale, 0.7f);
+    // One that stands elsewhere stays.
+    salon->SetCameraOverride(0.0f, 0.0f, 0.5f, true);
+    salon->SetView({-0.2f, -0.3f}, 0.75f);
+    EXPECT_FLOAT_EQ(salon->GetCameraOverride().scale, 0.5f);
+}
+
 TEST_F(ZELLevelTest, TheFadeBackToPlayBringsThePanelInBy77PercentAndHandsTheCameraBack)
 {
     ASSERT_TRUE(salon->SetStage("one"));

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "graphics/recording_graphics.h"
+#include "hst/hst_game_ui.h"
 #include "hst/hst_interface_tables.h"
 #include "hst/hst_prop.h"
 #include "zel_upgrade_fixture.h"
@@ -134,6 +137,88 @@ TEST_F(ZELUpgradeSelectTest, WithoutOffersOrWithoutItsPanelTheShopEndsAtOnce)
     EXPECT_TRUE(mode.IsDone());
     EXPECT_TRUE(Logged("ui/upgrade_menu.ui"));
     mode.Exit();
+}
+
+TEST_F(ZELUpgradeSelectTest, PlaySlidesTheShopOutOnlyUnderTheStagesFlagAndTheHudGoesOnceTheShopStands)
+{
+    struct Case {
+        const char* what;
+        const char* stageLogic;
+        bool doneAtOnce;
+    };
+    const Case cases[] = {
+        // The fade that follows carries the shop out, or hides it when no cutscene comes.
+        {"plain stage", "", true},
+        {"flagged stage", "challenge", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::UIManager::Instance().DeleteAllPanels();
+        for (size_t i = 0; i < level->GetObjects().Size(); ++i) level->RemoveObject(level->GetObjects().At(i));
+        level->GetObjects().RemoveFlaggedObjects();
+        chair = AddProp("chair", 3, 3);
+        stage.Logic = c.stageLogic;
+        SetStageIndex(3);
+        level->ApplyStageLogic();
+        ASSERT_EQ(level->IsChallenge(), !std::string(c.stageLogic).empty());
+        hst::HSTGameUI* hud = level->GetGameUI();
+        hud->SetVisible(true);
+        ShopMode mode(level.get());
+        mode.Enter();
+        ASSERT_FALSE(mode.IsDone());
+        ui::UIWidget* shop = ui::UIManager::Instance().FindPanel(ZELUpgradeSelectMode::kShopPanel);
+        ASSERT_NE(shop, nullptr);
+        // The HUD stays while the shop slides in, and goes the moment it stands in place.
+        Settle(mode, ZELUpgradeSelectMode::kShopSlideSeconds * 0.8f);
+        EXPECT_TRUE(hud->IsVisible());
+        // It comes in along the edges: its top bar stays at the top.
+        EXPECT_GT(shop->GetScreenPosition().x, 0.0f);
+        EXPECT_FLOAT_EQ(shop->GetScreenPosition().y, 0.0f);
+        Settle(mode, ZELUpgradeSelectMode::kShopSlideSeconds * 0.3f);
+        EXPECT_FALSE(hud->IsVisible());
+
+        mode.OnPlayButton();
+        EXPECT_EQ(mode.IsDone(), c.doneAtOnce);
+        EXPECT_TRUE(shop->IsVisible());
+        Settle(mode, ZELUpgradeSelectMode::kShopSlideSeconds + 0.1f);
+        EXPECT_TRUE(mode.IsDone());
+        EXPECT_EQ(shop->IsVisible(), c.doneAtOnce) << "only the slide out hides the shop itself";
+        mode.Exit();
+    }
+    stage.Logic.clear();
+}
+
+TEST_F(ZELUpgradeSelectTest, ALockedOptionsIconIsDrawnThroughTheDesaturateShaderNotTinted)
+{
+    Graphics::Create(std::make_unique<RecordingGraphics>());
+    static_cast<RecordingGraphics*>(Graphics::GetInstance())->AddShaderPackage("desaturate");
+    PlaceSalon();
+    SetKeyword("shampoo_level_1", 1);
+    ui::UIWidget* panel = ui::UIManager::Instance().AddEmptyPanel("menu_screen");
+    ASSERT_NE(panel, nullptr);
+    std::vector<ui::UIWidget*> icons;
+    for (int i = 1; i <= 3; ++i) {
+        icons.push_back(new ui::UIWidget(nullptr, "option_icon" + std::to_string(i)));
+        panel->AddChild(icons.back());
+    }
+    panel->SetVisible(false);
+    {
+        ShopMode mode(level.get());
+        mode.Enter();
+        mode.OnTipClosed();
+        mode.OnTipClosed();
+        ASSERT_TRUE(mode.OnObjectClick(shelf, {}));
+        // The base product and level 1 are open, level 2 is locked.
+        const bool locked[] = {false, false, true};
+        for (size_t i = 0; i < icons.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(icons[i]->GetShader() != nullptr, locked[i]);
+            EXPECT_EQ(icons[i]->GetColor(), 0xFFFFFFFFu);
+        }
+        mode.Exit();
+    }
+    ui::UIManager::Instance().DeleteAllPanels();
+    Graphics::Destroy();
 }
 
 TEST_F(ZELUpgradeSelectTest, BuyingPaysOnceAndOffersTheNextUpgradeOfTheChainInTheSameVisit)
