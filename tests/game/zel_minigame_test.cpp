@@ -673,7 +673,10 @@ public:
         }
     }
 
-    static math::Vec2 Centre(const ui::UIWidget& widget) { return widget.GetScreenPosition() + widget.GetSize() * 0.5f; }
+    static math::Vec2 Centre(const ui::UIWidget& widget)
+    {
+        return widget.GetScreenPosition() + widget.GetSize() * 0.5f;
+    }
     // Half a pixel on this screen.
     void ExpectSamePlace(const math::Vec2& a, const math::Vec2& b) const
     {
