@@ -120,7 +120,7 @@ int32_t PropMenuSlotOf(const HSTProp& prop)
     return prop.GetInfo() ? prop.GetInfo()->Slot : 0;
 }
 
-// Whether the first prop-menu entry of the slot offers its prop at the stage index.
+// Whether the file holds the level's objects table (empty or not).
 bool HasObjectsTable(script::ReadLua& reader)
 {
     if (!reader.PushTable("HST")) return false;
@@ -130,6 +130,7 @@ bool HasObjectsTable(script::ReadLua& reader)
     return found;
 }
 
+// Whether the first prop-menu entry of the slot offers its prop at the stage index.
 bool IsSlotOfferedAt(int32_t slot, int32_t stageIndex)
 {
     for (const HSTPropMenuInfo* entry : HSTPropMenuData::Instance().GetEntriesInFileOrder()) {
