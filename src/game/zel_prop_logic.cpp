@@ -226,7 +226,8 @@ bool ZELPropLogicRefiller::OnActivateComplete()
         static_cast<ZELPropLogicRefillable*>(prop->GetLogic())->Refill();
         const hst::HSTItemInfo* item = GrantedItem(prop);
         if (item && hud) hud->FlyItemBetween(prop_, prop, item);
-        prop->RefreshAnimation();
+        // The refilled shelf hops once, so the player sees which supply came back.
+        prop->StartBounce();
     }
     return false;
 }

@@ -267,8 +267,11 @@ TEST_F(ZELPropLogicTest, TheLastItemIsGivenOnceThenTheSupplyRefusesUntilTheBaske
     EXPECT_TRUE(refiller->IsClickable());
     EXPECT_FALSE(refiller->OnActivate(bob));
     hud->calls.clear();
+    EXPECT_FALSE(soap->IsBouncing());
     EXPECT_FALSE(refiller->OnActivateComplete()) << "the basket's own list runs as well";
     EXPECT_EQ(supply->GetStock(), 5);
+    EXPECT_TRUE(towels->IsBouncing()) << "each refilled supply hops";
+    EXPECT_TRUE(soap->IsBouncing());
     EXPECT_EQ(hud->calls, (std::vector<std::string>{"fly basket>towel_shelf cake", "fly basket>soap_shelf bread"}));
     EXPECT_TRUE(soap->EvaluateCondition("refill_hasitems"));
     EXPECT_FALSE(refiller->IsClickable());
