@@ -29,6 +29,7 @@
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "text/font_manager.h"
 #include "ui/ui_manager.h"
