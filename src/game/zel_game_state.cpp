@@ -29,6 +29,7 @@
 #include "hst/hst_prop_tables.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "text/font_manager.h"
 #include "ui/ui_manager.h"
@@ -340,8 +341,8 @@ void ZELGameState::OnMouseLongPress(const input::GestureEvent& button, const inp
 void ZELGameState::OnKeyDown(const input::KeyState& key)
 {
     gameflow::UIState::OnKeyDown(key);
-    // Escape closes the top popup that closes on it (the pause menu, its questions), as a
-    // click beside it does; it opens nothing.
+    // Escape closes the top popup that closes on it (the pause menu, its question) through
+    // the fade background; it opens nothing.
     if (key.code == input::vk::Escape && !zel::IsTyping()) ZELFadePanelManager::Get().OnEscape();
     if (level_) level_->OnKeyDown(key.code, pointer_);
     OnDeveloperKey(key.code);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/game_rms.h"
 #include "game/zel_app.h"
 #include "game/zel_game_state.h"
 #include "gameflow/ui_popup.h"

@@ -19,11 +19,13 @@ constexpr const char* kBusyDay = "STAGE_4";
 
 class ZELDayEndTest : public ZELStagePlayerTest {
 protected:
-    // A tip's window is drawn from its frame's pictures: without them no tip opens.
+    // A tip's window is drawn from its frame's pictures: without them no tip opens. No pixel
+    // is read, so the scene is rasterised seldom.
     void SetUp() override
     {
         ZELStagePlayerTest::SetUp();
         recordOnly = false;
+        rasterEvery = 60;
     }
 
     // The day in play, past its shop, as a player who goes straight to play.
