@@ -255,7 +255,10 @@ void UIWidget::SizeToText(bool fitHeight, float margin, bool additive)
         if (additive) freeSide += margin;
         else freeSide *= 1.0f + margin;
     }
-    // Written directly: no cache release and no flip handling.
+    // Written directly: no cache release and no flip handling. The text size stays the measured
+    // one: it places justified text inside the area, and a text size of the whole rectangle
+    // (borders and margin included) would put centred or right-aligned text past the widget's
+    // edge, and would leave GetTextSize reporting the box instead of the text.
     size_ = size;
     textField_.SetArea(screenPos_, size_);
 }

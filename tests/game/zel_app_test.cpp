@@ -12,6 +12,10 @@
 #include "game/zel_app.h"
 #include "gameflow/screen_scale.h"
 #include "support/test_support.h"
+#include "ui/ui_edition.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_version_replacer.h"
+#include "ui/ui_widget.h"
 
 namespace {
 
@@ -247,6 +251,49 @@ TEST(ZELAppKeepAwakeTest, OnlyAFullScreenGameCountsTowardsTheNextCall)
     EXPECT_FLOAT_EQ(timer.GetElapsed(), 0.0f);
     EXPECT_FALSE(timer.Tick(14.9f, true));
     EXPECT_TRUE(timer.Tick(0.1f, true));
+}
+
+// The engine's application gives every loaded panel the rows of the edition table; the game's
+// declines them, so a panel it loads looks as its file says whatever the running build's tags.
+TEST(ZELAppEditionTest, PanelsTheGameLoadsKeepTheirFilesLooks)
+{
+    testsupport::TempDir dir;
+    vfs::VFS::ResetForTests();
+    vfs::VFS::GetInstance().SetDataRoot(dir.Path());
+    ui::UIManager& manager = ui::UIManager::Instance();
+    manager.ResetForTests();
+    UIVersionReplacer::ResetForTests();
+    std::filesystem::create_directories(dir.File("infos"));
+    std::filesystem::create_directories(dir.File("ui"));
+    testsupport::WriteText(dir.File("infos/ui_version.lua"),
+                           R"(UIVersion = { { UIPanel = "menu", Version = "pc", Widget = "Quit", IsVisible = false } })");
+    GameVersionData::Reload();
+    UIVersionReplacer::GetInstance().AddVersion("pc", false);
+    testsupport::WriteText(dir.File("ui/menu.ui"), R"(Panel = { Name = "menu", Children = { { Name = "Quit" } } })");
+
+    struct Case {
+        const char* name;
+        bool game;
+        bool quitVisible;
+    };
+    for (const Case& c : {Case{"engine", false, false}, Case{"game", true, true}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZELApp> application;
+        if (c.game) application = std::make_unique<ZELApp>(nullptr, dir.File("zel.log"));
+        ui::UIWidget* panel = manager.AddPanel("ui/menu.ui");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->FindChild("Quit"), nullptr);
+        EXPECT_EQ(panel->FindChild("Quit")->IsVisible(), c.quitVisible);
+        manager.RemovePanel(panel, true);
+        application.reset();
+        testsupport::LogCapture::Stop();
+    }
+
+    testsupport::WriteText(dir.File("infos/ui_version.lua"), "");
+    GameVersionData::Reload();
+    UIVersionReplacer::ResetForTests();
+    manager.ResetForTests();
+    vfs::VFS::ResetForTests();
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "gameflow_env.h"
 #include "game_settings_env.h"
 #include "support/test_support.h"
+#include "text/fake_font.h"
+#include "text/font_manager.h"
 #include "ui/sprite_set.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_scroll_list.h"
@@ -235,6 +237,46 @@ TEST_F(MoreGamesTest, WithoutThePackOnlyTheDistroRowsLoadAndNothingOfThePackIsAd
     EXPECT_NE(Entry("packed"), nullptr);
     EXPECT_EQ(gameflow::LoadingState::FurtherAssetLists(), std::vector<std::string>{"moregames/spritelist.lua"});
     EXPECT_TRUE(testsupport::LogCapture::Contains("moregames pack: cannot find fonts list"));
+}
+
+TEST_F(MoreGamesTest, ThePacksFontsAreMadeAsListedAndOneThatCannotBeMadeIsLogged)
+{
+    FontManager& fonts = FontManager::GetInstance();
+    fonts.SetFreetypeFactoryForTests([](const std::string&) -> Font* { return new FakeFont; });
+    struct Restore {
+        ~Restore()
+        {
+            FontManager& f = FontManager::GetInstance();
+            for (const char* name : {"mg_title", "mg_plain", "mg_broken"}) f.RemoveFont(name);
+            f.SetFreetypeFactoryForTests(nullptr);
+        }
+    } restore;
+    Write(GameLinkManager::kFontList, R"(Fonts = { default = {
+        { Name = "mg_title", Face = "dejavusans", Width = 12, Height = 24 },
+        { Name = "mg_broken", Face = "", Width = 8, Height = 9 },
+        { Name = "mg_plain" },
+    } })");
+    GameLinkManager::LoadFonts();
+
+    struct Expect {
+        const char* name;
+        const char* face;
+        int32_t width, height;
+    };
+    for (const Expect& e : {Expect{"mg_title", "dejavusans", 12, 24}, Expect{"mg_plain", "Arial", 16, 16}}) {
+        SCOPED_TRACE(e.name);
+        const Font* font = fonts.GetFont(e.name);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->GetFaceName(), e.face);
+        EXPECT_EQ(font->GetWidth(), e.width);
+        EXPECT_EQ(font->GetHeight(), e.height);
+        EXPECT_EQ(font->GetWeight(), 700);
+    }
+    EXPECT_EQ(fonts.GetFont("mg_broken"), nullptr);
+    EXPECT_TRUE(testsupport::LogCapture::Contains("moregames pack: Cannot load font: mg_broken : Face= w=8 h=9"))
+        << testsupport::LogCapture::Text();
+    EXPECT_FALSE(testsupport::LogCapture::Contains("Cannot load font: mg_title"));
+    EXPECT_FALSE(testsupport::LogCapture::Contains("cannot find fonts list"));
 }
 
 TEST_F(MoreGamesTest, ThePackInTheDataFolderIsMountedOnceAndItsRowsFollowTheBaseRows)

@@ -10,6 +10,7 @@
 #include "core/scripthelper.h"
 #include "core/vfs.h"
 #include "graphics/draw2d.h"
+#include "support/null_window_handler.h"
 #include "support/test_support.h"
 #include "ui/panel_env.h"
 #include "ui/ui_manager.h"
@@ -34,6 +35,35 @@ Panel = {
     },
 }
 )";
+
+// A new panel is fitted to the usable screen as it loads, and the manager says so once; a panel
+// found again is neither fitted nor announced.
+TEST_F(PanelFilesTest, ALoadedPanelIsFittedAndTheRescaleEventFiresOnce)
+{
+    testsupport::NullWindowHandler window;
+    int fired = 0;
+    manager.GetRescaleEvent().AddListener(&fired, [](UIManager*, void* count, uint32_t) { ++*static_cast<int*>(count); });
+    struct Unlisten {
+        UIManager& m;
+        int* key;
+        ~Unlisten() { m.GetRescaleEvent().RemoveListener(key); }
+    } unlisten{manager, &fired};
+
+    Write("ui/cover.ui", R"(Panel = { Name = "cover", Pos = { 0.2, 0.3 }, Size = { 0.3, 0.2 },
+        SnapToHorz = "fill", SnapToVert = "fill" })");
+    UIWidget* panel = manager.AddPanel("ui/cover.ui");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(fired, 1);
+    EXPECT_NEAR(panel->GetScreenPosition().x, 0.0f, 1e-6f);
+    EXPECT_NEAR(panel->GetScreenPosition().y, 0.0f, 1e-6f);
+    EXPECT_NEAR(panel->GetSize().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(panel->GetSize().y, 1.0f, 1e-6f);
+
+    panel->SetSize({0.5f, 0.5f});
+    EXPECT_EQ(manager.AddPanel("ui/cover.ui"), panel);
+    EXPECT_EQ(fired, 1);
+    EXPECT_NEAR(panel->GetSize().x, 0.5f, 1e-6f);
+}
 
 TEST_F(PanelFilesTest, AFileIsBuiltOnceAndFoundAgain)
 {
@@ -71,8 +101,10 @@ TEST_F(PanelFilesTest, AFileThatFailsIsNeverReadAgain)
         {"ui/nopanel.ui", "System = { AssetWidth = 800 }", "Unable to load UI panel ui/nopanel.ui!"},
         {"ui/notatable.ui", "Panel = \"menu\"", "Unable to load UI panel ui/notatable.ui!"},
         {"ui/runaway.ui", "Panel = { Name = \"x\" } while true do end", "Unable to load UI panel ui/runaway.ui!"},
-        {"ui/bomb.ui", "Panel = {} local s = string.rep(\"x\", 100000000)",
+        {"ui/bomb.ui", "Panel = {} local s = \"x\" for i = 1, 27 do s = s .. s end",
          "Unable to load UI panel ui/bomb.ui!"},
+        // Panel files are plain data: no standard library is there to call.
+        {"ui/library.ui", "Panel = { Name = string.format(\"x%d\", 1) }", "Unable to load UI panel ui/library.ui!"},
     };
     script::ScriptHelper::SetInstructionLimit(200000);
     script::ScriptHelper::SetMemoryLimit(4u * 1024u * 1024u);

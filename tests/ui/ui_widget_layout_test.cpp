@@ -244,6 +244,41 @@ TEST_F(WidgetLayoutTest, AutofitShrinksTextBetweenItsFloorAndTheAuthoredScale)
     }
 }
 
+// Each refit has its own floor: re-applying the font keeps 30% of the authored scale, storing
+// and restoring a layout go down to 0.25. The text is ten times too wide for the label and its
+// authored scale is 2.
+TEST_F(WidgetLayoutTest, FontRefreshAndLayoutStoreAndRestoreRefitWithTheirOwnFloors)
+{
+    const std::u16string text = u"XXXXXXXXXX";
+    const float w = Measure(text).x;
+    ASSERT_GT(w, 0.0f);
+    const float border = ui::UITextField::kDefaultBorder;
+    struct Case {
+        const char* name;
+        void (*trigger)(UIWidget&);
+        float expected;
+    };
+    const Case cases[] = {
+        {"font refreshed", [](UIWidget& l) { l.RefreshFont(); }, 0.6f},
+        {"layout stored", [](UIWidget& l) { l.StoreLayout(); }, 0.25f},
+        {"layout restored", [](UIWidget& l) { l.RestoreLayout(); }, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = MakeWidget("label", {0.1f, 0.1f}, {w * 0.1f + 2.0f * border, 0.2f});
+        label->GetTextField().SetLocalize(false);
+        label->SetFont("fake");
+        label->SetFontScale(2.0f);
+        label->StoreLayout();  // authored scale 2; autofit is still off
+        ASSERT_FLOAT_EQ(label->GetLayoutFontScale(), 2.0f);
+        label->SetAutofit(UIWidget::AUTOFIT_SINGLE);
+        label->GetTextField().SetText(text);  // no refit yet
+        ASSERT_FLOAT_EQ(label->GetFontScale(), 2.0f);
+        c.trigger(*label);
+        EXPECT_NEAR(label->GetFontScale(), c.expected, 1e-5f);
+    }
+}
+
 TEST_F(WidgetLayoutTest, MultiLineAutofitTakesTheSquareRootOfTheHeightShortfall)
 {
     const std::u16string text = u"XX";
