@@ -241,9 +241,7 @@ bool ZELNextService::OnStart()
     const auto& members = group->GetMembers();
 
     if ((goOn || forced) && !candidates.empty()) {
-        auto* salon = dynamic_cast<ZELController*>(controller);
-        const ZELServiceInfo* service = salon ? salon->PickService(candidates)
-                                              : candidates[static_cast<size_t>(num::Rand15()) % candidates.size()];
+        const ZELServiceInfo* service = candidates[static_cast<size_t>(num::Rand15()) % candidates.size()];
         group->SetCurrentService(service);
         const auto count = static_cast<int32_t>(members.size());
         num::HashedNameList busy;

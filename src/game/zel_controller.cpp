@@ -122,30 +122,8 @@ void ZELController::GetOrder(const hst::HSTCustomerGroupInfo& info, const num::H
                              << " doesn't have a set of valid services for stage " << stage;
         return;
     }
-    const ZELServiceInfo* chosen = PickService(found);
+    const ZELServiceInfo* chosen = found[static_cast<size_t>(num::Rand15()) % found.size()];
     needs.push_back(ZELCustomerGroup::kServicePrefix + chosen->name.GetName());
-}
-
-const ZELServiceInfo* ZELController::PickLeastDrawn(const std::vector<const ZELServiceInfo*>& candidates,
-                                                   const ServiceDraws& draws)
-{
-    if (candidates.empty()) return nullptr;
-    const auto count = [&draws](const ZELServiceInfo* service) {
-        const auto found = draws.find(service->name.GetHash());
-        return found == draws.end() ? 0 : found->second;
-    };
-    int32_t fewest = count(candidates.front());
-    for (const ZELServiceInfo* service : candidates) fewest = std::min(fewest, count(service));
-    // Among those, the newest first: the day's own services before the earlier days'.
-    int32_t newest = 0;
-    for (const ZELServiceInfo* service : candidates) {
-        if (count(service) == fewest) newest = std::max(newest, service->minLevel);
-    }
-    std::vector<const ZELServiceInfo*> least;
-    for (const ZELServiceInfo* service : candidates) {
-        if (count(service) == fewest && service->minLevel == newest) least.push_back(service);
-    }
-    return least[static_cast<size_t>(num::Rand15()) % least.size()];
 }
 
 void ZELController::ReserveOrderProps(const std::vector<std::string>& order)
@@ -324,7 +302,6 @@ void ZELController::AwardOrderScore(int32_t points, hst::HSTCustomerGroup& group
 void ZELController::Reset()
 {
     waitSprites_.clear();
-    serviceDraws_.clear();
     HSTController::Reset();
 }
 

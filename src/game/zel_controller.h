@@ -17,7 +17,6 @@
 namespace hst {
 class HSTLevel;
 }
-struct ZELServiceInfo;
 
 // Multiplies the customers' score awards; 1 unless a score fireplace burns.
 extern float g_ScoreFactor;
@@ -42,20 +41,6 @@ public:
                   int32_t stageIndex) override;
     // One use more on the first prop each order item will come from.
     void ReserveOrderProps(const std::vector<std::string>& order);
-
-    // A day's orders go round its services: among the candidates, one of those drawn least
-    // often on this level so far and, of those, first offered on the latest day, uniformly (one
-    // random draw, as a plain uniform pick takes). Every service a day brings comes once its
-    // station has had as many clients, the day's new ones first.
-    using ServiceDraws = std::map<int32_t, int32_t>;
-    static const ZELServiceInfo* PickLeastDrawn(const std::vector<const ZELServiceInfo*>& candidates,
-                                                const ServiceDraws& draws);
-    const ZELServiceInfo* PickService(const std::vector<const ZELServiceInfo*>& candidates) const
-    {
-        return PickLeastDrawn(candidates, serviceDraws_);
-    }
-    // A group took up the service (counted once per visit).
-    void NoteServiceDrawn(const num::HashedName& service) { ++serviceDraws_[service.GetHash()]; }
 
     // Forgets the wait-sprite replacements, then the framework's reset.
     void Reset() override;
@@ -85,7 +70,6 @@ private:
     void CountEndOfLevel(bool won);
 
     std::map<std::string, std::string> waitSprites_;
-    ServiceDraws serviceDraws_;
 };
 
 class ZELItemBalancer : public hst::HSTItemBalancer {

@@ -229,12 +229,7 @@ bool ZELCustomerGroup::GetNewOrder(const std::string& service)
     // A service taken up again once its station is free (after the sofa) is the same visit's
     // service, not a second one: counted twice it would use up the visit's services and the
     // client would go home without her treatment.
-    if (serviceHistory_.empty() || serviceHistory_.back() != info->name) {
-        serviceHistory_.push_back(info->name);
-        if (auto* controller = dynamic_cast<ZELController*>(level_ ? level_->GetController() : nullptr)) {
-            controller->NoteServiceDrawn(info->name);
-        }
-    }
+    if (serviceHistory_.empty() || serviceHistory_.back() != info->name) serviceHistory_.push_back(info->name);
     currentService_ = info;
     sequenceStep_ = 0;
     DrawSequenceStep();

@@ -1,11 +1,9 @@
-// Days 2 to 5 as the order draw deals them, over many seeds: clients come once per spawn
-// interval of the day's clock, each kind and station drawn by the stage's weights and the
-// balancer's spread, each order drawn among the station's services, and a washed client's
-// treatment among the day's. Every mini-game first offered on a day comes at least once, and the
-// items every event asks for come at least as often as its goal. The draw follows the
-// controller's: a kind by weight, the station with the balancer's reject chance, the service
-// and a washed client's treatment among the least drawn that day (the day's newest first), a
-// treatment only one the client has not had whose station seats her.
+// Days 2 to 5 as the order draw deals them: clients come once per spawn interval of the day's
+// clock, each kind and station drawn by the stage's weights and the balancer's spread, each order
+// drawn uniformly among the station's listed services (a service listed twice is drawn twice as
+// often), and a washed client's treatment uniformly among the day's, only one she has not had
+// whose station seats her. The draw is random by design: the data cannot make every kind come
+// in every day, only make it possible and likely.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t kSeeds = 2000;
 // The controller's first client comes almost at once.
 constexpr float kFirstSpawn = 0.05f;
 constexpr int32_t kServicePropDraws = 20;
@@ -109,12 +106,68 @@ protected:
         return logic->OnWorking.substr(from, logic->OnWorking.find(']', from) - from);
     }
 
+    // One of the candidates, uniformly: the controller's draw.
+    static const ZELServiceInfo* PickUniform(const std::vector<const ZELServiceInfo*>& candidates)
+    {
+        return candidates[static_cast<size_t>(num::Rand15()) % candidates.size()];
+    }
+
+    // The stations a kind of client may take on the day, with the kind's weights.
+    static num::IndexedNameList StationsOf(const hst::HSTStageInfo& stage, const hst::HSTCustomerGroupInfo& kind)
+    {
+        num::IndexedNameList props;
+        for (const num::IndexedName& entry : kind.ServiceProps) {
+            if (stage.ServiceProps.ContainsHash(entry.name.GetHash())) props.push_back(entry);
+        }
+        return props;
+    }
+
+    // What a station's order list offers on the day, a service listed twice twice.
+    static std::vector<const ZELServiceInfo*> OrdersAt(const hst::HSTStageInfo& stage, const num::HashedName& prop)
+    {
+        std::vector<const ZELServiceInfo*> found;
+        const hst::HSTServicePropOrderInfo* orders = hst::HSTServicePropOrderData::Instance().Find(prop);
+        if (!orders) return found;
+        for (const num::IndexedName& entry : orders->Items) {
+            if (entry.index > stage.Index) continue;
+            const std::string name = entry.name.GetName();
+            if (name.compare(0, 2, kServicePrefix) != 0) continue;
+            if (const ZELServiceInfo* service = ZELServiceData::Get().Find(name.substr(2))) found.push_back(service);
+        }
+        return found;
+    }
+
+    // The treatments a client of the kind may go on to after her first service.
+    static std::vector<const ZELServiceInfo*> NextServices(const hst::HSTStageInfo& stage,
+                                                           const hst::HSTCustomerGroupInfo& kind,
+                                                           const ZELServiceInfo& first)
+    {
+        std::vector<const ZELServiceInfo*> candidates;
+        const std::string tag = NextServiceTag(first);
+        if (tag.empty()) return candidates;
+        for (const ZELServiceInfo* service : ZELServiceData::Get().GetList()) {
+            if (service->tag != num::HashedName(tag) || service->sequenceRequirement >= 1 ||
+                service->minLevel > stage.Index || service == &first)
+                continue;
+            // The day's treatment stations seat one: a larger group pays instead.
+            if (!stage.ServiceProps.ContainsHash(service->serviceProp.GetHash()) || kind.MinSize > 1) continue;
+            candidates.push_back(service);
+        }
+        return candidates;
+    }
+
+    static int32_t ClientsIn(const hst::HSTStageInfo& stage)
+    {
+        int32_t clients = 0;
+        for (float t = kFirstSpawn; t < stage.Time; t += static_cast<float>(stage.SpawnInterval)) ++clients;
+        return clients;
+    }
+
     // One day's clients as the draw deals them.
     static std::vector<Client> DrawDay(const hst::HSTStageInfo& stage)
     {
         std::vector<Client> clients;
         ZELItemBalancer balancer;
-        ZELController::ServiceDraws draws;
         const auto interval = static_cast<float>(stage.SpawnInterval);
         for (float t = kFirstSpawn; t < stage.Time; t += interval) {
             if (t > kFirstSpawn) balancer.Tick(interval);
@@ -122,10 +175,7 @@ protected:
             const hst::HSTCustomerGroupInfo* kind =
                 pick ? hst::HSTCustomerGroupData::Instance().Find(pick->name) : nullptr;
             if (!kind) continue;
-            num::IndexedNameList props;
-            for (const num::IndexedName& entry : kind->ServiceProps) {
-                if (stage.ServiceProps.ContainsHash(entry.name.GetHash())) props.push_back(entry);
-            }
+            num::IndexedNameList props = StationsOf(stage, *kind);
             const num::IndexedName* prop = props.PickWeightedRandom();
             if (!prop) continue;
             for (int32_t draws = 1; props.size() > 1 && draws < kServicePropDraws &&
@@ -135,45 +185,57 @@ protected:
             }
             balancer.RecordServicePropChoice(prop->name);
 
-            Client client;
-            const hst::HSTServicePropOrderInfo* orders = hst::HSTServicePropOrderData::Instance().Find(prop->name);
-            if (!orders) continue;
-            std::vector<const ZELServiceInfo*> found;
-            for (const num::IndexedName& entry : orders->Items) {
-                if (entry.index > stage.Index) continue;
-                const std::string name = entry.name.GetName();
-                if (name.compare(0, 2, kServicePrefix) != 0) continue;
-                if (const ZELServiceInfo* service = ZELServiceData::Get().Find(name.substr(2))) found.push_back(service);
-            }
+            const std::vector<const ZELServiceInfo*> found = OrdersAt(stage, prop->name);
             if (found.empty()) continue;
-            client.services.push_back(ZELController::PickLeastDrawn(found, draws));
-            ++draws[client.services.back()->name.GetHash()];
-
-            const std::string tag = NextServiceTag(*client.services.front());
-            if (!tag.empty()) {
-                std::vector<const ZELServiceInfo*> candidates;
-                for (const ZELServiceInfo* service : ZELServiceData::Get().GetList()) {
-                    if (service->tag != num::HashedName(tag) || service->sequenceRequirement >= 1 ||
-                        service->minLevel > stage.Index || service == client.services.front())
-                        continue;
-                    // The day's treatment stations seat one: a larger group pays instead.
-                    if (!stage.ServiceProps.ContainsHash(service->serviceProp.GetHash()) || kind->MinSize > 1) continue;
-                    candidates.push_back(service);
-                }
+            Client client;
+            client.services.push_back(PickUniform(found));
+            const std::vector<const ZELServiceInfo*> next = NextServices(stage, *kind, *client.services.front());
+            if (!next.empty()) {
                 const auto had = static_cast<int32_t>(client.services.size());
                 const bool goOn = num::Rand15() % 100 >= 40 * (had - 1) && had < stage.MaxOrderCount;
-                if (goOn && !candidates.empty()) {
-                    client.services.push_back(ZELController::PickLeastDrawn(candidates, draws));
-                    ++draws[client.services.back()->name.GetHash()];
-                }
+                if (goOn) client.services.push_back(PickUniform(next));
             }
             clients.push_back(client);
         }
         return clients;
     }
 
+    // The mini-games the day offers first.
+    static std::vector<std::string> FreshMinigames(const hst::HSTStageInfo& stage)
+    {
+        std::vector<std::string> fresh;
+        for (const ZELServiceInfo* service : ZELServiceData::Get().GetList()) {
+            if (service->minLevel == stage.Index && !MinigameOf(*service).empty()) fresh.push_back(service->name.GetName());
+        }
+        return fresh;
+    }
+
+    // The event's goal, "SERVE_ITEM[item, count]": the item and how many.
+    static std::pair<std::string, int32_t> GoalOf(const hst::HSTStageInfo& stage)
+    {
+        const hst::HSTEventInfo* event = hst::HSTEventData::Instance().Find(stage.Event);
+        if (!event) {
+            ADD_FAILURE() << "no event " << stage.Event.GetName();
+            return {};
+        }
+        EXPECT_EQ(event->InternalLogic.name, num::HashedName("SERVE_ITEM")) << "a goal kind this test does not know";
+        const std::vector<std::string> goal = num::SplitNamesToVector(event->InternalLogic.value);
+        if (goal.size() != 2) {
+            ADD_FAILURE() << event->InternalLogic.value;
+            return {};
+        }
+        return {goal[0], num::ParseIntC(goal[1])};
+    }
+
     testsupport::TempDir logDir;
 };
+
+int32_t ItemsOf(const ZELServiceInfo& service, const std::string& item)
+{
+    int32_t count = 0;
+    for (const num::NamedValue& token : service.itemSequence) count += token.name.GetName() == item ? 1 : 0;
+    return count;
+}
 
 // How often each service came and each item was asked for in one day.
 struct Tally {
@@ -193,48 +255,72 @@ Tally Count(const std::vector<Client>& clients)
     return tally;
 }
 
-TEST_F(ZELDemoDaysTest, EveryNewMinigameAndEveryEventsGoalComeInEverySeededDay)
+// What the data guarantees whatever the draw: each mini-game a day brings is among the orders of
+// a station some client of the day takes, or among the treatments a client may go on to, and the
+// day's clients can ask for the event's items as often as its goal wants.
+TEST_F(ZELDemoDaysTest, EveryNewMinigameAndEveryEventsGoalCanCome)
 {
     const std::vector<const hst::HSTStageInfo*> days = Days();
     ASSERT_EQ(days.size(), 4u) << "days 2 to 5";
     for (const hst::HSTStageInfo* day : days) {
         SCOPED_TRACE(day->Name.GetName());
-        // The mini-games the day offers first.
-        std::vector<std::string> fresh;
-        for (const ZELServiceInfo* service : ZELServiceData::Get().GetList()) {
-            if (service->minLevel == day->Index && !MinigameOf(*service).empty()) {
-                fresh.push_back(service->name.GetName());
+        const auto [item, wanted] = GoalOf(*day);
+        std::set<std::string> reachable;
+        int32_t mostPerClient = 0;
+        for (const num::IndexedName& entry : day->Customers) {
+            const hst::HSTCustomerGroupInfo* kind = hst::HSTCustomerGroupData::Instance().Find(entry.name);
+            if (!kind || entry.index <= 0) continue;
+            for (const num::IndexedName& station : StationsOf(*day, *kind)) {
+                if (station.index <= 0) continue;
+                for (const ZELServiceInfo* first : OrdersAt(*day, station.name)) {
+                    reachable.insert(first->name.GetName());
+                    int32_t most = ItemsOf(*first, item);
+                    int32_t then = 0;
+                    if (day->MaxOrderCount > 1) {
+                        for (const ZELServiceInfo* next : NextServices(*day, *kind, *first)) {
+                            reachable.insert(next->name.GetName());
+                            then = std::max(then, ItemsOf(*next, item));
+                        }
+                    }
+                    mostPerClient = std::max(mostPerClient, most + then);
+                }
             }
         }
+        const std::vector<std::string> fresh = FreshMinigames(*day);
         EXPECT_FALSE(fresh.empty()) << "the day brings no mini-game";
-        // The event's goal: "SERVE_ITEM[item, count]".
-        const hst::HSTEventInfo* event = hst::HSTEventData::Instance().Find(day->Event);
-        ASSERT_NE(event, nullptr) << day->Event.GetName();
-        ASSERT_EQ(event->InternalLogic.name, num::HashedName("SERVE_ITEM")) << "a goal kind this test does not know";
-        const std::vector<std::string> goal = num::SplitNamesToVector(event->InternalLogic.value);
-        ASSERT_EQ(goal.size(), 2u) << event->InternalLogic.value;
-        const std::string item = goal[0];
-        const int32_t wanted = num::ParseIntC(goal[1]);
+        for (const std::string& name : fresh) EXPECT_EQ(reachable.count(name), 1u) << name << " can never come";
+        EXPECT_GE(mostPerClient * ClientsIn(*day), wanted)
+            << "the day's " << ClientsIn(*day) << " clients ask for at most " << mostPerClient << " " << item << " each";
+    }
+}
 
-        std::map<std::string, int32_t> missed;
-        int32_t short_ = 0;
-        int32_t fewest = 1 << 30;
+// The draw is random by design, so a day may miss a kind or fall short of its event now and
+// then; the data makes that rare. Over the fixed seeds each mini-game a day brings comes in at
+// least kFreshKindShare of the days, and each event's goal is within reach in kEventGoalShare.
+constexpr uint32_t kSeeds = 500;
+constexpr double kFreshKindShare = 0.85;
+constexpr double kEventGoalShare = 0.9;
+
+TEST_F(ZELDemoDaysTest, NewMinigamesAndEventGoalsComeInMostSeededDays)
+{
+    for (const hst::HSTStageInfo* day : Days()) {
+        SCOPED_TRACE(day->Name.GetName());
+        const std::vector<std::string> fresh = FreshMinigames(*day);
+        const auto [item, wanted] = GoalOf(*day);
+        std::map<std::string, uint32_t> came;
+        uint32_t reached = 0;
         for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
             num::SeedRand15(seed);
             const Tally tally = Count(DrawDay(*day));
-            for (const std::string& name : fresh) {
-                if (tally.services.count(name) == 0) ++missed[name];
-            }
+            for (const std::string& name : fresh) came[name] += tally.services.count(name) ? 1 : 0;
             const auto asked = tally.items.find(item);
-            const int32_t count = asked == tally.items.end() ? 0 : asked->second;
-            fewest = std::min(fewest, count);
-            if (count < wanted) ++short_;
+            if (asked != tally.items.end() && asked->second >= wanted) ++reached;
         }
-        for (const auto& [name, days] : missed) {
-            ADD_FAILURE() << name << " never came in " << days << " of " << kSeeds << " seeded days";
+        for (const std::string& name : fresh) {
+            EXPECT_GE(came[name], kFreshKindShare * kSeeds) << name << " came in " << came[name] << " of " << kSeeds << " days";
         }
-        EXPECT_EQ(short_, 0) << event->Name.GetName() << " asks for " << wanted << " " << item << "; "
-                             << short_ << " of " << kSeeds << " seeded days bring fewer (fewest " << fewest << ")";
+        EXPECT_GE(reached, kEventGoalShare * kSeeds)
+            << wanted << " " << item << " asked for in " << reached << " of " << kSeeds << " days";
     }
 }
 
@@ -269,46 +355,6 @@ TEST_F(ZELDemoDaysTest, EveryStationThatCanBeDirtyShowsIt)
         EXPECT_TRUE(vfs::VFS::GetInstance().FileExists(anim)) << prop->Name.GetName() << ": no " << anim;
     }
     EXPECT_GE(stations, 5);
-}
-
-// The pick itself: never a service drawn more often than another candidate, the newest of the
-// least drawn first, and a uniform choice among what is left.
-TEST(ZELServicePickTest, TheLeastDrawnAndNewestComeFirst)
-{
-    ZELServiceInfo wash, cut, nails, steam;
-    wash.name = num::HashedName("wash");
-    cut.name = num::HashedName("cut");
-    cut.minLevel = 2;
-    nails.name = num::HashedName("nails");
-    nails.minLevel = 3;
-    steam.name = num::HashedName("steam");
-    steam.minLevel = 3;
-    const std::vector<const ZELServiceInfo*> all = {&wash, &cut, &nails, &steam};
-    struct Case {
-        const char* name;
-        std::map<std::string, int32_t> draws;
-        std::set<std::string> allowed;
-    };
-    const Case cases[] = {
-        {"none drawn: the newest", {}, {"nails", "steam"}},
-        {"the newest drawn once", {{"nails", 1}, {"steam", 1}}, {"cut"}},
-        {"all drawn once: the newest again", {{"wash", 1}, {"cut", 1}, {"nails", 1}, {"steam", 1}}, {"nails", "steam"}},
-        {"one left behind", {{"wash", 2}, {"cut", 1}, {"nails", 2}, {"steam", 2}}, {"cut"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ZELController::ServiceDraws draws;
-        for (const auto& [name, count] : c.draws) draws[num::HashedName(name).GetHash()] = count;
-        std::set<std::string> seen;
-        for (uint32_t seed = 1; seed <= 64; ++seed) {
-            num::SeedRand15(seed);
-            const ZELServiceInfo* pick = ZELController::PickLeastDrawn(all, draws);
-            ASSERT_NE(pick, nullptr);
-            seen.insert(pick->name.GetName());
-        }
-        EXPECT_EQ(seen, c.allowed);
-    }
-    EXPECT_EQ(ZELController::PickLeastDrawn({}, {}), nullptr);
 }
 
 } // namespace
