@@ -13,6 +13,13 @@ Customers =
 	{ Name = "single", MinSize = 1, MaxSize = 1, Actors = "girl_01,girl_02,girl_03",
 	  Requests = "env1_shampoo,env1_towel", WaitCycle = 75.0, WorkCycle = 8.0,
 	  ServiceProps = "env1_wash_chair[1]", Logic = "basic[1]", Icon = "ui_img/customers/client.png" },
+	-- From day 3 a client may come straight for a treatment at one of the day's stations, so that
+	-- the day's new treatments come often, not only after a wash: the later the station came to
+	-- the salon, the more often she picks it.
+	{ Name = "regular", MinSize = 1, MaxSize = 1, Actors = "girl_01,girl_02,girl_03",
+	  Requests = "env1_shampoo,env1_towel", WaitCycle = 75.0, WorkCycle = 8.0,
+	  ServiceProps = "env1_facilitator_haircut[1],env1_nail_table[2],env1_facial_bed[8],env1_makeup_mirror[12]",
+	  Logic = "basic[1]", Icon = "ui_img/customers/client.png" },
 	-- Two friends come together and share one station with two seats; they wait a little
 	-- longer, as they have each other to talk to.
 	{ Name = "pair", MinSize = 2, MaxSize = 2, Actors = "girl_01,girl_02,girl_03",

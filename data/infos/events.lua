@@ -12,9 +12,10 @@ Events =
 	  ProgressProps = "env1_scissors_tray", Icon = "item_scissors" },
 	{ Name = "nail_day", GoalText = "EVENT_NAIL_DAY", InternalLogic = "SERVE_ITEM[env1_nail_polish, 3]", GoalParts = 3,
 	  ProgressProps = "env1_polish_rack", Icon = "item_nail_polish" },
-	-- Every client of the busy day starts with a shampoo (a better one once the shelf is
-	-- upgraded: the goal's item follows the orders' replacement).
-	{ Name = "rush_hour", GoalText = "EVENT_RUSH_HOUR", InternalLogic = "SERVE_ITEM[env1_shampoo, 5]", GoalParts = 5,
+	-- Every washed client of the busy day starts with a shampoo (a better one once the shelf is
+	-- upgraded: the goal's item follows the orders' replacement); about half the day's clients
+	-- come for a wash, so four fit nearly every day.
+	{ Name = "rush_hour", GoalText = "EVENT_RUSH_HOUR", InternalLogic = "SERVE_ITEM[env1_shampoo, 4]", GoalParts = 4,
 	  ProgressProps = "env1_shampoo_shelf", Icon = "item_shampoo" },
 	{ Name = "full_house", GoalText = "EVENT_FULL_HOUSE", InternalLogic = "SERVE_ITEM[env1_towel, 6]", GoalParts = 6,
 	  ProgressProps = "env1_towel_shelf", Icon = "item_towel" },

@@ -5,9 +5,10 @@ PropStates =
 {
 	{ Name = "idle", WaitAnim = "idle" },
 	{ Name = "busy", ActivationTime = 3.0, ActivationAnim = "work", ServiceAnim = "work", OnVacate = "" },
-	-- A used basin: the player wipes it and it is free again.
+	-- A used basin or station: it shows its suds, the player wipes it and it is free again. The
+	-- first one ever explains why nobody sits down at it.
 	{ Name = "dirty", PropAnim = "dirty", CanInterrupt = true, ActivationTime = 1.5, ActivationAnim = "work",
-	  Target = "self", OnUse = "go_here, activate_obj, set_prop_state[idle]" },
+	  Target = "self", OnEnterState = "trigger_tip[tip_wipe]", OnUse = "go_here, activate_obj, set_prop_state[idle]" },
 	-- A shelf hands its item to the player.
 	{ Name = "stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
 	  Target = "self", OnUse = "go_here, activate_obj, give_item" },
@@ -52,9 +53,12 @@ PropStates =
 	-- Steaming: drawn by the station's hood; after a while it is back at rest and the client done.
 	{ Name = "hair_steamer_active", OnEnterState = "wait[5], set_state[hair_steamer]" },
 	-- The mouse hole: empty for a while, then the mouse shows and waits for what it asked for.
-	{ Name = "mouse_hidden", OnEnterState = "wait[20], set_state[mouse_showing]" },
+	-- Its first showing ever explains it, before a click on it counts: a click (the stylist
+	-- sent to it) is what the end card's "Did you see the mouse?" asks about (the level flag
+	-- "mouse_found").
+	{ Name = "mouse_hidden", OnEnterState = "wait[20], set_state[mouse_showing], trigger_tip[tip_mouse]" },
 	{ Name = "mouse_showing", PropAnim = "showing", ActivationTime = 0.5, ActivationAnim = "work",
-	  Target = "self", OnClick = "trigger_tip[tip_mouse]", OnUse = "go_here, activate_obj" },
+	  Target = "self", OnUse = "set_flag[mouse_found], go_here, activate_obj" },
 	-- The fireplace: the stylist lights it; it burns out after half a minute.
 	{ Name = "fireplace_out", ActivationTime = 1.5, ActivationAnim = "work", Target = "self",
 	  OnClick = "trigger_tip[tip_fireplace]", OnUse = "go_here, activate_obj, set_prop_state[fireplace_burning]" },

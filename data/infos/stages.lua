@@ -12,23 +12,27 @@ Stages =
 	-- The mouse lives in the salon from day 1. Each later day adds to the salon: a hair-cut
 	-- station (day 2), a nail table and a double basin where pairs of friends are washed (day 3),
 	-- a facial bed and the hair steamer (day 4), a make-up mirror and the fireplace (day 5).
-	-- Every day has an event; each completed one gives a diamond for the back room.
+	-- Every day has an event; each completed one gives a diamond for the back room. From day 3
+	-- a "regular" may come straight for a treatment, mostly at the day's newest station; on days
+	-- 4 and 5 about half the clients are regulars and they come every eight seconds (a regular's
+	-- visit is a single treatment, so the day's work stays about what it was), so that each
+	-- treatment a day brings and the day's event goal come on nearly every day.
 	{ Name = "STAGE_2", Index = 2, LevelFile = "level/salon_02.lua", WaypointsFile = "level/salon_02_wp.lua",
 	  Time = 120.0, SpawnInterval = 12, Customers = "single[2]", Actors = "self[0]",
 	  Score1Star = 55, Score2Star = 65, Score3Star = 90, Score4Star = 180, Score5Star = 230,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_cashier", Event = "first_cuts" },
 	{ Name = "STAGE_3", Index = 3, LevelFile = "level/salon_03.lua", WaypointsFile = "level/salon_03_wp.lua",
-	  SpawnInterval = 12, Customers = "single[2],granny[1],pair[1]", Actors = "self[0]",
+	  Time = 120.0, SpawnInterval = 9, Customers = "single[2],granny[1],pair[1],regular[2]", Actors = "self[0]",
 	  Score1Star = 60, Score2Star = 70, Score3Star = 100, Score4Star = 190, Score5Star = 240,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_cashier", HideDecos = "salon_tv",
 	  Event = "nail_day" },
 	{ Name = "STAGE_4", Index = 4, LevelFile = "level/salon_04.lua", WaypointsFile = "level/salon_04_wp.lua",
-	  Time = 120.0, MaxQueue = 4, Customers = "single[2],granny[1]", Actors = "self[0]",
+	  Time = 120.0, SpawnInterval = 8, MaxQueue = 4, Customers = "single[2],granny[1],regular[4]", Actors = "self[0]",
 	  Score1Star = 65, Score2Star = 75, Score3Star = 110, Score4Star = 200, Score5Star = 250,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_facial_bed,env1_cashier",
 	  Event = "rush_hour" },
 	{ Name = "STAGE_5", Index = 5, LevelFile = "level/salon_05.lua", WaypointsFile = "level/salon_05_wp.lua",
-	  Time = 120.0, MaxQueue = 4, Customers = "single[2],granny[1]", Actors = "self[0]",
+	  Time = 120.0, SpawnInterval = 8, MaxQueue = 4, Customers = "single[3],granny[1],regular[3]", Actors = "self[0]",
 	  Score1Star = 75, Score2Star = 85, Score3Star = 120, Score4Star = 210, Score5Star = 260,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_facial_bed,env1_makeup_mirror,env1_cashier",
 	  Event = "full_house" },

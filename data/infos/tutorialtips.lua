@@ -17,6 +17,9 @@ TutorialTips =
 	-- she waits for the station her bubble shows and goes there by herself once it is free.
 	{ Name = "tip_sofa", DialogStyle = "tipbubble", PromptTitle = "TIP_SOFA_TITLE",
 	  PromptText = "TIP_SOFA_TEXT", AttentionObj = "me" },
+	-- The first station ever left dirty (propstates.lua "dirty"), pointing at it.
+	{ Name = "tip_wipe", DialogStyle = "tipbubble", PromptTitle = "TIP_WIPE_TITLE",
+	  PromptText = "TIP_WIPE_TEXT", AttentionObj = "me" },
 	-- Play in the prop menu while a gift box still waits for its choice.
 	{ Name = "tip_unselected_prop", DialogStyle = "tipbubble", PromptTitle = "TIP_UNSELECTED_PROP_TITLE",
 	  PromptText = "TIP_UNSELECTED_PROP_TEXT", AttentionObj = "me" },

@@ -4,17 +4,17 @@ Upgrades =
 	-- Bought in the salon: the chairs in front of the wash basins become deluxe ones and every
 	-- client waits longer. The shop marks the chairs with a price tag; level 1's stars pay it.
 	-- The basins themselves stay: clients are sent to a station by its name.
-	{ Name = "deluxe_chairs", AvailableFromIndex = 1, AvailableUntilIndex = 4, Cost = 100,
+	{ Name = "deluxe_chairs", AvailableFromIndex = 1, AvailableUntilIndex = 5, Cost = 100,
 	  UpgradeDesc = "UPGRADE_DELUXE_CHAIRS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "chair[chair_deluxe]",
 	  ShowTagObjects = "chair", GlobalEffect = "calm" },
 	-- The shop offers only what carries a price tag: the towel shelf carries this one. Every
 	-- client waits a little longer (a local effect would reach only clients seated at the shelf,
 	-- and none ever is).
-	{ Name = "soft_towels", AvailableFromIndex = 2, AvailableUntilIndex = 4, Cost = 150,
+	{ Name = "soft_towels", AvailableFromIndex = 2, AvailableUntilIndex = 5, Cost = 150,
 	  UpgradeDesc = "UPGRADE_SOFT_TOWELS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "env1_towel_shelf[env1_towel_shelf]",
 	  ShowTagObjects = "env1_towel_shelf", GlobalEffect = "patience_up" },
 	-- The shoe rack by the wall (days 3 to 5) carries this one's tag.
-	{ Name = "faster_shoes", AvailableFromIndex = 3, AvailableUntilIndex = 4, Cost = 300,
+	{ Name = "faster_shoes", AvailableFromIndex = 3, AvailableUntilIndex = 5, Cost = 300,
 	  UpgradeDesc = "UPGRADE_FASTER_SHOES", UpgradeImage = "ui_img/shop_coin.png", ShowTagObjects = "shoe_rack",
 	  GlobalEffect = "walk_faster" },
 	-- The shampoo group's product levels (upgradeprogression.lua): free to equip in the shop

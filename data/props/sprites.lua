@@ -29,6 +29,8 @@ Sprites =
 	{ Name = "prop_sofa_table", ImageFile = "props/prop_sofa_table.png", SpriteC = 1 },
 	{ Name = "prop_waiting_sofa", ImageFile = "props/prop_waiting_sofa.png", SpriteC = 1 },
 	{ Name = "prop_wash_chair", ImageFile = "props/prop_wash_chair.png", SpriteC = 1 },
+	-- The suds a used station shows until it is wiped (its "dirty" state).
+	{ Name = "prop_mess", ImageFile = "props/prop_mess.png", SpriteC = 1 },
 	-- Days 2 to 5: the treatment stations, their tools, the hair steamer, mouse hole and fireplace.
 	{ Name = "prop_facilitator_haircut", ImageFile = "props/prop_facilitator_haircut.png", SpriteC = 1 },
 	{ Name = "prop_nail_table", ImageFile = "props/prop_nail_table.png", SpriteC = 1 },

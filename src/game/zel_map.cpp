@@ -79,7 +79,11 @@ bool ZELMap::LoadFile(const std::string& path)
     if (!hst::HSTMap::LoadFile(path)) return false;
     if (scroll_) {
         const math::Vec2 origin = scene_->GetMin();
-        scroll_->SetArea(origin, {kMapPixelWidth * gfx::GetInvScreenWidth(), scene_->GetMax().y});
+        // The picture stops scrolling where the scene ends: a scroll past it would carry the
+        // nodes and the avatar off the path drawn under them.
+        float width = kMapPixelWidth * gfx::GetInvScreenWidth();
+        if (scene_->GetMax().x > origin.x) width = std::min(width, scene_->GetMax().x);
+        scroll_->SetArea(origin, {width, scene_->GetMax().y});
     }
     for (int32_t i = 0; i < kPages; ++i) {
         topStrips_[i].Setup(num::FormatString(kTopStripFormat, i + 1), {0.0f, 0.0f}, {1.0f, 1.0f});

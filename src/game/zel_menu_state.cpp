@@ -27,6 +27,7 @@
 #include "hst/hst_profile.h"
 #include "hst/hst_profile_ui.h"
 #include "hst/hst_save_data.h"
+#include "hst/hst_stage_table.h"
 #include "platform/key_codes.h"
 #include "platform/window_handler.h"
 #include "scene/background/bg_scene.h"
@@ -36,6 +37,19 @@
 #include "ui/ui_widget.h"
 
 namespace {
+
+// A profile that won the last stage has opened one past it, which does not exist: its label
+// names the last stage there is.
+int32_t ProgressStage(int32_t highest)
+{
+    const hst::HSTStageData& stages = hst::HSTStageData::Instance();
+    if (highest > hst::HSTProfile::kLastUnlockingStage || stages.FindByIndex(highest)) return highest;
+    int32_t last = 0;
+    for (const auto& [key, stage] : stages.GetRecords()) {
+        if (stage->Index >= 1 && stage->Index <= highest) last = std::max(last, stage->Index);
+    }
+    return last > 0 ? last : highest;
+}
 
 constexpr int32_t kMenuBackLayers = 2;  // "BG" then "BACK"
 // The snow: slow flakes, a far dim layer and a near bright one, in a light breeze to the right.
@@ -325,7 +339,9 @@ void ZELMainMenuState::RefreshProfileButtons(bool resetSelector)
         button->SetColorPacked(i == current || i == count ? kCurrentTint : kOtherTint);
         if (ui::UIWidget* label = button->FindChildFormat(kProgressFormat, i + 1)) {
             label->SetVisible(exists);
-            if (exists && store) label->SetText(ZELUtil::FormatLevelNumber(store->GetHighestStageUnlocked(i), false));
+            if (exists && store) {
+                label->SetText(ZELUtil::FormatLevelNumber(ProgressStage(store->GetHighestStageUnlocked(i)), false));
+            }
         }
     }
     if (resetSelector) selectorPhase_ = 0.0f;

@@ -45,6 +45,17 @@ bool MapIsLevelNode(const HSTMapWaypoint& waypoint)
     return waypoint.GetTypeHash() == static_cast<int32_t>(num::HashName(HSTMapWaypointLevel::kTypeName, true));
 }
 
+// The stage of the highest index from 1 up to `index` on the path, or none.
+const HSTStageInfo* LastStageUpTo(int32_t index)
+{
+    const HSTStageInfo* found = nullptr;
+    for (const auto& [key, stage] : HSTStageData::Instance().GetRecords()) {
+        if (stage->Index < 1 || stage->Index > index || stage->Index > HSTMap::kPathNodes) continue;
+        if (!found || stage->Index > found->Index) found = stage;
+    }
+    return found;
+}
+
 } // namespace
 
 // ---- Frame -----------------------------------------------------------------------------------
@@ -520,6 +531,12 @@ void HSTMap::Refresh(bool first)
     const HSTStageInfo* last = profile ? stages.Find(profile->GetLastVisitedLevel()) : nullptr;
     const HSTStageInfo* next = starRevealID_ > 0 ? stages.FindByIndex(starRevealID_ + 1)
                                                  : stages.FindByIndex(profile ? profile->GetHighestStageUnlocked() : 1);
+    // After the last stage there is no next one: the avatar stays on the stage just won (or the
+    // furthest one open) instead of going back to the first node.
+    if (!next) {
+        const int32_t reached = starRevealID_ > 0 ? starRevealID_ : profile ? profile->GetHighestStageUnlocked() : 0;
+        next = LastStageUpTo(reached);
+    }
     bool placed = false;
     if (starRevealID_ > 0 || !last) {
         if (!next) {

@@ -128,10 +128,12 @@ TEST_F(ZELDemoTablesTest, EveryServiceAStationOrdersHasItsStationLogicAndItems)
     hst::HSTItemData::Instance().Load();
     std::vector<std::string> ordered;
     for (const auto& [key, station] : hst::HSTServicePropOrderData::Instance().GetRecords()) {
+        // A service named more than once on one list weights the draw; it is still one station's.
+        std::set<std::string> named;
         for (const num::IndexedName& entry : station->Items) {
             const std::string& name = entry.name.GetName();
             if (name.rfind("s:", 0) != 0) continue;
-            ordered.push_back(name.substr(2));
+            if (named.insert(name).second) ordered.push_back(name.substr(2));
             SCOPED_TRACE(station->Name + " orders " + name);
             const ZELServiceInfo* service = services.Find(name.substr(2));
             ASSERT_NE(service, nullptr);

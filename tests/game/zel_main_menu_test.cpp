@@ -50,7 +50,8 @@ Panel = { Name = "main_menu", Pos = { 0.2, 0.1 }, Size = { 0.6, 0.8 }, Children 
 constexpr const char* kProfilePopup = R"(Panel = { Name = "create_profile", Pos = { 0.2, 0.2 }, Size = { 0.6, 0.6 },
   Children = { { Name = "OKWidget" }, { Name = "CancelButton" } } })";
 
-constexpr const char* kStages = R"(Stages = { { Name = "STAGE_1", Index = 1 }, { Name = "STAGE_2", Index = 2 } })";
+constexpr const char* kStages = R"(Stages = { { Name = "STAGE_1", Index = 1 }, { Name = "STAGE_2", Index = 2 },
+    { Name = "STAGE_3", Index = 3 } })";
 
 // Stands in for a screen the menu leads to.
 class NamedState : public gameflow::GameState {
@@ -166,6 +167,23 @@ TEST_F(ZELMainMenuTest, EveryProfileAndOneFreeSlotShowWithTheirPicturesTintsAndL
         // Without a profile the menu asks for one at once.
         EXPECT_EQ(menu->GetProfileUI() != nullptr && menu->GetProfileUI()->IsOpen(), c.profiles == 0);
         EXPECT_FALSE(Widget("main_menu", "btn_facebook")->IsVisible()) << "no page configured";
+    }
+}
+
+// Winning the last stage opens one past it, a stage that does not exist: the label names the
+// last stage there is.
+TEST_F(ZELMainMenuTest, AProfilePastTheLastStageShowsTheLastStage)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{1, 1}, {3, 3}, {4, 3}};
+    for (const auto& [highest, shown] : cases) {
+        SCOPED_TRACE(highest);
+        TearDown();
+        SetUp();
+        AddProfiles(1);
+        hst::HSTSaveData::Instance().GetProfile(0)->SetHighestStageUnlocked(highest);
+        Enter();
+        EXPECT_EQ(menu->GetProfileButton(0)->FindChild("level_progress1")->GetText(),
+                  ZELUtil::FormatLevelNumber(shown, false));
     }
 }
 

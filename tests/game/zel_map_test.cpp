@@ -46,8 +46,8 @@ constexpr const char* kMapRegions = R"(MapRegions = {
       FirstBonusID = 61, LastBonusID = 62 },
 })";
 
-// Six pages of a 16:9 screen at its own height; node 99 has no stage.
-constexpr const char* kMapFile = R"(BG = { Info = { Min = { 0, 0 }, Max = { 10.7, 1 }, Width = 1, Height = 1 } }
+// Six pages of a 16:9 screen at its own height (eleven screen-wide tiles); node 99 has no stage.
+constexpr const char* kMapFile = R"(BG = { Info = { Min = { 0, 0 }, Max = { 11, 1 }, Width = 11, Height = 1 } }
 Waypoints = {
     { Pos = { 0.2, 0.5 }, ID = 1, Type = "Level" }, { Pos = { 0.4, 0.5 }, ID = 2 }, { Pos = { 0.6, 0.5 }, ID = 3 },
     { Pos = { 0.8, 0.5 }, ID = 13 }, { Pos = { 1.5, 0.3 }, ID = 61 }, { Pos = { 1.7, 0.3 }, ID = 62 },
@@ -198,6 +198,25 @@ TEST_F(ZELMapTest, PagesStepToTheirCentresAndStopAtTheEnds)
     // Past the ends the page stays in range.
     EXPECT_EQ(map->GetPage(-5.0f), 0);
     EXPECT_EQ(map->GetPage(100.0f), ZELMap::kPages - 1);
+}
+
+// A map whose picture is one screen wide: centring on a node near its right edge must not scroll
+// the nodes over a picture that cannot scroll with them.
+TEST_F(ZELMapTest, OnAOneScreenMapTheNodesStayOnThePicture)
+{
+    WriteData("level/map_env1.lua", R"(BG = { Info = { Min = { 0, 0 }, Max = { 1, 1 }, Width = 1, Height = 1 } }
+Waypoints = { { Pos = { 0.3, 0.78 }, ID = 1, Type = "Level" }, { Pos = { 0.62, 0.7 }, ID = 2 },
+    { Pos = { 0.9, 0.7 }, ID = 3 } })");
+    for (const auto& size : {std::pair{1366, 768}, std::pair{1920, 1080}}) {
+        gfx::SetScreenSize(size.first, size.second);
+        MakeMap();
+        map->Refresh(true);
+        ASSERT_EQ(map->GetCurrentWaypoint(), 3);
+        for (int i = 0; i < 120; ++i) map->Tick(1.0f / 30.0f);
+        // The picture's own scroll is held inside the scene; the nodes are drawn with the map's.
+        map->GetScene().SetScroll(map->GetScrollPosition());
+        EXPECT_NEAR(map->GetScrollPosition().x, map->GetScene().GetScroll().x, 1e-5f) << size.first;
+    }
 }
 
 TEST_F(ZELMapTest, TheArrowsLeadOnlyToPagesThatHoldNodes)

@@ -559,3 +559,70 @@ TEST_F(ZELStagesTest, TheFireplacesDeveloperTextShowsOnlyWithCheats)
 }
 
 } // namespace
+
+// The chapter's last day closes with its words once the day is over and its goal reached: the
+// day's and the chapter's, in the closing cutscene before the progress and end screens.
+TEST_F(ZELStagesTest, TheLastDayClosesTheChapterWithItsWords)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_5"));
+    int shopSince = -1;
+    bool expired = false;
+    int cutsceneFrames = 0;
+    std::string modes;
+    const bool done = RunUntil(
+        [&] {
+            if (SkipShop(shopSince)) return false;
+            if (level->IsInPlayMode() && !expired) {
+                expired = true;
+                controller->ExpireLevelClock(true);
+            }
+            if (hst::HSTLevelMode* mode = level->GetCurrentMode()) {
+                const std::string name = mode->GetName();
+                if (modes.empty() || modes.rfind(name) != modes.size() - name.size()) modes += " " + name;
+            }
+            if (expired && level->IsInCutscene()) ++cutsceneFrames;
+            // The progress screen waits for the player: the day's play and its closing are over.
+            return level->AreModesFinished() || modes.find("upgrade_progress") != std::string::npos;
+        },
+        kStageFrames);
+    EXPECT_TRUE(done) << modes;
+    EXPECT_TRUE(expired);
+    // Both lines stay up for their time: the day's word (2 s) and the chapter's (3 s).
+    EXPECT_GE(cutsceneFrames, 5 * 30) << "modes:" << modes;
+}
+
+// The mouse's question on the end card follows what the player did: its first showing explains
+// it in a tip before anything counts, a visit without a click on it leaves it unseen, and a click
+// while it shows marks it seen.
+TEST_F(ZELStagesTest, TheMouseIsExplainedBeforeItCountsAndSeenOnlyWhenClicked)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2"));
+    int shopSince = -1;
+    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, kStageFrames));
+    const std::vector<hst::HSTProp*> holes = Props(num::HashedName("env1_mouse_hole"));
+    ASSERT_EQ(holes.size(), 1u);
+    hst::HSTProp* hole = holes.front();
+    const num::HashedName found("mouse_found");
+    const num::HashedName showing("mouse_showing");
+    const auto tipOpen = [&] { return level->GetTipPopup() && level->GetTipPopup()->IsOpen(); };
+    constexpr int kVisit = 40 * 30;
+
+    // The tip names the mouse as its target (this headless salon has no fonts to draw it with,
+    // so it may not open; where it opens, the player closes it).
+    const auto mouseTip = [&] { return level->GetTipPopup() && level->GetTipPopup()->GetTarget() == hole; };
+    ASSERT_TRUE(RunUntil(mouseTip, kVisit)) << "no tip as the mouse first shows";
+    EXPECT_EQ(hole->GetState(), showing);
+    EXPECT_FALSE(level->HasFlag(found)) << "seen before the player did anything";
+    if (tipOpen()) {
+        const hst::HSTTipPopup* tip = level->GetTipPopup();
+        ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+        ASSERT_FALSE(tipOpen());
+    }
+
+    // The first visit goes by unclicked.
+    ASSERT_TRUE(RunUntil([&] { return hole->GetState() != showing; }, kVisit));
+    EXPECT_FALSE(level->HasFlag(found));
+    ASSERT_TRUE(RunUntil([&] { return hole->GetState() == showing; }, kVisit));
+    ASSERT_TRUE(ClickProp(hole));
+    EXPECT_TRUE(RunUntil([&] { return level->HasFlag(found); }, 3 * 30)) << "the click did not count";
+}

@@ -653,6 +653,28 @@ TEST_F(HSTMapTest, EnteringAfterAWinStandsOnTheNextNode)
     EXPECT_TRUE(map->IsOpenOnArrival());
 }
 
+// The last stage of the table has no next node: after winning it, and on later entries, the
+// avatar stands on it rather than back on the first node.
+TEST_F(HSTMapTest, AfterTheLastStageTheAvatarStaysOnIt)
+{
+    WriteData(hst::HSTStageData::kFile, R"(Stages = { { Name = "S1", Index = 1 }, { Name = "S2", Index = 2 },
+        { Name = "S3", Index = 3 }, { Name = "S4", Index = 4 }, { Name = "S5", Index = 5 }, { Name = "S61", Index = 61 } })");
+    hst::HSTStageData::Instance().Load();
+    MakeMap();
+    profile->SetLastVisitedLevel("S5");
+    map->SetCurrentStage(5);
+    profile->SetHighestStageUnlocked(6);
+    map->RefreshMapDecals();
+    map->Refresh(false);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 5);
+    EXPECT_EQ(map->GetTargetWaypoint(), 5);
+    // A later visit, with no stage left to open.
+    MakeMap();
+    profile->SetLastVisitedLevel("");
+    map->Refresh(true);
+    EXPECT_EQ(map->GetCurrentWaypoint(), 5);
+}
+
 TEST_F(HSTMapTest, SteppingStaysOnTheWaypointList)
 {
     WriteData("level/map_test.lua", R"(BG = {} Waypoints = { { Pos = { 0.1, 0.5 }, ID = 1 } })");
