@@ -145,6 +145,9 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
          GameSettings::kPausePopup,
          {"Resume", GameSettings::kPauseSettingsButton, GameSettings::kPauseQuitButton}},
         {GameSettings::kGameUIFile, "gameui", {}},
+        // The options' exit: its label is the one the map names "Main menu" (left unnamed, the
+        // map's button still read "Quit").
+        {"ui/slideoutmenu_main.ui", "slideoutmenu_main", {"ExitBtn", "OK_text"}},
     };
     for (const PanelCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -152,6 +155,10 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
         ASSERT_NE(panel, nullptr) << testsupport::LogCapture::Text();
         EXPECT_EQ(panel->GetName(), c.popup);
         for (const std::string& name : c.widgets) EXPECT_NE(panel->FindChild(name), nullptr) << name;
+        if (const ui::UIWidget* label = panel->FindChild("OK_text")) {
+            ASSERT_NE(label->GetParent(), nullptr);
+            EXPECT_EQ(label->GetParent()->GetName(), "ExitBtn");
+        }
     }
     EXPECT_FALSE(testsupport::LogCapture::Contains("rror")) << testsupport::LogCapture::Text();
 }
