@@ -148,6 +148,7 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
         // The options' exit: its label is the one the map names "Main menu" (left unnamed, the
         // map's button still read "Quit").
         {"ui/slideoutmenu_main.ui", "slideoutmenu_main", {"ExitBtn", "OK_text"}},
+        {"ui/upgrade_menu.ui", "upgrade_menu", {"customer_bg", "btn_play", "shopping_money_txt"}},
     };
     for (const PanelCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -155,6 +156,10 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
         ASSERT_NE(panel, nullptr) << testsupport::LogCapture::Text();
         EXPECT_EQ(panel->GetName(), c.popup);
         for (const std::string& name : c.widgets) EXPECT_NE(panel->FindChild(name), nullptr) << name;
+        // The shop's customer strip shows only in the prop-menu form, which shows it itself.
+        if (const ui::UIWidget* strip = panel->FindChild("customer_bg")) {
+            EXPECT_FALSE(strip->IsVisible()) << "an empty customer strip over the salon";
+        }
         if (const ui::UIWidget* label = panel->FindChild("OK_text")) {
             ASSERT_NE(label->GetParent(), nullptr);
             EXPECT_EQ(label->GetParent()->GetName(), "ExitBtn");
