@@ -149,6 +149,7 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
         // map's button still read "Quit").
         {"ui/slideoutmenu_main.ui", "slideoutmenu_main", {"ExitBtn", "OK_text"}},
         {"ui/upgrade_menu.ui", "upgrade_menu", {"customer_bg", "btn_play", "shopping_money_txt"}},
+        {"ui/map.ui", "map", {"btn_metagame", "trophy_counter_bg", "trophy_counter"}},
     };
     for (const PanelCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -156,6 +157,12 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
         ASSERT_NE(panel, nullptr) << testsupport::LogCapture::Text();
         EXPECT_EQ(panel->GetName(), c.popup);
         for (const std::string& name : c.widgets) EXPECT_NE(panel->FindChild(name), nullptr) << name;
+        // The diamonds to spend in the room are counted on the room's button, which the count's
+        // clicks reach.
+        if (const ui::UIWidget* diamonds = panel->FindChild("trophy_counter_bg")) {
+            ASSERT_NE(diamonds->GetParent(), nullptr);
+            EXPECT_EQ(diamonds->GetParent()->GetName(), "btn_metagame");
+        }
         // The shop's customer strip shows only in the prop-menu form, which shows it itself.
         if (const ui::UIWidget* strip = panel->FindChild("customer_bg")) {
             EXPECT_FALSE(strip->IsVisible()) << "an empty customer strip over the salon";
