@@ -499,3 +499,37 @@ TEST_F(ZELDemoScreensTest, EveryUpgradesDescriptionSaysMoreThanItsName)
         }
     }
 }
+
+namespace {
+
+// The shop's upgrade card holds its price, its Buy button and its texts inside its frame at the
+// sizes the game opens at (the frame's border is about 10 pixels wide): laid out for 1024 wide,
+// Buy reached past the card's right edge on a 1366-wide screen.
+TEST_F(ZELDemoScreensTest, TheUpgradeCardHoldsItsButtonAndTextsInsideItsFrame)
+{
+    const struct {
+        uint32_t width, height;
+    } screens[] = {{1024, 768}, {1366, 768}, {1920, 1080}};
+    const uint32_t keptWidth = gfx::GetScreenWidth();
+    const uint32_t keptHeight = gfx::GetScreenHeight();
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height);
+        gfx::SetScreenSize(screen.width, screen.height);
+        ui::UIManager::Instance().ResetForTests();
+        ui::UIWidget* card = ui::UIManager::Instance().AddPanel("ui/upgrade_item.ui");
+        ASSERT_NE(card, nullptr);
+        card->Update(0.0f);
+        const float border = 10.0f / static_cast<float>(screen.width);
+        const float right = card->GetScreenPosition().x + card->GetSize().x - border;
+        for (const char* name : {"buy_btn", "store_amount_container_txt", "item_desc_txt", "item_name_txt", "need_money_txt"}) {
+            const ui::UIWidget* widget = card->FindChild(name);
+            ASSERT_NE(widget, nullptr) << name;
+            EXPECT_LE(widget->GetScreenPosition().x + widget->GetSize().x, right) << name;
+            EXPECT_GE(widget->GetScreenPosition().x, card->GetScreenPosition().x + border) << name;
+        }
+    }
+    ui::UIManager::Instance().ResetForTests();
+    gfx::SetScreenSize(keptWidth, keptHeight);
+}
+
+} // namespace
