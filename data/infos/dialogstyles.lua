@@ -3,7 +3,7 @@
 DialogStyles =
 {
 	{ Name = "dialog", SpriteSet = "dialog_frame", HasHeading = true, HeadingScale = 1.2,
-	  HeadingOffsetY = 8.0, TextOffsetX = 12.0, TextOffsetY = 32.0 },
+	  HeadingOffsetY = 8.0, TextOffsetX = 12.0, TextOffsetY = 32.0, TextOffsetBottomY = 8.0 },
 	{ Name = "tipbubble", SpriteSet = "tip_frame", HasTipPoint = true, TextOffsetX = 8.0,
 	  TextOffsetY = 8.0, TextOffsetBottomY = 8.0, Stretch = true },
 }

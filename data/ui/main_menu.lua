@@ -42,12 +42,13 @@ BGScene =
 		-- The ceiling fan turning.
 		{ Type = "rotdecal", ID = "fan", Pos = { 0.85, 0.36 }, Size = { 0.125, 0.16667 }, Dir = { 0.15, 0 },
 		  Sort = -6, SpriteImg = "scenes/fan.png" },
-		-- The shop sign's light stripes along the bottom edge, in front of the menu. Sizes keep
+		-- The shop sign's light stripes along the bottom edge, under the menu (the card stops
+		-- above them), so a popup's dim covers them as it covers the rest. Sizes keep
 		-- their 1024-wide pixels on another screen and the element keeps its centre: 2560 pixels
 		-- wide, centred, it spans any screen up to 2560 wide; 64 high and centred on the bottom
 		-- edge, its upper 32 pixels show on a screen of any height.
 		{ Type = "uvdecal", ID = "sign", Pos = { -0.75, 0.95833 }, Size = { 2.5, 0.08333 }, Dir = { 0.25, 0 },
-		  Sort = 1, SpriteImg = "scenes/shimmer.png" },
+		  Sort = -11, SpriteImg = "scenes/shimmer.png" },
 		-- The fountain in the corner: a vertex animation (its size comes from the animation).
 		{ Type = "vanim", ID = "fountain", Pos = { 0.02, 0.6 }, Sort = -5,
 		  AnimName = "menu_fountain", Scale = { 1, 1 }, Alpha = 1, Flipped = 0 },

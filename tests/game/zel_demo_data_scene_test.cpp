@@ -260,6 +260,8 @@ TEST_F(ZELDemoDataSceneTest, TheSignStripSpansTheScreen)
         EXPECT_GE(sign->GetPosition().y + sign->GetSize().y, 1.0f);
         const auto height = static_cast<float>(screen.height);
         EXPECT_NEAR(sign->GetPosition().y, 1.0f - 32.0f / height, 0.5f / height);
+        // Under the menu: drawn over it, the stripes stayed bright over a popup's dim.
+        EXPECT_LT(sign->GetSort(), 0.0f);
     }
     bones::BipedAnimationSet::Install(nullptr);
     bones::VAnimCache::Install(nullptr);

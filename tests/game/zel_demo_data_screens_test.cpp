@@ -145,6 +145,11 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
          GameSettings::kPausePopup,
          {"Resume", GameSettings::kPauseSettingsButton, GameSettings::kPauseQuitButton}},
         {GameSettings::kGameUIFile, "gameui", {}},
+        // The options' exit: its label is the one the map names "Main menu" (left unnamed, the
+        // map's button still read "Quit").
+        {"ui/slideoutmenu_main.ui", "slideoutmenu_main", {"ExitBtn", "OK_text"}},
+        {"ui/upgrade_menu.ui", "upgrade_menu", {"customer_bg", "btn_play", "shopping_money_txt"}},
+        {"ui/map.ui", "map", {"btn_metagame", "trophy_counter_bg", "trophy_counter"}},
     };
     for (const PanelCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -152,6 +157,20 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
         ASSERT_NE(panel, nullptr) << testsupport::LogCapture::Text();
         EXPECT_EQ(panel->GetName(), c.popup);
         for (const std::string& name : c.widgets) EXPECT_NE(panel->FindChild(name), nullptr) << name;
+        // The diamonds to spend in the room are counted on the room's button, which the count's
+        // clicks reach.
+        if (const ui::UIWidget* diamonds = panel->FindChild("trophy_counter_bg")) {
+            ASSERT_NE(diamonds->GetParent(), nullptr);
+            EXPECT_EQ(diamonds->GetParent()->GetName(), "btn_metagame");
+        }
+        // The shop's customer strip shows only in the prop-menu form, which shows it itself.
+        if (const ui::UIWidget* strip = panel->FindChild("customer_bg")) {
+            EXPECT_FALSE(strip->IsVisible()) << "an empty customer strip over the salon";
+        }
+        if (const ui::UIWidget* label = panel->FindChild("OK_text")) {
+            ASSERT_NE(label->GetParent(), nullptr);
+            EXPECT_EQ(label->GetParent()->GetName(), "ExitBtn");
+        }
     }
     EXPECT_FALSE(testsupport::LogCapture::Contains("rror")) << testsupport::LogCapture::Text();
 }
@@ -480,3 +499,37 @@ TEST_F(ZELDemoScreensTest, EveryUpgradesDescriptionSaysMoreThanItsName)
         }
     }
 }
+
+namespace {
+
+// The shop's upgrade card holds its price, its Buy button and its texts inside its frame at the
+// sizes the game opens at (the frame's border is about 10 pixels wide): laid out for 1024 wide,
+// Buy reached past the card's right edge on a 1366-wide screen.
+TEST_F(ZELDemoScreensTest, TheUpgradeCardHoldsItsButtonAndTextsInsideItsFrame)
+{
+    const struct {
+        uint32_t width, height;
+    } screens[] = {{1024, 768}, {1366, 768}, {1920, 1080}};
+    const uint32_t keptWidth = gfx::GetScreenWidth();
+    const uint32_t keptHeight = gfx::GetScreenHeight();
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height);
+        gfx::SetScreenSize(screen.width, screen.height);
+        ui::UIManager::Instance().ResetForTests();
+        ui::UIWidget* card = ui::UIManager::Instance().AddPanel("ui/upgrade_item.ui");
+        ASSERT_NE(card, nullptr);
+        card->Update(0.0f);
+        const float border = 10.0f / static_cast<float>(screen.width);
+        const float right = card->GetScreenPosition().x + card->GetSize().x - border;
+        for (const char* name : {"buy_btn", "store_amount_container_txt", "item_desc_txt", "item_name_txt", "need_money_txt"}) {
+            const ui::UIWidget* widget = card->FindChild(name);
+            ASSERT_NE(widget, nullptr) << name;
+            EXPECT_LE(widget->GetScreenPosition().x + widget->GetSize().x, right) << name;
+            EXPECT_GE(widget->GetScreenPosition().x, card->GetScreenPosition().x + border) << name;
+        }
+    }
+    ui::UIManager::Instance().ResetForTests();
+    gfx::SetScreenSize(keptWidth, keptHeight);
+}
+
+} // namespace
