@@ -1,6 +1,7 @@
 // The level editor and its brushes on a level of the hst fixtures, and the map editor on a map:
 // what the brushes place, move and delete, the debug flags they borrow, and the level's files
 // written through the editor read back as they were.
+#include "../hst/hst_editor_stub.h"
 #include "../hst/hst_obj_fixture.h"
 #include "../hst/hst_world_fixture.h"
 #include "editor_fixture.h"
@@ -678,22 +679,9 @@ TEST_F(HSTEditorTest, AnEmptyFileNeverEmptiesTheLevel)
 }
 
 // An editor that writes down the keys released.
-class ReleaseEditor : public hst::HSTLevelEditor {
+class ReleaseEditor : public hsttest::StubLevelEditor {
 public:
-    void Tick(float) override {}
-    void Render(const math::Vec2&, float) override {}
-    void OnKeyDown(int32_t) override {}
     void OnKeyUp(int32_t key) override { released.push_back(key); }
-    void OnKeyHeld(int32_t) override {}
-    void OnMouseMove(const math::Vec2&, const math::Vec2&) override {}
-    void OnMouseDown(int32_t, const math::Vec2&) override {}
-    bool OnMouseUp(int32_t, const math::Vec2&) override { return false; }
-    void OnMouseWheel(int32_t) override {}
-    bool HasBrush() const override { return false; }
-    bool HasOpenSelection() const override { return false; }
-    bool HidesProps() const override { return false; }
-    bool HidesNonProps() const override { return false; }
-    void OnClose() override {}
     std::vector<int32_t> released;
 };
 

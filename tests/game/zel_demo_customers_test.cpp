@@ -21,17 +21,15 @@
 #include "hst/hst_upgrade_tables.h"
 #include "support/lua_rows.h"
 #include "support/test_support.h"
+#include "zel_data_root_fixture.h"
 
 namespace {
 
-class ZELDemoCustomersTest : public ::testing::Test {
+class ZELDemoCustomersTest : public zeltest::DataRootTest {
 protected:
     void SetUp() override
     {
-        testsupport::LogCapture::Start(logDir.Path());
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
-        vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+        DataRootTest::SetUp();
         hst::HSTActorData::Instance().Load();
         hst::HSTBoneRigData::Instance().Load();
         hst::HSTCustomerGroupData::Instance().Load();
@@ -43,12 +41,6 @@ protected:
         hst::HSTStageData::Instance().Load();
         progress.Load();
         colors.Load();
-    }
-    void TearDown() override
-    {
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
-        testsupport::LogCapture::Stop();
     }
 
     // The props level 1's layout places: a legend line "<symbol> prop <name> ..." whose symbol
@@ -100,7 +92,6 @@ protected:
 
     ZELUpgradeProgressData progress;
     ZELHairColorData colors;
-    testsupport::TempDir logDir;
 };
 
 TEST_F(ZELDemoCustomersTest, EveryClientKindComesAsActorsWithATintedHairRig)

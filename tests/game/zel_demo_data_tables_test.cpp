@@ -17,25 +17,12 @@
 #include "hst/hst_item_tables.h"
 #include "hst/hst_prop_tables.h"
 #include "support/test_support.h"
+#include "zel_data_root_fixture.h"
 
 namespace {
 
-class ZELDemoTablesTest : public ::testing::Test {
+class ZELDemoTablesTest : public zeltest::DataRootTest {
 protected:
-    void SetUp() override
-    {
-        testsupport::LogCapture::Start(logDir.Path());
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
-        vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
-    }
-    void TearDown() override
-    {
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
-        testsupport::LogCapture::Stop();
-    }
-
     // Loads a fresh table of that kind and expects records and a log without complaints.
     template <class Table>
     void ExpectClean(Table& table)
@@ -47,8 +34,6 @@ protected:
         EXPECT_EQ(log.find("[MSG_BADDATA]"), std::string::npos) << Table::kFile << "\n" << log;
         EXPECT_EQ(log.find("[MSG_ERROR]"), std::string::npos) << Table::kFile << "\n" << log;
     }
-
-    testsupport::TempDir logDir;
 };
 
 TEST_F(ZELDemoTablesTest, EveryTableLoadsWithoutComplaint)

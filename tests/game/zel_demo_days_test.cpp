@@ -26,6 +26,7 @@
 #include "hst/hst_stage_table.h"
 #include "hst/hst_upgrade_tables.h"
 #include "support/test_support.h"
+#include "zel_data_root_fixture.h"
 
 namespace {
 
@@ -38,26 +39,17 @@ struct Client {
     std::vector<const ZELServiceInfo*> services;
 };
 
-class ZELDemoDaysTest : public ::testing::Test {
+class ZELDemoDaysTest : public zeltest::DataRootTest {
 protected:
     void SetUp() override
     {
-        testsupport::LogCapture::Start(logDir.Path());
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
-        vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+        DataRootTest::SetUp();
         hst::HSTStageData::Instance().Load();
         hst::HSTCustomerGroupData::Instance().Load();
         hst::HSTCustomerLogicData::Instance().Load();
         hst::HSTServicePropOrderData::Instance().Load();
         hst::HSTEventData::Instance().Load();
         ZELServiceData::Get().Load();
-    }
-    void TearDown() override
-    {
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
-        testsupport::LogCapture::Stop();
     }
 
     static std::vector<const hst::HSTStageInfo*> Days()
@@ -226,8 +218,6 @@ protected:
         }
         return {goal[0], num::ParseIntC(goal[1])};
     }
-
-    testsupport::TempDir logDir;
 };
 
 int32_t ItemsOf(const ZELServiceInfo& service, const std::string& item)

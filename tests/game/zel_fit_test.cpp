@@ -57,6 +57,15 @@ protected:
         rasterEvery = 30;
     }
 
+    // The application on its menu in this case's window on a 4K desktop, the demo's tables read.
+    void StartOnWideDesktop()
+    {
+        Launch(GetParam().commandLine, std::make_unique<zeltest::WideDisplay>(3840, 2160));
+        ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+        hst::HSTStageData::Instance().Load();
+        ReadGameTables();
+    }
+
     // Where the box lies outside the window or under the side panel; empty when inside.
     static std::string Outside(const std::string& what, const math::Vec2& low, const math::Vec2& high, float left)
     {
@@ -130,15 +139,7 @@ protected:
 
 TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
 {
-    Launch(GetParam().commandLine, std::make_unique<zeltest::WideDisplay>(3840, 2160));
-    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-    hst::HSTStageData::Instance().Load();
-    hst::HSTUpgradeData::Instance().Load();
-    ZELServiceData::Get().Load();
-    ZELHairColorData::Get().Load();
-    ZELUpgradeProgressData::Get().Load();
-    game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
-    ASSERT_NE(game, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOnWideDesktop());
     ASSERT_TRUE(application->GetGameRMS()->AddProfile("fit", "", ""));
     application->GetGameRMS()->SetHints(false);
     num::SeedRand15(zeltest::kDemoSeed);
@@ -228,15 +229,7 @@ class ZELHudDaysTest : public ZELFitTest {};
 
 TEST_P(ZELHudDaysTest, TheSidePanelStandsInOnePlaceOnEveryDay)
 {
-    Launch(GetParam().commandLine, std::make_unique<zeltest::WideDisplay>(3840, 2160));
-    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-    hst::HSTStageData::Instance().Load();
-    hst::HSTUpgradeData::Instance().Load();
-    ZELServiceData::Get().Load();
-    ZELHairColorData::Get().Load();
-    ZELUpgradeProgressData::Get().Load();
-    game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
-    ASSERT_NE(game, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOnWideDesktop());
     // The item screen buys at once.
     InstallHeldUpgradeHud();
     ASSERT_TRUE(application->GetGameRMS()->AddProfile("days", "", ""));

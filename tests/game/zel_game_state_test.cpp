@@ -40,6 +40,20 @@ protected:
         zeltest::ZELRoadTest::SetUp();
         recordOnly = true;
     }
+
+    // From the menu into the test stage until its play begins.
+    void PlayTestStage(ZELGameState*& game)
+    {
+        Launch();
+        ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+        hst::HSTStageData::Instance().Load();
+        game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
+        ASSERT_NE(game, nullptr);
+        game->SetPendingStage(kTestStage);
+        Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+        ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
+        ASSERT_TRUE(RunUntil([&] { return game->GetLevel() && game->GetLevel()->IsInPlayMode(); }, 2 * 60));
+    }
 };
 
 TEST_F(ZELGameStateTest, PlaysTheDemoSalonUntilClosingAndAsksForTheMapOnce)
@@ -147,15 +161,8 @@ TEST_F(ZELGameStateTest, AStageThatDoesNotLoadGoesBackToTheMapAndNoStageAtAllToT
 TEST_F(ZELGameStateTest, TheFadeFollowsAPopupOverTheLevel)
 {
     num::SeedRand15(11);
-    Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-    hst::HSTStageData::Instance().Load();
-    auto* game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
-    ASSERT_NE(game, nullptr);
-    game->SetPendingStage(kTestStage);
-    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
-    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
-    ASSERT_TRUE(RunUntil([&] { return game->GetLevel() && game->GetLevel()->IsInPlayMode(); }, 2 * 60));
+    ZELGameState* game = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayTestStage(game));
 
     const std::string yesNo = gameflow::popup_widgets::kYesNoPanel;
     gameflow::UIPopupManager::Instance().StartYesNoWide(u"?", {}, {}, false, u"yes", u"no", true, false, yesNo);
@@ -180,15 +187,8 @@ TEST_F(ZELGameStateTest, TheFadeFollowsAPopupOverTheLevel)
 // neither pauses nor leaves.
 TEST_F(ZELGameStateTest, EscapeClosesTheQuestionThenThePauseMenuAndOpensNothing)
 {
-    Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-    hst::HSTStageData::Instance().Load();
-    auto* game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
-    ASSERT_NE(game, nullptr);
-    game->SetPendingStage(kTestStage);
-    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
-    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName); }));
-    ASSERT_TRUE(RunUntil([&] { return game->GetLevel() && game->GetLevel()->IsInPlayMode(); }, 2 * 60));
+    ZELGameState* game = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayTestStage(game));
     hst::HSTLevel* level = game->GetLevel();
     auto* hud = static_cast<hsttest::AnsweringGameUI<ZELGameUI>*>(level->GetGameUI());
     ASSERT_NE(hud, nullptr);

@@ -94,9 +94,7 @@ public:
     void AddFixtureData(MinigameFixtureData& data) override
     {
         // Item sizes scale with the screen; pin it to the layout's own size.
-        savedWidth_ = gfx::GetScreenWidth();
-        savedHeight_ = gfx::GetScreenHeight();
-        Graphics::GetInstance()->SetScreenSize(1024, 768);
+        screen_.Pin(1024, 768);
         data.games += kArrangeGames;
         data.actors += kArrangeActors;
         data.sprites += kArrangeSprites;
@@ -111,11 +109,7 @@ public:
     void TearDown() override
     {
         ZELMinigameFixture::TearDown();
-        if (Graphics* graphics = Graphics::GetInstance()) {
-            graphics->SetScreenSize(savedWidth_, savedHeight_);
-        } else {
-            gfx::SetScreenSize(savedWidth_, savedHeight_);
-        }
+        screen_.Restore();
     }
 
     // One press on the point, one move to the target, one release there.
@@ -150,8 +144,7 @@ public:
         }
     }
 
-    uint32_t savedWidth_ = 0;
-    uint32_t savedHeight_ = 0;
+    PinnedScreenSize screen_;
 };
 
 struct ArrangeRow {

@@ -37,21 +37,6 @@ public:
         ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + ZELMinigameHairWash::kFoamFile, bytes));
         WriteData(ZELMinigameHairWash::kFoamFile, std::string(bytes.begin(), bytes.end()));
     }
-    // The demo's pictures, hit masks and records, on a customer with the demo's foot.
-    void UseDemoData()
-    {
-        for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua"}) {
-            std::vector<uint8_t> bytes;
-            ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
-            WriteData(file, std::string(bytes.begin(), bytes.end()));
-        }
-        ZELMinigameData::Get().Load();
-        WriteData(ZELMinigameActorData::kFile, R"(MinigameActors = {
-  { Name = "Cust", Prefix = "mg_anna_", HairBackImg1 = "hairback1", HairBackImg2 = "hairback2", FootImg = "mg_anna_foot" },
-})");
-        ZELMinigameActorData::Get().Load();
-        ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
-    }
 };
 
 // Wiping counts the cleared cells: nothing is done before the first stroke, and the game ends

@@ -26,6 +26,8 @@
 #include "gameflow/ui_popup_manager.h"
 #include "hst/hst_save_data.h"
 #include "graphics/alpha_mask.h"
+#include "graphics/draw2d.h"
+#include "graphics/graphics.h"
 #include "graphics/recording_graphics.h"
 #include "graphics/surface.h"
 #include "hst/hst_actor.h"
@@ -99,6 +101,29 @@ const char* const kSprites = R"(
   { Name = "t_foot", ImageFile = "mgt/t_foot.png", SpriteC = 1, Width = 20, Height = 20 },
   { Name = "t_cursor", ImageFile = "mgt/t_cursor.png", SpriteC = 1, Width = 8, Height = 8 },
 )";
+
+// A screen size pinned for one test: Pin keeps the size it replaces, Restore puts that back.
+class PinnedScreenSize {
+public:
+    void Pin(uint32_t width, uint32_t height)
+    {
+        savedWidth_ = gfx::GetScreenWidth();
+        savedHeight_ = gfx::GetScreenHeight();
+        Graphics::GetInstance()->SetScreenSize(width, height);
+    }
+    void Restore() const
+    {
+        if (Graphics* graphics = Graphics::GetInstance()) {
+            graphics->SetScreenSize(savedWidth_, savedHeight_);
+        } else {
+            gfx::SetScreenSize(savedWidth_, savedHeight_);
+        }
+    }
+
+private:
+    uint32_t savedWidth_ = 0;
+    uint32_t savedHeight_ = 0;
+};
 
 // What a game's own tests add to the fixture: table rows (Lua, comma-ended), demo panels by
 // name, and opaque hit masks of the given sizes.
@@ -206,6 +231,21 @@ public:
     RecordingGraphics& Recording() { return static_cast<RecordingGraphics&>(*Graphics::GetInstance()); }
     std::string DataRoot() const { return vfs::VFS::GetInstance().GetDataRoot(); }
 
+    // The demo's pictures, hit masks and records (built with the demo data), on a customer with the demo's foot.
+    void UseDemoData()
+    {
+        for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua"}) {
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
+            WriteData(file, std::string(bytes.begin(), bytes.end()));
+        }
+        ZELMinigameData::Get().Load();
+        WriteData(ZELMinigameActorData::kFile, R"(MinigameActors = {
+  { Name = "Cust", Prefix = "mg_anna_", HairBackImg1 = "hairback1", HairBackImg2 = "hairback2", FootImg = "mg_anna_foot" },
+})");
+        ZELMinigameActorData::Get().Load();
+        ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+    }
     // The level starts the game on the customer as "do_minigame" does.
     ZELMinigame* Play(const std::string& name, hst::HSTActor* on)
     {

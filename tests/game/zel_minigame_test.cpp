@@ -27,7 +27,27 @@ namespace {
 
 using namespace zeltest;
 
-class ZELMinigameTest : public ZELMinigameFixture {};
+class ZELMinigameTest : public ZELMinigameFixture {
+protected:
+    // The game's tip as its one row, and the bubble style tips are drawn in.
+    void LoadTip(const std::string& row)
+    {
+        WriteData(hst::HSTTutorialPopupData::kFile, "TutorialTips = { " + row + " }");
+        hst::HSTTutorialPopupData::Instance().Load();
+        WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
+        hst::HSTDialogStyleData::Instance().Load();
+    }
+    // The tipped game started under the level's HUD, one frame on: its tip is due.
+    void PlayTipped(const std::string& tipRow, ZELMinigameFillMask*& game)
+    {
+        LoadTip(tipRow);
+        HSTTextUseFakeFonts();
+        level->SetGameUI(new hst::HSTGameUI(level.get()));
+        game = dynamic_cast<ZELMinigameFillMask*>(Play("t_tipped", cust));
+        ASSERT_NE(game, nullptr);
+        Tick(1);
+    }
+};
 
 struct GameRow {
     const char* name;
@@ -438,15 +458,8 @@ TEST_F(ZELMinigameTest, AGamePanelNamedAfterTheHostIsRefusedInsteadOfNestingTheH
 
 TEST_F(ZELMinigameTest, TheStartWaitsWhileTheTipIsOpenAndAPressOnlyClosesIt)
 {
-    WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip" } })");
-    hst::HSTTutorialPopupData::Instance().Load();
-    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
-    hst::HSTDialogStyleData::Instance().Load();
-    HSTTextUseFakeFonts();
-    level->SetGameUI(new hst::HSTGameUI(level.get()));
-    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_tipped", cust));
-    ASSERT_NE(game, nullptr);
-    Tick(1);
+    ZELMinigameFillMask* game = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayTipped(R"({ Name = "t_tip" })", game));
     ASSERT_NE(level->GetTipPopup(), nullptr) << testsupport::LogCapture::Text();
     ASSERT_TRUE(game->IsTipOpen());
     Tick(30);
@@ -467,15 +480,8 @@ TEST_F(ZELMinigameTest, TheStartWaitsWhileTheTipIsOpenAndAPressOnlyClosesIt)
 // Enter on the game's tip closes it as its OK does, and the salon stays paused under the game.
 TEST_F(ZELMinigameTest, EnterOnTheGamesTipClosesItAndTheSalonStaysPaused)
 {
-    WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip" } })");
-    hst::HSTTutorialPopupData::Instance().Load();
-    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
-    hst::HSTDialogStyleData::Instance().Load();
-    HSTTextUseFakeFonts();
-    level->SetGameUI(new hst::HSTGameUI(level.get()));
-    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_tipped", cust));
-    ASSERT_NE(game, nullptr);
-    Tick(1);
+    ZELMinigameFillMask* game = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayTipped(R"({ Name = "t_tip" })", game));
     ASSERT_TRUE(game->IsTipOpen());
     ASSERT_TRUE(Level().IsPaused());
     Level().OnKeyDown(input::vk::Return, math::Vec2(0.5f, 0.5f));
@@ -491,15 +497,8 @@ TEST_F(ZELMinigameTest, EnterOnTheGamesTipClosesItAndTheSalonStaysPaused)
 TEST_F(ZELMinigameTest, APressOnTheTipClosesItWhileThePopupStillSlidesIn)
 {
     // A tip with a text, so that its window has a width to press inside.
-    WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip", PromptText = "T_TIP_TEXT" } })");
-    hst::HSTTutorialPopupData::Instance().Load();
-    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
-    hst::HSTDialogStyleData::Instance().Load();
-    HSTTextUseFakeFonts();
-    level->SetGameUI(new hst::HSTGameUI(level.get()));
-    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_tipped", cust));
-    ASSERT_NE(game, nullptr);
-    Tick(1);
+    ZELMinigameFillMask* game = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayTipped(R"({ Name = "t_tip", PromptText = "T_TIP_TEXT" })", game));
     const hst::HSTTipPopup* tip = level->GetTipPopup();
     ASSERT_NE(tip, nullptr);
     ASSERT_TRUE(game->IsTipOpen());
@@ -524,10 +523,7 @@ protected:
     void SetUp() override
     {
         ZELMinigameTest::SetUp();
-        WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip", PromptText = "T_TIP_TEXT" } })");
-        hst::HSTTutorialPopupData::Instance().Load();
-        WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
-        hst::HSTDialogStyleData::Instance().Load();
+        LoadTip(R"({ Name = "t_tip", PromptText = "T_TIP_TEXT" })");
         // Half a second of sliding in.
         WriteData(gameflow::UIPopupAnimations::kFileName, R"(StartAnimations = { "Drop" }
 Drop = { { Duration = 0.5, RelativePos = true, From = { 0, -0.1 }, To = { 0, 0 } } }
@@ -592,17 +588,7 @@ TEST_F(ZELMinigameTipWaitTest, APanelThatNeverComesToRestHoldsTheTipBackOneSecon
 // The demo's records on the demo's pictures and hit masks (built with the demo data).
 TEST_F(ZELMinigameTest, TheDemoGamesStartOnTheirOwnPicturesAndShapes)
 {
-    for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua"}) {
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
-        WriteData(file, std::string(bytes.begin(), bytes.end()));
-    }
-    ZELMinigameData::Get().Load();
-    WriteData(ZELMinigameActorData::kFile, R"(MinigameActors = {
-  { Name = "Cust", Prefix = "mg_anna_", HairBackImg1 = "hairback1", HairBackImg2 = "hairback2", FootImg = "mg_anna_foot" },
-})");
-    ZELMinigameActorData::Get().Load();
-    ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+    ASSERT_NO_FATAL_FAILURE(UseDemoData());
     for (const char* name : {"hair_wash_easy", "fill_mask", "toe_nails"}) {
         SCOPED_TRACE(name);
         auto* game = dynamic_cast<ZELMinigameFillMask*>(Play(name, cust));
@@ -645,9 +631,7 @@ class ZELMinigameScreenTest : public ZELMinigameFixture, public ::testing::WithP
 public:
     void AddFixtureData(MinigameFixtureData& data) override
     {
-        savedWidth_ = gfx::GetScreenWidth();
-        savedHeight_ = gfx::GetScreenHeight();
-        Graphics::GetInstance()->SetScreenSize(GetParam().width, GetParam().height);
+        screen_.Pin(GetParam().width, GetParam().height);
         data.games += R"(
   { Name = "t_face_easy", Type = "face_mask", UIPanel = "mg_face_mask", Timeout = 30,
     Parameters = "ItemImage[t_slice], MarkImage[t_mark], ItemCount[2], FillLimit[90], BrushSize[1]" },
@@ -666,11 +650,7 @@ public:
     void TearDown() override
     {
         ZELMinigameFixture::TearDown();
-        if (Graphics* graphics = Graphics::GetInstance()) {
-            graphics->SetScreenSize(savedWidth_, savedHeight_);
-        } else {
-            gfx::SetScreenSize(savedWidth_, savedHeight_);
-        }
+        screen_.Restore();
     }
 
     static math::Vec2 Centre(const ui::UIWidget& widget)
@@ -684,8 +664,7 @@ public:
         EXPECT_NEAR(a.y, b.y, 0.5f / static_cast<float>(GetParam().height));
     }
 
-    uint32_t savedWidth_ = 0;
-    uint32_t savedHeight_ = 0;
+    PinnedScreenSize screen_;
 };
 
 TEST_P(ZELMinigameScreenTest, TheGamesPictureIsCentredInTheFrameAndTheSlicesMarksLieOnTheEyes)

@@ -25,6 +25,7 @@
 #include "hst/hst_stage_table.h"
 #include "support/lua_rows.h"
 #include "support/test_support.h"
+#include "zel_data_root_fixture.h"
 #include "zel_road_fixture.h"
 
 namespace zelrewards {
@@ -32,25 +33,16 @@ namespace zelrewards {
 // Above this Index a stage is a challenge.
 constexpr int32_t kLastChapterStage = 60;
 
-class ZELRewardsDataTest : public ::testing::Test {
+class ZELRewardsDataTest : public zeltest::DataRootTest {
 protected:
     void SetUp() override
     {
-        testsupport::LogCapture::Start(logDir.Path());
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
-        vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+        DataRootTest::SetUp();
         hst::HSTStageData::Instance().Load();
         hst::HSTEventData::Instance().Load();
         ZELServiceData::Get().Load();
         ZELMetagameData::Get().Load();
         gameflow::AchievementTriggerData::Instance().Load();
-    }
-    void TearDown() override
-    {
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
-        testsupport::LogCapture::Stop();
     }
 
     // The items a client can order on the stage: those of the services offered by then at the
@@ -109,8 +101,6 @@ protected:
         }
         return false;
     }
-
-    testsupport::TempDir logDir;
 };
 
 TEST_F(ZELRewardsDataTest, EveryEventOfTheChapterAsksForSomethingItsDayOrders)

@@ -15,29 +15,27 @@
 #include "hst/hst_event_tables.h"
 #include "hst/hst_stage_table.h"
 #include "support/test_support.h"
+#include "zel_data_root_fixture.h"
 
 namespace {
 
-class ZELStageActorsTest : public ::testing::Test {
+class ZELStageActorsTest : public zeltest::DataRootTest {
 protected:
     void SetUp() override
     {
-        testsupport::LogCapture::Start(logDir.Path());
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
-        vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+        DataRootTest::SetUp();
+        LoadTables();
+    }
+
+    // The tables the check reads, from the current data root.
+    static void LoadTables()
+    {
         hst::HSTStageData::Instance().Load();
         hst::HSTCustomerGroupData::Instance().Load();
         hst::HSTEventData::Instance().Load();
         hst::HSTEventActionData::Instance().Load();
         hst::HSTCutsceneData::Instance().Load();
         hst::HSTCutsceneTriggerData::Instance().Load();
-    }
-    void TearDown() override
-    {
-        script::ScriptHelper::ResetForTests();
-        vfs::VFS::ResetForTests();
-        testsupport::LogCapture::Stop();
     }
 
     // The stage's staff and every actor its client groups bring, upper-cased hashes.
@@ -88,8 +86,6 @@ protected:
         }
         return strangers;
     }
-
-    testsupport::TempDir logDir;
 };
 
 TEST_F(ZELStageActorsTest, EveryActionListAStageRunsNamesOnlyItsOwnActors)
@@ -124,23 +120,13 @@ TEST_F(ZELStageActorsTest, AnActionListNamingAnActorTheStageLacksIsFound)
     testsupport::WriteText(data.File("infos/cutscenes.lua"), "Cutscenes = { }");
     testsupport::WriteText(data.File("infos/cutscene_triggers.lua"), "CutsceneTriggers = { }");
     vfs::VFS::GetInstance().SetDataRoot(data.Path());
-    hst::HSTStageData::Instance().Load();
-    hst::HSTCustomerGroupData::Instance().Load();
-    hst::HSTEventData::Instance().Load();
-    hst::HSTEventActionData::Instance().Load();
-    hst::HSTCutsceneData::Instance().Load();
-    hst::HSTCutsceneTriggerData::Instance().Load();
+    LoadTables();
     const hst::HSTStageInfo* stage = hst::HSTStageData::Instance().Find(std::string("day"));
     ASSERT_NE(stage, nullptr);
     EXPECT_EQ(Strangers(*stage), std::vector<std::string>({"done (assistant)"}));
     // The tables go back to the demo's for whoever reads them next in this process.
     vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
-    hst::HSTStageData::Instance().Load();
-    hst::HSTCustomerGroupData::Instance().Load();
-    hst::HSTEventData::Instance().Load();
-    hst::HSTEventActionData::Instance().Load();
-    hst::HSTCutsceneData::Instance().Load();
-    hst::HSTCutsceneTriggerData::Instance().Load();
+    LoadTables();
 }
 
 } // namespace

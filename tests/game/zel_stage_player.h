@@ -181,8 +181,12 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
         hst::HSTStageData::Instance().Load();
         ASSERT_NE(hst::HSTStageData::Instance().Find(std::string(kDemoStage)), nullptr);
-        // The game's tables are built by their first user, which may have been a test with
-        // tables of its own; the demo's are read again.
+        ReadGameTables();
+    }
+    // The game's tables are built by their first user, which may have been a test with
+    // tables of its own; the demo's are read again, and the game state is found.
+    void ReadGameTables()
+    {
         hst::HSTUpgradeData::Instance().Load();
         ZELServiceData::Get().Load();
         ZELHairColorData::Get().Load();

@@ -1,3 +1,4 @@
+#include "hst_editor_stub.h"
 #include "hst_obj_fixture.h"
 #include "hst_world_fixture.h"
 
@@ -30,23 +31,10 @@ std::vector<float>& Progress()
 void RecordProgress(float progress) { Progress().push_back(progress); }
 
 // An editor that only answers whether loaded objects go where the stage puts them.
-class PlacingEditor : public hst::HSTLevelEditor {
+class PlacingEditor : public hsttest::StubLevelEditor {
 public:
     explicit PlacingEditor(bool filters) : filters_(filters) {}
-    void Tick(float) override {}
-    void Render(const math::Vec2&, float) override {}
-    void OnKeyDown(int32_t) override {}
-    void OnKeyHeld(int32_t) override {}
-    void OnMouseMove(const math::Vec2&, const math::Vec2&) override {}
-    void OnMouseDown(int32_t, const math::Vec2&) override {}
-    bool OnMouseUp(int32_t, const math::Vec2&) override { return false; }
-    void OnMouseWheel(int32_t) override {}
-    bool HasBrush() const override { return false; }
-    bool HasOpenSelection() const override { return false; }
-    bool HidesProps() const override { return false; }
-    bool HidesNonProps() const override { return false; }
     bool FiltersLoadedObjects() const override { return filters_; }
-    void OnClose() override {}
 
 private:
     bool filters_;
