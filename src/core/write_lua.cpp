@@ -275,6 +275,8 @@ void WriteLua::PrintfIndented(const char* format, ...)
     Emit(line_);
 }
 
+// Every byte reads back as it was written: a backslash is escaped (not turned into "/"), and a text
+// of any length is written whole (dropping a long one without a word would lose it on the next load).
 std::string WriteLua::QuoteString(const std::string& text)
 {
     std::string out;
