@@ -1,4 +1,6 @@
--- What the player can buy between stages.
+-- What the player can buy between stages. AvailableFromIndex..AvailableUntilIndex is both when the
+-- shop offers an upgrade and the days on which a bought one stands in the salon: a day past
+-- AvailableUntilIndex shows the plain object again, so a chapter's upgrades run to its last day.
 Upgrades =
 {
 	-- Bought in the salon: the chairs in front of the wash basins become deluxe ones and every
