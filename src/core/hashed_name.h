@@ -105,6 +105,8 @@ std::vector<std::string> SplitNamesToVector(const std::string& text);
 void ParseIndexedName(const std::string& text, IndexedName& out);
 void ParseNamedValue(const std::string& text, NamedValue& out);
 std::string FormatIndexedName(const IndexedName& item);
+// Written whole at any length: an empty text in place of a long value would drop an action
+// or a line that a caller passes on.
 std::string FormatNamedValue(const NamedValue& item);
 
 void ParseNameWithFloats(const std::string& text, NamedFloatList& out);
