@@ -62,7 +62,8 @@ float ParseFloatC(const std::string& text);
 // UTF-8 to UTF-16, up to the first NUL. Malformed bytes become U+FFFD; code points above
 // U+FFFF become surrogate pairs.
 std::u16string ToWString(const std::string& text);
-// UTF-16 to UTF-8. An unpaired surrogate becomes U+FFFD.
+// UTF-16 to UTF-8. An unpaired surrogate becomes U+FFFD. Any length converts whole: a long
+// player text given back empty would be lost on its way to a save or a log.
 std::string ToString(const std::u16string& text);
 
 // Only the ASCII letters change case.
