@@ -150,11 +150,11 @@ bool HSTGoto::OnStart()
                                  << targetX_ << ", " << targetY_ << "); the walk ends where the actor stands.";
         }
     }
-    AdvanceStep();
+    AdvanceStep(false);
     return true;
 }
 
-void HSTGoto::AdvanceStep()
+void HSTGoto::AdvanceStep(bool justEntered)
 {
     HSTLevel* level = GetLevel();
     if (!CanMove() && !(level && level->IsInCutscene())) return;
@@ -169,7 +169,10 @@ void HSTGoto::AdvanceStep()
         nextX_ = actor_->GetTileX();
         nextY_ = actor_->GetTileY();
         finished_ = true;
-        if (HSTTile* here = level ? level->GetTile(nextX_, nextY_) : nullptr) here->NotifyLogic(actor_);
+        // The tile hears the actor once: a walk's last step has already told it (a trigger would
+        // fire twice); a walk that took no step arrives where it stands and tells it here.
+        HSTTile* here = level && !justEntered ? level->GetTile(nextX_, nextY_) : nullptr;
+        if (here) here->NotifyLogic(actor_);
         StopFootsteps();
     }
     const std::string facing = HSTObj::FacingName(static_cast<float>(nextX_ - actor_->GetTileX()),
@@ -202,7 +205,7 @@ void HSTGoto::Tick(float frameTime)
         if (stepTimer_.remaining < 0.0f) {
             actor_->SetTile(nextX_, nextY_);
             if (HSTTile* tile = level->GetTile(nextX_, nextY_)) tile->NotifyLogic(actor_);
-            AdvanceStep();
+            AdvanceStep(true);
         }
         t -= kSliceSeconds;
     }

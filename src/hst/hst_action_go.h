@@ -49,8 +49,9 @@ public:
     bool AreFootstepsOn() const { return footstepsOn_; }
 
 protected:
-    // Onto the next tile of the path, or the arrival when the path is used up.
-    void AdvanceStep();
+    // Onto the next tile of the path, or the arrival when the path is used up. justEntered: the
+    // actor has just stepped onto its tile and the tile's logic has heard it.
+    void AdvanceStep(bool justEntered);
     void SetTarget(int32_t x, int32_t y)
     {
         targetX_ = x;

@@ -134,13 +134,12 @@ std::string HSTController::ReplaceOrderItem(const std::string& name, std::vector
     if (std::find(resolving.begin(), resolving.end(), hash) != resolving.end()) return name;
     resolving.push_back(hash);
     num::HashedNameList components;
-    bool changed = false;
     for (const num::HashedName& component : item->AutoForm) {
         components.emplace_back(ReplaceOrderItem(component.GetName(), resolving));
-        changed = changed || components.back().GetHash() != component.GetHash();
     }
     resolving.pop_back();
-    if (!changed) return name;
+    // Asked even when nothing was replaced: an order names the item the inventory makes of
+    // these components, the first one listing them.
     if (const HSTItemInfo* made = FindAutoFormItem(components)) return made->Name.GetName();
     LOG_MSG(MSG_BADDATA) << "Autoform items have been replaced by prop menu; but no new autoform is available with "
                             "the new selected props. The order is not fulfillable!";

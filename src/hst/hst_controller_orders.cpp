@@ -84,7 +84,8 @@ void HSTController::GetOrder(const HSTCustomerGroupInfo&, const num::HashedName&
         }
         needs.push_back(GetReplacementOrderItem(item->Name.GetName()));
         if (item->ProvideOnOrder.IsEmpty()) continue;
-        const std::string handedOut = ResolvePropChoice(item->ProvideOnOrder.GetName());
+        // A prop-menu choice may hand out another item in its place.
+        const std::string handedOut = GetReplacementProp(item->ProvideOnOrder.GetName());
         if (const HSTItemInfo* extra = HSTItemData::Instance().Find(handedOut)) provided.push_back(extra);
     }
 }

@@ -1,5 +1,5 @@
-// The "endlevel" screen: the score counts up from 0 to the final score over five seconds while
-// the star bar fills, a star effect pops as each goal is passed and the star cash flows into the
+// The "endlevel" screen: the score counts up to the final score over five seconds as the star
+// bar fills (from 0; a challenge's single goal from what its empty bar reads), a star effect pops as each goal is passed and the star cash flows into the
 // bank; then the win or defeat picture and the buttons to continue, replay or leave to the map.
 #pragma once
 

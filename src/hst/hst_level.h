@@ -365,6 +365,7 @@ public:
     void FindPropsByLogic(const num::HashedName& logic, std::vector<HSTProp*>& out) const;
     // The props whose menu slot (their own when above 0, else their record's) is the slot.
     void FindPropsBySlot(int32_t slot, std::vector<HSTProp*>& out) const;
+    // The props handing out the item now (HSTProp::GetGrantItem).
     void FindPropsGrantingItem(const num::HashedName& item, std::vector<HSTProp*>& out) const;
     // The props whose record lists the state.
     void FindPropsWithState(const num::HashedName& state, std::vector<HSTProp*>& out) const;

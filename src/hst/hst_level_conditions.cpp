@@ -61,7 +61,7 @@ bool HSTLevel::EvaluateVariable(const std::string& variable, const std::string& 
             HSTActor* self = GetActor(num::HashedName("self"), false);
             HSTAction* running = self ? self->GetCurrentAction() : nullptr;
             const auto* prop = running ? dynamic_cast<const HSTProp*>(running->GetObject()) : nullptr;
-            if (prop && prop->GetInfo() && controller_->IsNextAutoFormComponent(prop->GetInfo()->GrantItem))
+            if (prop && prop->GetInfo() && controller_->IsNextAutoFormComponent(prop->GetGrantItem()))
                 full = false;
         }
         return full != negated;

@@ -182,8 +182,9 @@ void HSTLevel::FindPropsBySlot(int32_t slot, std::vector<HSTProp*>& out) const
 void HSTLevel::FindPropsGrantingItem(const num::HashedName& item, std::vector<HSTProp*>& out) const
 {
     out.reserve(out.size() + 10);
-    ForEachQueryProp(objects_, [&](HSTProp& prop, const HSTPropInfo& info) {
-        if (info.GrantItem == item) out.push_back(&prop);
+    // The item the prop hands out now: a combination made on it or an exchange changes it.
+    ForEachQueryProp(objects_, [&](HSTProp& prop, const HSTPropInfo&) {
+        if (prop.GetGrantItem() == item) out.push_back(&prop);
     });
 }
 

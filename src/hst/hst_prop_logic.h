@@ -276,7 +276,9 @@ private:
 
 // "autoform_combo_completor[accept state, target state]": collects components in order and,
 // once they form an item, makes it this prop's GrantItem and enters the target state. The
-// result stays on this prop: the shared record is never written.
+// result stays on this prop, where the level's queries of granted items read it: the prop
+// table's record is never written, so a mix neither outlives the level nor reaches the other
+// props of the record (a second bowl starting a mix would wipe the first bowl's result).
 class HSTPropLogicAutoformCompletor : public HSTPropLogic {
 public:
     explicit HSTPropLogicAutoformCompletor(HSTProp* prop) : HSTPropLogic(prop) {}

@@ -370,7 +370,12 @@ bool HSTProp::EvaluateCondition(const std::string& text)
         }
         parts[count++] = word;
     }
-    if (count == 3) join(evaluate());
+    // The last statement counts also when it is short: a lone word ("in_cutscene") is a
+    // variable of the level without operator or constant.
+    if (count > 0) {
+        for (int32_t i = count; i < 3; ++i) parts[i].clear();
+        join(evaluate());
+    }
     return result;
 }
 

@@ -165,9 +165,10 @@ int32_t BarFractionToScore(float fraction, int32_t s1, const ui::UIWidget* marke
     if (!StarBarRead("BarFractionToScore", {s1, s2, s3}, {marker1, marker2, marker3}, bar, linear, m)) return 0;
     const double x = fraction;
     const double f1 = m.f[0], f2 = m.f[1], f3 = m.f[2];
-    // The single goal sits at the third marker: the inverse of the forward mapping, so a count-up
-    // starts from 0.
-    if (linear) return StarBarTrunc(x / f3 * s1);
+    // The single goal sits at the third marker and the score moves by s1 per whole bar either
+    // side of it: an empty bar reads s1 x (1 - f3), not 0. Only at the marker is this the
+    // inverse of the forward mapping.
+    if (linear) return StarBarAdd(s1, StarBarTrunc((x - f3) * s1));
     if (x <= f1) return StarBarTrunc(x / f1 * s1);
     if (x <= f2) return StarBarAdd(s1, StarBarTrunc((x - f1) / (f2 - f1) * static_cast<double>(int64_t{s2} - s1)));
     if (x <= f3) return StarBarAdd(s2, StarBarTrunc((x - f2) / (f3 - f2) * static_cast<double>(int64_t{s3} - s2)));

@@ -530,16 +530,34 @@ private:
     std::string* trace_;
 };
 
-TEST_F(HSTGoTest, TileLogicsHearEveryStepAndTheArrival)
+// Every tile entered hears the walker once, the last one too (a door trigger there would fire
+// twice otherwise); a walk that takes no step tells the tile the actor stands on.
+TEST_F(HSTGoTest, TileLogicsHearEachTileEnteredOnce)
 {
-    std::string trace;
-    for (int32_t x : {3, 4}) {
-        hst::HSTTile* tile = level->GetTile(x, 2);
-        tile->SetLogic(std::make_unique<GoTraceTileLogic>(tile, &trace));
+    struct Case {
+        const char* walk;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"go_pos[5,2]", "Bob@3,2 Bob@4,2 Bob@5,2 "},
+        {"go_pos[3,2]", "Bob@3,2 "},
+        {"go_pos[2,2]", "Bob@2,2 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.walk);
+        ResetWorld();
+        std::string trace;
+        for (int32_t x : {2, 3, 4, 5}) {
+            hst::HSTTile* tile = level->GetTile(x, 2);
+            tile->SetLogic(std::make_unique<GoTraceTileLogic>(tile, &trace));
+        }
+        ASSERT_EQ(bob->GetTileX(), 2);
+        ASSERT_EQ(bob->GetTileY(), 2);
+        bob->AddActions(c.walk, nullptr, false, "test");
+        Step(2.0f);
+        EXPECT_EQ(bob->GetCurrentAction(), nullptr);
+        EXPECT_EQ(trace, c.heard);
     }
-    bob->AddActions("go_pos[4,2]", nullptr, false, "test");
-    Step(1.1f);
-    EXPECT_EQ(trace, "Bob@3,2 Bob@4,2 Bob@4,2 ");
 }
 
 template <class T>

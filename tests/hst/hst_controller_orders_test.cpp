@@ -4,6 +4,7 @@
 #include "hst/hst_debug.h"
 #include "hst/hst_item_balancer.h"
 #include "hst/hst_item_tables.h"
+#include "hst/hst_prop_tables.h"
 #include "hst/hst_stage_table.h"
 #include "hst_world_fixture.h"
 #include "text/font_manager.h"
@@ -153,11 +154,44 @@ TEST_F(HSTControllerOrdersTest, OneOrderHandsOutOneProvidedItemAtMost)
             EXPECT_EQ(provided.front()->Name.GetName(), "towel");
         }
     }
-    // The prop menu's choice of towel is what is handed out.
-    Controller().SetPropChoice("towel", "towel_big");
-    Order("hooks", 1);
-    ASSERT_EQ(provided.size(), 1u);
-    EXPECT_EQ(provided.front()->Name.GetName(), "towel_big");
+}
+
+// What an order hands out follows the prop menu's choice through the pairs the menu says it
+// affects; the choice of a prop by name alone does not change it.
+TEST_F(HSTControllerOrdersTest, TheHandedOutItemFollowsThePropMenusChoice)
+{
+    std::string props = kWorldProps;
+    props.insert(props.rfind('}'), R"(  { Name = "rack_a", States = "on", Slot = 5 },
+  { Name = "rack_b", States = "on", Slot = 5 },
+)");
+    WriteData(hst::HSTPropData::kFile, props);
+    hst::HSTPropData::Instance().Load();
+    WriteData(hst::HSTPropMenuData::kFile, R"(PropMenu = {
+  { Name = "racks", Slot = 5, AvailableFromIndex = 0, AvailableUntilIndex = 9, AffectsProvides = "towel[towel_big]" },
+})");
+    hst::HSTPropMenuData::Instance().Load();
+    UseStage("roomy");
+    struct Case {
+        const char* what;
+        int32_t slotChoice;  // 1 first, 2 second, 0 none
+        bool choosePropByName;
+        const char* handedOut;
+    };
+    const Case cases[] = {
+        {"no choice", 0, false, "towel"},
+        {"second rack", 2, false, "towel_big"},
+        {"first rack", 1, false, "towel"},
+        {"a prop choice by name only", 0, true, "towel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        level->SetController(new hst::HSTController(level.get()));
+        if (c.slotChoice) Controller().SelectPropMenuChoice(5, c.slotChoice == 1);
+        if (c.choosePropByName) Controller().SetPropChoice("towel", "towel_big");
+        Order("hooks", 1);
+        ASSERT_EQ(provided.size(), 1u);
+        EXPECT_EQ(provided.front()->Name.GetName(), c.handedOut);
+    }
 }
 
 // Candidates that can only be rejected stop the draws at 100: the order stands as it got.
@@ -319,11 +353,19 @@ TEST_F(HSTControllerOrdersTest, ReplacedComponentsTurnACombinationIntoItsMatch)
   { Name = "care", AutoForm = "soap,oil" }, { Name = "care_plus", AutoForm = "soap_plus,oil_plus" },
   { Name = "tint" }, { Name = "tint_x" }, { Name = "dye", AutoForm = "tint,oil" },
   { Name = "loop", AutoForm = "loop,soap" }, { Name = "loop_plus", AutoForm = "loop,soap_plus" },
+  { Name = "gel" }, { Name = "wax" }, { Name = "style", AutoForm = "gel,wax" }, { Name = "style_too", AutoForm = "gel,wax" },
 })");
     hst::HSTItemData::Instance().Load();
     hst::HSTController& controller = Controller();
     EXPECT_EQ(controller.GetReplacementOrderItem("care"), "care");
     EXPECT_EQ(controller.GetReplacementOrderItem("nothing"), "nothing");
+    // Of two items with the same components the inventory makes only one: orders for either
+    // ask for that one.
+    const hst::HSTItemInfo* made = controller.FindAutoFormItem(hst::HSTItemData::Instance().Find("style")->AutoForm);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(controller.GetReplacementOrderItem("style"), made->Name.GetName());
+    EXPECT_EQ(controller.GetReplacementOrderItem("style_too"), made->Name.GetName());
+    EXPECT_FALSE(testsupport::LogCapture::Contains("New combo"));
     controller.SetItemReplacement("soap", "soap_plus");
     EXPECT_EQ(controller.GetReplacementOrderItem("soap"), "soap_plus");
     // One component replaced: no combination of soap_plus and oil, so care stays.

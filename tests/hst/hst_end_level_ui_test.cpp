@@ -311,7 +311,7 @@ TEST_F(HSTEndLevelUITest, TheCountingTextsPulseWithoutGrowing)
     EXPECT_EQ(Widget("endlevel", "score_txt")->GetFontScale(), base);
 }
 
-TEST_F(HSTEndLevelUITest, AChallengeCountsUpFrom0AlongItsOneGoal)
+TEST_F(HSTEndLevelUITest, AChallengeCountsUpAlongItsOneGoalFromWhatAnEmptyBarReads)
 {
     stage.Logic = "challenge";
     level->ApplyStageLogic();
@@ -323,8 +323,10 @@ TEST_F(HSTEndLevelUITest, AChallengeCountsUpFrom0AlongItsOneGoal)
     EXPECT_TRUE(HSTScreenTest::Shown("endlevel", "starslot_gold"));
     // 150 is 1.5 goals at the third marker (3/4): 1.125 bars.
     EXPECT_FLOAT_EQ(screen->GetFinalFraction(), 1.125f);
+    // The score moves by one goal per whole bar from the marker, so an empty bar reads 25; the
+    // first step fills 0.01125 of the bar: 100 less 73.875 truncated towards zero.
     screen->Update(0.05f);
-    EXPECT_EQ(Shown(), 1);
+    EXPECT_EQ(Shown(), 27);
     const std::vector<int32_t> shown = Run(0.05f);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_EQ(shown.back(), 150);

@@ -531,6 +531,47 @@ TEST_F(HSTPropLogicTest, TheBowlBuildsOnlyWhatItsComponentsSpellInOrder)
     }
 }
 
+// A finished mix is what the level finds the bowl handing out, also where a full inventory still
+// takes the next part of a combination (here "tray" of c and the mix); the other bowl of the
+// record keeps its own item.
+TEST_F(HSTPropLogicTest, TheLevelSeesTheMixTheBowlHandsOut)
+{
+    WriteData(hst::HSTItemData::kFile,
+              WithRows(kScriptItems, (std::string(kLogicItems) + R"({ Name = "tray", AutoForm = "c,xyz" },)").c_str()));
+    hst::HSTItemData::Instance().Load();
+    WriteData(hst::HSTActorData::kFile, std::string("Actors = {") + kScriptActorRows +
+                                            R"(, { Name = "Me", Groups = "self", BoneRig = "rig1" } })");
+    hst::HSTActorData::Instance().Load();
+    ResetWorld();
+    hst::HSTProp* bowl = AddProp("bowl", 9, 3);
+    hst::HSTProp* other = AddProp("bowl", 9, 4);
+    hst::HSTActor* me = Spawn("Me");
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(bowl->GetLogic(), nullptr);
+    Controller().SetInventoryCapacity(2);
+    ASSERT_TRUE(AddItem("c"));
+    me->AddActions("wait_timer[10]", bowl, false, "test");
+    Step(kScriptFrame);
+    ASSERT_NE(me->GetCurrentAction(), nullptr);
+    ASSERT_EQ(me->GetCurrentAction()->GetObject(), bowl);
+    // Which of the two bowls the level finds handing out the item.
+    auto granting = [&](const char* item) {
+        std::vector<hst::HSTProp*> found;
+        level->FindPropsGrantingItem(num::HashedName(item), found);
+        std::string bowls;
+        for (hst::HSTProp* prop : found) bowls += prop == bowl ? "bowl " : prop == other ? "other " : "";
+        return bowls;
+    };
+    EXPECT_EQ(granting("cake"), "bowl other ");
+    EXPECT_TRUE(level->EvaluateVariable("inventory_full", "", "")) << "cake continues no combination";
+    for (const char* item : {"x", "y", "z"})
+        ASSERT_TRUE(bowl->GetLogic()->ReceiveItem(hst::HSTItemData::Instance().Find(std::string(item)))) << item;
+    EXPECT_EQ(granting("xyz"), "bowl ");
+    EXPECT_EQ(granting("cake"), "other ");
+    EXPECT_FALSE(level->EvaluateVariable("inventory_full", "", "")) << "the mix continues the tray";
+    EXPECT_TRUE(level->EvaluateVariable("!inventory_full", "", ""));
+}
+
 TEST_F(HSTPropLogicTest, TubesFeedTheBowlAndUsingAnythingElseAbandonsTheMix)
 {
     struct Case {

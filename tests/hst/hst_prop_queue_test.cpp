@@ -273,7 +273,11 @@ TEST_F(HSTPropQueueTest, ConditionsJoinStatementsStrictlyLeftToRight)
         {"or a = 1", {{"a=1", true}}, true, {"a=1"}, "precedes any valid condition statement. Ignoring."},
         {"a = 1 x y", {{"a=1", true}}, true, {"a=1"}, "a = 1 x y statement is invalid."},
         {"a = 1 or b = 2 x", {{"b=2", true}}, true, {"a=1", "b=2"}, "statement is invalid."},
-        {"!refill_hasitems", {}, false, {}, ""},
+        // Without a logic the word is a statement of the level like any other; so is any lone
+        // word, and a short last statement asks without the words of the one before.
+        {"!refill_hasitems", {}, false, {"!refill_hasitems"}, ""},
+        {"in_cutscene", {{"in_cutscene", true}}, true, {"in_cutscene"}, ""},
+        {"a = 1 and b", {{"a=1", true}, {"b", true}}, true, {"a=1", "b"}, ""},
         {"", {}, false, {}, ""},
     };
     for (const Case& c : cases) {

@@ -93,20 +93,22 @@ TEST_F(HSTStarBarTest, FillsMapBackToScoresTruncatedAndPastTheGoldMarkerAtS3PerB
         {0.0f, false, 0},     {0.0999f, false, 39},  {0.125f, false, 50},  {0.25f, false, 100},
         {0.375f, false, 150}, {0.5f, false, 200},    {0.625f, false, 300}, {0.75f, false, 400},
         {1.0f, false, 500},   {1.25f, false, 600},
-        // The inverse of the linear fill: an empty bar is 0, the third marker the goal.
-        {0.0f, true, 0},      {0.375f, true, 50},    {0.75f, true, 100},   {1.0f, true, 133},
+        // One goal at the third marker (0.75), s1 per whole bar either side: an empty bar
+        // reads 25, not 0; a full one 125; half way to the marker 100 - 37.5, truncated.
+        {0.0f, true, 25},     {0.375f, true, 63},    {0.75f, true, 100},   {1.0f, true, 125},
+        {1.5f, true, 175},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fill << (c.linear ? " linear" : ""));
         EXPECT_EQ(Score(c.fill, c.linear, c.linear ? 100 : 200, c.linear ? 100 : 400), c.score);
     }
-    // Up to the gold marker the two are inverse but for the truncation.
+    // Up to the gold marker the two are inverse but for the truncation; with one goal they meet
+    // only at it.
     for (int32_t score = 0; score <= 400; ++score) {
         const int32_t back = Score(Fill(score, false));
         ASSERT_TRUE(back == score || back == score - 1) << score << " -> " << back;
-        const int32_t linearBack = Score(Fill(score, false, true, 100, 100), true, 100, 100);
-        ASSERT_TRUE(linearBack == score || linearBack == score - 1) << score << " -> " << linearBack;
     }
+    EXPECT_EQ(Score(Fill(100, false, true, 100, 100), true, 100, 100), 100);
 }
 
 TEST_F(HSTStarBarTest, TheBarsTypeDecidesItsAxisAndUprightBarsFillFromTheBottom)
