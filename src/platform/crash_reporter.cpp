@@ -749,7 +749,13 @@ bool OfferReport(const std::string& dumpPath, const ConsentQuestion& ask, const 
         return false;
     }
     const std::string product = config.productName;
-    if (!ask || !ask("Crash Reporter", product + " has crashed.\nGenerate a report?")) {
+    const std::optional<bool> answer =
+        ask ? ask("Crash Reporter", product + " has crashed.\nGenerate a report?") : std::nullopt;
+    if (!answer) {
+        LOG_MSG(MSG_WARNING) << "+ No report: nobody could be asked; the crash dump stays as " << dumpPath;
+        return false;
+    }
+    if (!*answer) {
         // Declined: the dump goes, as if it had never been written.
         if (::unlink(dumpPath.c_str()) == 0) {
             LOG_MSG(MSG_WARNING) << "+ No report; the crash dump is removed";

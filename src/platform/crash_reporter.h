@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class CSendFileTo;
@@ -109,14 +110,16 @@ void ProcessException(int signo, siginfo_t* info, void* context);
 // marker; empty when the last session did not crash.
 std::string RecoverPreviousCrash(const std::string& logPath);
 
-// Asks the player a yes-or-no question; true for yes.
-using ConsentQuestion = std::function<bool(const std::string& caption, const std::string& text)>;
+// Asks the player a yes-or-no question: true for yes, false for no, nothing when it could not
+// be asked.
+using ConsentQuestion = std::function<std::optional<bool>(const std::string& caption, const std::string& text)>;
 
 // After Install, with the dump RecoverPreviousCrash named. Nothing is asked or sent when the
 // reporter is silent, has no address, or the dump is not one of this reporter's (a regular
 // "<product> ....dmp" file in its dump folder). Otherwise the player is asked ("Crash Reporter",
 // "<product> has crashed.\nGenerate a report?"): no removes the dump; yes hands the mail
-// with the dump attached to the mail program. True when the mail program took it.
+// with the dump attached to the mail program; a question that could not be asked sends
+// nothing and keeps the dump. True when the mail program took it.
 bool OfferReport(const std::string& dumpPath, const ConsentQuestion& ask, const CSendFileTo& sender);
 
 } // namespace CrashReporter

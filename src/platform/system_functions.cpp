@@ -125,7 +125,7 @@ void Present(const std::string& caption, const std::string& text, uint32_t sdlFl
     }
 }
 
-bool AskYesNoBox(const std::string& caption, const std::string& text)
+std::optional<bool> AskYesNoBox(const std::string& caption, const std::string& text)
 {
     BoxQuitWatch watch(true);
     const SDL_MessageBoxButtonData buttons[] = {
@@ -140,9 +140,8 @@ bool AskYesNoBox(const std::string& caption, const std::string& text)
     box.buttons = buttons;
     int pressed = 0;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        LOG_MSG(MSG_WARNING) << "The question \"" << text << "\" could not be shown (" << SDL_GetError()
-                             << "); taken as no";
-        return false;
+        LOG_MSG(MSG_WARNING) << "The question \"" << text << "\" could not be shown (" << SDL_GetError() << ")";
+        return std::nullopt;
     }
     return pressed == 1;
 }
@@ -275,7 +274,7 @@ void ShowMessage(const std::u16string& caption, const std::u16string& text)
     Present(c, t, SDL_MESSAGEBOX_INFORMATION);
 }
 
-bool AskYesNo(const std::string& caption, const std::string& text)
+std::optional<bool> AskYesNo(const std::string& caption, const std::string& text)
 {
     return AskYesNoBox(caption, text);
 }

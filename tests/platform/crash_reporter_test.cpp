@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -447,7 +448,7 @@ TEST(CrashMailTest, TheReportLeavesOnlyWithThePlayersConsent)
     const std::string dumps = dir.File("save");
     const std::string dumpPath = dumps + "/" + CrashTestDumpName();
     std::vector<std::string> questions;
-    bool answer = false;
+    std::optional<bool> answer = false;
     const auto ask = [&](const std::string& caption, const std::string& text) {
         questions.push_back(caption + "|" + text);
         return answer;
@@ -483,6 +484,14 @@ TEST(CrashMailTest, TheReportLeavesOnlyWithThePlayersConsent)
     EXPECT_EQ(questions, std::vector<std::string>{"Crash Reporter|Zel has crashed.\nGenerate a report?"});
     EXPECT_FALSE(fs::exists(dir.File("args")));
     EXPECT_FALSE(fs::exists(dumpPath));
+
+    // Nobody could be asked (no box on this desktop): nothing sent, the dump kept.
+    reset();
+    answer = std::nullopt;
+    EXPECT_FALSE(CrashReporter::OfferReport(dumpPath, ask, sender));
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_FALSE(fs::exists(dir.File("args")));
+    EXPECT_TRUE(fs::exists(dumpPath));
 
     // Yes: the mail with the dump attached.
     reset();
