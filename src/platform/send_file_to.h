@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A plain "local@domain" address: letters, digits and ._%+- before the "@", letters, digits,
