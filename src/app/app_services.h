@@ -93,6 +93,10 @@ public:
     virtual bool ResetWindow(uint32_t width, uint32_t height, bool fullscreen) { return true; }
     virtual bool IsDeviceReady() { return true; }
     virtual bool IsDeviceBusy() { return false; }
+    // Only while the device is making its window or resetting (a lost device is not).
+    virtual bool IsCreatingOrResetting() { return false; }
+    // The device is reset before the next frame is drawn.
+    virtual void MarkForReset() {}
     // A graphics object exists and its device is usable: input events are dropped otherwise.
     virtual bool IsDeviceUsable() { return false; }
     // The screen size of the graphics object and of the 2D layer.

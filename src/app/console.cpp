@@ -286,9 +286,9 @@ void Console::OnKeyDown(const input::KeyState& key)
     }
 }
 
-void Console::OnKeyUp(const input::KeyState& key)
+void Console::OnKeyUp(const input::KeyState&)
 {
-    if (!locked_ && open_ && key.code == input::vk::Escape) open_ = false;
+    // Releases do nothing: Escape belongs to the screen under the overlay.
 }
 
 void Console::OnChar(uint32_t code)
@@ -303,6 +303,8 @@ void Console::OnChar(uint32_t code)
 void Console::Render()
 {
     if (locked_ || !open_) return;
+    // Without a font the overlay is not drawn at all, its background neither.
+    if (!painter_ || !painter_->SelectFont(fontName_)) return;
 
     if (Graphics* graphics = Graphics::GetInstance()) {
         Vertex2D vertices[6];
@@ -315,7 +317,6 @@ void Console::Render()
         graphics->DrawVertex2D(vertices, static_cast<uint32_t>(count), gfx::PRIM_TRIANGLELIST);
     }
 
-    if (!painter_ || !painter_->SelectFont(fontName_)) return;
     // Drawing may log, and logging adds lines: draw from a copy.
     const std::vector<std::string> lines = GetLines();
     float y = textHeight_;

@@ -85,8 +85,7 @@ public:
 
     // ---- Keyboard ----
     void OnKeyDown(const input::KeyState& key) override;
-    // Escape closes the open console on its release: screens act on the press and so never see
-    // it close under them.
+    // Nothing: the console closes with its toggle key or its close command only.
     void OnKeyUp(const input::KeyState& key) override;
     void OnChar(uint32_t code) override;
 

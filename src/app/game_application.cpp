@@ -659,7 +659,12 @@ bool GameApp::WindowLink::IsDeviceReady()
 
 bool GameApp::WindowLink::IsDeviceBusy()
 {
-    return app::GetGraphics().IsDeviceBusy();
+    return app::GetGraphics().IsCreatingOrResetting();
+}
+
+void GameApp::WindowLink::MarkDeviceForReset()
+{
+    app::GetGraphics().MarkForReset();
 }
 
 void GameApp::WindowLink::ChooseFullscreenSize(uint32_t& width, uint32_t& height, bool wide, bool allowWideModes)

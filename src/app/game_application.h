@@ -285,6 +285,7 @@ private:
         bool ResetDevice(uint32_t width, uint32_t height, bool fullscreen) override;
         bool IsDeviceReady() override;
         bool IsDeviceBusy() override;
+        void MarkDeviceForReset() override;
         void ChooseFullscreenSize(uint32_t& width, uint32_t& height, bool wide, bool allowWideModes) override;
         void RefreshPixelOffsets(bool fullscreen) override { app_.RefreshPixelOffsets(fullscreen); }
         void ResetPixelOffsets(bool horizontal) override;
@@ -304,7 +305,16 @@ private:
             if (flow.PausesAudioOnFocusLoss(fullscreen)) app::GetAudio().OnFocusLost();
             flow.OnFocusLost();
         }
-        void OnSizeMoveStart(bool) override { app::GetAudio().OnFocusLost(); }
+        // Dragging or sizing the window pauses the audio like focus loss, when the screen agrees,
+        // and its end resumes it like focus gain.
+        void OnSizeMoveStart(bool fullscreen) override
+        {
+            if (app::GetGameFlow().PausesAudioOnFocusLoss(fullscreen)) app::GetAudio().OnFocusLost();
+        }
+        void OnSizeMoveEnd() override
+        {
+            if (app::GetGameFlow().ResumesAudioOnFocus()) app::GetAudio().OnFocusGained();
+        }
         void OnAudioDeviceChanged(const std::string& deviceId) override { app::GetAudio().OnDefaultDeviceChanged(deviceId); }
 
     private:

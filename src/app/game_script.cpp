@@ -1,5 +1,7 @@
 #include "app/game_script.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "app/app_services.h"
@@ -23,8 +25,6 @@ Host* g_host = &g_defaultHost;
 std::string g_baseLanguage;
 
 constexpr uint32_t kFontCacheLimit = 31457280;
-constexpr uint32_t kMinWindowedWidth = 800;
-constexpr uint32_t kMinWindowedHeight = 600;
 
 // Font files are read from packs while the fonts build: keep their entries in memory, handed
 // out without a copy, and put the caching policy back however the build ends.
@@ -262,13 +262,16 @@ bool SwitchToWindowed()
     uint32_t borderHeight = 0;
     window->GetDesktopSize(desktopWidth, desktopHeight, bits);
     window->GetBorderSize(borderWidth, borderHeight);
-    if (kMinWindowedWidth + borderWidth <= desktopWidth && kMinWindowedHeight + borderHeight <= desktopHeight) {
+    // The application's process-wide minimum, 800 x 600 unless a game changes it.
+    const uint32_t minWidth = static_cast<uint32_t>(std::max(app::minWindowedWidth, 0));
+    const uint32_t minHeight = static_cast<uint32_t>(std::max(app::minWindowedHeight, 0));
+    if (uint64_t(minWidth) + borderWidth <= desktopWidth && uint64_t(minHeight) + borderHeight <= desktopHeight) {
         window->SetWindowed(window->GetCurrentWidth(), window->GetCurrentHeight());
         if (GameRMS* store = SaveStore()) store->SetFullscreen(false);
         return true;
     }
     app::GetGameFlow().StartPrompt("RESOLUTION_TOO_SMALL", "RESOLUTION_TOO_SMALL_TXT", "OK_TXT",
-                                   app::FormatWindowSize(kMinWindowedWidth, kMinWindowedHeight));
+                                   app::FormatWindowSize(minWidth, minHeight));
     return false;
 }
 

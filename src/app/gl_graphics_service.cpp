@@ -121,6 +121,17 @@ bool GLGraphicsService::IsDeviceBusy()
     return graphics && graphics->IsDeviceBusy();
 }
 
+bool GLGraphicsService::IsCreatingOrResetting()
+{
+    Graphics* graphics = Get();
+    return graphics && (graphics->IsInitializingWindow() || graphics->IsResetting());
+}
+
+void GLGraphicsService::MarkForReset()
+{
+    if (auto* gl = dynamic_cast<GLGraphics*>(Get())) gl->MarkForReset();
+}
+
 bool GLGraphicsService::IsDeviceUsable()
 {
     Graphics* graphics = Get();

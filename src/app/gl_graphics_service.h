@@ -33,6 +33,8 @@ public:
     bool ResetWindow(uint32_t width, uint32_t height, bool fullscreen) override;
     bool IsDeviceReady() override;
     bool IsDeviceBusy() override;
+    bool IsCreatingOrResetting() override;
+    void MarkForReset() override;
     bool IsDeviceUsable() override;
     // Kept until the device exists, then passed on with every later change.
     void SetScreenSize(uint32_t width, uint32_t height) override;

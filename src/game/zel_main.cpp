@@ -7,10 +7,13 @@
 
 #include "core/log.h"
 #include "core/quit_request.h"
+#include "core/state_holder.h"
 #include "core/vfs.h"
 #include "game/zel_app.h"
 #include "platform/crash_reporter.h"
+#include "platform/send_file_to.h"
 #include "platform/startup_files.h"
+#include "platform/system_functions.h"
 
 namespace {
 
@@ -66,14 +69,22 @@ int main(int argc, char** argv)
     }
     const std::string& logPath = files.logPath;
     // Before the new log truncates it: a crashed session's log is kept under its dated name.
-    CrashReporter::RecoverPreviousCrash(logPath);
+    const std::string lastCrashDump = CrashReporter::RecoverPreviousCrash(logPath);
     LOG_MSG(MSG_INIT) << version << " on data folder " << dataFolder;
 
     // The application takes the window over and deletes it. Its construction opens the log;
-    // the crash reporter comes right after, silent, with its dump beside the log.
+    // the crash reporter comes right after, with its dump beside the log. Without a support
+    // address in config.ini it is silent; with one, a crash of the last session is offered as
+    // a mail, and only the player's yes sends it.
     ZELApp* application = ZELApp::Launch(window, kGameTitle, ZELApp::kDefaultWidth, ZELApp::kDefaultHeight,
                                          commandLine, logPath);
-    if (application) CrashReporter::Install(kGameTitle, "", files.folder.empty() ? "." : files.folder, true);
+    if (application) {
+        script::StateHolder config;
+        const std::string supportAddress =
+            config.Load("config.ini") ? config.GetString("Config", "SupportAddress", "") : std::string();
+        CrashReporter::Install(kGameTitle, supportAddress, files.folder.empty() ? "." : files.folder, false);
+        CrashReporter::OfferReport(lastCrashDump, &SystemFunctions::AskYesNo, CSendFileTo());
+    }
     const bool started = application && application->Start(kGameTitle);
     if (started) {
         while (application->RunFrame()) {

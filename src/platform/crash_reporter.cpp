@@ -17,6 +17,7 @@
 #include "core/file_io.h"
 #include "core/log.h"
 #include "core/log_dated_copy.h"
+#include "platform/send_file_to.h"
 
 namespace CrashReporter {
 
@@ -384,11 +385,16 @@ std::string CrashDateText(const std::tm& t, const char* format)
 
 // ---- Installation --------------------------------------------------------------------------
 
-bool Install(const std::string& productName, const std::string& reportAddress, const std::string& dumpFolder,
-             bool silent)
+void Configure(const std::string& productName, const std::string& reportAddress, const std::string& dumpFolder,
+               bool silent)
 {
     Config config;
-    if (!reportAddress.empty()) {
+    std::string address = reportAddress;
+    if (!address.empty() && !IsPlainMailAddress(address)) {
+        LOG_MSG(MSG_ERROR) << "Crash reporter: \"" << address << "\" is not a plain mail address; no report is mailed";
+        address.clear();
+    }
+    if (!address.empty()) {
         config.flags |= kMailDump;
     } else {
         silent = true;
@@ -413,7 +419,7 @@ bool Install(const std::string& productName, const std::string& reportAddress, c
     const std::string body =
         "Client Crash Report " + CrashDateText(local, "%m/%d/%y") + " [" + CrashDateText(local, "%H:%M:%S") + "]";
     CrashCopyText(config.body, body);
-    CrashCopyText(config.reportAddress, reportAddress.substr(0, sizeof(config.reportAddress) - 1));
+    CrashCopyText(config.reportAddress, address);
     config.dumpType = 0;
     gCrashConfig = config;
 
@@ -425,6 +431,12 @@ bool Install(const std::string& productName, const std::string& reportAddress, c
             LOG_MSG(MSG_ERROR) << "Crash reporter: dump path too long, no dump will be written: " << path;
         }
     }
+}
+
+bool Install(const std::string& productName, const std::string& reportAddress, const std::string& dumpFolder,
+             bool silent)
+{
+    Configure(productName, reportAddress, dumpFolder, silent);
 
     // The log file, appended to by the handler; the logger's own stream cannot be used there.
     const std::string logPath = util::Logger::GetInstance().GetPath();
@@ -609,8 +621,12 @@ void ProcessException(int signo, siginfo_t* info, void* context)
         backtrace_symbols_fd(frames, frameCount, gCrashLogFd);
     }
 
-    // Never a question, never a mail: the report stays on this machine.
-    CRASH_WARNING("+ Silent mode...no report");
+    // A dying process asks nothing: the next start asks before a report leaves.
+    if (gCrashConfig.flags & kSilent) {
+        CRASH_WARNING("+ Silent mode...no report");
+    } else {
+        CRASH_WARNING("+ The next start asks whether to send the report");
+    }
 
     if (gCrashDumpPath[0]) {
         CrashLine pathLine;
@@ -697,6 +713,70 @@ std::string RecoverPreviousCrash(const std::string& logPath)
         LOG_MSG(MSG_ERROR) << "Could not remove the crash marker " << marker << ": " << CrashErrorText(errno);
     }
     return dumpPath;
+}
+
+// ---- The report, with the player's consent -------------------------------------------------
+
+namespace {
+
+// A regular file (not a link) named "<product> ....dmp" right in the folder this reporter
+// writes its dumps to: the only file a report may attach or remove.
+bool CrashIsOwnDump(const std::string& dumpPath)
+{
+    const std::string own = gCrashDumpPath;
+    const size_t ownSlash = own.rfind('/');
+    const size_t slash = dumpPath.rfind('/');
+    if (ownSlash == std::string::npos || slash == std::string::npos) return false;
+    if (dumpPath.compare(0, slash + 1, own, 0, ownSlash + 1) != 0 || slash != ownSlash) return false;
+    const std::string name = dumpPath.substr(slash + 1);
+    const std::string prefix = std::string(gCrashConfig.productName) + " ";
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".dmp") != 0) {
+        return false;
+    }
+    struct stat st{};
+    return ::lstat(dumpPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+bool OfferReport(const std::string& dumpPath, const ConsentQuestion& ask, const CSendFileTo& sender)
+{
+    const Config& config = gCrashConfig;
+    if (dumpPath.empty() || (config.flags & kSilent) || !(config.flags & kMailDump)) return false;
+    if (!CrashIsOwnDump(dumpPath)) {
+        LOG_MSG(MSG_WARNING) << "+ No report: " << dumpPath << " is not a dump of this game";
+        return false;
+    }
+    const std::string product = config.productName;
+    const std::optional<bool> answer =
+        ask ? ask("Crash Reporter", product + " has crashed.\nGenerate a report?") : std::nullopt;
+    if (!answer) {
+        LOG_MSG(MSG_WARNING) << "+ No report: nobody could be asked; the crash dump stays as " << dumpPath;
+        return false;
+    }
+    if (!*answer) {
+        // Declined: the dump goes, as if it had never been written.
+        if (::unlink(dumpPath.c_str()) == 0) {
+            LOG_MSG(MSG_WARNING) << "+ No report; the crash dump is removed";
+        } else {
+            LOG_MSG(MSG_WARNING) << "+ No report; the crash dump " << dumpPath
+                                 << " could not be removed: " << CrashErrorText(errno);
+        }
+        return false;
+    }
+
+    LOG_MSG(MSG_WARNING) << "+ sending full minidump as attachment";
+    const std::string name = dumpPath.substr(dumpPath.rfind('/') + 1);
+    const std::string subject = std::string(config.subjectPrefix) + name.substr(0, name.size() - 4);
+    // The body names when the crash happened: the dump's time.
+    struct stat st{};
+    std::tm when{};
+    const std::time_t crashed = ::stat(dumpPath.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr);
+    localtime_r(&crashed, &when);
+    const std::string body = std::string(config.subjectPrefix) + " " + CrashDateText(when, "%m/%d/%y") + " [" +
+                             CrashDateText(when, "%H:%M:%S") + "]";
+    return sender.SendMail(dumpPath, name, subject, body, config.reportAddress);
 }
 
 } // namespace CrashReporter

@@ -4,14 +4,19 @@
 // async-signal-safe calls only) writes "CRASH! Sending minidump!", the crash text and the
 // backtrace to the log file, writes a dump file (crash text, registers, raw backtrace, memory
 // map) into the dump folder, leaves a marker next to the log, restores the default action and
-// re-raises the signal. It never asks and never mails: nothing leaves the machine. The next
-// start finds the marker, keeps the crashed session's log under its dated name and logs where
-// the dump is (RecoverPreviousCrash).
+// re-raises the signal. A dying process cannot ask the player anything safely, so the question
+// waits for the next start: that start finds the marker, keeps the crashed session's log under
+// its dated name (RecoverPreviousCrash) and, when a report address is configured and the
+// reporter is not silent, asks the player before any mail leaves (OfferReport).
 #pragma once
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+
+class CSendFileTo;
 
 namespace CrashReporter {
 
@@ -63,12 +68,18 @@ struct Config {
     uint32_t dumpType = 0;
 };
 
-// Builds the configuration and installs the handler for the five signals. The log file (the
+// Builds the configuration and installs the handler for the five signals. A report address
+// that is not a plain mail address is refused (logged) and counts as none, which makes the
+// reporter silent. The log file (the
 // logger's path, opened now for appending) and the dump folder (created along its path) are
 // fixed here. Returns false, with a log line, when a signal's handler could not be set or
 // another handler (a sanitizer's) keeps the signal.
 bool Install(const std::string& productName, const std::string& reportAddress, const std::string& dumpFolder,
              bool silent);
+// Install's first half: the configuration, the dump path and the dump folder, without any
+// handler (the next start's OfferReport needs no more).
+void Configure(const std::string& productName, const std::string& reportAddress, const std::string& dumpFolder,
+               bool silent);
 // True once Install has set every handler.
 bool IsInstalled();
 // The installed configuration (empty before Install).
@@ -98,5 +109,17 @@ void ProcessException(int signo, siginfo_t* info, void* context);
 // (queued until the log opens) and removes the marker. Returns the dump path named by the
 // marker; empty when the last session did not crash.
 std::string RecoverPreviousCrash(const std::string& logPath);
+
+// Asks the player a yes-or-no question: true for yes, false for no, nothing when it could not
+// be asked.
+using ConsentQuestion = std::function<std::optional<bool>(const std::string& caption, const std::string& text)>;
+
+// After Install, with the dump RecoverPreviousCrash named. Nothing is asked or sent when the
+// reporter is silent, has no address, or the dump is not one of this reporter's (a regular
+// "<product> ....dmp" file in its dump folder). Otherwise the player is asked ("Crash Reporter",
+// "<product> has crashed.\nGenerate a report?"): no removes the dump; yes hands the mail
+// with the dump attached to the mail program; a question that could not be asked sends
+// nothing and keeps the dump. True when the mail program took it.
+bool OfferReport(const std::string& dumpPath, const ConsentQuestion& ask, const CSendFileTo& sender);
 
 } // namespace CrashReporter

@@ -125,6 +125,27 @@ void Present(const std::string& caption, const std::string& text, uint32_t sdlFl
     }
 }
 
+std::optional<bool> AskYesNoBox(const std::string& caption, const std::string& text)
+{
+    BoxQuitWatch watch(true);
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_WARNING;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        LOG_MSG(MSG_WARNING) << "The question \"" << text << "\" could not be shown (" << SDL_GetError() << ")";
+        return std::nullopt;
+    }
+    return pressed == 1;
+}
+
 // strerror_r comes in two flavours; both end up here.
 [[maybe_unused]] const char* ErrorText(int result, const char* buffer)
 {
@@ -251,6 +272,11 @@ void ShowMessage(const std::u16string& caption, const std::u16string& text)
     const std::string t = num::ToString(text);
     LOG_MSG(MSG_WARNING) << c << ": " << t;
     Present(c, t, SDL_MESSAGEBOX_INFORMATION);
+}
+
+std::optional<bool> AskYesNo(const std::string& caption, const std::string& text)
+{
+    return AskYesNoBox(caption, text);
 }
 
 void SetMessagePresenterForTests(MessagePresenter presenter)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -20,6 +21,9 @@ void KeepAwake(uint32_t flags);
 
 // A modal box with an OK button; the same text goes to the log.
 void ShowMessage(const std::u16string& caption, const std::u16string& text);
+// A modal box with Yes and No buttons: true for Yes, false for No, nothing (logged) when the
+// box cannot be shown.
+std::optional<bool> AskYesNo(const std::string& caption, const std::string& text);
 // Tests: shows message boxes through this instead of the system (null restores it).
 using MessagePresenter = void (*)(const std::string& caption, const std::string& text);
 void SetMessagePresenterForTests(MessagePresenter presenter);

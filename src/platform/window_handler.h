@@ -50,8 +50,11 @@ public:
     // device data; false when the reset failed.
     virtual bool ResetDevice(uint32_t width, uint32_t height, bool fullscreen) { return true; }
     virtual bool IsDeviceReady() { return true; }
-    // The device is creating its window or resetting.
+    // The device is creating its window or resetting. A lost device waiting for its reset is
+    // not busy: focus loss still minimises and gives the desktop its mode back.
     virtual bool IsDeviceBusy() { return false; }
+    // The device is reset before the next frame is drawn.
+    virtual void MarkDeviceForReset() {}
     // The fullscreen size: the best wide-screen (wide = true) or 4:3 resolution.
     virtual void ChooseFullscreenSize(uint32_t& width, uint32_t& height, bool wide, bool allowWideModes) {}
     virtual void RefreshPixelOffsets(bool fullscreen) {}

@@ -691,7 +691,7 @@ bool WindowHandlerSDL::OnMonitorPowerOff()
 
 bool WindowHandlerSDL::OnGainFocus()
 {
-    LOG_MSG(MSG_COMMENT) << "GAINED FOCUS";
+    LOG_MSG(MSG_WARNING) << "GAINED FOCUS";
     App().OnGainFocus();
     hasFocus_ = true;
     regainFocusOnInput_ = false;
@@ -872,7 +872,10 @@ void WindowHandlerSDL::UpdateWindowOrientation()
     LOG_MSG(MSG_COMMENT) << "Updating window orientation...";
     orientationChanged_ = false;
     if (closing_ || App().IsReloading()) return;
-    if (fullscreen_ && App().ReapplyFullscreen()) return;
+    if (fullscreen_) {
+        App().MarkDeviceForReset();
+        if (App().ReapplyFullscreen()) return;
+    }
     SetWindowed(std::max(currentWidth_, currentHeight_), std::min(currentWidth_, currentHeight_));
 }
 

@@ -76,6 +76,8 @@ public:
     void SetMouseInside(bool on) { mouseInside_ = on; }
     void SetWide(bool on) { wideScreen_ = on; }
     void SetAspectOutside(bool on) { aspectOutsideRange_ = on; }
+    // What the window asks of the application.
+    AppCallbacks& Link() { return App(); }
 
     uint32_t borderWidth = 0;
     uint32_t borderHeight = 0;
@@ -188,7 +190,12 @@ public:
     int32_t offsetX = 0, offsetY = 0;
     std::vector<std::string> initWindowCalls;
 
+    bool initialising = false, resetting = false, lost = false;
+
     bool Exists() override { return exists; }
+    bool IsDeviceBusy() override { return initialising || resetting || lost; }
+    bool IsCreatingOrResetting() override { return initialising || resetting; }
+    void MarkForReset() override { Record("graphics.MarkForReset"); }
     bool CreateDevice(WindowHandler&) override
     {
         Record("graphics.CreateDevice");
@@ -258,6 +265,8 @@ public:
     void ClearPendingList() override { Record("audio.ClearPendingList"); }
     void Update(float) override { Record("audio.Update"); }
     bool HasNoSoundDevice() override { return noSoundDevice; }
+    void OnFocusLost() override { Record("audio.OnFocusLost"); }
+    void OnFocusGained() override { Record("audio.OnFocusGained"); }
 };
 
 class RecordingText : public app::TextService {
@@ -310,6 +319,7 @@ public:
 class RecordingGameFlow : public app::GameFlowService {
 public:
     int32_t openFlagged = 0;
+    bool pausesAudio = true, resumesAudio = true;
     std::vector<std::string> prompts;
     // Bytes the next updates claim (kept, so the claim is really made).
     size_t updateClaims = 0;
@@ -320,6 +330,8 @@ public:
         if (updateClaims) claimed.resize(updateClaims);
     }
     void Shutdown() override { Record("gameflow.Shutdown"); }
+    bool PausesAudioOnFocusLoss(bool) override { return pausesAudio; }
+    bool ResumesAudioOnFocus() override { return resumesAudio; }
     void Reset() override { Record("gameflow.Reset"); }
     void ClearPopups() override { Record("gameflow.ClearPopups"); }
     int32_t CountOpenFlaggedPopups() override { return openFlagged; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "core/scripthelper.h"
 #include "core/state_holder.h"
 #include "core/vfs.h"
+#include "graphics/graphics.h"
+#include "graphics/recording_graphics.h"
 #include "platform/clipboard.h"
 #include "platform/key_codes.h"
 #include "support/test_support.h"
@@ -284,6 +287,19 @@ TEST_F(ConsoleTest, LockedConsoleIgnoresKeysButBindingsRunWhileClosed)
     EXPECT_FALSE(c().IsOpen());
 }
 
+TEST_F(ConsoleTest, ReleasingAKeyNeverClosesTheOverlay)
+{
+    InitWith("");
+    Press(kF11);
+    ASSERT_TRUE(c().IsOpen());
+    for (int32_t code : {int32_t{input::vk::Escape}, kF11, int32_t{input::vk::Return}}) {
+        input::KeyState up = Key(code);
+        up.down = false;
+        c().OnKeyUp(up);
+        EXPECT_TRUE(c().IsOpen()) << code;
+    }
+}
+
 TEST_F(ConsoleTest, RemappedToggleKeyReplacesF11)
 {
     c().SetToggleKey(input::vk::F1 + 8);
@@ -452,6 +468,34 @@ TEST_F(ConsoleTest, RenderDrawsNewestLinesFirstDownToTheTopAndThenTheInput)
     c().Render();
     EXPECT_TRUE(painter.drawn.empty());
     EXPECT_EQ(painter.rendered, 1);
+}
+
+// The background is one untextured quad over the top of the screen, drawn only with a font.
+TEST_F(ConsoleTest, BackgroundNeedsTheFontToo)
+{
+    auto owned = std::make_unique<::RecordingGraphics>();
+    ::RecordingGraphics* graphics = owned.get();
+    Graphics::Create(std::move(owned));
+    RecordingPainter painter;
+    c().SetPainter(&painter);
+    InitWith("");
+    c().SetOpen(true);
+    for (const bool hasFont : {true, false}) {
+        SCOPED_TRACE(hasFont);
+        painter.hasFont = hasFont;
+        graphics->ClearCalls();
+        c().Render();
+        const auto draws = graphics->FindAll("DrawVertex2D");
+        if (!hasFont) {
+            EXPECT_TRUE(draws.empty());
+            continue;
+        }
+        ASSERT_EQ(draws.size(), 1u);
+        ASSERT_EQ(draws[0]->vertices.size(), 6u);
+        for (const Vertex2D& v : draws[0]->vertices) EXPECT_EQ(v.color, 0x32000096u);
+    }
+    c().SetPainter(nullptr);
+    Graphics::Destroy();
 }
 
 // ---- Reload keys ------------------------------------------------------------------------

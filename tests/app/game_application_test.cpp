@@ -414,6 +414,45 @@ TEST_F(GameAppTest, ApplicationPointerFollowsTheObject)
     EXPECT_EQ(util::LoadProgress::GetInstance().GetCallback(), nullptr);
 }
 
+// What the window asks of the application around focus, dragging and the device.
+TEST_F(GameAppTest, WindowLinkAsksTheDeviceAndTheScreen)
+{
+    MakeApp();
+    AppCallbacks& link = window->Link();
+    // Only a device making its window or resetting is busy: a lost one waits for its reset,
+    // and focus loss meanwhile still minimises and gives the desktop its mode back.
+    const struct {
+        bool initialising, resetting, lost, busy;
+    } devices[] = {
+        {false, false, false, false}, {true, false, false, true}, {false, true, false, true}, {false, false, true, false}};
+    for (const auto& d : devices) {
+        graphics.initialising = d.initialising;
+        graphics.resetting = d.resetting;
+        graphics.lost = d.lost;
+        EXPECT_EQ(link.IsDeviceBusy(), d.busy) << d.initialising << d.resetting << d.lost;
+    }
+    link.MarkDeviceForReset();
+    EXPECT_TRUE(Called("graphics.MarkForReset"));
+
+    // Dragging the window pauses the audio and its end resumes it, each when the screen agrees.
+    const struct {
+        bool pauses, resumes;
+        Strings calls;
+    } moves[] = {
+        {true, true, {"audio.OnFocusLost", "audio.OnFocusGained"}},
+        {false, true, {"audio.OnFocusGained"}},
+        {true, false, {"audio.OnFocusLost"}},
+    };
+    for (const auto& m : moves) {
+        Calls().clear();
+        flow.pausesAudio = m.pauses;
+        flow.resumesAudio = m.resumes;
+        link.OnSizeMoveStart(false);
+        link.OnSizeMoveEnd();
+        EXPECT_EQ(CallsWith({"audio.OnFocus"}), m.calls) << m.pauses << m.resumes;
+    }
+}
+
 // The real window over SDL's offscreen driver: a game application that never takes the long
 // background sleep still gets its held keys released when the window loses focus, and the
 // main loop ends when the window is asked to close.

@@ -602,6 +602,21 @@ TEST_F(GameScriptTest, WindowedOutputNeedsRoomForTheSmallestWindow)
         EXPECT_EQ(flow.prompts, c.fits ? std::vector<std::string>{}
                                        : std::vector<std::string>{"RESOLUTION_TOO_SMALL|RESOLUTION_TOO_SMALL_TXT[800 x 600]|OK_TXT"});
     }
+
+    // The minimum is the application's: a game that raises it is refused below it.
+    app::minWindowedWidth = 1024;
+    app::minWindowedHeight = 768;
+    for (const uint32_t desktopWidth : {1023u, 1024u}) {
+        switching->SetDesktop(desktopWidth, 768);
+        switching->borderWidth = switching->borderHeight = 0;
+        flow.prompts.clear();
+        const bool fits = desktopWidth == 1024u;
+        EXPECT_EQ(GameScript::SwitchToWindowed(), fits) << desktopWidth;
+        EXPECT_EQ(flow.prompts, fits ? std::vector<std::string>{}
+                                     : std::vector<std::string>{"RESOLUTION_TOO_SMALL|RESOLUTION_TOO_SMALL_TXT[1024 x 768]|OK_TXT"});
+    }
+    app::minWindowedWidth = 800;
+    app::minWindowedHeight = 600;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/crash_reporter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,10 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/log.h"
+#include "platform/send_file_to.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -68,7 +71,7 @@ struct CrashTestOutcome {
 // Runs a fault in a forked child that opens "zel.log" in dir and installs the reporter, as
 // the game does; the handler is never installed in the test program itself.
 CrashTestOutcome CrashTestRunChild(const std::string& dir, void (*fault)(), const std::string& address = "",
-                                   const std::string& dumpFolder = "")
+                                   const std::string& dumpFolder = "", bool silent = true)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -79,7 +82,7 @@ CrashTestOutcome CrashTestRunChild(const std::string& dir, void (*fault)(), cons
         log.Init(dir + "/zel.log", false);
         LOG_MSG(MSG_WARNING) << "the last line before the crash";
         // A sanitizer that keeps the signal for itself leaves nothing to test.
-        if (!CrashReporter::Install("Zel", address, dumpFolder, true)) _exit(kCrashTestSkipped);
+        if (!CrashReporter::Install("Zel", address, dumpFolder, silent)) _exit(kCrashTestSkipped);
         fault();
         _exit(0);
     }
@@ -300,4 +303,220 @@ TEST(CrashReporterTest, DumpFolderFollowsTheConfiguration)
         unsetenv("TMPDIR");
     }
     if (outcome.skipped) GTEST_SKIP() << "a sanitizer owns the fatal signals";
+}
+
+// Silent mode says so in the log; a reporter with an address leaves the question to the next
+// start. An address that is not a plain one counts as none.
+TEST(CrashReporterTest, OnlyASilentReporterLogsSilentMode)
+{
+    struct Case {
+        const char* address;
+        bool silent;
+        bool logsSilent;
+    };
+    const Case cases[] = {
+        {"support@example.com", false, false},
+        {"support@example.com", true, true},
+        {"", false, true},
+        {"mailto:support@example.com?attach=/etc/passwd", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + (c.silent ? " silent" : ""));
+        testsupport::TempDir dir;
+        const CrashTestOutcome outcome = CrashTestRunChild(dir.Path(), &CrashTestWriteNullPage, c.address, dir.Path(), c.silent);
+        if (outcome.skipped) GTEST_SKIP() << "a sanitizer owns the fatal signals";
+        ASSERT_TRUE(outcome.signalled);
+        const std::string log = testsupport::ReadText(dir.File("zel.log"));
+        EXPECT_EQ(log.find("+ Silent mode...no report") != std::string::npos, c.logsSilent) << log;
+        EXPECT_EQ(log.find("+ The next start asks whether to send the report") != std::string::npos, !c.logsSilent)
+            << log;
+        EXPECT_NE(log.find("+ Log written to disk as "), std::string::npos) << log;
+    }
+}
+
+// ---- The mail ---------------------------------------------------------------------------------
+
+namespace {
+
+// A stand-in mail program: writes each argument on a line of its own into "args" beside it
+// and answers the exit code in "answer" (0 when there is none).
+std::string CrashTestFakeMailer(const testsupport::TempDir& dir)
+{
+    const std::string program = dir.File("fake-mailer");
+    testsupport::WriteText(program, "#!/bin/sh\n"
+                                    "here=$(dirname \"$0\")\n"
+                                    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$here/args\"\n"
+                                    "exit $(cat \"$here/answer\" 2>/dev/null || echo 0)\n");
+    ::chmod(program.c_str(), 0700);
+    return program;
+}
+
+std::vector<std::string> CrashTestMailerArgs(const testsupport::TempDir& dir)
+{
+    std::vector<std::string> args;
+    const std::string text = testsupport::ReadText(dir.File("args"));
+    size_t from = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
+        args.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return args;
+}
+
+} // namespace
+
+TEST(CrashMailTest, OnlyAPlainAddressIsTaken)
+{
+    const std::string longest = std::string(54, 'a') + "@site.org"; // 63 characters
+    const struct {
+        std::string address;
+        bool plain;
+    } cases[] = {
+        {"support@example.com", true},
+        {"first.last+crash@mail-host.example.org", true},
+        {longest, true},
+        {"a" + longest, false},
+        {"", false},
+        {"support", false},
+        {"support@", false},
+        {"@example.com", false},
+        {"a@b@example.com", false},
+        {"-support@example.com", false},
+        {".support@example.com", false},
+        {"support@-example.com", false},
+        {"support@example.com --attach /etc/passwd", false},
+        {"mailto:support@example.com?attach=/etc/passwd", false},
+        {"support@example.com;rm -rf ~", false},
+        {"$(id)@example.com", false},
+        {"support@example.com\n", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPlainMailAddress(c.address), c.plain) << c.address;
+}
+
+// The texts reach the mail program as they are, one argument each: nothing is read by a shell.
+TEST(CrashMailTest, TheMailProgramGetsEachTextAsOneArgument)
+{
+    testsupport::TempDir dir;
+    testsupport::ScopedLogCapture capture;
+    const CSendFileTo sender(CrashTestFakeMailer(dir));
+    const std::string subject = "Crash $(touch " + dir.File("ran") + ") `touch " + dir.File("ran") + "`";
+    const std::string body = "line one\"; touch " + dir.File("ran") + "; echo '";
+    const std::string attachment = dir.File("Zel Zel - Jul 26 2017 07.30.56.dmp");
+    testsupport::WriteText(attachment, "dump");
+
+    ASSERT_TRUE(sender.SendMail(attachment, "Zel Zel - Jul 26 2017 07.30.56.dmp", subject, body, "support@example.com"));
+    EXPECT_EQ(CrashTestMailerArgs(dir), (std::vector<std::string>{"--utf8", "--subject", subject, "--body", body,
+                                                                   "--attach", attachment, "support@example.com"}));
+    EXPECT_FALSE(fs::exists(dir.File("ran")));
+    EXPECT_TRUE(capture.Contains("Sending email with crash-info"));
+    EXPECT_TRUE(capture.Contains("+Sending file " + attachment));
+    EXPECT_FALSE(capture.Contains("+Failed"));
+}
+
+TEST(CrashMailTest, FailuresAreToldAndAnswerFalse)
+{
+    testsupport::TempDir dir;
+    testsupport::ScopedLogCapture capture;
+    const CSendFileTo sender(CrashTestFakeMailer(dir));
+
+    // The mail program's own failure.
+    testsupport::WriteText(dir.File("answer"), "4");
+    EXPECT_FALSE(sender.SendMail("", "", "s", "b", "support@example.com"));
+    EXPECT_TRUE(capture.Contains("+Failed to send file: error code 4")) << capture.Text();
+    // Without an attachment the program hears of none.
+    EXPECT_EQ(CrashTestMailerArgs(dir),
+              (std::vector<std::string>{"--utf8", "--subject", "s", "--body", "b", "support@example.com"}));
+
+    // A refused address never starts the program.
+    fs::remove(dir.File("args"));
+    EXPECT_FALSE(sender.SendMail("", "", "s", "b", "mailto:x@example.com?attach=/etc/passwd"));
+    EXPECT_FALSE(fs::exists(dir.File("args")));
+    EXPECT_TRUE(capture.Contains("+Refused the address"));
+
+    // No mail program at all.
+    const CSendFileTo missing(dir.File("no-such-mailer"));
+    EXPECT_FALSE(missing.SendMail("", "", "s", "b", "support@example.com"));
+    EXPECT_TRUE(capture.Contains("+Unable to start " + dir.File("no-such-mailer"))) << capture.Text();
+}
+
+// The next start: nothing leaves without the player's yes; no removes the dump, yes mails it.
+TEST(CrashMailTest, TheReportLeavesOnlyWithThePlayersConsent)
+{
+    testsupport::TempDir dir;
+    testsupport::ScopedLogCapture capture;
+    const CSendFileTo sender(CrashTestFakeMailer(dir));
+    const std::string dumps = dir.File("save");
+    const std::string dumpPath = dumps + "/" + CrashTestDumpName();
+    std::vector<std::string> questions;
+    std::optional<bool> answer = false;
+    const auto ask = [&](const std::string& caption, const std::string& text) {
+        questions.push_back(caption + "|" + text);
+        return answer;
+    };
+    const auto reset = [&] {
+        questions.clear();
+        fs::remove(dir.File("args"));
+        fs::create_directories(dumps);
+        testsupport::WriteText(dumpPath, "dump");
+    };
+
+    // Silent, or no address: no question, nothing sent, the dump kept.
+    for (const std::string& address : {std::string("support@example.com"), std::string()}) {
+        reset();
+        CrashReporter::Configure("Zel", address, dumps, address.empty() ? false : true);
+        answer = true;
+        EXPECT_FALSE(CrashReporter::OfferReport(dumpPath, ask, sender));
+        EXPECT_TRUE(questions.empty()) << address;
+        EXPECT_FALSE(fs::exists(dir.File("args")));
+        EXPECT_TRUE(fs::exists(dumpPath));
+    }
+
+    CrashReporter::Configure("Zel", "support@example.com", dumps, false);
+    // No crash last time: nothing asked.
+    reset();
+    EXPECT_FALSE(CrashReporter::OfferReport("", ask, sender));
+    EXPECT_TRUE(questions.empty());
+
+    // No: nothing sent, no dump left.
+    reset();
+    answer = false;
+    EXPECT_FALSE(CrashReporter::OfferReport(dumpPath, ask, sender));
+    EXPECT_EQ(questions, std::vector<std::string>{"Crash Reporter|Zel has crashed.\nGenerate a report?"});
+    EXPECT_FALSE(fs::exists(dir.File("args")));
+    EXPECT_FALSE(fs::exists(dumpPath));
+
+    // Nobody could be asked (no box on this desktop): nothing sent, the dump kept.
+    reset();
+    answer = std::nullopt;
+    EXPECT_FALSE(CrashReporter::OfferReport(dumpPath, ask, sender));
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_FALSE(fs::exists(dir.File("args")));
+    EXPECT_TRUE(fs::exists(dumpPath));
+
+    // Yes: the mail with the dump attached.
+    reset();
+    answer = true;
+    EXPECT_TRUE(CrashReporter::OfferReport(dumpPath, ask, sender));
+    EXPECT_EQ(questions.size(), 1u);
+    const std::vector<std::string> args = CrashTestMailerArgs(dir);
+    ASSERT_EQ(args.size(), 8u);
+    const std::string stem = CrashTestDumpName().substr(0, CrashTestDumpName().size() - 4);
+    EXPECT_EQ(args[2], "Client Crash Report" + stem);
+    EXPECT_EQ(args[4].rfind("Client Crash Report ", 0), 0u) << args[4];
+    EXPECT_EQ(args[6], dumpPath);
+    EXPECT_EQ(args[7], "support@example.com");
+    EXPECT_TRUE(fs::exists(dumpPath));
+    EXPECT_TRUE(capture.Contains("+ sending full minidump as attachment"));
+
+    // A marker naming another file (or a link at a dump's name) is neither mailed nor removed.
+    reset();
+    testsupport::WriteText(dir.File("precious.dmp"), "precious");
+    const std::string link = dumps + "/Zel link.dmp";
+    ASSERT_EQ(::symlink(dir.File("precious.dmp").c_str(), link.c_str()), 0);
+    for (const std::string& other : {dir.File("precious.dmp"), link, dumps + "/../precious.dmp"}) {
+        EXPECT_FALSE(CrashReporter::OfferReport(other, ask, sender)) << other;
+    }
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(testsupport::ReadText(dir.File("precious.dmp")), "precious");
+    EXPECT_FALSE(fs::exists(dir.File("args")));
 }

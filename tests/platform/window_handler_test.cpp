@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/log.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -45,6 +46,8 @@ public:
         return promptOpens;
     }
     void OnGainFocus() override { ++gains; }
+    bool ReapplyFullscreen() override { return reapplies; }
+    void MarkDeviceForReset() override { ++resetMarks; }
     void OnLoseFocus(bool) override { ++losses; }
     void OnAudioDeviceChanged(const std::string& id) override { audioDevices.push_back(id); }
     bool ResetDevice(uint32_t w, uint32_t h, bool fullscreen) override
@@ -72,6 +75,8 @@ public:
     bool sleepsWhenInactive = true;
     bool fullscreenSetting = false;
     bool promptOpens = false;
+    bool reapplies = false;
+    int resetMarks = 0;
     std::string defaultLanguage = "english";
     std::string languageFolder;
     int32_t offsetX = 0, offsetY = 0;
@@ -325,10 +330,14 @@ TEST_F(WindowHandlerTest, FocusLossReleasesHeldInputAndGatesTheRest)
     EXPECT_TRUE(keys.events.empty());
     EXPECT_EQ(mouse.events, (std::vector<std::string>{"move"}));
 
+    // The regained focus is told at warning level: comment lines are left out here.
+    util::Logger::GetInstance().SetLevelFlags(util::Logger::MSG_COMMENT, 0);
+    g_windowHandlerLog.clear();
     PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
     Pump();
     EXPECT_TRUE(handler->GetHasFocus());
     EXPECT_EQ(app.gains, 2);
+    EXPECT_TRUE(Logged("GAINED FOCUS")) << g_windowHandlerLog;
     PushKey(true, SDL_SCANCODE_B, SDLK_b);
     Pump();
     EXPECT_TRUE(KeyDown('B'));
@@ -720,6 +729,39 @@ TEST_F(WindowHandlerTest, PortraitDesktopAndOrientationChange)
     EXPECT_EQ(handler->GetCurrentWidth(), 800u);
     EXPECT_EQ(handler->GetCurrentHeight(), 600u);
     EXPECT_EQ(app.resets, (std::vector<std::string>{"800x600 window"}));
+}
+
+// The desktop turns while the game is in fullscreen: the device is marked for a reset; the
+// settings then apply fullscreen again, or without them the output becomes windowed.
+TEST_F(WindowHandlerTest, AnOrientationChangeInFullscreenMarksTheDeviceForAReset)
+{
+    const struct {
+        bool fullscreen, reapplies;
+        int marks;
+        bool windowed;
+    } cases[] = {{true, true, 1, false}, {true, false, 1, true}, {false, false, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fullscreen) + std::to_string(c.reapplies));
+        Start();
+        if (c.fullscreen) handler->SetFullscreen(1366, 768);
+        app.reapplies = c.reapplies;
+        app.resetMarks = 0;
+        app.resets.clear();
+        display->desktop.width = 1080;
+        display->desktop.height = 1920;
+        SDL_Event e{};
+        e.type = SDL_DISPLAYEVENT;
+        e.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+        SDL_PushEvent(&e);
+        Pump();
+        EXPECT_TRUE(Logged("Updating window orientation..."));
+        EXPECT_EQ(app.resetMarks, c.marks);
+        EXPECT_EQ(handler->IsFullscreen(), !c.windowed);
+        EXPECT_EQ(app.resets.size(), c.windowed ? 1u : 0u);
+        handler.reset();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        g_windowHandlerLog.clear();
+    }
 }
 
 TEST_F(WindowHandlerTest, ModeRequestKeepsTheHandlerBusyUntilItsWindowEvent)
