@@ -222,7 +222,9 @@ bool SplineCache2D::FindNearestDistance(const Vec2& position, float& distance, f
 
     int segment = -1;
     Vec2 unused;
-    // The base radius is always tried; wider ones only below the limit.
+    // The base radius is always tried; wider ones only below the limit. A limit of a tenth of
+    // the length would leave a short spline with no radius at all, so nothing on it could be
+    // picked.
     for (int k = 1;; ++k) {
         float tryRadius = r * static_cast<float>(k);
         if (k > 1 && !(tryRadius < limit)) break;

@@ -278,6 +278,8 @@ void DecalBrush::CreateElement(const std::string& name)
     element->SetDirection(motion_);
     element->SetRotation(rotation_);
     element->SetSort(layer_);
+    // A new decal wears what the help line says the brush holds; a plain one would make the
+    // next Shift toggle the brush without changing what is seen.
     static_cast<BGDecal&>(*element).SetAdditive(additive_);
     static_cast<BGDecal&>(*element).SetAlpha(intensity_);
     SetElement(std::move(element));
@@ -398,6 +400,7 @@ void PartBrush::AdjustIntensity(float delta)
 std::unique_ptr<BGElement> SoftbodyBrush::MakeElement()
 {
     auto body = std::make_unique<BGSoftbody>(&scene_);
+    // As with decals: the new body matches the brush's additive state its help line shows.
     body->SetAdditive(additive_);
     return body;
 }

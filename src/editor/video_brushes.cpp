@@ -76,6 +76,7 @@ std::vector<std::string> VAnimNames()
     return names;
 }
 
+// The first by name, for the reason above; one without a picture would show nothing.
 std::string FirstSpriteWithImage()
 {
     std::string first;
@@ -350,6 +351,8 @@ void VidSetKeyframeBrush::OpenImagePicker()
         editor::UISpriteSet* panel = owner_->OpenSpriteSelect(this, "Sprite");
         if (panel == nullptr) return;
         panel->Clear();
+        // Built from the files the set was read from: the set's own order carries no meaning,
+        // and a file's order is the one its author gave.
         for (const std::string& file : ui::SpriteSet::Instance().GetLoadedFiles()) panel->BuildSprite(file, false);
         return;
     }
