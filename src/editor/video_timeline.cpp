@@ -362,6 +362,7 @@ void VideoTimeline::UpdateFrameLabel()
             object->GetSequence().Evaluate(video_->GetTime(), video_->GetTime(), object, entered);
             const VidKey* key = object->GetSequence().KeyAtOrBefore(frame);
             if (key == nullptr) continue;
+            // A key that names no picture keeps the one shown: an empty name would blank it.
             if (!key->image.empty()) object->SetImage(key->image);
             object->visible = key->isVisible;
             object->flipped = key->isFlipped;
