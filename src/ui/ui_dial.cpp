@@ -134,7 +134,7 @@ bool UIDialWidget::Render(bool force)
 
 UIWidget* UIDialWidget::Clone()
 {
-    auto* clone = new UIDialWidget(parent_, MakeCloneName());
+    auto* clone = new UIDialWidget(parent_, name_);
     CopyBaseTo(clone);
     clone->angle_ = angle_;
     clone->angleOffset_ = angleOffset_;
