@@ -1,6 +1,7 @@
 #include "graphics/image_blur.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "graphics/image_cache.h"
@@ -10,121 +11,105 @@ namespace vfx {
 namespace {
 
 struct BlurJob {
-    const int32_t* table;
-    int32_t kernelWidth;
-    int32_t kernelHeight;
-    int32_t divisor;
-    const BlurRect* rect;
+    BlurParams params;
 };
 
 void BlurCallback(uint32_t* pixels, uint32_t width, uint32_t height, void* user)
 {
-    const auto* job = static_cast<const BlurJob*>(user);
-    BlurPixels(pixels, width, height, job->table, job->kernelWidth, job->kernelHeight, job->divisor, job->rect);
+    BoxBlurPixels(pixels, width, height, static_cast<const BlurJob*>(user)->params);
 }
 
-// All weights equal: the 2D sum is the sum of row sums, so two 1D passes give the very same
-// result at a fraction of the reads (a 10 x 10 glow reads 20 pixels a channel, not 100).
-void BoxBlurPixels(uint32_t* pixels, int32_t w, int32_t h, int64_t weight, int32_t kernelWidth, int32_t kernelHeight,
-                   int64_t div, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
-    const int32_t halfW = kernelWidth / 2;
-    const int32_t halfH = kernelHeight / 2;
-    // Rows the vertical pass reads: the rectangle's, widened by the kernel and clamped.
-    const int32_t r0 = std::max(0, y0 - halfH);
-    const int32_t r1 = std::min(h, y1 - 1 - halfH + kernelHeight);
-    const int32_t cols = x1 - x0;
-    std::vector<int32_t> rows(static_cast<size_t>(r1 - r0) * static_cast<size_t>(cols) * 4u, 0);
-    for (int32_t y = r0; y < r1; ++y) {
-        const uint32_t* line = pixels + static_cast<size_t>(y) * static_cast<size_t>(w);
-        int32_t* out = rows.data() + static_cast<size_t>(y - r0) * static_cast<size_t>(cols) * 4u;
-        for (int32_t x = x0; x < x1; ++x) {
-            int32_t sum[4] = {0, 0, 0, 0};
-            for (int32_t kx = 0; kx < kernelWidth; ++kx) {
-                const uint32_t p = line[std::clamp(x + kx - halfW, 0, w - 1)];
-                for (int c = 0; c < 4; ++c) sum[c] += static_cast<int32_t>((p >> (8 * c)) & 0xFFu);
-            }
-            for (int c = 0; c < 4; ++c) out[(x - x0) * 4 + c] = sum[c];
-        }
-    }
-    for (int32_t y = y0; y < y1; ++y) {
-        for (int32_t x = x0; x < x1; ++x) {
-            int64_t sum[4] = {0, 0, 0, 0};
-            for (int32_t ky = 0; ky < kernelHeight; ++ky) {
-                const int32_t sy = std::clamp(y + ky - halfH, 0, h - 1);
-                const int32_t* in = rows.data() + (static_cast<size_t>(sy - r0) * static_cast<size_t>(cols) +
-                                                   static_cast<size_t>(x - x0)) * 4u;
-                for (int c = 0; c < 4; ++c) sum[c] += in[c];
-            }
-            uint32_t out = 0;
-            for (int c = 0; c < 4; ++c) {
-                const int64_t v = std::clamp<int64_t>(sum[c] * weight / div, 0, 255);
-                out |= static_cast<uint32_t>(v) << (8 * c);
-            }
-            pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = out;
-        }
-    }
-}
+// Blue, green, red, alpha sums of at most a row of pixels.
+using Channels = std::array<uint32_t, 4>;
 
 } // namespace
 
-void BlurPixels(uint32_t* pixels, uint32_t width, uint32_t height, const int32_t* table, int32_t kernelWidth,
-                int32_t kernelHeight, int32_t divisor, const BlurRect* rect)
+void BlurImage(ImageCache* image, const int32_t* kernel, int32_t kernelWidth, int32_t kernelHeight, int32_t divisor,
+               std::optional<BlurRegion> region)
 {
-    if (!pixels || !table || kernelWidth <= 0 || kernelHeight <= 0 || width == 0 || height == 0) return;
-    int64_t div = divisor;
-    if (div < 1) {
-        div = 0;
-        for (int32_t i = 0; i < kernelWidth * kernelHeight; ++i) div += table[i];
-        if (div < 1) div = 1;
-    }
-    const auto w = static_cast<int32_t>(width);
-    const auto h = static_cast<int32_t>(height);
-    int32_t x0 = 0, y0 = 0, x1 = w, y1 = h;
-    if (rect) {
-        x0 = std::clamp(rect->x, 0, w);
-        y0 = std::clamp(rect->y, 0, h);
-        x1 = std::clamp(rect->x + rect->width, x0, w);
-        y1 = std::clamp(rect->y + rect->height, y0, h);
-    }
-    if (x0 >= x1 || y0 >= y1) return;
-    const int64_t count = static_cast<int64_t>(kernelWidth) * kernelHeight;
-    if (std::all_of(table, table + count, [&](int32_t weight) { return weight == table[0]; })) {
-        BoxBlurPixels(pixels, w, h, table[0], kernelWidth, kernelHeight, div, x0, y0, x1, y1);
-        return;
-    }
-    // Every output pixel reads the unblurred picture.
-    const std::vector<uint32_t> source(pixels, pixels + static_cast<size_t>(width) * height);
-    const int32_t halfW = kernelWidth / 2;
-    const int32_t halfH = kernelHeight / 2;
-    for (int32_t y = y0; y < y1; ++y) {
-        for (int32_t x = x0; x < x1; ++x) {
-            int64_t sum[4] = {0, 0, 0, 0};
-            for (int32_t ky = 0; ky < kernelHeight; ++ky) {
-                const int32_t sy = std::clamp(y + ky - halfH, 0, h - 1);
-                for (int32_t kx = 0; kx < kernelWidth; ++kx) {
-                    const int32_t sx = std::clamp(x + kx - halfW, 0, w - 1);
-                    const uint32_t p = source[static_cast<size_t>(sy) * width + static_cast<size_t>(sx)];
-                    const int64_t weight = table[ky * kernelWidth + kx];
-                    for (int c = 0; c < 4; ++c) sum[c] += weight * ((p >> (8 * c)) & 0xFFu);
-                }
-            }
-            uint32_t out = 0;
-            for (int c = 0; c < 4; ++c) {
-                const int64_t v = std::clamp<int64_t>(sum[c] / div, 0, 255);
-                out |= static_cast<uint32_t>(v) << (8 * c);
-            }
-            pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = out;
-        }
-    }
+    if (!image || !kernel || kernelWidth <= 0 || kernelHeight <= 0) return;
+    BlurJob job;
+    job.params.kernel = kernel;
+    job.params.kernelWidth = kernelWidth;
+    job.params.kernelHeight = kernelHeight;
+    job.params.divisor = divisor;
+    job.params.region = region.value_or(BlurRegion{});
+    image->ProcessPixels(&BlurCallback, &job);
 }
 
-void BlurImage(ImageCache* image, const int32_t* table, int32_t kernelWidth, int32_t kernelHeight, int32_t divisor,
-               const BlurRect* rect)
+void BoxBlurPixels(uint32_t* pixels, uint32_t width, uint32_t height, const BlurParams& params)
 {
-    if (!image || !table || kernelWidth <= 0 || kernelHeight <= 0) return;
-    BlurJob job{table, kernelWidth, kernelHeight, divisor, rect};
-    image->ProcessPixels(&BlurCallback, &job);
+    if (!pixels || !params.kernel || params.kernelWidth <= 0 || params.kernelHeight <= 0) return;
+    if (width == 0 || height == 0) return;
+
+    const uint32_t x0 = std::min(params.region.x0, width - 1);
+    const uint32_t x1 = std::min(params.region.x1, width - 1);
+    const uint32_t y0 = std::min(params.region.y0, height - 1);
+    const uint32_t y1 = std::min(params.region.y1, height - 1);
+    if (x0 > x1 || y0 > y1) return;
+
+    const int64_t hw = params.kernelWidth / 2;
+    const int64_t cw = params.kernelWidth - hw;
+    const int64_t hh = params.kernelHeight / 2;
+    const int64_t ch = params.kernelHeight - hh;
+
+    int64_t divisor = params.divisor;
+    if (divisor < 1) {
+        divisor = 0;
+        const int64_t n = static_cast<int64_t>(params.kernelWidth) * params.kernelHeight;
+        for (int64_t i = 0; i < n; ++i) divisor += params.kernel[i];
+        if (divisor < 1) divisor = 1;
+    }
+    // The reciprocal in single precision; the product with a channel sum is exact in double.
+    const double reciprocal = static_cast<double>(1.0f / static_cast<float>(divisor));
+
+    const auto w = static_cast<int64_t>(width);
+    const auto h = static_cast<int64_t>(height);
+    const int64_t cols = static_cast<int64_t>(x1) - x0 + 1;
+    // The window's sum is the sum of its rows' sums (pixels outside the image count nothing), so
+    // the rows are summed first, through a running total of each row: every output pixel still
+    // sees the unblurred picture, and a 10 x 10 window costs about 10 reads a channel, not 100.
+    const int64_t rowFrom = std::max<int64_t>(0, static_cast<int64_t>(y0) - hh);
+    const int64_t rowTo = std::min<int64_t>(h, static_cast<int64_t>(y1) + ch);
+    std::vector<Channels> rowSums(static_cast<size_t>((rowTo - rowFrom) * cols));
+    std::vector<Channels> running(static_cast<size_t>(w + 1));
+    for (int64_t y = rowFrom; y < rowTo; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y * w);
+        running[0] = Channels{};
+        for (int64_t x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            const Channels& before = running[static_cast<size_t>(x)];
+            running[static_cast<size_t>(x + 1)] = {before[0] + (p & 0xFFu), before[1] + ((p >> 8) & 0xFFu),
+                                                   before[2] + ((p >> 16) & 0xFFu), before[3] + (p >> 24)};
+        }
+        Channels* out = rowSums.data() + static_cast<size_t>((y - rowFrom) * cols);
+        for (int64_t x = x0; x <= static_cast<int64_t>(x1); ++x) {
+            const Channels& to = running[static_cast<size_t>(std::min<int64_t>(w, x + cw))];
+            const Channels& from = running[static_cast<size_t>(std::max<int64_t>(0, x - hw))];
+            for (size_t c = 0; c < 4; ++c) out[x - x0][c] = to[c] - from[c];
+        }
+    }
+
+    for (int64_t y = y0; y <= static_cast<int64_t>(y1); ++y) {
+        const int64_t windowFrom = std::max<int64_t>(0, y - hh);
+        const int64_t windowTo = std::min<int64_t>(h, y + ch);
+        for (int64_t x = x0; x <= static_cast<int64_t>(x1); ++x) {
+            uint64_t sum[4] = {0, 0, 0, 0};
+            for (int64_t sy = windowFrom; sy < windowTo; ++sy) {
+                const Channels& part = rowSums[static_cast<size_t>((sy - rowFrom) * cols + (x - x0))];
+                for (size_t c = 0; c < 4; ++c) sum[c] += part[c];
+            }
+            uint32_t out = 0;
+            for (size_t c = 0; c < 4; ++c) {
+                const double value = static_cast<double>(sum[c]) * reciprocal;
+                // A small explicit divisor would wrap the channel to its low bits, turning a
+                // bright picture dark; it saturates instead.
+                const uint32_t channel = value >= 255.0 ? 255u : static_cast<uint32_t>(value);
+                out |= channel << (8 * c);
+            }
+            pixels[static_cast<size_t>(y * w + x)] = out;
+        }
+    }
 }
 
 } // namespace vfx

@@ -172,7 +172,7 @@ void HSTFloater::AddText(const std::string& text, num::ColorARGB colour, int32_t
         image->EndRender();
     }
     static const std::vector<int32_t> kGlowKernel(100, 1);
-    vfx::BlurImage(image, kGlowKernel.data(), 10, 10, 0, nullptr);
+    vfx::BlurImage(image, kGlowKernel.data(), 10, 10, 0);
     if (image->BeginRender()) {
         drawText(colour);
         image->EndRender();

@@ -275,7 +275,7 @@ void UIAutoarrangeWidget::OnChildVisibilityChanged(UIWidget* child)
 
 UIWidget* UIAutoarrangeWidget::Clone()
 {
-    auto* clone = new UIAutoarrangeWidget(parent_, MakeCloneName());
+    auto* clone = new UIAutoarrangeWidget(parent_, name_);
     CopyBaseTo(clone);
     clone->alignMethod_ = alignMethod_;
     clone->alignType_ = alignType_;

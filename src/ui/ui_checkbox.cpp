@@ -131,7 +131,7 @@ bool UICheckBox::ToggleOnRelease(const math::Vec2& point, int32_t buttonOrPointe
 
 UIWidget* UICheckBox::Clone()
 {
-    auto* clone = new UICheckBox(parent_, MakeCloneName());
+    auto* clone = new UICheckBox(parent_, name_);
     CopyBaseTo(clone);
     clone->checked_ = checked_;
     return clone;

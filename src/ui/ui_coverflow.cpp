@@ -60,7 +60,7 @@ bool UICoverflow::SaveProperties(script::WriteLua& writer)
 
 UIWidget* UICoverflow::Clone()
 {
-    auto* clone = new UICoverflow(parent_, MakeCloneName());
+    auto* clone = new UICoverflow(parent_, name_);
     CopyTouchScrollTo(*clone);
     clone->hasPartialMovement_ = hasPartialMovement_;
     clone->samplePending_ = samplePending_;

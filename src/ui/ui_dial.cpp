@@ -123,18 +123,19 @@ bool UIDialWidget::Render(bool force)
         pivot += arm;
     }
     math::WrapAngle360(drawn);
-    // Through the widget's drawing (render offset and zoom, colour, flips); the size is the
-    // image's own.
-    math::Vec2 size;
-    dial.GetSize(size, 1.0f);
-    DrawSprite(dial, pivot, size, drawn, 1.0f, colour_);
+    // The needle keeps its own colour and is never mirrored: the widget's tint and flips are
+    // its face's. It does follow the render offset and zoom, or a panel drawn through a camera
+    // would leave it behind its face.
+    dial.rotation = drawn;
+    dial.position = (pivot - renderOffset_) * renderZoom_;
+    dial.GetSize(dial.size, renderZoom_);
     dial.RenderRotated();
     return true;
 }
 
 UIWidget* UIDialWidget::Clone()
 {
-    auto* clone = new UIDialWidget(parent_, MakeCloneName());
+    auto* clone = new UIDialWidget(parent_, name_);
     CopyBaseTo(clone);
     clone->angle_ = angle_;
     clone->angleOffset_ = angleOffset_;

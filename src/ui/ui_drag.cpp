@@ -91,8 +91,9 @@ bool UIDragWidget::OnMousePress(const math::Vec2& point, int32_t button)
     const Alive alive = GetAliveFlag();
     const bool result = UIWidget::OnMouseHeld(point, button);
     if (!*alive) return result;
-    // A hidden or switched-off handle starts nothing, like any other widget.
-    if (!active_ || !visible_) return result;
+    // A hidden handle is not updated: a drag it started would run its start script but never
+    // follow the mouse nor run its end script.
+    if (!visible_) return result;
     DragState& drag = DragNow();
     if (needsSetup_ || drag.target != nullptr || button != 0 || !HitTest(point)) return result;
     if (!target_) return result;

@@ -306,7 +306,7 @@ bool UIDropDown::SaveProperties(script::WriteLua& writer)
 
 UIWidget* UIDropDown::Clone()
 {
-    auto* clone = new UIDropDown(parent_, MakeCloneName());
+    auto* clone = new UIDropDown(parent_, name_);
     CopyBaseTo(clone);
     clone->selected_ = selected_;
     clone->open_ = open_;
@@ -326,7 +326,7 @@ UIVerSlider::UIVerSlider(UIWidget* parent, const std::string& name) : UISliderBa
 
 UIWidget* UIVerSlider::Clone()
 {
-    auto* clone = new UIVerSlider(parent_, MakeCloneName());
+    auto* clone = new UIVerSlider(parent_, name_);
     CopyBaseTo(clone);
     CopySliderTo(*clone);
     return clone;

@@ -632,7 +632,7 @@ void UIListWidget::RefreshFont()
 
 UIWidget* UIListWidget::Clone()
 {
-    auto* clone = new UIListWidget(parent_, MakeCloneName(), listType_, flags_);
+    auto* clone = new UIListWidget(parent_, name_, listType_, flags_);
     CopyBaseTo(clone);
     clone->columnFont_ = columnFont_;
     clone->dataFont_ = dataFont_;

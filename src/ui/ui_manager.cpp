@@ -251,8 +251,9 @@ void UIManager::DeleteAllPanels()
 
 bool UIManager::GetUsableRect(math::Vec4& rect)
 {
-    if (!WindowHandler::GetInstance()) return false;
-    rect = math::Vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    WindowHandler* window = WindowHandler::GetInstance();
+    if (!window) return false;
+    window->GetScreenMargins(rect.x, rect.y, rect.z, rect.w);
     return true;
 }
 

@@ -64,7 +64,7 @@ bool UIMultiLine::Render(bool force)
 
 UIWidget* UIMultiLine::Clone()
 {
-    auto* clone = new UIMultiLine(parent_, MakeCloneName());
+    auto* clone = new UIMultiLine(parent_, name_);
     CopyBaseTo(clone);
     clone->SetTextW(sourceText_);
     return clone;

@@ -149,7 +149,7 @@ bool UIPanelWidget::HasMovers() const
 
 UIWidget* UIPanelWidget::Clone()
 {
-    auto* clone = new UIPanelWidget(parent_, MakeCloneName());
+    auto* clone = new UIPanelWidget(parent_, name_);
     CopyBaseTo(clone);
     clone->introAnim_ = introAnim_;
     clone->exitAnim_ = exitAnim_;

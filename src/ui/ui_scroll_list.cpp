@@ -394,7 +394,7 @@ void UIScrollList::CollectChildren(std::vector<UIWidget*>& out, bool recursive)
 
 UIWidget* UIScrollList::Clone()
 {
-    auto* clone = new UIScrollList(parent_, MakeCloneName(), flags_);
+    auto* clone = new UIScrollList(parent_, name_, flags_);
     CopyBaseTo(clone);
     clone->spacing_ = spacing_;
     clone->explicitSpacingX_ = explicitSpacingX_;

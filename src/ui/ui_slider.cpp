@@ -331,7 +331,7 @@ UISlider::UISlider(UIWidget* parent, const std::string& name) : UISliderBase(par
 
 UIWidget* UISlider::Clone()
 {
-    auto* clone = new UISlider(parent_, MakeCloneName());
+    auto* clone = new UISlider(parent_, name_);
     CopyBaseTo(clone);
     CopySliderTo(*clone);
     return clone;

@@ -489,7 +489,7 @@ void UITouchScroll::CopyTouchScrollTo(UITouchScroll& target) const
 
 UIWidget* UITouchScroll::Clone()
 {
-    auto* clone = new UITouchScroll(parent_, MakeCloneName());
+    auto* clone = new UITouchScroll(parent_, name_);
     CopyTouchScrollTo(*clone);
     return clone;
 }

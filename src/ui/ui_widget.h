@@ -201,8 +201,9 @@ public:
     static const char* GetSnapHorzName(int32_t mode);
     static const char* GetSnapVertName(int32_t mode);
 
-    // Generated names: "Noname_widget%i" for unnamed loaded widgets, "Clone_%i" for clones, each
-    // from its own process-wide counter starting at 0.
+    // Generated names: "Noname_widget%i" for unnamed loaded widgets, "Clone_%i" for plain clones
+    // (classes with a clone of their own keep the source's name), each from its own
+    // process-wide counter starting at 0.
     static std::string MakeNonameName();
     static std::string MakeCloneName();
     // Tests: both counters back to 0.

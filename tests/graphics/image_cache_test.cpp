@@ -9,7 +9,6 @@
 #include "gl_fixture.h"
 #include "graphics/draw2d.h"
 #include "graphics/gl/gl_image_cache.h"
-#include "graphics/image_blur.h"
 #include "graphics/image_decoders.h"
 
 using fakecache::AsFake;
@@ -287,78 +286,6 @@ TEST_F(PoolTest, StatusListsEveryTargetWithItsLocksAndIdleTime)
     }
 }
 
-TEST(BlurPixelsTest, WeightsTheKernelAroundEachPixelAndRepeatsTheEdges)
-{
-    struct Case {
-        const char* name;
-        std::vector<int32_t> table;
-        int32_t kernelWidth, kernelHeight, divisor;
-        std::vector<uint32_t> in;
-        std::vector<uint32_t> out;
-    };
-    const std::vector<Case> cases = {
-        {"box of three, weights' sum", {1, 1, 1}, 3, 1, 0, {0x00000000u, 0x00FF3090u, 0x00000000u, 0x00000000u},
-         {0x00551030u, 0x00551030u, 0x00551030u, 0x00000000u}},
-        {"divisor given", {1, 2, 1}, 3, 1, 2, {0x00000000u, 0x00000040u, 0x00000000u, 0x00000000u},
-         {0x00000020u, 0x00000040u, 0x00000020u, 0x00000000u}},
-        {"sum clamps at 255", {1, 1}, 2, 1, 1, {0x000000FFu, 0x000000FFu, 0x000000FFu, 0x000000FFu},
-         {0x000000FFu, 0x000000FFu, 0x000000FFu, 0x000000FFu}},
-        {"edge repeats", {1, 1, 1}, 3, 1, 0, {0x00000030u, 0x00000000u, 0x00000000u, 0x00000060u},
-         {0x00000020u, 0x00000010u, 0x00000020u, 0x00000040u}},
-        {"zero kernel: untouched", {1}, 0, 1, 0, {0x00000030u, 0, 0, 0}, {0x00000030u, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<uint32_t> pixels = c.in;
-        vfx::BlurPixels(pixels.data(), 4, 1, c.table.data(), c.kernelWidth, c.kernelHeight, c.divisor, nullptr);
-        EXPECT_EQ(pixels, c.out);
-    }
-    // A rectangle limits what changes.
-    std::vector<uint32_t> pixels = {0, 0x00000090u, 0, 0};
-    const int32_t table[3] = {1, 1, 1};
-    const vfx::BlurRect rect{2, 0, 2, 1};
-    vfx::BlurPixels(pixels.data(), 4, 1, table, 3, 1, 0, &rect);
-    EXPECT_EQ(pixels, (std::vector<uint32_t>{0, 0x00000090u, 0x00000030u, 0}));
-}
-
-// Equal weights take a faster route; it must give what the weighted sum gives. The same box with
-// a ring of zero weights around it (same centre offsets) goes the weighted way.
-TEST(BlurPixelsTest, AnEvenBoxGivesWhatTheWeightedSumGives)
-{
-    constexpr uint32_t kWidth = 37, kHeight = 23;
-    std::vector<uint32_t> picture(kWidth * kHeight);
-    uint32_t seed = 12345u;
-    for (uint32_t& p : picture) {
-        seed = seed * 1664525u + 1013904223u;
-        p = seed;
-    }
-    struct Case {
-        int32_t size, weight, divisor;
-        bool withRect;
-    };
-    const vfx::BlurRect rect{3, 20, 30, 10};  // runs past the bottom edge
-    for (const Case& c : {Case{10, 1, 0, false}, Case{10, 1, 0, true}, Case{3, 2, 7, false}, Case{3, 2, 0, true},
-                          Case{1, 1, 0, false}}) {
-        SCOPED_TRACE(testing::Message() << c.size << "x" << c.size << " of " << c.weight << " / " << c.divisor
-                                        << (c.withRect ? " in a rectangle" : ""));
-        const std::vector<int32_t> box(static_cast<size_t>(c.size * c.size), c.weight);
-        const int32_t ringed = c.size + 2;
-        std::vector<int32_t> ring(static_cast<size_t>(ringed * ringed), 0);
-        for (int32_t y = 0; y < c.size; ++y) {
-            for (int32_t x = 0; x < c.size; ++x) ring[static_cast<size_t>((y + 1) * ringed + x + 1)] = c.weight;
-        }
-        std::vector<uint32_t> fast = picture;
-        std::vector<uint32_t> weighted = picture;
-        const vfx::BlurRect* r = c.withRect ? &rect : nullptr;
-        vfx::BlurPixels(fast.data(), kWidth, kHeight, box.data(), c.size, c.size, c.divisor, r);
-        vfx::BlurPixels(weighted.data(), kWidth, kHeight, ring.data(), ringed, ringed, c.divisor, r);
-        EXPECT_EQ(fast, weighted);
-        if (c.size > 1) {
-            EXPECT_NE(fast, picture);
-        }
-    }
-}
-
 // ---- Targets on a GL device ---------------------------------------------------------------------
 
 namespace {
@@ -597,6 +524,9 @@ TEST_F(GLTargetTest, BlurEditsThePixelsOnTheCard)
     target->Blur(table, 3, 1, 0);
     const std::vector<uint32_t> pixels = Pixels(target);
     for (uint32_t y : {0u, 15u}) {
+        // The edge columns miss one pixel of their window: their alpha fades to 2/3.
+        EXPECT_EQ(pixels[y * 32 + 0], 0xAA000000u);
+        EXPECT_EQ(pixels[y * 32 + 31], 0xAA000000u);
         EXPECT_EQ(pixels[y * 32 + 6], 0xFF000000u);
         EXPECT_EQ(pixels[y * 32 + 7], 0xFF555555u);
         EXPECT_EQ(pixels[y * 32 + 8], 0xFF555555u);

@@ -213,6 +213,52 @@ TEST_F(DialTest, ImageTurnsAboutThePivotOrAboutItsAxis)
     }
 }
 
+// The widget's tint and flips are its face's: the needle keeps its own colour and is never
+// mirrored. Drawn through an offset and zoom, the needle stays on its face.
+TEST_F(DialTest, TheNeedleTakesNeitherTintNorFlipsButFollowsTheRenderTransform)
+{
+    graphics_->Add("face.png", 128, 128);
+    std::unique_ptr<UIDialWidget> dial = LoadDial("MouseOff = 'face.png', DialImg = 'needle.png', DialPos = 0.5");
+    ASSERT_NE(dial, nullptr);
+    dial->SetColorPacked(0x80FF0000u);
+    dial->SetFlip(true, true);
+    graphics_->ClearCalls();
+    EXPECT_TRUE(dial->Render(false));
+    auto calls = graphics_->FindAll("DrawVertex2D");
+    ASSERT_EQ(calls.size(), 2u);
+    // The vertex drawn leftmost and topmost shows the texture's corner (0, 0) only unmirrored.
+    const auto leftTopUV = [](const std::vector<Vertex2D>& quad) {
+        const Vertex2D* corner = &quad.front();
+        for (const Vertex2D& v : quad) {
+            if (v.x + v.y < corner->x + corner->y) corner = &v;
+        }
+        return Vec2(corner->u, corner->v);
+    };
+    const std::vector<Vertex2D>& face = calls.front()->vertices;
+    const std::vector<Vertex2D>& needle = calls.back()->vertices;
+    ASSERT_FALSE(face.empty());
+    ASSERT_FALSE(needle.empty());
+    EXPECT_EQ(face.front().color, 0x80FF0000u);
+    EXPECT_GT(leftTopUV(face).x, 0.5f);
+    EXPECT_GT(leftTopUV(face).y, 0.5f);
+    for (const Vertex2D& v : needle) EXPECT_EQ(v.color, 0xFFFFFFFFu);
+    EXPECT_LT(leftTopUV(needle).x, 0.5f);
+    EXPECT_LT(leftTopUV(needle).y, 0.5f);
+
+    // Offset (0.25, 0) and zoom 2: the widget's centre (0.5, 0.5) lands on (0.5, 1), (512, 512)
+    // pixels, and the 64-pixel needle is drawn 128 pixels wide.
+    graphics_->ClearCalls();
+    EXPECT_TRUE(dial->RenderAt(Vec2(0.25f, 0.0f), 2.0f, false));
+    calls = graphics_->FindAll("DrawVertex2D");
+    ASSERT_EQ(calls.size(), 2u);
+    const widgetenv::QuadBox faceBox = BoxOf(*calls.front());
+    const widgetenv::QuadBox needleBox = BoxOf(*calls.back());
+    EXPECT_NEAR((faceBox.x0 + faceBox.x1) * 0.5f, 512.0f, 0.5f);
+    EXPECT_NEAR((needleBox.x0 + needleBox.x1) * 0.5f, 512.0f, 0.5f);
+    EXPECT_NEAR((needleBox.y0 + needleBox.y1) * 0.5f, 512.0f, 0.5f);
+    EXPECT_NEAR(needleBox.x1 - needleBox.x0, 128.0f, 0.5f);
+}
+
 TEST_F(DialTest, MissingImageLogsAndDrawsNothing)
 {
     testsupport::ScopedLogCapture log;

@@ -156,6 +156,16 @@ TEST_F(DragTest, PressesThatStartNoDrag)
     bar_->SetVisible(true);
     SetButton(false);
 
+    // A switched-off handle that shows still drags: it is updated like any other.
+    bar_->SetActive(false);
+    Press({0.25f, 0.22f});
+    EXPECT_EQ(UIDragWidget::GetCurrentDragTarget(), window_);
+    Frame({0.35f, 0.32f}, true);
+    EXPECT_NEAR(window_->GetScreenPosition().x, 0.3f, 1e-6f);
+    Frame({0.35f, 0.32f}, false);
+    EXPECT_EQ(UIDragWidget::GetCurrentDragTarget(), nullptr);
+    bar_->SetActive(true);
+
     // A second handle while a drag runs.
     Press({0.75f, 0.75f});
     ASSERT_EQ(UIDragWidget::GetCurrentDragTarget(), piece_);

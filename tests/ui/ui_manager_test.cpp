@@ -14,6 +14,7 @@
 #include "graphics/graphics.h"
 #include "graphics/recording_graphics.h"
 #include "platform/window_handler_sdl.h"
+#include "support/null_window_handler.h"
 #include "support/test_support.h"
 #include "ui/sprite_set.h"
 #include "ui/ui_game_link.h"
@@ -355,6 +356,18 @@ TEST_F(UIManagerTest, DeferredRescaleWaitsForUpdateAndAUsableDevice)
     Graphics::Destroy();
 }
 
+// A window whose usable part of the screen is inset.
+class MarginWindow : public testsupport::NullWindowHandler {
+public:
+    void GetScreenMargins(float& left, float& top, float& right, float& bottom) override
+    {
+        left = 0.1f;
+        top = 0.05f;
+        right = 0.9f;
+        bottom = 0.95f;
+    }
+};
+
 // Records the rectangle a panel is fitted to.
 class FitRecorder : public UIWidget {
 public:
@@ -371,9 +384,9 @@ public:
     math::Vec2 max{-1.0f, -1.0f};
 };
 
-TEST_F(UIManagerTest, PanelsFitTheScreenOrTheirParentUnlessFloating)
+TEST_F(UIManagerTest, PanelsFitTheUsableScreenOrTheirParentUnlessFloating)
 {
-    WindowHandlerSDL window;
+    MarginWindow window;
     auto* top = new FitRecorder(nullptr, "top");
     auto* hidden = new FitRecorder(nullptr, "hidden");
     m.AddLoadedPanel(top);
@@ -393,9 +406,9 @@ TEST_F(UIManagerTest, PanelsFitTheScreenOrTheirParentUnlessFloating)
         math::Vec2 min, max;
     };
     const Case cases[] = {
-        {"no parent: the whole screen", top, {0.0f, 0.0f}, {1.0f, 1.0f}},
-        {"inside its parent", &inner, {0.25f, 0.5f}, {1.0f, 0.75f}},
-        {"floating: the whole screen", &floating, {0.0f, 0.0f}, {1.0f, 1.0f}},
+        {"no parent: the usable screen", top, {0.1f, 0.05f}, {0.9f, 0.95f}},
+        {"inside its parent and the usable screen", &inner, {0.25f, 0.5f}, {0.9f, 0.75f}},
+        {"floating: the usable screen", &floating, {0.1f, 0.05f}, {0.9f, 0.95f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "widget_script.h"
@@ -18,6 +19,7 @@
 #include "ui/ui_mover.h"
 #include "ui/ui_skin.h"
 #include "ui/ui_widget.h"
+#include "ui/ui_widget_classes.h"
 #include "ui/ui_widget_links.h"
 
 namespace {
@@ -800,6 +802,56 @@ TEST_F(WidgetTest, CloneTreeNamesOnlyTheRoot)
     EXPECT_EQ(badge->GetParent(), copy->FindChild("icon"));
     EXPECT_EQ(copy->FindChild("icon")->GetParent(), copy.get());
     EXPECT_NE(badge, row->FindChild("badge"));
+}
+
+// A class with a clone of its own copies the widget under the source's name and as its own
+// class; the classes without one clone as a plain widget under a generated name. A tree clone of
+// a row whose root keeps its name leaves no generated name anywhere.
+TEST_F(WidgetTest, ClassesWithTheirOwnCloneKeepTheSourcesName)
+{
+    struct Case {
+        const char* word;
+        bool ownClone;
+    };
+    const Case cases[] = {
+        {"widget", false},     {"panel", true},       {"slider", true},    {"verslider", true},
+        {"progress", true},    {"dropdown", true},    {"checkbox", true},  {"multiline", true},
+        {"graph", false},      {"polyline", false},   {"video", true},     {"movie", true},
+        {"calendar", false},   {"flexeffect", false}, {"list", true},      {"scrolllist", true},
+        {"touchscroll", true}, {"coverflow", true},   {"drag", true},      {"roller", true},
+        {"dial", true},        {"autoarrange", true}, {"stream", true},    {"banner", true},
+        {"vanim", true},       {"biped", true},       {"part2d", true},
+    };
+    UIWidget parent(nullptr, "parent");
+    int32_t generated = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        ui::WidgetMaker make = ui::FindWidgetMaker(c.word);
+        ASSERT_NE(make, nullptr);
+        std::unique_ptr<UIWidget> source(make(&parent));
+        source->Rename("Source");
+        std::unique_ptr<UIWidget> clone(source->Clone());
+        ASSERT_NE(clone, nullptr);
+        const UIWidget& made = *clone;
+        const UIWidget& from = *source;
+        EXPECT_EQ(clone->GetParent(), &parent);
+        EXPECT_EQ(clone->GetKind(), source->GetKind());
+        if (c.ownClone) {
+            EXPECT_EQ(clone->GetName(), "Source");
+            EXPECT_EQ(typeid(made), typeid(from));
+        } else {
+            EXPECT_EQ(clone->GetName(), "Clone_" + std::to_string(generated++));
+            EXPECT_EQ(typeid(made), typeid(UIWidget));
+        }
+    }
+
+    ui::WidgetMaker makeCheckBox = ui::FindWidgetMaker("checkbox");
+    std::unique_ptr<UIWidget> row(makeCheckBox(&parent));
+    row->Rename("row");
+    AddNamed(*row, "label");
+    std::unique_ptr<UIWidget> copy(row->CloneTree());
+    EXPECT_EQ(copy->GetName(), "row");
+    EXPECT_EQ(ChildNames(*copy), (std::vector<std::string>{"label"}));
 }
 
 TEST_F(WidgetTest, CopyFromMatchesChildrenByName)

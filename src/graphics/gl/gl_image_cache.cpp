@@ -352,7 +352,7 @@ void GLImageCache::ProcessPixels(PixelCallback callback, void* user)
 
 void GLImageCache::Blur(const int32_t* table, int32_t kernelWidth, int32_t kernelHeight, int32_t divisor)
 {
-    vfx::BlurImage(this, table, kernelWidth, kernelHeight, divisor, nullptr);
+    vfx::BlurImage(this, table, kernelWidth, kernelHeight, divisor);
 }
 
 void GLImageCache::Bind(int32_t stage)

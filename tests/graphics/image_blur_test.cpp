@@ -1,12 +1,14 @@
 // Image blur: the box window with its reciprocal rounding, fading at the borders, regions,
-// even kernel sizes, the divisor and its clamp, and the call through a render target.
+// even kernel sizes, the divisor and its clamp, the call through a render target, and the
+// row-sum route against a window summed pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "graphics/image_cache.h"
-#include "scene/vfx/vfx_blur.h"
+#include "graphics/image_blur.h"
 
 namespace {
 
@@ -129,6 +131,77 @@ TEST(VFXBlurTest, ThreeByThreeKeepsWhiteAndASmallDivisorSaturates)
     dot.At(1, 1) = 0x00000090u;
     vfx::BoxBlurPixels(dot.pixels.data(), 3, 3, VFXBlurOnes(ones, 3, 3));
     for (uint32_t p : dot.pixels) EXPECT_EQ(p, 0x00000010u);
+}
+
+// The window summed pixel by pixel, as the blur is described: the row-sum route must give the
+// very same pixels for odd, even and one-sided kernels, kernels larger than the image, regions
+// and small divisors.
+uint32_t VFXBlurReferencePixel(const std::vector<uint32_t>& in, int64_t w, int64_t h, int64_t x, int64_t y,
+                               int64_t kw, int64_t kh, double reciprocal)
+{
+    uint64_t sum[4] = {0, 0, 0, 0};
+    for (int64_t sy = y - kh / 2; sy < y - kh / 2 + kh; ++sy) {
+        for (int64_t sx = x - kw / 2; sx < x - kw / 2 + kw; ++sx) {
+            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+            const uint32_t p = in[static_cast<size_t>(sy * w + sx)];
+            for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFFu;
+        }
+    }
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const double v = static_cast<double>(sum[c]) * reciprocal;
+        out |= (v >= 255.0 ? 255u : static_cast<uint32_t>(v)) << (8 * c);
+    }
+    return out;
+}
+
+TEST(VFXBlurTest, RowSumsGiveWhatTheWholeWindowGives)
+{
+    constexpr uint32_t kWidth = 37, kHeight = 23;
+    std::vector<uint32_t> picture(kWidth * kHeight);
+    uint32_t seed = 12345u;
+    for (uint32_t& p : picture) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed;
+    }
+    struct Case {
+        int32_t kw, kh, divisor;
+        vfx::BlurRegion region;
+    };
+    const vfx::BlurRegion all;
+    const Case cases[] = {
+        {10, 10, 0, all}, {3, 3, 0, all}, {2, 1, 0, all}, {1, 1, 0, all}, {4, 7, 0, all},
+        {1, 60, 0, all},                       // taller than the image
+        {3, 3, 0, {3, 32, 20, vfx::kBlurLast}},  // runs past the bottom edge
+        {10, 10, 0, {36, 36, 0, 0}},            // the top-right pixel alone
+        {3, 3, 7, all},                        // saturates where 9 x 255 / 7 would pass 255
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kw << "x" << c.kh << " / " << c.divisor << " in " << c.region.x0
+                                        << ".." << c.region.x1 << ", " << c.region.y0 << ".." << c.region.y1);
+        const std::vector<int32_t> ones(static_cast<size_t>(c.kw * c.kh), 1);
+        std::vector<uint32_t> pixels = picture;
+        vfx::BlurParams params = VFXBlurOnes(ones, c.kw, c.kh, c.divisor);
+        params.region = c.region;
+        vfx::BoxBlurPixels(pixels.data(), kWidth, kHeight, params);
+        const float divisor = static_cast<float>(c.divisor > 0 ? c.divisor : c.kw * c.kh);
+        const double reciprocal = static_cast<double>(1.0f / divisor);
+        const uint32_t x1 = std::min(c.region.x1, kWidth - 1), y1 = std::min(c.region.y1, kHeight - 1);
+        int mismatches = 0;
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const bool inside = x >= c.region.x0 && x <= x1 && y >= c.region.y0 && y <= y1;
+                const uint32_t expected =
+                    inside ? VFXBlurReferencePixel(picture, kWidth, kHeight, x, y, c.kw, c.kh, reciprocal)
+                           : picture[y * kWidth + x];
+                if (pixels[y * kWidth + x] != expected && ++mismatches <= 3) {
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << pixels[y * kWidth + x]
+                                  << " where " << expected;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 TEST(VFXBlurTest, BlurImageGoesThroughTheTargetsPixelsOnly32Bit)
