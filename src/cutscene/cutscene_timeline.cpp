@@ -128,9 +128,9 @@ template <class T>
 bool TimelineKeyAbstract<T>::MoveKey(int32_t oldFrame, int32_t newFrame)
 {
     if (oldFrame == newFrame || HasKeyAt(newFrame)) return false;
+    // Without a key at the old frame nothing moves, but the target frame is free: answered true.
     const int32_t index = FindKey(oldFrame);
-    if (index < 0) return false;
-    keys_[static_cast<size_t>(index)].frame = newFrame;
+    if (index >= 0) keys_[static_cast<size_t>(index)].frame = newFrame;
     dirty_ = true;
     return true;
 }

@@ -108,6 +108,8 @@ UICutsceneElement::UICutsceneElement(UICutscene* owner) : owner_(owner)
     timelines_.AddTimeline("Sound", new TimelineStringKey, 0xFFFFFFFFu);
 }
 
+// The owner releases pictures on Stop and ReleaseResources only; an element removed or cleared
+// while it still holds one gives it back here, or the atlas would keep it referenced for good.
 UICutsceneElement::~UICutsceneElement()
 {
     if (picture_) cutscene::ReleaseWidgetImage(pictureName_);
@@ -342,10 +344,8 @@ void UICutsceneElement::DebugRender(const math::Vec2& offset, float scale)
 
 bool UICutsceneElement::HitTest(const math::Vec2& point) const
 {
-    // Before the first DebugRender there is no quad to be inside of.
-    bool placed = false;
-    for (const math::Vec2& corner : corners_) placed = placed || corner.x != 0.0f || corner.y != 0.0f;
-    if (!placed) return false;
+    // Before the first DebugRender the corners are all zero: every edge test gives 0, so every
+    // point counts as inside.
     math::ConvexPolygon polygon;
     for (const math::Vec2& corner : corners_) polygon.AddPoint(corner);
     return polygon.Contains(point);

@@ -1,7 +1,6 @@
 #include "hst/hst_action_go.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "audio/base_audio.h"
@@ -33,22 +32,12 @@ constexpr uint32_t kGoAccessSide = num::HashName("SIDE");
 constexpr uint32_t kGoQueueSpotKind = num::HashName("QUEUE_SPOT");
 constexpr const char* kGoWaitingInQueue = "WAITING_IN_QUEUE";
 
-// An optional sign followed by decimal digits, and nothing else.
-bool GoIsInteger(const std::string& text)
-{
-    size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    if (i >= text.size()) return false;
-    for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
-}
-
-// "x, y" as exactly two integers; false leaves x and y alone.
+// "x, y": exactly two items, each read as an integer (an item that is no number reads as 0);
+// false leaves x and y alone.
 bool GoReadTwoIntegers(const std::string& params, int32_t& x, int32_t& y)
 {
     const std::vector<std::string> items = num::SplitNamesToVector(params);
-    if (items.size() != 2 || !GoIsInteger(items[0]) || !GoIsInteger(items[1])) return false;
+    if (items.size() != 2) return false;
     x = num::ParseIntC(items[0]);
     y = num::ParseIntC(items[1]);
     return true;
@@ -132,6 +121,8 @@ bool HSTGoto::OnStart()
     HSTLevel* level = GetLevel();
     HSTGraph* graph = level ? level->GetGraph() : nullptr;
     if (!path_ && graph) path_ = graph->CreatePath();
+    // Without a graph the actor could never move: the walk ends at once rather than hold its
+    // action list (and a cutscene line waiting on it) for good.
     if (!path_) {
         LOG_MSG(MSG_WARNING) << name_.GetName() << ": the level has no path graph; the walk ends where the actor stands.";
     }

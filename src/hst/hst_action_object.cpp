@@ -268,7 +268,12 @@ void HSTActivateObj::Tick(float frameTime)
     if (soundName_.empty()) return;
     audio::Audio& audio = audio::Audio::Get();
     if (GetLevel()->IsPaused()) {
-        StopSound();
+        PauseSound();
+    } else if (soundPausedAt_ >= 0.0f) {
+        // Carries on where the pause stopped it.
+        sound_ = audio.PlaySound(soundName_, 1.0f, 0.0f);
+        if (sound_ != 0) audio.SetChannelPosition(sound_, soundPausedAt_);
+        soundPausedAt_ = -1.0f;
     } else if (sound_ == 0 || !audio.IsChannelPlaying(sound_)) {
         // Played again whenever it ends, so the sound lasts the whole activation.
         sound_ = audio.PlaySound(soundName_, 1.0f, 0.0f);
@@ -296,11 +301,25 @@ void HSTActivateObj::OnFinish()
 
 void HSTActivateObj::Pause()
 {
-    StopSound();
+    PauseSound();
+}
+
+// The back end pauses no single channel: the sound stops and keeps its place, and the first
+// tick of the running level plays it on from there.
+void HSTActivateObj::PauseSound()
+{
+    if (sound_ == 0) return;
+    audio::Audio& audio = audio::Audio::Get();
+    if (audio.IsChannelPlaying(sound_)) {
+        soundPausedAt_ = audio.GetChannelPosition(sound_);
+        audio.StopChannel(sound_);
+    }
+    sound_ = 0;
 }
 
 void HSTActivateObj::StopSound()
 {
+    soundPausedAt_ = -1.0f;
     if (sound_ == 0) return;
     audio::Audio& audio = audio::Audio::Get();
     if (audio.IsChannelPlaying(sound_)) audio.StopChannel(sound_);

@@ -81,6 +81,7 @@ public:
 
 private:
     void PlayActivationAnimation();
+    void PauseSound();
     void StopSound();
 
     num::HashedName expectedState_;
@@ -90,6 +91,8 @@ private:
     bool flip_ = false;
     std::string soundName_;
     uint32_t sound_ = 0;
+    // Where the paused sound stood; below 0 while none is paused.
+    float soundPausedAt_ = -1.0f;
 };
 
 class HSTReset : public hst::HSTAction {

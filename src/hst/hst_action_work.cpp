@@ -227,11 +227,15 @@ bool HSTPlayAnimationLoop::InitLoop(const std::string& animation, float limit, c
     return InitPlay(animation, object);
 }
 
+// Keeps the parsed animation, limit and sound rather than parsing them again from a printed
+// text: "%.02f" would turn a limit of 0.001 into 0 (endless), and the random loop would read the
+// printed limit and the sound as its bounds and lose its sound.
 void HSTPlayAnimationLoop::Restart()
 {
     finished_ = false;
     interrupted_ = false;
     paused_ = false;
+    StopSound();
 }
 
 bool HSTPlayAnimationLoop::OnAnimationEnd()

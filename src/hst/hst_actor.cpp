@@ -251,7 +251,8 @@ void HSTActor::DeleteQueue()
 
 bool HSTActor::Init(const std::string& data)
 {
-    // A reset takes back what the timed upgrades gave before they go.
+    // Re-initialising takes back what the timed upgrades gave before they go, so no effect
+    // outlives its entry (the record copied below restores only the record's own fields).
     while (!timedUpgrades_.empty()) EndTimedUpgrade(timedUpgrades_.size() - 1);
     anim_.posePrefix.clear();
     anim_.poseSuffix.clear();
@@ -979,7 +980,7 @@ void HSTActor::Resume()
 
 void HSTActor::Reset()
 {
-    timedUpgrades_.clear();
+    while (!timedUpgrades_.empty()) EndTimedUpgrade(timedUpgrades_.size() - 1);
     for (auto& logic : logics_) logic->OnStartCutscene();
     if (logics_.empty()) {
         ClearActionQueue();

@@ -276,6 +276,9 @@ HSTCutscene::LineStart HSTCutscene::StartLine(bool prime)
         break;
     }
 
+    // A line may start inside the level's walk of its objects: actors made by an earlier line
+    // are still parked, and the look-up by name would make them a second time.
+    level_->GetObjects().CommitPending();
     AddActorActions();
     if (!line_->Music.empty()) audio::AudioManager::GetInstance().SetMusicByName(line_->Music, kMusicNow);
     if (actors_.empty()) OnEndCSLine(nullptr);
@@ -468,6 +471,7 @@ void HSTCutscene::OnClick(const math::Vec2& point)
 
     ui::UIWidget* panel = GetStoryPanel();
     ui::UIWidget* next = panel ? panel->FindChild(kContinueButton) : nullptr;
+    // A hidden continue button takes no clicks: they go on to the world under it.
     if (next && next->IsVisibleInTree() && next->HitTest(point)) {
         AdvanceDialogs();
     } else {

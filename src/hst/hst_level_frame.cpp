@@ -243,6 +243,9 @@ void HSTLevel::DebugDraw(const math::Vec2& offset, float scale)
         for (size_t i = 0; i < objects_.Size(); ++i) objects_.At(i)->DebugDraw(offset, scale);
         objects_.FlushPending();
     }
+    if (IsDebugFlagOn(DRAW_GRID)) {
+        for (const auto& tile : tiles_) tile->DebugDraw(offset, scale);
+    }
     if (IsDebugFlagOn(DRAW_WAYPOINTS)) {
         for (const HSTWPList& list : waypoints_) {
             for (HSTWP* wp : list) wp->DebugDraw(offset, scale);

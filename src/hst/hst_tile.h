@@ -6,8 +6,11 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/math_vector.h"
 #include "hst/hst_tile_logic.h"
+#include "ui/ui_sprite.h"
 
 namespace hst {
 
@@ -27,8 +30,9 @@ public:
 
     const std::string& GetTypeName() const { return typeName_; }
     void SetTypeName(const std::string& name) { typeName_ = name; }
-    // Takes the name and its record of the tile table; the walk cost follows the record
-    // (1.0 for an unknown name), and for a "req_level_min" logic also the current stage.
+    // Takes the name and its record of the tile table; the sprite shows the record's picture
+    // (none for an unknown name) and the walk cost follows the record (1.0 for an unknown
+    // name), and for a "req_level_min" logic also the current stage.
     void SetType(const std::string& name);
     // SetType with the tile's own name, as the walk cost may depend on the stage.
     void RefreshType() { SetType(std::string(typeName_)); }
@@ -40,6 +44,20 @@ public:
     bool IsBlocked() const { return blocked_; }
     void SetBlocked(bool blocked) { blocked_ = blocked; }
     bool IsWalkable() const { return walkCost_ > 0.0f && !blocked_; }
+
+    const ui::UISprite& GetSprite() const { return sprite_; }
+
+    // The grid overlay's boxes for this tile, in drawing order: a filled box for a closed
+    // (cost 0 or less) or "Preferred" tile, else an outline unless a logic object lives here;
+    // then a filled box when the type names a logic.
+    struct DebugBox {
+        math::Vec2 min;
+        math::Vec2 max;
+        num::ColorARGB colour = 0;
+        bool fill = false;
+    };
+    std::vector<DebugBox> GetDebugBoxes(const math::Vec2& cameraOffset, float zoom) const;
+    void DebugDraw(const math::Vec2& cameraOffset, float zoom) const;
 
     // The tile owns its logic; null when its type names none.
     HSTTileLogic* GetLogic() const { return logic_.get(); }
@@ -62,6 +80,7 @@ private:
     float walkCost_ = 1.0f;
     bool blocked_ = false;
     std::unique_ptr<HSTTileLogic> logic_;
+    ui::UISprite sprite_;
 };
 
 } // namespace hst

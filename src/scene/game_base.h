@@ -78,6 +78,14 @@ public:
         for (const Removal& removal : removals) RemoveObject(removal.obj, removal.destroy);
     }
 
+    // Appends the parked additions now, in the middle of a walk; the walk goes on and parks
+    // whatever comes after. Parked removals wait for its end.
+    void CommitPending()
+    {
+        for (T* obj : pending_) objects_.push_back(obj);
+        pending_.clear();
+    }
+
     // A null object is ignored; during a walk the object waits at the end of the parked additions.
     void AddObject(T* obj)
     {

@@ -91,8 +91,13 @@ TEST_F(TimelineTest, MovingAndShiftingKeys)
     t.SetKey(10, 2.0f);
     EXPECT_FALSE(t.MoveKey(2, 10)) << "a move onto a key is refused";
     EXPECT_FALSE(t.MoveKey(2, 2));
-    EXPECT_FALSE(t.MoveKey(7, 8)) << "no key sits at the old frame";
+    std::vector<int32_t> before;
+    t.GetKeyFrames(-1, -1, before);  // rebakes: clean
+    ASSERT_FALSE(t.IsDirty());
+    EXPECT_TRUE(t.MoveKey(7, 8)) << "no key sits at the old frame, but the new one is free";
+    EXPECT_TRUE(t.IsDirty());
     EXPECT_FALSE(t.HasKeyAt(8));
+    EXPECT_FALSE(t.HasKeyAt(7));
 
     t.ShiftKeys(-5);
     std::vector<int32_t> frames;

@@ -496,14 +496,16 @@ TEST_F(UICutsceneFileTest, SnappedAndMovableWidgetsCarryTheirLayoutOffset)
     }
 }
 
-TEST_F(UICutsceneFileTest, HitTestNeedsTheCornersOfADebugDraw)
+TEST_F(UICutsceneFileTest, HitTestTakesEveryPointUntilADebugDrawPlacesTheCorners)
 {
     UICutscene* cutscene = Load("UICutscene = { Settings = { }, Elements = { { Name = \"e\", Timeline = { { Name = "
                                 "\"Size\", Values = { { Frame = 0, Value = { 0.25, 0.25 } } } } } } } }");
     ASSERT_NE(cutscene, nullptr);
     UICutsceneElement& element = *cutscene->GetElements()[0];
-    EXPECT_FALSE(element.HitTest(Vec2(0.5f, 0.5f))) << "no corners yet";
-    EXPECT_EQ(cutscene->ElementAtPoint(Vec2(0.5f, 0.5f)), nullptr);
+    // No corners yet: all four at zero, so no edge has a point outside it.
+    EXPECT_TRUE(element.HitTest(Vec2(0.5f, 0.5f)));
+    EXPECT_TRUE(element.HitTest(Vec2(0.99f, 0.01f)));
+    EXPECT_EQ(cutscene->ElementAtPoint(Vec2(0.99f, 0.01f)), &element);
     cutscene->DebugRender(Vec2(0.0f, 0.0f), 1.0f);
     EXPECT_TRUE(element.HitTest(Vec2(0.5f, 0.5f)));
     EXPECT_TRUE(element.HitTest(Vec2(0.62f, 0.62f)));

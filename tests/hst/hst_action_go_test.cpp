@@ -144,7 +144,10 @@ TEST_F(HSTGoTest, EveryKeywordWalksToItsTarget)
         {"go_pos[4,2]", 1.1f, "", GoArrivesAt(4, 2)},
         {"go_pos[4]", 0.1f, "go_pos[x,y] needs two parameters.", GoStaysIdle},
         {"go_pos[1,2,3]", 0.1f, "go_pos[x,y] needs two parameters.", GoStaysIdle},
-        {"go_pos[a,b]", 0.1f, "go_pos[x,y] needs two parameters.", GoStaysIdle},
+        // An item that is no number reads as 0.
+        {"go_pos[4,b]", 2.1f, "", GoArrivesAt(4, 0)},
+        {"go_pos[x,2]", 1.1f, "", GoArrivesAt(0, 2)},
+        {"go_rel_pos[two,-1]", 0.6f, "", GoArrivesAt(2, 1)},
         {"go_rel_pos[2,-1]", 1.6f, "", GoArrivesAt(4, 1)},
         {"go_rel_pos[2]", 0.1f, "go_rel_pos[x,y] needs two parameters.", GoStaysIdle},
         {"go_wp[2]", 2.6f, "", GoArrivesAt(2, 7)},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "audio/base_audio.h"
 #include "hst/hst_action.h"
 #include "hst/hst_action_object.h"
 #include "hst/hst_deco.h"
@@ -16,6 +19,7 @@ const char* kObjectPropStates = R"(PropStates = {
   { Name = "clean", ActivationTime = 0.5, ActivationAnim = "wipe", CanInterrupt = 1 },
   { Name = "dirty", ActivationTime = -1, ActivationAnim = "scrub" },
   { Name = "idle" },
+  { Name = "humming", ActivationTime = 5, ActivationAnim = "wipe", ActivationSFX = "hum" },
 })";
 
 class HSTActionObjectTest : public HSTScriptTest {
@@ -191,6 +195,60 @@ TEST_F(HSTActionObjectTest, ActivationOfAStateWithoutTimeLastsItsAnimation)
     EXPECT_EQ(activation->GetExpectedState().GetName(), "dirty");
     Step(cust->GetBody().GetDuration() + 3 * kScriptFrame);
     EXPECT_EQ(Trace(), kRuns);
+}
+
+// Plays every sound on a channel of its own, 1.25 s into it whenever asked.
+class ActivationAudio : public audio::SilentAudio {
+public:
+    uint32_t PlaySound(const std::string& name, float, float) override
+    {
+        log += "play " + name + " ";
+        return ++lastChannel;
+    }
+    bool IsChannelPlaying(uint32_t channel) override { return channel != ended && channel != stopped; }
+    void StopChannel(uint32_t channel) override
+    {
+        log += "stop " + std::to_string(channel) + " ";
+        stopped = channel;
+    }
+    float GetChannelPosition(uint32_t) override { return 1.25f; }
+    void SetChannelPosition(uint32_t channel, float seconds) override
+    {
+        log += "at " + std::to_string(channel) + " " + std::to_string(seconds) + " ";
+    }
+
+    std::string log;
+    uint32_t lastChannel = 0;
+    uint32_t ended = 0;
+    uint32_t stopped = 0;
+};
+
+// The activation sound lasts the activation: one that ends starts over, one that a pause stops
+// carries on from where it stood, and the end of the activation silences it.
+TEST_F(HSTActionObjectTest, ActivationSoundPausesAndCarriesOn)
+{
+    ActivationAudio sound;
+    audio::Audio::Install(&sound);
+    table->SetState("humming", 0);
+    cust->AddActions("set[table], activate_obj", nullptr, false, "test");
+    Step(2 * kScriptFrame);
+    EXPECT_EQ(sound.log, "play hum ");
+    sound.ended = 1;
+    Step(kScriptFrame);
+    EXPECT_EQ(sound.log, "play hum play hum ");
+
+    sound.log.clear();
+    level->PauseObjects();
+    Step(0.5f);
+    EXPECT_EQ(sound.log, "stop 2 ");
+    level->ResumeObjects();
+    Step(kScriptFrame);
+    EXPECT_EQ(sound.log, "stop 2 play hum at 3 1.250000 ");
+
+    Step(5.0f);
+    EXPECT_EQ(cust->GetCurrentAction(), nullptr);
+    EXPECT_EQ(sound.log, "stop 2 play hum at 3 1.250000 stop 3 ");
+    audio::Audio::Install(nullptr);
 }
 
 TEST_F(HSTActionObjectTest, ObjectRows)

@@ -189,6 +189,14 @@ TEST_F(HSTActionScoreTest, ATimedUpgradeIsAppliedOnceAndUndoneWhenItEndsOrTheAct
     ASSERT_TRUE(bob->Init(bob->GetData()));
     EXPECT_TRUE(bob->GetTimedUpgrades().empty());
     EXPECT_FLOAT_EQ(bob->GetInfo().WalkSpeed, base);
+
+    // A cutscene's start resets every actor: the effect goes with its entry.
+    bob->AddActions("temp_upgrade[fast_hands, 60]", nullptr, false, "timed");
+    Step(kScriptFrame);
+    ASSERT_FLOAT_EQ(bob->GetInfo().WalkSpeed, base * 1.5f);
+    bob->Reset();
+    EXPECT_TRUE(bob->GetTimedUpgrades().empty());
+    EXPECT_FLOAT_EQ(bob->GetInfo().WalkSpeed, base);
     EXPECT_TRUE(NoComplaints()) << Log();
 }
 

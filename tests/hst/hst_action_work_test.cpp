@@ -514,6 +514,22 @@ TEST_F(HSTWorkTest, RestartKeepsTheParsedAnimationLimitAndSound)
     EXPECT_FLOAT_EQ(timed->GetPlayLimit(), 0.001f);
     EXPECT_FLOAT_EQ(timed->GetCounter().duration, 0.001f);
     EXPECT_EQ(timed->GetSound(), "creak");
+
+    // A running loop restarted lets its sound go; its next start plays it from the beginning.
+    bob->ClearActionQueue();
+    Step(kScriptFrame);
+    recording->calls.clear();
+    bob->AddActions("loop_anim[wave, 0, creak]", nullptr, false, "restart");
+    Step(kScriptFrame);
+    hst::HSTAction* loop = bob->GetCurrentAction();
+    ASSERT_TRUE(Running(bob, "loop_anim"));
+    const uint32_t channel = static_cast<hst::HSTPlayAnimation*>(loop)->GetSoundChannel();
+    ASSERT_NE(channel, 0u);
+    loop->Restart();
+    ASSERT_EQ(recording->Calls("stop").size(), 1u);
+    EXPECT_EQ(recording->Calls("stop")[0].channel, channel);
+    loop->OnStart();
+    EXPECT_EQ(Played(), "sounds/creak.wav sounds/creak.wav");
 }
 
 // ---- Descriptors for tools -----------------------------------------------------------------

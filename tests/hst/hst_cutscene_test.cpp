@@ -699,6 +699,22 @@ TEST_F(HSTCutsceneTest, ABranchClickPlaysTheLineOfTheChosenOption)
     }
 }
 
+// Bob ends the first line inside the level's walk of its objects; the second makes Ghost, who
+// ends it at once, and the third finds that Ghost rather than making another.
+TEST_F(HSTCutsceneTest, ALineFindsTheActorAnEarlierLineMadeInTheSameFrame)
+{
+    UseTables(R"({ Name = "first", Actor1 = "Bob", Actions1 = "t_record[a]", Next = "second" },
+                 { Name = "second", Actor1 = "Ghost", Actions1 = "set_flag[seen]", Next = "third" },
+                 { Name = "third", Actor1 = "Ghost", Actions1 = "t_record[c]" },)");
+    ASSERT_TRUE(Start("first"));
+    bob->GetCurrentAction()->SetFinished(true);
+    Step(2.0f * kScriptFrame);
+    EXPECT_EQ(LineName(), "third");
+    std::vector<hst::HSTObj*> ghosts;
+    level->FindObjectsByName("Ghost", ghosts);
+    EXPECT_EQ(ghosts.size(), 1u);
+}
+
 TEST_F(HSTCutsceneTest, ClicksCloserThanTheDebounceAreIgnored)
 {
     UseTables(R"({ Name = "ask", TriggerLogic = "branch[yes_line, no_line]", Actor1 = "Bob",

@@ -5,8 +5,10 @@
 
 #include "graphics/debug_draw.h"
 
+#include "hst/hst_debug.h"
 #include "hst/hst_scenery_tables.h"
 #include "hst/hst_stage_table.h"
+#include "ui/sprite_set.h"
 #include "hst_obj_fixture.h"
 #include "hst_table_test_env.h"
 
@@ -390,6 +392,8 @@ protected:
         // The table outlives the test; leave it empty for the others.
         WriteData(hst::HSTTileData::kFile, "Tiles = {}");
         hst::HSTTileData::Instance().Load();
+        ui::SpriteSet::Instance().Clear();
+        ui::SpriteSet::Instance().SetLazy(false);
         HSTTableTest::TearDown();
     }
 };
@@ -437,6 +441,94 @@ TEST_F(HSTTileTypeTest, WalkCostFollowsTheTypeAndTheStageForALockedType)
     tile->RefreshType();
     EXPECT_FLOAT_EQ(tile->GetWalkCost(), 1.5f);
     EXPECT_EQ(tile->GetTypeName(), "Vip");
+}
+
+class TileTestLogic : public hst::HSTTileLogic {
+public:
+    using HSTTileLogic::HSTTileLogic;
+};
+
+TEST_F(HSTTileTypeTest, ATileShowsItsTypesSpriteAndMarksItsKindOnTheGridOverlay)
+{
+    WriteData("tiles_sprites.lua", "Sprites = { { Name = \"tile_carpet\", ImageFile = \"tile_carpet.png\", SpriteC = 1 } }");
+    // Lazy, so the record stands without its picture being read.
+    ui::SpriteSet::Instance().SetLazy(true);
+    ui::SpriteSet::Instance().AddSet("tiles_sprites.lua", true);
+    WriteData(hst::HSTTileData::kFile,
+              "Tiles = { { Name = \"Carpet\", Sprite = \"tile_carpet\", WalkCost = 2.5 },"
+              " { Name = \"Wall\", Sprite = \"tile_carpet\", WalkCost = 0 },"
+              " { Name = \"Preferred\", WalkCost = 1 },"
+              " { Name = \"Mat\", Logic = \"no_such_logic[1]\" },"
+              " { Name = \"Trap\", WalkCost = 0, Logic = \"no_such_logic[2]\" } }");
+    hst::HSTTileData::Instance().Load();
+    HSTLevel level;
+    HSTTile* tile = level.GetTile(3, 2);
+
+    // The sprite follows the type and lets go of its picture for an unknown one.
+    tile->SetType("carpet");
+    EXPECT_EQ(tile->GetSprite().name, "tile_carpet");
+    EXPECT_NE(tile->GetSprite().GetInstance(), nullptr);
+    tile->SetType("nowhere");
+    EXPECT_EQ(tile->GetSprite().name, "");
+    EXPECT_EQ(tile->GetSprite().GetInstance(), nullptr);
+
+    constexpr num::ColorARGB kClosed = 0x64F02828u, kPreferred = 0x642828F0u, kPlain = 0xFF282828u,
+                             kLogic = 0x6428F028u;
+    struct Case {
+        const char* type;
+        bool logicObject;
+        std::vector<std::pair<num::ColorARGB, bool>> boxes;  // colour, filled
+    };
+    const Case cases[] = {
+        {"Carpet", false, {{kPlain, false}}},
+        {"nowhere", false, {{kPlain, false}}},
+        {"Carpet", true, {}},
+        {"Wall", false, {{kClosed, true}}},
+        {"Wall", true, {{kClosed, true}}},
+        {"Preferred", true, {{kPreferred, true}}},
+        // The name is matched exactly, though the record is found in any case.
+        {"preferred", false, {{kPlain, false}}},
+        {"Mat", false, {{kPlain, false}, {kLogic, true}}},
+        {"Mat", true, {{kLogic, true}}},
+        {"Trap", false, {{kClosed, true}, {kLogic, true}}},
+    };
+    const math::Vec2 offset(0.01f, 0.02f);
+    const math::Vec2 min = (level.GetTileCorner(3, 2) - offset) * 2.0f;
+    const math::Vec2 max = min + level.GetTileSize() * 2.0f;
+    for (const Case& c : cases) {
+        tile->SetType(c.type);
+        tile->SetLogic(c.logicObject ? std::make_unique<TileTestLogic>(tile) : nullptr);
+        std::vector<std::pair<num::ColorARGB, bool>> boxes;
+        for (const HSTTile::DebugBox& box : tile->GetDebugBoxes(offset, 2.0f)) {
+            boxes.emplace_back(box.colour, box.fill);
+            EXPECT_FLOAT_EQ(box.min.x, min.x);
+            EXPECT_FLOAT_EQ(box.min.y, min.y);
+            EXPECT_FLOAT_EQ(box.max.x, max.x);
+            EXPECT_FLOAT_EQ(box.max.y, max.y);
+        }
+        EXPECT_EQ(boxes, c.boxes) << c.type << (c.logicObject ? " with a logic object" : "");
+    }
+
+    // The level draws every tile's boxes under DRAW_GRID, and none without it.
+    tile->SetLogic(nullptr);
+    uint8_t* flags = hst::GetDebugFlags();
+    const uint8_t grid = flags[hst::DRAW_GRID];
+    dd::Manager& dd = dd::Manager::GetInstance();
+    dd.InitRenderData();
+    flags[hst::DRAW_GRID] = 0;
+    level.DebugDraw(math::Vec2(), 1.0f);
+    EXPECT_EQ(dd.GetBoxCount(), 0u);
+    for (int32_t y = 0; y < level.GetHeight(); ++y) {
+        for (int32_t x = 0; x < level.GetWidth(); ++x) level.GetTile(x, y)->DebugDraw(math::Vec2(), 1.0f);
+    }
+    const uint32_t each = dd.GetBoxCount();
+    ASSERT_GT(each, 0u);
+    dd.InitRenderData();
+    flags[hst::DRAW_GRID] = 1;
+    level.DebugDraw(math::Vec2(), 1.0f);
+    EXPECT_EQ(dd.GetBoxCount(), each);
+    flags[hst::DRAW_GRID] = grid;
+    dd.InitRenderData();
 }
 
 TEST_F(HSTTileTypeTest, AWalkerTakesALockedCorridorOnceItsStageComesAndTheTilesAreRefreshed)
