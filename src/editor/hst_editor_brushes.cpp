@@ -126,6 +126,7 @@ void HSTTileBrush::Render(const math::Vec2& cameraOffset, float zoom)
     DrawTileBox(*tile, cameraOffset, zoom, tile->GetTypeName() == "Closed" ? kBrushRed : kBrushBlue);
     const math::Vec2 centre = TileAnchor(*tile, cameraOffset, zoom) + Level()->GetTileSize() * (0.5f * zoom);
     FontManager::GetInstance().PrintfCentered(centre, "%s", typeName_.c_str());
+    tile->DebugDraw(cameraOffset, zoom);
 }
 
 // ---- Waypoints ----------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "editor/hst_editor.h"
 #include "editor/hst_editor_brushes.h"
 #include "editor/hst_map_editor.h"
+#include "graphics/debug_draw.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_config.h"
 #include "hst/hst_debug.h"
@@ -444,6 +445,12 @@ TEST_F(HSTEditorTest, TileBrushSetsAndClearsTypes)
     Press(editor, 4, 2);
     EXPECT_EQ(level->GetTile(4, 2)->GetTypeName(), "floor");
     level->OnMouseMove(0, At(4, 2));
+    // The tile under the pointer draws its own debug boxes with the brush's box.
+    const size_t tileBoxes = level->GetTile(4, 2)->GetDebugBoxes({0.0f, 0.0f}, 1.0f).size();
+    ASSERT_GT(tileBoxes, 0u);
+    const uint32_t boxesBefore = dd::Manager::GetInstance().GetBoxCount();
+    brush->Render({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(dd::Manager::GetInstance().GetBoxCount(), boxesBefore + 1 + tileBoxes);
     EXPECT_TRUE(editor.OnMouseUp(1, At(4, 2)));
     EXPECT_EQ(level->GetTile(4, 2)->GetTypeName(), "");
     // Off the grid the release is not the brush's.
