@@ -300,7 +300,8 @@ public:
     }
     void OnMouseWheel(int32_t delta) override { editor_->OnMouseWheel(delta, 0); }
     bool HasBrush() const override { return editor_->GetBrush() != nullptr; }
-    bool HasOpenSelection() const override { return editor_->GetSelection() != nullptr; }
+    // "Open" as the level asks it: a list on screen (one toggled out of sight does not count).
+    bool HasOpenSelection() const override { return editor_->IsSelectionVisible(); }
     bool HidesProps() const override { return editor_->HidesProps(); }
     bool HidesNonProps() const override { return editor_->HidesNonProps(); }
     bool FiltersLoadedObjects() const override { return editor_->FiltersLoadedObjects(); }

@@ -553,6 +553,8 @@ public:
     virtual void Render(const math::Vec2& offset, float scale);
     virtual void RenderOverlay(const math::Vec2& offset, float scale);
     virtual void DebugDraw(const math::Vec2& offset, float scale);
+    // An open editor shows one of its selection lists (the level is not drawn under it).
+    bool EditorShowsSelection() const;
     virtual void SetView(const math::Vec2& offset, float scale);
     // The view last passed to Render, before any override.
     const math::Vec2& GetRawViewOffset() const { return rawViewOffset_; }

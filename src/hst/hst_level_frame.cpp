@@ -177,6 +177,11 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
     }
     const math::Vec2 view = cameraOffset_;
     const float zoom = zoom_;
+    // A selection list of the editor covers the level: it alone is drawn.
+    if (EditorShowsSelection()) {
+        editor_->Render(view, zoom);
+        return;
+    }
     // The level file's picture under everything, moved and scaled with the world.
     if (background_.HasImage()) {
         math::Vec2 size;
@@ -202,7 +207,8 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
     }
     if (effects) effects->RenderMain(view, zoom);
     DebugDraw(view, zoom);
-    if (gameUI_) gameUI_->RenderPopupDims(view, zoom);
+    if (editor_) editor_->Render(view, zoom);
+    else if (gameUI_) gameUI_->RenderPopupDims(view, zoom);
     if (cutsceneManager_) cutsceneManager_->Render(view, zoom);
     for (const auto& helper : helpers_) {
         if (!helper->IsFinished()) helper->Render(view, zoom);
@@ -210,7 +216,6 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
     if (tipPopup_) tipPopup_->Render(view, zoom);
     if (currentMode_) currentMode_->RenderOverlay(view, zoom);
     if (controller_ && !paused_) controller_->Render(view, zoom);
-    if (editor_) editor_->Render(view, zoom);
 }
 
 void HSTLevel::RenderOverlay(const math::Vec2& offset, float scale)
@@ -235,8 +240,14 @@ void HSTLevel::RenderOverlay(const math::Vec2& offset, float scale)
     if (currentMode_) currentMode_->RenderUI(cameraOffset_, zoom_);
 }
 
+bool HSTLevel::EditorShowsSelection() const
+{
+    return editor_ && editor_->HasOpenSelection();
+}
+
 void HSTLevel::DebugDraw(const math::Vec2& offset, float scale)
 {
+    if (EditorShowsSelection()) return;
     // Objects draw their boxes whatever the flags say, so the level asks first.
     if (IsDebugFlagOn(DISPLAY_DEBUG_OUTPUT)) {
         objects_.BeginWalk();

@@ -716,6 +716,57 @@ TEST_F(HSTEditorTest, KeyReleasesReachTheOpenEditor)
     EXPECT_EQ(maker.made->released, std::vector<int32_t>{Letter('B')});
 }
 
+// An editor whose selection list can be put on screen; it counts its drawings.
+class ListingEditor : public hsttest::StubLevelEditor {
+public:
+    void Render(const math::Vec2&, float) override { ++drawn; }
+    bool HasOpenSelection() const override { return listing; }
+    bool listing = false;
+    int drawn = 0;
+};
+
+class ListingEditorMaker : public hst::HSTLevelEditorCreator {
+public:
+    std::unique_ptr<hst::HSTLevelEditor> Create(hst::HSTLevel&) override
+    {
+        auto editor = std::make_unique<ListingEditor>();
+        made = editor.get();
+        return editor;
+    }
+    ListingEditor* made = nullptr;
+};
+
+TEST_F(HSTEditorTest, ASelectionListOnScreenIsAllTheLevelDraws)
+{
+    CheatsApp application(dir.File("app.log"));
+    ListingEditorMaker maker;
+    hst::HSTLevelEditorCreator::Install(&maker);
+    level->SetStage(&stage);
+    LevelKey(kF1);
+    ASSERT_NE(maker.made, nullptr);
+    level->GetTile(4, 2)->SetType("floor");
+    uint8_t& grid = hst::GetDebugFlags()[hst::DRAW_GRID];
+    const uint8_t gridBefore = grid;
+    grid = 1;
+    dd::Manager& debug = dd::Manager::GetInstance();
+
+    // Without a list the editor draws once over the level, and the grid's boxes are drawn.
+    uint32_t boxes = debug.GetBoxCount();
+    level->Render({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(maker.made->drawn, 1);
+    EXPECT_GT(debug.GetBoxCount(), boxes);
+
+    // With a list on screen the editor draws it and nothing of the level is drawn.
+    maker.made->listing = true;
+    boxes = debug.GetBoxCount();
+    level->Render({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(maker.made->drawn, 2);
+    EXPECT_EQ(debug.GetBoxCount(), boxes);
+    level->DebugDraw({0.0f, 0.0f}, 1.0f);
+    EXPECT_EQ(debug.GetBoxCount(), boxes);
+    grid = gridBefore;
+}
+
 TEST_F(HSTEditorTest, UndoReloadsTheLevelAsTheEditorOpenedIt)
 {
     CheatsApp application(dir.File("app.log"));
