@@ -6,7 +6,8 @@ Config =
 	FindSprites = false,
 }
 
--- Sprite-set files.
+-- Sprite-set files. The mini-games' pictures (minigames/sprites.lua) are not here: the game
+-- makes their sprites at the end of loading and each picture loads when a game first shows it.
 Sprites =
 {
 	"ui_img/loadingsprites.lua",
@@ -19,7 +20,6 @@ Sprites =
 	"vanim/sprites.lua",
 	"props/sprites.lua",
 	"hud/map_sprites.lua",
-	"minigames/sprites.lua",
 	"character/sprites.lua",
 	-- The background editor's pictures (decals and backgrounds).
 	"backgrounds/sprites.lua",
