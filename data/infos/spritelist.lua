@@ -6,7 +6,9 @@ Config =
 	FindSprites = false,
 }
 
--- Sprite-set files.
+-- Sprite-set files. The mini-games' pictures (minigames/sprites.lua) and the background
+-- editor's (backgrounds/sprites.lua, decals/sprites.lua, decals/sprites2.lua) are not here: the
+-- game makes their sprites at the end of loading, and each picture loads when first shown.
 Sprites =
 {
 	"ui_img/loadingsprites.lua",
@@ -19,12 +21,7 @@ Sprites =
 	"vanim/sprites.lua",
 	"props/sprites.lua",
 	"hud/map_sprites.lua",
-	"minigames/sprites.lua",
 	"character/sprites.lua",
-	-- The background editor's pictures (decals and backgrounds).
-	"backgrounds/sprites.lua",
-	"decals/sprites.lua",
-	"decals/sprites2.lua",
 }
 
 -- UI themes.

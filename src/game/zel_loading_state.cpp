@@ -12,6 +12,7 @@
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screen_scale.h"
 #include "graphics/graphics.h"
+#include "ui/sprite_set.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
@@ -63,9 +64,19 @@ bool ZELLoadingState::OnExit()
 void ZELLoadingState::OnLoadingFinished()
 {
     gameflow::LoadingState::OnLoadingFinished();
+    AddDeferredSprites();
     // Straight to the menu: a fade over the finished loading screen would only hold the menu
     // back by the length of the transition.
     gameflow::GameFlowManager::Instance().TransitionToState(kNextState, 0.0f);
+}
+
+void ZELLoadingState::AddDeferredSprites()
+{
+    ui::SpriteSet& sprites = ui::SpriteSet::Instance();
+    const bool lazy = sprites.GetLazy();
+    sprites.SetLazy(true);
+    for (const char* file : kDeferredSpriteFiles) sprites.AddSet(file, true);
+    sprites.SetLazy(lazy);
 }
 
 bool ZELLoadingState::UpdateAssetLoading(float dt)

@@ -16,7 +16,7 @@ public:
 
     // What the demo's asset list and its data tables report ("Loading complete" in the log), so
     // the bar fills evenly; the road test holds it to the count.
-    static constexpr int32_t kDemoUnitCount = 522;
+    static constexpr int32_t kDemoUnitCount = 359;
 
     bool UsesLoaderThread() override { return false; }
     int32_t GetDefaultUnitCount() override { return kDemoUnitCount; }
@@ -37,6 +37,14 @@ public:
     // frame as fit in the slice; after them the game's tables, settings and states.
     bool UpdatePhase3(float dt) override;
     static constexpr std::chrono::milliseconds kTableSlice{8};
+
+    // Sprite files left out of the asset list: their sprites are made at the end of loading
+    // without their pictures, which load on first use. None shows before a day (the mini-games'
+    // pictures, most of what the list would make) or before an editor opens (the background
+    // editor's), and leaving this screen would let go of their textures unused anyway.
+    static constexpr const char* kDeferredSpriteFiles[] = {"minigames/sprites.lua", "backgrounds/sprites.lua",
+                                                           "decals/sprites.lua", "decals/sprites2.lua"};
+    static void AddDeferredSprites();
 
 private:
     size_t tableStep_ = 0;

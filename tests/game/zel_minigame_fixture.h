@@ -18,6 +18,7 @@
 #include "core/file_io.h"
 #include "game/zel_data.h"
 #include "game/zel_level.h"
+#include "game/zel_loading_state.h"
 #include "game/zel_minigame.h"
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
@@ -232,7 +233,9 @@ public:
     std::string DataRoot() const { return vfs::VFS::GetInstance().GetDataRoot(); }
 
     // The demo's pictures, hit masks and records (built with the demo data), on a customer with the demo's foot.
-    void UseDemoData()
+    // Deferred: the sprites are made as the loading screen makes them, without their pictures,
+    // and the set then loads pictures only when asked, as during a day.
+    void UseDemoData(bool deferred = false)
     {
         for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua"}) {
             std::vector<uint8_t> bytes;
@@ -244,7 +247,12 @@ public:
   { Name = "Cust", Prefix = "mg_anna_", HairBackImg1 = "hairback1", HairBackImg2 = "hairback2", FootImg = "mg_anna_foot" },
 })");
         ZELMinigameActorData::Get().Load();
-        ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+        if (deferred) {
+            ui::SpriteSet::Instance().SetLazy(false);
+            ZELLoadingState::AddDeferredSprites();
+        } else {
+            ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+        }
     }
     // The level starts the game on the customer as "do_minigame" does.
     ZELMinigame* Play(const std::string& name, hst::HSTActor* on)

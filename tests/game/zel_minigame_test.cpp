@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "hst/hst_event_manager.h"
 #include "hst/hst_tip_popup.h"
 #include "platform/key_codes.h"
+#include "ui/sprite_set.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_progress.h"
 #include "zel_minigame_fixture.h"
@@ -602,6 +604,44 @@ TEST_F(ZELMinigameTest, TheDemoGamesStartOnTheirOwnPicturesAndShapes)
         Tick(1);
         EXPECT_GT(game->GetFilled(), 0.0f);
     }
+}
+
+// The loading screen makes the mini-games' sprites without their pictures, and during a day the
+// set no longer loads a picture when it is looked up: nothing is loaded until a game opens, and
+// then the game asks for every picture it shows.
+TEST_F(ZELMinigameTest, DeferredPicturesLoadOnlyWhenTheirGameOpens)
+{
+    const auto loaded = [&] {
+        std::set<std::string> files;
+        for (const auto* call : Recording().FindAll("LoadImageFromFile")) files.insert(call->text);
+        return files;
+    };
+    ui::SpriteSet::Instance().Clear();
+    Recording().ClearCalls();
+    ASSERT_NO_FATAL_FAILURE(UseDemoData(true));
+    EXPECT_TRUE(loaded().empty());
+    EXPECT_NE(ui::SpriteSet::Instance().Peek("mg_anna_face1_happy"), nullptr);
+    for (const char* name : {"hair_wash_easy", "fill_mask", "toe_nails"}) {
+        SCOPED_TRACE(name);
+        Recording().ClearCalls();
+        auto* game = dynamic_cast<ZELMinigameFillMask*>(Play(name, cust));
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        Tick(2);
+        const std::set<std::string> files = loaded();
+        std::vector<ui::UIWidget*> widgets{game->GetPanel()};
+        game->GetPanel()->CollectChildren(widgets, true);
+        int32_t shown = 0;
+        for (const ui::UIWidget* widget : widgets) {
+            for (int32_t i = 0; i < ui::UIWidget::kSpriteCount && widget->IsVisible(); ++i) {
+                const ui::SpriteInstance* instance = ui::SpriteSet::Instance().Peek(widget->GetSprite(i).name);
+                if (!instance) continue;
+                EXPECT_EQ(files.count(instance->imageFile), 1u) << widget->GetName() << " " << instance->name;
+                ++shown;
+            }
+        }
+        EXPECT_GT(shown, 0);
+    }
+    ui::SpriteSet::Instance().Clear();
 }
 
 TEST_F(ZELMinigameTest, TheMaskIsRedrawnFromThePaintedCellsInBatches)

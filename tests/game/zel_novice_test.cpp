@@ -140,8 +140,9 @@ protected:
         }
         if (const auto* salon = dynamic_cast<const ZELLevel*>(level); salon && salon->GetMinigame() &&
                                                                        salon->GetMinigame()->IsActive()) {
-            // The washer plays each game perfectly: done at once, with all three hearts.
-            if (ZELMinigame* game = salon->GetMinigame(); washer_ && game->IsPlaying() && !game->IsFinished()) {
+            // Each game is played perfectly: done at once, with all three hearts. (Here, without
+            // picture loaders, the games open only since their sprites are made without pictures.)
+            if (ZELMinigame* game = salon->GetMinigame(); game->IsPlaying() && !game->IsFinished()) {
                 game->Finish();
             }
             return {};

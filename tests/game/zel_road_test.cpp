@@ -19,6 +19,7 @@
 #include "game/zel_game_state.h"
 #include "game/zel_level.h"
 #include "core/log.h"
+#include "core/scripthelper.h"
 #include "core/timer.h"
 #include "core/vfs.h"
 #include "app/game_rms.h"
@@ -62,7 +63,9 @@
 #include "graphics/graphics.h"
 #include "scene/vfx/sfx_score.h"
 #include "scene/vfx/vfx_system.h"
+#include "support/lua_rows.h"
 #include "support/test_support.h"
+#include "ui/sprite_set.h"
 #include "ui/ui_checkbox.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_text_field.h"
@@ -156,6 +159,21 @@ TEST_F(ZELRoadTest, FromTheSplashThroughLoadingTheMenuAndTheCreditsToAnAnsweredQ
     // ---- The menu over its scene: the scene widgets; a first start asks for a profile ----
     auto* menu = dynamic_cast<ZELMainMenuState*>(Flow().GetCurrentState());
     ASSERT_NE(menu, nullptr);
+    // The mini-games' and the background editor's sprites are known on the menu, their pictures
+    // not yet loaded: nothing shows one before a day or an editor, and making them held the
+    // first menu frame back.
+    for (const char* file : ZELLoadingState::kDeferredSpriteFiles) {
+        script::ScopedState set;
+        ASSERT_TRUE(script::ScriptHelper::DoFile(set.Get(), file)) << file;
+        const auto rows = testsupport::LuaRows(script::ScriptHelper::GetGlobal(set.Get(), "Sprites"));
+        EXPECT_FALSE(rows.empty()) << file;
+        for (const script::LuaObject& row : rows) {
+            const std::string name = testsupport::LuaString(row, "Name");
+            const ui::SpriteInstance* instance = ui::SpriteSet::Instance().Peek(name);
+            ASSERT_NE(instance, nullptr) << name;
+            EXPECT_EQ(instance->image, nullptr) << name;
+        }
+    }
     const std::pair<const char*, int32_t> sceneWidgets[] = {
         {"Banner", ui::UIWidget::KIND_BANNER},
         {"PlaySparkles", ui::UIWidget::KIND_PART2D},
