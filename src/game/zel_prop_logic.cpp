@@ -117,8 +117,11 @@ const ui::UISprite& ZELPropLogicRefillable::GetStockSprite() const
     return sprites_[static_cast<size_t>(std::clamp(stock_, 0, kMaxStock))];
 }
 
+bool ZELPropLogicRefillable::ShowsStock() const { return !prop_->IsTagged(); }
+
 void ZELPropLogicRefillable::Render(const math::Vec2&, float)
 {
+    if (!ShowsStock()) return;
     ui::UISprite& sprite = sprites_[static_cast<size_t>(std::clamp(stock_, 0, kMaxStock))];
     if (!sprite.HasImage()) return;
     const math::Vec2 anchor = prop_->GetWidgetAttachPosition(math::Vec2(0.0f, 0.0f));

@@ -47,6 +47,9 @@ public:
     int32_t GetCapacity() const { return capacity_; }
     // The picture drawn for the stock.
     const ui::UISprite& GetStockSprite() const;
+    // The stock count is drawn unless the shop marks the supply: there its swap icon or price
+    // tag stands where the count would.
+    bool ShowsStock() const;
 
 private:
     // The empty supply, or the one just emptied: the hint at the refiller, and the HUD stops

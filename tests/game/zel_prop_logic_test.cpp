@@ -200,6 +200,20 @@ TEST_F(ZELPropLogicTest, EveryGameKeywordMakesItsClassAndTheSeatAliasesMakeSeats
 
 // ---- Supplies ----
 
+// In the shop a marked supply carries its swap icon or price tag where its count stands; the
+// count comes back once the shop lets go of it.
+TEST_F(ZELPropLogicTest, ASupplyTheShopMarksShowsNoStockCount)
+{
+    hst::HSTProp* towels = AddProp("soap_shelf", 3, 3);
+    auto* supply = LogicOf<ZELPropLogicRefillable>(towels);
+    ASSERT_NE(supply, nullptr);
+    EXPECT_TRUE(supply->ShowsStock());
+    towels->SetTagged(true);
+    EXPECT_FALSE(supply->ShowsStock());
+    towels->SetTagged(false);
+    EXPECT_TRUE(supply->ShowsStock());
+}
+
 TEST_F(ZELPropLogicTest, ASupplyHoldsNineAtMostAndTheDefaultForAZeroCapacity)
 {
     hst::HSTProp* towels = AddProp("towel_shelf", 3, 3);
