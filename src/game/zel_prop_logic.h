@@ -47,8 +47,8 @@ public:
     int32_t GetCapacity() const { return capacity_; }
     // The picture drawn for the stock.
     const ui::UISprite& GetStockSprite() const;
-    // The stock count is drawn unless the shop marks the supply: there its swap icon or price
-    // tag stands where the count would.
+    // The stock count is drawn in play, not in the shop: there swap icons and price tags stand
+    // where the counts would, on the supply or its neighbour.
     bool ShowsStock() const;
 
 private:
