@@ -278,6 +278,14 @@ std::string ZELMinigame::GetGoalTextKey() const { return GetBaseName() + "_GOAL_
 
 // ---- Per frame -------------------------------------------------------------------------------
 
+void ZELMinigame::CentreTipOnPopup()
+{
+    hst::HSTTipPopup* tip = level_ ? level_->GetTipPopup() : nullptr;
+    ui::UIWidget* root = popup_ ? popup_->GetRoot() : nullptr;
+    if (!tip || !tip->IsOpen() || tip->GetTarget() || !root) return;
+    tip->CentreWindowOn(root->GetScreenPosition() + root->GetSize() * 0.5f);
+}
+
 void ZELMinigame::Tick(float dt)
 {
     if (!popup_ || !started_) return;
@@ -293,6 +301,7 @@ void ZELMinigame::Tick(float dt)
         const ZELMinigameInfo* record = ZELMinigameData::Get().Find(name_);
         if (record && !record->tutorialTip.empty() && level_) {
             level_->TriggerTipPopup(num::HashedName(record->tutorialTip), true, nullptr, nullptr, nullptr, nullptr);
+            CentreTipOnPopup();
         }
     }
 

@@ -189,4 +189,7 @@ protected:
 
 private:
     void ReleaseEffect();
+    // The tip raised for the game stands in the middle of the popup: placed for the salon, it
+    // stood right of the popup's middle, over part of the game.
+    void CentreTipOnPopup();
 };

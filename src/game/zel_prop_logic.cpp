@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string_utils.h"
+#include "game/zel_upgrade_select.h"
 #include "game/zel_util.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_bubble.h"
@@ -21,6 +22,8 @@
 #include "hst/hst_game_ui.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_level.h"
+#include "hst/hst_level_mode.h"
+#include "hst/hst_upgrade_mode.h"
 #include "hst/hst_prop.h"
 #include "text/font_manager.h"
 
@@ -117,8 +120,20 @@ const ui::UISprite& ZELPropLogicRefillable::GetStockSprite() const
     return sprites_[static_cast<size_t>(std::clamp(stock_, 0, kMaxStock))];
 }
 
+bool ZELPropLogicRefillable::ShowsStock() const
+{
+    // In the shop the counts tell nothing and stand among the swap icons and price tags.
+    const hst::HSTLevel* level = prop_->GetLevel();
+    const hst::HSTLevelMode* mode = level ? level->GetCurrentMode() : nullptr;
+    if (mode && (mode->GetName() == ZELUpgradeSelectMode::kName || mode->GetName() == hst::HSTUpgradeMode::kName)) {
+        return false;
+    }
+    return !prop_->IsTagged();
+}
+
 void ZELPropLogicRefillable::Render(const math::Vec2&, float)
 {
+    if (!ShowsStock()) return;
     ui::UISprite& sprite = sprites_[static_cast<size_t>(std::clamp(stock_, 0, kMaxStock))];
     if (!sprite.HasImage()) return;
     const math::Vec2 anchor = prop_->GetWidgetAttachPosition(math::Vec2(0.0f, 0.0f));

@@ -47,6 +47,9 @@ public:
     int32_t GetCapacity() const { return capacity_; }
     // The picture drawn for the stock.
     const ui::UISprite& GetStockSprite() const;
+    // The stock count is drawn in play, not in the shop: there swap icons and price tags stand
+    // where the counts would, on the supply or its neighbour.
+    bool ShowsStock() const;
 
 private:
     // The empty supply, or the one just emptied: the hint at the refiller, and the HUD stops

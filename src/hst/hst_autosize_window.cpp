@@ -419,6 +419,15 @@ void HSTAutosizeWindow::DrawFrame(const math::Vec2& size, const math::Vec2& tip)
     }
 }
 
+void HSTAutosizeWindow::MoveBy(const math::Vec2& offset)
+{
+    tipPoint_ += offset;
+    textOrigin_ += offset;
+    textCorner_ += offset;
+    topLeft_ += offset;
+    bottomRight_ += offset;
+}
+
 void HSTAutosizeWindow::Render(const math::Vec2&, float, float alpha)
 {
     if (!ready_ || !target_) return;

@@ -108,6 +108,8 @@ public:
               float extraWidth, float minContentHeight, int32_t tipSide);
     // Measures, fits and places the window and draws its frame into a new render target.
     bool SetupBubble(const math::Vec2& maxSize);
+    // Moves the laid-out window, its text and its tip point by the screen offset.
+    void MoveBy(const math::Vec2& offset);
     // The window where it was laid out, at the opacity (0 to 1).
     void Render(const math::Vec2& unusedPosition, float unusedValue, float alpha);
 

@@ -96,6 +96,14 @@ bool HSTTipPopup::Show(const num::HashedName& style, const std::u16string& body,
     return true;
 }
 
+void HSTTipPopup::CentreWindowOn(const math::Vec2& point)
+{
+    const math::Vec2 middle = (window_->GetTopLeft() + window_->GetBottomRight()) * 0.5f;
+    const math::Vec2 offset = point - middle;
+    window_->MoveBy(offset);
+    okPosition_ += offset;
+}
+
 void HSTTipPopup::Open()
 {
     open_ = true;

@@ -34,6 +34,8 @@ public:
     // of (0, 0) puts the window beside the target, towards the middle of the screen.
     bool Show(const num::HashedName& style, const std::u16string& body, const std::u16string& heading, HSTObj* target,
               bool hasOK, void* owner, Callback callback, const math::Vec2& tipPoint, float maxWidth, bool noDimming);
+    // Moves the prepared window and its OK label so that the window's middle is the screen point.
+    void CentreWindowOn(const math::Vec2& point);
     // Opens the tip and pauses the level's objects.
     void Open();
     // Resumes the level's objects and calls back; nothing when closed.

@@ -29,6 +29,22 @@ void UIBipedWidget::SetBiped(const std::string& animName)
     }
     biped_.SetAnimation(animName, false);
     biped_.LoadBoneSprites();
+    // Panels built while sprite loading is deferred (the start-up's loading) get no bone
+    // pictures; they are loaded on the first draw after the deferral ends.
+    spritesDeferred_ = SpriteLoadingDeferred();
+}
+
+bool UIBipedWidget::SpriteLoadingDeferred()
+{
+    return UISprite::GetDeferAllLoading() || UISprite::GetDeferSpriteSetLoading();
+}
+
+void UIBipedWidget::LoadDeferredSprites()
+{
+    if (!spritesDeferred_ || SpriteLoadingDeferred()) return;
+    spritesDeferred_ = false;
+    biped_.LoadBoneSprites();
+    refitPending_ = true;
 }
 
 bool UIBipedWidget::Load(const script::LuaObject& table)
@@ -95,6 +111,7 @@ void UIBipedWidget::Refit()
 bool UIBipedWidget::Render(bool force)
 {
     if (!UIWidget::Render(force)) return false;
+    LoadDeferredSprites();
     if (refitPending_) Refit();
     // The render zoom scales this draw only.
     const float scale = biped_.scale;
@@ -106,6 +123,7 @@ bool UIBipedWidget::Render(bool force)
 
 void UIBipedWidget::ReloadTextures()
 {
+    LoadDeferredSprites();
     biped_.LoadTextures();
     UIWidget::ReloadTextures();
 }
@@ -120,6 +138,7 @@ UIWidget* UIBipedWidget::Clone()
     if (biped_.currentAnim) {
         clone->biped_.SetAnimation(biped_.currentName, false);
         clone->biped_.LoadBoneSprites();
+        clone->spritesDeferred_ = SpriteLoadingDeferred();
     } else {
         clone->biped_.Clear();
     }

@@ -42,6 +42,8 @@ public:
     const math::Vec2& GetFittedSize() const { return fittedSize_; }
 
 private:
+    static bool SpriteLoadingDeferred();
+    void LoadDeferredSprites();
     void Refit();
 
     bones::BipedInstance biped_;
@@ -49,6 +51,7 @@ private:
     float bipedScale_ = 1.0f;
     bool centre_ = false;
     bool refitPending_ = true;
+    bool spritesDeferred_ = false;
     math::Vec2 fittedPosition_{0.0f, 0.0f};
     math::Vec2 fittedSize_{0.0f, 0.0f};
 };

@@ -291,3 +291,60 @@ TEST_F(ZELDemoStageTest, ThePlayersRoadRunsFromPlayThroughTheMapAndTheScreensBac
     EXPECT_TRUE(again->IsLevelPassed(kDemoStage));
     EXPECT_TRUE(again->IsStageUnlocked("STAGE_2"));
 }
+
+namespace {
+
+// Chairs bought in a shop stay deluxe on every later day, through the day's shop, its opening
+// and its play, and a day's shop that sells them turns every chair of the salon deluxe.
+TEST_F(ZELDemoStageTest, BoughtChairsAreDeluxeOnEveryLaterDay)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Chairs", "", ""));
+    profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    const auto chairs = [&](const char* name) {
+        std::vector<hst::HSTProp*> found;
+        level->FindProps(num::HashedName(name), found);
+        return found.size();
+    };
+    const struct {
+        const char* stage;
+        bool owned;
+    } cases[] = {{"STAGE_3", true}, {"STAGE_4", true}, {"STAGE_5", true}, {"STAGE_5", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + (c.owned ? " owned" : " bought"));
+        if (c.owned) {
+            profile->AddUpgrade("deluxe_chairs");
+        } else {
+            profile->RemoveUpgrade("deluxe_chairs");
+            profile->SetMoney(kChairsCost);
+        }
+        ASSERT_NO_FATAL_FAILURE(EnterStage(c.stage));
+        ZELUpgradeSelectMode* shop = nullptr;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+                return shop != nullptr || level->IsInPlayMode();
+            },
+            20 * 30));
+        const size_t all = chairs("chair") + chairs("chair_deluxe");
+        ASSERT_GT(all, 2u);
+        if (!c.owned) {
+            ASSERT_NE(shop, nullptr);
+            while (shop->IsBusy()) shop->OnTipClosed();
+            std::vector<hst::HSTProp*> plain;
+            level->FindProps(num::HashedName("chair"), plain);
+            ASSERT_FALSE(plain.empty());
+            EXPECT_TRUE(shop->OnObjectClick(plain.front(), plain.front()->GetPosition()));
+            EXPECT_TRUE(profile->HasUpgrade("deluxe_chairs"));
+        }
+        EXPECT_EQ(chairs("chair_deluxe"), all) << "in the shop";
+        if (shop) shop->OnPlayButton();
+        ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 30 * 30)) << "mode " << ModeName();
+        for (int i = 0; i < 60; ++i) ASSERT_TRUE(Frame());
+        EXPECT_EQ(chairs("chair_deluxe"), all) << "in play";
+        EXPECT_EQ(chairs("chair"), 0u);
+    }
+}
+
+} // namespace

@@ -747,6 +747,41 @@ TEST_P(ZELMinigameScreenTest, TheGamesPictureIsCentredInTheFrameAndTheSlicesMark
     }
 }
 
+// A game's tip stands in the middle of the game's popup, wherever the salon's camera stands;
+// a tip the salon raises without a target keeps to the middle of the salon right of the HUD.
+TEST_P(ZELMinigameScreenTest, TheGamesTipStandsInTheMiddleOfThePopup)
+{
+    WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip", PromptText = "T_TIP_TEXT" } })");
+    hst::HSTTutorialPopupData::Instance().Load();
+    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
+    hst::HSTDialogStyleData::Instance().Load();
+    HSTTextUseFakeFonts();
+    level->SetGameUI(new hst::HSTGameUI(level.get()));
+    // The salon stands right of a narrow HUD: the camera looks left of the level's origin.
+    level->SetView({-0.25f, 0.0f}, 0.8f);
+    ZELMinigame* game = Play("t_tipped", cust);
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    Tick(1);
+    ASSERT_TRUE(game->IsTipOpen()) << testsupport::LogCapture::Text();
+    const hst::HSTTipPopup* tip = level->GetTipPopup();
+    const hst::HSTAutosizeWindow& window = tip->GetWindow();
+    ASSERT_GT(window.GetBottomRight().x, window.GetTopLeft().x);
+    ExpectSamePlace((window.GetTopLeft() + window.GetBottomRight()) * 0.5f, Centre(*game->GetPopup()->GetRoot()));
+    // The OK label moved with its window.
+    const float middle = (window.GetTopLeft().x + window.GetBottomRight().x) * 0.5f;
+    EXPECT_NEAR(tip->GetOKPosition().x + tip->GetOKSize().x * 0.5f, middle, 1e-5f);
+    EXPECT_GT(tip->GetOKPosition().y, window.GetTopLeft().y);
+    EXPECT_LT(tip->GetOKPosition().y, window.GetBottomRight().y);
+    game->Finish();
+    FontManager::GetInstance().ResetForTests();
+
+    HSTTextUseFakeFonts();
+    level->TriggerTipPopup(num::HashedName("t_tip"), false, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tip->IsOpen());
+    EXPECT_NEAR(tip->GetWindow().GetTipPoint().x, 0.5f + 0.25f * 0.8f * 0.5f, 1e-5f);
+    FontManager::GetInstance().ResetForTests();
+}
+
 INSTANTIATE_TEST_SUITE_P(WideScreens, ZELMinigameScreenTest,
                          ::testing::Values(ScreenSize{1366, 768}, ScreenSize{1920, 1080}),
                          [](const ::testing::TestParamInfo<ScreenSize>& info) {

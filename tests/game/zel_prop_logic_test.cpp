@@ -10,12 +10,14 @@
 #include "game/zel_config.h"
 #include "game/zel_prop_logic.h"
 #include "game/zel_prop_logic_steamer.h"
+#include "game/zel_upgrade_select.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_bubble.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_prop_logic.h"
 #include "hst/hst_tile.h"
 #include "hst/hst_tile_logic.h"
+#include "hst/hst_upgrade_mode.h"
 #include "scene/bones/vanim_cache.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +201,27 @@ TEST_F(ZELPropLogicTest, EveryGameKeywordMakesItsClassAndTheSeatAliasesMakeSeats
 }
 
 // ---- Supplies ----
+
+// In the shop a swap icon or price tag stands where a supply's count would, on the supply or on
+// its neighbour: no count shows there, marked or not, and the counts come back in play.
+TEST_F(ZELPropLogicTest, NoStockCountShowsInTheShop)
+{
+    hst::HSTProp* towels = AddProp("soap_shelf", 3, 3);
+    auto* supply = LogicOf<ZELPropLogicRefillable>(towels);
+    ASSERT_NE(supply, nullptr);
+    EXPECT_TRUE(supply->ShowsStock());
+    towels->SetTagged(true);
+    EXPECT_FALSE(supply->ShowsStock()) << "marked";
+    towels->SetTagged(false);
+    ZELUpgradeSelectMode shop(level.get());
+    hst::HSTUpgradeMode upgrade(level.get());
+    for (hst::HSTLevelMode* mode : std::initializer_list<hst::HSTLevelMode*>{&shop, &upgrade}) {
+        level->SetCurrentMode(mode);
+        EXPECT_FALSE(supply->ShowsStock()) << mode->GetName();
+    }
+    level->SetCurrentMode(nullptr);
+    EXPECT_TRUE(supply->ShowsStock());
+}
 
 TEST_F(ZELPropLogicTest, ASupplyHoldsNineAtMostAndTheDefaultForAZeroCapacity)
 {

@@ -178,6 +178,30 @@ TEST_F(BipedWidgetTest, DrawsWithTheRenderZoomForOneDraw)
     EXPECT_FLOAT_EQ(widget->GetBiped().scale, 1.0f);
 }
 
+// A panel built while sprite loading is deferred (the start-up's loading builds the menu so)
+// gets its bone pictures on the first draw after the deferral, not never.
+TEST_F(BipedWidgetTest, AFigureLoadedWhileSpritesAreDeferredGetsThemOnItsFirstDrawAfter)
+{
+    for (const bool all : {false, true}) {
+        if (all) {
+            ui::UISprite::SetDeferAllLoading(true);
+        } else {
+            ui::UISprite::SetDeferSpriteSetLoading(true);
+        }
+        UIBipedWidget* widget = Load(R"(Pos = {0.25, 0.25}, Size = {0.5, 0.25}, Biped = "waver")");
+        graphics_->ClearCalls();
+        ASSERT_TRUE(widget->Render(false));
+        EXPECT_FALSE(widget->GetBiped().GetSlot(0)->sprite.HasImage()) << all;
+        EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 0u) << all;
+        ui::UISprite::SetDeferAllLoading(false);
+        ui::UISprite::SetDeferSpriteSetLoading(false);
+        ASSERT_TRUE(widget->Render(false));
+        EXPECT_TRUE(widget->GetBiped().GetSlot(0)->sprite.HasImage()) << all;
+        EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 1u) << all;
+        panel_->RemoveChild(widget, true, true);
+    }
+}
+
 TEST_F(BipedWidgetTest, CloneCarriesTheFigureAndTheFactoryKnowsTheWord)
 {
     UIBipedWidget* widget = Load(R"(Pos = {0.25, 0.25}, Size = {0.5, 0.25}, Biped = "waver",
