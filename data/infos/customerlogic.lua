@@ -45,7 +45,9 @@ CustomerLogic =
 	  OnServe = "go_here, activate_obj" },
 	-- Days 2 to 5. A hair wash: the shampoo, the wash itself (its mini-game), then the towel;
 	-- once dry the client asks for a treatment at another station ("treat" services) while the
-	-- day offers one she has not had, or pays.
+	-- day offers one she has not had, or pays. Her patience is spent on the wash: she goes on
+	-- to her treatment with three hearts more, or she would walk out before its supply and its
+	-- game came.
 	{ Name = "env1_hair_wash",
 	  OnStart = "go_here",
 	  OnArrive = "service",
@@ -62,7 +64,7 @@ CustomerLogic =
 	  OnStart = "go_here",
 	  OnArrive = "service",
 	  OnFullOrderDelivered = "emote[happy, 1]",
-	  OnWorking = "wait[1], new_service[treat]",
+	  OnWorking = "wait[1], add_patience, add_patience, add_patience, new_service[treat]",
 	  OnWorkDone = "set_customer[WORK_DONE]",
 	  OnPay = "set_customer[WAITING_TO_PAY], go_cashier, paying",
 	  OnComplete = "go_exit, set_customer[DONE]",

@@ -1,0 +1,211 @@
+// Days 3 to 5 of the demo chapter on the whole application, headless on the stepped clock with
+// seeded randoms: a quick player serves every client she can (each mini-game won at once, the
+// steamer dragged over, the till clicked), and the day's end card must count what she saw: the
+// clients who paid as served, the ones who walked out as lost. A client who goes on from her
+// wash to a treatment must come to it with patience enough to wait for its supply and its game.
+// A buy in the day-3 shop leaves the bank the shop shows and the save with the price paid.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/game_rms.h"
+#include "game/zel_level.h"
+#include "game/zel_minigame.h"
+#include "game/zel_prop_logic_steamer.h"
+#include "game/zel_upgrade_select.h"
+#include "hst/hst_game_ui.h"
+#include "ui/ui_manager.h"
+#include "zel_stage_player.h"
+
+using namespace zeltest;
+
+namespace {
+
+const num::HashedName kPaid("PAID");
+const num::HashedName kFailure("FAILURE");
+const num::HashedName kWaiting("WAITING");
+const num::HashedName kWaitingToPay("WAITING_TO_PAY");
+
+// What the day left, as the card and as the player saw it.
+struct LaterDay {
+    int32_t served = 0;
+    int32_t lost = 0;
+    int32_t entered = 0;
+    std::set<uint32_t> seen;
+    std::set<uint32_t> paid;
+    std::set<uint32_t> left;
+    // Hearts of each client on her first frame at a treatment she came to from the wash.
+    std::map<uint32_t, int32_t> heartsAtTreatment;
+};
+
+class ZELLaterDaysTest : public ZELStagePlayerTest {
+protected:
+    void NewProfile(int32_t money)
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(application->GetGameRMS()->AddProfile("Later", "", ""));
+        application->GetGameRMS()->SetHints(false);
+        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        profile->SetHighestStageUnlocked(5);
+        profile->SetMoney(money);
+    }
+
+    static bool AtWash(const hst::HSTProp* table)
+    {
+        return table && table->GetData().find("wash_chair") != std::string::npos;
+    }
+    static bool AtTreatment(const hst::HSTProp* table)
+    {
+        if (!table) return false;
+        const std::string& name = table->GetData();
+        return name.find("wash_chair") == std::string::npos && name.find("sofa") == std::string::npos;
+    }
+
+    // The steamer dragged to a client who waits for it; true when that was the frame's step.
+    bool SteamFor(hst::HSTCustomerGroup& group)
+    {
+        if (group.GetState() != kWaiting || !group.HasNeed("env1_hair_steamer")) return false;
+        std::vector<hst::HSTProp*> found;
+        level->FindProps(num::HashedName("env1_hair_steamer"), found);
+        auto* steamer = found.size() == 1 ? dynamic_cast<ZELHairSteamerMechanic*>(found.front()->GetLogic()) : nullptr;
+        hst::HSTProp* table = group.GetTableProp();
+        if (steamer && !steamer->IsBusy() && table && steamer->OnPointerPress(steamer->GetProp()->GetPosition())) {
+            steamer->OnPointerMove(table->GetPosition());
+            steamer->OnPointerRelease(table->GetPosition());
+        }
+        return true;
+    }
+
+    // One day from the map to its end; the till is clicked every tillGap frames while anyone
+    // waits to pay (0: only when the stylist stands idle and the payer stands at the till).
+    void PlayDay(const std::string& stage, int tillGap, LaterDay& day)
+    {
+        day = {};
+        num::SeedRand15(kDemoSeed);
+        num::ResetRandomForTests(kDemoSeed);
+        ASSERT_NO_FATAL_FAILURE(EnterStage(stage));
+        std::set<uint32_t> washed;
+        int lastTill = 0;
+        std::string failure;
+        const bool finished = RunUntil(
+            [&] {
+                if (!failure.empty()) return true;
+                ContinueProgressScreen(*level);
+                if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+                    shop && frames % 30 == 0 && !shop->IsBusy() && !shop->IsSelectionOpen()) {
+                    shop->OnPlayButton();
+                }
+                if (!level->IsInPlayMode()) return level->AreModesFinished();
+                if (const auto* salon = dynamic_cast<const ZELLevel*>(level); salon && salon->GetMinigame() &&
+                                                                              salon->GetMinigame()->IsActive()) {
+                    if (salon->GetMinigame()->IsPlaying() && !salon->GetMinigame()->IsFinished())
+                        salon->GetMinigame()->Finish();
+                    return false;
+                }
+                bool stepped = false;
+                for (const auto& group : controller->GetCustomerGroups()) {
+                    const uint32_t serial = group->GetSerial();
+                    day.seen.insert(serial);
+                    if (group->GetState() == kPaid) day.paid.insert(serial);
+                    if (group->GetState() == kFailure) day.left.insert(serial);
+                    const hst::HSTProp* table = group->GetTableProp();
+                    if (AtWash(table)) washed.insert(serial);
+                    if (washed.count(serial) && AtTreatment(table) && !day.heartsAtTreatment.count(serial))
+                        day.heartsAtTreatment[serial] = group->GetPatienceHearts();
+                    if (tillGap > 0 && group->GetState() == kWaitingToPay && frames - lastTill > tillGap) {
+                        lastTill = frames;
+                        if (hst::HSTProp* till = OneProp("env1_cashier")) {
+                            if (const auto point = PointOn(till)) ClickScreen(*point);
+                        }
+                    }
+                    stepped = stepped || SteamFor(*group);
+                }
+                if (!stepped) failure = PlayerStep();
+                return level->AreModesFinished();
+            },
+            kStageFrames);
+        ASSERT_TRUE(failure.empty()) << stage << ": " << failure;
+        ASSERT_TRUE(finished) << stage << " did not end; mode " << ModeName() << ", groups:" << GroupStates();
+        day.served = controller->GetGroupsServed();
+        day.lost = controller->GetGroupsLost();
+        day.entered = controller->GetGroupsEntered();
+        ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+        level = nullptr;
+        controller = nullptr;
+    }
+};
+
+// The card's two counts are the clients who paid and the clients who walked out, with either
+// habit at the till; and nobody who had her wash comes to her treatment nearly out of patience.
+TEST_F(ZELLaterDaysTest, TheCardCountsWhoPaidAndWhoLeftAndAWashedClientComesToHerTreatmentWithPatience)
+{
+    ASSERT_NO_FATAL_FAILURE(NewProfile(0));
+    struct Case {
+        const char* stage;
+        int tillGap;
+    };
+    int32_t movedOn = 0;
+    for (const Case c : {Case{"STAGE_5", 0}, Case{"STAGE_4", 20}}) {
+        SCOPED_TRACE(std::string(c.stage) + " till every " + std::to_string(c.tillGap));
+        LaterDay day;
+        ASSERT_NO_FATAL_FAILURE(PlayDay(c.stage, c.tillGap, day));
+        EXPECT_EQ(day.entered, static_cast<int32_t>(day.seen.size()));
+        EXPECT_EQ(day.served, static_cast<int32_t>(day.paid.size()));
+        EXPECT_EQ(day.lost, static_cast<int32_t>(day.left.size()));
+        EXPECT_GT(day.served, 0);
+        for (const auto& [serial, hearts] : day.heartsAtTreatment) {
+            ++movedOn;
+            EXPECT_GE(hearts, 3) << "client #" << serial << " came from her wash to her treatment with " << hearts
+                                 << " hearts";
+        }
+    }
+    EXPECT_GT(movedOn, 0) << "no client went on from her wash to a treatment";
+}
+
+// The shoe rack's offer on day 3, bought: the shop's bank drops by the price at once, and the
+// save read back holds the balance and the upgrade.
+TEST_F(ZELLaterDaysTest, ABuyInTheDayThreeShopShowsInItsBankAndStaysInTheSave)
+{
+    ASSERT_NO_FATAL_FAILURE(NewProfile(800));
+    num::SeedRand15(kDemoSeed);
+    num::ResetRandomForTests(kDemoSeed);
+    ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_3"));
+    ZELUpgradeSelectMode* shop = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+        if (shop && !shop->IsBusy()) {
+            shop->OnTipClosed();
+            shop->OnTipClosed();
+        }
+        return shop && !shop->IsBusy() && !shop->GetPaidCandidates().empty();
+    }, 600));
+    ui::UIWidget* panel = ui::UIManager::Instance().FindPanel(ZELUpgradeSelectMode::kShopPanel);
+    ASSERT_NE(panel, nullptr);
+    ui::UIWidget* bank = panel->FindChild("shopping_money_txt");
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->GetText(), "800");
+
+    hst::HSTObj* rack = nullptr;
+    for (hst::HSTObj* obj : shop->GetPaidCandidates()) {
+        if (obj->GetData() == "shoe_rack") rack = obj;
+    }
+    ASSERT_NE(rack, nullptr) << "the shoe rack carries no price tag";
+    // The test HUD's offer card buys as soon as it opens, as a press on its Buy does.
+    ASSERT_TRUE(shop->OnObjectClick(rack, rack->GetPosition()));
+    EXPECT_TRUE(profile->HasUpgrade("faster_shoes"));
+    EXPECT_EQ(profile->GetMoney(), 500);
+    EXPECT_EQ(bank->GetText(), "500") << "the shop's bank still shows the money before the buy";
+
+    // The save on disk, read back, holds the buy.
+    application->GetGameRMS()->Load();
+    const hst::HSTProfile* reread = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->GetMoney(), 500);
+    EXPECT_TRUE(reread->HasUpgrade("faster_shoes"));
+}
+
+} // namespace
