@@ -30,10 +30,10 @@ Skins =
 	"ui/theme.lua",
 }
 
--- Binary sprite records, written by tools/spritecache.
+-- Binary sprite records (tools/spritecache writes ui_img/sprites.bin): none. A cache read
+-- replaces the whole sprite set, and this list loads its sprites from the files above.
 SpriteBin =
 {
-	"ui_img/sprites.bin",
 }
 
 -- Folders of data scripts to keep ready: a folder with the extension in square brackets.

@@ -41,7 +41,7 @@ FontDescription ReadDescription(const LuaObject& table, int32_t defaultBaseLineY
     d.isLocFont = ScriptHelper::GetTableBool(table, "IsLocFont", false);
     d.highlight = ScriptHelper::GetTableVec4(table, "Highlight", d.highlight);
     const LuaObject highlights = table.GetByName("Highlights");
-    const int highlightCount = script::ListLength(highlights, "Highlights of font " + d.name, kMaxHighlights);
+    const int highlightCount = script::ListLength(highlights, "Highlights of font " + d.name);
     for (int i = 1; i <= highlightCount; ++i) {
         // Each value missing (or not a number) is 1.
         const LuaObject item = highlights.GetByIndex(i);

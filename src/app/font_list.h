@@ -17,15 +17,11 @@
 
 namespace fontlist {
 
-// The most font descriptions one language set may list, and the most "Highlights" colours
-// one description may give; longer lists are cut with a log line. Real lists hold a few
-// dozen fonts with a handful of colours each.
-constexpr int kMaxFontsPerSet = 128;
-constexpr int kMaxHighlights = 64;
-// The largest glyph width and height, in pixels, a description may ask for; each font keeps a
-// glyph texture that grows with them, so larger values are cut with a log line.
-constexpr int32_t kMaxGlyphSize = 128;
-
+// The largest glyph width and height, in pixels, a description may ask for. Each font renders
+// its glyphs into cells of that size in a texture that grows with them, so a broken file asking
+// for a million pixels would allocate gigabytes; real fonts stay far below (the demo's largest is
+// 44). Larger values are cut with a log line.
+constexpr int32_t kMaxGlyphSize = 1024;
 
 // One font description of a language set, with the defaults of missing or mistyped keys.
 struct FontDescription {

@@ -201,8 +201,8 @@ void BuildFontsFromList(const std::string& path, const std::string& language, co
     languageFonts.lineSpace = host.GetLineSpace(baseLanguage);
     const bool localisedFonts = host.CountKnownLanguages() > 1;
     const std::string where = "FONTS." + key + " in " + path;
-    const int count = script::ListLength(set, where, fontlist::kMaxFontsPerSet);
-    if (count < fontlist::kMaxFontsPerSet) fontlist::LogEntriesPastGap(set, count, where);
+    const int count = script::ListLength(set, where);
+    if (count < script::kMaxListEntries) fontlist::LogEntriesPastGap(set, count, where);
     for (int i = 1; i <= count; ++i) {
         const script::LuaObject item = set.GetByIndex(i);
         if (!item.IsTable()) {

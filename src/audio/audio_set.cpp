@@ -142,7 +142,8 @@ int64_t AudioSet::PlayEffect(const std::string& name, int32_t level)
     if (variant.pitchMin < variant.pitchMax) {
         backEnd.SetChannelPitch(channel, num::GetSoundRandom().RangeFloat(variant.pitchMin, variant.pitchMax));
     } else if (variant.pitchSpread > 0.0f) {
-        // A spread around normal speed: a factor 1 +- spread.
+        // A spread around normal speed: a factor 1 +- spread. A rate drawn from [0, spread]
+        // would play a sound at a fifth of its speed or slower.
         backEnd.SetChannelPitch(channel,
                                 1.0f + num::GetSoundRandom().RangeFloat(-variant.pitchSpread, variant.pitchSpread));
     }

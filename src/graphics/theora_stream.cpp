@@ -263,8 +263,9 @@ bool TheoraStream::Tick()
     if (frame) SubmitFrame(clip_->PopFrame());
 
     if (aborted_ || clip_->IsDone()) {
-        // Once per end of the clip, not on every frame a finished clip sits there.
-        if (!endLogged_) LOG_MSG(MSG_COMMENT) << "Dropped frame...";
+        // Once per end of the clip: a finished clip is ticked every frame, and a line each
+        // time would flood the log. The text, misspelling and all, is what log readers match.
+        if (!endLogged_) LOG_MSG(MSG_COMMENT) << "Dropped frrame...";
         endLogged_ = true;
         waitingForFirstFrame_ = false;
         if (!endNotified_) {

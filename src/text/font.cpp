@@ -346,7 +346,8 @@ void Font::LayoutLines(const std::u16string& text, float maxWidth, float maxHeig
         if (c == u' ') lastSpace = e;
 
         if (w > maxW && e > 0) {
-            // Wider than the box: the glyph goes on a line of its own and overflows it.
+            // Wider than the box: the glyph goes on a line of its own and overflows it, rather
+            // than the layout giving up and one wide letter hiding the whole text.
             if (e > line->first) {
                 line->end = e;
                 FinishLine(text, glyphs, *line);
@@ -378,7 +379,9 @@ void Font::LayoutLines(const std::u16string& text, float maxWidth, float maxHeig
                 open = false;
                 break;
             }
-            // A blank at the break is dropped; any other character starts the next line.
+            // A blank at the break is dropped; any other character starts the next line. Asking
+            // whether the candidate was a blank instead would drop a letter whenever the rule moves
+            // a break off the blank ("ab-cd !" must keep its "c").
             const int32_t next = text[static_cast<size_t>(chosen)] == u' ' ? chosen + 1 : chosen;
             if (next >= n) {
                 open = false;

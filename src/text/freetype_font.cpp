@@ -364,7 +364,8 @@ void FreetypeFont::LoadAltFace(int32_t pixelWidth, int32_t pixelHeight)
 
 void FreetypeFont::SetCharMap(int32_t charSet, FaceHandle face)
 {
-    // Texts are UTF-16: the Unicode map serves every character set.
+    // Texts are UTF-16 whatever the language, so the face's Unicode map is the one that reads
+    // them; a legacy map (Shift-JIS, Big5, ...) would take UTF-16 codes for its own.
     charSet_ = charSet;
     if (!face) return;
     if (face->charmap && face->charmap->encoding == FT_ENCODING_UNICODE) return;
@@ -538,7 +539,8 @@ FontGlyph* FreetypeFont::GetFreeGlyph(uint16_t code)
         }
         if (!chosen) return nullptr;
         if (chosen->lastUsed == g_clock.frameTime) {
-            // Every cell serves the current frame: make room rather than take one a text uses.
+            // Every cell serves the current frame: the texture grows rather than recycle a cell
+            // a text drawn this frame still points at, which would show the wrong glyph there.
             if (GrowTexture() && !freeSlots_.empty()) {
                 FontGlyph* g = freeSlots_.back();
                 freeSlots_.pop_back();
@@ -570,7 +572,20 @@ int32_t FreetypeFont::LoadFlags() const
 bool FreetypeFont::LoadGlyphForChar(FaceHandle face, uint16_t code)
 {
     if (!face) return false;
-    const FT_UInt index = FT_Get_Char_Index(face, code);
+    FT_UInt index = FT_Get_Char_Index(face, code);
+    // A face whose selected map lacks the code (a symbol face keeps its glyphs in a map of its
+    // own) is asked through its other maps; the selected one is put back afterwards.
+    if (index == 0 && face->num_charmaps > 1) {
+        FT_CharMap previous = face->charmap;
+        for (int i = std::min(face->num_charmaps, 16) - 1; i >= 0 && index == 0; --i) {
+            FT_CharMap map = face->charmaps[i];
+            if (map == previous || FT_Set_Charmap(face, map) != 0) continue;
+            index = FT_Get_Char_Index(face, code);
+        }
+        const bool loaded = index != 0 && FT_Load_Glyph(face, index, LoadFlags()) == 0;
+        if (previous) FT_Set_Charmap(face, previous);
+        return loaded;
+    }
     if (index == 0) return false;
     return FT_Load_Glyph(face, index, LoadFlags()) == 0;
 }

@@ -5,6 +5,7 @@
 
 #include "core/str_man.h"
 #include "core/string_utils.h"
+#include "text/font_customdraw.h"
 #include "text/font_manager.h"
 #include "text/lang_manager.h"
 #include "text/lang_rules.h"
@@ -44,6 +45,11 @@ TextLayerService::~TextLayerService()
 void TextLayerService::RenderFontCache()
 {
     FontManager::GetInstance().RenderCache();
+}
+
+void TextLayerService::ClearInlineSprites()
+{
+    FontCustomDrawManager::GetInstance().Clear();
 }
 
 void TextLayerService::ShutdownFonts()

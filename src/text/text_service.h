@@ -30,6 +30,8 @@ public:
 
     void CreateWordFilter() override;
     void RenderFontCache() override;
+    // The inline pictures of texts go before the fonts, while the sprites they hold still exist.
+    void ClearInlineSprites() override;
     void ShutdownFonts() override;
     void ReleaseFonts() override;
     void ReloadFonts() override;

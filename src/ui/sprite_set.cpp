@@ -557,6 +557,8 @@ bool SpriteSet::LoadCache(const std::string& fileName)
         LOG_MSG(MSG_ERROR) << "Unable to read sprite cache " << fileName;
         return false;
     }
+    // A damaged cache keeps the set and says so: emptying it would make every sprite vanish
+    // without a word.
     if (!LoadCacheFromMemory(file.data, file.size)) {
         LOG_MSG(MSG_ERROR) << "Sprite cache " << fileName << " is damaged; the sprite set is unchanged";
         return false;
@@ -580,11 +582,10 @@ bool SpriteSet::LoadCacheFromMemory(const uint8_t* bytes, size_t size)
         records.push_back(std::move(instance));
     }
 
-    // The cache adds to what sprites files loaded before (cursors, achievement icons, the
-    // publisher's logo may not be in it): a name the set holds keeps its instance, so nothing is
-    // lost and sprites already holding an instance stay valid.
+    // A good cache replaces the whole set; the generation change makes held sprites look their
+    // names up again.
+    ClearInstances();
     for (auto& record : records) {
-        if (Peek(record->name)) continue;
         SpriteInstance* instance = record.release();
         if (!Add(instance->name, instance)) {
             delete instance;  // the first record of a name wins

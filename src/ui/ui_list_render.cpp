@@ -55,15 +55,6 @@ void UIListWidget::DrawItem(UIListItem& item, const math::Vec2& position, const 
         column >= 0 && static_cast<size_t>(column) < columns_.size() ? columns_[static_cast<size_t>(column)] : columns_[0];
     const math::Vec2 border = item.textField.GetBorder();
 
-    // The state's background fills the item's box (a table's cell: column width by line
-    // height), under its image and text. Sized to the text it would not line up with the text,
-    // which the font places by its own alignment, nor with the next cell.
-    UISprite& background = backgrounds_[static_cast<size_t>(item.state & 3)];
-    if (font && SpriteShows(background)) {
-        DrawSprite(background, position, size, 0.0f, 1.0f, colour_);
-        background.Render();
-    }
-
     const bool hasImage = SpriteShows(item.image);
     math::Vec2 imagePos = position;
     math::Vec2 imageSize{0.0f, 0.0f};
@@ -126,6 +117,14 @@ void UIListWidget::DrawItem(UIListItem& item, const math::Vec2& position, const 
         }
         field.SetArea(boxPos, boxSize);
         field.UpdateLayout();
+        // The state's background (over, selected) marks the text itself: from where the text
+        // sits, as wide as the text and its borders, as high as the item.
+        UISprite& background = backgrounds_[static_cast<size_t>(item.state & 3)];
+        if (SpriteShows(background)) {
+            const math::Vec2 bgSize{field.GetTextSize().x + 2.0f * border.x, size.y};
+            DrawSprite(background, field.GetTextPos(), bgSize, 0.0f, 1.0f, colour_);
+            background.Render();
+        }
         field.Render({0.0f, 0.0f}, 1.0f);
     }
 

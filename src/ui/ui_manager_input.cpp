@@ -24,7 +24,8 @@ namespace ui {
 
 namespace {
 
-// A shown modal panel: nothing below it gets the pointer.
+// A shown modal panel: nothing below it gets the pointer (clicks through a popup otherwise reach
+// the screen under it).
 bool DispatchStopsBelow(const UIManager& manager, const UIWidget* panel)
 {
     return manager.IsModalPanel(panel) && panel->IsActiveAndVisibleInTree();
@@ -81,7 +82,7 @@ void DispatchCloseDropDown(UIWidget* dropDown)
 }
 
 // The open developer console has the keyboard: what is typed into it reaches no text field and
-// fires no key events.
+// fires no key events (keys typed into the console would otherwise drive the screen).
 bool DispatchConsoleHasKeys()
 {
     return console::Console::GetInstance().IsOpen();

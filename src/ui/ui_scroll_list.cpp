@@ -661,6 +661,7 @@ int32_t UIScrollList::CellToIndex(int32_t column, int32_t row) const
     if (column < 0 || row < 0) return -1;
     const auto c = static_cast<uint32_t>(column);
     const auto r = static_cast<uint32_t>(row);
+    // A row equal to the row count is past the last row: it would give an index past the end.
     if (c >= columns_ || r >= rows_) return -1;
     const uint64_t index = HasFlag(FLAG_USE_MAX_ROW_COUNT) ? uint64_t{r} + uint64_t{c} * rows_
                                                             : uint64_t{c} + uint64_t{r} * columns_;

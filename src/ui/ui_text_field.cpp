@@ -472,7 +472,8 @@ void UITextField::Paste()
     if (input::PasteFromClipboard(utf8)) {
         const std::u16string pasted = num::ToWString(utf8);
         std::u16string typed = text_;
-        // Each character passes what a typed one passes; a surrogate pair goes in whole or not at all.
+        // Each character passes what a typed one passes (filter, glyph, length): a paste must not
+        // slip past the field's own rules. A surrogate pair goes in whole or not at all.
         for (size_t i = 0; i < pasted.size(); ++i) {
             const char16_t c = pasted[i];
             size_t units = 1;
@@ -497,7 +498,8 @@ void UITextField::Paste()
 
 void UITextField::Copy() const
 {
-    // A password field never hands its clear text out.
+    // A password field never hands its clear text out: the clipboard would hold the secret in
+    // clear for any program to read.
     if (password_) return;
     const int32_t length = static_cast<int32_t>(text_.size());
     const int32_t from = std::clamp(caretIndex_, 0, length);

@@ -35,7 +35,8 @@ bool UIVersionReplacer::HasVersion(const std::string& tag) const
 
 bool UIVersionReplacer::MatchVersions(const std::string& list) const
 {
-    // Blanks around a tag are not part of it: "stream, pc" names pc.
+    // Blanks around a tag are not part of it: "stream, pc" names pc. Kept whole, a list written
+    // with blanks after its commas would match nothing past its first tag.
     for (const std::string& part : num::Split(list, kListSeparators, true)) {
         if (HasVersion(part)) return true;
     }

@@ -164,7 +164,7 @@ bool UIVideoWidget::Update(float dt)
     UIWidget::Update(dt);
     if (!*alive) return false;
     if (!active_ || !visible_) return false;
-    if (parent_ != nullptr && !(parent_->IsActive() && parent_->IsVisibleInTree())) return false;
+    if (!IsActiveAndVisibleInTree()) return false;  // every ancestor, not just the parent
     if (video_ != nullptr) {
         const bool wasFinished = IsFinished(*video_);
         video_->Tick(dt, false);

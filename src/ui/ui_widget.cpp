@@ -630,10 +630,11 @@ UIWidget* UIWidget::FindNextTarget()
     // twice a frame while nothing there takes the keys.
     if (!active_ || !visible_) return nullptr;
     if (!next_.empty() && IsActiveAndVisibleInTree()) return this;
-    // The first in the file's order, so the walk starts where the chain starts.
-    for (auto& entry : *this) {
-        if (!entry.item) continue;
-        if (UIWidget* found = entry.item->FindNextTarget()) return found;
+    // Children from the last to the first, the order in which they take the mouse.
+    for (auto it = end(); it != begin();) {
+        --it;
+        if (!it->item) continue;
+        if (UIWidget* found = it->item->FindNextTarget()) return found;
     }
     return nullptr;
 }

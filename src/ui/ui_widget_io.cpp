@@ -61,7 +61,8 @@ bool UIWidget::ClaimLoadedWidget()
 {
     // Outside a load (code building its own widgets) nothing is counted.
     if (!g_loadBudget.active) return true;
-    // Every widget costs time each frame: a file cannot make them without bound.
+    // Every widget costs time and memory each frame: a broken or runaway file cannot make them
+    // without bound (no real panel comes near the limit).
     if (g_loadBudget.made >= kMaxLoadedWidgets) {
         if (!g_loadBudget.refused) {
             LOG_MSG(MSG_BADDATA) << "UI file " << g_loadBudget.file << " makes more than " << kMaxLoadedWidgets

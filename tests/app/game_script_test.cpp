@@ -378,7 +378,7 @@ TEST_F(GameScriptTest, BrokenFontListsLeaveTheFontsAndTheArchivePolicyAsTheyWere
     EXPECT_EQ(vfs::Archive::CacheLimit, 77u);
 }
 
-TEST_F(GameScriptTest, FontListsAreReadByTheirRealEntriesUpToTheirCaps)
+TEST_F(GameScriptTest, FontListsAreReadByTheirRealEntriesAndWhole)
 {
     // A 321-byte set whose # may answer 536870912, with highlights of the same shape.
     std::string sparse = "{[1]=0,[2]=0";
@@ -399,35 +399,27 @@ FONTS = { english = s }
     EXPECT_NE(FontNamed("B"), nullptr);
     EXPECT_EQ(FontNamed("C"), nullptr);
 
-    // At the caps nothing is cut; one more entry is, with a log line.
-    for (int extra : {0, 1}) {
-        fonts.fonts.clear();
-        const int count = fontlist::kMaxFontsPerSet + extra;
-        const int colours = fontlist::kMaxHighlights + extra;
-        WriteFonts("local h = {} for i = 1, " + std::to_string(colours) + R"( do h[i] = { 1, 1, 1, 1 } end
-local s = {} for i = 1, )" + std::to_string(count) + R"( do s[i] = { Name = "F" .. i, Face = "F", Highlights = h } end
+    // Long lists are read whole: 300 descriptions of 100 colours each.
+    fonts.fonts.clear();
+    WriteFonts(R"(local h = {} for i = 1, 100 do h[i] = { 1, 1, 1, 1 } end
+local s = {} for i = 1, 300 do s[i] = { Name = "F" .. i, Face = "F", Highlights = h } end
 FONTS = { english = s }
 )");
-        g_gameScriptLog.clear();
-        GameScript::ResetFonts("fonts/fonts.lua", "english", "");
-        const std::string last = "F" + std::to_string(fontlist::kMaxFontsPerSet);
-        ASSERT_NE(FontNamed(last), nullptr) << extra;
-        EXPECT_EQ(FontNamed(last)->highlights.size(), static_cast<size_t>(fontlist::kMaxHighlights));
-        EXPECT_EQ(FontNamed("F" + std::to_string(fontlist::kMaxFontsPerSet + 1)), nullptr);
-        EXPECT_EQ(g_gameScriptLog.find("List FONTS.english in fonts/fonts.lua cut at " +
-                                       std::to_string(fontlist::kMaxFontsPerSet) + " entries") != std::string::npos,
-                  extra == 1);
-        EXPECT_EQ(g_gameScriptLog.find("List Highlights of font F1 cut at 64 entries") != std::string::npos, extra == 1);
-    }
+    g_gameScriptLog.clear();
+    GameScript::ResetFonts("fonts/fonts.lua", "english", "");
+    ASSERT_NE(FontNamed("F300"), nullptr);
+    EXPECT_EQ(FontNamed("F300")->highlights.size(), 100u);
+    EXPECT_EQ(g_gameScriptLog.find("cut at"), std::string::npos) << g_gameScriptLog;
 }
 
 TEST_F(GameScriptTest, SkippedFontEntriesAndBigGlyphsAreLogged)
 {
     WriteFonts(R"(local s = {}
-s[1] = { Name = "A", Face = "F", Height = 128, Width = 128 }
+s[1] = { Name = "A", Face = "F", Height = 1024, Width = 1024 }
 s[2] = "not a font"
-s[3] = { Name = "B", Face = "F", Height = 129 }
-s[5] = { Name = "C", Face = "F" }
+s[3] = { Name = "B", Face = "F", Height = 1025 }
+s[4] = { Name = "E", Face = "F", Height = 200 }
+s[6] = { Name = "C", Face = "F" }
 s[9] = { Name = "D", Face = "F" }
 FONTS = { english = s }
 )");
@@ -435,8 +427,10 @@ FONTS = { english = s }
     GameScript::ResetFonts("fonts/fonts.lua", "english", "");
     ASSERT_NE(FontNamed("A"), nullptr);
     ASSERT_NE(FontNamed("B"), nullptr);
-    EXPECT_EQ(FontNamed("A")->height, 128);
-    EXPECT_EQ(FontNamed("B")->height, 128);
+    ASSERT_NE(FontNamed("E"), nullptr);
+    EXPECT_EQ(FontNamed("A")->height, 1024);
+    EXPECT_EQ(FontNamed("B")->height, 1024);
+    EXPECT_EQ(FontNamed("E")->height, 200) << "a large title font is kept";
     EXPECT_EQ(FontNamed("C"), nullptr);
     EXPECT_EQ(FontNamed("D"), nullptr);
     const struct {
@@ -444,9 +438,9 @@ FONTS = { english = s }
         bool logged;
     } cases[] = {
         {"FONTS.english in fonts/fonts.lua: entry 2 is not a table and is skipped", true},
-        {"FONTS.english in fonts/fonts.lua: entry 5 lies past a gap and is skipped", true},
+        {"FONTS.english in fonts/fonts.lua: entry 6 lies past a gap and is skipped", true},
         {"FONTS.english in fonts/fonts.lua: entry 9 lies past a gap and is skipped", true},
-        {"Font B in fonts/fonts.lua: glyph size 0 x 129 cut to at most 128", true},
+        {"Font B in fonts/fonts.lua: glyph size 0 x 1025 cut to at most 1024", true},
         {"Font A in fonts/fonts.lua: glyph size", false},
     };
     for (const auto& c : cases) EXPECT_EQ(g_gameScriptLog.find(c.line) != std::string::npos, c.logged) << c.line;

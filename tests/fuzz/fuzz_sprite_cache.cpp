@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SilenceLogOnce();
     ui::SpriteSet& set = ui::SpriteSet::Instance();
-    set.Clear();  // a cache adds to the set: each input starts from an empty one
+    set.Clear();  // each input starts from an empty set (a good cache replaces it anyway)
     const size_t countBefore = set.GetCount();
     const uint32_t generationBefore = set.GetGeneration();
     if (!set.LoadCacheFromMemory(data, size)) {

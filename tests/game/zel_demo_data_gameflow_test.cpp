@@ -294,8 +294,8 @@ TEST_F(ZELDemoDataGameflowTest, ResolutionEntriesLoadAndAreNamedForTheirSizes)
     EXPECT_EQ(best->name.GetName(), "1366x768");
 }
 
-// The asset list gives records of files that exist (sprite sets, skins, the binary sprite
-// cache) and a script folder entry that parses to a folder inside the data.
+// The asset list gives records of files that exist (sprite sets, skins) and a script folder
+// entry that parses to a folder inside the data.
 TEST_F(ZELDemoDataGameflowTest, AssetListGivesRecordsOfFilesThatExist)
 {
     gameflow::LoadingAssetList records;
@@ -327,7 +327,8 @@ TEST_F(ZELDemoDataGameflowTest, AssetListGivesRecordsOfFilesThatExist)
     }
     EXPECT_GE(perKind[gameflow::LoadingAssetRecord::KIND_SPRITES], 1);
     EXPECT_EQ(perKind[gameflow::LoadingAssetRecord::KIND_SKINS], 1);
-    EXPECT_EQ(perKind[gameflow::LoadingAssetRecord::KIND_SPRITE_BIN], 1);
+    // No sprite cache: reading one would replace the sprites the files above loaded.
+    EXPECT_EQ(perKind[gameflow::LoadingAssetRecord::KIND_SPRITE_BIN], 0);
     EXPECT_EQ(perKind[gameflow::LoadingAssetRecord::KIND_SCRIPTS], 1);
     EXPECT_FALSE(testsupport::LogCapture::Contains("rror")) << testsupport::LogCapture::Text();
 }

@@ -31,9 +31,10 @@ Panel = {
     Name = "menu",
     Children = {
         { Name = "Name", Pos = {0.1, 0.0}, Size = {0.2, 0.1}, CanEdit = true },
-        { Name = "Play", Pos = {0.1, 0.1}, Size = {0.2, 0.1}, Next = "Help" },
         { Name = "Help", Pos = {0.1, 0.2}, Size = {0.2, 0.1}, Next = "Quit" },
         { Name = "Quit", Pos = {0.1, 0.3}, Size = {0.2, 0.1} },
+        -- Last of the linked buttons: the keys start on it.
+        { Name = "Play", Pos = {0.1, 0.1}, Size = {0.2, 0.1}, Next = "Help" },
     },
 }
 )");

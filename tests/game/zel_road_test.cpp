@@ -575,6 +575,9 @@ TEST_F(ZELRoadTest, TheGallerysSalonButtonOpensTheTestSalonAndEscComesBack)
     ASSERT_NE(gallery, nullptr);
     gallery->Open();
     ASSERT_TRUE(RunUntil([&] { return gallery->IsOpen(); }));
+    // The keys start on the gallery's Back button.
+    ASSERT_NE(ui::UIManager::Instance().GetNavigationWidget(), nullptr);
+    EXPECT_EQ(ui::UIManager::Instance().GetNavigationWidget()->GetName(), "Back");
     Click(gallery->Find(ZELGallery::kSalonButton));
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELSalonTestState::kStateName); }));
     EXPECT_FALSE(gallery->IsOpen());

@@ -334,8 +334,8 @@ TEST_F(TheoraStreamTest, FramesReachTheTextureAndEndsFireTheEventOncePerPass)
         }
         // The end line is written once per end, not on every frame of a finished clip.
         size_t lines = 0;
-        for (size_t at = log.Text().find("Dropped frame..."); at != std::string::npos;
-             at = log.Text().find("Dropped frame...", at + 1)) {
+        for (size_t at = log.Text().find("Dropped frrame..."); at != std::string::npos;
+             at = log.Text().find("Dropped frrame...", at + 1)) {
             ++lines;
         }
         EXPECT_EQ(loop ? 3u : 1u, lines);

@@ -335,6 +335,30 @@ TEST_F(FreetypeFontTest, CharacterSetDoesNotChangeTheGlyphs)
     EXPECT_EQ(plain->Cell(*font->GetGlyphMap().Find(u'\u00e9')), cell);
 }
 
+TEST_F(FreetypeFontTest, ACodeTheUnicodeMapLacksIsLookedUpInTheFacesOtherMaps)
+{
+    // The shipped face also carries a Mac Roman map, where 0x81 is the A with ring (U+00C5);
+    // its Unicode map has no glyph for the control code U+0081.
+    MemoryTexture* texture = nullptr;
+    auto font = Open("dejavusans", 20, texture);
+    ASSERT_TRUE(font->IsFaceOpen());
+    Lay(*font, u"\u00c5\u0081");
+    const FontGlyph* ring = font->GetGlyphMap().Find(u'\u00c5');
+    const FontGlyph* other = font->GetGlyphMap().Find(u'\u0081');
+    ASSERT_TRUE(ring && other);
+    EXPECT_FLOAT_EQ(other->advance, ring->advance);
+    EXPECT_EQ(texture->Cell(*other), texture->Cell(*ring)) << "not the face's missing-glyph box";
+    // The Unicode map stays selected for the codes after it.
+    Lay(*font, u"\u00e9");
+    MemoryTexture* freshTexture = nullptr;
+    auto fresh = Open("dejavusans", 20, freshTexture);
+    Lay(*fresh, u"\u00e9");
+    const FontGlyph* e = font->GetGlyphMap().Find(u'\u00e9');
+    const FontGlyph* freshE = fresh->GetGlyphMap().Find(u'\u00e9');
+    ASSERT_TRUE(e && freshE);
+    EXPECT_EQ(texture->Cell(*e), freshTexture->Cell(*freshE));
+}
+
 TEST_F(FreetypeFontTest, MissingFaceLeavesAFontThatDrawsNothing)
 {
     testsupport::ScopedLogCapture log;

@@ -8,6 +8,7 @@
 #include "core/str_man.h"
 #include "core/vfs.h"
 #include "support/test_support.h"
+#include "text/font_customdraw.h"
 #include "text/lang_manager.h"
 
 namespace {
@@ -53,6 +54,26 @@ TEST_F(TextServiceTest, KnownLanguagesNeverHoldPathCharacters)
     for (const Case& c : cases) EXPECT_EQ(service.IsLanguageKnown(c.name), c.known) << c.name;
     // The folder lists "a..b" first; it is passed over.
     EXPECT_EQ(service.GetFirstLanguage(), "german");
+}
+
+// The application's shut-down clears the inline pictures through its text service.
+TEST_F(TextServiceTest, ClearingInlineSpritesEmptiesTheCustomDrawRegistry)
+{
+    struct Picture : FontCustomDrawObj {
+        explicit Picture(bool& gone) : gone_(gone) {}
+        ~Picture() override { gone_ = true; }
+        std::string GetName() const override { return "pic"; }
+        math::Vec2 GetSize(const std::string&, Font*) override { return {}; }
+        void Draw(Font*, const std::string&, Vertex2D*) override {}
+        bool& gone_;
+    };
+    bool gone = false;
+    FontCustomDrawManager& registry = FontCustomDrawManager::GetInstance();
+    ASSERT_TRUE(registry.Register(new Picture(gone), true));
+    lang::TextLayerService service;
+    static_cast<app::TextService&>(service).ClearInlineSprites();
+    EXPECT_EQ(registry.GetCount(), 0u);
+    EXPECT_TRUE(gone);
 }
 
 TEST_F(TextServiceTest, HostAnswersFromTheLanguageSettings)

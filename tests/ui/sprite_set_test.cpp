@@ -448,7 +448,7 @@ TEST_F(SpriteSetTest, CacheRoundTripKeepsEveryField)
     EXPECT_EQ(two->users, 0);
 }
 
-TEST_F(SpriteSetTest, CacheAddsToTheSetKeepsWhatItHoldsAndLoadsForcedSprites)
+TEST_F(SpriteSetTest, CacheReplacesTheWholeSetAndLoadsForcedSprites)
 {
     graphics_->Add("f.png", 64, 64);
     graphics_->Add("g.png", 64, 64);
@@ -473,22 +473,25 @@ TEST_F(SpriteSetTest, CacheAddsToTheSetKeepsWhatItHoldsAndLoadsForcedSprites)
 
     testsupport::WriteText(data_.File("sprites.bin"), std::string(bytes.begin(), bytes.end()));
     ASSERT_TRUE(set.LoadCache("sprites.bin"));
-    EXPECT_EQ(set.GetCount(), 3u);
-    EXPECT_EQ(set.Peek("old"), old);
-    EXPECT_EQ(set.Peek("g"), g) << "a name the set holds keeps its instance";
-    EXPECT_EQ(std::string(g->imageFile), "old.png");
-    EXPECT_EQ(set.GetGeneration(), generation);
-    EXPECT_EQ(holder.GetInstance(), old);
-    EXPECT_NE(holder.GetImage(), nullptr);
+    EXPECT_EQ(set.GetCount(), 2u);
+    EXPECT_EQ(set.Peek("old"), nullptr) << "a name the cache lacks is gone";
+    ASSERT_NE(set.Peek("g"), nullptr);
+    EXPECT_EQ(std::string(set.Peek("g")->imageFile), "g.png") << "the cache's record, not the one held";
+    EXPECT_NE(set.GetGeneration(), generation);
+    EXPECT_EQ(holder.GetInstance(), nullptr) << "a held sprite lets go of the old instance";
     ASSERT_NE(set.Peek("f"), nullptr);
     EXPECT_NE(set.Peek("f")->image, nullptr);
     EXPECT_EQ(graphics_->loads, std::vector<std::string>{"f.png"});
 
-    // Read again, the cache adds nothing and loads nothing.
+    // Read again, the cache replaces its own records: the forced sprite is loaded anew.
     ASSERT_TRUE(set.LoadCache("sprites.bin"));
-    EXPECT_EQ(set.GetCount(), 3u);
-    EXPECT_EQ(graphics_->loads, std::vector<std::string>{"f.png"});
+    EXPECT_EQ(set.GetCount(), 2u);
+    EXPECT_EQ(graphics_->loads, (std::vector<std::string>{"f.png", "f.png"}));
+
+    // A file that cannot be read leaves the set as it was.
+    SpriteInstance* f = set.Peek("f");
     EXPECT_FALSE(set.LoadCache("nothere.bin"));
+    EXPECT_EQ(set.Peek("f"), f);
 }
 
 TEST_F(SpriteSetTest, BadCachesAreRefusedAndLeaveTheSetAsItWas)
@@ -557,9 +560,8 @@ TEST_F(SpriteSetTest, CacheLimitsAreInclusive)
     const std::vector<uint8_t> empty(bytes.begin(), bytes.begin() + 12);
     std::vector<uint8_t> header = empty;
     Put32(header, 8, 0);
-    const size_t before = set.GetCount();
     EXPECT_TRUE(set.LoadCacheFromMemory(header.data(), header.size()));
-    EXPECT_EQ(set.GetCount(), before);
+    EXPECT_EQ(set.GetCount(), 0u);
 }
 
 TEST_F(SpriteSetTest, ToolCacheMatchesTheDemoSpritesFiles)
@@ -573,7 +575,7 @@ TEST_F(SpriteSetTest, ToolCacheMatchesTheDemoSpritesFiles)
     SpriteSet& set = SpriteSet::Instance();
     set.SetLazy(true);  // as the tool reads them: no pictures needed
     set.AddSet("ui_img/loadingsprites.lua", true);
-    set.AddSet("effects/sprites.lua", true);  // the effects' sprites survive the cache's load
+    set.AddSet("effects/sprites.lua", true);
     set.AddSet("hst/sprites.lua", true);
     set.AddSet("vanim/sprites.lua", true);
     ASSERT_GE(set.GetCount(), 3u);

@@ -530,7 +530,7 @@ TEST_F(ListTest, DrawsTheVisibleLinesOfImagesWithTheirBackground)
     }
 }
 
-TEST_F(ListTest, TextItemsDrawTheirStateBackgroundBehindTheText)
+TEST_F(ListTest, StateBackgroundMarksTheTextItselfAndIsDrawnUnderIt)
 {
     graphics_->Add("bg_sel.png", 8, 8);
     UIListWidget* list = LoadList("Pos = {0.25, 0.125}, Size = {0.5, 0.25}, AutoRowHeight = false,"
@@ -541,15 +541,21 @@ TEST_F(ListTest, TextItemsDrawTheirStateBackgroundBehindTheText)
     list->Update(0.0f);
     const auto backgrounds = ListQuadsOf(*list, "bg_sel.png");
     ASSERT_EQ(backgrounds.size(), 1u) << "only the selected row has a background image";
-    // The row's box, one line high, drawn before the text's glyphs.
-    EXPECT_NEAR(backgrounds[0].box.x0, 0.25f * 1024.0f, 0.05f);
-    EXPECT_NEAR(backgrounds[0].box.y0, 0.125f * 512.0f, 0.05f);
-    EXPECT_NEAR(backgrounds[0].box.x1 - backgrounds[0].box.x0, list->GetRow(0)->width * 1024.0f, 0.05f);
-    EXPECT_NEAR(backgrounds[0].box.y1 - backgrounds[0].box.y0, 0.125f * 512.0f, 0.05f);
+    // Centred on the centred text, as wide as the text and both borders, as high as the line,
+    // and drawn before the text's glyphs.
+    const ui::UITextField& field = list->GetRow(0)->textField;
+    const float border = field.GetBorder().x;
+    const widgetenv::QuadBox& box = backgrounds[0].box;
+    EXPECT_NEAR((box.x0 + box.x1) * 0.5f, 0.5f * 1024.0f, 0.05f);
+    EXPECT_NEAR(box.x1 - box.x0, (field.GetTextSize().x + 2.0f * border) * 1024.0f, 0.05f);
+    EXPECT_LT(box.x1 - box.x0, 0.25f * 1024.0f) << "not the row's width";
+    EXPECT_NEAR(box.y0, field.GetTextPos().y * 512.0f, 0.05f);
+    EXPECT_NEAR(box.y1 - box.y0, 0.125f * 512.0f, 0.05f);
     EXPECT_EQ(backgrounds[0].drawIndex, 0u);
+    EXPECT_GT(graphics_->FindAll("DrawVertex2D").size(), 1u);
 }
 
-TEST_F(ListTest, TableCellBackgroundsFillTheirCellsWhateverTheAlignment)
+TEST_F(ListTest, TableCellBackgroundsFollowTheirTextWhateverTheAlignment)
 {
     graphics_->Add("bg_off.png", 8, 8);
     UIListWidget* list = LoadList("Pos = {0.1, 0.1}, Size = {0.6, 0.5}, ListType = 'table', ColumnC = 3,"
@@ -567,19 +573,26 @@ TEST_F(ListTest, TableCellBackgroundsFillTheirCellsWhateverTheAlignment)
     list->Layout(false);
     list->Update(0.0f);
     const auto backgrounds = ListQuadsOf(*list, "bg_off.png");
-    // The header line and two rows, three cells each.
+    // The header line and two rows, three cells each: centred, left and right in their cells,
+    // each as wide as its text and borders and as high as the line.
     ASSERT_EQ(backgrounds.size(), 9u);
     const float left[] = {0.1f, 0.21f, 0.42f};
     const float width[] = {0.1f, 0.2f, 0.15f};
+    const float border = list->GetRow(0)->textField.GetBorder().x;
     for (size_t i = 0; i < backgrounds.size(); ++i) {
         SCOPED_TRACE(i);
         const size_t column = i % 3;
+        const UIListRow* row = list->GetRow(i / 3);
+        const ui::UITextField& field = column == 0 ? row->textField : row->cells[column - 1].textField;
         const float top = 0.1f + 0.12f * static_cast<float>(i / 3);
         const widgetenv::QuadBox& box = backgrounds[i].box;
-        EXPECT_NEAR(box.x0, left[column] * 1024.0f, 0.05f);
-        EXPECT_NEAR(box.x1, (left[column] + width[column]) * 1024.0f, 0.05f);
-        EXPECT_NEAR(box.y0, top * 512.0f, 0.05f);
-        EXPECT_NEAR(box.y1, (top + 0.1f) * 512.0f, 0.05f);
+        if (column == 0) EXPECT_NEAR((box.x0 + box.x1) * 0.5f, (left[0] + width[0] * 0.5f) * 1024.0f, 0.05f);
+        if (column == 1) EXPECT_NEAR(box.x0, (left[1] + border) * 1024.0f, 0.05f);
+        if (column == 2) EXPECT_NEAR(box.x1, (left[2] + width[2] - border) * 1024.0f, 0.05f);
+        EXPECT_NEAR(box.x1 - box.x0, (field.GetTextSize().x + 2.0f * border) * 1024.0f, 0.05f);
+        EXPECT_NEAR(box.y0, field.GetTextPos().y * 512.0f, 0.05f);
+        EXPECT_GE(box.y0, top * 512.0f - 0.05f);
+        EXPECT_NEAR(box.y1 - box.y0, 0.1f * 512.0f, 0.05f);
     }
 }
 

@@ -35,6 +35,7 @@ public:
     }
     void Tick(float dt, bool) override
     {
+        ++ticks;
         time_ += dt;
         if (looping_ && time_ >= GetDuration()) time_ = 0.0f;
     }
@@ -50,6 +51,7 @@ public:
         float zoom;
     };
     std::vector<Draw> draws;
+    int ticks = 0;
 };
 
 class VideoWidgetCache : public cutscene::VFXEntryCache {
@@ -82,15 +84,16 @@ protected:
         cutscene::VFXEntryCache::Install(nullptr);
     }
 
-    UIVideoWidget* Make(const std::string& body)
+    UIVideoWidget* Make(const std::string& body, UIWidget* parent = nullptr)
     {
+        if (!parent) parent = panel_;
         LuaChunk chunk("W = { Name = \"v\", Pos = {0.1, 0.2}, Size = {0.4, 0.2}, " + body + " }");
         EXPECT_TRUE(chunk.Ok());
-        auto* widget = new UIVideoWidget(panel_, "v");
+        auto* widget = new UIVideoWidget(parent, "v");
         widget->SetEvent(UIWidget::EVENT_CLIP_STARTED, &log_, &EventLog::Record);
         widget->SetEvent(UIWidget::EVENT_CLIP_ENDED, &log_, &EventLog::Record);
         EXPECT_TRUE(widget->Load(chunk.W()));
-        EXPECT_TRUE(panel_->AddChild(widget));
+        EXPECT_TRUE(parent->AddChild(widget));
         return widget;
     }
     VideoWidgetClip* Clip(const UIVideoWidget& widget) const { return dynamic_cast<VideoWidgetClip*>(widget.GetVideo()); }
@@ -118,6 +121,33 @@ TEST_F(VideoWidgetTest, OneVideoForAllStatesNeverReloadsOnHover)
     widget->Update(0.01f);
     widget->Update(0.01f);
     EXPECT_EQ(cache_.asked.size(), asked);
+}
+
+TEST_F(VideoWidgetTest, PlaysOnlyWhileEveryAncestorIsActiveAndVisible)
+{
+    auto* box = new UIWidget(panel_, "box");
+    box->Create("box", {0.0f, 0.0f}, {1.0f, 1.0f});
+    ASSERT_TRUE(panel_->AddChild(box));
+    UIVideoWidget* widget = Make(R"(Video = "intro")", box);
+    VideoWidgetClip* clip = Clip(*widget);
+    ASSERT_NE(clip, nullptr);
+    widget->Update(0.01f);
+    ASSERT_EQ(clip->ticks, 1);
+    // The panel above the parent, inactive or hidden, stops the clip as the parent would.
+    for (UIWidget* ancestor : {panel_, box}) {
+        for (bool hide : {false, true}) {
+            SCOPED_TRACE(testing::Message() << ancestor->GetName() << (hide ? " hidden" : " inactive"));
+            if (hide) ancestor->SetVisible(false);
+            else ancestor->SetActive(false);
+            const int before = clip->ticks;
+            widget->Update(0.01f);
+            EXPECT_EQ(clip->ticks, before);
+            ancestor->SetVisible(true);
+            ancestor->SetActive(true);
+            widget->Update(0.01f);
+            EXPECT_EQ(clip->ticks, before + 1);
+        }
+    }
 }
 
 TEST_F(VideoWidgetTest, AHoverVideoAndBack)

@@ -366,6 +366,27 @@ TEST_F(WidgetInputTest, TabFollowsNextAndLeftFollowsTheBackLink)
     EXPECT_FALSE(first->FireEvent(UIWidget::EVENT_LEFT_KEY));
 }
 
+TEST_F(WidgetInputTest, NextTargetSearchWalksChildrenFromTheLast)
+{
+    auto panel = MakeWidget("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
+    UIWidget* first = AddChild(*panel, "first", {0.1f, 0.1f}, {0.3f, 0.1f});
+    UIWidget* box = AddChild(*panel, "box", {0.1f, 0.3f}, {0.5f, 0.5f});
+    UIWidget* inner = AddChild(*box, "inner", {0.1f, 0.3f}, {0.3f, 0.1f});
+    UIWidget* last = AddChild(*panel, "last", {0.1f, 0.9f}, {0.3f, 0.1f});
+    for (UIWidget* linked : {first, inner, last}) linked->SetNext("first");
+
+    // The last child first; a child's own subtree, from its last, before the children above it.
+    EXPECT_EQ(panel->FindNextTarget(), last);
+    last->SetVisible(false);
+    EXPECT_EQ(panel->FindNextTarget(), inner);
+    box->SetActive(false);
+    EXPECT_EQ(panel->FindNextTarget(), first);
+    // A linked widget is its own target before its children.
+    box->SetActive(true);
+    box->SetNext("first");
+    EXPECT_EQ(panel->FindNextTarget(), box);
+}
+
 TEST_F(WidgetInputTest, EnterActsAsAReleaseOnlyInAnEditBoxThatWasClicked)
 {
     auto panel = MakeWidget("panel", {0.0f, 0.0f}, {1.0f, 1.0f});
