@@ -19,11 +19,8 @@ using SH = script::ScriptHelper;
 // More weeks than any screen can show; bounds the drawing loops against a broken file.
 constexpr int32_t kCalendarMaxWeeks = 520;
 
-// The header's share of the widget's height, in week rows.
+// Height of the weekday header in week rows.
 constexpr float kCalendarHeaderRows = 0.8f;
-// How far the week rows are raised, and the weekday names lowered, in screen units.
-constexpr float kCalendarWeekRaise = 0.05f;
-constexpr float kCalendarLabelDrop = 0.01f;
 
 constexpr std::array<const char16_t*, 7> kCalendarWeekdayKeys = {
     u"WEEKDAY_SUNDAY",   u"WEEKDAY_MONDAY", u"WEEKDAY_TUESDAY",  u"WEEKDAY_WEDNESDAY",
@@ -112,7 +109,8 @@ bool UICalendar::Load(const script::LuaObject& table)
     SetCellImage(evenCell_, SH::GetTableString(table, "EvenMonthCellImage", ""));
     SetCellImage(oddCell_, SH::GetTableString(table, "OddMonthCellImage", ""));
     SetCellImage(highlight_, SH::GetTableString(table, "CurDayHightlightImage", ""));
-    // The weekday names keep the style they got with the range (SetRange styles them again).
+    // The weekday names take the loaded font and text colour (the range stays as built).
+    StyleLabels();
     return true;
 }
 
@@ -157,17 +155,18 @@ bool UICalendar::Render(bool force)
 {
     if (!UIWidget::Render(force)) return false;
 
-    // The header is one row high at the top edge; the week rows follow it raised by 0.05, and
-    // the grid's height counts the header as 0.8 of a row, so the last week ends a little
-    // below the widget.
+    // The header row is 0.8 of a week row high and the week rows follow it, so the grid fills
+    // the widget whatever its height; a fixed raise of the week rows would push the first week
+    // onto the header once the rows are short.
     const math::Vec2 origin = screenPos_;
     const math::Vec2 cell{size_.x / 7.0f, size_.y / (static_cast<float>(weeksCount_) + kCalendarHeaderRows)};
+    const math::Vec2 headerCell{cell.x, cell.y * kCalendarHeaderRows};
     const int32_t cellCount = 7 * weeksCount_;
     const int64_t firstShown = firstDay_ + offset_;
     auto cellPosition = [&](int32_t i) {
         const float column = static_cast<float>(i % 7);
-        const float row = static_cast<float>(i / 7 + 1);
-        return math::Vec2{origin.x + column * cell.x, origin.y + row * cell.y - kCalendarWeekRaise};
+        const float row = static_cast<float>(i / 7);
+        return math::Vec2{origin.x + column * cell.x, origin.y + headerCell.y + row * cell.y};
     };
 
     FontManager& fonts = FontManager::GetInstance();
@@ -201,9 +200,9 @@ bool UICalendar::Render(bool force)
     for (int32_t column = 0; column < 7; ++column) {
         const math::Vec2 p{origin.x + static_cast<float>(column) * cell.x, origin.y};
         weekdayCell_.SetVisible(true);
-        DrawCell(weekdayCell_, p, cell);
+        DrawCell(weekdayCell_, p, headerCell);
         UITextField& label = labels_[static_cast<size_t>(column)];
-        label.SetArea({p.x, p.y + kCalendarLabelDrop}, cell);
+        label.SetArea(p, headerCell);
         label.Render(renderOffset_, renderZoom_);
     }
     fonts.RenderCache();

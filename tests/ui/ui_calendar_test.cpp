@@ -125,12 +125,11 @@ protected:
     CalendarTextFont font_;
 };
 
-// The cell's top-left corner in pixels: column c, row r. The header (row 0) sits on the top
-// edge; week rows are raised by 0.05.
+// The cell's top-left corner in pixels: column c, week row r (the header is row 0, 0.08 high).
 Vec2 CalendarCellPixels(int column, int row)
 {
     return {(0.1f + 0.1f * static_cast<float>(column)) * kCalendarScreenW,
-            (0.2f + 0.1f * static_cast<float>(row) - (row > 0 ? 0.05f : 0.0f)) * kCalendarScreenH};
+            (0.2f + (row > 0 ? 0.08f + 0.1f * static_cast<float>(row - 1) : 0.0f)) * kCalendarScreenH};
 }
 
 TEST_F(CalendarTest, ConstructedForFourWeeksEndingWithTodaysWeek)
@@ -290,16 +289,15 @@ TEST_F(CalendarTest, DayNumbersAreQueuedWithoutLeadingZerosInWhite)
     EXPECT_EQ(hooked.front(), kMon23Nov2026);
     EXPECT_EQ(hooked.back(), kMon23Nov2026 + 27);
     EXPECT_NEAR(hookedAt[8].x, 0.2f, 1e-6f);  // 1 December: second column, second week
-    EXPECT_NEAR(hookedAt[8].y, 0.35f, 1e-6f);
+    EXPECT_NEAR(hookedAt[8].y, 0.38f, 1e-6f);
     // Without pictures nothing but text is drawn.
     EXPECT_TRUE(QuadsOf("even.png").empty());
     EXPECT_TRUE(QuadsOf("today.png").empty());
 }
 
-TEST_F(CalendarTest, HeaderIsARowHighAndWeekRowsAreRaised)
+TEST_F(CalendarTest, WeekRowsFollowTheHeaderAndFillTheWidget)
 {
-    // Rows are H / (weeks + 0.8): the header one row high on the top edge, week row r at
-    // y0 + r x row - 0.05, the weekday names 0.01 below the header's top.
+    // Short rows (the menu's calendar: 0.2 high for four weeks) and tall ones.
     struct Case {
         const char* size;
         float height;
@@ -309,7 +307,6 @@ TEST_F(CalendarTest, HeaderIsARowHighAndWeekRowsAreRaised)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         auto calendar = LoadWithImages(std::string("Size = {") + c.size + "}, WeeksCount = " + std::to_string(c.weeks));
-        const float row = c.height / (static_cast<float>(c.weeks) + 0.8f);
         std::vector<Vec2> at;
         Vec2 cell;
         calendar->SetDayHook([&](const Vec2& position, const Vec2& size, int64_t) {
@@ -319,21 +316,15 @@ TEST_F(CalendarTest, HeaderIsARowHighAndWeekRowsAreRaised)
         const auto header = RenderAndFind(*calendar, "weekday.png");
         ASSERT_EQ(header.size(), 7u);
         ASSERT_EQ(at.size(), static_cast<size_t>(7 * c.weeks));
-        EXPECT_NEAR(cell.y, row, 1e-6f);
+        const float headerBottom = header[0].y1 / kCalendarScreenH;
         EXPECT_NEAR(header[0].y0 / kCalendarScreenH, 0.2f, 1e-4f);
-        EXPECT_NEAR(header[0].y1 / kCalendarScreenH, 0.2f + row, 1e-4f);
-        for (size_t i = 0; i < at.size(); i += 7) {
-            const float r = static_cast<float>(i / 7 + 1);
-            EXPECT_NEAR(at[i].y, 0.2f + r * row - 0.05f, 1e-5f) << i;
-        }
-        for (int column = 0; column < 7; ++column) {
-            const ui::UITextField& label = calendar->GetWeekdayLabel(column);
-            const Vec2 border = label.GetBorder();
-            EXPECT_NEAR(label.GetAreaOrigin().x, 0.1f + static_cast<float>(column) * cell.x, 1e-5f);
-            EXPECT_NEAR(label.GetAreaOrigin().y, 0.21f, 1e-5f);
-            EXPECT_NEAR(label.GetAreaSize().x + 2.0f * border.x, cell.x, 1e-5f);
-            EXPECT_NEAR(label.GetAreaSize().y + 2.0f * border.y, row, 1e-5f);
-        }
+        EXPECT_NEAR(at.front().y, headerBottom, 1e-4f) << "the first week starts under the header";
+        for (size_t i = 7; i < at.size(); i += 7) EXPECT_NEAR(at[i].y - at[i - 7].y, cell.y, 1e-5f) << i;
+        EXPECT_NEAR(at.back().y + cell.y, 0.2f + c.height, 1e-4f) << "the last week ends on the bottom edge";
+        // The weekday names are centred in the header, not on the first week.
+        const ui::UITextField& label = calendar->GetWeekdayLabel(0);
+        EXPECT_NEAR(label.GetAreaOrigin().y + label.GetAreaSize().y * 0.5f + label.GetBorder().y,
+                    (0.2f + headerBottom) * 0.5f, 1e-4f);
     }
 }
 
@@ -353,18 +344,11 @@ TEST_F(CalendarTest, HeaderShowsLocalisedWeekdaysOverWeekdayCells)
         EXPECT_EQ(label.GetText(), names[column]);
         EXPECT_FALSE(label.IsEditable());
         EXPECT_EQ(label.GetOwner(), calendar.get());
+        EXPECT_EQ(label.GetColor(), calendar->GetTextField().GetColor());
     }
-    // The names are styled with the range: loading keeps the colour they were built with, a new
-    // range takes the loaded one.
-    UICalendar plain(nullptr, "plain");
-    EXPECT_NE(calendar->GetTextField().GetColor(), plain.GetTextField().GetColor());
-    EXPECT_EQ(calendar->GetWeekdayLabel(0).GetColor(), plain.GetWeekdayLabel(0).GetColor());
     calendar->SetRange(kWed16Dec2026 - 60, kWed16Dec2026 + 30, true);
     EXPECT_EQ(calendar->GetWeekdayLabel(0).GetText(), u"Su");
     EXPECT_EQ(calendar->GetWeekdayLabel(6).GetText(), u"Sa");
-    for (int column = 0; column < 7; ++column) {
-        EXPECT_EQ(calendar->GetWeekdayLabel(column).GetColor(), calendar->GetTextField().GetColor()) << column;
-    }
 
     const auto cells = RenderAndFind(*calendar, "weekday.png");
     ASSERT_EQ(cells.size(), 7u);
@@ -373,7 +357,9 @@ TEST_F(CalendarTest, HeaderShowsLocalisedWeekdaysOverWeekdayCells)
         const Vec2 corner = CalendarCellPixels(column, 0);
         EXPECT_NEAR(cells[static_cast<size_t>(column)].x0, corner.x, 1e-2f);
         EXPECT_NEAR(cells[static_cast<size_t>(column)].y0, corner.y, 1e-2f);
-        EXPECT_NEAR(cells[static_cast<size_t>(column)].y1, 0.3f * kCalendarScreenH, 1e-2f);
+        EXPECT_NEAR(cells[static_cast<size_t>(column)].y1, CalendarCellPixels(column, 1).y, 1e-2f);
+        const ui::UITextField& label = calendar->GetWeekdayLabel(column);
+        EXPECT_NEAR(label.GetAreaOrigin().y, 0.2f, 1e-6f);
     }
 }
 
@@ -459,9 +445,9 @@ TEST_F(CalendarTest, WeeksCountFromTheFileAddsRowsAfterTodaysWeek)
     ASSERT_EQ(days.size(), 42u);
     EXPECT_EQ(days.back(), kMon23Nov2026 + 41);
     ASSERT_EQ(marks.size(), 1u);
-    // Rows are 0.48 / 6.8 high now; today's week is the fourth.
+    // Rows are 0.48 / 6.8 high now; today's week is the fourth, under a header of 0.8 rows.
     const float row = 0.48f / 6.8f;
-    EXPECT_NEAR(marks[0].y0, (0.2f + 4.0f * row - 0.05f) * kCalendarScreenH, 1e-2f);
+    EXPECT_NEAR(marks[0].y0, (0.2f + 3.8f * row) * kCalendarScreenH, 1e-2f);
 }
 
 TEST_F(CalendarTest, WeeksCountOutsideItsRangeFallsBackToFour)
