@@ -19,7 +19,9 @@ using SH = script::ScriptHelper;
 // More weeks than any screen can show; bounds the drawing loops against a broken file.
 constexpr int32_t kCalendarMaxWeeks = 520;
 
-// Height of the weekday header in week rows.
+// Height of the weekday header in week rows: the cell height H / (weeks + 0.8) leaves it this
+// much. The weeks start below it; raising them by a fixed 0.05 of the screen would lay the first
+// week over the header of any calendar whose rows are less than that high.
 constexpr float kCalendarHeaderRows = 0.8f;
 
 constexpr std::array<const char16_t*, 7> kCalendarWeekdayKeys = {
@@ -109,7 +111,8 @@ bool UICalendar::Load(const script::LuaObject& table)
     SetCellImage(evenCell_, SH::GetTableString(table, "EvenMonthCellImage", ""));
     SetCellImage(oddCell_, SH::GetTableString(table, "OddMonthCellImage", ""));
     SetCellImage(highlight_, SH::GetTableString(table, "CurDayHightlightImage", ""));
-    // The weekday names take the loaded font and text colour (the range stays as built).
+    // The weekday names take the loaded font and text colour (the range stays as built): names
+    // styled only at construction would keep the default font the file replaces.
     StyleLabels();
     return true;
 }
