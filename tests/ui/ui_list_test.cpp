@@ -586,9 +586,15 @@ TEST_F(ListTest, TableCellBackgroundsFollowTheirTextWhateverTheAlignment)
         const ui::UITextField& field = column == 0 ? row->textField : row->cells[column - 1].textField;
         const float top = 0.1f + 0.12f * static_cast<float>(i / 3);
         const widgetenv::QuadBox& box = backgrounds[i].box;
-        if (column == 0) EXPECT_NEAR((box.x0 + box.x1) * 0.5f, (left[0] + width[0] * 0.5f) * 1024.0f, 0.05f);
-        if (column == 1) EXPECT_NEAR(box.x0, (left[1] + border) * 1024.0f, 0.05f);
-        if (column == 2) EXPECT_NEAR(box.x1, (left[2] + width[2] - border) * 1024.0f, 0.05f);
+        if (column == 0) {
+            EXPECT_NEAR((box.x0 + box.x1) * 0.5f, (left[0] + width[0] * 0.5f) * 1024.0f, 0.05f);
+        }
+        if (column == 1) {
+            EXPECT_NEAR(box.x0, (left[1] + border) * 1024.0f, 0.05f);
+        }
+        if (column == 2) {
+            EXPECT_NEAR(box.x1, (left[2] + width[2] - border) * 1024.0f, 0.05f);
+        }
         EXPECT_NEAR(box.x1 - box.x0, (field.GetTextSize().x + 2.0f * border) * 1024.0f, 0.05f);
         EXPECT_NEAR(box.y0, field.GetTextPos().y * 512.0f, 0.05f);
         EXPECT_GE(box.y0, top * 512.0f - 0.05f);
