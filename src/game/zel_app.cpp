@@ -450,6 +450,8 @@ void ZELApp::OnInitFonts()
     fonts.Init(kDebugFace, 12, 12);
     if (Font* font = fonts.GetDefaultFont()) {
         font->outline = true;
+        font->outlineWidth = 1.5f;
+        // Border colour 0 is black; it is kept opaque, as a see-through border would not show.
         font->outlineColour = 0xFF000000u;
     }
 
@@ -461,6 +463,7 @@ void ZELApp::OnInitFonts()
         language = GetDefaultLanguage();
     }
     GameScript::SetupLanguage(language, "");
+    LOG_MSG(MSG_INIT) << "Font manager initialized";
 }
 
 void ZELApp::ToggleFullscreen()
@@ -711,6 +714,7 @@ void ZELApp::InitGameSettings()
     RegisterFadePanels();
     // The sound back end is woken with a silent sound before the menu's first one plays.
     audio::Audio::Get().PlaySound("silence", 1.0f, 0.0f);
+    audio::Audio::Get().SetSoundScale(1.0f);
 }
 
 void ZELApp::RegisterFadePanels()

@@ -167,7 +167,8 @@ void ZELAudioData::MapSoundList(const std::string& path, std::vector<std::string
     for (const script::LuaObject& row : script::ListEntries(map, script::kMaxListEntries, path)) {
         if (!row.IsTable()) continue;
         const std::string name = script::ScriptHelper::GetTableString(row, "Name", "");
-        const std::string type = num::ToLowerCopy(script::ScriptHelper::GetTableString(row, "Type", ""));
+        const std::string typeText = script::ScriptHelper::GetTableString(row, "Type", "");
+        const std::string type = num::ToLowerCopy(typeText);
         const std::string sets = script::ScriptHelper::GetTableString(row, "Set", "");
         if (name.empty()) continue;
         if (type == "music") {
@@ -190,7 +191,7 @@ void ZELAudioData::MapSoundList(const std::string& path, std::vector<std::string
             interruptNames.push_back(name);
             continue;
         } else {
-            LOG_MSG(MSG_WARNING) << "Unknown type " << type << " for sound " << name << " !!!";
+            LOG_MSG(MSG_WARNING) << "Unknown type " << typeText << " for sound " << name << " !!!";
             continue;
         }
         for (const std::string& setName : num::Split(sets, ",/;|")) {

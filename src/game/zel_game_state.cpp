@@ -208,6 +208,7 @@ bool ZELGameState::OnExit()
     // The next visit builds the level afresh; bubbles and timers must not find this one.
     level_.reset();
     if (ui::UIManager* manager = ui::UIManager::Existing()) manager->HideAllPanels();
+    util::Logger::GetInstance().messageHook = nullptr;
     gameflow::UIState::OnExit();
     ZELUtil::ReleaseScreenResources(kExitRelease);
     return true;

@@ -144,10 +144,12 @@ void ZELMinigameMakeMud::TickEffects(float dt)
         if (!bubbles_) bubbles_ = cache.Acquire(kBubblesFile);
     }
     if (ui::UIWidget* jug = jug_.Get()) {
+        // The spout's point is the middle of the pour; the effect takes the rectangle's corner.
         const math::Vec2 centre = jug->GetScreenPosition() + jug->GetSize() * 0.5f;
-        const math::Vec2 at = centre + math::Vec2(0.12f - pour_ * 0.03f, pour_ * 0.11f - 0.02f);
+        const math::Vec2 spout = centre + math::Vec2(0.12f - pour_ * 0.03f, pour_ * 0.11f - 0.02f);
+        const math::Vec2 span(pour_ * 0.05f, 0.01f);
         const float rate = pour_ > 0.0f ? std::min(1.0f, pour_ * 4.0f + 0.1f) : 0.0f;
-        RunEffect(pouring_, dt, rate, at, math::Vec2(pour_ * 0.05f, 0.01f));
+        RunEffect(pouring_, dt, rate, spout - span * 0.5f, span);
     }
     if (ui::UIWidget* container = container_.Get()) {
         const math::Vec2 size = container->GetSize();

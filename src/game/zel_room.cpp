@@ -173,7 +173,8 @@ void ZELRoom::Render(const math::Vec2&, float)
         if (static_cast<int32_t>(item->highlight * 255.0f) > 0 && highlight_) {
             highlight_->SetParameter("blend_color", math::Vec4(0.85f, 0.85f, 0.7f, item->highlight));
             // Added over the picture at a third of its strength, so the tint lights it up without
-            // washing it out to white.
+            // washing it out to white. Blended over it as a plain copy instead, the grey tint
+            // turns a lavender cover olive: the piece under the pointer looks dimmed, not lit.
             const bool additive = sprite.additive;
             sprite.additive = true;
             sprite.colour = kHighlightColour;

@@ -50,16 +50,18 @@ ui::UIWidget* ZELUpgradeProgressMode::FindOrLoadPanel()
     return panel;
 }
 
-void ZELUpgradeProgressMode::ShowPauseButton(bool show)
+void ZELUpgradeProgressMode::EnablePauseButton(bool enabled)
 {
-    if (hst::HSTGameUI* hud = level_->GetGameUI()) hud->ShowPauseButton(show);
+    hst::HSTGameUI* hud = level_->GetGameUI();
+    ui::UIWidget* panel = hud ? ui::UIManager::Instance().FindPanel(hud->GetPanelName()) : nullptr;
+    if (ui::UIWidget* pause = panel ? panel->FindChild("button_pause") : nullptr) pause->SetActive(enabled);
 }
 
 void ZELUpgradeProgressMode::OnContinue() { SetDone(true); }
 
 void ZELUpgradeProgressMode::Enter()
 {
-    ShowPauseButton(false);
+    EnablePauseButton(false);
     panel_ = FindOrLoadPanel();
     if (!panel_) {
         LOG_MSG(MSG_BADDATA) << "Upgrade progress panel " << kPanelFile << " could not be loaded";
@@ -262,7 +264,6 @@ void ZELUpgradeProgressMode::Tick(float& dt)
         item.step = math::Counter(StepTime(remaining));
         if (remaining > 0) {
             ++item.steps;
-            item.pop = math::Counter(kPopSeconds);
         } else {
             item.finished = true;
             item.step = math::Counter(kFinishedStep);
@@ -281,5 +282,5 @@ void ZELUpgradeProgressMode::Exit()
     if (panel_ && manager.FindPanel(kPanel) == panel_) manager.RemovePanel(panel_, true);
     panel_ = nullptr;
     slots_ = {};
-    ShowPauseButton(true);
+    EnablePauseButton(true);
 }

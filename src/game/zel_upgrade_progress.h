@@ -86,7 +86,8 @@ private:
     void ShowItem(Item& item);
     void UpdateItem(Item& item, float dt);
     Slot* SlotOf(const Item& item);
-    void ShowPauseButton(bool show);
+    // The HUD's pause button stays in view but takes no press while the screen is up.
+    void EnablePauseButton(bool enabled);
 
     ui::UIWidget* panel_ = nullptr;
     std::array<Slot, kSlotCount> slots_{};

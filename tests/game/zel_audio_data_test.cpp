@@ -57,7 +57,7 @@ TEST_F(ZELAudioDataTest, NamesAreSortedIntoFourLists)
               " { Name = 'ghost', Type = 'loop' },"
               " { Name = 'tick', Type = 'unique', Set = 'a' },"
               " { Name = 'TICK', Type = 'interrupt' },"
-              " { Name = 'greet', Type = 'jingle' },"
+              " { Name = 'greet', Type = 'Jingle' },"
               " { Type = 'music' } }");
     ZELAudioData map;
     EXPECT_EQ(Names(map.GetSoundCount(), [&](int32_t i) { return map.GetSoundName(i); }),
@@ -105,7 +105,7 @@ TEST_F(ZELAudioDataTest, NamesAreSortedIntoFourLists)
     EXPECT_EQ(map.FindMusicSet("b")->tracks, (Strings{"second", "MAIN_THEME"}));
 
     EXPECT_TRUE(LogCapture::Contains("Loop sound ghost does not exist in SoundBank!!!"));
-    EXPECT_TRUE(LogCapture::Contains("Unknown type jingle for sound greet !!!"));
+    EXPECT_TRUE(LogCapture::Contains("Unknown type Jingle for sound greet !!!"));
     EXPECT_TRUE(LogCapture::Contains("Adding unmapped music streams:"));
     EXPECT_TRUE(LogCapture::Contains("    + extra"));
 

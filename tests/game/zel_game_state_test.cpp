@@ -5,6 +5,7 @@
 // that does not load goes back to the map too. The fade dims the level behind a popup.
 #include <gtest/gtest.h>
 
+#include "core/log.h"
 #include "core/random.h"
 #include "gameflow/game_state.h"
 
@@ -146,8 +147,11 @@ TEST_F(ZELGameStateTest, AStageThatDoesNotLoadGoesBackToTheMapAndNoStageAtAllToT
     auto* game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
     ASSERT_NE(game, nullptr);
     game->SetPendingStage("no_such_stage");
+    // Leaving the game takes away the logger's message callback.
+    util::Logger::GetInstance().messageHook = [](const char*) {};
     Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
     ASSERT_TRUE(RunUntil([&] { return Settled(hst::HSTConfig::Instance().GetMapStateName()); }));
+    EXPECT_EQ(util::Logger::GetInstance().messageHook, nullptr);
 
     hst::HSTSaveData::Instance().SelectProfile(-1);
     ASSERT_EQ(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);

@@ -8,6 +8,7 @@
 
 #include "core/file_io.h"
 #include "game/zel_minigame_make_mud.h"
+#include "scene/part2d/part2d.h"
 #include "zel_minigame_fixture.h"
 
 namespace {
@@ -18,6 +19,39 @@ using namespace zeltest;
 class MudProbe : public ZELMinigameMakeMud {
 public:
     void SetFill(float fill) { fill_ = fill; }
+};
+
+// A pouring effect that writes down the rectangle it is asked to emit in.
+class MudEmitRecorder : public part2d::Part2D {
+public:
+    bool Generate(float, const math::Vec2& from, const math::Vec2& span, bool) override
+    {
+        corner = from;
+        size = span;
+        ++calls;
+        return true;
+    }
+    math::Vec2 corner{0.0f, 0.0f};
+    math::Vec2 size{0.0f, 0.0f};
+    int32_t calls = 0;
+};
+
+// Lends the recorder for the pour and nothing for the bubbles.
+class MudRecordingCache : public part2d::Part2DCache {
+public:
+    part2d::Part2D* Acquire(const std::string& name, uint32_t, bool) override
+    {
+        if (name != ZELMinigameMakeMud::kPouringFile) return nullptr;
+        pour = new MudEmitRecorder;
+        pour->SetFileName(name);
+        return pour;
+    }
+    void Release(part2d::Part2D* system) override
+    {
+        if (system == pour) pour = nullptr;
+        delete system;
+    }
+    MudEmitRecorder* pour = nullptr;
 };
 
 class ZELMinigameMakeMudTest : public ZELMinigameFixture {
@@ -188,6 +222,33 @@ TEST_F(ZELMinigameMakeMudTest, TheArrowRunsBetweenTheBarsEndsAndTheJugTipsWithTh
     EXPECT_NE(game->GetPouringEffect(), nullptr);
     EXPECT_NE(game->GetBubblesEffect(), nullptr);
     Release(MudCentre(game->GetJug()));
+}
+
+TEST_F(ZELMinigameMakeMudTest, ThePourComesOutCentredOnTheSpout)
+{
+    MudRecordingCache cache;
+    part2d::Part2DCache::Install(&cache);
+    ZELMinigameMakeMud* game = PlayMud("t_mud_probe");
+    ASSERT_NE(game, nullptr);
+    const math::Vec2 jug = MudCentre(game->GetJug());
+    Press(jug);
+    for (int32_t frames : {1, 14}) {
+        Tick(frames);
+        ASSERT_NE(cache.pour, nullptr);
+        const float pour = game->GetPour();
+        SCOPED_TRACE(pour);
+        const math::Vec2 spout = jug + math::Vec2(0.12f - pour * 0.03f, pour * 0.11f - 0.02f);
+        EXPECT_NEAR(cache.pour->size.x, pour * 0.05f, 1e-6f);
+        EXPECT_NEAR(cache.pour->size.y, 0.01f, 1e-6f);
+        const math::Vec2 middle = cache.pour->corner + cache.pour->size * 0.5f;
+        EXPECT_NEAR(middle.x, spout.x, 1e-5f);
+        EXPECT_NEAR(middle.y, spout.y, 1e-5f);
+    }
+    Release(jug);
+    // The game gives its effects back to the cache that lent them.
+    game->Restart();
+    EXPECT_EQ(cache.pour, nullptr);
+    part2d::Part2DCache::Install(nullptr);
 }
 
 TEST_F(ZELMinigameMakeMudTest, ATapPoursForTheMinimumTimeAndAPressBesideTheJugNotAtAll)

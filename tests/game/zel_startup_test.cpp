@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/game_rms.h"
+#include "audio/base_audio.h"
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/vfs.h"
@@ -196,6 +197,16 @@ TEST_F(ZELStartupTest, AFaceMissingFromTheDataComesFromTheInstalledFaces)
     const std::string log = testsupport::ReadText(LogPath());
     EXPECT_NE(log.find("Font face fonts/dejavusans-bold.ttf is not in the data"), std::string::npos);
     EXPECT_EQ(log.find("Failed to initialize font dejavusans-bold"), std::string::npos);
+}
+
+TEST_F(ZELStartupTest, TheFontsAreToldReadyAndSoundEffectsPlayAtTheirFullVolume)
+{
+    ASSERT_TRUE(Launch("w[960],h[540]"));
+    ASSERT_TRUE(RunToMenu());
+    // The back end's own default is 0.6 of every effect's volume.
+    EXPECT_FLOAT_EQ(audio::Audio::Get().GetSoundScale(), 1.0f);
+    const std::string log = testsupport::ReadText(LogPath());
+    EXPECT_NE(log.find("Font manager initialized"), std::string::npos);
 }
 
 // A desktop the size of the window starts full screen, but a window the player chose, a

@@ -209,5 +209,47 @@ TEST_F(ZELUpgradeProgressTest, CountingWaitsForEveryRevealThenStepsFastWhileTenO
     mode.Exit();
 }
 
+TEST_F(ZELUpgradeProgressTest, ThePauseButtonStaysInViewButTakesNoPressAndAnItemPopsOnlyAsItShows)
+{
+    ui::UIManager& manager = ui::UIManager::Instance();
+    ui::UIWidget* hud = manager.AddEmptyPanel(level->GetGameUI()->GetPanelName());
+    ASSERT_NE(hud, nullptr);
+    auto* pause = new ui::UIWidget(hud, "button_pause");
+    ASSERT_TRUE(hud->AddChild(pause));
+    ui::UIWidget* panel = manager.AddEmptyPanel(ZELUpgradeProgressMode::kPanel);
+    ASSERT_NE(panel, nullptr);
+    auto* card = new ui::UIWidget(panel, "product_upgrade_item01");
+    ASSERT_TRUE(panel->AddChild(card));
+    const math::Vec2 design(0.2f, 0.1f);
+    card->SetSize(design);
+
+    Use(AddProp("dryer", 6, 3), 12);
+    ProgressMode mode(level.get());
+    mode.Enter();
+    ASSERT_EQ(mode.GetItems().size(), 1u);
+    EXPECT_TRUE(pause->IsVisible());
+    EXPECT_FALSE(pause->IsActive());
+
+    // Shown at once: a squash and stretch over its first 0.3 s.
+    Step(mode, 0.0f);
+    Step(mode, 0.05f);
+    EXPECT_GT(card->GetSize().x, design.x);
+    Step(mode, 0.3f);
+    EXPECT_FLOAT_EQ(card->GetSize().x, design.x);
+    // Counting keeps the card still.
+    const auto& dry = mode.GetItems()[0];
+    for (int32_t i = 0; i < 40 && !dry.finished; ++i) {
+        Step(mode, 0.05f);
+        EXPECT_FLOAT_EQ(card->GetSize().x, design.x) << "step " << dry.steps;
+        EXPECT_FLOAT_EQ(card->GetSize().y, design.y) << "step " << dry.steps;
+    }
+    EXPECT_GT(dry.steps, 3);
+
+    mode.OnContinue();
+    mode.Exit();
+    EXPECT_TRUE(pause->IsVisible());
+    EXPECT_TRUE(pause->IsActive());
+}
+
 } // namespace
 } // namespace zeltest
