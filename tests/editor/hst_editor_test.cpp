@@ -692,21 +692,23 @@ public:
     std::vector<int32_t> released;
 };
 
-class ReleaseEditorMaker : public hst::HSTLevelEditorCreator {
+// Makes the level's editor as an E and keeps a pointer to it for the test to watch.
+template <class E>
+class WatchedEditorMaker : public hst::HSTLevelEditorCreator {
 public:
     std::unique_ptr<hst::HSTLevelEditor> Create(hst::HSTLevel&) override
     {
-        auto editor = std::make_unique<ReleaseEditor>();
+        auto editor = std::make_unique<E>();
         made = editor.get();
         return editor;
     }
-    ReleaseEditor* made = nullptr;
+    E* made = nullptr;
 };
 
 TEST_F(HSTEditorTest, KeyReleasesReachTheOpenEditor)
 {
     CheatsApp application(dir.File("app.log"));
-    ReleaseEditorMaker maker;
+    WatchedEditorMaker<ReleaseEditor> maker;
     hst::HSTLevelEditorCreator::Install(&maker);
     level->SetStage(&stage);
     level->OnKeyUp(Letter('A'), level->GetPointer());
@@ -725,21 +727,10 @@ public:
     int drawn = 0;
 };
 
-class ListingEditorMaker : public hst::HSTLevelEditorCreator {
-public:
-    std::unique_ptr<hst::HSTLevelEditor> Create(hst::HSTLevel&) override
-    {
-        auto editor = std::make_unique<ListingEditor>();
-        made = editor.get();
-        return editor;
-    }
-    ListingEditor* made = nullptr;
-};
-
 TEST_F(HSTEditorTest, ASelectionListOnScreenIsAllTheLevelDraws)
 {
     CheatsApp application(dir.File("app.log"));
-    ListingEditorMaker maker;
+    WatchedEditorMaker<ListingEditor> maker;
     hst::HSTLevelEditorCreator::Install(&maker);
     level->SetStage(&stage);
     LevelKey(kF1);
