@@ -21,6 +21,7 @@
 #include "hst/hst_dialog_bubble.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_tile.h"
 #include "ui/ui_manager.h"
 #include "zel_stage_player.h"
 
@@ -31,10 +32,12 @@ struct WindowCase {
     const char* commandLine;
 };
 
-// The camera of one frame of a day's opening.
+// The camera of one frame of a day's opening, and the tile the stylist stands on (-1 without her).
 struct OpeningFrame {
     math::Vec2 offset;
     float zoom = 0.0f;
+    int32_t stylistX = -1;
+    int32_t stylistY = -1;
 };
 
 // A tenth of a second of play per frame: the first clients come, sit and order within about
@@ -155,7 +158,13 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
             hst::HSTLevel* shown = game->GetLevel();
             if (!shown || shown->GetWidth() <= 0) return false;
             if (shown->IsInPlayMode()) return Settled(ZELGameState::kStateName);
-            if (shown->GetCameraOverride().on) opening.push_back({shown->GetCameraOffset(), shown->GetZoom()});
+            if (!shown->GetCameraOverride().on) return false;
+            OpeningFrame f{shown->GetCameraOffset(), shown->GetZoom()};
+            if (const hst::HSTActor* stylist = shown->GetActor(num::HashedName("self"), false)) {
+                f.stylistX = stylist->GetTileX();
+                f.stylistY = stylist->GetTileY();
+            }
+            opening.push_back(f);
             return false;
         },
         120));
@@ -186,8 +195,18 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
         EXPECT_NEAR(f.zoom, dayZoom, 1e-4f) << GetParam().name << ": opening frame " << i << " of " << opening.size();
         EXPECT_NEAR(f.offset.x, dayOffset.x, 1e-4f) << GetParam().name << ": opening frame " << i;
         EXPECT_NEAR(f.offset.y, dayOffset.y, 1e-4f) << GetParam().name << ": opening frame " << i;
+        // The stylist stands on the salon's floor where the day starts her, not on a wall (the
+        // opening once made her on the first tile, at the top-left corner of the wall).
+        if (f.stylistX >= 0) {
+            const hst::HSTTile* tile = level->GetTile(f.stylistX, f.stylistY);
+            EXPECT_TRUE(tile && tile->IsWalkable())
+                << GetParam().name << ": opening frame " << i << " shows the stylist on tile (" << f.stylistX << ", "
+                << f.stylistY << ")" << (tile ? ", a " + tile->GetTypeName() + " tile" : std::string());
+        }
         if (::testing::Test::HasFailure()) break;
     }
+    EXPECT_TRUE(std::any_of(opening.begin(), opening.end(), [](const OpeningFrame& f) { return f.stylistX >= 0; }))
+        << "the opening never showed the stylist";
 
     std::string problems;
     int bubbles = 0;
