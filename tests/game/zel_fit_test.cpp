@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -313,6 +314,57 @@ TEST_P(ZELHudDaysTest, TheSidePanelStandsInOnePlaceOnEveryDay)
         EXPECT_NEAR(places[i].size.y, places[0].size.y, px);
     }
 }
+
+// The shop of day 2 comes in while its first tip opens: on every frame from the first one that
+// shows it until it has stood still a second after its slide, its top bar (the money and the
+// day) lies along the window's top edge. A slide from below once swept the bar through the
+// middle of the salon.
+class ZELShopSlideTest : public ZELFitTest {};
+
+TEST_P(ZELShopSlideTest, TheShopsTopBarKeepsToTheTopEdgeWhileTheShopComesIn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnWideDesktop());
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("shop", "", ""));
+    // A new player's shop, with its tips.
+    application->GetGameRMS()->SetHints(true);
+    // Sixty frames a second: the slide takes half of one.
+    frameMicros = 1000000 / 60;
+    const float px = gfx::GetInvScreenHeight();
+    int shownFrames = 0;
+    int movedFrames = 0;
+    int stillFrames = 0;
+    std::string problems;
+    math::Vec2 last{-1.0f, -1.0f};
+    game->SetPendingStage("STAGE_2");
+    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            ui::UIWidget* shop = ui::UIManager::Instance().FindPanel(ZELUpgradeSelectMode::kShopPanel);
+            const ui::UIWidget* bar = shop ? shop->FindChild("upgrade_screen_bg") : nullptr;
+            if (!bar || !bar->IsVisibleInTree()) return shownFrames > 0;
+            const math::Vec2 at = bar->GetScreenPosition();
+            const bool moved = shownFrames > 0 && (std::abs(at.x - last.x) > px || std::abs(at.y - last.y) > px);
+            ++shownFrames;
+            last = at;
+            movedFrames += moved ? 1 : 0;
+            stillFrames = moved ? 0 : stillFrames + 1;
+            if (std::abs(at.y) > px && problems.size() < 2000) {
+                std::ostringstream text;
+                text << "frame " << shownFrames << ": the bar at (" << at.x << ", " << at.y << ")\n";
+                problems += text.str();
+            }
+            return movedFrames > 0 && stillFrames >= 60;
+        },
+        60 * 30));
+    EXPECT_GT(movedFrames, 0) << "the shop did not slide in";
+    EXPECT_GE(stillFrames, 60) << "the shop did not come to rest";
+    EXPECT_TRUE(problems.empty()) << GetParam().name << ":\n" << problems;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shop, ZELShopSlideTest,
+                         ::testing::Values(WindowCase{"table_1366x768", "1366x768"},
+                                           WindowCase{"table_1920x1080", "1920x1080"}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Days, ZELHudDaysTest,
                          ::testing::Values(WindowCase{"table_1366x768", "1366x768"},
