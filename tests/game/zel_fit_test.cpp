@@ -19,6 +19,7 @@
 #include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_bubble.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_dialog_bubble.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_prop.h"
@@ -364,6 +365,67 @@ TEST_P(ZELShopSlideTest, TheShopsTopBarKeepsToTheTopEdgeWhileTheShopComesIn)
 INSTANTIATE_TEST_SUITE_P(Shop, ZELShopSlideTest,
                          ::testing::Values(WindowCase{"table_1366x768", "1366x768"},
                                            WindowCase{"table_1920x1080", "1920x1080"}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+// A pair at day 3's double basin: the bounds of each seated member's body, which place the pair's
+// order bubble over their heads, are the bounds of the seated pose as it is drawn (a standing
+// frame among them would lift the bubble over the wall).
+class ZELSeatedBoundsTest : public ZELFitTest {};
+
+TEST_P(ZELSeatedBoundsTest, ASeatedMembersBoundsAreThoseOfItsDrawnPose)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnWideDesktop());
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("pair", "", ""));
+    application->GetGameRMS()->SetHints(false);
+    num::SeedRand15(zeltest::kDemoSeed);
+    num::ResetRandomForTests(zeltest::kDemoSeed);
+    // A fifth of a second of play per frame: the first pair sits down about a minute into the day.
+    frameMicros = 1000000 / 5;
+    ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_3"));
+    const float onePixel = gfx::GetInvScreenHeight();
+    const float slack = 3.0f * onePixel;
+    int checked = 0;
+    for (int frame = 0; frame < 1500 && checked < 10; ++frame) {
+        ASSERT_TRUE(Frame());
+        if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode())) {
+            while (shop->IsBusy()) shop->OnTipClosed();
+            if (!shop->IsDone()) shop->OnPlayButton();
+            continue;
+        }
+        if (!level->IsInPlayMode()) continue;
+        (void)PlayerStep();
+        hst::HSTObjList& objects = level->GetObjects();
+        for (size_t i = 0; i < objects.Size(); ++i) {
+            auto* actor = dynamic_cast<hst::HSTActor*>(objects.At(i));
+            const hst::HSTCustomerGroup* group = actor ? actor->GetCustomerGroup() : nullptr;
+            if (!group || group->GetMembers().size() < 2 || !actor->IsVisible()) continue;
+            const bones::VAnimInstance& body = actor->GetBody();
+            if (body.animationName.find("sitting") == std::string::npos) continue;
+            math::Vec2 low;
+            math::Vec2 high;
+            math::Vec2 drawnLow;
+            math::Vec2 drawnHigh;
+            const_cast<bones::VAnimInstance&>(body).GetBounds(low, high);
+            body.GetDrawnBounds(drawnLow, drawnHigh);
+            if (drawnLow.y > drawnHigh.y) continue;
+            const float zoom = level->GetZoom();
+            const float offset = level->GetCameraOffset().y;
+            // The bounds hold every frame of the pose: the drawn frame lies inside them, and the
+            // seated breath moves the head by a pixel or two, where a standing frame would stand
+            // some fifteen pixels higher.
+            const float top = (body.position.y + low.y - offset) * zoom;
+            const float bottom = (body.position.y + high.y - offset) * zoom;
+            EXPECT_LE(top, drawnLow.y + onePixel) << body.animationName;
+            EXPECT_LE(drawnLow.y - top, slack) << body.animationName << ": the bounds reach above the drawn head";
+            EXPECT_NEAR(bottom, drawnHigh.y, slack) << body.animationName;
+            ++checked;
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GE(checked, 10) << "no pair sat at the double basin";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pair, ZELSeatedBoundsTest, ::testing::Values(WindowCase{"table_1366x768", "1366x768"}),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Days, ZELHudDaysTest,
