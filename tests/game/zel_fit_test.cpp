@@ -399,13 +399,13 @@ TEST_P(ZELSeatedBoundsTest, ASeatedMembersBoundsAreThoseOfItsDrawnPose)
             auto* actor = dynamic_cast<hst::HSTActor*>(objects.At(i));
             const hst::HSTCustomerGroup* group = actor ? actor->GetCustomerGroup() : nullptr;
             if (!group || group->GetMembers().size() < 2 || !actor->IsVisible()) continue;
-            const bones::VAnimInstance& body = actor->GetBody();
+            bones::VAnimInstance& body = actor->GetBody();
             if (body.animationName.find("sitting") == std::string::npos) continue;
             math::Vec2 low;
             math::Vec2 high;
             math::Vec2 drawnLow;
             math::Vec2 drawnHigh;
-            const_cast<bones::VAnimInstance&>(body).GetBounds(low, high);
+            body.GetBounds(low, high);
             body.GetDrawnBounds(drawnLow, drawnHigh);
             if (drawnLow.y > drawnHigh.y) continue;
             const float zoom = level->GetZoom();
