@@ -52,9 +52,7 @@ BGScene =
 		-- The fountain in the corner: a vertex animation (its size comes from the animation).
 		{ Type = "vanim", ID = "fountain", Pos = { 0.02, 0.6 }, Sort = -5,
 		  AnimName = "menu_fountain", Scale = { 1, 1 }, Alpha = 1, Flipped = 0 },
-		-- A stylist waving from the right: a bone animation.
-		{ Type = "biped", ID = "waver", Pos = { 0.83, 0.58 }, Sort = -4,
-		  Biped = "menu_waver", Flipped = 1 },
+		-- The stylist waving right of the card is the menu panel's (ui/main_menu.ui, "Waver").
 		-- Steam rising from the fountain's basin, run a second ahead so it is there at once.
 		{ Type = "partsys", ID = "steam", Pos = { 0.04, 0.8 }, Size = { 0.1, 0.02 }, Sort = -3,
 		  PartSys = "particles/smoke.p2d", StartTime = 1.0 },

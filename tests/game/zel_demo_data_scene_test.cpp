@@ -184,6 +184,16 @@ TEST_F(ZELDemoDataSceneTest, TheMenuPanelCarriesTheSceneWidgets)
     bones::BipedAnimationSet set(bones::BipedAnimationSet::EmptyTag{});
     ASSERT_TRUE(set.LoadPAK(bones::BipedAnimationSet::kPackFile));
     EXPECT_NE(set.Find(biped), nullptr) << biped;
+
+    // One waving figure: the scene behind the menu does not bring the panel's figure a second
+    // time (its copy right of the card never showed and stood where the panel's now stands).
+    script::ScopedState scene;
+    ASSERT_TRUE(ScriptHelper::DoFile(scene.Get(), "ui/main_menu.lua"));
+    const LuaObject elements = ScriptHelper::GetGlobal(scene.Get(), "BGScene").GetByName("Background");
+    for (const LuaObject& element : LuaRows(elements)) {
+        EXPECT_NE(ScriptHelper::GetTableString(element, "Biped", ""), biped)
+            << "the menu's scene has a second " << biped << ": " << LuaString(element, "ID");
+    }
 }
 
 // Every picture a vertex animation of the pack draws is a sprite of a file the loading lists,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,9 +19,11 @@
 #include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_bubble.h"
+#include "hst/hst_customer.h"
 #include "hst/hst_dialog_bubble.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_prop.h"
+#include "hst/hst_tile.h"
 #include "ui/ui_manager.h"
 #include "zel_stage_player.h"
 
@@ -31,10 +34,12 @@ struct WindowCase {
     const char* commandLine;
 };
 
-// The camera of one frame of a day's opening.
+// The camera of one frame of a day's opening, and the tile the stylist stands on (-1 without her).
 struct OpeningFrame {
     math::Vec2 offset;
     float zoom = 0.0f;
+    int32_t stylistX = -1;
+    int32_t stylistY = -1;
 };
 
 // A tenth of a second of play per frame: the first clients come, sit and order within about
@@ -155,7 +160,13 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
             hst::HSTLevel* shown = game->GetLevel();
             if (!shown || shown->GetWidth() <= 0) return false;
             if (shown->IsInPlayMode()) return Settled(ZELGameState::kStateName);
-            if (shown->GetCameraOverride().on) opening.push_back({shown->GetCameraOffset(), shown->GetZoom()});
+            if (!shown->GetCameraOverride().on) return false;
+            OpeningFrame f{shown->GetCameraOffset(), shown->GetZoom()};
+            if (const hst::HSTActor* stylist = shown->GetActor(num::HashedName("self"), false)) {
+                f.stylistX = stylist->GetTileX();
+                f.stylistY = stylist->GetTileY();
+            }
+            opening.push_back(f);
             return false;
         },
         120));
@@ -186,8 +197,18 @@ TEST_P(ZELFitTest, DayOnesPropsAndBubblesLieInsideTheWindow)
         EXPECT_NEAR(f.zoom, dayZoom, 1e-4f) << GetParam().name << ": opening frame " << i << " of " << opening.size();
         EXPECT_NEAR(f.offset.x, dayOffset.x, 1e-4f) << GetParam().name << ": opening frame " << i;
         EXPECT_NEAR(f.offset.y, dayOffset.y, 1e-4f) << GetParam().name << ": opening frame " << i;
+        // The stylist stands on the salon's floor where the day starts her, not on a wall (the
+        // opening once made her on the first tile, at the top-left corner of the wall).
+        if (f.stylistX >= 0) {
+            const hst::HSTTile* tile = level->GetTile(f.stylistX, f.stylistY);
+            EXPECT_TRUE(tile && tile->IsWalkable())
+                << GetParam().name << ": opening frame " << i << " shows the stylist on tile (" << f.stylistX << ", "
+                << f.stylistY << ")" << (tile ? ", a " + tile->GetTypeName() + " tile" : std::string());
+        }
         if (::testing::Test::HasFailure()) break;
     }
+    EXPECT_TRUE(std::any_of(opening.begin(), opening.end(), [](const OpeningFrame& f) { return f.stylistX >= 0; }))
+        << "the opening never showed the stylist";
 
     std::string problems;
     int bubbles = 0;
@@ -294,6 +315,118 @@ TEST_P(ZELHudDaysTest, TheSidePanelStandsInOnePlaceOnEveryDay)
         EXPECT_NEAR(places[i].size.y, places[0].size.y, px);
     }
 }
+
+// The shop of day 2 comes in while its first tip opens: on every frame from the first one that
+// shows it until it has stood still a second after its slide, its top bar (the money and the
+// day) lies along the window's top edge. A slide from below once swept the bar through the
+// middle of the salon.
+class ZELShopSlideTest : public ZELFitTest {};
+
+TEST_P(ZELShopSlideTest, TheShopsTopBarKeepsToTheTopEdgeWhileTheShopComesIn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnWideDesktop());
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("shop", "", ""));
+    // A new player's shop, with its tips.
+    application->GetGameRMS()->SetHints(true);
+    // Sixty frames a second: the slide takes half of one.
+    frameMicros = 1000000 / 60;
+    const float px = gfx::GetInvScreenHeight();
+    int shownFrames = 0;
+    int movedFrames = 0;
+    int stillFrames = 0;
+    std::string problems;
+    math::Vec2 last{-1.0f, -1.0f};
+    game->SetPendingStage("STAGE_2");
+    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            ui::UIWidget* shop = ui::UIManager::Instance().FindPanel(ZELUpgradeSelectMode::kShopPanel);
+            const ui::UIWidget* bar = shop ? shop->FindChild("upgrade_screen_bg") : nullptr;
+            if (!bar || !bar->IsVisibleInTree()) return shownFrames > 0;
+            const math::Vec2 at = bar->GetScreenPosition();
+            const bool moved = shownFrames > 0 && (std::abs(at.x - last.x) > px || std::abs(at.y - last.y) > px);
+            ++shownFrames;
+            last = at;
+            movedFrames += moved ? 1 : 0;
+            stillFrames = moved ? 0 : stillFrames + 1;
+            if (std::abs(at.y) > px && problems.size() < 2000) {
+                std::ostringstream text;
+                text << "frame " << shownFrames << ": the bar at (" << at.x << ", " << at.y << ")\n";
+                problems += text.str();
+            }
+            return movedFrames > 0 && stillFrames >= 60;
+        },
+        60 * 30));
+    EXPECT_GT(movedFrames, 0) << "the shop did not slide in";
+    EXPECT_GE(stillFrames, 60) << "the shop did not come to rest";
+    EXPECT_TRUE(problems.empty()) << GetParam().name << ":\n" << problems;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shop, ZELShopSlideTest,
+                         ::testing::Values(WindowCase{"table_1366x768", "1366x768"},
+                                           WindowCase{"table_1920x1080", "1920x1080"}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+// A pair at day 3's double basin: the bounds of each seated member's body, which place the pair's
+// order bubble over their heads, are the bounds of the seated pose as it is drawn (a standing
+// frame among them would lift the bubble over the wall).
+class ZELSeatedBoundsTest : public ZELFitTest {};
+
+TEST_P(ZELSeatedBoundsTest, ASeatedMembersBoundsAreThoseOfItsDrawnPose)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnWideDesktop());
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("pair", "", ""));
+    application->GetGameRMS()->SetHints(false);
+    num::SeedRand15(zeltest::kDemoSeed);
+    num::ResetRandomForTests(zeltest::kDemoSeed);
+    // A fifth of a second of play per frame: the first pair sits down about a minute into the day.
+    frameMicros = 1000000 / 5;
+    ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_3"));
+    const float onePixel = gfx::GetInvScreenHeight();
+    const float slack = 3.0f * onePixel;
+    int checked = 0;
+    for (int frame = 0; frame < 1500 && checked < 10; ++frame) {
+        ASSERT_TRUE(Frame());
+        if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode())) {
+            while (shop->IsBusy()) shop->OnTipClosed();
+            if (!shop->IsDone()) shop->OnPlayButton();
+            continue;
+        }
+        if (!level->IsInPlayMode()) continue;
+        (void)PlayerStep();
+        hst::HSTObjList& objects = level->GetObjects();
+        for (size_t i = 0; i < objects.Size(); ++i) {
+            auto* actor = dynamic_cast<hst::HSTActor*>(objects.At(i));
+            const hst::HSTCustomerGroup* group = actor ? actor->GetCustomerGroup() : nullptr;
+            if (!group || group->GetMembers().size() < 2 || !actor->IsVisible()) continue;
+            bones::VAnimInstance& body = actor->GetBody();
+            if (body.animationName.find("sitting") == std::string::npos) continue;
+            math::Vec2 low;
+            math::Vec2 high;
+            math::Vec2 drawnLow;
+            math::Vec2 drawnHigh;
+            body.GetBounds(low, high);
+            body.GetDrawnBounds(drawnLow, drawnHigh);
+            if (drawnLow.y > drawnHigh.y) continue;
+            const float zoom = level->GetZoom();
+            const float offset = level->GetCameraOffset().y;
+            // The bounds hold every frame of the pose: the drawn frame lies inside them, and the
+            // seated breath moves the head by a pixel or two, where a standing frame would stand
+            // some fifteen pixels higher.
+            const float top = (body.position.y + low.y - offset) * zoom;
+            const float bottom = (body.position.y + high.y - offset) * zoom;
+            EXPECT_LE(top, drawnLow.y + onePixel) << body.animationName;
+            EXPECT_LE(drawnLow.y - top, slack) << body.animationName << ": the bounds reach above the drawn head";
+            EXPECT_NEAR(bottom, drawnHigh.y, slack) << body.animationName;
+            ++checked;
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GE(checked, 10) << "no pair sat at the double basin";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pair, ZELSeatedBoundsTest, ::testing::Values(WindowCase{"table_1366x768", "1366x768"}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Days, ZELHudDaysTest,
                          ::testing::Values(WindowCase{"table_1366x768", "1366x768"},

@@ -591,10 +591,11 @@ TEST_F(BGSceneTest, MainMenuSceneLoadsEveryPiece)
     std::sort(kinds.begin(), kinds.end());
     EXPECT_EQ(kinds, (std::vector<int32_t>{BGElement::kPartSys, BGElement::kDecal, BGElement::kDecal,
                                            BGElement::kUVDecal, BGElement::kBobDecal, BGElement::kRotDecal,
-                                           BGElement::kGlowDecal, BGElement::kPanDecal, BGElement::kBiped,
-                                           BGElement::kVAnim, BGElement::kSoftbody}));
+                                           BGElement::kGlowDecal, BGElement::kPanDecal, BGElement::kVAnim,
+                                           BGElement::kSoftbody}));
     EXPECT_EQ(scene.FindElement("fountain")->GetResourceName(), "menu_fountain");
-    EXPECT_EQ(scene.FindElement("waver")->GetResourceName(), "menu_waver");
+    // The waving figure is the menu panel's, not the scene's.
+    EXPECT_EQ(scene.FindElement("waver"), nullptr);
     EXPECT_EQ(scene.FindElement("steam")->GetResourceName(), "particles/smoke.p2d");
     EXPECT_EQ(scene.GetPaths().size(), 1u);
     EXPECT_EQ(scene.GetWaypoints().size(), 3u);
