@@ -85,10 +85,6 @@ public:
     // records through ParseEntry. True when the set holds more records afterwards than before.
     bool LoadTable(const std::string& path, const std::string& tableName, bool clearFirst);
 
-    // With every field counted, a table of n fields of any key is read at the indexes 1 .. n,
-    // so a gap in the list does not end it ({[1]=a, [3]=b, x=1} reads a and b).
-    void SetCountsEveryField(bool on) { countsEveryField_ = on; }
-
     T* Find(const std::string& name) const { return records_.Find(name); }
     T* Find(const num::HashedName& name) const
     {
@@ -108,9 +104,6 @@ protected:
     bool AddRecord(const std::string& name, T* record);
 
     num::NamedSet<T*> records_;
-
-private:
-    bool countsEveryField_ = false;
 };
 
 // ---- StateDataAbstract<T> ----------------------------------------------------------------
@@ -130,14 +123,12 @@ bool StateDataAbstract<T>::LoadTable(const std::string& path, const std::string&
         const LuaObject table = GetTable(tableName);
         if (!table.IsTable()) return false;
 
-        // One walk: the entries up to the first missing one, as ListLength counts them, or
-        // up to the number of fields when every field counts.
-        const int fields = countsEveryField_ ? table.GetCount() : 0;
+        // A table of n fields of any key is read at the indexes 1 .. n, so a gap in the list
+        // does not end it ({[1]=a, [3]=b, x=1} reads a and b).
+        const int fields = table.GetCount();
         records_.Reserve(records_.GetCount() + ListLengthHint(table));
-        for (int i = 1;; ++i) {
-            if (countsEveryField_ && i > fields) break;
+        for (int i = 1; i <= fields; ++i) {
             const LuaObject entry = table.GetByIndex(i);
-            if (!countsEveryField_ && entry.IsNil()) break;
             if (i > kMaxListEntries) {
                 LogListCut(tableName + " in " + path, kMaxListEntries);
                 break;

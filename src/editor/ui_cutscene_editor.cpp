@@ -217,9 +217,9 @@ void UICutsceneEditor::OnKeyDown(const input::KeyState& key)
     if (manager.HasTextFocus()) return;
     EditorPlugin::OnKeyDown(key);
     // The host's answer may have opened a text box (a brush's panel) or ended the editor's
-    // cutscene; Ctrl+Z and Ctrl+X stay the host's undo and redo alone.
+    // cutscene. Ctrl does not change these keys: after the host's undo (Ctrl+Z) or redo
+    // (Ctrl+X) they act too.
     if (!brush_ && !manager.HasTextFocus() && cutscene_) {
-        const bool ctrl = input::IsCtrlDown();
         switch (key.code) {
         case 'N':
             NewElement();
@@ -228,13 +228,11 @@ void UICutsceneEditor::OnKeyDown(const input::KeyState& key)
             cutscene_->SetShowUIFile(!cutscene_->GetShowUIFile());
             break;
         case 'X':
-            if (!ctrl) {
-                ToggleLockUnderPointer();
-                return;
-            }
-            break;
+            // The lock toggle is all X does: the timeline's own X would change its zoom.
+            ToggleLockUnderPointer();
+            return;
         case 'Z':
-            if (!ctrl) cutscene_->SetHalfSizePreview(!cutscene_->GetHalfSizePreview());
+            cutscene_->SetHalfSizePreview(!cutscene_->GetHalfSizePreview());
             break;
         default:
             break;
@@ -282,11 +280,12 @@ void UICutsceneEditor::OnMouseDown(int32_t button, const math::Vec2& position)
         FollowSelectedRow(rowBefore);
         return;
     }
+    if (button != 0 && button != 1) return;
     UICutsceneElement* element = cutscene_->ElementAtPoint(position);
     if (!element) return;
     selected_ = element;
     if (button == 0) timeline_.SelectRowByName(element->GetName());
-    else if (button == 1) AskDelete();
+    else AskDelete();
 }
 
 bool UICutsceneEditor::OnMouseUp(int32_t button, const math::Vec2& position)

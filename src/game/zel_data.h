@@ -49,9 +49,7 @@ public:
     const std::vector<Info*>& GetList() const { return list_; }
 
 protected:
-    // Every field of the Lua table counts towards the entries read, so a gap in the list does
-    // not end it.
-    ZELDataTable() { this->SetCountsEveryField(true); }
+    ZELDataTable() = default;
 
     // Adds the record under its name, or deletes it (empty or taken name).
     bool Keep(const std::string& name, Info* record)

@@ -61,7 +61,7 @@ public:
     bool HasReadRecords() const { return readRecords_; }
 
 protected:
-    HSTDataTable() { this->SetCountsEveryField(true); }
+    HSTDataTable() = default;
 
 private:
     bool readRecords_ = false;

@@ -144,7 +144,6 @@ TEST_F(StateHolderTest, CountingEveryFieldReadsPastGapsUpToTheFieldCount)
         SCOPED_TRACE(c.text);
         WriteData("infos/haircolors.lua", c.text);
         HairColorTable table;
-        table.SetCountsEveryField(true);
         EXPECT_EQ(table.LoadTable("infos/haircolors.lua", "HairColors", false), !c.names.empty());
         ASSERT_EQ(table.GetCount(), c.names.size());
         for (const std::string& name : c.names) EXPECT_NE(table.Find(name), nullptr) << name;
@@ -171,10 +170,10 @@ TEST_F(StateHolderTest, LoadTableBuildsRecordsFromTableEntriesOnly)
          "HairColors = { { R = 5 }, { Name = \"\" }, { Name = \"Kept\" } }", true, 1, 2, nullptr},
         {"strings and keyed values are not entries",
          "HairColors = { \"x\", Name = \"y\", { Name = \"Z\" } }", true, 1, 0, nullptr},
-        {"a sparse table is read up to its first gap",
+        {"a sparse table is read at the indexes 1 .. its number of fields",
          "HairColors = { [1] = { Name = \"A\" }, [2] = { Name = \"B\" }, [4] = { Name = \"C\" }, "
          "[536870912] = { Name = \"D\" } }",
-         true, 2, 0, nullptr},
+         true, 3, 0, nullptr},
         {"an empty table adds nothing", "HairColors = { }", false, 0, 0, nullptr},
         {"a global that is not a table", "HairColors = 5", false, 0, 0, nullptr},
         {"another global name", "Colors = { { Name = \"A\" } }", false, 0, 0, nullptr},

@@ -190,22 +190,32 @@ TEST_F(UICutsceneEditorFlowTest, ViewKeysAndUndoRedoWithCtrl)
         EXPECT_EQ(element->GetEditorMark(), element.get() == source) << element->GetName();
     }
 
-    // Ctrl+Z is the undo alone: the new element goes, the view stays as it was.
+    // Ctrl+Z is the host's undo, and then the editor's Z too: the new element goes and the view
+    // turns to half size.
     cutscene_->OnKeyDown('N');
     ASSERT_EQ(cutscene_->GetElements().size(), 4u);
     SDL_SetModState(KMOD_LCTRL);
     cutscene_->OnKeyDown('Z');
     EXPECT_EQ(ElementNames(*cutscene_), (std::vector<std::string>{"Source", "Target", "Loose"})) << log_.Text();
-    EXPECT_FALSE(cutscene_->GetHalfSizePreview());
+    EXPECT_TRUE(cutscene_->GetHalfSizePreview());
     EXPECT_EQ(editor->GetRowNames(), ElementNames(*cutscene_)) << "the reloaded elements are the rows";
     EXPECT_EQ(editor->GetSelected(), Element("Source"));
+    SDL_SetModState(KMOD_NONE);
+    cutscene_->OnKeyDown('Z');
+    ASSERT_FALSE(cutscene_->GetHalfSizePreview());
+    SDL_SetModState(KMOD_LCTRL);
 
-    // Ctrl+X is the redo alone: nothing to redo, and no lock changes under the pointer.
+    // Ctrl+X is the host's redo (nothing to redo), then the lock toggle under the pointer, and
+    // nothing more: the timeline's zoom stays.
     Frame();
     editor->OnMouseMove(overSource, overSource);
+    const int32_t visibleFrames = editor->GetTimeline().GetVisibleFrames();
     cutscene_->OnKeyDown('X');
     SDL_SetModState(KMOD_NONE);
-    for (const auto& element : cutscene_->GetElements()) EXPECT_FALSE(element->GetEditorMark()) << element->GetName();
+    EXPECT_EQ(editor->GetTimeline().GetVisibleFrames(), visibleFrames);
+    for (const auto& element : cutscene_->GetElements()) {
+        EXPECT_EQ(element->GetEditorMark(), element.get() == Element("Source")) << element->GetName();
+    }
 }
 
 TEST_F(UICutsceneEditorFlowTest, ClicksSelectLockedElementsLetGoAndRightClicksDelete)
