@@ -47,6 +47,15 @@ const num::HashedName& ZELHairPart(int32_t i)
     return parts[i];
 }
 
+// Poses whose customers get their bubble beside them.
+bool ZELSideBubblePose(const std::string& pose)
+{
+    for (const char* side : {"sitting", "reclining", "pool", "mud"}) {
+        if (pose == side) return true;
+    }
+    return false;
+}
+
 // The pose word of the actor's pose suffix ("_sitting" -> "sitting").
 std::string ZELPoseWord(const std::string& suffix)
 {
@@ -58,15 +67,6 @@ std::string ZELPoseWord(const std::string& suffix)
 bool ZELIsZero(const math::Vec2& v) { return v.x == 0.0f && v.y == 0.0f; }
 
 } // namespace
-
-bool ZELActor::HasSideBubblePose(const std::string& poseSuffix)
-{
-    const std::string pose = ZELPoseWord(poseSuffix);
-    for (const char* side : {"sitting", "reclining", "pool", "mud"}) {
-        if (pose == side) return true;
-    }
-    return false;
-}
 
 void ZELShaderHook::Begin()
 {
@@ -342,7 +342,7 @@ void ZELActor::ShowBubble(const std::vector<std::string>& content)
     dialog_.reset();
     bubble_.reset(hst::HSTConfig::Instance().CreateBubble(level_));
     if (!bubble_) return;
-    if (auto* bubble = dynamic_cast<ZELBubble*>(bubble_.get()); bubble && HasSideBubblePose(anim_.poseSuffix)) {
+    if (auto* bubble = dynamic_cast<ZELBubble*>(bubble_.get()); bubble && ZELSideBubblePose(ZELPoseWord(anim_.poseSuffix))) {
         bubble->SetSideMode(true, anim_.facing != num::HashedName("leftface"));
     }
     bubble_->ShowOrder(content, true, std::string());
@@ -352,7 +352,7 @@ void ZELActor::ReplaceBubble(hst::HSTBubble* bubble)
 {
     HSTActor::ReplaceBubble(bubble);
     auto* game = dynamic_cast<ZELBubble*>(bubble);
-    if (game && HasSideBubblePose(anim_.poseSuffix)) {
+    if (game && ZELSideBubblePose(ZELPoseWord(anim_.poseSuffix))) {
         game->SetSideMode(true, anim_.facing != num::HashedName("leftface"));
         game->SetState(hst::HSTBubble::kStateOpening);
     }

@@ -59,9 +59,6 @@ public:
     void Render(const math::Vec2& cameraOffset, float zoom) override;
     // The framework's request; then texture swaps, overrides and anchors of the new animation.
     bool SetAnimation(const std::string& name, bool loop, bool force, const std::string& extraName = {}) override;
-    // Whether a pose suffix ("sitting", "reclining", "pool", "mud"; leading "_" ignored) puts a
-    // customer's bubble beside her rather than above.
-    static bool HasSideBubblePose(const std::string& poseSuffix);
     // An order bubble; seated, reclining, pool and mud customers get it beside them.
     void ShowBubble(const std::vector<std::string>& content) override;
     void ReplaceBubble(hst::HSTBubble* bubble) override;

@@ -6,8 +6,6 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string_utils.h"
-#include "game/zel_actor.h"
-#include "game/zel_bubble.h"
 #include "game/zel_controller.h"
 #include "game/zel_data.h"
 #include "game/zel_level.h"
@@ -15,7 +13,6 @@
 #include "hst/hst_actor.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_bubble.h"
-#include "hst/hst_config.h"
 #include "hst/hst_controller.h"
 #include "hst/hst_event_manager.h"
 #include "hst/hst_item_tables.h"
@@ -430,28 +427,11 @@ void ZELCustomerGroup::OnFullOrderDelivered(size_t matchedNow, bool checkWholeOr
 
 // ---- Patience ------------------------------------------------------------------------------------
 
-// The group ticks as the framework's does: a new group state is announced once, by SyncState.
-// Announcing it a second time would make a second payment bubble and count a finished group
-// twice towards the day's event goal.
-
 bool ZELCustomerGroup::IsAnyMemberWaiting() const
 {
     const auto* level = dynamic_cast<const ZELLevel*>(level_);
     if (level && level->IsPatiencePaused()) return false;
     return HSTCustomerGroup::IsAnyMemberWaiting();
-}
-
-void ZELCustomerGroup::CreateOrderBubble(const std::vector<std::string>& sprites)
-{
-    SetBubble(nullptr);
-    bubble_ = hst::HSTConfig::Instance().CreateBubble(level_);
-    if (!bubble_) return;
-    const hst::HSTActor* lone = members_.size() == 1 ? members_.front().actor : nullptr;
-    auto* bubble = dynamic_cast<ZELBubble*>(bubble_);
-    if (bubble && lone && ZELActor::HasSideBubblePose(lone->GetPoseSuffix())) {
-        bubble->SetSideMode(true, lone->GetPosePrefix() != "leftface");
-    }
-    bubble_->ShowOrder(sprites, true, std::string());
 }
 
 float ZELCustomerGroup::PatienceDrainRate() const

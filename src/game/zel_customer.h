@@ -42,9 +42,6 @@ public:
     bool OnService(hst::HSTActor* clicked) override;
     // False while the level's patience pause runs.
     bool IsAnyMemberWaiting() const override;
-    // The order in a new bubble; a lone customer seated, reclining, in the pool or in the mud
-    // gets it beside her, on her right unless her seat faces her left.
-    void CreateOrderBubble(const std::vector<std::string>& sprites) override;
     bool IsWaiting() const { return IsAnyMemberWaiting(); }
 
     // An empty name lets the controller draw the order; a name starts that service. False when

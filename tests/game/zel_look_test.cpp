@@ -636,54 +636,6 @@ TEST_F(ZELActorTest, SeatedCustomersGetTheirBubbleBesideThem)
     }
 }
 
-TEST_F(ZELActorTest, ALoneSeatedCustomersOrderBubbleSitsBesideHerOnTheSideHerSeatFaces)
-{
-    struct Case {
-        const char* pose;
-        const char* idle;
-        int32_t members;
-        bool side;
-        bool right;
-    };
-    const std::vector<Case> cases = {
-        {"sitting", "frontface", 1, true, true}, {"sitting", "leftface", 1, true, false},
-        {"reclining", "rightface", 1, true, true}, {"pool", "frontface", 1, true, true},
-        {"mud", "leftface", 1, true, false},     {"bed", "frontface", 1, false, false},
-        {"", "", 1, false, false},               {"sitting", "frontface", 2, false, false},
-    };
-    int32_t x = 2;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.pose) + " " + c.idle + " x" + std::to_string(c.members));
-        auto* group = new ZELCustomerGroup(level.get());
-        std::vector<ZELActor*> members;
-        for (int32_t i = 0; i < c.members; ++i) {
-            ZELActor* actor = SpawnSalon("Cust", x++, 5);
-            ASSERT_NE(actor, nullptr);
-            actor->SetIdlePrefix(c.idle);
-            actor->SetAnimPrefix(c.pose);
-            group->AddMember(actor, seat);
-            members.push_back(actor);
-        }
-        controller->AddCustomerGroup(group);
-        group->CreateOrderBubble({"item_cake"});
-        auto* bubble = dynamic_cast<ZELBubble*>(group->GetOrderBubble());
-        ASSERT_NE(bubble, nullptr);
-        EXPECT_EQ(bubble->IsSideMode(), c.side);
-        if (c.side) {
-            EXPECT_EQ(bubble->IsRightSide(), c.right);
-            EXPECT_EQ(bubble->GetActiveAnimation(), c.right ? "bubble_active_x1_right" : "bubble_active_x1_left");
-            // Her own bubble (a wait picture) takes the same side, so the two never swap places.
-            members.front()->ShowBubble({"item_cake"});
-            auto* own = dynamic_cast<ZELBubble*>(members.front()->GetOrderBubble());
-            ASSERT_NE(own, nullptr);
-            EXPECT_TRUE(own->IsSideMode());
-            EXPECT_EQ(own->IsRightSide(), c.right);
-        } else {
-            EXPECT_EQ(bubble->GetActiveAnimation(), "bubble_active_x1");
-        }
-    }
-}
-
 } // namespace
 
 // ---- The customer's bubble (animation names, pop, payment pictures, emote time, stage modifiers,
