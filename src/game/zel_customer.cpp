@@ -427,6 +427,13 @@ void ZELCustomerGroup::OnFullOrderDelivered(size_t matchedNow, bool checkWholeOr
 
 // ---- Patience ------------------------------------------------------------------------------------
 
+// The group ticks as the framework's does: a new group state is announced once, by SyncState.
+// Announcing it a second time would make a second payment bubble and count a finished group
+// twice towards the day's event goal.
+// A lone seated customer's order bubble stays above her (the framework's), not beside her: in
+// the salon the place beside a chair holds its station's tool (the scissors, the dryer), and a
+// bubble there hid the very thing the player had to click.
+
 bool ZELCustomerGroup::IsAnyMemberWaiting() const
 {
     const auto* level = dynamic_cast<const ZELLevel*>(level_);
