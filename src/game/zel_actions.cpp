@@ -467,6 +467,11 @@ void ZELWaitServiceProp::Tick(float frameTime)
         if (!group->GetNewOrder(service ? service->name.GetName() : std::string())) {
             LOG_MSG(MSG_ERROR) << "Unrecoverable error somewhere in NewOrder logic - customer logic: "
                                << newLogic.GetName();
+        } else {
+            // As in new_service: a group that waited after an earlier order still reports that
+            // wait, so arriving would change no state and the new order's bubble never opened.
+            group->ResetMemberStates(kNextService);
+            group->SetState(kNextService);
         }
     }
     const hst::HSTCustomerLogicInfo* logic = group->GetLogic();

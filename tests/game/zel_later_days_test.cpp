@@ -2,7 +2,8 @@
 // seeded randoms: a quick player serves every client she can (each mini-game won at once, the
 // steamer dragged over, the till clicked), and the day's end card must count what she saw: the
 // clients who paid as served, the ones who walked out as lost. A client who goes on from her
-// wash to a treatment must come to it with patience enough to wait for its supply and its game.
+// wash to a treatment must come to it with patience enough to wait for its supply and its game,
+// and a client whose patience runs shows what she waits for.
 // A buy in the day-3 shop leaves the bank the shop shows and the save with the price paid.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "game/zel_minigame.h"
 #include "game/zel_prop_logic_steamer.h"
 #include "game/zel_upgrade_select.h"
+#include "hst/hst_bubble.h"
 #include "hst/hst_game_ui.h"
 #include "ui/ui_manager.h"
 #include "zel_stage_player.h"
@@ -39,6 +41,10 @@ struct LaterDay {
     std::set<uint32_t> left;
     // Hearts of each client on her first frame at a treatment she came to from the wash.
     std::map<uint32_t, int32_t> heartsAtTreatment;
+    // Clients who, after their wash, waited for a taken treatment station.
+    std::set<uint32_t> waitedAfterWash;
+    // Clients at a station whose patience ran for two seconds with no order or payment shown.
+    std::vector<std::string> unasked;
 };
 
 class ZELLaterDaysTest : public ZELStagePlayerTest {
@@ -89,6 +95,7 @@ protected:
         num::ResetRandomForTests(kDemoSeed);
         ASSERT_NO_FATAL_FAILURE(EnterStage(stage));
         std::set<uint32_t> washed;
+        std::map<uint32_t, int> withoutOrder;
         int lastTill = 0;
         std::string failure;
         const bool finished = RunUntil(
@@ -122,6 +129,22 @@ protected:
                             if (const auto point = PointOn(till)) ClickScreen(*point);
                         }
                     }
+                    const hst::HSTCustomerLogicInfo* logic = group->GetLogic();
+                    if (washed.count(serial) && logic && logic->Name == num::HashedName("waitlogic"))
+                        day.waitedAfterWash.insert(serial);
+                    // Her patience runs while she waits for the player: she must say what for.
+                    const hst::HSTBubble* bubble = group->GetOrderBubble();
+                    const bool asks = bubble && (bubble->IsOrderMode() || bubble->IsPaymentMode()) &&
+                                      bubble->GetState() != hst::HSTBubble::kStateClosing;
+                    if (table && group->IsAnyMemberWaiting() && !asks) {
+                        if (++withoutOrder[serial] == 60) {
+                            day.unasked.push_back("#" + std::to_string(serial) + " at " + table->GetData() + " in " +
+                                                  group->GetState().GetName() + " with " +
+                                                  std::to_string(group->GetPatienceHearts()) + " hearts");
+                        }
+                    } else {
+                        withoutOrder[serial] = 0;
+                    }
                     stepped = stepped || SteamFor(*group);
                 }
                 if (!stepped) failure = PlayerStep();
@@ -140,7 +163,9 @@ protected:
 };
 
 // The card's two counts are the clients who paid and the clients who walked out, with either
-// habit at the till; and nobody who had her wash comes to her treatment nearly out of patience.
+// habit at the till; nobody who had her wash comes to her treatment nearly out of patience; and
+// every client the player keeps waiting shows her order, also one who waited for a taken station
+// after her wash.
 TEST_F(ZELLaterDaysTest, TheCardCountsWhoPaidAndWhoLeftAndAWashedClientComesToHerTreatmentWithPatience)
 {
     ASSERT_NO_FATAL_FAILURE(NewProfile(0));
@@ -149,6 +174,7 @@ TEST_F(ZELLaterDaysTest, TheCardCountsWhoPaidAndWhoLeftAndAWashedClientComesToHe
         int tillGap;
     };
     int32_t movedOn = 0;
+    int32_t waitedAfterWash = 0;
     for (const Case c : {Case{"STAGE_5", 0}, Case{"STAGE_4", 20}}) {
         SCOPED_TRACE(std::string(c.stage) + " till every " + std::to_string(c.tillGap));
         LaterDay day;
@@ -157,6 +183,8 @@ TEST_F(ZELLaterDaysTest, TheCardCountsWhoPaidAndWhoLeftAndAWashedClientComesToHe
         EXPECT_EQ(day.served, static_cast<int32_t>(day.paid.size()));
         EXPECT_EQ(day.lost, static_cast<int32_t>(day.left.size()));
         EXPECT_GT(day.served, 0);
+        waitedAfterWash += static_cast<int32_t>(day.waitedAfterWash.size());
+        EXPECT_TRUE(day.unasked.empty()) << "waiting with no bubble: " << ::testing::PrintToString(day.unasked);
         for (const auto& [serial, hearts] : day.heartsAtTreatment) {
             ++movedOn;
             EXPECT_GE(hearts, 3) << "client #" << serial << " came from her wash to her treatment with " << hearts
@@ -164,6 +192,7 @@ TEST_F(ZELLaterDaysTest, TheCardCountsWhoPaidAndWhoLeftAndAWashedClientComesToHe
         }
     }
     EXPECT_GT(movedOn, 0) << "no client went on from her wash to a treatment";
+    EXPECT_GT(waitedAfterWash, 0) << "no client waited for a taken treatment station after her wash";
 }
 
 // The shoe rack's offer on day 3, bought: the shop's bank drops by the price at once, and the
