@@ -600,3 +600,35 @@ TEST_F(GLTheoraTest, ReleasingTheClipOrRecreatingDropsTheTextureAndMalformedFram
     stream.SubmitFrame(std::move(frame));
     EXPECT_FALSE(stream.IsFrameReady());
 }
+
+// The device keeps sampler objects bound on its units; a fresh one filters with mipmaps, which
+// the plane textures lack. The conversion reads every plane regardless and leaves the samplers
+// as it found them.
+TEST_F(GLTheoraTest, TheConversionReadsEveryPlaneWhateverSamplersTheDeviceLeftBound)
+{
+    ScopedRecordingGraphics graphics;
+    GLuint samplers[3] = {0, 0, 0};
+    glGenSamplers(3, samplers);
+    for (GLuint unit = 0; unit < 3; ++unit) glBindSampler(unit, samplers[unit]);
+
+    auto frame = MakePlanarFrame(10, 6, 1, 1, 0, 0, 8, 6);
+    const VideoFrame& source = *frame;
+    GLTheora stream;
+    stream.SubmitFrame(std::move(frame));
+    ASSERT_TRUE(stream.IsFrameReady());
+    const std::vector<uint32_t> texels = ReadARGB(stream.GetTexture());
+    for (uint32_t y = 0; y < 6; ++y) {
+        for (uint32_t x = 0; x < 8; ++x) {
+            ASSERT_TRUE(CloseARGB(ExpectedPixel(source, x, y), texels[y * stream.GetTextureWidth() + x])) << x << "," << y;
+        }
+    }
+    for (GLuint unit = 0; unit < 3; ++unit) {
+        GLint bound = 0;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glGetIntegerv(GL_SAMPLER_BINDING, &bound);
+        EXPECT_EQ(samplers[unit], static_cast<GLuint>(bound)) << unit;
+        glBindSampler(unit, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteSamplers(3, samplers);
+}

@@ -130,6 +130,7 @@ public:
         for (int i = 0; i < 3; ++i) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures_[i]);
+            glGetIntegerv(GL_SAMPLER_BINDING, &samplers_[i]);
         }
         for (size_t i = 0; i < kSwitches; ++i) enabled_[i] = glIsEnabled(kSwitchNames[i]);
     }
@@ -142,6 +143,7 @@ public:
         for (int i = 0; i < 3; ++i) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
             glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textures_[i]));
+            glBindSampler(static_cast<GLuint>(i), static_cast<GLuint>(samplers_[i]));
         }
         glActiveTexture(static_cast<GLenum>(activeUnit_));
         glPixelStorei(GL_UNPACK_ROW_LENGTH, unpackRowLength_);
@@ -151,11 +153,14 @@ public:
         glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer_));
     }
-    // The pass draws every texel it covers as it stands.
+    // The pass draws every texel it covers as it stands, and reads the planes by their own
+    // parameters: a sampler object the device left on a unit overrides them, and a fresh one's
+    // mipmapped filter makes a plane without mipmaps incomplete, so it reads as zero.
     static void DisableSwitches()
     {
         for (GLenum name : kSwitchNames) glDisable(name);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        for (GLuint unit = 0; unit < 3; ++unit) glBindSampler(unit, 0);
     }
     ScopedPassState(const ScopedPassState&) = delete;
     ScopedPassState& operator=(const ScopedPassState&) = delete;
@@ -173,6 +178,7 @@ private:
     GLint unpackRowLength_ = 0;
     GLboolean colourMask_[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLint textures_[3] = {0, 0, 0};
+    GLint samplers_[3] = {0, 0, 0};
     GLboolean enabled_[kSwitches] = {};
 };
 
