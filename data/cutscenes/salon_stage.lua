@@ -36,11 +36,11 @@ VideoObjects = {
 		{ Frame = 0, Pos = { 0.12, 0.78 }, Image = "menu_fountain" },
 		{ Frame = 359, Pos = { 0.12, 0.78 }, Image = "menu_fountain" },
 	  } },
-	-- The intro clip in its gilt frame, high on the wall.
+	-- The intro clip (640 x 360) at half its size in its gilt frame, high on the wall.
 	{ Type = "ogv", Name = "clip", ID = 4, CanMask = 0, Vis = "ogv", VisImage = "video/intro.ogv",
 	  Timeline = {
-		{ Frame = 0, Pos = { 0.36, 0.3 }, Image = "video/intro.ogv" },
-		{ Frame = 359, Pos = { 0.36, 0.3 }, Image = "video/intro.ogv" },
+		{ Frame = 0, Pos = { 0.36, 0.3 }, Scale = 0.5, Image = "video/intro.ogv" },
+		{ Frame = 359, Pos = { 0.36, 0.3 }, Scale = 0.5, Image = "video/intro.ogv" },
 	  } },
 	{ Type = "sprite", Name = "clip frame", ID = 5, CanMask = 0, Vis = "sprite", VisImage = "cutscene_img/stage_screen.png",
 	  Timeline = {

@@ -3,7 +3,7 @@ Decos =
 {
 	{ Name = "poster", Sprite = "pictures/title.png", SortOffset = -1.0 },
 	{ Name = "fountain", VAnim = "menu_fountain", Scale = 0.5 },
-	{ Name = "tv", OGV = "video/intro.ogv", Scale = 0.25 },
+	{ Name = "tv", OGV = "video/intro.ogv", Scale = 0.125 },
 	-- The test salon's: a swaying plant, a poster on the wall and a television playing a loop.
 	{ Name = "salon_plant", VAnim = "salon_plant" },
 	{ Name = "salon_poster", Sprite = "decos/salon_poster.png", SortOffset = -1.0 },

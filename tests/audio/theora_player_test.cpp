@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -153,9 +154,9 @@ protected:
 
 // ---- The reader ---------------------------------------------------------------------------------
 
-TEST(OggAVReaderTest, DecodesTheStartUpClipFrameByFrame)
+TEST(OggAVReaderTest, DecodesTheTestPatternFrameByFrame)
 {
-    auto reader = OpenReader(ClipPath("intro.ogv"));
+    auto reader = OpenReader(ClipPath("pattern.ogv"));
     ASSERT_TRUE(reader);
     ASSERT_TRUE(reader->HasVideo());
     ASSERT_TRUE(reader->HasAudio());
@@ -195,6 +196,78 @@ TEST(OggAVReaderTest, DecodesTheStartUpClipFrameByFrame)
     ASSERT_TRUE(reader->Rewind());
     ASSERT_TRUE(reader->ReadVideoFrame(frame));
     EXPECT_EQ(0.0, frame.time);
+}
+
+// The start-up clip: its picture fades in over the plain background after 0.3 s, holds from
+// 1.2 s to 3.1 s and is gone by 3.8 s; its bells start with the fade, in phase on both sides,
+// and have died away at the end.
+TEST(OggAVReaderTest, TheStartUpClipFadesItsPictureInAndOutWithBells)
+{
+    auto reader = OpenReader(ClipPath("intro.ogv"));
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader->HasVideo());
+    ASSERT_TRUE(reader->HasAudio());
+    ASSERT_EQ(2, reader->GetChannels());
+    ASSERT_EQ(44100, reader->GetRate());
+    EXPECT_NEAR(4.0, reader->ScanDuration(), 0.05);
+
+    // Each frame's mean luma distance from the first frame (the background alone).
+    VideoFrame frame;
+    std::vector<uint8_t> first;
+    std::vector<double> distance;
+    while (reader->ReadVideoFrame(frame)) {
+        ASSERT_EQ(640u, frame.pictureWidth);
+        ASSERT_EQ(360u, frame.pictureHeight);
+        std::vector<uint8_t> luma;
+        for (uint32_t y = 0; y < frame.pictureHeight; ++y) {
+            const uint8_t* row = frame.planes[0].data + (frame.pictureY + y) * frame.planes[0].stride + frame.pictureX;
+            luma.insert(luma.end(), row, row + frame.pictureWidth);
+        }
+        if (first.empty()) first = luma;
+        double sum = 0.0;
+        for (size_t i = 0; i < luma.size(); ++i) sum += std::abs(luma[i] - first[i]);
+        distance.push_back(sum / static_cast<double>(luma.size()));
+    }
+    ASSERT_EQ(100u, distance.size());
+    const double peak = *std::max_element(distance.begin(), distance.end());
+    EXPECT_GT(peak, 10.0);  // the picture covers much of the frame, not a few pixels
+    for (size_t k = 0; k < distance.size(); ++k) {
+        const double t = static_cast<double>(k) / 25.0;
+        SCOPED_TRACE(k);
+        if (t < 0.3 || t >= 3.8) {
+            EXPECT_LT(distance[k], 0.05 * peak);  // the encoder leaves a trace, no more
+        } else if (t >= 1.2 && t <= 3.1) {
+            EXPECT_GT(distance[k], 0.95 * peak);
+        } else if (t < 1.2) {
+            EXPECT_GE(distance[k], distance[k - 1] - 0.02 * peak);  // rising
+        } else {
+            EXPECT_LE(distance[k], distance[k - 1] + 0.02 * peak);  // falling
+        }
+    }
+
+    // The sound's loudness in 0.1 s windows, and how the two sides agree.
+    std::vector<double> energy(41, 0.0);
+    double product = 0.0, left = 0.0, right = 0.0;
+    int64_t samples = 0;
+    audio::AudioBlock block;
+    while (reader->ReadAudio(block)) {
+        for (int i = 0; i < block.samples; ++i, ++samples) {
+            const double l = block.channels[0][i], r = block.channels[1][i];
+            energy[std::min<size_t>(static_cast<size_t>(samples / 4410), energy.size() - 1)] += l * l + r * r;
+            product += l * r;
+            left += l * l;
+            right += r * r;
+        }
+        reader->ConsumeAudio(block.samples);
+    }
+    ASSERT_GE(samples, 4 * 44100);
+    const size_t loudest = static_cast<size_t>(std::max_element(energy.begin(), energy.end()) - energy.begin());
+    EXPECT_GE(loudest, 3u);
+    EXPECT_LE(loudest, 15u);
+    for (size_t w = 0; w < 3; ++w) EXPECT_LT(energy[w], 1e-4 * energy[loudest]) << "window " << w;
+    EXPECT_LT(energy[39], 0.01 * energy[loudest]);
+    // In phase: a listener on one speaker hears the bells rather than their difference.
+    EXPECT_GT(product / std::sqrt(left * right), 0.5);
 }
 
 TEST(OggAVReaderTest, EveryFixtureKeepsItsLayout)
@@ -242,8 +315,8 @@ TEST(OggAVReaderTest, EveryFixtureKeepsItsLayout)
 TEST(OggAVReaderTest, BrokenFilesFailToOpenWithALogLine)
 {
     testsupport::ScopedLogCapture log;
-    const std::vector<uint8_t> intro = ReadBytes(ClipPath("intro.ogv"));
-    auto streams = SplitPackets(intro);
+    const std::vector<uint8_t> pattern = ReadBytes(ClipPath("pattern.ogv"));
+    auto streams = SplitPackets(pattern);
     ASSERT_EQ(2u, streams.size());
     ASSERT_GE(streams[0].size(), 4u);
 
@@ -266,8 +339,8 @@ TEST(OggAVReaderTest, BrokenFilesFailToOpenWithALogLine)
         {"damaged Theora comment header", MuxPackets({damagedComment}), "Damaged Theora headers"},
         {"damaged Vorbis setup header", MuxPackets({damagedVorbisSetup}), "Damaged Vorbis headers"},
         {"headers cut short", MuxPackets({headersOnlyPart}), "ends inside its headers"},
-        {"cut inside the first page", std::vector<uint8_t>(intro.begin(), intro.begin() + 20), "Not an Ogg file"},
-        {"cut inside the headers", std::vector<uint8_t>(intro.begin(), intro.begin() + 300), "ends inside its headers"},
+        {"cut inside the first page", std::vector<uint8_t>(pattern.begin(), pattern.begin() + 20), "Not an Ogg file"},
+        {"cut inside the headers", std::vector<uint8_t>(pattern.begin(), pattern.begin() + 300), "ends inside its headers"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,7 +360,7 @@ TEST(OggAVReaderTest, OnlyARegularVideoFileIsOpened)
     // A FIFO without a writer would block a plain open, and with it the main thread, for good.
     testsupport::ScopedLogCapture log;
     testsupport::TempDir dir;
-    const std::string fifo = dir.File("intro.ogv");
+    const std::string fifo = dir.File("pattern.ogv");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     for (const std::string& path : {fifo, dir.Path()}) {
         SCOPED_TRACE(path);
@@ -295,7 +368,7 @@ TEST(OggAVReaderTest, OnlyARegularVideoFileIsOpened)
         EXPECT_EQ(audio::OpenFileSource(path), nullptr);
         EXPECT_TRUE(log.Contains("Unable to open video file " + path + ": not a regular file")) << log.Text();
     }
-    EXPECT_NE(audio::OpenFileSource(ClipPath("intro.ogv")), nullptr);
+    EXPECT_NE(audio::OpenFileSource(ClipPath("pattern.ogv")), nullptr);
 }
 
 // ---- Clips --------------------------------------------------------------------------------------
@@ -303,18 +376,18 @@ TEST(OggAVReaderTest, OnlyARegularVideoFileIsOpened)
 TEST_F(PlayerTest, FilesCutShortEndEarlyWithALogLine)
 {
     testsupport::TempDir dir;
-    const std::vector<uint8_t> intro = ReadBytes(ClipPath("intro.ogv"));
+    const std::vector<uint8_t> pattern = ReadBytes(ClipPath("pattern.ogv"));
     // Cut after the headers: early in the pictures, in the middle, late, and in the last page.
-    for (const size_t cut : {intro.size() / 4, intro.size() / 2, intro.size() * 3 / 4, intro.size() - 100}) {
+    for (const size_t cut : {pattern.size() / 4, pattern.size() / 2, pattern.size() * 3 / 4, pattern.size() - 100}) {
         SCOPED_TRACE(cut);
         const std::string path = dir.Path() + "/cut.ogv";
-        WriteBytes(path, std::vector<uint8_t>(intro.begin(), intro.begin() + static_cast<ptrdiff_t>(cut)));
+        WriteBytes(path, std::vector<uint8_t>(pattern.begin(), pattern.begin() + static_cast<ptrdiff_t>(cut)));
         testsupport::ScopedLogCapture log;
         auto* clip = static_cast<audio::TheoraClip*>(manager_.CreateClip(path));
         ASSERT_TRUE(clip);
         const std::vector<double> times = PlayToEnd(manager_, *clip, 0.04f);
         EXPECT_TRUE(clip->IsDone());
-        if (cut < intro.size() - 100) {
+        if (cut < pattern.size() - 100) {
             EXPECT_LT(times.size(), 100u);
         } else {
             EXPECT_LE(times.size(), 100u);
