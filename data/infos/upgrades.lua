@@ -19,6 +19,15 @@ Upgrades =
 	{ Name = "faster_shoes", AvailableFromIndex = 3, AvailableUntilIndex = 5, Cost = 300,
 	  UpgradeDesc = "UPGRADE_FASTER_SHOES", UpgradeImage = "ui_img/shop_coin.png", ShowTagObjects = "shoe_rack",
 	  GlobalEffect = "walk_faster" },
+	-- Days 4 and 5 bring something new to buy for a player who bought everything before: the
+	-- supply cart halves the time a used station takes to wipe (day 4 on), and a bigger log
+	-- basket keeps the fireplace burning half as long again (day 5).
+	{ Name = "tidy_cart", AvailableFromIndex = 4, AvailableUntilIndex = 5, Cost = 150,
+	  UpgradeDesc = "UPGRADE_TIDY_CART", UpgradeImage = "ui_img/upgrade_cart.png", ShowTagObjects = "env1_supply_cart",
+	  GlobalEffect = "quick_wipe" },
+	{ Name = "log_basket", AvailableFromIndex = 5, AvailableUntilIndex = 5, Cost = 200,
+	  UpgradeDesc = "UPGRADE_LOG_BASKET", UpgradeImage = "ui_img/upgrade_fire.png", ShowTagObjects = "env1_fireplace",
+	  GlobalEffect = "long_fire" },
 	-- The shampoo group's product levels (upgradeprogression.lua): free to equip in the shop
 	-- once the level is unlocked ("select"); "has_keyword" names the level's keyword. Clients
 	-- then ask for the better shampoo, and one waiting on the sofa shows it too.

@@ -321,6 +321,7 @@ void ZELUpgradeSelectMode::ShowShopPanel(bool show)
     }
     hst::HSTGameUI* hud = level_->GetGameUI();
     const bool wide = hud && hud->HasWideHudPanel();
+    if (show) ShowSoldOutLine(paidCandidates_.empty());
     if (show && !wide) panel->SetScreenPosition({0.0f, 0.0f});
     const math::Vec2 rest = panel->GetPosition(false, false);
     // In from the right: the top bar keeps to the top edge and Play to the bottom, where a slide
@@ -339,6 +340,14 @@ void ZELUpgradeSelectMode::ShowShopPanel(bool show)
         return;
     }
     StartSlide(Slide::kShopOut, panel, rest, away, kShopSlideSeconds);
+}
+
+// With every priced offer bought only the product choice is left: the line says so, where the
+// top bar alone looked like an empty shop.
+void ZELUpgradeSelectMode::ShowSoldOutLine(bool show)
+{
+    ui::UIWidget* panel = ui::UIManager::Instance().FindPanel(kShopPanel);
+    if (ui::UIWidget* line = panel ? panel->FindChild(kSoldOutLine) : nullptr) line->SetVisible(show);
 }
 
 void ZELUpgradeSelectMode::StartSlide(Slide slide, ui::UIWidget* panel, const math::Vec2& from, const math::Vec2& to,
@@ -515,6 +524,8 @@ void ZELUpgradeSelectMode::BuySelected()
             AddOffer(*next);
         }
     }
+
+    ShowSoldOutLine(paidCandidates_.empty());
 
     chosen_ = nullptr;
     if (GameApp* app = GameApp::GetInstance()) {
@@ -990,6 +1001,8 @@ void ZELUpgradeSelectMode::Exit()
     if (newItemEffect_ != vfx::SFXHandle{}) vfx::VFXSystem::Instance().Stop(newItemEffect_);
     newItemEffect_ = vfx::SFXHandle{};
     ApplyUpgrades();
+    // The framework's shop form shares the panel.
+    ShowSoldOutLine(false);
     for (hst::HSTObj* obj : paidCandidates_) ShopTagObject(obj, false);
     for (hst::HSTProp* prop : selectionCandidates_) prop->SetTagged(false);
     offers_.clear();

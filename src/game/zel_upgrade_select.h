@@ -40,6 +40,8 @@ public:
     static constexpr const char* kSelectionPanelFile = "ui/menu_screen.ui";
     static constexpr const char* kFreeTip = "tip_freeupgrade";
     static constexpr const char* kPaidTip = "tip_paidupgrade";
+    // The shop's line saying nothing priced is left to buy.
+    static constexpr const char* kSoldOutLine = "sold_out_txt";
     static constexpr int32_t kOptionCount = 3;
     static constexpr float kShopSlideSeconds = 0.5f;
     static constexpr float kSelectionSlideSeconds = 0.25f;
@@ -139,6 +141,7 @@ private:
     void PlaceTag(Offer& offer, const math::Vec2& offset, float zoom) const;
     void AddSelectCandidates(const hst::HSTUpgradeInfo& upgrade, int32_t group);
     void ShowShopPanel(bool show);
+    void ShowSoldOutLine(bool show);
     // The shop stands in place: a narrow HUD gives it the screen.
     void OnShopShown();
     void StartTip(const char* name);

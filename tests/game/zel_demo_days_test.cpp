@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/constants.h"
 #include "core/random.h"
 #include "core/scripthelper.h"
 #include "core/string_utils.h"
@@ -314,19 +315,36 @@ TEST_F(ZELDemoDaysTest, NewMinigamesAndEventGoalsComeInMostSeededDays)
     }
 }
 
-// Every day that opens on the shop offers something to buy with the cash the days before earned:
-// a shop with nothing priced in it leaves the bank without a use.
-TEST_F(ZELDemoDaysTest, EveryDaysShopOffersSomethingToBuy)
+// Every day that opens on the shop offers something new to buy with the cash the days before
+// earned, also to a player who bought everything the shops before offered: a shop with nothing
+// priced left in it leaves the bank without a use. Two stars a day pay for all of it.
+TEST_F(ZELDemoDaysTest, EveryDaysShopOffersSomethingNewEvenToAPlayerWhoBoughtEverything)
 {
     hst::HSTUpgradeData::Instance().Load();
+    const int32_t twoStars = static_cast<int32_t>(script::ScriptConstants::Get("CASH_REWARD_1STAR", 100.0f) +
+                                                  script::ScriptConstants::Get("CASH_REWARD_2STAR", 200.0f));
+    std::set<std::string> owned;
+    int32_t earned = 0;
+    int32_t spent = 0;
+    int32_t lastIndex = 1;
     for (const hst::HSTStageInfo* day : Days()) {
-        const auto& upgrades = hst::HSTUpgradeData::Instance().GetRecords();
-        const bool priced = std::any_of(upgrades.begin(), upgrades.end(), [day](const auto& entry) {
-            const hst::HSTUpgradeInfo* upgrade = entry.second;
-            return upgrade->Cost > 0 && upgrade->AvailableFromIndex <= day->Index && day->Index <= upgrade->AvailableUntilIndex;
-        });
-        EXPECT_TRUE(priced) << day->Name.GetName() << "'s shop has nothing to buy";
+        SCOPED_TRACE(day->Name.GetName());
+        earned += twoStars * (day->Index - lastIndex);
+        lastIndex = day->Index;
+        std::vector<const hst::HSTUpgradeInfo*> fresh;
+        for (const auto& [key, upgrade] : hst::HSTUpgradeData::Instance().GetRecords()) {
+            if (upgrade->Cost <= 0 || upgrade->Logic.Find(num::HashedName("select"))) continue;
+            if (upgrade->AvailableFromIndex > day->Index || day->Index > upgrade->AvailableUntilIndex) continue;
+            if (!owned.count(upgrade->Name.GetName())) fresh.push_back(upgrade);
+        }
+        EXPECT_FALSE(fresh.empty()) << "the shop has nothing left to buy for a player who bought everything";
+        for (const hst::HSTUpgradeInfo* upgrade : fresh) {
+            owned.insert(upgrade->Name.GetName());
+            spent += upgrade->Cost;
+        }
+        EXPECT_LE(spent, earned) << "two stars a day do not pay for everything offered so far";
     }
+    EXPECT_EQ(lastIndex, 5);
 }
 
 // A used station waits to be wiped before anyone sits down: every chapter station that can be

@@ -24,6 +24,8 @@
 #include "hst/hst_profile.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_save_data.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 #include "zel_stage_player.h"
 
 using namespace zeltest;
@@ -345,6 +347,84 @@ TEST_F(ZELDemoStageTest, BoughtChairsAreDeluxeOnEveryLaterDay)
         EXPECT_EQ(chairs("chair_deluxe"), all) << "in play";
         EXPECT_EQ(chairs("chair"), 0u);
     }
+}
+
+// A player who bought every earlier upgrade still finds one for sale in the day-4 and day-5
+// shops, marked alone; bought, it works in that day's salon and the next, and a new start of
+// the game finds it in the save.
+TEST_F(ZELDemoStageTest, ThePlayerWhoBoughtEverythingFindsANewUpgradeOnDays4And5)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Later", "", ""));
+    profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    for (const char* earlier : {"deluxe_chairs", "soft_towels", "faster_shoes"}) profile->AddUpgrade(earlier);
+    const struct {
+        const char* stage;
+        const char* upgrade;
+        const char* tagged;
+        int32_t cost;
+    } cases[] = {{"STAGE_4", "tidy_cart", "env1_supply_cart", 150}, {"STAGE_5", "log_basket", "env1_fireplace", 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        profile->SetMoney(c.cost);
+        ASSERT_NO_FATAL_FAILURE(EnterStage(c.stage));
+        ZELUpgradeSelectMode* shop = nullptr;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+                return shop != nullptr || level->IsInPlayMode();
+            },
+            20 * 30));
+        ASSERT_NE(shop, nullptr) << "no shop";
+        while (shop->IsBusy()) shop->OnTipClosed();
+        std::vector<hst::HSTProp*> found;
+        level->FindProps(num::HashedName(c.tagged), found);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(shop->GetPaidCandidates(), std::vector<hst::HSTObj*>{found.front()}) << "the only thing for sale";
+        // The line saying all is bought comes with the last purchase and goes with the shop.
+        ui::UIWidget* panel = ui::UIManager::Instance().FindPanel(ZELUpgradeSelectMode::kShopPanel);
+        ASSERT_NE(panel, nullptr);
+        ui::UIWidget* soldOut = panel->FindChild(ZELUpgradeSelectMode::kSoldOutLine);
+        ASSERT_NE(soldOut, nullptr);
+        EXPECT_FALSE(soldOut->IsVisible());
+        EXPECT_TRUE(shop->OnObjectClick(found.front(), found.front()->GetPosition()));
+        EXPECT_TRUE(profile->HasUpgrade(c.upgrade));
+        EXPECT_EQ(profile->GetMoney(), 0);
+        EXPECT_TRUE(shop->GetPaidCandidates().empty());
+        EXPECT_TRUE(soldOut->IsVisible());
+        shop->OnPlayButton();
+        ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 30 * 30)) << "mode " << ModeName();
+        EXPECT_FALSE(soldOut->IsVisible());
+
+        // The tidy cart halves every wipe on both days.
+        std::vector<hst::HSTProp*> beds;
+        level->FindProps(num::HashedName("env1_facial_bed"), beds);
+        ASSERT_FALSE(beds.empty());
+        beds.front()->SetState("dirty", true);
+        EXPECT_FLOAT_EQ(beds.front()->GetCurrentState().ActivationTime, 0.75f) << "a wipe takes 1.5 s without the cart";
+    }
+    // The log basket keeps the fireplace burning 45 s.
+    std::vector<hst::HSTProp*> fires;
+    level->FindProps(num::HashedName("env1_fireplace"), fires);
+    ASSERT_EQ(fires.size(), 1u);
+    fires.front()->SetState("fireplace_burning", true);
+    EXPECT_EQ(fires.front()->GetCurrentState().OnEnterState, "wait[45], set_state[fireplace_out]");
+
+    const std::string name = profile->GetName();
+    profile = nullptr;
+    level = nullptr;
+    controller = nullptr;
+    zeltest::EndRoad(application, started);
+    zeltest::BeginRoad(dir.File("share"), testsupport::SourceDir() + "/data");
+    if (dynamic_cast<RecordingGraphics*>(Graphics::GetInstance())) Graphics::Destroy();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const hst::HSTProfile* again = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetName(), name);
+    EXPECT_TRUE(again->HasUpgrade("tidy_cart"));
+    EXPECT_TRUE(again->HasUpgrade("log_basket"));
+    EXPECT_EQ(again->GetMoney(), 0);
 }
 
 } // namespace
