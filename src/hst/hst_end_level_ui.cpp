@@ -7,6 +7,7 @@
 #include "audio/audio_manager.h"
 #include "core/string_utils.h"
 #include "hst/hst_controller.h"
+#include "hst/hst_event_tables.h"
 #include "hst/hst_level.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
@@ -25,6 +26,7 @@ constexpr const char* kEndUIBar = "progressbar";
 constexpr const char* kEndUIScoreText = "score_txt";
 constexpr const char* kEndUIEarnedText = "bank_account_earned_txt";
 constexpr const char* kEndUIBankText = "bank_account_score_txt";
+constexpr const char* kEndUIEventName = "challenge_name_txt";
 constexpr const char* kEndUIStars[3] = {"star1", "star2", "star3"};
 constexpr const char* kEndUIWinPictures[4] = {"endlevel_img_win00", "endlevel_img_win01", "endlevel_img_win02",
                                               "endlevel_img_win03"};
@@ -44,6 +46,15 @@ void EndUIOnMap(void* object, int32_t event, ui::UIWidget* widget)
 std::string EndUIPlus(int32_t amount)
 {
     return "+" + lang::FormatNumber(amount);
+}
+
+// The day's event by the goal text its panel showed; a challenge level, or an event the table
+// lacks, goes by the plain word.
+std::string EndUIEventTitle(const HSTStageInfo& stage)
+{
+    const std::string& event = stage.Event.GetName();
+    const HSTEventInfo* info = event.empty() ? nullptr : HSTEventData::Instance().Find(event);
+    return info && !info->GoalText.empty() ? info->GoalText : std::string("CHALLENGE_TXT");
 }
 
 } // namespace
@@ -142,6 +153,10 @@ void HSTEndLevelUI::Show()
     else if (profile && stage && challenge_) complete = profile->IsLevelComplete(stage->Name.GetName() + "_challenge");
     SetWidgetVisible("challenge_failed", hasEvent && !complete);
     SetWidgetVisible("challenge_complete", complete);
+    // A verdict alone was read as the mouse's: its own row names what it judges.
+    const bool eventRow = hasEvent || complete;
+    SetWidgetVisible(kEndUIEventName, eventRow);
+    SetWidgetText(kEndUIEventName, eventRow ? EndUIEventTitle(*stage) : std::string());
 
     if (bar) {
         fullBarScore_ = BarScore(1.0f);

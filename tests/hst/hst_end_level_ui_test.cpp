@@ -1,10 +1,12 @@
 // The end-of-level screen's count-up, stars, cash and buttons, and the replay screen's record.
 #include "hst/hst_controller.h"
 #include "hst/hst_end_level_ui.h"
+#include "hst/hst_event_tables.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_replay_level_ui.h"
 #include "hst/hst_stage_table.h"
 #include "hst_screen_fixture.h"
+#include "support/test_support.h"
 #include "ui/ui_progress.h"
 
 #include <algorithm>
@@ -289,6 +291,71 @@ TEST_F(HSTEndLevelUITest, EachPairOfNotesThatShareAPlaceShowsOneOfItsTwo)
         screen = std::make_unique<EndTestScreen>(level.get());
         screen->Show();
         EXPECT_EQ(ShownOf({"easteregg_notfound", "easteregg_found", "challenge_failed", "challenge_complete"}), c.shown);
+        screen->Hide();
+    }
+}
+
+// On the shipped card the event's verdict stands on a row of its own under the mouse's, led by
+// the event's goal text, so neither is read as the other's result; a day without an event
+// shows no event row at all.
+TEST_F(HSTEndLevelUITest, TheShippedCardNamesTheDaysEventOnARowApartFromTheMouse)
+{
+    WritePanel("endlevel", testsupport::ReadText(testsupport::SourceDir() + "/data/ui/endlevel.ui"));
+    WriteData(hst::HSTEventData::kFile, R"(Events = { { Name = "towel_rush", GoalText = "EVENT_TOWEL_RUSH" } })");
+    hst::HSTEventData::Instance().Load();
+    const std::vector<std::string> mouseRow = {"easteregg_notfound", "easteregg_found"};
+    const std::vector<std::string> eventRow = {"challenge_name_txt", "challenge_failed", "challenge_complete"};
+    struct Case {
+        const char* what;
+        const char* event;
+        bool challenge;
+        const char* done;
+        bool mouseFound;
+        std::vector<std::string> shown;
+        const char* title;
+    };
+    // The challenge level comes last: its logic stays on the level.
+    const Case cases[] = {
+        {"event missed", "towel_rush", false, "", false, {"challenge_name_txt", "challenge_failed"}, "EVENT_TOWEL_RUSH"},
+        {"event missed, mouse found", "towel_rush", false, "", true, {"challenge_name_txt", "challenge_failed"},
+         "EVENT_TOWEL_RUSH"},
+        {"event complete", "towel_rush", false, "towel_rush", false, {"challenge_name_txt", "challenge_complete"},
+         "EVENT_TOWEL_RUSH"},
+        {"no event", "", false, "", true, {}, ""},
+        {"challenge won", "", true, "salon_02_challenge", false, {"challenge_name_txt", "challenge_complete"},
+         "CHALLENGE_TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stage.Event = num::HashedName(c.event);
+        if (c.challenge) {
+            stage.Logic = "challenge";
+            level->ApplyStageLogic();
+            ASSERT_TRUE(level->IsChallenge());
+        }
+        if (*c.done) Profile().SetLevelComplete(c.done);
+        level->SetFlag(num::HashedName("mouse_found"), c.mouseFound);
+        screen = std::make_unique<EndTestScreen>(level.get());
+        screen->Show();
+        ASSERT_TRUE(screen->IsOpen());
+        EXPECT_EQ(ShownOf(eventRow), c.shown);
+        if (!c.shown.empty()) {
+            EXPECT_EQ(Text("endlevel", "challenge_name_txt"), c.title);
+        }
+        for (const std::string& name : eventRow) {
+            const ui::UIWidget* row = Widget("endlevel", name);
+            ASSERT_NE(row, nullptr) << name;
+            const math::Vec2 top = row->GetScreenPosition();
+            const math::Vec2 bottom = top + row->GetSize();
+            for (const std::string& mouse : mouseRow) {
+                const ui::UIWidget* other = Widget("endlevel", mouse);
+                ASSERT_NE(other, nullptr) << mouse;
+                const math::Vec2 from = other->GetScreenPosition();
+                const math::Vec2 to = from + other->GetSize();
+                // A row of its own: no height shared with the mouse's, wherever either stands across.
+                EXPECT_FALSE(from.y < bottom.y && top.y < to.y) << name << " shares a row with " << mouse;
+            }
+        }
         screen->Hide();
     }
 }
