@@ -166,6 +166,10 @@ bool ZELDoMinigame::OnStart()
     std::string name = params_ + (stage ? DifficultySuffix(stage->Index) : "_med");
     if (!ZELMinigameData::Get().Find(name)) name = params_;
     if (level->StartMinigame(name, customer)) finished_ = !level->GetMinigame()->Start();
+    // No game to play: the service is done at once and its delivery counts.
+    if (finished_) {
+        if (auto* served = dynamic_cast<ZELCustomerGroup*>(group)) served->SettleHeldDelivery(true);
+    }
     return true;
 }
 

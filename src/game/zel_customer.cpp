@@ -10,6 +10,7 @@
 #include "game/zel_data.h"
 #include "game/zel_level.h"
 #include "hst/hst_action.h"
+#include "hst/hst_action_list.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_bubble.h"
@@ -53,6 +54,19 @@ void ShowFinalSpriteCB(void* receiver, hst::HSTActor* actor, hst::HSTObj* object
 void QueueCallbackSet(hst::HSTActor* actor, hst::HSTActionCallback* action, const char* source)
 {
     if (!actor->QueueActionSet(action, true, source)) delete action;
+}
+
+// Whether an action list plays a mini-game.
+bool PlaysMinigame(const std::string& actions)
+{
+    std::vector<std::string> entries;
+    hst::SplitParamList(actions, entries);
+    return std::any_of(entries.begin(), entries.end(), [](const std::string& entry) {
+        std::string keyword;
+        std::string params;
+        hst::SplitActionItem(entry, keyword, params);
+        return keyword == "do_minigame";
+    });
 }
 
 } // namespace
@@ -392,7 +406,16 @@ void ZELCustomerGroup::OnFullOrderDelivered(size_t matchedNow, bool checkWholeOr
         controller->AwardFullOrderBonus(*this);
     }
     if (liked > 0) preferredCount_ += liked;
-    if (controller) controller->OnOrderDelivered(*this, level_->GetNow() - orderStartTime_);
+    if (controller) {
+        // The run of deliveries in a row waits for the service's mini-game: a skip is no win.
+        const float seconds = level_->GetNow() - orderStartTime_;
+        if (!takeout_ && logic_ && PlaysMinigame(logic_->OnWorking)) {
+            heldDelivery_ = true;
+            heldSeconds_ = seconds;
+        } else {
+            controller->OnOrderDelivered(*this, seconds);
+        }
+    }
 
     hst::HSTProp* table = GetTableProp();
     hst::HSTActor* self = level_->GetActor(kSelfActor, false);
@@ -423,6 +446,22 @@ void ZELCustomerGroup::OnFullOrderDelivered(size_t matchedNow, bool checkWholeOr
         QueueCallbackSet(member.actor, new hst::HSTActionCallback(this, &ShowFinalSpriteCB, 0, member.actor, nullptr),
                          "HSTCustomerGroup::OnWorkCompleteNonTakeout");
     }
+}
+
+void ZELCustomerGroup::SettleHeldDelivery(bool played)
+{
+    if (!heldDelivery_) return;
+    heldDelivery_ = false;
+    hst::HSTController* controller = level_ ? level_->GetController() : nullptr;
+    if (!controller) return;
+    if (played) {
+        controller->OnOrderDelivered(*this, heldSeconds_);
+        return;
+    }
+    // Counted as the first of a run, so that only the quick delivery pays, and the run ends.
+    controller->ResetDeliveriesInARow();
+    controller->OnOrderDelivered(*this, heldSeconds_);
+    controller->ResetDeliveriesInARow();
 }
 
 // ---- Patience ------------------------------------------------------------------------------------

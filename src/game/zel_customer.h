@@ -56,6 +56,11 @@ public:
     static num::HashedNameList SplitOneOf(const std::string& value);
     // A prop hands one item; false when the group does not need it.
     bool ProvideItemToCustomer(const num::HashedName& item);
+    // A delivery whose work is a mini-game waits for the game before it counts towards the
+    // deliveries in a row: a played game counts it, a skipped one ends the run (its quick
+    // delivery still pays). Without a held delivery nothing happens.
+    void SettleHeldDelivery(bool played);
+    bool HasHeldDelivery() const { return heldDelivery_; }
 
     int32_t GetSequenceStep() const { return sequenceStep_; }
     const ZELServiceInfo* GetCurrentService() const { return currentService_; }
@@ -94,4 +99,6 @@ private:
     num::HashedName servicePropName_;
     num::HashedName newLogic_;
     bool waiting_ = false;
+    bool heldDelivery_ = false;
+    float heldSeconds_ = 0.0f;
 };

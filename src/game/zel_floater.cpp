@@ -23,8 +23,22 @@ constexpr float kZELFloaterNumberGapPixels = 20.0f;
 constexpr float kZELFloaterNoLevelScale = 1.174f;
 constexpr int32_t kZELFloaterFlags = 84;
 constexpr float kZELFloaterRise = 0.1f;
-constexpr float kZELFloaterPushTime = 0.25f;
-constexpr float kZELFloaterOverlap = 0.65f;
+// Pop-in ends at this part of a text's life; the largest pop scale comes before it.
+constexpr float kZELFloaterPopEnd = 0.3f;
+// Rectangles that only touch do not overlap.
+constexpr float kZELFloaterTouch = 1e-6f;
+
+std::vector<ZELFloater*>& LiveFloaters()
+{
+    static std::vector<ZELFloater*> live;
+    return live;
+}
+
+bool ZELFloaterOverlap(const math::Vec4& a, const math::Vec4& b)
+{
+    return a.x < b.z - kZELFloaterTouch && b.x < a.z - kZELFloaterTouch && a.y < b.w - kZELFloaterTouch &&
+           b.y < a.w - kZELFloaterTouch;
+}
 
 bool ZELFloaterBlank(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
 
@@ -38,6 +52,12 @@ math::Vec2 ZELMeasure(Font* font, const std::u16string& text)
 }
 
 } // namespace
+
+ZELFloater::ZELFloater() { LiveFloaters().push_back(this); }
+
+ZELFloater::~ZELFloater() { std::erase(LiveFloaters(), this); }
+
+const std::vector<ZELFloater*>& ZELFloater::GetLive() { return LiveFloaters(); }
 
 std::vector<std::u16string> ZELFloater::BreakLines(const std::u16string& text)
 {
@@ -212,19 +232,75 @@ void ZELFloater::Bump(Text* added)
     if (texts_.size() > kMaxShown) {
         for (size_t i = 0; i + kMaxShown < texts_.size(); ++i) texts_[i].life.remaining = -1.0f;
     }
-    if (!added || texts_.empty()) return;
-    const float a = HeightOf(texts_.front()) * kZELFloaterOverlap;
-    const float d = added->position.y - texts_.back().position.y;
-    if (a <= d) return;
-    pushUp_ = a - d;
-    for (Text& text : texts_) text.bump = math::Counter(kZELFloaterPushTime);
-    if (texts_.size() >= 2) {
-        const float gap = texts_.back().position.y - texts_[texts_.size() - 2].position.y;
-        if (gap < a) {
-            // The older texts move up at once by what the two newest lack.
-            for (size_t i = 0; i + 1 < texts_.size(); ++i) texts_[i].position.y -= a - gap;
+    pushUp_ = 0.0f;
+    if (!added) return;
+    // Every text rises at the same pace, so texts whose footprints are apart now stay apart for
+    // good. The footprints are stacked from the lowest up, each moved above those below it that
+    // it covers; the new text goes under the texts it shares its place with. The move is at once:
+    // a text gliding up for a moment lay over the new one popping in under it.
+    struct Entry {
+        Text* text;
+        math::Vec4 box;
+        bool added;
+    };
+    std::vector<Entry> entries;
+    entries.push_back({added, Footprint(*added), true});
+    for (ZELFloater* floater : LiveFloaters()) {
+        for (Text& text : floater->texts_) {
+            if (&text == added || text.life.remaining < 0.0f) continue;
+            entries.push_back({&text, Footprint(text), false});
         }
     }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const float ay = a.box.y + a.box.w;
+        const float by = b.box.y + b.box.w;
+        if (ay != by) return ay > by;
+        return a.added && !b.added;
+    });
+    std::vector<float> moves(entries.size(), 0.0f);
+    bool overTheTop = false;
+    for (size_t i = 1; i < entries.size(); ++i) {
+        Entry& entry = entries[i];
+        for (bool again = true; again;) {
+            again = false;
+            for (size_t j = 0; j < i; ++j) {
+                if (!ZELFloaterOverlap(entry.box, entries[j].box)) continue;
+                const float up = entry.box.w - entries[j].box.y;
+                entry.box.y -= up;
+                entry.box.w -= up;
+                moves[i] += up;
+                again = true;
+            }
+        }
+        // A text moved so high that its rise would take it out of the window.
+        const float rise = kZELFloaterRise * (1.0f - entry.text->life.GetProgress());
+        if (moves[i] > 0.0f && entry.box.y - rise < 0.0f) overTheTop = true;
+    }
+    if (!overTheTop) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (moves[i] <= 0.0f) continue;
+            entries[i].text->position.y -= moves[i];
+            pushUp_ = std::max(pushUp_, moves[i]);
+        }
+        return;
+    }
+    // No room above: the texts shown stay, and the new one goes under those it would cover.
+    math::Vec4 box = Footprint(*added);
+    float down = 0.0f;
+    for (bool again = true; again;) {
+        again = false;
+        for (const Entry& entry : entries) {
+            if (entry.added) continue;
+            const math::Vec4 other = Footprint(*entry.text);
+            if (!ZELFloaterOverlap(box, other)) continue;
+            const float step = other.w - box.y;
+            box.y += step;
+            box.w += step;
+            down += step;
+            again = true;
+        }
+    }
+    added->position.y += down;
 }
 
 void ZELFloater::UpdateText(Text& text, float frameTime)
@@ -234,11 +310,18 @@ void ZELFloater::UpdateText(Text& text, float frameTime)
     const float p = text.life.GetProgress();
     text.alpha = p < 0.1f ? p / 0.1f : p > 0.9f ? (1.0f - p) / 0.1f : 1.0f;
     text.position.y -= kZELFloaterRise * (p - p0);
-    if (text.bump.remaining >= 0.0f && text.bump.duration > 0.0f) {
-        const float m0 = text.bump.GetProgress();
-        text.bump.Tick(frameTime);
-        text.position.y -= pushUp_ * (text.bump.GetProgress() - m0);
-    }
+}
+
+math::Vec4 ZELFloater::Footprint(const Text& text)
+{
+    const math::Vec2 size(text.width, HeightOf(text));
+    const float scale = text.life.GetProgress() < kZELFloaterPopEnd ? kMaxPopScale : 1.0f;
+    const math::Vec2 drawn = size * scale;
+    const math::Vec2 centre = text.position + size * 0.5f;
+    // Across, the drawing is kept inside the window as GetDrawnRect keeps it.
+    const float left = std::clamp(centre.x - drawn.x * 0.5f, 0.0f, std::max(0.0f, 1.0f - drawn.x));
+    const float top = centre.y - drawn.y * 0.5f;
+    return {left, top, left + drawn.x, top + drawn.y};
 }
 
 math::Vec2 ZELFloater::KeepRiseInWindow(const math::Vec2& at, const math::Vec2& size)

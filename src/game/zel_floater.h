@@ -1,6 +1,8 @@
 // The salon's floating texts: short messages and "+n" score gains rising over the level. Each
 // is rendered once, with a colour gradient and two fonts, into a render target from the pool;
-// then it pops in, rises for two seconds and fades out. Texts in quick succession grow.
+// then it pops in, rises for two seconds and fades out. Texts in quick succession grow. Every
+// actor has its own floater, but the client at the till and the stylist beside her share one
+// spot on the screen: a new text moves the texts of every floater it would cover up, at once.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +22,11 @@ public:
     static constexpr float kSizeStep = 0.25f;
     static constexpr float kMaxSizeFactor = 2.5f;
 
-    ZELFloater() = default;
-    ~ZELFloater() override = default;
+    // The pop-in draws a text up to this much larger about its centre.
+    static constexpr float kMaxPopScale = 1.25f;
+
+    ZELFloater();
+    ~ZELFloater() override;
 
     // The lines of a text: words split at blanks (a blank before "!" binds), short neighbours
     // joined, at most three lines, "&" shown as a blank.
@@ -41,9 +46,14 @@ public:
     Font* GetFont() override;
     // "FloatingNumber", else the default font.
     Font* GetNumberFont();
-    // Makes room for the new text: beyond eight shown the oldest expire; overlapping texts move
-    // up.
+    // Makes room for the new text: beyond eight shown the oldest expire; the texts of every
+    // floater that it, or a text moved for it, would cover over their remaining lives move up.
     void Bump(Text* added) override;
+    // The rectangle (left, top, right, bottom) a text may draw in over the rest of its life, as
+    // it stands now: popped to its largest while it still pops in.
+    static math::Vec4 Footprint(const Text& text);
+    // The floaters alive now.
+    static const std::vector<ZELFloater*>& GetLive();
     void UpdateText(Text& text, float frameTime) override;
 
     float GetSizeFactor() const { return sizeFactor_; }

@@ -266,6 +266,17 @@ void ZELMinigame::Finish()
     if (!customer_ || !controller) return;
     g_LastServedGroup.group = dynamic_cast<ZELCustomerGroup*>(controller->FindCustomerGroupOfActor(customer_));
     g_LastServedGroup.time = g_LastServiceTime;
+    // A game closed from outside leaves the delivery counted, as it was before it held.
+    if (g_LastServedGroup.group) g_LastServedGroup.group->SettleHeldDelivery(!skipped_);
+}
+
+void ZELMinigame::SettleDelivery(bool played) const
+{
+    hst::HSTController* controller = level_ ? level_->GetController() : nullptr;
+    if (!customer_ || !controller) return;
+    if (auto* group = dynamic_cast<ZELCustomerGroup*>(controller->FindCustomerGroupOfActor(customer_))) {
+        group->SettleHeldDelivery(played);
+    }
 }
 
 void ZELMinigame::Restart()
@@ -325,6 +336,8 @@ void ZELMinigame::Tick(float dt)
     if (finished_) {
         if (!skipped_ && !awarded_) {
             awarded_ = true;
+            // The delivery's own bonuses first; the game's award is the last coin.
+            SettleDelivery(true);
             AwardScore(hearts_);
             math::Vec2 centre{0.5f, 0.5f};
             if (ui::UIWidget* area = GetPlayArea()) centre = area->GetScreenPosition() + area->GetSize() * 0.5f;
@@ -386,6 +399,7 @@ void ZELMinigame::OnSkip()
     if (!popup_ || !popup_->IsOpen() || !started_ || finished_ || !canSkip_) return;
     skipped_ = true;
     finished_ = true;
+    SettleDelivery(false);
 }
 
 void ZELMinigame::OnClose() { Finish(); }

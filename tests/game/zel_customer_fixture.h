@@ -45,10 +45,24 @@ class ZELRecordingController : public ZELController {
 public:
     using ZELController::ZELController;
     void AwardFullOrderBonus(hst::HSTCustomerGroup&) override { ++fullOrders; }
-    void OnOrderDelivered(hst::HSTCustomerGroup&, float) override { ++delivered; }
+    void OnOrderDelivered(hst::HSTCustomerGroup& group, float seconds) override
+    {
+        ++delivered;
+        if (scoreDeliveries) ZELController::OnOrderDelivered(group, seconds);
+    }
     int32_t GetOrderItemCount(int32_t requested) override { return requested; }
+    void QueueScoreCoin(const std::string& effect, const math::Vec2& position, int32_t points, int32_t tag,
+                        bool atRegister) override
+    {
+        coinTags.push_back(tag);
+        ZELController::QueueScoreCoin(effect, position, points, tag, atRegister);
+    }
     int32_t fullOrders = 0;
     int32_t delivered = 0;
+    // Deliveries run the controller's own rules (the run in a row, the quick bonus) as well.
+    bool scoreDeliveries = false;
+    // The kind of every coin queued, in order.
+    std::vector<int32_t> coinTags;
 };
 
 // Opens the group's patience rules to the tests and writes its sounds down.

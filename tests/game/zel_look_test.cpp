@@ -1170,6 +1170,62 @@ TEST_F(ZELFloaterTest, TextsStayInsideTheWindowWhereverTheyStart)
     EXPECT_GE(floater_.GetTexts()[0].position.y, 0.0f);
 }
 
+// The heap the players saw at the till: the stylist's "2 at the till!" and her game's "+3", the
+// client's "2 in a row!", "Quick!" and, as their coins come, "Served!" and "Favourite!", from two
+// floaters whose spots lie a few pixels apart. No text covers another in any frame of their lives.
+TEST_F(ZELFloaterTest, TheTillsHeapOfTextsFromTwoFloatersNeverCoversItself)
+{
+    ASSERT_TRUE(text_ && number_);
+    struct Spot {
+        math::Vec2 client;
+        math::Vec2 stylist;
+    };
+    const Spot spots[] = {{{0.5f, 0.55f}, {0.53f, 0.57f}}, {{0.5f, 0.55f}, {0.5f, 0.55f}}, {{0.2f, 0.4f}, {0.16f, 0.38f}}};
+    for (const Spot& spot : spots) {
+        SCOPED_TRACE(testing::Message() << spot.client.x << "," << spot.client.y << " / " << spot.stylist.x << ","
+                                        << spot.stylist.y);
+        ZELFloater client;
+        ZELFloater stylist;
+        client.position = spot.client;
+        stylist.position = spot.stylist;
+        stylist.AddText("2 at the till!", 0xFFC040u, 10, false, 0);
+        client.AddText("Served!", 0xFFFFFFu, 9, true, 0);
+        client.AddText("Favourite!", 0xC0C0FFu, 7, true, 0);
+        stylist.AddText("", 0xFFFFFFu, 3, false, 0);
+        client.AddText("2 in a row!", 0x80FF80u, 10, false, 0);
+        client.AddText("Quick!", 0x80FFFFu, 15, false, 0);
+        for (int frame = 0; frame < 75; ++frame) {
+            // The held texts join as their coins are let out, a quarter of a second apart.
+            if (frame == 8 || frame == 16) client.PopText();
+            std::vector<std::pair<math::Vec2, math::Vec2>> rects;
+            for (const ZELFloater* floater : {&client, &stylist}) {
+                for (const hst::HSTFloater::Text& text : floater->GetTexts()) {
+                    math::Vec2 at;
+                    math::Vec2 drawn;
+                    ZELFloater::GetDrawnRect(text, at, drawn);
+                    rects.emplace_back(at, at + drawn);
+                }
+            }
+            for (size_t i = 0; i < rects.size(); ++i) {
+                for (size_t j = i + 1; j < rects.size(); ++j) {
+                    const auto& [a0, a1] = rects[i];
+                    const auto& [b0, b1] = rects[j];
+                    const bool apart = a1.x <= b0.x + 1e-5f || b1.x <= a0.x + 1e-5f || a1.y <= b0.y + 1e-5f ||
+                                       b1.y <= a0.y + 1e-5f;
+                    EXPECT_TRUE(apart) << "frame " << frame << ": text " << i << " (" << a0.x << "," << a0.y << " - "
+                                       << a1.x << "," << a1.y << ") covers text " << j << " (" << b0.x << "," << b0.y
+                                       << " - " << b1.x << "," << b1.y << ")";
+                }
+            }
+            client.Tick(1.0f / 30.0f);
+            stylist.Tick(1.0f / 30.0f);
+        }
+        EXPECT_TRUE(client.GetQueued().empty());
+        client.ClearAll();
+        stylist.ClearAll();
+    }
+}
+
 TEST_F(ZELFloaterTest, ANewTextPushesTheShownOnesUpAndAllRise)
 {
     floater_.AddText("First", 0xFFFFFFu, 0, false, 0);
@@ -1177,12 +1233,18 @@ TEST_F(ZELFloaterTest, ANewTextPushesTheShownOnesUpAndAllRise)
     floater_.Tick(0.2f);
     // A tenth of the life: risen by a tenth of 0.1, still overlapping where the next one comes.
     EXPECT_NEAR(floater_.GetTexts()[0].position.y, startY - 0.01f, 1e-4f);
+    const float shown = floater_.GetTexts()[0].position.y;
     floater_.AddText("Second", 0xFFFFFFu, 0, false, 0);
+    // The first text moves up at once, clear of the second at its largest.
     EXPECT_GT(floater_.GetPushUp(), 0.0f);
     const float before = floater_.GetTexts()[0].position.y;
+    EXPECT_NEAR(before, shown - floater_.GetPushUp(), 1e-5f);
+    EXPECT_LE(ZELFloater::Footprint(floater_.GetTexts()[0]).w, ZELFloater::Footprint(floater_.GetTexts()[1]).y + 1e-5f);
+    const float second = floater_.GetTexts()[1].position.y;
     floater_.Tick(0.25f);
     const float risen = 0.1f * 0.25f / 2.0f;
-    EXPECT_NEAR(floater_.GetTexts()[0].position.y, before - risen - floater_.GetPushUp(), 1e-4f);
+    EXPECT_NEAR(floater_.GetTexts()[0].position.y, before - risen, 1e-4f);
+    EXPECT_NEAR(floater_.GetTexts()[1].position.y, second - risen, 1e-4f);
     // Queued texts wait unarranged.
     floater_.AddText("Later", 0xFFFFFFu, 0, true, 0);
     EXPECT_EQ(floater_.GetQueued().size(), 1u);

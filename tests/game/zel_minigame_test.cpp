@@ -123,6 +123,68 @@ TEST_F(ZELMinigameTest, SkipClosesTheGameWithoutAward)
     }
 }
 
+// A service's delivery joins the run of deliveries in a row only once its game is played: a
+// skipped game earns no run bonus (the "2 in a row!" the player saw after Skip) and ends the run;
+// its quick delivery still pays.
+TEST_F(ZELMinigameTest, ASkippedGameIsNoDeliveryInARow)
+{
+    constexpr int32_t kSecondInARow = 6;
+    constexpr int32_t kQuick = 24;
+    struct Case {
+        const char* name;
+        bool skip;
+        int32_t run;
+        bool runBonus;
+    };
+    const Case cases[] = {{"played to its end", false, 2, true}, {"skipped", true, 0, false}};
+    hst::HSTCustomerLogicInfo logic;
+    logic.OnWorking = "do_minigame[t_fill], working";
+    controller->scoreDeliveries = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        group->SetLogic(&logic);
+        group->GetNeeds() = {"cake"};
+        ASSERT_TRUE(Hold("cake"));
+        // A delivery before this one: the run stands at one.
+        controller->OnOrderDelivered(*group, 100.0f);
+        ASSERT_EQ(controller->GetDeliveriesInARow(), 1);
+        controller->coinTags.clear();
+
+        ASSERT_TRUE(group->OnService(cust));
+        EXPECT_TRUE(group->HasHeldDelivery());
+        EXPECT_EQ(controller->GetDeliveriesInARow(), 1) << "counted before the game was played";
+        EXPECT_TRUE(controller->coinTags.empty());
+        // The test starts the game itself.
+        cust->ClearActionQueue();
+        ZELMinigame* game = Play(kGameRows[0].name, cust);
+        ASSERT_NE(game, nullptr);
+        Tick(5);
+        if (c.skip) {
+            const ui::UIWidget* skip = game->GetPanel()->FindChild("btn_skip");
+            ASSERT_NE(skip, nullptr);
+            const math::Vec2 at = skip->GetScreenPosition() + skip->GetSize() * 0.5f;
+            Press(at);
+            Release(at);
+            ASSERT_TRUE(game->IsSkipped());
+            Tick(1);
+            EXPECT_FALSE(game->IsAwarded());
+        } else {
+            Tick(31 * 30);
+            EXPECT_TRUE(game->IsAwarded());
+        }
+        EXPECT_FALSE(group->HasHeldDelivery());
+        EXPECT_EQ(controller->GetDeliveriesInARow(), c.run);
+        const auto has = [&](int32_t tag) {
+            return std::find(controller->coinTags.begin(), controller->coinTags.end(), tag) !=
+                   controller->coinTags.end();
+        };
+        EXPECT_EQ(has(kSecondInARow), c.runBonus) << testing::PrintToString(controller->coinTags);
+        EXPECT_TRUE(has(kQuick)) << testing::PrintToString(controller->coinTags);
+        Tick(120);
+        controller->ResetDeliveriesInARow();
+    }
+}
+
 // Without a mouse a game cannot be played, but it can be skipped: the keys reach Skip, and
 // Enter presses it once the tip is closed.
 TEST_F(ZELMinigameTest, TheKeysReachSkipAndEnterPressesIt)
