@@ -1,11 +1,15 @@
 -- The rigs the actors are built on: animations, part groups and the nodes their floaters,
 -- dialogs and bubbles hang from. Bubble nodes are taken from the middle of the head, dialog and
 -- floater nodes from the feet; each sits just above the hair (tools/actors/ draws the rigs).
+-- Dialog nodes count from the top-left corner of the actor's tile (a tile above her feet) and
+-- are a fixed number of pixels at any zoom: the stylist (103 pixels tall at 1366 x 768, 145 at
+-- 1920 x 1080) has her top node at the top of her hair and her side nodes beside her head, so a
+-- line she speaks points at her at either size.
 BoneRigs =
 {
 	{ Name = "stylist_rig", BaseAnim = "stylist_base", HeadAnim = "stylist_head",
 	  SkinGroup = "arm_l,arm_r,head", HairGroup = "hair", TopGroup = "torso", LegsGroup = "leg_l,leg_r",
-	  FloaterNodes = "center[0,-330]", DialogNodes = "top[0,-340] left[-60,-320] right[60,-320]",
+	  FloaterNodes = "center[0,-330]", DialogNodes = "top[22,-162] left[-25,-126] right[70,-126]",
 	  BubbleNodes = "top[0,-60] left[-50,-50] right[50,-50]" },
 	{ Name = "guest_rig", BaseAnim = "guest_base", HeadAnim = "guest_head",
 	  SkinGroup = "arm_l,arm_r,head", HairGroup = "hair", TopGroup = "torso", LegsGroup = "leg_l,leg_r",

@@ -2646,42 +2646,42 @@ HST =
 		{
 			x = 11,
 			y = 12,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 12,
 			y = 12,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 13,
 			y = 12,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 14,
 			y = 12,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 15,
 			y = 12,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 16,
 			y = 12,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 17,
 			y = 12,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 18,
 			y = 12,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 19,
@@ -3736,12 +3736,12 @@ HST =
 		{
 			x = 14,
 			y = 17,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 15,
 			y = 17,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 16,

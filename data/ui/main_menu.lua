@@ -49,13 +49,9 @@ BGScene =
 		-- edge, its upper 32 pixels show on a screen of any height.
 		{ Type = "uvdecal", ID = "sign", Pos = { -0.75, 0.95833 }, Size = { 2.5, 0.08333 }, Dir = { 0.25, 0 },
 		  Sort = -11, SpriteImg = "scenes/shimmer.png" },
-		-- The fountain in the corner: a vertex animation (its size comes from the animation).
-		{ Type = "vanim", ID = "fountain", Pos = { 0.02, 0.6 }, Sort = -5,
-		  AnimName = "menu_fountain", Scale = { 1, 1 }, Alpha = 1, Flipped = 0 },
-		-- The stylist waving right of the card is the menu panel's (ui/main_menu.ui, "Waver").
-		-- Steam rising from the fountain's basin, run a second ahead so it is there at once.
-		{ Type = "partsys", ID = "steam", Pos = { 0.04, 0.8 }, Size = { 0.1, 0.02 }, Sort = -3,
-		  PartSys = "particles/smoke.p2d", StartTime = 1.0 },
+		-- The fountain and the stylist waving by it, right of the card, are the menu panel's
+		-- (ui/main_menu.ui, "Fountain" and "Waver"): a second fountain here, in the left
+		-- corner, showed two on every screen.
 		-- The salon's flag on its pole right of the menu: a soft body that waves in gusts and
 		-- jumps when clicked.
 		{ Type = "decal", ID = "flag_pole", Pos = { 0.8, 0.02 }, Size = { 0.01172, 0.28646 }, Sort = -2,

@@ -185,15 +185,20 @@ TEST_F(ZELDemoDataSceneTest, TheMenuPanelCarriesTheSceneWidgets)
     ASSERT_TRUE(set.LoadPAK(bones::BipedAnimationSet::kPackFile));
     EXPECT_NE(set.Find(biped), nullptr) << biped;
 
-    // One waving figure: the scene behind the menu does not bring the panel's figure a second
-    // time (its copy right of the card never showed and stood where the panel's now stands).
+    // One waving figure and one fountain: the scene behind the menu brings neither of the
+    // panel's a second time (its figure never showed; its fountain stood in the left corner).
     script::ScopedState scene;
     ASSERT_TRUE(ScriptHelper::DoFile(scene.Get(), "ui/main_menu.lua"));
     const LuaObject elements = ScriptHelper::GetGlobal(scene.Get(), "BGScene").GetByName("Background");
+    size_t seen = 0;
     for (const LuaObject& element : LuaRows(elements)) {
+        ++seen;
         EXPECT_NE(ScriptHelper::GetTableString(element, "Biped", ""), biped)
             << "the menu's scene has a second " << biped << ": " << LuaString(element, "ID");
+        EXPECT_NE(ScriptHelper::GetTableString(element, "AnimName", ""), animation)
+            << "the menu's scene has a second " << animation << ": " << LuaString(element, "ID");
     }
+    EXPECT_GT(seen, 0u);
 }
 
 // Every picture a vertex animation of the pack draws is a sprite of a file the loading lists,

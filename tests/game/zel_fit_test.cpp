@@ -49,6 +49,8 @@ constexpr int kPlayFrames = 30 * 10;
 constexpr int kFramesAfterFirstBubble = 3 * 10;
 // A drawn edge may round a pixel past its box.
 constexpr float kPixelSlack = 1.5f;
+// How far, in pixels, the greeting's tip may stand from the stylist's drawn body.
+constexpr float kGreetingReach = 24.0f;
 
 class ZELFitTest : public zeltest::ZELStagePlayerTest, public ::testing::WithParamInterface<WindowCase> {
 protected:
@@ -114,7 +116,40 @@ protected:
             }
         }
         problems += GreetingCoversCard();
+        problems += GreetingMissesStylist();
         return problems;
+    }
+
+    // The greeting opens beside the stylist: its tip lies beside her head, no further than a
+    // few pixels from her drawn body (it once pointed at the air a head above her), and the
+    // window stays on its side of her. A dialog node keeps its pixels at any zoom: on screens
+    // lower than 720 pixels, where she is drawn at half size, the tip stands higher.
+    std::string GreetingMissesStylist()
+    {
+        if (gfx::GetScreenHeight() < 720) return {};
+        const hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
+        const hst::HSTDialogBubble* greeting = stylist ? stylist->GetDialogBubble() : nullptr;
+        if (!greeting || greeting->GetWindowHeight() <= 0.0f) return {};
+        math::Vec2 low;
+        math::Vec2 high;
+        if (!Drawn(&stylist->GetBody(), low, high)) return {};
+        const float px = gfx::GetInvScreenWidth();
+        const float py = gfx::GetInvScreenHeight();
+        const hst::HSTAutosizeWindow& window = greeting->GetWindow();
+        const math::Vec2 tip = window.GetTipPoint();
+        const bool left = greeting->GetSide() == hst::HSTDialogBubble::kSideLeft;
+        const bool right = greeting->GetSide() == hst::HSTDialogBubble::kSideRight;
+        const bool beside = tip.x >= low.x - kGreetingReach * px && tip.x <= high.x + kGreetingReach * px &&
+                            tip.y >= low.y - kGreetingReach * py && tip.y <= (low.y + high.y) * 0.5f;
+        const bool sideKept = (!left || window.GetBottomRight().x <= low.x + kPixelSlack * px) &&
+                              (!right || window.GetTopLeft().x >= high.x - kPixelSlack * px);
+        if (beside && sideKept) return {};
+        std::ostringstream text;
+        text << "the greeting from (" << window.GetTopLeft().x << ", " << window.GetTopLeft().y << ") to ("
+             << window.GetBottomRight().x << ", " << window.GetBottomRight().y << "), its tip at (" << tip.x << ", "
+             << tip.y << "), does not point at the stylist drawn from (" << low.x << ", " << low.y << ") to ("
+             << high.x << ", " << high.y << ")\n";
+        return text.str();
     }
 
     // The stylist's greeting and the event's card open together as the day starts: the one must

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "hst/hst_bubble.h"
 #include "hst/hst_config.h"
 #include "hst/hst_item_tables.h"
+#include "hst/hst_obj.h"
 #include "hst/hst_path.h"
 #include "hst/hst_stage_table.h"
 #include "hst/hst_tile.h"
@@ -343,6 +345,117 @@ TEST_F(ZELStagesTest, AWashedClientShowsHerCutOrderAtTheHairCutStation)
 // offered on the day named, its station stands in that day's salon, the service's customer
 // logic plays the game, and each difficulty's record is a game of the type (records of games
 // still to be built may be missing; a built game's may not).
+// The long counter and the till are drawn taller than their tiles: a walker on the floor just
+// behind them has her feet inside their drawn bodies and seems to walk through them. Those tiles
+// are closed, so the walks between the doors, the queues, the till and the stations go round.
+class ZELCounterWalkTest : public ZELStagesTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ZELCounterWalkTest, NoWalkGoesThroughTheCounterOrTheTill)
+{
+    // The props' drawn boxes are read, so the scene is drawn (its pixels only now and then).
+    recordOnly = false;
+    rasterEvery = 30;
+    ASSERT_NO_FATAL_FAILURE(EnterDay(GetParam()));
+    // In play: the stations' groups are made as play begins.
+    int shopSince = -1;
+    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, 3000));
+    ASSERT_TRUE(Frame());
+    const math::Vec2 camera = level->GetCameraOffset();
+    const float zoom = level->GetZoom();
+    const float onePixel = gfx::GetInvScreenHeight();
+    // A walker's feet: the middle of her tile's lower edge, on the screen.
+    const auto feet = [&](int32_t x, int32_t y) {
+        return (level->GetTileCorner(x, y) + math::Vec2(level->GetTileWidth() * 0.5f, level->GetTileHeight()) - camera) *
+               zoom;
+    };
+    // Every tile whose feet point lies inside a counter's or the till's drawn body.
+    std::set<std::pair<int32_t, int32_t>> inside;
+    int32_t bodies = 0;
+    for (const char* name : {"salon_counter", "till_counter", "env1_cashier"}) {
+        for (const hst::HSTProp* prop : Props(num::HashedName(name))) {
+            const bones::VAnimInstance* anim = prop->GetAnimation();
+            ASSERT_NE(anim, nullptr) << name;
+            math::Vec2 low;
+            math::Vec2 high;
+            anim->GetDrawnBounds(low, high);
+            ASSERT_LT(low.y, high.y) << name << " was not drawn";
+            ++bodies;
+            for (int32_t y = 0; y < level->GetHeight(); ++y) {
+                for (int32_t x = 0; x < level->GetWidth(); ++x) {
+                    const math::Vec2 at = feet(x, y);
+                    if (at.x > low.x && at.x < high.x && at.y > low.y + onePixel && at.y < high.y - onePixel)
+                        inside.insert({x, y});
+                }
+            }
+        }
+    }
+    EXPECT_EQ(bodies, 10) << "eight pieces of counter, the till's counter and the register";
+    EXPECT_FALSE(inside.empty()) << "the counters' bodies rise over no tile";
+    for (const auto& [x, y] : inside) {
+        const hst::HSTTile* tile = level->GetTile(x, y);
+        EXPECT_FALSE(tile && tile->IsWalkable()) << "tile " << x << "," << y << " lies in a counter's drawn body";
+    }
+
+    // The walks a client and the stylist take: the doors, the queue spots and the next places of
+    // their queues, the till and every station's access tile and seat, each to each.
+    std::vector<std::pair<int32_t, int32_t>> places;
+    std::vector<hst::HSTProp*> standIns = Props(num::HashedName("salon_counter"));
+    ASSERT_GE(standIns.size(), 3u);
+    for (int32_t kind : {hst::HSTWP::kExits, hst::HSTWP::kQueueSpot}) {
+        for (hst::HSTWP* wp : level->GetWaypointList(kind)) {
+            // The first three in a queue stand apart from the spot; the counters stand in for them.
+            for (size_t i = 0; i < (kind == hst::HSTWP::kQueueSpot ? 3u : 1u); ++i) wp->AddOccupant(standIns[i]);
+            for (size_t i = 0; i < (kind == hst::HSTWP::kQueueSpot ? 3u : 1u); ++i) {
+                int32_t x = wp->GetTileX();
+                int32_t y = wp->GetTileY();
+                wp->GetSpotFor(standIns[i], x, y);
+                places.push_back({x, y});
+            }
+            for (size_t i = 0; i < 3u; ++i) wp->RemoveOccupant(standIns[i]);
+        }
+    }
+    for (const hst::HSTProp* cashier : Props(num::HashedName("env1_cashier"))) {
+        int32_t x = 0;
+        int32_t y = 0;
+        cashier->GetAccessTile(x, y);
+        places.push_back({x, y});
+    }
+    for (const auto& tables : controller->GetTableGroups()) {
+        if (!tables->table) continue;
+        int32_t x = 0;
+        int32_t y = 0;
+        tables->table->GetAccessTile(x, y);
+        places.push_back({x, y});
+        for (const hst::HSTProp* seat : tables->seats) places.push_back({seat->GetTileX(), seat->GetTileY()});
+    }
+    // A table without an access side (the sofa's, the till's counter) is reached by its seats.
+    std::erase_if(places, [&](const std::pair<int32_t, int32_t>& at) {
+        const hst::HSTTile* tile = level->GetTile(at.first, at.second);
+        return !tile || !tile->IsWalkable();
+    });
+    ASSERT_GE(places.size(), 12u);
+    hst::HSTPath* path = level->GetGraph()->CreatePath();
+    for (const auto& from : places) {
+        for (const auto& to : places) {
+            if (from == to) continue;
+            path->SolveTiles(from.first, from.second, to.first, to.second);
+            const std::vector<hst::HSTTile*>& tiles = path->GetTiles();
+            EXPECT_TRUE(!tiles.empty() && tiles.back() == level->GetTile(to.first, to.second))
+                << "no walk from " << from.first << "," << from.second << " to " << to.first << "," << to.second;
+            for (const hst::HSTTile* tile : tiles) {
+                if (inside.count({tile->GetX(), tile->GetY()}) == 0) continue;
+                ADD_FAILURE() << "the walk from " << from.first << "," << from.second << " to " << to.first << ","
+                              << to.second << " crosses a counter at " << tile->GetX() << "," << tile->GetY();
+                break;
+            }
+        }
+    }
+    level->GetGraph()->DestroyPath(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, ZELCounterWalkTest,
+                         testing::Values("STAGE_1", "STAGE_2", "STAGE_3", "STAGE_4", "STAGE_5"));
+
 TEST_F(ZELStagesTest, EveryMinigameTypeIsMetAtAStationOfSomeDay)
 {
     for (const auto& type : ZELMinigame::GetFactory()) {

@@ -589,14 +589,13 @@ TEST_F(BGSceneTest, MainMenuSceneLoadsEveryPiece)
         for (const auto& element : *list) kinds.push_back(element->GetKind());
     }
     std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ(kinds, (std::vector<int32_t>{BGElement::kPartSys, BGElement::kDecal, BGElement::kDecal,
-                                           BGElement::kUVDecal, BGElement::kBobDecal, BGElement::kRotDecal,
-                                           BGElement::kGlowDecal, BGElement::kPanDecal, BGElement::kVAnim,
-                                           BGElement::kSoftbody}));
-    EXPECT_EQ(scene.FindElement("fountain")->GetResourceName(), "menu_fountain");
-    // The waving figure is the menu panel's, not the scene's.
+    EXPECT_EQ(kinds, (std::vector<int32_t>{BGElement::kDecal, BGElement::kDecal, BGElement::kUVDecal,
+                                           BGElement::kBobDecal, BGElement::kRotDecal, BGElement::kGlowDecal,
+                                           BGElement::kPanDecal, BGElement::kSoftbody}));
+    EXPECT_EQ(scene.FindElement("fan")->GetResourceName(), "scenes/fan.png");
+    // The fountain and the waving figure are the menu panel's, not the scene's.
+    EXPECT_EQ(scene.FindElement("fountain"), nullptr);
     EXPECT_EQ(scene.FindElement("waver"), nullptr);
-    EXPECT_EQ(scene.FindElement("steam")->GetResourceName(), "particles/smoke.p2d");
     EXPECT_EQ(scene.GetPaths().size(), 1u);
     EXPECT_EQ(scene.GetWaypoints().size(), 3u);
 }
