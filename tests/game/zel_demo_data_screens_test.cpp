@@ -497,7 +497,9 @@ TEST_F(ZELDemoScreensTest, EveryUpgradesDescriptionSaysMoreThanItsName)
             // A priced upgrade's card title is its name looked up: without a text the card
             // shows the raw table name ("tidy_cart").
             const script::LuaObject cost = upgrade.GetByName("Cost");
-            if (cost.IsNumber() && cost.GetNumber() > 0) EXPECT_EQ(texts.count(name), 1u) << "no title";
+            if (cost.IsNumber() && cost.GetNumber() > 0) {
+                EXPECT_EQ(texts.count(name), 1u) << "no title";
+            }
             const std::string shown = texts[desc];
             EXPECT_GT(shown.size(), texts.count(name) ? texts[name].size() : name.size()) << shown;
         }
