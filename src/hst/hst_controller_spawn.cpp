@@ -168,11 +168,13 @@ HSTCustomerGroup* HSTController::CreateCustomerGroup()
             ++draws;
         }
     }
-    if (balancer_) balancer_->RecordServicePropChoice(serviceProp->name);
     if (!group->Init(kind->Name.GetName(), serviceProp->name.GetName())) {
         if (group->FoundNoRoom()) ++spawnsWithoutRoom_;
         return nullptr;
     }
+    // Only a group that came in counts: one turned away for want of room would steer the next
+    // clients off a station nobody used, up to twenty times per spawn.
+    if (balancer_) balancer_->RecordServicePropChoice(serviceProp->name);
     groups_.push_back(std::move(group));
     return groups_.back().get();
 }

@@ -4,6 +4,7 @@
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_config.h"
 #include "hst/hst_customer.h"
+#include "hst/hst_item_balancer.h"
 #include "hst/hst_profile.h"
 #include "hst/hst_save_data.h"
 #include "hst/hst_stage_table.h"
@@ -224,6 +225,27 @@ TEST_F(HSTControllerSpawnTest, AFullSalonIsNoDataError)
     testsupport::LogCapture::Clear();
     level->Tick(0.1f);
     EXPECT_EQ(CountLogged("Failed to create customer group for the level. Please validate the data."), 1u);
+}
+
+// The balancer remembers the stations of the groups that came in, not of every try: twenty
+// tries turned away would otherwise steer the next clients off a station nobody sat at.
+TEST_F(HSTControllerSpawnTest, OnlyAGroupThatCameInCountsForItsServiceProp)
+{
+    struct Case {
+        const char* stage;
+        size_t groups;
+    };
+    for (const Case c : {Case{"full", 0u}, Case{"broken", 0u}, Case{"salon", 1u}}) {
+        SCOPED_TRACE(c.stage);
+        Start(c.stage);
+        const hst::HSTItemBalancer* balancer = Controller().GetItemBalancer();
+        ASSERT_NE(balancer, nullptr);
+        level->Tick(0.1f);
+        EXPECT_EQ(Groups(), c.groups);
+        const auto& memory = balancer->GetServicePropMemory();
+        ASSERT_EQ(memory.size(), c.groups);
+        for (const hst::BalancerKeyRecord& record : memory) EXPECT_EQ(record.name, "table");
+    }
 }
 
 TEST_F(HSTControllerSpawnTest, WeightedKindsFollowTheWeightsAndTheSeed)
