@@ -444,12 +444,17 @@ void ZELWaitServiceProp::Tick(float frameTime)
     const auto count = static_cast<int32_t>(members.size());
     hst::HSTTableGroup* free = controller->FindFreeTableGroup(count, count, serviceProp_, fragments_);
     if (!free) return;
-    // The customer who has waited longest for the station goes first.
+    // The customer who has waited longest for the station goes first, among those a free group
+    // seats: deferring to a party too large or too small for any would keep a station empty
+    // while both wait.
     for (hst::HSTObj* obj : level->GetObjects()) {
         auto* other = dynamic_cast<hst::HSTActor*>(obj);
         if (!other || other == actor_ || other->IsMarkedForRemoval()) continue;
         const auto* wait = dynamic_cast<const ZELWaitServiceProp*>(other->GetCurrentAction());
-        if (wait && !wait->IsFinished() && wait->serviceProp_ == serviceProp_ && wait->waited_ > waited_) return;
+        if (wait && !wait->IsFinished() && wait->serviceProp_ == serviceProp_ && wait->waited_ > waited_ &&
+            wait->CanSitNow(*controller)) {
+            return;
+        }
     }
     finished_ = true;
     if (group->GetLeader() == actor_) {
@@ -483,6 +488,14 @@ void ZELWaitServiceProp::Tick(float frameTime)
     hst::HSTTableGroup* tables = group->GetTableGroup();
     actor_->AddActions(logic->OnStart, SeatOf(tables, MemberIndex(*group, actor_)), false, "ZELWaitServiceProp::Tick");
     actor_->AddActions(logic->OnArrive, group->GetTableProp(), false, "ZELWaitServiceProp::Tick");
+}
+
+bool ZELWaitServiceProp::CanSitNow(const hst::HSTController& controller) const
+{
+    const hst::HSTCustomerGroup* group = controller.FindCustomerGroupOfActor(actor_);
+    if (!group) return false;
+    const auto count = static_cast<int32_t>(group->GetMembers().size());
+    return controller.HasFreeTableGroup(count, count, serviceProp_, fragments_);
 }
 
 void ZELWaitServiceProp::OnFinish()

@@ -13,6 +13,7 @@
 #include "hst/hst_action_go.h"
 
 namespace hst {
+class HSTController;
 class HSTWP;
 }
 
@@ -69,7 +70,8 @@ public:
 };
 
 // "wait_service_prop[state fragments]": waits until a table group at the group's station is
-// free of the states; the customer who has waited longest goes first.
+// free of the states; of the customers a free group seats, the one who has waited longest goes
+// first.
 class ZELWaitServiceProp : public hst::HSTAction {
 public:
     using HSTAction::HSTAction;
@@ -81,6 +83,9 @@ public:
     float GetTimeWaited() const { return waited_; }
 
 private:
+    // Whether a free table group at the station fits the acting customer's whole group.
+    bool CanSitNow(const hst::HSTController& controller) const;
+
     num::HashedName serviceProp_;
     num::HashedNameList fragments_;
     float waited_ = 0.0f;

@@ -209,6 +209,9 @@ public:
     // last second; seat counts in minSeats..maxSeats first, then any above minSeats by state.
     HSTTableGroup* FindFreeTableGroup(int32_t minSeats, int32_t maxSeats, const num::HashedName& service,
                                       const num::HashedNameList& excluded);
+    // Whether FindFreeTableGroup would find one, without drawing from the random sequence.
+    bool HasFreeTableGroup(int32_t minSeats, int32_t maxSeats, const num::HashedName& service,
+                           const num::HashedNameList& excluded) const;
     // The free take-out table group nearest the actor in tiles, squared distance below 100.
     HSTTableGroup* FindNearestFreeTableGroup(const HSTActor* actor) const;
     HSTTableGroup* FindNearestTableGroupByName(const math::Vec2& position, const std::string& name) const;
@@ -322,6 +325,10 @@ protected:
     virtual int32_t PlayCoinSound(const std::string& name);
 
 private:
+    // Every table group FindFreeTableGroup may pick from, in its order.
+    std::vector<HSTTableGroup*> CollectFreeTableGroups(int32_t minSeats, int32_t maxSeats,
+                                                       const num::HashedName& service,
+                                                       const num::HashedNameList& excluded) const;
 
     int32_t score_ = 0;
     int32_t lastGain_ = 0;

@@ -388,6 +388,21 @@ void HSTController::BuildTableGroups(HSTLevel& level)
 HSTTableGroup* HSTController::FindFreeTableGroup(int32_t minSeats, int32_t maxSeats, const num::HashedName& service,
                                                  const num::HashedNameList& excluded)
 {
+    const std::vector<HSTTableGroup*> candidates = CollectFreeTableGroups(minSeats, maxSeats, service, excluded);
+    if (candidates.empty()) return nullptr;
+    return candidates[static_cast<size_t>(num::Rand15()) % candidates.size()];
+}
+
+bool HSTController::HasFreeTableGroup(int32_t minSeats, int32_t maxSeats, const num::HashedName& service,
+                                      const num::HashedNameList& excluded) const
+{
+    return !CollectFreeTableGroups(minSeats, maxSeats, service, excluded).empty();
+}
+
+std::vector<HSTTableGroup*> HSTController::CollectFreeTableGroups(int32_t minSeats, int32_t maxSeats,
+                                                                  const num::HashedName& service,
+                                                                  const num::HashedNameList& excluded) const
+{
     const auto keyMatch = [&](const HSTTableGroup& g) {
         const HSTProp* seat = g.seats.empty() ? nullptr : g.seats.front();
         return (g.table && g.table->GetState().GetHash() == service.GetHash()) ||
@@ -425,8 +440,7 @@ HSTTableGroup* HSTController::FindFreeTableGroup(int32_t minSeats, int32_t maxSe
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                     [now](const HSTTableGroup* g) { return now - g->releaseTime < kTableRestSeconds; }),
                      candidates.end());
-    if (candidates.empty()) return nullptr;
-    return candidates[static_cast<size_t>(num::Rand15()) % candidates.size()];
+    return candidates;
 }
 
 HSTTableGroup* HSTController::FindNearestFreeTableGroup(const HSTActor* actor) const

@@ -3,12 +3,15 @@
 // and the cashier queues, and the patience pause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "core/random.h"
+#include "core/string_utils.h"
 #include "game/zel_actions.h"
 #include "game/zel_config.h"
 #include "game/zel_minigame.h"
@@ -405,6 +408,68 @@ TEST_F(ZELActionsTest, TheCustomerWhoWaitedLongestGetsTheStation)
         EXPECT_EQ(loser->GetTableGroup(), nullptr);
         EXPECT_NE(dynamic_cast<ZELWaitServiceProp*>(second->GetCurrentAction()), nullptr);
         EXPECT_EQ(first->GetOrderBubble(), nullptr);
+    }
+}
+
+// Waiters for the wash tables, one free table group at a time: a client whom no free group fits
+// holds nobody back, and of those it fits the longest wait still goes first.
+TEST_F(ZELActionsTest, OnlyAWaiterWhoFitsAFreeStationHoldsTheOthersBack)
+{
+    const hsttest::BubbleAnimations animations;
+    struct Case {
+        std::vector<std::string> arrivals;  // in order; "pair" is two, "ann" and "bea" one each
+        std::vector<std::string> freed;     // "window" seats one, "duo" two
+        std::vector<std::string> seated;
+    };
+    const std::vector<Case> cases = {
+        {{"pair", "ann"}, {"window"}, {"ann"}},
+        {{"ann", "pair"}, {"window"}, {"ann"}},
+        {{"pair", "ann", "bea"}, {"window"}, {"ann"}},
+        {{"pair", "bea", "ann"}, {"window"}, {"bea"}},
+        {{"ann", "pair"}, {"duo"}, {"pair"}},
+        {{"pair", "ann"}, {"window", "duo"}, {"ann", "pair"}},
+        {{"ann", "bea"}, {"window"}, {"ann"}},
+        {{"bea", "ann"}, {"window"}, {"bea"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(num::Join(c.arrivals, ",") + " for " + num::Join(c.freed, ","));
+        MakeWorld();
+        AddProp("table", 24, 14, "duo");
+        AddProp("seat_up", 25, 14, "duo");
+        AddProp("seat_up", 26, 14, "duo");
+        controller->BuildTableGroups(*level);
+        std::map<std::string, hst::HSTTableGroup*> stations = {{"window", TablesOf(table)}};
+        for (const auto& tables : controller->GetTableGroups()) {
+            if (tables->seats.size() == 2) stations["duo"] = tables.get();
+        }
+        ASSERT_EQ(stations.size(), 2u);
+        for (auto& [name, tables] : stations) {
+            ASSERT_NE(tables, nullptr) << name;
+            tables->inUse = true;
+        }
+        std::map<std::string, ZELTestGroup*> waiters;
+        for (const std::string& name : c.arrivals) {
+            auto* group = new ZELTestGroup(level.get());
+            for (int i = 0; i < (name == "pair" ? 2 : 1); ++i) {
+                hst::HSTActor* member = Spawn("Cara");
+                ASSERT_NE(member, nullptr);
+                member->SetTile(7 + i, 6);
+                group->AddMember(member);
+            }
+            controller->AddCustomerGroup(group);
+            group->SetCurrentService(Service("wash"));
+            waiters[name] = group;
+            for (const auto& member : group->GetMembers()) {
+                member.actor->AddActions("wait_service_prop[dirty|cleaning]", nullptr, false, "test");
+            }
+            Step(0.5f);
+        }
+        for (const std::string& name : c.freed) stations.at(name)->inUse = false;
+        Step(0.1f);
+        for (const auto& [name, group] : waiters) {
+            const bool seated = std::find(c.seated.begin(), c.seated.end(), name) != c.seated.end();
+            EXPECT_EQ(group->GetTableGroup() != nullptr, seated) << name;
+        }
     }
 }
 
