@@ -568,6 +568,10 @@ public:
         (void)scale;
         return false;
     }
+    // Where the play area starts, as a fraction of the screen's width: the HUD's side panel
+    // takes the window's left, and cards are centred in what lies right of it. The framework's
+    // levels are drawn with the view shifted by that panel, so its width is the view's offset.
+    virtual float GetPlayAreaLeft() const;
     // The whole percent of the level clock last passed to the event manager.
     float GetLastClockPercent() const { return lastClockPercent_; }
 
