@@ -64,7 +64,6 @@ void ZELUpgradeProgressMode::CentreInPlayArea()
     // A HUD along the top leaves the whole width to play in: the panel file's place stands.
     const hst::HSTGameUI* hud = level_->GetGameUI();
     if (hud && hud->HasWideHudPanel()) return;
-    panel_->Update(0.0f);
     const float left = level_->GetPlayAreaLeft();
     const math::Vec2 at = panel_->GetScreenPosition();
     panel_->SetScreenPosition({left + (1.0f - left - panel_->GetSize().x) * 0.5f, at.y});

@@ -515,13 +515,13 @@ TEST_P(ZELEndCardsTest, TheProgressAndEndCardsStandCentredInThePlayArea)
     EXPECT_GE(progress->GetScreenPosition().x, left) << "the progress card reaches under the side panel";
 
     const hst::HSTEndLevelUI* end = nullptr;
-    const ui::UIWidget* exit = nullptr;
+    const ui::UIWidget* exitButton = nullptr;
     ASSERT_TRUE(RunUntil(
         [&] {
             ContinueProgressScreen(*level);
             end = level->GetGameUI() ? level->GetGameUI()->GetEndLevelUI() : nullptr;
-            exit = end && end->IsOpen() ? end->FindWidget("exit_btn") : nullptr;
-            return exit && exit->IsVisible();
+            exitButton = end && end->IsOpen() ? end->FindWidget("exit_btn") : nullptr;
+            return exitButton && exitButton->IsVisible();
         },
         600));
     const ui::UIWidget* card = end->FindWidget("bg");
