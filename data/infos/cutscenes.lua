@@ -23,12 +23,13 @@ Cutscenes =
 
 	-- The second stage's word once the shop is done, and the fifth stage's look back at the end
 	-- of the day, which closes the chapter; skipping goes to the last line, which looks back up.
+	-- A line stays up long enough to be read: a second for about ten characters.
 	{ Name = "shop_done_1", Next = "shop_done_2", OnSkip = "shop_done_2", TriggerLogic = "cam_focus[bottom]",
 	  Actor1 = "self", Actions1 = "spawn_pos[21,11], dialog[CS_SHOP_DONE, dialog, 2]" },
 	{ Name = "shop_done_2", TriggerLogic = "cam_focus[top]" },
 	{ Name = "day_end_1", Next = "day_end_2", OnSkip = "day_end_3", TriggerLogic = "cam_focus[bottom]",
-	  Actor1 = "self", Actions1 = "dialog[CS_DAY_END, dialog, 2]" },
+	  Actor1 = "self", Actions1 = "dialog[CS_DAY_END, dialog, 3]" },
 	{ Name = "day_end_2", Next = "day_end_3", OnSkip = "day_end_3",
-	  Actor1 = "self", Actions1 = "dialog[CS_CHAPTER_END, dialog, 3]" },
+	  Actor1 = "self", Actions1 = "dialog[CS_CHAPTER_END, dialog, 6]" },
 	{ Name = "day_end_3", TriggerLogic = "cam_focus[top]" },
 }

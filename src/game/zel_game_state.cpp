@@ -121,16 +121,10 @@ void ZELGameState::FitLevelToScreen()
     math::Vec2 low;
     math::Vec2 high;
     if (!level_->GetContentBounds(low, high)) return;
-    // The HUD's side panel takes the left of the window; its gradient marks how much.
-    float covered = 0.0f;
-    if (const hst::HSTGameUI* hud = level_->GetGameUI()) {
-        ui::UIWidget* panel = hud->GetPanel();
-        const ui::UIWidget* gradient = panel ? panel->FindChild(ZELApp::kPlayGradient) : nullptr;
-        // Its width only, as the application measures it: the side panel stands at the window's
-        // left edge, while the gradient itself was centred with the rest of the 4:3 layout on a
-        // wider window, and counting its place left a black band between panel and salon.
-        if (gradient) covered = std::clamp(gradient->GetSize().x, 0.0f, 0.5f);
-    }
+    // The HUD's side panel takes the left of the window: its width only, as the application
+    // measures it. The gradient itself was centred with the rest of the 4:3 layout on a wider
+    // window, and counting its place left a black band between panel and salon.
+    const float covered = level_->GetPlayAreaLeft();
     const math::Vec2 margin(kFitMarginPixels * gfx::GetInvScreenWidth(), kFitMarginPixels * gfx::GetInvScreenHeight());
     View view;
     if (!FitWorldBox(low, high, math::Vec2(covered, 0.0f) + margin, math::Vec2(1.0f, 1.0f) - margin, view)) return;

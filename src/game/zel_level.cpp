@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string_utils.h"
+#include "game/zel_app.h"
 #include "game/zel_config.h"
 #include "game/zel_minigame.h"
 #include "game/zel_minigame_popup.h"
@@ -127,6 +128,17 @@ void ZELLevel::BuildModes()
     add(new hst::HSTEndLevelMode(this));
     SetModes(std::move(modes));
     propUses_.clear();
+}
+
+float ZELLevel::GetPlayAreaLeft() const
+{
+    // The side panel stands at the window's left edge; its gradient marks how wide it is, as the
+    // application measures it. The salon is fitted beside it rather than shifted by it, so the
+    // view's offset does not tell.
+    const hst::HSTGameUI* hud = GetGameUI();
+    ui::UIWidget* panel = hud ? hud->GetPanel() : nullptr;
+    const ui::UIWidget* gradient = panel ? panel->FindChild(ZELApp::kPlayGradient) : nullptr;
+    return gradient ? std::clamp(gradient->GetSize().x, 0.0f, 0.5f) : 0.0f;
 }
 
 bool ZELLevel::GetCutsceneFrame(math::Vec2& offset, float& scale) const

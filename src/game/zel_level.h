@@ -55,6 +55,8 @@ public:
     void BuildModes() override;
     // Cutscenes show the salon as the day does: the view fitted to the window, at every size.
     bool GetCutsceneFrame(math::Vec2& offset, float& scale) const override;
+    // The width of the HUD's side panel: the salon is fitted right of it, and cards centre there.
+    float GetPlayAreaLeft() const override;
     // The day's view; a cutscene camera that stood at the view before moves to it.
     void SetView(const math::Vec2& offset, float scale) override;
     // The framework's keys, then the two cheat keys in play.

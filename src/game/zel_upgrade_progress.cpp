@@ -59,6 +59,16 @@ void ZELUpgradeProgressMode::EnablePauseButton(bool enabled)
 
 void ZELUpgradeProgressMode::OnContinue() { SetDone(true); }
 
+void ZELUpgradeProgressMode::CentreInPlayArea()
+{
+    // A HUD along the top leaves the whole width to play in: the panel file's place stands.
+    const hst::HSTGameUI* hud = level_->GetGameUI();
+    if (hud && hud->HasWideHudPanel()) return;
+    const float left = level_->GetPlayAreaLeft();
+    const math::Vec2 at = panel_->GetScreenPosition();
+    panel_->SetScreenPosition({left + (1.0f - left - panel_->GetSize().x) * 0.5f, at.y});
+}
+
 void ZELUpgradeProgressMode::Enter()
 {
     EnablePauseButton(false);
@@ -95,6 +105,7 @@ void ZELUpgradeProgressMode::Enter()
         SetDone(true);
         return;
     }
+    CentreInPlayArea();
     panel_->SetVisible(true);
     ui::UIManager::Instance().MovePanelToTop(panel_);
 }

@@ -86,6 +86,8 @@ private:
     void ShowItem(Item& item);
     void UpdateItem(Item& item, float dt);
     Slot* SlotOf(const Item& item);
+    // The card stands centred in the play area, right of the HUD's side panel, as the salon does.
+    void CentreInPlayArea();
     // The HUD's pause button stays in view but takes no press while the screen is up.
     void EnablePauseButton(bool enabled);
 

@@ -1,6 +1,7 @@
 #include "hst/hst_level.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 
@@ -198,6 +199,11 @@ void HSTLevel::SetHighlight(const std::string& name)
     if (highlight_) highlight_->SetHighlighted(false);
     highlight_ = name.empty() ? nullptr : FindObjectByName(objects_, name);
     if (highlight_) highlight_->SetHighlighted(true);
+}
+
+float HSTLevel::GetPlayAreaLeft() const
+{
+    return std::fabs(GetViewOffset().x) * GetViewScale();
 }
 
 void HSTLevel::SetGoal(int32_t difficulty, int32_t points)

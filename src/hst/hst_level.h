@@ -256,7 +256,8 @@ public:
     // The object of that instance name is highlighted, the one before not; empty: none.
     void SetHighlight(const std::string& name);
     HSTObj* GetHighlight() const { return highlight_; }
-    // The score goal of a difficulty (0 easy, 1 normal, 2 hard); 0 until set.
+    // The score goal of a difficulty (0 easy, 1 normal, 2 hard): each stage's reset sets it to
+    // that difficulty's first star score; 0 without a stage.
     void SetGoal(int32_t difficulty, int32_t points);
     // Whether the controller's score has reached the goal of the chosen difficulty.
     bool IsGoalMet() const;
@@ -567,6 +568,10 @@ public:
         (void)scale;
         return false;
     }
+    // Where the play area starts, as a fraction of the screen's width: the HUD's side panel
+    // takes the window's left, and cards are centred in what lies right of it. The framework's
+    // levels are drawn with the view shifted by that panel, so its width is the view's offset.
+    virtual float GetPlayAreaLeft() const;
     // The whole percent of the level clock last passed to the event manager.
     float GetLastClockPercent() const { return lastClockPercent_; }
 

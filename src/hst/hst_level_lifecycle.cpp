@@ -270,6 +270,13 @@ void HSTLevel::ResetLevel(bool reloadData)
     ApplyStageLogic();
     difficulty_ = LifeProfileDifficulty();
     if (stage_) LifeStarGoals(*stage_, difficulty_, challenge_, starGoals_);
+    // The day is won at its first star: each difficulty's goal is that difficulty's first star
+    // score. Unset, every goal was 0 and a day ending with no star still counted as won.
+    for (int32_t d = 0; d <= HSTProfile::kMaxDifficulty; ++d) {
+        int32_t goals[3] = {0, 0, 0};
+        if (stage_) LifeStarGoals(*stage_, d, challenge_, goals);
+        SetGoal(d, goals[0]);
+    }
     if (controller_) {
         // The controller's reset for a new stage: clock, spawns and the table groups.
         controller_->StartLevel(*this);

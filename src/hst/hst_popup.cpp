@@ -1,7 +1,6 @@
 #include "hst/hst_popup.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/log.h"
 #include "gameflow/ui_popup.h"
@@ -102,7 +101,7 @@ void HSTPopup::Show()
 
 void HSTPopup::FitBackPanel(ui::UIWidget* root) const
 {
-    const float x = std::fabs(level_->GetViewOffset().x) * level_->GetViewScale();
+    const float x = level_->GetPlayAreaLeft();
     root->Update(0.0f);
     if (!rootAlive_ || !*rootAlive_) return;
     // Only a full-screen panel has its back panel centred beside the HUD.

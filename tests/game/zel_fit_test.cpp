@@ -3,7 +3,7 @@
 // its cutscene and fades keep the day's camera. The first clients come, sit and order while the
 // scripted player serves, and every frame each prop's and each order bubble's drawn box must lie
 // inside the window, right of the HUD's side panel, which stands at the window's left edge on
-// every day of the chapter.
+// every day of the chapter. After a day its progress and end cards stand centred right of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,12 +15,14 @@
 
 #include "game/zel_game_state.h"
 #include "game/zel_level.h"
+#include "game/zel_upgrade_progress.h"
 #include "game/zel_upgrade_select.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
 #include "hst/hst_bubble.h"
 #include "hst/hst_customer.h"
 #include "hst/hst_dialog_bubble.h"
+#include "hst/hst_end_level_ui.h"
 #include "hst/hst_game_ui.h"
 #include "hst/hst_prop.h"
 #include "hst/hst_tile.h"
@@ -459,6 +461,79 @@ TEST_P(ZELSeatedBoundsTest, ASeatedMembersBoundsAreThoseOfItsDrawnPose)
     }
     EXPECT_GE(checked, 10) << "no pair sat at the double basin";
 }
+
+// After a day, the progress card (what the day's uses unlocked) and the end card (stars and
+// cash) each stand centred in the play area, the window right of the HUD's side panel, as the
+// salon does. The end card once stood some thirty pixels right of it at 1366 x 768, and the
+// progress card was centred on the whole window, partly under the side panel's edge.
+class ZELEndCardsTest : public ZELFitTest {
+protected:
+    // How far, in pixels, the card's middle stands from the play area's middle.
+    static float OffCentrePixels(const ui::UIWidget& card, float left)
+    {
+        const float middle = card.GetScreenPosition().x + card.GetSize().x * 0.5f;
+        return (middle - (left + 1.0f) * 0.5f) * static_cast<float>(gfx::GetScreenWidth());
+    }
+};
+
+TEST_P(ZELEndCardsTest, TheProgressAndEndCardsStandCentredInThePlayArea)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnWideDesktop());
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("cards", "", ""));
+    application->GetGameRMS()->SetHints(false);
+    frameMicros = kFitFrameMicros;
+    ASSERT_NO_FATAL_FAILURE(EnterStage(zeltest::kDemoStage));
+    ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 300));
+    const float left = level->GetPlayAreaLeft();
+    ui::UIWidget* hud = level->GetGameUI() ? level->GetGameUI()->GetPanel() : nullptr;
+    const ui::UIWidget* gradient = hud ? hud->FindChild(ZELApp::kPlayGradient) : nullptr;
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_NEAR(left, gradient->GetSize().x, 1e-6f);
+    EXPECT_GT(left * static_cast<float>(gfx::GetScreenWidth()), 64.0f) << "the side panel takes no room";
+
+    // The shampoo shelf's uses open its first level; the day ends at its first star.
+    auto* salon = dynamic_cast<ZELLevel*>(level);
+    ASSERT_NE(salon, nullptr);
+    hst::HSTProp* shelf = OneProp("env1_shampoo_shelf");
+    ASSERT_NE(shelf, nullptr);
+    for (int i = 0; i < 3; ++i) salon->AddPropUse(shelf);
+    controller->AddScore(level->GetStarGoal(1) - controller->GetScore());
+    controller->ExpireLevelClock(true);
+
+    ui::UIWidget* progress = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            progress = ui::UIManager::Instance().FindPanel(ZELUpgradeProgressMode::kPanel);
+            return progress && progress->IsVisible();
+        },
+        600));
+    // A moment into the card, its first item shown.
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
+    progress = ui::UIManager::Instance().FindPanel(ZELUpgradeProgressMode::kPanel);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_NEAR(OffCentrePixels(*progress, left), 0.0f, kPixelSlack) << GetParam().name << ": the progress card";
+    EXPECT_GE(progress->GetScreenPosition().x, left) << "the progress card reaches under the side panel";
+
+    const hst::HSTEndLevelUI* end = nullptr;
+    const ui::UIWidget* exitButton = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            ContinueProgressScreen(*level);
+            end = level->GetGameUI() ? level->GetGameUI()->GetEndLevelUI() : nullptr;
+            exitButton = end && end->IsOpen() ? end->FindWidget("exit_btn") : nullptr;
+            return exitButton && exitButton->IsVisible();
+        },
+        600));
+    const ui::UIWidget* card = end->FindWidget("bg");
+    ASSERT_NE(card, nullptr);
+    EXPECT_NEAR(OffCentrePixels(*card, left), 0.0f, kPixelSlack) << GetParam().name << ": the end card";
+    EXPECT_GE(card->GetScreenPosition().x, left) << "the end card reaches under the side panel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, ZELEndCardsTest,
+                         ::testing::Values(WindowCase{"table_1366x768", "1366x768"},
+                                           WindowCase{"table_1920x1080", "1920x1080"}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Pair, ZELSeatedBoundsTest, ::testing::Values(WindowCase{"table_1366x768", "1366x768"}),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });

@@ -2,10 +2,11 @@
 // to, all within walking reach, and every service the day offers finds its items and the props
 // that hand them out; every mini-game type is met on some day. A scripted player serves a client through each day's new treatment to
 // payment; the hair steamer goes home when nobody wants it; the fireplace's developer text shows
-// only with cheats.
+// only with cheats; the last day closes the chapter only when it is won.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +23,10 @@
 #include "hst/hst_actor_tables.h"
 #include "hst/hst_bubble.h"
 #include "hst/hst_config.h"
+#include "hst/hst_cutscene.h"
+#include "hst/hst_cutscene_manager.h"
+#include "hst/hst_cutscene_tables.h"
+#include "hst/hst_end_level_ui.h"
 #include "hst/hst_item_tables.h"
 #include "hst/hst_obj.h"
 #include "hst/hst_path.h"
@@ -673,36 +678,82 @@ TEST_F(ZELStagesTest, TheFireplacesDeveloperTextShowsOnlyWithCheats)
 
 } // namespace
 
-// The chapter's last day closes with its words once the day is over and its goal reached: the
-// day's and the chapter's, in the closing cutscene before the progress and end screens.
-TEST_F(ZELStagesTest, TheLastDayClosesTheChapterWithItsWords)
+// The chapter's last day closes with its words only when the day is won: at its first star the
+// closing cutscene plays before the progress and end screens, each line up long enough to read;
+// a point short of it there is none, the day does not count as passed and day 5 stays the one to
+// play again, its result kept. The day is ended straight after its shop at the score of the case.
+struct LastDayCase {
+    const char* name;
+    int32_t shortOfFirstStar;
+    bool won;
+};
+
+class ZELLastDayTest : public ZELStagesTest, public testing::WithParamInterface<LastDayCase> {};
+
+TEST_P(ZELLastDayTest, OnlyAWonLastDayClosesTheChapterWithItsWords)
 {
+    const LastDayCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_5"));
+    // A player who has come as far as day 5.
+    profile->SetHighestStageUnlocked(5);
     int shopSince = -1;
     bool expired = false;
+    int32_t finalScore = -1;
     int cutsceneFrames = 0;
+    std::map<std::string, int> lineFrames;
     std::string modes;
     const bool done = RunUntil(
         [&] {
             if (SkipShop(shopSince)) return false;
             if (level->IsInPlayMode() && !expired) {
                 expired = true;
+                finalScore = level->GetStarGoal(1) - c.shortOfFirstStar;
+                controller->AddScore(finalScore - controller->GetScore());
                 controller->ExpireLevelClock(true);
             }
             if (hst::HSTLevelMode* mode = level->GetCurrentMode()) {
                 const std::string name = mode->GetName();
                 if (modes.empty() || modes.rfind(name) != modes.size() - name.size()) modes += " " + name;
             }
-            if (expired && level->IsInCutscene()) ++cutsceneFrames;
-            // The progress screen waits for the player: the day's play and its closing are over.
-            return level->AreModesFinished() || modes.find("upgrade_progress") != std::string::npos;
+            if (expired && level->IsInCutscene()) {
+                ++cutsceneFrames;
+                const hst::HSTCutsceneManager* manager = level->GetCutsceneManager();
+                const hst::HSTCutscene* player = manager ? manager->GetPlayer() : nullptr;
+                if (player && player->GetCurrentLine()) ++lineFrames[player->GetCurrentLine()->Name.GetName()];
+            }
+            ContinueProgressScreen(*level);
+            // The end screen has counted the score up and offers its buttons.
+            const hst::HSTEndLevelUI* end = level->GetGameUI() ? level->GetGameUI()->GetEndLevelUI() : nullptr;
+            const ui::UIWidget* exit = end && end->IsOpen() ? end->FindWidget("exit_btn") : nullptr;
+            return (exit && exit->IsVisible()) || level->AreModesFinished();
         },
         kStageFrames);
-    EXPECT_TRUE(done) << modes;
-    EXPECT_TRUE(expired);
-    // Both lines stay up for their time: the day's word (2 s) and the chapter's (3 s).
-    EXPECT_GE(cutsceneFrames, 5 * 30) << "modes:" << modes;
+    ASSERT_TRUE(done) << modes;
+    ASSERT_TRUE(expired);
+    EXPECT_EQ(controller->GetScore(), finalScore) << "the score moved after the day was ended";
+    if (c.won) {
+        // The day's word and the chapter's stay up for their time: 3 s and 6 s.
+        EXPECT_GE(lineFrames["day_end_1"], 3 * 30) << "modes:" << modes;
+        EXPECT_GE(lineFrames["day_end_2"], 6 * 30) << "modes:" << modes;
+    } else {
+        EXPECT_EQ(cutsceneFrames, 0) << "a lost day closed the chapter; modes:" << modes;
+    }
+    EXPECT_EQ(profile->IsLevelPassed("STAGE_5"), c.won);
+    EXPECT_EQ(profile->GetHighestStageUnlocked(), c.won ? 6 : 5);
+    EXPECT_TRUE(profile->IsStageUnlocked("STAGE_5"));
+    EXPECT_EQ(profile->GetHighScore("STAGE_5"), finalScore) << "the day's result was not kept";
+    // The end screen offers the lost day again.
+    const hst::HSTEndLevelUI* end = level->GetGameUI()->GetEndLevelUI();
+    ASSERT_NE(end, nullptr);
+    const ui::UIWidget* replay = end->FindWidget("replay_txt");
+    ASSERT_NE(replay, nullptr);
+    EXPECT_EQ(replay->IsVisible(), !c.won);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, ZELLastDayTest,
+                         testing::Values(LastDayCase{"OnePointShortOfTheFirstStar", 1, false},
+                                         LastDayCase{"AtTheFirstStar", 0, true}),
+                         [](const testing::TestParamInfo<LastDayCase>& info) { return std::string(info.param.name); });
 
 // The mouse's question on the end card follows what the player did: its first showing explains
 // it in a tip before anything counts, a visit without a click on it leaves it unseen, and a click

@@ -164,7 +164,7 @@ protected:
     LifeProfileSource profileSource;
 };
 
-TEST_F(HSTLevelLifecycleTest, StarGoalsFollowDifficultyAndChallenge)
+TEST_F(HSTLevelLifecycleTest, StarGoalsAndTheDaysGoalFollowDifficultyAndChallenge)
 {
     struct Case {
         const char* stage;
@@ -185,6 +185,13 @@ TEST_F(HSTLevelLifecycleTest, StarGoalsFollowDifficultyAndChallenge)
         EXPECT_EQ(level->GetStarGoal(0), 0);
         EXPECT_EQ(level->GetStarGoal(4), 0);
         EXPECT_EQ(level->GetDifficulty(), c.difficulty >= 0 && c.difficulty <= 2 ? c.difficulty : 1);
+        // The level's goal is its first star: one point short is a lost day.
+        hst::HSTController* controller = level->GetController();
+        ASSERT_NE(controller, nullptr);
+        controller->AddScore(c.goals[0] - 1);
+        EXPECT_FALSE(level->IsGoalMet());
+        controller->AddScore(1);
+        EXPECT_TRUE(level->IsGoalMet());
     }
 }
 
