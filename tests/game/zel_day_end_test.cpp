@@ -203,7 +203,13 @@ TEST_F(ZELFirstTipsTest, TheClickThatRaisesATipStillSendsTheStylist)
     ASSERT_TRUE(tip->IsOpen());
     ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
     ASSERT_FALSE(tip->IsOpen());
-    EXPECT_TRUE(RunUntil([&] { return Holds("env1_towel"); }, 10 * 30))
+    // No second click on the shelf; a later tip (the mouse's) is closed as it comes.
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            if (tip->IsOpen()) ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+            return Holds("env1_towel");
+        },
+        10 * 30))
         << "the click that raised the tip did not send the stylist to the shelf";
 }
 
