@@ -15,12 +15,12 @@ PropStates =
 	-- The towel shelf: a shelf whose first click ever explains towels in a tip.
 	{ Name = "towel_stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
 	  Target = "self", OnClick = "trigger_tip[tip_towel]", OnUse = "go_here, activate_obj, give_item" },
-	-- The shampoo shelf, whose first click ever explains the hands, and the register, whose
-	-- first click explains the takings.
+	-- The shampoo shelf, whose first click ever explains the hands, and the chapter's register
+	-- (its takings are explained as the first client waits there: customerlogic.lua OnPay).
 	{ Name = "shampoo_stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
 	  Target = "self", OnClick = "trigger_tip[tip_hands]", OnUse = "go_here, activate_obj, give_item" },
 	{ Name = "env1_till", WaitAnim = "idle", ActivationTime = 1.0, ActivationAnim = "work", ActivationSFX = "till",
-	  Target = "self", OnClick = "trigger_tip[tip_money]", OnUse = "go_here, activate_obj" },
+	  Target = "self", OnUse = "go_here, activate_obj" },
 	-- The coffee machine: a cup keeps every client patient for ten seconds.
 	{ Name = "coffee_ready", WaitAnim = "idle", ActivationTime = 1.0, ActivationAnim = "work",
 	  Target = "self", OnUse = "go_here, activate_obj", OnActivateComplete = "stop_patience_loss[10]" },

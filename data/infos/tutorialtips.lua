@@ -7,12 +7,13 @@ TutorialTips =
 	-- pointing at the shelf that raised it.
 	{ Name = "tip_towel", DialogStyle = "tipbubble", PromptTitle = "TIP_TOWEL_TITLE",
 	  PromptText = "TIP_TOWEL_TEXT", AttentionObj = "me" },
-	-- The demo salon's first shampoo click and first click on the register: what the hands hold
-	-- and how to put a wrong item away, and where the money comes from.
+	-- The demo salon's first shampoo click: what the hands hold and how to put a wrong item away.
 	{ Name = "tip_hands", DialogStyle = "tipbubble", PromptTitle = "TIP_HANDS_TITLE",
 	  PromptText = "TIP_HANDS_TEXT", AttentionObj = "me" },
+	-- The first client ever waiting to pay (customerlogic.lua OnPay) raises it: it points at the
+	-- register she waits at, where a click takes her money.
 	{ Name = "tip_money", DialogStyle = "tipbubble", PromptTitle = "TIP_MONEY_TITLE",
-	  PromptText = "TIP_MONEY_TEXT", AttentionObj = "me" },
+	  PromptText = "TIP_MONEY_TEXT", AttentionObj = "env1_cashier" },
 	-- The first client who sits down on the sofa (customerlogic.lua "waitlogic"), pointing at her:
 	-- she waits for the station her bubble shows and goes there by herself once it is free.
 	{ Name = "tip_sofa", DialogStyle = "tipbubble", PromptTitle = "TIP_SOFA_TITLE",

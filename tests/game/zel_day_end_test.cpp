@@ -1,9 +1,12 @@
 // A busy day's closing on the demo data: the event completes and the till's tip opens in the
 // frame the clock runs out, after a mini-game played earlier in the day. The tip's OK gives the
-// salon back, and the day goes on to its end screen.
+// salon back, and the day goes on to its end screen. And a new player's first day, clicking
+// with the mouse: a tip raised by a click does not eat it, and the till's tip comes as the
+// first client waits to pay.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/zel_level.h"
 #include "game/zel_minigame.h"
@@ -119,3 +122,134 @@ TEST_F(ZELDayEndTest, TheTillsTipAtClosingAfterTheEventAndAGameStillEndsTheDay)
 }
 
 } // namespace
+
+namespace {
+
+// A new profile on the first day, whose tips open (their frames are drawn) and whose clicks
+// reach the game as the player's do: pushed mouse events, a frame each.
+class ZELFirstTipsTest : public ZELStagePlayerTest {
+protected:
+    void SetUp() override
+    {
+        ZELStagePlayerTest::SetUp();
+        recordOnly = false;
+        rasterEvery = 60;
+    }
+    void ClickScreen(const math::Vec2& point) override { ZELRoadTest::ClickAt(point); }
+
+    void EnterFirstDay()
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(application->GetGameRMS()->AddProfile("Newcomer", "", ""));
+        application->GetGameRMS()->SetHints(true);
+        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        num::SeedRand15(kDemoSeed);
+        num::ResetRandomForTests(kDemoSeed);
+        ASSERT_NO_FATAL_FAILURE(EnterStage(kDemoStage));
+        ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 1200)) << "mode " << ModeName();
+    }
+
+    bool Holds(const std::string& item) const
+    {
+        for (int32_t slot = 0; slot < hst::HSTController::kInventorySlots; ++slot) {
+            if (controller->GetInventorySlotName(slot) == item) return true;
+        }
+        return false;
+    }
+
+    // Groups whose leader stands at the till waiting for the player.
+    int32_t Paying() const
+    {
+        int32_t paying = 0;
+        for (const auto& group : controller->GetCustomerGroups()) {
+            const hst::HSTActor* leader = group->GetLeader();
+            if (group->GetState() == num::HashedName("WAITING_TO_PAY") && leader && leader->GetCurrentAction() &&
+                leader->GetCurrentAction()->GetName() == num::HashedName("paying"))
+                ++paying;
+        }
+        return paying;
+    }
+};
+
+} // namespace
+
+// One click on the towel shelf raises its tip and sends the stylist: once the player has read
+// the tip and pressed its OK, she fetches the towel with no second click.
+TEST_F(ZELFirstTipsTest, TheClickThatRaisesATipStillSendsTheStylist)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterFirstDay());
+    const hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
+    ASSERT_NE(stylist, nullptr);
+    hst::HSTProp* shelf = OneProp("env1_towel_shelf");
+    ASSERT_NE(shelf, nullptr);
+    // The day's opening (her greeting, any tip) is over and she stands free.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen())
+                ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+            return !stylist->GetCurrentAction() && stylist->GetQueue().empty() && !level->IsPaused();
+        },
+        20 * 30));
+    ASSERT_FALSE(profile->HasSeenTip(num::HashedName("tip_towel")));
+    ASSERT_FALSE(Holds("env1_towel"));
+
+    ASSERT_TRUE(ClickProp(shelf));
+    const hst::HSTTipPopup* tip = level->GetTipPopup();
+    ASSERT_TRUE(tip && tip->IsOpen()) << "the first towel click raised no tip";
+    EXPECT_EQ(tip->GetTarget(), shelf);
+    // She reads it a moment, then presses its OK.
+    for (int i = 0; i < 60; ++i) Frame();
+    ASSERT_TRUE(tip->IsOpen());
+    ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+    ASSERT_FALSE(tip->IsOpen());
+    // No second click on the shelf; a later tip (the mouse's) is closed as it comes.
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            if (tip->IsOpen()) ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+            return Holds("env1_towel");
+        },
+        10 * 30))
+        << "the click that raised the tip did not send the stylist to the shelf";
+}
+
+// The till's tip comes as the first client stands at the till waiting to pay, before the player
+// has any reason to click the till, pointing at the till; a later client does not raise it again.
+TEST_F(ZELFirstTipsTest, TheTillsTipComesAsTheFirstClientWaitsToPayAndOnlyOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterFirstDay());
+    hst::HSTProp* till = OneProp("env1_cashier");
+    ASSERT_NE(till, nullptr);
+    const num::HashedName money("tip_money");
+    ASSERT_FALSE(profile->HasSeenTip(money));
+    int tillTips = 0;
+    bool tillTipOpen = false;
+    bool payerSeen = false;
+    bool seenByFirstPayer = false;
+    std::vector<std::string> early;
+    std::string failure;
+    RunUntil(
+        [&] {
+            const hst::HSTTipPopup* tip = level->GetTipPopup();
+            const bool open = tip && tip->IsOpen() && tip->GetTarget() == till;
+            if (open && !tillTipOpen) {
+                ++tillTips;
+                if (controller->CountCustomerGroupsInState("WAITING_TO_PAY") == 0) early.push_back(GroupStates());
+            }
+            tillTipOpen = open;
+            if (!payerSeen && Paying() > 0) {
+                payerSeen = true;
+                seenByFirstPayer = profile->HasSeenTip(money);
+            }
+            failure = PlayerStep();
+            return !failure.empty() || controller->GetGroupsServed() >= 2 || level->AreModesFinished();
+        },
+        kStageFrames);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(payerSeen) << "nobody waited to pay";
+    EXPECT_TRUE(seenByFirstPayer) << "the first client waited to pay before the till's tip came";
+    EXPECT_TRUE(early.empty()) << "the till's tip came before anyone waited to pay:" << early.front();
+    EXPECT_GE(controller->GetGroupsServed(), 2) << GroupStates();
+    EXPECT_EQ(tillTips, 1);
+    EXPECT_TRUE(profile->HasSeenTip(money));
+}
