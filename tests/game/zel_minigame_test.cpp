@@ -14,6 +14,7 @@
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
 #include "game/zel_minigame_popup.h"
+#include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_animations.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_autosize_window.h"
@@ -647,6 +648,79 @@ TEST_F(ZELMinigameTipWaitTest, APanelThatNeverComesToRestHoldsTheTipBackOneSecon
     const int frames = FramesUntilTheTip(false);
     EXPECT_GE(frames, 29);
     EXPECT_LE(frames, 31);
+}
+
+// The game's clock starts full once its popup has come in: while the popup slides or fades in
+// the game cannot be touched, and time counted then was lost to the player. The game opens in
+// the level's tick, after the popup manager's turn of that frame, so its show animation begins
+// only on the next frame; the manager plays it as it carries the show out.
+class ZELMinigameShowTest : public ZELMinigameTest {
+protected:
+    void SetUp() override
+    {
+        ZELMinigameTest::SetUp();
+        gameflow::UIPopupManager::Instance()
+            .GetEvent(gameflow::UIPopupManager::EVENT_SHOWN)
+            ->AddListener(this, [](gameflow::UIPopup* popup, void* self, uint32_t) {
+                static_cast<ZELMinigameShowTest*>(self)->shown = true;
+                // As the popup manager slides a popup in where the application allows it.
+                gameflow::UIPopupAnimations::Instance().Play(popup->GetPanel(), gameflow::UIPopupAnimations::kShowKey,
+                                                            0.0f, false, {});
+            });
+    }
+    void TearDown() override
+    {
+        gameflow::UIPopupManager::Instance().GetEvent(gameflow::UIPopupManager::EVENT_SHOWN)->AddListener(this, nullptr);
+        ZELMinigameTest::TearDown();
+    }
+    // One frame in the game flow's order: popups, the interface's movers, the level.
+    void Frame()
+    {
+        gameflow::UIPopupManager::Instance().ProcessRequests();
+        ui::UIManager::Instance().Update(kFrame);
+        Level().Tick(kFrame);
+    }
+
+    bool shown = false;
+};
+
+TEST_F(ZELMinigameShowTest, TheClockIsFullWhenThePopupHasComeIn)
+{
+    const struct {
+        const char* name;
+        const char* steps;
+    } shows[] = {
+        {"drop", "{ { Duration = 0.15, RelativePos = true, From = { 0, -0.1 }, To = { 0, 0 }, XFade = { 0, 1 } } }"},
+        {"fade", "{ { Duration = 0.2, XFade = { 0, 1 } } }"},
+        {"slow slide", "{ { Duration = 0.6, RelativePos = true, From = { 0, -0.3 }, To = { 0, 0 } } }"},
+    };
+    for (const auto& show : shows) {
+        SCOPED_TRACE(show.name);
+        WriteData(gameflow::UIPopupAnimations::kFileName,
+                  std::string("StartAnimations = { \"Show\" }\nShow = ") + show.steps + "\n");
+        gameflow::UIPopupAnimations::ResetForTests();
+        shown = false;
+        ZELMinigame* game = Play("t_fill_easy", cust);
+        ASSERT_NE(game, nullptr);
+        // The rest of the level's tick that opened the game.
+        Level().Tick(kFrame);
+        const ui::UIWidget* root = game->GetPopup()->GetRoot();
+        ASSERT_NE(root, nullptr);
+        int frames = 0;
+        do {
+            Frame();
+            ++frames;
+        } while (!(shown && !root->HasActiveMovers()) && frames < 60);
+        ASSERT_TRUE(shown);
+        ASSERT_LT(frames, 60);
+        EXPECT_EQ(game->GetTimer().remaining, game->GetTimer().duration) << "after " << frames << " frames";
+        EXPECT_EQ(game->GetPopup()->GetTimerBar()->GetProgress(), 0.0f);
+        EXPECT_EQ(game->GetHearts(), 3);
+        // Then the game starts, and its clock runs.
+        for (int i = 0; i < 10; ++i) Frame();
+        EXPECT_TRUE(game->IsPlaying());
+        EXPECT_LT(game->GetTimer().remaining, game->GetTimer().duration);
+    }
 }
 
 // The demo's records on the demo's pictures and hit masks (built with the demo data).
