@@ -270,12 +270,12 @@ void ZELMinigame::Finish()
     if (g_LastServedGroup.group) g_LastServedGroup.group->SettleHeldDelivery(!skipped_);
 }
 
-void ZELMinigame::SettleDelivery(bool played) const
+void ZELMinigame::SettleDelivery(bool won) const
 {
     hst::HSTController* controller = level_ ? level_->GetController() : nullptr;
     if (!customer_ || !controller) return;
     if (auto* group = dynamic_cast<ZELCustomerGroup*>(controller->FindCustomerGroupOfActor(customer_))) {
-        group->SettleHeldDelivery(played);
+        group->SettleHeldDelivery(won);
     }
 }
 
@@ -337,8 +337,9 @@ void ZELMinigame::Tick(float dt)
     if (finished_) {
         if (!skipped_ && !awarded_) {
             awarded_ = true;
-            // The delivery's own bonuses first; the game's award is the last coin.
-            SettleDelivery(true);
+            // The delivery's own bonuses first; the game's award is the last coin. A game lost
+            // with no heart left is no win: like a skip, it ends the run of deliveries in a row.
+            SettleDelivery(hearts_ > 0);
             AwardScore(hearts_);
             math::Vec2 centre{0.5f, 0.5f};
             if (ui::UIWidget* area = GetPlayArea()) centre = area->GetScreenPosition() + area->GetSize() * 0.5f;

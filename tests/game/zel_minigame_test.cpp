@@ -124,20 +124,32 @@ TEST_F(ZELMinigameTest, SkipClosesTheGameWithoutAward)
     }
 }
 
-// A service's delivery joins the run of deliveries in a row only once its game is played: a
-// skipped game earns no run bonus (the "2 in a row!" the player saw after Skip) and ends the run;
-// its quick delivery still pays.
-TEST_F(ZELMinigameTest, ASkippedGameIsNoDeliveryInARow)
+// A service's delivery joins the run of deliveries in a row only once its game is won: a game
+// skipped, or lost with no heart left, earns no run bonus (the "2 in a row!" the player saw
+// after it) and ends the run; its quick delivery still pays. The next good service starts a new
+// run.
+TEST_F(ZELMinigameTest, OnlyAGameWonWithAHeartLeftCountsInTheRun)
 {
     constexpr int32_t kSecondInARow = 6;
     constexpr int32_t kQuick = 24;
+    enum class End { Won, TimedOut, Skipped };
     struct Case {
         const char* name;
-        bool skip;
+        End end;
+        // Seconds played before the end.
+        int seconds;
+        int32_t hearts;
         int32_t run;
         bool runBonus;
+        // The run after the next good service.
+        int32_t runAfterNext;
     };
-    const Case cases[] = {{"played to its end", false, 2, true}, {"skipped", true, 0, false}};
+    const Case cases[] = {
+        {"won with full hearts", End::Won, 0, 3, 2, true, 3},
+        {"won with one heart", End::Won, 25, 1, 2, true, 3},
+        {"timed out with no heart", End::TimedOut, 31, 0, 0, false, 1},
+        {"skipped", End::Skipped, 0, 3, 0, false, 1},
+    };
     hst::HSTCustomerLogicInfo logic;
     logic.OnWorking = "do_minigame[t_fill], working";
     controller->scoreDeliveries = true;
@@ -157,10 +169,11 @@ TEST_F(ZELMinigameTest, ASkippedGameIsNoDeliveryInARow)
         EXPECT_TRUE(controller->coinTags.empty());
         // The test starts the game itself.
         cust->ClearActionQueue();
-        ZELMinigame* game = Play(kGameRows[0].name, cust);
+        auto* game = dynamic_cast<ZELMinigameFillMask*>(Play(kGameRows[0].name, cust));
         ASSERT_NE(game, nullptr);
         Tick(5);
-        if (c.skip) {
+        Tick(c.seconds * 30);
+        if (c.end == End::Skipped) {
             const ui::UIWidget* skip = game->GetPanel()->FindChild("btn_skip");
             ASSERT_NE(skip, nullptr);
             const math::Vec2 at = skip->GetScreenPosition() + skip->GetSize() * 0.5f;
@@ -170,9 +183,11 @@ TEST_F(ZELMinigameTest, ASkippedGameIsNoDeliveryInARow)
             Tick(1);
             EXPECT_FALSE(game->IsAwarded());
         } else {
-            Tick(31 * 30);
-            EXPECT_TRUE(game->IsAwarded());
+            if (c.end == End::Won) Rub(*game, 16);
+            Tick(2);
+            ASSERT_TRUE(game->IsAwarded());
         }
+        EXPECT_EQ(game->GetHearts(), c.hearts);
         EXPECT_FALSE(group->HasHeldDelivery());
         EXPECT_EQ(controller->GetDeliveriesInARow(), c.run);
         const auto has = [&](int32_t tag) {
@@ -182,6 +197,8 @@ TEST_F(ZELMinigameTest, ASkippedGameIsNoDeliveryInARow)
         EXPECT_EQ(has(kSecondInARow), c.runBonus) << testing::PrintToString(controller->coinTags);
         EXPECT_TRUE(has(kQuick)) << testing::PrintToString(controller->coinTags);
         Tick(120);
+        controller->OnOrderDelivered(*group, 100.0f);
+        EXPECT_EQ(controller->GetDeliveriesInARow(), c.runAfterNext);
         controller->ResetDeliveriesInARow();
     }
 }
