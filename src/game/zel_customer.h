@@ -57,8 +57,8 @@ public:
     // A prop hands one item; false when the group does not need it.
     bool ProvideItemToCustomer(const num::HashedName& item);
     // A delivery whose work is a mini-game waits for the game before it counts towards the
-    // deliveries in a row: a played game counts it, a skipped one ends the run (its quick
-    // delivery still pays). Without a held delivery nothing happens.
+    // deliveries in a row: a game won (any heart left) counts it, a skipped or lost one ends the
+    // run (its quick delivery still pays). Without a held delivery nothing happens.
     void SettleHeldDelivery(bool played);
     bool HasHeldDelivery() const { return heldDelivery_; }
 

@@ -270,12 +270,12 @@ void ZELMinigame::Finish()
     if (g_LastServedGroup.group) g_LastServedGroup.group->SettleHeldDelivery(!skipped_);
 }
 
-void ZELMinigame::SettleDelivery(bool played) const
+void ZELMinigame::SettleDelivery(bool won) const
 {
     hst::HSTController* controller = level_ ? level_->GetController() : nullptr;
     if (!customer_ || !controller) return;
     if (auto* group = dynamic_cast<ZELCustomerGroup*>(controller->FindCustomerGroupOfActor(customer_))) {
-        group->SettleHeldDelivery(played);
+        group->SettleHeldDelivery(won);
     }
 }
 
@@ -303,9 +303,10 @@ void ZELMinigame::Tick(float dt)
     popup_->Update(dt);
     cursor_.Load(dt);
 
-    // The tip waits for the popup to come to rest: while it slides in its panel takes every
-    // press, and the first click on the tip's OK would be lost.
-    // A panel that never comes to rest holds the tip back for a moment only.
+    // The tip, and after it the clock, wait for the popup to come to rest: while it comes in
+    // its panel takes every press (the first click on the tip's OK would be lost) and the game
+    // cannot be touched, so time counted then would be lost to the player.
+    // A panel that never comes to rest holds them back for a moment only.
     tipWait_ += dt;
     if (!tipShown_ && (!popup_->IsSettling() || tipWait_ >= kTipSettleLimit)) {
         tipShown_ = true;
@@ -323,7 +324,7 @@ void ZELMinigame::Tick(float dt)
         }
         popup_->UpdateTimer(timer_.GetProgress(), &hearts_);
     } else if (!finished_) {
-        // The player reads the tip first, once it had its chance to open.
+        // The popup stands and the player has read the tip, once it had its chance to open.
         if (tipShown_ && !IsTipOpen()) {
             startDelay_.Tick(dt);
             if (startDelay_.remaining < 0.0f) {
@@ -336,8 +337,9 @@ void ZELMinigame::Tick(float dt)
     if (finished_) {
         if (!skipped_ && !awarded_) {
             awarded_ = true;
-            // The delivery's own bonuses first; the game's award is the last coin.
-            SettleDelivery(true);
+            // The delivery's own bonuses first; the game's award is the last coin. A game lost
+            // with no heart left is no win: like a skip, it ends the run of deliveries in a row.
+            SettleDelivery(hearts_ > 0);
             AwardScore(hearts_);
             math::Vec2 centre{0.5f, 0.5f};
             if (ui::UIWidget* area = GetPlayArea()) centre = area->GetScreenPosition() + area->GetSize() * 0.5f;

@@ -189,8 +189,8 @@ protected:
 
 private:
     void ReleaseEffect();
-    // The customer's delivery held for this game counts when played; a skip ends the run.
-    void SettleDelivery(bool played) const;
+    // The customer's delivery held for this game counts when won; a skip or a loss ends the run.
+    void SettleDelivery(bool won) const;
     // The tip raised for the game stands in the middle of the popup: placed for the salon, it
     // stood right of the popup's middle, over part of the game.
     void CentreTipOnPopup();

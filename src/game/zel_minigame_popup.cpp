@@ -187,7 +187,10 @@ bool ZELMinigamePopup::IsOpen() const
 bool ZELMinigamePopup::IsSettling() const
 {
     const ui::UIWidget* root = GetRoot();
-    return root && root->HasActiveMovers();
+    if (!root) return false;
+    // A game opened during the level's tick shows after the manager's turn of that frame: until
+    // the next one its panel stands still, yet its show animation has not begun.
+    return gameflow::UIPopupManager::Instance().IsShowPending(panelName_) || root->HasActiveMovers();
 }
 
 bool ZELMinigamePopup::InitPlayArea(const std::string& gamePanel)

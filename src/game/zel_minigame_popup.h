@@ -52,7 +52,8 @@ public:
     void Hide() override;
     bool IsOpen() const override;
     std::string GetPanelName() const override { return panelName_; }
-    // While its show animation moves it, the panel takes every press for itself.
+    // Still coming in: its show waits for the popup manager's turn (the manager starts the show
+    // animation then), or that animation moves it. The panel takes every press meanwhile.
     bool IsSettling() const;
 
     // Loads the base panel and the game's panel (both hidden) and places the control widget.

@@ -261,9 +261,14 @@ public:
         ZELMinigame* game = Level().GetMinigame();
         return game->Start() ? game : nullptr;
     }
+    // Frames as the game flow runs them: the popup manager carries out the popups asked for
+    // since its last turn, then the level ticks.
     void Tick(int frames)
     {
-        for (int i = 0; i < frames; ++i) Level().Tick(kFrame);
+        for (int i = 0; i < frames; ++i) {
+            gameflow::UIPopupManager::Instance().ProcessRequests();
+            Level().Tick(kFrame);
+        }
     }
     // Mouse through the UI manager's listener side.
     void Press(const math::Vec2& at)

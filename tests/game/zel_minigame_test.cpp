@@ -14,6 +14,7 @@
 #include "game/zel_minigame_fill_mask.h"
 #include "game/zel_minigame_hair_wash.h"
 #include "game/zel_minigame_popup.h"
+#include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_animations.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_autosize_window.h"
@@ -123,20 +124,32 @@ TEST_F(ZELMinigameTest, SkipClosesTheGameWithoutAward)
     }
 }
 
-// A service's delivery joins the run of deliveries in a row only once its game is played: a
-// skipped game earns no run bonus (the "2 in a row!" the player saw after Skip) and ends the run;
-// its quick delivery still pays.
-TEST_F(ZELMinigameTest, ASkippedGameIsNoDeliveryInARow)
+// A service's delivery joins the run of deliveries in a row only once its game is won: a game
+// skipped, or lost with no heart left, earns no run bonus (the "2 in a row!" the player saw
+// after it) and ends the run; its quick delivery still pays. The next good service starts a new
+// run.
+TEST_F(ZELMinigameTest, OnlyAGameWonWithAHeartLeftCountsInTheRun)
 {
     constexpr int32_t kSecondInARow = 6;
     constexpr int32_t kQuick = 24;
+    enum class End { Won, TimedOut, Skipped };
     struct Case {
         const char* name;
-        bool skip;
+        End end;
+        // Seconds played before the end.
+        int seconds;
+        int32_t hearts;
         int32_t run;
         bool runBonus;
+        // The run after the next good service.
+        int32_t runAfterNext;
     };
-    const Case cases[] = {{"played to its end", false, 2, true}, {"skipped", true, 0, false}};
+    const Case cases[] = {
+        {"won with full hearts", End::Won, 0, 3, 2, true, 3},
+        {"won with one heart", End::Won, 25, 1, 2, true, 3},
+        {"timed out with no heart", End::TimedOut, 31, 0, 0, false, 1},
+        {"skipped", End::Skipped, 0, 3, 0, false, 1},
+    };
     hst::HSTCustomerLogicInfo logic;
     logic.OnWorking = "do_minigame[t_fill], working";
     controller->scoreDeliveries = true;
@@ -156,10 +169,11 @@ TEST_F(ZELMinigameTest, ASkippedGameIsNoDeliveryInARow)
         EXPECT_TRUE(controller->coinTags.empty());
         // The test starts the game itself.
         cust->ClearActionQueue();
-        ZELMinigame* game = Play(kGameRows[0].name, cust);
+        auto* game = dynamic_cast<ZELMinigameFillMask*>(Play(kGameRows[0].name, cust));
         ASSERT_NE(game, nullptr);
         Tick(5);
-        if (c.skip) {
+        Tick(c.seconds * 30);
+        if (c.end == End::Skipped) {
             const ui::UIWidget* skip = game->GetPanel()->FindChild("btn_skip");
             ASSERT_NE(skip, nullptr);
             const math::Vec2 at = skip->GetScreenPosition() + skip->GetSize() * 0.5f;
@@ -169,9 +183,11 @@ TEST_F(ZELMinigameTest, ASkippedGameIsNoDeliveryInARow)
             Tick(1);
             EXPECT_FALSE(game->IsAwarded());
         } else {
-            Tick(31 * 30);
-            EXPECT_TRUE(game->IsAwarded());
+            if (c.end == End::Won) Rub(*game, 16);
+            Tick(2);
+            ASSERT_TRUE(game->IsAwarded());
         }
+        EXPECT_EQ(game->GetHearts(), c.hearts);
         EXPECT_FALSE(group->HasHeldDelivery());
         EXPECT_EQ(controller->GetDeliveriesInARow(), c.run);
         const auto has = [&](int32_t tag) {
@@ -181,6 +197,8 @@ TEST_F(ZELMinigameTest, ASkippedGameIsNoDeliveryInARow)
         EXPECT_EQ(has(kSecondInARow), c.runBonus) << testing::PrintToString(controller->coinTags);
         EXPECT_TRUE(has(kQuick)) << testing::PrintToString(controller->coinTags);
         Tick(120);
+        controller->OnOrderDelivered(*group, 100.0f);
+        EXPECT_EQ(controller->GetDeliveriesInARow(), c.runAfterNext);
         controller->ResetDeliveriesInARow();
     }
 }
@@ -647,6 +665,79 @@ TEST_F(ZELMinigameTipWaitTest, APanelThatNeverComesToRestHoldsTheTipBackOneSecon
     const int frames = FramesUntilTheTip(false);
     EXPECT_GE(frames, 29);
     EXPECT_LE(frames, 31);
+}
+
+// The game's clock starts full once its popup has come in: while the popup slides or fades in
+// the game cannot be touched, and time counted then was lost to the player. The game opens in
+// the level's tick, after the popup manager's turn of that frame, so its show animation begins
+// only on the next frame; the manager plays it as it carries the show out.
+class ZELMinigameShowTest : public ZELMinigameTest {
+protected:
+    void SetUp() override
+    {
+        ZELMinigameTest::SetUp();
+        gameflow::UIPopupManager::Instance()
+            .GetEvent(gameflow::UIPopupManager::EVENT_SHOWN)
+            ->AddListener(this, [](gameflow::UIPopup* popup, void* self, uint32_t) {
+                static_cast<ZELMinigameShowTest*>(self)->shown = true;
+                // As the popup manager slides a popup in where the application allows it.
+                gameflow::UIPopupAnimations::Instance().Play(popup->GetPanel(), gameflow::UIPopupAnimations::kShowKey,
+                                                            0.0f, false, {});
+            });
+    }
+    void TearDown() override
+    {
+        gameflow::UIPopupManager::Instance().GetEvent(gameflow::UIPopupManager::EVENT_SHOWN)->AddListener(this, nullptr);
+        ZELMinigameTest::TearDown();
+    }
+    // One frame in the game flow's order: popups, the interface's movers, the level.
+    void Frame()
+    {
+        gameflow::UIPopupManager::Instance().ProcessRequests();
+        ui::UIManager::Instance().Update(kFrame);
+        Level().Tick(kFrame);
+    }
+
+    bool shown = false;
+};
+
+TEST_F(ZELMinigameShowTest, TheClockIsFullWhenThePopupHasComeIn)
+{
+    const struct {
+        const char* name;
+        const char* steps;
+    } shows[] = {
+        {"drop", "{ { Duration = 0.15, RelativePos = true, From = { 0, -0.1 }, To = { 0, 0 }, XFade = { 0, 1 } } }"},
+        {"fade", "{ { Duration = 0.2, XFade = { 0, 1 } } }"},
+        {"slow slide", "{ { Duration = 0.6, RelativePos = true, From = { 0, -0.3 }, To = { 0, 0 } } }"},
+    };
+    for (const auto& show : shows) {
+        SCOPED_TRACE(show.name);
+        WriteData(gameflow::UIPopupAnimations::kFileName,
+                  std::string("StartAnimations = { \"Show\" }\nShow = ") + show.steps + "\n");
+        gameflow::UIPopupAnimations::ResetForTests();
+        shown = false;
+        ZELMinigame* game = Play("t_fill_easy", cust);
+        ASSERT_NE(game, nullptr);
+        // The rest of the level's tick that opened the game.
+        Level().Tick(kFrame);
+        const ui::UIWidget* root = game->GetPopup()->GetRoot();
+        ASSERT_NE(root, nullptr);
+        int frames = 0;
+        do {
+            Frame();
+            ++frames;
+        } while (!(shown && !root->HasActiveMovers()) && frames < 60);
+        ASSERT_TRUE(shown);
+        ASSERT_LT(frames, 60);
+        EXPECT_EQ(game->GetTimer().remaining, game->GetTimer().duration) << "after " << frames << " frames";
+        EXPECT_EQ(game->GetPopup()->GetTimerBar()->GetProgress(), 0.0f);
+        EXPECT_EQ(game->GetHearts(), 3);
+        // Then the game starts, and its clock runs.
+        for (int i = 0; i < 10; ++i) Frame();
+        EXPECT_TRUE(game->IsPlaying());
+        EXPECT_LT(game->GetTimer().remaining, game->GetTimer().duration);
+    }
 }
 
 // The demo's records on the demo's pictures and hit masks (built with the demo data).
