@@ -33,7 +33,10 @@ BGScene =
 		-- A cloud drifting right past the window, back in from the left once it is out.
 		{ Type = "pandecal", ID = "cloud", Pos = { 0.0, 0.14 }, Size = { 0.15625, 0.10417 }, Dir = { 0.03, 0 },
 		  Sort = -9, SpriteImg = "scenes/cloud.png", Alpha = 0.9 },
-		-- The wall lamp's glow, pulsing.
+		-- The wall lamp, and its glow pulsing over it, centred on the bulb: the glow alone
+		-- lit a bare wall.
+		{ Type = "decal", ID = "lamp_body", Pos = { 0.06125, 0.44865 }, Size = { 0.0625, 0.125 }, Sort = -9,
+		  SpriteImg = "scenes/wall_lamp.png", Alpha = 1 },
 		{ Type = "glowdecal", ID = "lamp", Pos = { 0.03, 0.42 }, Size = { 0.125, 0.16667 }, Sort = -8,
 		  SpriteImg = "scenes/lamp_glow.png", Additive = 1 },
 		-- A balloon bobbing on the right.

@@ -280,6 +280,7 @@ bool HSTActor::Init(const std::string& data)
     const HSTActorInfo* info = HSTActorData::Instance().Find(data);
     if (!info) return false;
     info_ = *info;
+    lastingUpgrades_.clear();
     // Play start gives the actors present then the bought effects; one set up or reset during
     // play takes them itself, on its fresh copy.
     if (level_->IsInPlayMode()) HSTUpgradeSystem::Instance().ApplyActorEffects(this);
@@ -918,6 +919,13 @@ void HSTActor::AddTimedUpgrade(int32_t effectId, float seconds)
     if (const HSTUpgradeEffectInfo* effect = FindTimedUpgradeEffect(effectId)) {
         HSTUpgradeSystem::Instance().ApplyActorEffect(*effect, this);
     }
+}
+
+bool HSTActor::TakeLastingUpgrade(const num::HashedName& effect)
+{
+    if (std::find(lastingUpgrades_.begin(), lastingUpgrades_.end(), effect) != lastingUpgrades_.end()) return false;
+    lastingUpgrades_.push_back(effect);
+    return true;
 }
 
 const HSTUpgradeEffectInfo* HSTActor::FindTimedUpgradeEffect(int32_t effectId)

@@ -189,6 +189,9 @@ public:
     const std::vector<vfx::SFXHandle>& GetEffects() const { return effects_; }
     const std::vector<std::unique_ptr<HSTActorLogic>>& GetLogics() const { return logics_; }
     const std::vector<TimedUpgrade>& GetTimedUpgrades() const { return timedUpgrades_; }
+    // Notes a lasting upgrade effect as taken by the actor's copy of its record; false when the
+    // copy has it already (the record copied at Init has none).
+    bool TakeLastingUpgrade(const num::HashedName& effect);
     const std::vector<PartSkin>& GetPartSkins() const { return partSkins_; }
     const std::vector<num::HashedName>& GetBodyParts() const { return bodyParts_; }
     HSTCustomerGroup* GetCustomerGroup() const;
@@ -212,6 +215,8 @@ protected:
     void RenderEffects(const math::Vec2& cameraOffset, float zoom, bool below);
 
     std::vector<TimedUpgrade> timedUpgrades_;
+    // The lasting upgrade effects already on info_, by name.
+    std::vector<num::HashedName> lastingUpgrades_;
     // Takes the timed upgrade out and undoes its effect.
     void EndTimedUpgrade(size_t index);
     std::vector<PartSkin> partSkins_;

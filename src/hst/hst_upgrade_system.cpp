@@ -158,7 +158,11 @@ void HSTUpgradeSystem::ApplyActorEffects(HSTActor* actor)
     if (!actor) return;
     std::vector<const HSTUpgradeEffectInfo*> found;
     FindEffects(found, "actors", actor->GetData());
-    for (const HSTUpgradeEffectInfo* effect : found) ApplyActorEffect(*effect, actor);
+    // The actor's copy keeps what it took: set up during play and then met by the play start,
+    // or met by a second start, it would take a "scale" or an "add" again.
+    for (const HSTUpgradeEffectInfo* effect : found) {
+        if (actor->TakeLastingUpgrade(effect->Name)) ApplyActorEffect(*effect, actor);
+    }
 }
 
 void HSTUpgradeSystem::ApplyLocalEffects(HSTCustomerGroupInfo& group, const std::string& localEffect)

@@ -148,7 +148,9 @@ TEST_F(ZELDemoScreensTest, PanelsLoadUnderTheirPopupNamesWithTheWidgetsTheContro
         // The options' exit: its label is the one the map names "Main menu" (left unnamed, the
         // map's button still read "Quit").
         {"ui/slideoutmenu_main.ui", "slideoutmenu_main", {"ExitBtn", "OK_text"}},
-        {"ui/upgrade_menu.ui", "upgrade_menu", {"customer_bg", "btn_play", "shopping_money_txt"}},
+        {"ui/upgrade_menu.ui",
+         "upgrade_menu",
+         {"customer_bg", "btn_play", "shopping_money_label", "shopping_money_icon", "shopping_money_txt"}},
         {"ui/map.ui", "map", {"btn_metagame", "trophy_counter_bg", "trophy_counter"}},
     };
     for (const PanelCase& c : cases) {

@@ -16,6 +16,7 @@
 #include "game/zel_game_state.h"
 #include "game/zel_level.h"
 #include "game/zel_upgrade_progress.h"
+#include "core/string_utils.h"
 #include "game/zel_upgrade_select.h"
 #include "graphics/draw2d.h"
 #include "hst/hst_actor.h"
@@ -397,6 +398,87 @@ TEST_P(ZELShopSlideTest, TheShopsTopBarKeepsToTheTopEdgeWhileTheShopComesIn)
     EXPECT_GT(movedFrames, 0) << "the shop did not slide in";
     EXPECT_GE(stillFrames, 60) << "the shop did not come to rest";
     EXPECT_TRUE(problems.empty()) << GetParam().name << ":\n" << problems;
+}
+
+// The shop's bank, at rest in its top bar: "Bank:", the shop's coin and the profile's cash with
+// its thousands grouped, side by side inside the bar and the window, and the coin's gold on the
+// screen where its widget stands. The cash once stood there as a bare number.
+TEST_P(ZELShopSlideTest, TheShopsBankShowsTheCashBesideItsCoinInsideTheTopBar)
+{
+    // The coin is read back as pixels.
+    rasterEvery = 1;
+    ASSERT_NO_FATAL_FAILURE(StartOnWideDesktop());
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("bank", "", ""));
+    application->GetGameRMS()->SetHints(false);
+    profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->SetHighestStageUnlocked(2);
+    profile->SetMoney(1234);
+    game->SetPendingStage("STAGE_2");
+    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+    ui::UIWidget* shop = nullptr;
+    const ui::UIWidget* bar = nullptr;
+    int stillFrames = 0;
+    math::Vec2 last{-1.0f, -1.0f};
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            shop = ui::UIManager::Instance().FindPanel(ZELUpgradeSelectMode::kShopPanel);
+            bar = shop ? shop->FindChild("upgrade_screen_bg") : nullptr;
+            if (!bar || !bar->IsVisibleInTree()) return false;
+            const math::Vec2 at = bar->GetScreenPosition();
+            stillFrames = at.x == last.x && at.y == last.y ? stillFrames + 1 : 0;
+            last = at;
+            return stillFrames >= 30;
+        },
+        60 * 30));
+
+    const ui::UIWidget* label = shop->FindChild("shopping_money_label");
+    const ui::UIWidget* coin = shop->FindChild("shopping_money_icon");
+    const ui::UIWidget* cash = shop->FindChild("shopping_money_txt");
+    ASSERT_TRUE(label && coin && cash) << "the bank lacks its label, its coin or its cash";
+    EXPECT_EQ(cash->GetText(), lang::FormatNumber(1234));
+    EXPECT_FALSE(label->GetText().empty());
+
+    const math::Vec2 barLow = bar->GetScreenPosition();
+    const math::Vec2 barHigh = barLow + bar->GetSize();
+    const float sx = kPixelSlack * gfx::GetInvScreenWidth();
+    const float sy = kPixelSlack * gfx::GetInvScreenHeight();
+    for (const ui::UIWidget* part : {label, coin, cash}) {
+        SCOPED_TRACE(part->GetName());
+        EXPECT_TRUE(part->IsVisibleInTree());
+        const math::Vec2 low = part->GetScreenPosition();
+        const math::Vec2 high = low + part->GetSize();
+        EXPECT_GE(low.x, std::max(barLow.x, 0.0f) - sx);
+        EXPECT_GE(low.y, std::max(barLow.y, 0.0f) - sy);
+        EXPECT_LE(high.x, std::min(barHigh.x, 1.0f) + sx);
+        EXPECT_LE(high.y, std::min(barHigh.y, 1.0f) + sy);
+    }
+    // In reading order, none over the next.
+    EXPECT_LE(label->GetScreenPosition().x + label->GetSize().x, coin->GetScreenPosition().x + sx);
+    EXPECT_LE(coin->GetScreenPosition().x + coin->GetSize().x, cash->GetScreenPosition().x + sx);
+
+    const ui::UISprite& picture = coin->GetSprite(ui::UIWidget::kStateOff);
+    ASSERT_TRUE(picture.HasImage()) << "the coin has no picture";
+    EXPECT_NE(picture.GetImage()->GetSurface(), nullptr) << picture.GetImageName() << " did not load";
+
+    auto* device = dynamic_cast<GLGraphics*>(Graphics::GetInstance());
+    ASSERT_NE(device, nullptr);
+    const auto w = static_cast<float>(device->GetBackBufferWidth());
+    const auto h = static_cast<float>(device->GetBackBufferHeight());
+    // The middle half of the coin's box: its face.
+    const math::Vec2 low = coin->GetScreenPosition() + coin->GetSize() * 0.25f;
+    const auto x = static_cast<int32_t>(std::lround(low.x * w));
+    const auto y = static_cast<int32_t>(std::lround(low.y * h));
+    const auto cw = std::max(1, static_cast<int32_t>(std::lround(coin->GetSize().x * 0.5f * w)));
+    const auto ch = std::max(1, static_cast<int32_t>(std::lround(coin->GetSize().y * 0.5f * h)));
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(device->ReadBackBuffer(x, y, cw, ch, rgba));
+    size_t gold = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (rgba[i] >= 160 && rgba[i + 1] >= 100 && rgba[i] > rgba[i + 2] + 90) ++gold;
+    }
+    EXPECT_GT(gold * 2, rgba.size() / 4) << "the coin's face is not gold on the screen: " << gold << " of "
+                                         << rgba.size() / 4 << " pixels";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shop, ZELShopSlideTest,

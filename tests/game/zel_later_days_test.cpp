@@ -17,7 +17,10 @@
 #include "game/zel_minigame.h"
 #include "game/zel_prop_logic_steamer.h"
 #include "game/zel_upgrade_select.h"
+#include "hst/hst_actor_tables.h"
 #include "hst/hst_bubble.h"
+#include "hst/hst_upgrade_system.h"
+#include "hst/hst_upgrade_tables.h"
 #include "hst/hst_game_ui.h"
 #include "ui/ui_manager.h"
 #include "zel_stage_player.h"
@@ -235,6 +238,69 @@ TEST_F(ZELLaterDaysTest, ABuyInTheDayThreeShopShowsInItsBankAndStaysInTheSave)
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(reread->GetMoney(), 500);
     EXPECT_TRUE(reread->HasUpgrade("faster_shoes"));
+}
+
+// Faster shoes bought in the day-3 shop: from play's start the stylist walks at her record's
+// speed times the shoes' factor, once, also when the day is tried again and on the next day.
+// The play start and her arrival with it each gave her the factor, and she walked the square of it.
+TEST_F(ZELLaterDaysTest, FasterShoesSpeedTheStylistByTheirFactorOnceOnEveryStart)
+{
+    ASSERT_NO_FATAL_FAILURE(NewProfile(800));
+    hst::HSTActorData::Instance().Load();
+    hst::HSTUpgradeEffectData::Instance().Load();
+    const hst::HSTActorInfo* record = hst::HSTActorData::Instance().Find(std::string("self"));
+    const hst::HSTUpgradeEffectInfo* shoes = hst::HSTUpgradeEffectData::Instance().Find(std::string("walk_faster1"));
+    ASSERT_TRUE(record && shoes);
+    const hst::HSTUpgradeSystem::Expression how = hst::HSTUpgradeSystem::ParseEffectExpression(shoes->AffectsHow, false);
+    ASSERT_EQ(how.operation, hst::HSTUpgradeSystem::Operation::kMultiply);
+    const float expected = record->WalkSpeed * std::stof(how.operand);
+    ASSERT_NE(expected, record->WalkSpeed);
+
+    // Through the day's shop (buying the shoes when asked) to a second into play.
+    const auto toPlay = [&](bool buyShoes) {
+        bool played = false;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode())) {
+                    while (shop->IsBusy()) shop->OnTipClosed();
+                    if (shop->IsDone() || played) return false;
+                    for (hst::HSTObj* obj : shop->GetPaidCandidates()) {
+                        if (buyShoes && obj->GetData() == "shoe_rack") shop->OnObjectClick(obj, obj->GetPosition());
+                    }
+                    shop->OnPlayButton();
+                    played = true;
+                    return false;
+                }
+                return level->IsInPlayMode();
+            },
+            60 * 30))
+            << "mode " << ModeName();
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
+    };
+    const auto stylistSpeed = [&] {
+        const hst::HSTActor* self = level->GetActor(num::HashedName("self"), false);
+        return self ? self->GetInfo().WalkSpeed : 0.0f;
+    };
+
+    num::SeedRand15(kDemoSeed);
+    num::ResetRandomForTests(kDemoSeed);
+    ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_3"));
+    ASSERT_NO_FATAL_FAILURE(toPlay(true));
+    ASSERT_TRUE(profile->HasUpgrade("faster_shoes"));
+    EXPECT_FLOAT_EQ(stylistSpeed(), expected) << "day 3";
+
+    for (int again = 1; again <= 2; ++again) {
+        SCOPED_TRACE("tried again " + std::to_string(again) + " times");
+        level->RequestRestart();
+        ASSERT_TRUE(Frame());
+        ASSERT_FALSE(level->IsInPlayMode()) << "the day did not start again";
+        ASSERT_NO_FATAL_FAILURE(toPlay(false));
+        EXPECT_FLOAT_EQ(stylistSpeed(), expected);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_4"));
+    ASSERT_NO_FATAL_FAILURE(toPlay(false));
+    EXPECT_FLOAT_EQ(stylistSpeed(), expected) << "day 4";
 }
 
 } // namespace

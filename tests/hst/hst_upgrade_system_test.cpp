@@ -321,6 +321,45 @@ TEST_F(HSTUpgradeSystemTest, ActorEffectsApplyAndRevertOnTheActorsCopy)
     EXPECT_FLOAT_EQ(hst::HSTActorData::Instance().Find(std::string("Bob"))->WalkSpeed, 2.0f);
 }
 
+// The play start gives every actor the bought effects, and an actor set up during play has
+// taken them already: however often they meet the actor, a "scale" lands once on its copy,
+// until a new set-up copies the record afresh.
+TEST_F(HSTUpgradeSystemTest, AnActorTakesEachBoughtEffectOncePerSetUp)
+{
+    WriteData(hst::HSTActorData::kFile, R"(Actors = { { Name = "Bob", Groups = "staff", WalkSpeed = 2 } })");
+    hst::HSTActorData::Instance().Load();
+    hst::HSTObj::Register(
+        "actor", [](hst::HSTLevel* l) -> hst::HSTObj* { return hst::HSTConfig::Instance().CreateActor(l); }, true);
+    std::unique_ptr<hst::HSTObj> bobObj(hst::HSTObj::CreateFromName("actor", level.get(), "Bob"));
+    auto* bob = dynamic_cast<hst::HSTActor*>(bobObj.get());
+    ASSERT_NE(bob, nullptr);
+    system.SetGlobalEffect("fast", true);
+    testsupport::LogCapture::Clear();
+
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("play start " + std::to_string(start));
+        system.ApplyActorEffect(bob);
+        EXPECT_FLOAT_EQ(bob->GetInfo().WalkSpeed, 3.0f);
+        EXPECT_FLOAT_EQ(bob->GetWalkStepTime(), 1.0f / 3.0f);
+        EXPECT_EQ(bob->GetInfo().Groups.Join(), "staff, runner");
+    }
+    // Logged once, as the unsupported effect was met once.
+    EXPECT_EQ(CountLogged("Actor 'what' effect: Hair is not supported or invalid."), 1u);
+
+    ASSERT_TRUE(bob->Init("Bob"));
+    EXPECT_FLOAT_EQ(bob->GetInfo().WalkSpeed, 2.0f);
+    system.ApplyActorEffect(bob);
+    system.ApplyActorEffect(bob);
+    EXPECT_FLOAT_EQ(bob->GetInfo().WalkSpeed, 3.0f);
+
+    // A timed effect of the same record still comes and goes on top.
+    const hst::HSTUpgradeEffectInfo& fast = *system.effects.Find(std::string("fast1"));
+    system.ApplyActorEffect(fast, bob);
+    EXPECT_FLOAT_EQ(bob->GetInfo().WalkSpeed, 4.5f);
+    system.RevertActorEffect(fast, bob);
+    EXPECT_FLOAT_EQ(bob->GetInfo().WalkSpeed, 3.0f);
+}
+
 TEST_F(HSTUpgradeSystemTest, UnknownFieldsAreLoggedPerKind)
 {
     const hst::HSTUpgradeEffectData& effects = system.effects;

@@ -589,10 +589,14 @@ TEST_F(BGSceneTest, MainMenuSceneLoadsEveryPiece)
         for (const auto& element : *list) kinds.push_back(element->GetKind());
     }
     std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ(kinds, (std::vector<int32_t>{BGElement::kDecal, BGElement::kDecal, BGElement::kUVDecal,
+    EXPECT_EQ(kinds, (std::vector<int32_t>{BGElement::kDecal, BGElement::kDecal, BGElement::kDecal, BGElement::kUVDecal,
                                            BGElement::kBobDecal, BGElement::kRotDecal, BGElement::kGlowDecal,
                                            BGElement::kPanDecal, BGElement::kSoftbody}));
     EXPECT_EQ(scene.FindElement("fan")->GetResourceName(), "scenes/fan.png");
+    // The lamp's glow shines over the lamp.
+    ASSERT_NE(scene.FindElement("lamp_body"), nullptr);
+    EXPECT_EQ(scene.FindElement("lamp_body")->GetResourceName(), "scenes/wall_lamp.png");
+    EXPECT_EQ(scene.FindElement("lamp")->GetResourceName(), "scenes/lamp_glow.png");
     // The fountain and the waving figure are the menu panel's, not the scene's.
     EXPECT_EQ(scene.FindElement("fountain"), nullptr);
     EXPECT_EQ(scene.FindElement("waver"), nullptr);
