@@ -18,11 +18,11 @@
 #include "editor/editor_main.h"
 #include "graphics/draw2d.h"
 #include "graphics/recording_graphics.h"
-#include "hst/hst_item_tables.h"
-#include "hst/hst_level.h"
-#include "hst/hst_prop_tables.h"
-#include "hst/hst_scenery_tables.h"
-#include "hst/hst_stage_table.h"
+#include "hst/data/hst_item_tables.h"
+#include "hst/data/hst_prop_tables.h"
+#include "hst/data/hst_scenery_tables.h"
+#include "hst/data/hst_stage_table.h"
+#include "hst/level/hst_level.h"
 
 namespace {
 

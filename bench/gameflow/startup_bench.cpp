@@ -30,10 +30,10 @@
 
 #include "core/log.h"
 #include "core/vfs.h"
-#include "game/zel_app.h"
-#include "game/zel_game_state.h"
-#include "game/zel_level.h"
-#include "game/zel_loading_state.h"
+#include "game/rules/zel_app.h"
+#include "game/rules/zel_level.h"
+#include "game/screens/zel_game_state.h"
+#include "game/screens/zel_loading_state.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/game_state.h"
 

@@ -6,9 +6,9 @@
 #include "editor/editor_keys.h"
 #include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
-#include "hst/hst_interface_tables.h"
-#include "hst/hst_map.h"
-#include "hst/hst_map_waypoint.h"
+#include "hst/data/hst_interface_tables.h"
+#include "hst/interface/hst_map.h"
+#include "hst/interface/hst_map_waypoint.h"
 #include "platform/key_codes.h"
 
 namespace hst {

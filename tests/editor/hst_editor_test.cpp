@@ -1,9 +1,9 @@
 // The level editor and its brushes on a level of the hst fixtures, and the map editor on a map:
 // what the brushes place, move and delete, the debug flags they borrow, and the level's files
 // written through the editor read back as they were.
-#include "../hst/hst_editor_stub.h"
-#include "../hst/hst_obj_fixture.h"
-#include "../hst/hst_world_fixture.h"
+#include "../hst/level/hst_editor_stub.h"
+#include "../hst/world/hst_obj_fixture.h"
+#include "../hst/world/hst_world_fixture.h"
 #include "editor_fixture.h"
 
 #include <SDL.h>
@@ -18,12 +18,12 @@
 #include "editor/hst_editor_brushes.h"
 #include "editor/hst_map_editor.h"
 #include "graphics/debug_draw.h"
-#include "hst/hst_actor_tables.h"
-#include "hst/hst_config.h"
-#include "hst/hst_debug.h"
-#include "hst/hst_map.h"
-#include "hst/hst_map_waypoint.h"
-#include "hst/hst_stage_table.h"
+#include "hst/data/hst_actor_tables.h"
+#include "hst/data/hst_config.h"
+#include "hst/data/hst_stage_table.h"
+#include "hst/interface/hst_debug.h"
+#include "hst/interface/hst_map.h"
+#include "hst/interface/hst_map_waypoint.h"
 
 namespace editortest {
 namespace {

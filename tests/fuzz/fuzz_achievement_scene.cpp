@@ -6,7 +6,7 @@
 
 #include "fuzz_pictures.h"
 #include "fuzz_setup.h"
-#include "hst/hst_achievement_display.h"
+#include "hst/interface/hst_achievement_display.h"
 #include "ui/ui_sprite.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Action lists from the data tables: the splitter, the reading of each item (and of the lists
 // nested in its parameters), and the list parser's walk in queue and nested mode.
 #include "fuzz_setup.h"
-#include "hst/hst_action_list.h"
+#include "hst/world/hst_action_list.h"
 
 #include <cstddef>
 #include <cstdint>

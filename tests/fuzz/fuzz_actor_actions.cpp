@@ -3,12 +3,12 @@
 // frames of the queue running, the input as a condition of the actor, and a cleared queue.
 // Two fuzz-only keywords stand for the instant and the lasting actions.
 #include "fuzz_setup.h"
-#include "hst/hst_action.h"
-#include "hst/hst_actor.h"
-#include "hst/hst_actor_tables.h"
-#include "hst/hst_controller.h"
-#include "hst/hst_level.h"
-#include "hst/hst_obj.h"
+#include "hst/data/hst_actor_tables.h"
+#include "hst/level/hst_controller.h"
+#include "hst/level/hst_level.h"
+#include "hst/world/hst_action.h"
+#include "hst/world/hst_actor.h"
+#include "hst/world/hst_obj.h"
 
 #include <cstddef>
 #include <cstdint>

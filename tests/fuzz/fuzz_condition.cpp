@@ -2,7 +2,7 @@
 // "happy" at a seated table, with a queue and a prop; the level answers by the variable's
 // length.
 #include "fuzz_setup.h"
-#include "hst/hst_condition.h"
+#include "hst/world/hst_condition.h"
 
 #include <cstddef>
 #include <cstdint>

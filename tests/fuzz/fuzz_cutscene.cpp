@@ -5,15 +5,15 @@
 // level deleted under the cutscene.
 #include "fuzz_setup.h"
 #include "gameflow/ui_popup_manager.h"
-#include "hst/hst_actor.h"
-#include "hst/hst_actor_tables.h"
-#include "hst/hst_controller.h"
-#include "hst/hst_cutscene.h"
-#include "hst/hst_cutscene_manager.h"
-#include "hst/hst_cutscene_tables.h"
-#include "hst/hst_level.h"
-#include "hst/hst_obj.h"
-#include "hst/hst_stage_table.h"
+#include "hst/data/hst_actor_tables.h"
+#include "hst/data/hst_cutscene_tables.h"
+#include "hst/data/hst_stage_table.h"
+#include "hst/level/hst_controller.h"
+#include "hst/level/hst_level.h"
+#include "hst/world/hst_actor.h"
+#include "hst/world/hst_cutscene.h"
+#include "hst/world/hst_cutscene_manager.h"
+#include "hst/world/hst_obj.h"
 
 #include <cstddef>
 #include <cstdint>

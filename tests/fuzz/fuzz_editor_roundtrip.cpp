@@ -18,8 +18,8 @@
 #include "cutscene/vfx_snow_layer.h"
 #include "cutscene/video.h"
 #include "fuzz_setup.h"
-#include "hst/hst_level.h"
-#include "hst/hst_map.h"
+#include "hst/interface/hst_map.h"
+#include "hst/level/hst_level.h"
 #include "scene/background/bg_scene.h"
 
 namespace {

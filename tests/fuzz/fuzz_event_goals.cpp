@@ -2,13 +2,13 @@
 // its goal read as play starts, then every report the goals listen to arrives a few times,
 // the level clock runs on and the level ends.
 #include "fuzz_setup.h"
-#include "hst/hst_controller.h"
-#include "hst/hst_customer.h"
-#include "hst/hst_event_manager.h"
-#include "hst/hst_event_tables.h"
-#include "hst/hst_game_ui.h"
-#include "hst/hst_item_tables.h"
-#include "hst/hst_level.h"
+#include "hst/data/hst_event_tables.h"
+#include "hst/data/hst_item_tables.h"
+#include "hst/interface/hst_game_ui.h"
+#include "hst/level/hst_controller.h"
+#include "hst/level/hst_event_manager.h"
+#include "hst/level/hst_level.h"
+#include "hst/world/hst_customer.h"
 
 #include <cstddef>
 #include <cstdint>

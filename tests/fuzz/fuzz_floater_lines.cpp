@@ -10,8 +10,8 @@
 
 #include "fuzz_setup.h"
 #include "core/string_utils.h"
-#include "game/zel_controller.h"
-#include "game/zel_floater.h"
+#include "game/rules/zel_controller.h"
+#include "game/rules/zel_floater.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <string>
 
 #include "fuzz_setup.h"
-#include "game/zel_config.h"
-#include "game/zel_prop_logic.h"
-#include "hst/hst_config.h"
-#include "hst/hst_controller.h"
-#include "hst/hst_item_tables.h"
-#include "hst/hst_level.h"
-#include "hst/hst_prop.h"
-#include "hst/hst_prop_logic.h"
-#include "hst/hst_prop_tables.h"
-#include "hst/hst_scenery_tables.h"
-#include "hst/hst_tile_logic.h"
+#include "game/rules/zel_config.h"
+#include "game/rules/zel_prop_logic.h"
+#include "hst/data/hst_config.h"
+#include "hst/data/hst_item_tables.h"
+#include "hst/data/hst_prop_tables.h"
+#include "hst/data/hst_scenery_tables.h"
+#include "hst/level/hst_controller.h"
+#include "hst/level/hst_level.h"
+#include "hst/level/hst_prop.h"
+#include "hst/level/hst_prop_logic.h"
+#include "hst/level/hst_tile_logic.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "fuzz_setup.h"
 #include "core/hashed_name.h"
-#include "game/zel_actions.h"
-#include "game/zel_customer.h"
-#include "game/zel_data.h"
+#include "game/rules/zel_actions.h"
+#include "game/rules/zel_customer.h"
+#include "game/rules/zel_data.h"
 
 namespace {
 

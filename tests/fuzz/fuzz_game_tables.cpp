@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_setup.h"
-#include "game/zel_data.h"
+#include "game/rules/zel_data.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <cstdlib>
 
 #include "fuzz_setup.h"
-#include "hst/hst_actor_tables.h"
-#include "hst/hst_cutscene_tables.h"
-#include "hst/hst_event_tables.h"
-#include "hst/hst_interface_tables.h"
-#include "hst/hst_item_tables.h"
-#include "hst/hst_prop_tables.h"
-#include "hst/hst_scenery_tables.h"
-#include "hst/hst_stage_table.h"
-#include "hst/hst_upgrade_tables.h"
+#include "hst/data/hst_actor_tables.h"
+#include "hst/data/hst_cutscene_tables.h"
+#include "hst/data/hst_event_tables.h"
+#include "hst/data/hst_interface_tables.h"
+#include "hst/data/hst_item_tables.h"
+#include "hst/data/hst_prop_tables.h"
+#include "hst/data/hst_scenery_tables.h"
+#include "hst/data/hst_stage_table.h"
+#include "hst/data/hst_upgrade_tables.h"
 
 namespace {
 

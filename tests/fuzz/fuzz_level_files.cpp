@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz_setup.h"
-#include "hst/hst_level.h"
-#include "hst/hst_obj.h"
+#include "hst/level/hst_level.h"
+#include "hst/world/hst_obj.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "fuzz_setup.h"
 #include "graphics/recording_graphics.h"
-#include "hst/hst_map.h"
+#include "hst/interface/hst_map.h"
 
 namespace {
 

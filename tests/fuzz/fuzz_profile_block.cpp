@@ -12,9 +12,9 @@
 #include "fuzz_setup.h"
 #include "core/file_io.h"
 #include "core/write_lua.h"
-#include "hst/hst_game_rms.h"
-#include "hst/hst_profile.h"
-#include "hst/hst_save_data.h"
+#include "hst/data/hst_game_rms.h"
+#include "hst/data/hst_profile.h"
+#include "hst/data/hst_save_data.h"
 
 namespace {
 

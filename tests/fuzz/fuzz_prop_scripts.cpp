@@ -2,9 +2,9 @@
 // the prop's action queue run for a few frames (with kinds that insert nested lists, refuse
 // their start or never end), and the condition test against a level that answers by length.
 #include "fuzz_setup.h"
-#include "hst/hst_level.h"
-#include "hst/hst_prop.h"
-#include "hst/hst_prop_action.h"
+#include "hst/level/hst_level.h"
+#include "hst/level/hst_prop.h"
+#include "hst/level/hst_prop_action.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "cutscene/video.h"
 #include "cutscene/vidobj_base.h"
 #include "editor/video_editor.h"
-#include "game/zel_room.h"
+#include "game/screens/zel_room.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

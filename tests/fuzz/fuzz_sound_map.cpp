@@ -9,7 +9,7 @@
 
 #include "fuzz_setup.h"
 #include "core/named_set.h"
-#include "game/zel_audio_data.h"
+#include "game/rules/zel_audio_data.h"
 
 namespace {
 

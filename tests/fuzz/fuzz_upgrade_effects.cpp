@@ -2,7 +2,7 @@
 // reversed, from fields that already hold values.
 #include "core/hashed_name.h"
 #include "fuzz_setup.h"
-#include "hst/hst_upgrade_system.h"
+#include "hst/level/hst_upgrade_system.h"
 
 #include <cstddef>
 #include <cstdint>

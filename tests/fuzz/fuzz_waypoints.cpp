@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "fuzz_setup.h"
-#include "hst/hst_level.h"
-#include "hst/hst_obj.h"
+#include "hst/level/hst_level.h"
+#include "hst/world/hst_obj.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

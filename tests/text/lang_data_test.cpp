@@ -86,7 +86,7 @@ std::set<std::string> KeysInTheCode()
 std::set<std::string> ScoreTextKeys()
 {
     std::set<std::string> keys;
-    const std::string text = testsupport::ReadText(testsupport::SourceDir() + "/src/hst/hst_controller_score.cpp");
+    const std::string text = testsupport::ReadText(testsupport::SourceDir() + "/src/hst/level/hst_controller_score.cpp");
     const std::string call = "ScoreText(\"";
     for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
         const size_t open = at + call.size();

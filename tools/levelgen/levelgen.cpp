@@ -28,8 +28,8 @@
 
 #include "core/vfs.h"
 #include "core/write_lua.h"
-#include "hst/hst_prop_tables.h"
-#include "hst/hst_scenery_tables.h"
+#include "hst/data/hst_prop_tables.h"
+#include "hst/data/hst_scenery_tables.h"
 
 namespace {
 

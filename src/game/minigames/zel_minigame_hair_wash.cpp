@@ -1,0 +1,206 @@
+#include "game/minigames/zel_minigame_hair_wash.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/base_audio.h"
+#include "core/log.h"
+#include "game/rules/zel_actor.h"
+#include "game/rules/zel_data.h"
+#include "graphics/image.h"
+#include "hst/world/hst_actor.h"
+#include "scene/part2d/part2d.h"
+#include "ui/sprite_set.h"
+#include "ui/ui_widget.h"
+
+ZELMinigameHairWash::ZELMinigameHairWash()
+{
+    // The foam is the progress and the game plays its sound itself.
+    drawEffect_ = false;
+    playSound_ = false;
+}
+
+ZELMinigameHairWash::~ZELMinigameHairWash() { ReleaseAll(); }
+
+void ZELMinigameHairWash::Reset()
+{
+    ZELMinigameFillMask::Reset();
+    ReleaseAll();
+    hair_ = nullptr;
+    hairAlive_.reset();
+    hairImage_.clear();
+    drawEffect_ = false;
+    playSound_ = false;
+}
+
+ui::UIWidget* ZELMinigameHairWash::GetHairWidget() const
+{
+    return hair_ && hairAlive_ && *hairAlive_ ? hair_ : nullptr;
+}
+
+bool ZELMinigameHairWash::OnInitGame(const num::NamedValueList& params)
+{
+    if (!customer_ || !ZELMinigame::OnInitGame(params)) return false;
+    ReadFillParams(params);
+    if (!InitFillImage()) return false;
+    if (!InitFillGrid()) return false;
+    BuildBrush();
+    InitFoam();
+    return true;
+}
+
+bool ZELMinigameHairWash::InitFillImage()
+{
+    const std::string actorName = customer_->GetInfo().Name.GetName();
+    const ZELMinigameActorInfo* actor = ZELMinigameActorData::Get().Find(actorName);
+    const auto* salon = dynamic_cast<const ZELActor*>(customer_);
+    const int32_t style = salon ? salon->GetHairStyle() : 0;
+    if (actor) hairImage_ = actor->prefix + (style == 1 ? actor->hairBackImg2 : actor->hairBackImg1);
+    if (hairImage_.empty() || !SetFillImage(hairImage_)) {
+        LOG_MSG(MSG_BADDATA) << "Failed to load hair sprite \"" << hairImage_ << "\" for actor " << actorName;
+        return false;
+    }
+    return true;
+}
+
+void ZELMinigameHairWash::InitFoam()
+{
+    ReleaseAll();
+    regionCols_ = std::max(1u, (cols_ + kRegionCells - 1) / kRegionCells);
+    regionRows_ = std::max(1u, (rows_ + kRegionCells - 1) / kRegionCells);
+    foam_.assign(static_cast<size_t>(regionCols_) * regionRows_, nullptr);
+    UpdateFoam();
+}
+
+bool ZELMinigameHairWash::SetupUI()
+{
+    if (!ZELMinigameFillMask::SetupUI()) return false;
+    ui::UIWidget* hair = RequireWidget("customer_hair");
+    if (!hair) return false;
+    hair_ = hair;
+    hairAlive_ = hair->GetAliveFlag();
+    DressHairWidget(hair, hairImage_, fillWidth_, fillHeight_);
+    if (ui::UIWidget* area = GetFillArea()) {
+        area->SetScreenPosition(hair->GetScreenPosition());
+        area->SetSize(hair->GetSize());
+    }
+    SetCursor(1);
+    return true;
+}
+
+// ---- Pointer ---------------------------------------------------------------------------------
+
+bool ZELMinigameHairWash::OnPointerDown(const math::Vec2& point)
+{
+    if (!painting_) {
+        SetCursor(2);
+        PlaySound();
+    } else if (sound_ && !audio::Audio::Get().IsChannelPlaying(sound_)) {
+        // The shampoo keeps sounding while the player keeps rubbing.
+        PlaySound();
+    }
+    return ZELMinigameFillMask::OnPointerDown(point);
+}
+
+bool ZELMinigameHairWash::OnPointerUp(const math::Vec2& point)
+{
+    SetCursor(1);
+    StopSound();
+    return ZELMinigameFillMask::OnPointerUp(point);
+}
+
+// ---- Foam ------------------------------------------------------------------------------------
+
+void ZELMinigameHairWash::RedrawMask()
+{
+    if (dirty_) UpdateFoam();
+}
+
+void ZELMinigameHairWash::UpdateFoam()
+{
+    if (foam_.empty() || grid_.empty()) return;
+    part2d::Part2DCache& cache = part2d::Part2DCache::Instance();
+    for (uint32_t i = 0; i < regionRows_; ++i) {
+        for (uint32_t j = 0; j < regionCols_; ++j) {
+            bool painted = false;
+            for (uint32_t r = i * kRegionCells; r < std::min(rows_, (i + 1) * kRegionCells) && !painted; ++r) {
+                for (uint32_t c = j * kRegionCells; c < std::min(cols_, (j + 1) * kRegionCells); ++c) {
+                    if (grid_[static_cast<size_t>(r) * cols_ + c] & 2) {
+                        painted = true;
+                        break;
+                    }
+                }
+            }
+            part2d::Part2D*& foam = foam_[static_cast<size_t>(i) * regionCols_ + j];
+            if (painted && !foam) {
+                foam = cache.Acquire(kFoamFile);
+            } else if (!painted && foam) {
+                cache.Release(foam);
+                foam = nullptr;
+            }
+        }
+    }
+}
+
+void ZELMinigameHairWash::TickFoam(float dt)
+{
+    ui::UIWidget* area = GetFillArea();
+    if (foam_.empty() || !area) return;
+    const math::Vec2 region(area->GetSize().x / static_cast<float>(regionCols_),
+                            area->GetSize().y / static_cast<float>(regionRows_));
+    for (uint32_t i = 0; i < regionRows_; ++i) {
+        for (uint32_t j = 0; j < regionCols_; ++j) {
+            part2d::Part2D* foam = foam_[static_cast<size_t>(i) * regionCols_ + j];
+            if (!foam || foam->GetGroupCount() == 0) continue;
+            foam->Tick(dt);
+            const math::Vec2 at = area->GetScreenPosition() +
+                                  math::Vec2(static_cast<float>(j) * region.x, static_cast<float>(i) * region.y);
+            foam->Generate(dt, at, region, false);
+        }
+    }
+}
+
+part2d::Part2D* ZELMinigameHairWash::GetFoam(uint32_t column, uint32_t row) const
+{
+    if (column >= regionCols_ || row >= regionRows_ || foam_.empty()) return nullptr;
+    return foam_[static_cast<size_t>(row) * regionCols_ + column];
+}
+
+size_t ZELMinigameHairWash::CountFoam() const
+{
+    return static_cast<size_t>(std::count_if(foam_.begin(), foam_.end(), [](const part2d::Part2D* f) { return f; }));
+}
+
+void ZELMinigameHairWash::ReleaseAll()
+{
+    for (part2d::Part2D*& foam : foam_) {
+        if (foam) part2d::Part2DCache::Instance().Release(foam);
+        foam = nullptr;
+    }
+    foam_.clear();
+    regionCols_ = regionRows_ = 0;
+    if (ui::UIWidget* hair = GetHairWidget()) hair->SetShader(nullptr, false);
+}
+
+// ---- Per frame -------------------------------------------------------------------------------
+
+void ZELMinigameHairWash::Tick(float dt)
+{
+    // No mask target is ever made: the fill-mask tick asks for the foam every frame.
+    ZELMinigameFillMask::Tick(dt);
+    if (IsActive()) TickFoam(dt);
+}
+
+void ZELMinigameHairWash::Render(const math::Vec2&, const math::Vec2&)
+{
+    // Every region's foam is the same picture: one draw for all of them.
+    part2d::Part2D::RenderAll(foam_, math::Vec2(0.0f, 0.0f), 1.0f);
+    RenderEffect();
+    RenderCursor();
+}
+
+void ZELMinigameHairWash::Restart()
+{
+    ReleaseAll();
+    ZELMinigameFillMask::Restart();
+}

@@ -1,0 +1,54 @@
+// The shampoo game: the player rubs over the customer's hair, seen from behind in her own style
+// and colour, and foam rises over every part of the hair that has been rubbed. The fill-mask
+// grid, brush, strokes and completion are used unchanged; the progress shows as foam particle
+// systems over regions of 4 x 4 cells instead of a revealed picture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/minigames/zel_minigame_fill_mask.h"
+
+class ZELMinigameHairWash : public ZELMinigameFillMask {
+public:
+    static constexpr uint32_t kRegionCells = 4;
+    static constexpr const char* kFoamFile = "effects/part_shampoo.p2d";
+
+    ZELMinigameHairWash();
+    ~ZELMinigameHairWash() override;
+
+    void Tick(float dt) override;
+    void Render(const math::Vec2& position, const math::Vec2& size) override;
+    bool OnPointerDown(const math::Vec2& point) override;
+    bool OnPointerUp(const math::Vec2& point) override;
+    void Restart() override;
+    void RedrawMask() override;
+
+    void UpdateFoam();
+    void TickFoam(float dt);
+
+    uint32_t GetRegionCols() const { return regionCols_; }
+    uint32_t GetRegionRows() const { return regionRows_; }
+    // The foam of a region, or null.
+    part2d::Part2D* GetFoam(uint32_t column, uint32_t row) const;
+    size_t CountFoam() const;
+    const std::string& GetHairImage() const { return hairImage_; }
+    ui::UIWidget* GetHairWidget() const;
+
+protected:
+    void Reset() override;
+    bool OnInitGame(const num::NamedValueList& params) override;
+    bool SetupUI() override;
+    bool InitFillImage();
+    void InitFoam();
+    void ReleaseAll();
+
+    ui::UIWidget* hair_ = nullptr;
+    std::shared_ptr<const bool> hairAlive_;
+    std::string hairImage_;
+    std::vector<part2d::Part2D*> foam_;
+    uint32_t regionCols_ = 0;
+    uint32_t regionRows_ = 0;
+};

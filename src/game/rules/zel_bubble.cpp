@@ -1,0 +1,249 @@
+#include "game/rules/zel_bubble.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/log.h"
+#include "core/string_utils.h"
+#include "game/rules/zel_actor.h"
+#include "graphics/graphics.h"
+#include "graphics/shader.h"
+#include "hst/level/hst_level.h"
+#include "hst/world/hst_util.h"
+
+namespace {
+
+// Keyframes every tenth of the opening.
+constexpr std::array<float, 11> kZELPopX = {0.8f, 1.2f, 1.0f, 0.9f, 0.85f, 1.0f, 1.05f, 0.95f, 0.9f, 0.95f, 1.0f};
+constexpr std::array<float, 11> kZELPopY = {0.6f, 0.8f, 1.0f, 1.15f, 1.2f, 1.0f, 0.95f, 1.05f, 1.1f, 1.05f, 1.0f};
+// The bubble's parts are drawn this much larger than its scale.
+constexpr float kZELBubblePartScale = 1.5f;
+constexpr float kZELEmoteHalfWidth = 0.02562f;
+constexpr float kZELEmoteAbove = 0.1f;
+constexpr float kZELEmoteBelow = 0.05f;
+constexpr float kZELHitGapAbove = 0.05f;
+constexpr float kZELGhostMin = 1.0f;
+constexpr float kZELGhostMax = 30.0f;
+
+std::string ZELItemPart(int32_t i) { return num::FormatString("item%i", i); }
+
+float ZELKeyframes(const std::array<float, 11>& keys, float p)
+{
+    const float at = std::clamp(p, 0.0f, 1.0f) * 10.0f;
+    const auto i = std::min(static_cast<size_t>(at), keys.size() - 2);
+    const float t = at - static_cast<float>(i);
+    return keys[i] + (keys[i + 1] - keys[i]) * t;
+}
+
+} // namespace
+
+ZELBubble::ZELBubble(hst::HSTLevel* level) : HSTBubble(level), itemHook_(std::make_unique<ZELShaderHook>())
+{
+    popTimer_.remaining = -1.0f;
+    if (!level) return;
+    const num::NamedValue& modifier = level->GetStageParameter();
+    Graphics* graphics = Graphics::GetInstance();
+    if (modifier.name == num::HashedName("shadow_orders")) {
+        if (graphics) itemShader_.reset(graphics->GetShaderPackage("solid_color"));
+        if (itemShader_) itemShader_->SetParameter("solid_color", math::Vec4(0.0f, 0.0f, 0.0f, 0.8f));
+    } else if (modifier.name == num::HashedName("ghost_orders")) {
+        if (graphics) itemShader_.reset(graphics->GetShaderPackage("variable_alpha"));
+        const float seconds = std::clamp(num::ParseFloatC(modifier.value), kZELGhostMin, kZELGhostMax);
+        ghostTimer_ = math::Counter(seconds);
+        ghostOrders_ = true;
+    }
+    itemHook_->shader = itemShader_.get();
+}
+
+ZELBubble::~ZELBubble()
+{
+    for (auto& part : animation_.parts) {
+        if (part->renderHook == itemHook_.get()) part->renderHook = nullptr;
+    }
+}
+
+void ZELBubble::ShowOrder(const std::vector<std::string>& images, bool removedWithActions, const std::string& suffix)
+{
+    partNames_ = {"bubble"};
+    for (int32_t i = 1; i <= kItemParts; ++i) partNames_.push_back(ZELItemPart(i));
+    HSTBubble::ShowOrder(images, removedWithActions, suffix);
+}
+
+std::string ZELBubble::GetActiveAnimation() const
+{
+    // Callers name variants with or without the joining underscore ("head", "_head").
+    if (!animationSuffix_.empty()) {
+        return animationSuffix_.front() == '_' ? "bubble_active" + animationSuffix_ : "bubble_active_" + animationSuffix_;
+    }
+    const size_t n = images_.size();
+    std::string suffix = n <= 1 ? "_x1" : n == 2 ? "_x2" : "_x4";
+    if (sideMode_ && ItemsShown()) suffix += rightSide_ || n > 1 ? "_right" : "_left";
+    return "bubble_active" + suffix;
+}
+
+void ZELBubble::SetState(int32_t state)
+{
+    state_ = state;
+    hidden_ = false;
+    finished_ = false;
+    if (partNames_.empty()) {
+        partNames_ = {"bubble"};
+        for (int32_t i = 1; i <= kItemParts; ++i) partNames_.push_back(ZELItemPart(i));
+    }
+    const std::string name = GetActiveAnimation();
+    animation_.loop = true;
+    animation_.SetAnimation(name);
+    if (!animation_.HasAnimation()) {
+        LOG_MSG(MSG_BADDATA) << "Can't set bubble animation " << name;
+        hidden_ = true;
+    }
+    // Every state starts from clean parts: the frame shows, the item slots wait for pictures.
+    for (const std::string& part : partNames_) {
+        if (auto* data = FindPart(part)) {
+            data->imageOverride.clear();
+            data->visible = part == "bubble";
+        }
+    }
+    // The patience hearts stand over the actor, never in the bubble.
+    for (int32_t i = 1; i <= kHeartParts; ++i) {
+        if (auto* part = FindPart(num::FormatString("heart%i", i))) part->visible = false;
+    }
+    for (const std::string& hidden : hiddenParts_) {
+        if (auto* part = FindPart(hidden)) part->visible = false;
+    }
+    if (ItemsShown()) {
+        for (size_t k = 0; k < images_.size() && k < static_cast<size_t>(kItemParts); ++k) {
+            if (auto* part = FindPart(ZELItemPart(static_cast<int32_t>(k) + 1))) {
+                part->imageOverride = images_[k];
+                part->visible = true;
+            }
+        }
+    } else if (!images_.empty()) {
+        if (emoteMode_) {
+            if (auto* part = FindPart("bubble_emote")) {
+                part->imageOverride = images_.front();
+                part->visible = true;
+            }
+        } else if (paymentMode_) {
+            if (auto* part = FindPart("item1")) {
+                part->imageOverride = images_.front();
+                part->visible = true;
+            }
+            if (auto* coin = FindPart("coin1")) coin->visible = showCoin_ && coinsAllowed_ && paymentLevel_ >= 3;
+        }
+    }
+    if (state == kStateOpening || state == kStateClosing) {
+        popTimer_ = math::Counter(kPopSeconds);
+        popStarted_ = true;
+    }
+}
+
+void ZELBubble::SetHearts(int32_t hearts, float)
+{
+    // Patience hearts are drawn over the actor, not in the bubble.
+    for (int32_t i = 1; i <= kHeartParts; ++i) {
+        if (auto* part = FindPart(num::FormatString("heart%i", i))) part->visible = false;
+    }
+    if (paymentMode_) SetPaymentLevel(hearts);
+}
+
+void ZELBubble::SetPaymentLevel(int32_t level)
+{
+    if (level == paymentLevel_) return;
+    if (paymentMode_) {
+        const std::string picture = num::FormatString("payment%i", std::max(level, 2) - 1);
+        if (!images_.empty()) images_.front() = picture;
+        if (auto* item = FindPart("item1")) item->imageOverride = picture;
+        if (auto* coin = FindPart("coin1")) coin->visible = level >= 3 && coinsAllowed_ && showCoin_;
+    }
+    paymentLevel_ = level;
+}
+
+math::Vec2 ZELBubble::PopScale(float progress, bool started, bool closing, bool sideMode)
+{
+    if (!started) return {1.0f, 1.0f};
+    math::Vec2 pop;
+    if (closing) {
+        pop = {1.0f - progress, 1.0f - progress};
+    } else {
+        pop = {ZELKeyframes(kZELPopX, progress), ZELKeyframes(kZELPopY, progress)};
+    }
+    if (sideMode) std::swap(pop.x, pop.y);
+    return pop;
+}
+
+void ZELBubble::Tick(float frameTime)
+{
+    if (animation_.HasAnimation()) animation_.Update(frameTime);
+    const bool popping = popTimer_.remaining >= 0.0f;
+    const math::Vec2 pop = PopScale(popTimer_.GetProgress(), popStarted_ && popping, state_ == kStateClosing, sideMode_);
+    animation_.scale = pop * (kZELBubblePartScale * scale);
+
+    if (state_ == kStateOpening || state_ == kStateClosing) {
+        popTimer_.Tick(state_ == kStateClosing ? frameTime * 5.0f : frameTime);
+        if (popTimer_.remaining < 0.0f) {
+            if (state_ == kStateOpening) {
+                SetState(kStateActive);
+                popStarted_ = false;
+            } else {
+                hidden_ = true;
+                // The owner deletes a bubble that has closed.
+                finished_ = true;
+            }
+        }
+    }
+    if (emoteMode_ && timed_ && state_ == kStateActive) {
+        emoteTimer_.Tick(frameTime);
+        if (emoteTimer_.remaining < 0.0f) SetState(kStateClosing);
+    }
+    if (ghostOrders_ && ghostTimer_.duration > 0.0f) {
+        float alpha = 0.0f;
+        if (ghostTimer_.remaining >= 0.0f) {
+            ghostTimer_.Tick(frameTime);
+            const float p = ghostTimer_.GetProgress();
+            alpha = ghostTimer_.remaining < 0.0f ? 0.0f : p <= 0.75f ? 1.0f : 1.0f - (p - 0.75f) * 4.0f;
+        }
+        if (itemShader_) itemShader_->SetParameter("alpha_mul", alpha);
+    }
+}
+
+void ZELBubble::Render(const math::Vec2& origin, float zoom)
+{
+    lastOrigin_ = origin;
+    lastZoom_ = zoom;
+    if (hidden_ || !animation_.HasAnimation()) return;
+    const int32_t n = static_cast<int32_t>(images_.size());
+    if (ItemsShown() && itemShader_) {
+        for (int32_t i = 1; i <= n; ++i) {
+            if (auto* part = FindPart(ZELItemPart(i))) part->renderHook = itemHook_.get();
+        }
+    }
+    animation_.flipped = sideMode_ && ItemsShown() && !rightSide_ && n > 1;
+    const float inverseZoom = zoom != 0.0f ? 1.0f / zoom : 1.0f;
+    animation_.position = anchor + hst::HSTUtil::ScreenPixels(offset.x, offset.y) * inverseZoom;
+    animation_.Render(origin, zoom);
+}
+
+bool ZELBubble::HitTest(const math::Vec2& point)
+{
+    if (sideMode_) {
+        math::Vec2 lo;
+        math::Vec2 hi;
+        animation_.GetDrawnBounds(lo, hi);
+        return animation_.HasAnimation() && point.x >= lo.x && point.y >= lo.y && point.x <= hi.x && point.y <= hi.y;
+    }
+    math::Vec2 lo;
+    math::Vec2 hi;
+    if (ItemsShown()) {
+        const size_t n = images_.size();
+        const math::Vec2 half(n <= 1 ? kOneItemHalfWidth : kTwoItemHalfWidth, n <= 2 ? kItemHeight : kManyItemHeight);
+        lo = anchor - half;
+        hi = anchor + math::Vec2(half.x, -kZELHitGapAbove);
+    } else if (emoteMode_) {
+        lo = anchor - math::Vec2(kZELEmoteHalfWidth, kZELEmoteAbove);
+        hi = anchor + math::Vec2(kZELEmoteHalfWidth, kZELEmoteBelow);
+    } else {
+        return false;
+    }
+    return point.x >= lo.x && point.y >= lo.y && point.x <= hi.x && point.y <= hi.y;
+}

@@ -1,0 +1,81 @@
+// A customer's bubble: the order with up to four wanted items, the payment with its coin, or an
+// emote, drawn from the "bubble_active_*" animation whose parts take the pictures. It pops open
+// and shut by scale rather than by separate animations, may sit beside a seated customer, and
+// the stage can draw the ordered items as dark silhouettes or let them fade away.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/math_easing.h"
+#include "core/math_vector.h"
+#include "hst/interface/hst_bubble.h"
+
+class ZELShaderHook;
+
+class Shader;
+
+class ZELBubble : public hst::HSTBubble {
+public:
+    static constexpr float kPopSeconds = 0.5f;
+    // The hit rectangle's half width and height above the anchor, by item count.
+    static constexpr float kOneItemHalfWidth = 0.02562f;
+    static constexpr float kTwoItemHalfWidth = 0.04246f;
+    static constexpr float kItemHeight = 0.13203f;
+    static constexpr float kManyItemHeight = 0.17203f;
+
+    explicit ZELBubble(hst::HSTLevel* level);
+    ~ZELBubble() override;
+
+    void ShowOrder(const std::vector<std::string>& images, bool removedWithActions, const std::string& suffix) override;
+    // The patience hearts are the actor's; in payment mode the hearts pick the payment picture.
+    void SetHearts(int32_t hearts, float secondsLeft) override;
+    void SetState(int32_t state) override;
+    void Tick(float frameTime) override;
+    void Render(const math::Vec2& origin, float zoom) override;
+    bool HitTest(const math::Vec2& screenPoint) override;
+
+    // The payment picture "payment<level - 1>" (at least 1) and, from level 3, the coin.
+    void SetPaymentLevel(int32_t level);
+    // Beside the customer instead of above; on its right unless the customer faces left.
+    void SetSideMode(bool side, bool rightSide)
+    {
+        sideMode_ = side;
+        rightSide_ = rightSide;
+    }
+    void SetCoinsAllowed(bool allowed) { coinsAllowed_ = allowed; }
+
+    // The pop scale at progress p of the opening (or, closing, the shrink).
+    static math::Vec2 PopScale(float progress, bool started, bool closing, bool sideMode);
+    // The animation a state shows with the current items and mode.
+    std::string GetActiveAnimation() const;
+
+    bool IsHidden() const { return hidden_; }
+    bool IsSideMode() const { return sideMode_; }
+    bool IsRightSide() const { return rightSide_; }
+    int32_t GetPaymentLevel() const { return paymentLevel_; }
+    const math::Counter& GetPopTimer() const { return popTimer_; }
+    const math::Counter& GetGhostTimer() const { return ghostTimer_; }
+    bool HasGhostOrders() const { return ghostOrders_; }
+    Shader* GetItemShader() const { return itemShader_.get(); }
+    const std::vector<std::string>& GetPartNames() const { return partNames_; }
+
+private:
+
+    bool ItemsShown() const { return orderMode_ && !images_.empty(); }
+
+    bool hidden_ = false;
+    std::vector<std::string> partNames_;
+    math::Counter popTimer_{kPopSeconds};
+    bool popStarted_ = false;
+    math::Counter ghostTimer_;
+    bool ghostOrders_ = false;
+    std::unique_ptr<Shader> itemShader_;
+    std::unique_ptr<ZELShaderHook> itemHook_;
+    bool sideMode_ = false;
+    bool rightSide_ = false;
+    bool coinsAllowed_ = true;
+    int32_t paymentLevel_ = 0;
+};

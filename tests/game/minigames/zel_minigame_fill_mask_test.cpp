@@ -1,0 +1,153 @@
+// The fill-mask family on the fixture level: the inverted fill that wipes a picture away, the
+// hair wash's foam that follows the rubbed cells only, and the demo's toe nails, won by painting
+// the nails the foot picture shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/file_io.h"
+#include "game/minigames/zel_minigame_fill_mask.h"
+#include "game/minigames/zel_minigame_hair_wash.h"
+#include "graphics/alpha_mask.h"
+#include "ui/sprite_set.h"
+#include "zel_minigame_fixture.h"
+
+namespace {
+
+using namespace zeltest;
+
+class ZELFillMaskTest : public ZELMinigameFixture {
+public:
+    void AddFixtureData(MinigameFixtureData& data) override
+    {
+        data.games += R"(
+  { Name = "t_wipe_easy", Type = "fill_mask", UIPanel = "mg_fill_mask", Timeout = 30, RewardScore = 90,
+    Parameters = "FillImage[t_fill], FillLimit[90], BrushSize[1], InverseFill, CanSkip, AutoClose, PauseLevel" },
+)";
+    }
+    void SetUp() override
+    {
+        ZELMinigameFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // The demo's foam, so that a foamed region holds a system.
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + ZELMinigameHairWash::kFoamFile, bytes));
+        WriteData(ZELMinigameHairWash::kFoamFile, std::string(bytes.begin(), bytes.end()));
+    }
+};
+
+// Wiping counts the cleared cells: nothing is done before the first stroke, and the game ends
+// only when the cleared part reaches the limit.
+TEST_F(ZELFillMaskTest, AnInverseFillCountsTheWipedCellsAndStartsAtNothing)
+{
+    coinsSeen = controller->GetCoinQueue().size();
+    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_wipe_easy", cust));
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    ASSERT_TRUE(game->IsInverse());
+    ASSERT_EQ(game->GetGrid().size(), 16u);
+    EXPECT_EQ(Painted(*game), 16u);
+    EXPECT_FLOAT_EQ(game->GetFilledFraction(), 0.0f);
+    Tick(5);
+
+    Rub(*game, 1);
+    Tick(1);
+    EXPECT_FLOAT_EQ(game->GetFilled(), 1.0f / 16.0f);
+    EXPECT_FALSE(game->IsFinished());
+    // Fourteen of sixteen lie below 0.9; the fifteenth reaches it.
+    Rub(*game, 14);
+    Tick(1);
+    EXPECT_FLOAT_EQ(game->GetFilled(), 14.0f / 16.0f);
+    EXPECT_FALSE(game->IsFinished());
+    Rub(*game, 15);
+    Tick(2);
+    EXPECT_TRUE(game->IsFinished());
+    EXPECT_EQ(game->GetHearts(), 3);
+    EXPECT_EQ(Coins(), std::vector<int32_t>{90});
+}
+
+// The foam rises over rubbed hair only: none before the first stroke, then on the rubbed region.
+TEST_F(ZELFillMaskTest, TheHairWashStartsWithoutFoamAndFoamsTheRubbedRegion)
+{
+    auto* game = dynamic_cast<ZELMinigameHairWash*>(Play("t_wash_easy", cust));
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    ASSERT_EQ(game->GetRegionCols(), 1u);
+    ASSERT_EQ(game->GetRegionRows(), 1u);
+    Tick(5);
+    EXPECT_EQ(game->CountFoam(), 0u);
+    EXPECT_EQ(game->GetFoam(0, 0), nullptr);
+    Rub(*game, 1);
+    Tick(1);
+    EXPECT_EQ(game->CountFoam(), 1u);
+    EXPECT_NE(game->GetFoam(0, 0), nullptr);
+}
+
+// The foot picture shows bare nails where the polish goes: every cell of the polish's area lies
+// on a drawn nail or beside one, and painting only the drawn nails' cells wins.
+TEST_F(ZELFillMaskTest, PaintingTheDrawnToeNailsAloneWinsTheToeNails)
+{
+    UseDemoData();
+    coinsSeen = controller->GetCoinQueue().size();
+    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("toe_nails", cust));
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    Tick(5);
+    const ui::UIWidget* bare = game->GetPanel()->FindChild("bare_nails");
+    ASSERT_NE(bare, nullptr);
+    const ui::UIWidget* area = game->GetFillArea();
+    EXPECT_FLOAT_EQ(bare->GetScreenPosition().x, area->GetScreenPosition().x);
+    EXPECT_FLOAT_EQ(bare->GetScreenPosition().y, area->GetScreenPosition().y);
+    EXPECT_FLOAT_EQ(bare->GetSize().x, area->GetSize().x);
+    EXPECT_FLOAT_EQ(bare->GetSize().y, area->GetSize().y);
+    int32_t w = 0, h = 0;
+    AlphaMask* drawn = ZELMinigameFillMask::LoadPictureMask(bare->GetSprite(0).name, w, h);
+    ASSERT_NE(drawn, nullptr);
+    const uint32_t cols = game->GetCols(), rows = game->GetRows();
+    std::vector<uint8_t> nail(static_cast<size_t>(cols) * rows, 0);
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t c = 0; c < cols; ++c) {
+            const auto px = static_cast<int32_t>((static_cast<float>(c) + 0.5f) * static_cast<float>(w) / cols);
+            const auto py = static_cast<int32_t>((static_cast<float>(r) + 0.5f) * static_cast<float>(h) / rows);
+            nail[static_cast<size_t>(r) * cols + c] = drawn->TestPixel(px, py) ? 1 : 0;
+        }
+    }
+    AlphaMaskCache::ReleaseMask(&drawn);
+    const auto nailNear = [&](uint32_t c, uint32_t r) {
+        for (uint32_t y = r > 0 ? r - 1 : 0; y <= std::min(rows - 1, r + 1); ++y) {
+            for (uint32_t x = c > 0 ? c - 1 : 0; x <= std::min(cols - 1, c + 1); ++x) {
+                if (nail[static_cast<size_t>(y) * cols + x]) return true;
+            }
+        }
+        return false;
+    };
+    uint32_t areaCells = 0, nailCells = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t c = 0; c < cols; ++c) {
+            const bool inArea = game->GetGrid()[static_cast<size_t>(r) * cols + c] != ZELMinigameFillMask::kOutside;
+            areaCells += inArea ? 1 : 0;
+            nailCells += nail[static_cast<size_t>(r) * cols + c];
+            if (inArea) {
+                EXPECT_TRUE(nailNear(c, r)) << "polish off the drawn nails at " << c << "," << r;
+            }
+        }
+    }
+    ASSERT_GT(areaCells, 0u);
+    // The nails, not the toes: a small part of the picture.
+    EXPECT_LT(nailCells, cols * rows / 5);
+
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t c = 0; c < cols; ++c) {
+            if (!nail[static_cast<size_t>(r) * cols + c]) continue;
+            Press(Cell(*game, c, r));
+            Release(Cell(*game, c, r));
+        }
+    }
+    Tick(2);
+    EXPECT_GE(game->GetFilled(), game->GetFillLimit());
+    EXPECT_TRUE(game->IsFinished());
+    EXPECT_EQ(game->GetHearts(), 3);
+    EXPECT_EQ(Coins().size(), 1u);
+}
+
+} // namespace

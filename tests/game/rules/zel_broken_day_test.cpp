@@ -1,0 +1,164 @@
+// A day whose files cannot be read, headless on a copy of the data folder: a level file cut in
+// half, an empty one, one whose HST is no table, a client table that is damaged, empty or a
+// FIFO, and an actor or item table cut in half. Each sends the player back to the map, where a
+// notice names the file and the log, and the save keeps what it had.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../screens/zel_road_fixture.h"
+#include "app/game_rms.h"
+#include "game/rules/zel_app.h"
+#include "game/screens/zel_game_state.h"
+#include "gameflow/ui_popup.h"
+#include "gameflow/ui_popup_manager.h"
+#include "hst/data/hst_actor_tables.h"
+#include "hst/data/hst_config.h"
+#include "hst/data/hst_item_tables.h"
+#include "hst/data/hst_profile.h"
+#include "hst/data/hst_save_data.h"
+#include "hst/data/hst_stage_table.h"
+#include "ui/ui_widget.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStage = "STAGE_1";
+constexpr const char* kLevelFile = "level/salon_01.lua";
+constexpr const char* kCustomers = "infos/customers.lua";
+constexpr const char* kActors = "infos/actors.lua";
+constexpr const char* kItems = "infos/items.lua";
+
+// The tables the cases damage, read again from the copy.
+void ReloadTables()
+{
+    hst::HSTCustomerGroupData::Instance().Load();
+    hst::HSTActorData::Instance().Load();
+    hst::HSTItemData::Instance().Load();
+}
+
+class ZELBrokenDayTest : public zeltest::ZELRoadTest {
+protected:
+    void SetUp() override
+    {
+        fs::copy(testsupport::SourceDir() + "/data", dir.File("data"), fs::copy_options::recursive);
+        hst::ResetActionFactoryForTests();
+        hst::ResetPropActionFactoryForTests();
+        zeltest::BeginRoad(dir.File("share"), dir.File("data"));
+        recordOnly = true;
+    }
+    void TearDown() override
+    {
+        // Later tests in this process read the tables of the data they run on.
+        for (const char* file : {kCustomers, kActors, kItems}) RestoreFile(file);
+        ReloadTables();
+        ZELRoadTest::TearDown();
+    }
+
+    std::string DataFile(const std::string& name) { return dir.File("data") + "/" + name; }
+    void WriteFile(const std::string& name, const std::string& text)
+    {
+        fs::remove(DataFile(name));
+        std::ofstream(DataFile(name), std::ios::binary) << text;
+    }
+    void RestoreFile(const std::string& name)
+    {
+        fs::remove(DataFile(name));
+        fs::copy_file(testsupport::SourceDir() + "/data/" + name, DataFile(name));
+    }
+    std::string ReadSource(const std::string& name)
+    {
+        std::ifstream in(testsupport::SourceDir() + "/data/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    ui::UIWidget* NoticeWidget()
+    {
+        gameflow::UIPopup* popup =
+            gameflow::UIPopupManager::Instance().GetPopup(gameflow::popup_widgets::kPromptPanel, false, false);
+        return popup ? popup->GetWidget(gameflow::popup_widgets::kPromptText) : nullptr;
+    }
+    std::string NoticeText()
+    {
+        ui::UIWidget* text = NoticeWidget();
+        return text ? text->GetText() : std::string();
+    }
+    // Starts the day from the map's side and waits until the player is back on the map with a
+    // notice that names the file (an earlier notice's text is wiped first).
+    void PlayDay(ZELGameState& game, const std::string& file)
+    {
+        if (ui::UIWidget* text = NoticeWidget()) text->SetText(std::string());
+        game.SetPendingStage(kStage);
+        Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+        const std::string map = hst::HSTConfig::Instance().GetMapStateName();
+        const std::string path = ZELApp::DataFileOnDisk(file);
+        EXPECT_TRUE(RunUntil([&] { return Settled(map) && NoticeText().find(path) != std::string::npos; }))
+            << NoticeText();
+        EXPECT_NE(NoticeText().find("zel.log"), std::string::npos) << NoticeText();
+    }
+};
+
+TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    auto* game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
+    ASSERT_NE(game, nullptr);
+    hst::HSTStageData::Instance().Load();
+    ReloadTables();
+    const std::string level = ReadSource(kLevelFile);
+    const std::string customers = ReadSource(kCustomers);
+    const std::string actors = ReadSource(kActors);
+    const std::string items = ReadSource(kItems);
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Broken", "", ""));
+    hst::HSTProfile* profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->SetMoney(150);
+
+    const struct {
+        const char* what;
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"level cut in half", kLevelFile, level.substr(0, level.size() / 2)},
+        {"empty level", kLevelFile, ""},
+        {"HST no table", kLevelFile, "HST = 5\n"},
+        {"clients cut in half", kCustomers, customers.substr(0, customers.size() / 2)},
+        {"no clients", kCustomers, ""},
+        {"actors cut in half", kActors, actors.substr(0, actors.size() / 2)},
+        {"items cut in half", kItems, items.substr(0, items.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.file, c.text);
+        ReloadTables();
+        PlayDay(*game, c.file);
+        RestoreFile(c.file);
+        ReloadTables();
+        // The save is as it was.
+        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        EXPECT_EQ(profile->GetName(), "Broken");
+        EXPECT_EQ(profile->GetMoney(), 150);
+    }
+
+    // A FIFO in place of the client table is read as nothing, without waiting for a writer.
+    fs::remove(DataFile(kCustomers));
+    ASSERT_EQ(::mkfifo(DataFile(kCustomers).c_str(), 0600), 0);
+    hst::HSTCustomerGroupData::Instance().Load();
+    EXPECT_FALSE(hst::HSTCustomerGroupData::Instance().HasReadRecords());
+    PlayDay(*game, kCustomers);
+
+    // With its files mended the same day plays.
+    RestoreFile(kCustomers);
+    hst::HSTCustomerGroupData::Instance().Load();
+    game->SetPendingStage(kStage);
+    Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName) && game->GetLevel(); }));
+}
+
+} // namespace

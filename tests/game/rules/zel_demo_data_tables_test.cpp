@@ -1,0 +1,245 @@
+// The game's own tables on the demo data in data/infos: each loads cleanly, and the demo's
+// services, progression group and mini-game records are there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/scripthelper.h"
+#include "core/vfs.h"
+#include "game/rules/zel_customer.h"
+#include "game/rules/zel_data.h"
+#include "hst/data/hst_actor_tables.h"
+#include "hst/data/hst_interface_tables.h"
+#include "hst/data/hst_item_tables.h"
+#include "hst/data/hst_prop_tables.h"
+#include "support/test_support.h"
+#include "zel_data_root_fixture.h"
+
+namespace {
+
+class ZELDemoTablesTest : public zeltest::DataRootTest {
+protected:
+    // Loads a fresh table of that kind and expects records and a log without complaints.
+    template <class Table>
+    void ExpectClean(Table& table)
+    {
+        testsupport::LogCapture::Clear();
+        table.Load();
+        EXPECT_GT(table.GetCount(), 0u) << Table::kFile;
+        const std::string& log = testsupport::LogCapture::Text();
+        EXPECT_EQ(log.find("[MSG_BADDATA]"), std::string::npos) << Table::kFile << "\n" << log;
+        EXPECT_EQ(log.find("[MSG_ERROR]"), std::string::npos) << Table::kFile << "\n" << log;
+    }
+};
+
+TEST_F(ZELDemoTablesTest, EveryTableLoadsWithoutComplaint)
+{
+    ZELServiceData services;
+    ZELUpgradeProgressData progress;
+    ZELHairColorData colors;
+    ZELMinigameData games;
+    ZELMinigameActorData actors;
+    ZELMinigameCursorData cursors;
+    ZELMetagameData room;
+    ZELAnimModData mods;
+    ExpectClean(services);
+    ExpectClean(progress);
+    ExpectClean(colors);
+    ExpectClean(games);
+    ExpectClean(actors);
+    ExpectClean(cursors);
+    ExpectClean(room);
+    ExpectClean(mods);
+    hst::HSTTutorialPopupData::Instance().Load();
+
+    testsupport::LogCapture::Clear();
+    ZELAnchorOffsets offsets;
+    offsets.Load();
+    EXPECT_FALSE(offsets.GetList().empty());
+    EXPECT_FALSE(testsupport::LogCapture::Contains("[MSG_BADDATA]")) << testsupport::LogCapture::Text();
+    EXPECT_FALSE(testsupport::LogCapture::Contains("[MSG_ERROR]")) << testsupport::LogCapture::Text();
+
+    // The demo's services by stage, with the mini-games of those that have one.
+    struct Expected {
+        const char* name;
+        int32_t minLevel;
+        bool minigame;
+    };
+    const Expected expected[] = {{"quick_wash", 1, false}, {"hair_wash", 2, true}, {"haircut", 2, true},
+                                 {"manicure", 3, true},    {"face_mask", 4, true}, {"steam", 4, true},
+                                 {"makeup", 5, true}};
+    for (const Expected& e : expected) {
+        const ZELServiceInfo* service = services.Find(e.name);
+        ASSERT_NE(service, nullptr) << e.name;
+        EXPECT_EQ(service->minLevel, e.minLevel) << e.name;
+        EXPECT_FALSE(service->itemSequence.empty()) << e.name;
+        for (const char* suffix : {"_easy", "_med", "_hard"}) {
+            EXPECT_EQ(games.Find(std::string(e.name) + suffix) != nullptr, e.minigame) << e.name << suffix;
+        }
+        if (const ZELMinigameInfo* game = games.Find(std::string(e.name) + "_easy")) {
+            EXPECT_NE(cursors.Find(game->cursor), nullptr) << game->name;
+            // The first play's tip: a name without a record shows nothing.
+            if (!game->tutorialTip.empty()) {
+                EXPECT_NE(hst::HSTTutorialPopupData::Instance().Find(num::HashedName(game->tutorialTip)), nullptr)
+                    << game->tutorialTip;
+            }
+        }
+    }
+    const ZELServiceInfo* quick = services.Find("quick_wash");
+    ASSERT_EQ(quick->itemSequence.size(), 2u);
+    EXPECT_EQ(quick->itemSequence[0].name.GetName(), "env1_shampoo");
+    EXPECT_EQ(quick->itemSequence[1].name.GetName(), "env1_towel");
+    EXPECT_EQ(services.Find("face_mask")->itemSequence[0].value, "env1_cucumber env1_avocado");
+
+    ASSERT_NE(progress.FindLevel("shampoo", 2), nullptr);
+    EXPECT_EQ(progress.FindLevel("shampoo", 2)->totalUsesRequired,
+              progress.FindLevel("shampoo", 1)->usesRequired + progress.FindLevel("shampoo", 2)->usesRequired);
+}
+
+// A station whose orders are services ("s:<name>") sends its clients through the service's own
+// station and customer logic, one item of its sequence at a time: each of those must be in the
+// tables, or the clients of that station never get an order.
+TEST_F(ZELDemoTablesTest, EveryServiceAStationOrdersHasItsStationLogicAndItems)
+{
+    ZELServiceData services;
+    services.Load();
+    hst::HSTServicePropOrderData::Instance().Load();
+    hst::HSTPropData::Instance().Load();
+    hst::HSTCustomerLogicData::Instance().Load();
+    hst::HSTItemData::Instance().Load();
+    std::vector<std::string> ordered;
+    for (const auto& [key, station] : hst::HSTServicePropOrderData::Instance().GetRecords()) {
+        // A service named more than once on one list weights the draw; it is still one station's.
+        std::set<std::string> named;
+        for (const num::IndexedName& entry : station->Items) {
+            const std::string& name = entry.name.GetName();
+            if (name.rfind("s:", 0) != 0) continue;
+            if (named.insert(name).second) ordered.push_back(name.substr(2));
+            SCOPED_TRACE(station->Name + " orders " + name);
+            const ZELServiceInfo* service = services.Find(name.substr(2));
+            ASSERT_NE(service, nullptr);
+            EXPECT_NE(hst::HSTPropData::Instance().Find(service->serviceProp), nullptr) << service->serviceProp.GetName();
+            EXPECT_NE(hst::HSTCustomerLogicData::Instance().Find(service->newLogic), nullptr)
+                << service->newLogic.GetName();
+            for (const num::NamedValue& token : service->itemSequence) {
+                // A "one_of" token names its candidates in its value.
+                num::HashedNameList items;
+                if (token.name == num::HashedName("one_of")) {
+                    items = ZELCustomerGroup::SplitOneOf(token.value);
+                } else {
+                    items.push_back(token.name);
+                }
+                EXPECT_FALSE(items.empty());
+                for (const num::HashedName& item : items) {
+                    EXPECT_NE(hst::HSTItemData::Instance().Find(item), nullptr) << item.GetName();
+                }
+            }
+        }
+    }
+    std::sort(ordered.begin(), ordered.end());
+    const std::vector<std::string> all = {"arrange",   "back_arrange", "face_mask",  "fill_mask",
+                                          "hair_wash", "haircut",      "make_mud",   "makeup",
+                                          "manicure",  "quick_wash",   "steam",      "toe_nails"};
+    EXPECT_EQ(ordered, all) << "every service is ordered at one station";
+    // Level 1's wash chairs order only the quick wash; the rest starts with day 2.
+    const hst::HSTServicePropOrderInfo* chairs = hst::HSTServicePropOrderData::Instance().Find("env1_wash_chair");
+    ASSERT_NE(chairs, nullptr);
+    for (const num::IndexedName& entry : chairs->Items) {
+        EXPECT_EQ(entry.index <= 1, entry.name.GetName() == "s:quick_wash") << entry.name.GetName();
+    }
+    // A client who finds both chairs taken waits on the sofa with this logic.
+    EXPECT_NE(hst::HSTCustomerLogicData::Instance().Find(num::HashedName("waitlogic")), nullptr);
+}
+
+// The stories panel shows each record's Name as its title and its Description as its text, both
+// looked up in the string table: every language has both keys.
+TEST_F(ZELDemoTablesTest, EveryStoryHasItsTitleAndTextInEveryLanguage)
+{
+    hst::HSTOurStoriesData stories;
+    stories.Load();
+    ASSERT_GT(stories.GetCount(), 0u);
+    for (const char* language : {"english", "german"}) {
+        std::set<std::string> keys;
+        std::ifstream in(testsupport::SourceDir() + "/tools/lang/" + language + ".txt");
+        for (std::string line; std::getline(in, line);) {
+            if (const size_t tab = line.find('\t'); tab != std::string::npos) keys.insert(line.substr(0, tab));
+        }
+        ASSERT_FALSE(keys.empty()) << language;
+        for (const auto& [key, story] : stories.GetRecords()) {
+            EXPECT_TRUE(keys.count(story->Name)) << language << ": " << story->Name;
+            EXPECT_TRUE(keys.count(story->Description)) << language << ": " << story->Description;
+        }
+    }
+}
+
+// Every tip the salon's tables raise ("trigger_tip[name]" in the prop states and customer logics)
+// has its record, and its title and text are keys of every language. The first client on the
+// sofa raises one before she waits: nothing told a new player she goes to a basin by herself.
+TEST_F(ZELDemoTablesTest, EveryTipTheSalonRaisesHasItsRecordAndTexts)
+{
+    hst::HSTTutorialPopupData::Instance().Load();
+    hst::HSTCustomerLogicData::Instance().Load();
+    std::set<std::string> raised;
+    for (const char* file : {"propstates.lua", "customerlogic.lua"}) {
+        const std::string text = testsupport::ReadText(testsupport::SourceDir() + "/data/infos/" + file);
+        const std::string keyword = "trigger_tip[";
+        for (size_t at = text.find(keyword); at != std::string::npos; at = text.find(keyword, at + 1)) {
+            const size_t from = at + keyword.size();
+            raised.insert(text.substr(from, text.find(']', from) - from));
+        }
+    }
+    EXPECT_TRUE(raised.count("tip_sofa"));
+    for (const char* language : {"english", "german"}) {
+        const std::set<std::string> keys = testsupport::DemoTextKeys(language);
+        for (const std::string& name : raised) {
+            SCOPED_TRACE(std::string(language) + " " + name);
+            const hst::HSTTutorialPopupInfo* tip = hst::HSTTutorialPopupData::Instance().Find(num::HashedName(name));
+            ASSERT_NE(tip, nullptr);
+            EXPECT_TRUE(keys.count(tip->PromptTitle)) << tip->PromptTitle;
+            EXPECT_TRUE(keys.count(tip->PromptText)) << tip->PromptText;
+        }
+    }
+    const hst::HSTCustomerLogicInfo* wait = hst::HSTCustomerLogicData::Instance().Find(num::HashedName("waitlogic"));
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->OnArrive.rfind("trigger_tip[tip_sofa]", 0), 0u) << wait->OnArrive;
+    EXPECT_NE(wait->OnArrive.find("wait_service_prop["), std::string::npos) << wait->OnArrive;
+}
+
+// Every mini-game record tells a first-time player what to do and shows its tool: its tip has a
+// record with both texts in every language, and a cursor it names is a picture (the plain name
+// or its first frame), not only an offset entry.
+TEST_F(ZELDemoTablesTest, EveryMinigameHasItsTipAndACursorPicture)
+{
+    ZELMinigameData games;
+    games.Load();
+    ZELMinigameCursorData cursors;
+    cursors.Load();
+    hst::HSTTutorialPopupData::Instance().Load();
+    const std::string sprites = testsupport::ReadText(testsupport::SourceDir() + "/data/minigames/sprites.lua");
+    const auto hasSprite = [&sprites](const std::string& name) {
+        return sprites.find("Name = \"" + name + "\"") != std::string::npos;
+    };
+    const std::set<std::string> english = testsupport::DemoTextKeys("english");
+    const std::set<std::string> german = testsupport::DemoTextKeys("german");
+    ASSERT_GT(games.GetCount(), 0u);
+    for (const auto& game : games.GetList()) {
+        SCOPED_TRACE(game->name);
+        const hst::HSTTutorialPopupInfo* tip =
+            game->tutorialTip.empty() ? nullptr
+                                      : hst::HSTTutorialPopupData::Instance().Find(num::HashedName(game->tutorialTip));
+        ASSERT_NE(tip, nullptr) << "tip \"" << game->tutorialTip << "\"";
+        for (const std::set<std::string>* keys : {&english, &german}) {
+            EXPECT_TRUE(keys->count(tip->PromptTitle)) << tip->PromptTitle;
+            EXPECT_TRUE(keys->count(tip->PromptText)) << tip->PromptText;
+        }
+        if (game->cursor.empty()) continue;
+        EXPECT_NE(cursors.Find(game->cursor), nullptr) << game->cursor;
+        EXPECT_TRUE(hasSprite(game->cursor) || hasSprite(game->cursor + "1")) << game->cursor;
+    }
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+// Days 3 to 5 of the demo chapter on the whole application, headless on the stepped clock with
+// seeded randoms: a quick player serves every client she can (each mini-game won at once, the
+// steamer dragged over, the till clicked), and the day's end card must count what she saw: the
+// clients who paid as served, the ones who walked out as lost. A client who goes on from her
+// wash to a treatment must come to it with patience enough to wait for its supply and its game,
+// and a client whose patience runs shows what she waits for.
+// A buy in the day-3 shop leaves the bank the shop shows and the save with the price paid.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/game_rms.h"
+#include "game/rules/zel_level.h"
+#include "game/minigames/zel_minigame.h"
+#include "game/rules/zel_prop_logic_steamer.h"
+#include "game/rules/zel_upgrade_select.h"
+#include "hst/data/hst_actor_tables.h"
+#include "hst/interface/hst_bubble.h"
+#include "hst/level/hst_upgrade_system.h"
+#include "hst/data/hst_upgrade_tables.h"
+#include "hst/interface/hst_game_ui.h"
+#include "ui/ui_manager.h"
+#include "zel_stage_player.h"
+
+using namespace zeltest;
+
+namespace {
+
+const num::HashedName kPaid("PAID");
+const num::HashedName kFailure("FAILURE");
+const num::HashedName kWaiting("WAITING");
+const num::HashedName kWaitingToPay("WAITING_TO_PAY");
+
+// What the day left, as the card and as the player saw it.
+struct LaterDay {
+    int32_t served = 0;
+    int32_t lost = 0;
+    int32_t entered = 0;
+    std::set<uint32_t> seen;
+    std::set<uint32_t> paid;
+    std::set<uint32_t> left;
+    // Hearts of each client on her first frame at a treatment she came to from the wash.
+    std::map<uint32_t, int32_t> heartsAtTreatment;
+    // Clients who, after their wash, waited for a taken treatment station.
+    std::set<uint32_t> waitedAfterWash;
+    // Clients at a station whose patience ran for two seconds with no order or payment shown.
+    std::vector<std::string> unasked;
+};
+
+class ZELLaterDaysTest : public ZELStagePlayerTest {
+protected:
+    void NewProfile(int32_t money)
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(application->GetGameRMS()->AddProfile("Later", "", ""));
+        application->GetGameRMS()->SetHints(false);
+        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        profile->SetHighestStageUnlocked(5);
+        profile->SetMoney(money);
+    }
+
+    static bool AtWash(const hst::HSTProp* table)
+    {
+        return table && table->GetData().find("wash_chair") != std::string::npos;
+    }
+    static bool AtTreatment(const hst::HSTProp* table)
+    {
+        if (!table) return false;
+        const std::string& name = table->GetData();
+        return name.find("wash_chair") == std::string::npos && name.find("sofa") == std::string::npos;
+    }
+
+    // The steamer dragged to a client who waits for it; true when that was the frame's step.
+    bool SteamFor(hst::HSTCustomerGroup& group)
+    {
+        if (group.GetState() != kWaiting || !group.HasNeed("env1_hair_steamer")) return false;
+        std::vector<hst::HSTProp*> found;
+        level->FindProps(num::HashedName("env1_hair_steamer"), found);
+        auto* steamer = found.size() == 1 ? dynamic_cast<ZELHairSteamerMechanic*>(found.front()->GetLogic()) : nullptr;
+        hst::HSTProp* table = group.GetTableProp();
+        if (steamer && !steamer->IsBusy() && table && steamer->OnPointerPress(steamer->GetProp()->GetPosition())) {
+            steamer->OnPointerMove(table->GetPosition());
+            steamer->OnPointerRelease(table->GetPosition());
+        }
+        return true;
+    }
+
+    // One day from the map to its end; the till is clicked every tillGap frames while anyone
+    // waits to pay (0: only when the stylist stands idle and the payer stands at the till).
+    void PlayDay(const std::string& stage, int tillGap, LaterDay& day)
+    {
+        day = {};
+        num::SeedRand15(kDemoSeed);
+        num::ResetRandomForTests(kDemoSeed);
+        ASSERT_NO_FATAL_FAILURE(EnterStage(stage));
+        std::set<uint32_t> washed;
+        std::map<uint32_t, int> withoutOrder;
+        int lastTill = 0;
+        std::string failure;
+        const bool finished = RunUntil(
+            [&] {
+                if (!failure.empty()) return true;
+                ContinueProgressScreen(*level);
+                if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+                    shop && frames % 30 == 0 && !shop->IsBusy() && !shop->IsSelectionOpen()) {
+                    shop->OnPlayButton();
+                }
+                if (!level->IsInPlayMode()) return level->AreModesFinished();
+                if (const auto* salon = dynamic_cast<const ZELLevel*>(level); salon && salon->GetMinigame() &&
+                                                                              salon->GetMinigame()->IsActive()) {
+                    if (salon->GetMinigame()->IsPlaying() && !salon->GetMinigame()->IsFinished())
+                        salon->GetMinigame()->Finish();
+                    return false;
+                }
+                bool stepped = false;
+                for (const auto& group : controller->GetCustomerGroups()) {
+                    const uint32_t serial = group->GetSerial();
+                    day.seen.insert(serial);
+                    if (group->GetState() == kPaid) day.paid.insert(serial);
+                    if (group->GetState() == kFailure) day.left.insert(serial);
+                    const hst::HSTProp* table = group->GetTableProp();
+                    if (AtWash(table)) washed.insert(serial);
+                    if (washed.count(serial) && AtTreatment(table) && !day.heartsAtTreatment.count(serial))
+                        day.heartsAtTreatment[serial] = group->GetPatienceHearts();
+                    if (tillGap > 0 && group->GetState() == kWaitingToPay && frames - lastTill > tillGap) {
+                        lastTill = frames;
+                        if (hst::HSTProp* till = OneProp("env1_cashier")) {
+                            if (const auto point = PointOn(till)) ClickScreen(*point);
+                        }
+                    }
+                    const hst::HSTCustomerLogicInfo* logic = group->GetLogic();
+                    if (washed.count(serial) && logic && logic->Name == num::HashedName("waitlogic"))
+                        day.waitedAfterWash.insert(serial);
+                    // Her patience runs while she waits for the player: she must say what for.
+                    const hst::HSTBubble* bubble = group->GetOrderBubble();
+                    const bool asks = bubble && (bubble->IsOrderMode() || bubble->IsPaymentMode()) &&
+                                      bubble->GetState() != hst::HSTBubble::kStateClosing;
+                    if (table && group->IsAnyMemberWaiting() && !asks) {
+                        if (++withoutOrder[serial] == 60) {
+                            day.unasked.push_back("#" + std::to_string(serial) + " at " + table->GetData() + " in " +
+                                                  group->GetState().GetName() + " with " +
+                                                  std::to_string(group->GetPatienceHearts()) + " hearts");
+                        }
+                    } else {
+                        withoutOrder[serial] = 0;
+                    }
+                    stepped = stepped || SteamFor(*group);
+                }
+                if (!stepped) failure = PlayerStep();
+                return level->AreModesFinished();
+            },
+            kStageFrames);
+        ASSERT_TRUE(failure.empty()) << stage << ": " << failure;
+        ASSERT_TRUE(finished) << stage << " did not end; mode " << ModeName() << ", groups:" << GroupStates();
+        day.served = controller->GetGroupsServed();
+        day.lost = controller->GetGroupsLost();
+        day.entered = controller->GetGroupsEntered();
+        ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+        level = nullptr;
+        controller = nullptr;
+    }
+};
+
+// The card's two counts are the clients who paid and the clients who walked out, with either
+// habit at the till; nobody who had her wash comes to her treatment nearly out of patience; and
+// every client the player keeps waiting shows her order, also one who waited for a taken station
+// after her wash.
+TEST_F(ZELLaterDaysTest, TheCardCountsWhoPaidAndWhoLeftAndAWashedClientComesToHerTreatmentWithPatience)
+{
+    ASSERT_NO_FATAL_FAILURE(NewProfile(0));
+    struct Case {
+        const char* stage;
+        int tillGap;
+    };
+    int32_t movedOn = 0;
+    int32_t waitedAfterWash = 0;
+    for (const Case c : {Case{"STAGE_5", 0}, Case{"STAGE_4", 20}}) {
+        SCOPED_TRACE(std::string(c.stage) + " till every " + std::to_string(c.tillGap));
+        LaterDay day;
+        ASSERT_NO_FATAL_FAILURE(PlayDay(c.stage, c.tillGap, day));
+        EXPECT_EQ(day.entered, static_cast<int32_t>(day.seen.size()));
+        EXPECT_EQ(day.served, static_cast<int32_t>(day.paid.size()));
+        EXPECT_EQ(day.lost, static_cast<int32_t>(day.left.size()));
+        EXPECT_GT(day.served, 0);
+        waitedAfterWash += static_cast<int32_t>(day.waitedAfterWash.size());
+        EXPECT_TRUE(day.unasked.empty()) << "waiting with no bubble: " << ::testing::PrintToString(day.unasked);
+        for (const auto& [serial, hearts] : day.heartsAtTreatment) {
+            ++movedOn;
+            EXPECT_GE(hearts, 3) << "client #" << serial << " came from her wash to her treatment with " << hearts
+                                 << " hearts";
+        }
+    }
+    EXPECT_GT(movedOn, 0) << "no client went on from her wash to a treatment";
+    EXPECT_GT(waitedAfterWash, 0) << "no client waited for a taken treatment station after her wash";
+}
+
+// The shoe rack's offer on day 3, bought: the shop's bank drops by the price at once, and the
+// save read back holds the balance and the upgrade.
+TEST_F(ZELLaterDaysTest, ABuyInTheDayThreeShopShowsInItsBankAndStaysInTheSave)
+{
+    ASSERT_NO_FATAL_FAILURE(NewProfile(800));
+    num::SeedRand15(kDemoSeed);
+    num::ResetRandomForTests(kDemoSeed);
+    ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_3"));
+    ZELUpgradeSelectMode* shop = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+        if (shop && !shop->IsBusy()) {
+            shop->OnTipClosed();
+            shop->OnTipClosed();
+        }
+        return shop && !shop->IsBusy() && !shop->GetPaidCandidates().empty();
+    }, 600));
+    ui::UIWidget* panel = ui::UIManager::Instance().FindPanel(ZELUpgradeSelectMode::kShopPanel);
+    ASSERT_NE(panel, nullptr);
+    ui::UIWidget* bank = panel->FindChild("shopping_money_txt");
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->GetText(), "800");
+
+    hst::HSTObj* rack = nullptr;
+    for (hst::HSTObj* obj : shop->GetPaidCandidates()) {
+        if (obj->GetData() == "shoe_rack") rack = obj;
+    }
+    ASSERT_NE(rack, nullptr) << "the shoe rack carries no price tag";
+    // The test HUD's offer card buys as soon as it opens, as a press on its Buy does.
+    ASSERT_TRUE(shop->OnObjectClick(rack, rack->GetPosition()));
+    EXPECT_TRUE(profile->HasUpgrade("faster_shoes"));
+    EXPECT_EQ(profile->GetMoney(), 500);
+    EXPECT_EQ(bank->GetText(), "500") << "the shop's bank still shows the money before the buy";
+
+    // The save on disk, read back, holds the buy.
+    application->GetGameRMS()->Load();
+    const hst::HSTProfile* reread = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->GetMoney(), 500);
+    EXPECT_TRUE(reread->HasUpgrade("faster_shoes"));
+}
+
+// Faster shoes bought in the day-3 shop: from play's start the stylist walks at her record's
+// speed times the shoes' factor, once, also when the day is tried again and on the next day.
+// The play start and her arrival with it each gave her the factor, and she walked the square of it.
+TEST_F(ZELLaterDaysTest, FasterShoesSpeedTheStylistByTheirFactorOnceOnEveryStart)
+{
+    ASSERT_NO_FATAL_FAILURE(NewProfile(800));
+    hst::HSTActorData::Instance().Load();
+    hst::HSTUpgradeEffectData::Instance().Load();
+    const hst::HSTActorInfo* record = hst::HSTActorData::Instance().Find(std::string("self"));
+    const hst::HSTUpgradeEffectInfo* shoes = hst::HSTUpgradeEffectData::Instance().Find(std::string("walk_faster1"));
+    ASSERT_TRUE(record && shoes);
+    const hst::HSTUpgradeSystem::Expression how = hst::HSTUpgradeSystem::ParseEffectExpression(shoes->AffectsHow, false);
+    ASSERT_EQ(how.operation, hst::HSTUpgradeSystem::Operation::kMultiply);
+    const float expected = record->WalkSpeed * std::stof(how.operand);
+    ASSERT_NE(expected, record->WalkSpeed);
+
+    // Through the day's shop (buying the shoes when asked) to a second into play.
+    const auto toPlay = [&](bool buyShoes) {
+        bool played = false;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode())) {
+                    while (shop->IsBusy()) shop->OnTipClosed();
+                    if (shop->IsDone() || played) return false;
+                    for (hst::HSTObj* obj : shop->GetPaidCandidates()) {
+                        if (buyShoes && obj->GetData() == "shoe_rack") shop->OnObjectClick(obj, obj->GetPosition());
+                    }
+                    shop->OnPlayButton();
+                    played = true;
+                    return false;
+                }
+                return level->IsInPlayMode();
+            },
+            60 * 30))
+            << "mode " << ModeName();
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
+    };
+    const auto stylistSpeed = [&] {
+        const hst::HSTActor* self = level->GetActor(num::HashedName("self"), false);
+        return self ? self->GetInfo().WalkSpeed : 0.0f;
+    };
+
+    num::SeedRand15(kDemoSeed);
+    num::ResetRandomForTests(kDemoSeed);
+    ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_3"));
+    ASSERT_NO_FATAL_FAILURE(toPlay(true));
+    ASSERT_TRUE(profile->HasUpgrade("faster_shoes"));
+    EXPECT_FLOAT_EQ(stylistSpeed(), expected) << "day 3";
+
+    for (int again = 1; again <= 2; ++again) {
+        SCOPED_TRACE("tried again " + std::to_string(again) + " times");
+        level->RequestRestart();
+        ASSERT_TRUE(Frame());
+        ASSERT_FALSE(level->IsInPlayMode()) << "the day did not start again";
+        ASSERT_NO_FATAL_FAILURE(toPlay(false));
+        EXPECT_FLOAT_EQ(stylistSpeed(), expected);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_4"));
+    ASSERT_NO_FATAL_FAILURE(toPlay(false));
+    EXPECT_FLOAT_EQ(stylistSpeed(), expected) << "day 4";
+}
+
+} // namespace

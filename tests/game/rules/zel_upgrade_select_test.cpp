@@ -1,0 +1,473 @@
+// The shop before play: which objects it offers, the tip pair on the second stage, buying with
+// its chains and its money rule, equipping a product level for free with the order
+// replacements it brings and takes away, and what owned upgrades do to the level on leaving.
+#include "game/rules/zel_upgrade_select.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/recording_graphics.h"
+#include "hst/data/hst_interface_tables.h"
+#include "hst/interface/hst_game_ui.h"
+#include "hst/level/hst_prop.h"
+#include "zel_upgrade_fixture.h"
+
+namespace zeltest {
+namespace {
+
+// Tips are written down instead of shown; panels are empty ones unless told missing.
+class ShopMode : public ZELUpgradeSelectMode {
+public:
+    using ZELUpgradeSelectMode::ZELUpgradeSelectMode;
+
+    std::vector<std::string> tips;
+    bool tipsShow = true;
+    bool panelsMissing = false;
+
+protected:
+    bool ShowTip(const hst::HSTTutorialPopupInfo& tip) override
+    {
+        tips.push_back(tip.Name.GetName());
+        return tipsShow;
+    }
+    ui::UIWidget* FindOrLoadPanel(const char* name, const char*) override
+    {
+        if (panelsMissing) return nullptr;
+        ui::UIManager& manager = ui::UIManager::Instance();
+        ui::UIWidget* panel = manager.FindPanel(name);
+        return panel ? panel : manager.AddEmptyPanel(name);
+    }
+};
+
+class ZELUpgradeSelectTest : public ZELUpgradeTest {
+protected:
+    // The chair and the shampoo shelf stand in the salon.
+    void PlaceSalon()
+    {
+        chair = AddProp("chair", 3, 3);
+        shelf = AddProp("shampoo_shelf", 6, 3);
+        ASSERT_NE(chair, nullptr);
+        ASSERT_NE(shelf, nullptr);
+    }
+    static void Settle(ShopMode& mode, float seconds = 0.2f)
+    {
+        float dt = seconds;
+        mode.Tick(dt);
+    }
+
+    hst::HSTProp* chair = nullptr;
+    hst::HSTProp* shelf = nullptr;
+};
+
+TEST_F(ZELUpgradeSelectTest, TipsShowInTurnOnlyOnTheSecondStageWithBothKindsOfOffers)
+{
+    struct Case {
+        const char* what;
+        int32_t index;
+        bool withShelf;
+        const char* tipTable;
+        bool tipsShow;
+        std::vector<std::string> firstTips;  // shown by Enter
+        bool busyAfterFirst;                 // after the first tip closed
+        std::vector<std::string> allTips;
+    };
+    const char* both = kUpgradeTips;
+    const char* freeOnly = R"(TutorialTips = { { Name = "tip_freeupgrade", PromptText = "TIP_FREE" } })";
+    const Case cases[] = {
+        {"second stage", 2, true, both, true, {"tip_freeupgrade"}, true, {"tip_freeupgrade", "tip_paidupgrade"}},
+        {"third stage", 3, true, both, true, {}, false, {}},
+        {"no product to choose", 2, false, both, true, {}, false, {}},
+        {"no free tip", 2, true, "TutorialTips = {}", true, {}, false, {}},
+        // The second tip missing or failing ends the wait instead of leaving the shop stuck.
+        {"paid tip missing", 2, true, freeOnly, true, {"tip_freeupgrade"}, false, {"tip_freeupgrade"}},
+        {"tips fail to show", 2, true, both, false, {"tip_freeupgrade", "tip_paidupgrade"}, false,
+         {"tip_freeupgrade", "tip_paidupgrade"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteData(hst::HSTTutorialPopupData::kFile, c.tipTable);
+        hst::HSTTutorialPopupData::Instance().Load();
+        for (size_t i = 0; i < level->GetObjects().Size(); ++i) level->RemoveObject(level->GetObjects().At(i));
+        level->GetObjects().RemoveFlaggedObjects();
+        chair = AddProp("chair", 3, 3);
+        if (c.withShelf) AddProp("shampoo_shelf", 6, 3);
+        SetStageIndex(c.index);
+        ShopMode mode(level.get());
+        mode.tipsShow = c.tipsShow;
+        mode.Enter();
+        EXPECT_FALSE(mode.IsDone());
+        EXPECT_EQ(mode.tips, c.firstTips);
+        const bool busy = c.tipsShow && !c.firstTips.empty();
+        EXPECT_EQ(mode.IsBusy(), busy);
+        if (busy) {
+            // While a tip shows nothing of the salon takes a click, and Play waits.
+            std::vector<hst::HSTObj*> clickable{chair};
+            mode.FilterClickable(clickable);
+            EXPECT_TRUE(clickable.empty());
+            mode.OnPlayButton();
+            EXPECT_FALSE(mode.IsDone());
+            mode.OnTipClosed();
+            EXPECT_EQ(mode.IsBusy(), c.busyAfterFirst);
+            mode.OnTipClosed();
+        }
+        EXPECT_FALSE(mode.IsBusy());
+        EXPECT_EQ(mode.tips, c.allTips);
+        mode.Exit();
+    }
+}
+
+TEST_F(ZELUpgradeSelectTest, WithoutOffersOrWithoutItsPanelTheShopEndsAtOnce)
+{
+    // Stage 9 offers nothing for the chair, and no shelf stands there.
+    SetStageIndex(9);
+    chair = AddProp("chair", 3, 3);
+    {
+        ShopMode mode(level.get());
+        mode.Enter();
+        EXPECT_TRUE(mode.IsDone());
+        mode.Exit();
+    }
+    SetStageIndex(2);
+    ShopMode mode(level.get());
+    mode.panelsMissing = true;
+    mode.Enter();
+    EXPECT_TRUE(mode.IsDone());
+    EXPECT_TRUE(Logged("ui/upgrade_menu.ui"));
+    mode.Exit();
+}
+
+TEST_F(ZELUpgradeSelectTest, PlaySlidesTheShopOutOnlyUnderTheStagesFlagAndTheHudGoesOnceTheShopStands)
+{
+    struct Case {
+        const char* what;
+        const char* stageLogic;
+        bool doneAtOnce;
+    };
+    const Case cases[] = {
+        // The fade that follows carries the shop out, or hides it when no cutscene comes.
+        {"plain stage", "", true},
+        {"flagged stage", "challenge", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::UIManager::Instance().DeleteAllPanels();
+        for (size_t i = 0; i < level->GetObjects().Size(); ++i) level->RemoveObject(level->GetObjects().At(i));
+        level->GetObjects().RemoveFlaggedObjects();
+        chair = AddProp("chair", 3, 3);
+        stage.Logic = c.stageLogic;
+        SetStageIndex(3);
+        level->ApplyStageLogic();
+        ASSERT_EQ(level->IsChallenge(), !std::string(c.stageLogic).empty());
+        hst::HSTGameUI* hud = level->GetGameUI();
+        hud->SetVisible(true);
+        ShopMode mode(level.get());
+        mode.Enter();
+        ASSERT_FALSE(mode.IsDone());
+        ui::UIWidget* shop = ui::UIManager::Instance().FindPanel(ZELUpgradeSelectMode::kShopPanel);
+        ASSERT_NE(shop, nullptr);
+        // The HUD stays while the shop slides in, and goes the moment it stands in place.
+        Settle(mode, ZELUpgradeSelectMode::kShopSlideSeconds * 0.8f);
+        EXPECT_TRUE(hud->IsVisible());
+        // It comes in along the edges: its top bar stays at the top.
+        EXPECT_GT(shop->GetScreenPosition().x, 0.0f);
+        EXPECT_FLOAT_EQ(shop->GetScreenPosition().y, 0.0f);
+        Settle(mode, ZELUpgradeSelectMode::kShopSlideSeconds * 0.3f);
+        EXPECT_FALSE(hud->IsVisible());
+
+        mode.OnPlayButton();
+        EXPECT_EQ(mode.IsDone(), c.doneAtOnce);
+        EXPECT_TRUE(shop->IsVisible());
+        Settle(mode, ZELUpgradeSelectMode::kShopSlideSeconds + 0.1f);
+        EXPECT_TRUE(mode.IsDone());
+        EXPECT_EQ(shop->IsVisible(), c.doneAtOnce) << "only the slide out hides the shop itself";
+        mode.Exit();
+    }
+    stage.Logic.clear();
+}
+
+TEST_F(ZELUpgradeSelectTest, ALockedOptionsIconIsDrawnThroughTheDesaturateShaderNotTinted)
+{
+    Graphics::Create(std::make_unique<RecordingGraphics>());
+    static_cast<RecordingGraphics*>(Graphics::GetInstance())->AddShaderPackage("desaturate");
+    PlaceSalon();
+    SetKeyword("shampoo_level_1", 1);
+    ui::UIWidget* panel = ui::UIManager::Instance().AddEmptyPanel("menu_screen");
+    ASSERT_NE(panel, nullptr);
+    std::vector<ui::UIWidget*> icons;
+    for (int i = 1; i <= 3; ++i) {
+        icons.push_back(new ui::UIWidget(nullptr, "option_icon" + std::to_string(i)));
+        panel->AddChild(icons.back());
+    }
+    panel->SetVisible(false);
+    {
+        ShopMode mode(level.get());
+        mode.Enter();
+        mode.OnTipClosed();
+        mode.OnTipClosed();
+        ASSERT_TRUE(mode.OnObjectClick(shelf, {}));
+        // The base product and level 1 are open, level 2 is locked.
+        const bool locked[] = {false, false, true};
+        for (size_t i = 0; i < icons.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(icons[i]->GetShader() != nullptr, locked[i]);
+            EXPECT_EQ(icons[i]->GetColor(), 0xFFFFFFFFu);
+        }
+        mode.Exit();
+    }
+    ui::UIManager::Instance().DeleteAllPanels();
+    Graphics::Destroy();
+}
+
+TEST_F(ZELUpgradeSelectTest, BuyingPaysOnceAndOffersTheNextUpgradeOfTheChainInTheSameVisit)
+{
+    PlaceSalon();
+    profile->AddMoney(200);
+    ShopMode mode(level.get());
+    mode.Enter();
+    mode.OnTipClosed();
+    mode.OnTipClosed();
+    ASSERT_EQ(mode.GetPaidCandidates(), (std::vector<hst::HSTObj*>{chair})) << "royal needs deluxe first";
+    ASSERT_EQ(mode.GetOffers().size(), 1u);
+    EXPECT_EQ(mode.GetOffers().front().cost, 100);
+
+    // The answering HUD buys as soon as its popup opens.
+    EXPECT_TRUE(mode.OnObjectClick(chair, {}));
+    EXPECT_TRUE(profile->HasUpgrade("deluxe"));
+    EXPECT_EQ(profile->GetMoney(), 100);
+    EXPECT_EQ(chair->GetData(), "chair_deluxe");
+    EXPECT_EQ(mode.GetChosen(), nullptr);
+    ASSERT_EQ(mode.GetOffers().size(), 1u) << "the deluxe chair now offers royal";
+    EXPECT_EQ(mode.GetOffers().front().name, num::HashedName("chair_deluxe"));
+    EXPECT_EQ(mode.GetOffers().front().cost, 50);
+    EXPECT_EQ(mode.GetPaidCandidates(), (std::vector<hst::HSTObj*>{chair}));
+    EXPECT_TRUE(chair->IsTagged());
+
+    EXPECT_TRUE(mode.OnObjectClick(chair, {}));
+    EXPECT_TRUE(profile->HasUpgrade("royal"));
+    EXPECT_EQ(profile->GetMoney(), 50);
+    EXPECT_EQ(chair->GetData(), "chair_royal");
+    EXPECT_TRUE(mode.GetOffers().empty());
+    EXPECT_TRUE(mode.GetPaidCandidates().empty());
+    mode.Exit();
+}
+
+TEST_F(ZELUpgradeSelectTest, APriceTagTakesTheClickForItsObjectAndOnlyThat)
+{
+    PlaceSalon();
+    profile->AddMoney(200);
+    ShopMode mode(level.get());
+    mode.Enter();
+    mode.OnTipClosed();
+    mode.OnTipClosed();
+    ASSERT_EQ(mode.GetOffers().size(), 1u);
+    const ui::UISprite& tag = *mode.GetOffers().front().tag;
+    const math::Vec2 inside = tag.position + tag.size * 0.5f;
+
+    level->OnMouseMove(0, {inside.x + tag.size.x + 0.05f, inside.y});
+    EXPECT_FALSE(mode.InterceptClick({})) << "a click beside the tag goes on to the salon";
+    EXPECT_FALSE(profile->HasUpgrade("deluxe"));
+
+    level->OnMouseMove(0, inside);
+    EXPECT_TRUE(mode.InterceptClick({}));
+    EXPECT_TRUE(profile->HasUpgrade("deluxe")) << "the answering HUD buys as soon as the offer opens";
+    mode.Exit();
+}
+
+TEST_F(ZELUpgradeSelectTest, BuyingWithTooLittleMoneyChangesNothingAndSaysWhy)
+{
+    struct Case {
+        int32_t money;
+        bool bought;
+    };
+    for (const Case c : {Case{99, false}, Case{100, true}}) {
+        SCOPED_TRACE(c.money);
+        FreshProfile();
+        for (size_t i = 0; i < level->GetObjects().Size(); ++i) level->RemoveObject(level->GetObjects().At(i));
+        level->GetObjects().RemoveFlaggedObjects();
+        chair = AddProp("chair", 3, 3);
+        profile->AddMoney(c.money);
+        testsupport::LogCapture::Clear();
+        ShopMode mode(level.get());
+        mode.Enter();
+        EXPECT_TRUE(mode.OnObjectClick(chair, {}));
+        EXPECT_EQ(profile->HasUpgrade("deluxe"), c.bought);
+        EXPECT_EQ(profile->GetMoney(), c.bought ? 0 : c.money);
+        EXPECT_EQ(chair->GetData(), c.bought ? "chair_deluxe" : "chair");
+        EXPECT_EQ(mode.GetOffers().size(), 1u) << "either the chair's offer stays or royal's comes";
+        EXPECT_EQ(Logged("not bought"), !c.bought);
+        mode.Exit();
+    }
+}
+
+TEST_F(ZELUpgradeSelectTest, EquippingIsFreeAndSwapsTheOwnedUpgradeAndTheOrderReplacement)
+{
+    PlaceSalon();
+    profile->AddMoney(70);
+    SetKeyword("shampoo_level_1", 1);
+    SetKeyword("shampoo_level_2", 1);
+    ShopMode mode(level.get());
+    mode.Enter();
+    mode.OnTipClosed();
+    mode.OnTipClosed();
+    EXPECT_EQ(mode.GetSelectionCandidates(), (std::vector<hst::HSTProp*>{shelf}));
+    EXPECT_EQ(mode.GetNewCandidates(), (std::vector<hst::HSTProp*>{shelf})) << "unlocked and never seen";
+
+    EXPECT_TRUE(mode.OnObjectClick(shelf, {}));
+    EXPECT_TRUE(mode.IsSelectionOpen());
+    EXPECT_TRUE(mode.GetNewCandidates().empty());
+    EXPECT_EQ(Keyword("shampoo_level_1_seen_upgrade"), 1);
+    EXPECT_EQ(mode.GetEquipped(), nullptr) << "the base product stands there";
+    // A click before the input delay has run out counts for nothing.
+    mode.OnChangeButton(2);
+    EXPECT_EQ(shelf->GetData(), "shampoo_shelf");
+    Settle(mode);
+    // Clicked while the shop still slid in, the selection slides in and dims all the same.
+    EXPECT_GT(mode.GetDim(), 0.0f);
+
+    struct Step {
+        int32_t option;
+        const char* product;
+        std::vector<std::string> owned;
+        const char* orderedInsteadOfShampoo;
+        const char* logged;
+    };
+    const Step steps[] = {
+        {2, "shampoo_shelf_plus", {"shampoo_plus"}, "shampoo_plus", "Set order replacement: shampoo -> shampoo_plus"},
+        {3, "shampoo_shelf_gold", {"shampoo_gold"}, "shampoo_gold", "Remove order replacement: shampoo_plus"},
+        {3, "shampoo_shelf_gold", {"shampoo_gold"}, "shampoo_gold", nullptr},
+        {1, "shampoo_shelf", {}, "shampoo", "Remove order replacement: shampoo"},
+    };
+    hst::HSTController& controller = *level->GetController();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.option);
+        testsupport::LogCapture::Clear();
+        mode.OnChangeButton(step.option);
+        EXPECT_EQ(shelf->GetData(), step.product);
+        EXPECT_EQ(profile->GetUpgrades(), step.owned);
+        EXPECT_EQ(profile->GetMoney(), 70);
+        EXPECT_EQ(controller.GetReplacementItem("shampoo"), step.orderedInsteadOfShampoo);
+        EXPECT_EQ(controller.GetRefValue("shampoo_shelf"), step.product);
+        if (step.logged) {
+            EXPECT_TRUE(Logged(step.logged)) << Log();
+        }
+    }
+    EXPECT_EQ(controller.GetReplacementItem("shampoo_plus"), "shampoo_plus");
+    EXPECT_EQ(controller.GetReplacementItem("shampoo_gold"), "shampoo_gold");
+    mode.OnCloseSelection();
+    Settle(mode, 0.3f);
+    EXPECT_FALSE(mode.IsSelectionOpen());
+    EXPECT_EQ(mode.GetDim(), 0.0f);
+    mode.Exit();
+}
+
+// The product choice is one card: its own "bg", while the card of the prop list that shares the
+// panel steps aside (it stood beside "bg" as a second frame); the list gets it back afterwards.
+TEST_F(ZELUpgradeSelectTest, TheProductChoiceShowsOneCardAndGivesTheListItsCardBack)
+{
+    PlaceSalon();
+    SetKeyword("shampoo_level_1", 1);
+    ui::UIWidget* panel = ui::UIManager::Instance().AddEmptyPanel("menu_screen");
+    ASSERT_NE(panel, nullptr);
+    auto* listCard = new ui::UIWidget(nullptr, "list_bg");
+    auto* card = new ui::UIWidget(nullptr, "bg");
+    panel->AddChild(listCard);
+    panel->AddChild(card);
+    card->SetVisible(false);
+    panel->SetVisible(false);
+    ShopMode mode(level.get());
+    mode.Enter();
+    mode.OnTipClosed();
+    mode.OnTipClosed();
+    ASSERT_TRUE(mode.OnObjectClick(shelf, {}));
+    ASSERT_TRUE(mode.IsSelectionOpen());
+    EXPECT_TRUE(card->IsVisible());
+    EXPECT_FALSE(listCard->IsVisible());
+    mode.OnCloseSelection();
+    Settle(mode, 0.3f);
+    EXPECT_FALSE(mode.IsSelectionOpen());
+    EXPECT_TRUE(listCard->IsVisible());
+    EXPECT_FALSE(card->IsVisible());
+    mode.Exit();
+}
+
+TEST_F(ZELUpgradeSelectTest, LockedLevelsCannotBeEquippedAndAGroupWithoutLevelsOpensNothing)
+{
+    PlaceSalon();
+    SetKeyword("shampoo_level_1", 1);
+    ShopMode mode(level.get());
+    mode.Enter();
+    mode.OnTipClosed();
+    mode.OnTipClosed();
+    EXPECT_TRUE(mode.OnObjectClick(shelf, {}));
+    ASSERT_TRUE(mode.IsSelectionOpen());
+    const auto& options = mode.GetOptions();
+    EXPECT_TRUE(options[0].unlocked);
+    EXPECT_TRUE(options[1].unlocked);
+    EXPECT_FALSE(options[2].unlocked);
+    EXPECT_EQ(options[2].product, "shampoo_shelf_gold");
+    Settle(mode);
+    mode.OnChangeButton(3);
+    EXPECT_EQ(shelf->GetData(), "shampoo_shelf");
+    EXPECT_TRUE(profile->GetUpgrades().empty());
+    mode.Exit();
+}
+
+TEST_F(ZELUpgradeSelectTest, LeavingAppliesGlobalEffectsOnlyOfUpgradesNoOwnedUpgradeReplaces)
+{
+    struct Case {
+        std::vector<std::string> owned;
+        std::vector<std::string> effects;
+        const char* waitSprite;  // what "wait_plain" is shown as
+        bool badParameters;
+    };
+    const Case cases[] = {
+        {{}, {}, "wait_plain", false},
+        {{"deluxe"}, {"calm1"}, "wait_deluxe", false},
+        // Royal replaces deluxe: only royal's effect, and royal's three wait names are refused.
+        {{"deluxe", "royal"}, {"royal1"}, "wait_plain", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owned.size());
+        FreshProfile();
+        for (const std::string& name : c.owned) profile->AddUpgrade(name);
+        hst::HSTUpgradeSystem::Instance().ClearEffects();
+        level->SetController(new ZELController(level.get()));
+        for (size_t i = 0; i < level->GetObjects().Size(); ++i) level->RemoveObject(level->GetObjects().At(i));
+        level->GetObjects().RemoveFlaggedObjects();
+        chair = AddProp("chair", 3, 3);
+        testsupport::LogCapture::Clear();
+        ShopMode mode(level.get());
+        mode.Enter();
+        mode.Exit();
+        EXPECT_EQ(ActiveEffects(), c.effects);
+        EXPECT_EQ(SalonController().GetWaitSprite("wait_plain"), c.waitSprite);
+        EXPECT_EQ(Logged("has logic change_wait_sprite[from to] with invalid parameters."), c.badParameters);
+        EXPECT_EQ(chair->GetLocalEffectName(), c.owned.empty() ? "" : "soft");
+        EXPECT_FALSE(chair->IsTagged());
+    }
+}
+
+TEST_F(ZELUpgradeSelectTest, WaitSpriteParametersSplitAtBlanksAndCommas)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"from to", {"from", "to"}},
+        {"from,to", {"from", "to"}},
+        {"  from   to ", {"from", "to"}},
+        {"one", {"one"}},
+        {"", {}},
+        {"a b c", {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZELUpgradeSelectMode::SplitWaitSpriteNames(c.text), c.names) << c.text;
+    }
+}
+
+} // namespace
+} // namespace zeltest
