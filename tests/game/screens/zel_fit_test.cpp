@@ -16,6 +16,7 @@
 #include "game/screens/zel_game_state.h"
 #include "game/rules/zel_level.h"
 #include "game/rules/zel_upgrade_progress.h"
+#include "app/game_application.h"
 #include "core/string_utils.h"
 #include "game/rules/zel_upgrade_select.h"
 #include "graphics/draw2d.h"
@@ -463,14 +464,20 @@ TEST_P(ZELShopSlideTest, TheShopsBankShowsTheCashBesideItsCoinInsideTheTopBar)
 
     auto* device = dynamic_cast<GLGraphics*>(Graphics::GetInstance());
     ASSERT_NE(device, nullptr);
-    const auto w = static_cast<float>(device->GetBackBufferWidth());
-    const auto h = static_cast<float>(device->GetBackBufferHeight());
+    // Full screen on the 4K desktop, a smaller window's picture stands centred in the back
+    // buffer: its pixel offsets pad each edge, and the padded frame is stretched over the buffer.
+    int32_t offsetX = 0, offsetY = 0;
+    app::GetPixelOffsets(offsetX, offsetY);
+    const float screenW = 1.0f / gfx::GetInvScreenWidth();
+    const float screenH = 1.0f / gfx::GetInvScreenHeight();
+    const float kx = static_cast<float>(device->GetBackBufferWidth()) / (screenW + 2.0f * static_cast<float>(offsetX));
+    const float ky = static_cast<float>(device->GetBackBufferHeight()) / (screenH + 2.0f * static_cast<float>(offsetY));
     // The middle half of the coin's box: its face.
     const math::Vec2 low = coin->GetScreenPosition() + coin->GetSize() * 0.25f;
-    const auto x = static_cast<int32_t>(std::lround(low.x * w));
-    const auto y = static_cast<int32_t>(std::lround(low.y * h));
-    const auto cw = std::max(1, static_cast<int32_t>(std::lround(coin->GetSize().x * 0.5f * w)));
-    const auto ch = std::max(1, static_cast<int32_t>(std::lround(coin->GetSize().y * 0.5f * h)));
+    const auto x = static_cast<int32_t>(std::lround((static_cast<float>(offsetX) + low.x * screenW) * kx));
+    const auto y = static_cast<int32_t>(std::lround((static_cast<float>(offsetY) + low.y * screenH) * ky));
+    const auto cw = std::max(1, static_cast<int32_t>(std::lround(coin->GetSize().x * 0.5f * screenW * kx)));
+    const auto ch = std::max(1, static_cast<int32_t>(std::lround(coin->GetSize().y * 0.5f * screenH * ky)));
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(device->ReadBackBuffer(x, y, cw, ch, rgba));
     size_t gold = 0;
