@@ -25,8 +25,8 @@
 #include "hst/data/hst_cutscene_tables.h"
 #include "hst/data/hst_item_tables.h"
 #include "hst/data/hst_stage_table.h"
+#include "hst/level/hst_end_level_mode.h"
 #include "hst/interface/hst_bubble.h"
-#include "hst/interface/hst_end_level_ui.h"
 #include "hst/world/hst_cutscene.h"
 #include "hst/world/hst_cutscene_manager.h"
 #include "hst/world/hst_obj.h"
@@ -722,10 +722,8 @@ TEST_P(ZELLastDayTest, OnlyAWonLastDayClosesTheChapterWithItsWords)
                 if (player && player->GetCurrentLine()) ++lineFrames[player->GetCurrentLine()->Name.GetName()];
             }
             ContinueProgressScreen(*level);
-            // The end screen has counted the score up and offers its buttons.
-            const hst::HSTEndLevelUI* end = level->GetGameUI() ? level->GetGameUI()->GetEndLevelUI() : nullptr;
-            const ui::UIWidget* exit = end && end->IsOpen() ? end->FindWidget("exit_btn") : nullptr;
-            return (exit && exit->IsVisible()) || level->AreModesFinished();
+            // This HUD answers the end screen at once: the day's modes run out.
+            return level->AreModesFinished();
         },
         kStageFrames);
     ASSERT_TRUE(done) << modes;
@@ -742,12 +740,14 @@ TEST_P(ZELLastDayTest, OnlyAWonLastDayClosesTheChapterWithItsWords)
     EXPECT_EQ(profile->GetHighestStageUnlocked(), c.won ? 6 : 5);
     EXPECT_TRUE(profile->IsStageUnlocked("STAGE_5"));
     EXPECT_EQ(profile->GetHighScore("STAGE_5"), finalScore) << "the day's result was not kept";
-    // The end screen offers the lost day again.
-    const hst::HSTEndLevelUI* end = level->GetGameUI()->GetEndLevelUI();
-    ASSERT_NE(end, nullptr);
-    const ui::UIWidget* replay = end->FindWidget("replay_txt");
-    ASSERT_NE(replay, nullptr);
-    EXPECT_EQ(replay->IsVisible(), !c.won);
+    // The end screen was asked for once and judges the day by the same first star, so it offers
+    // the lost day again and continues after a won one (its panel is tested on its own).
+    const auto* hud = dynamic_cast<const hsttest::AnsweringGameUI<ZELGameUI>*>(level->GetGameUI());
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->endScreens, 1);
+    const auto* endMode = dynamic_cast<const hst::HSTEndLevelMode*>(level->GetCurrentMode());
+    ASSERT_NE(endMode, nullptr) << "modes:" << modes;
+    EXPECT_EQ(endMode->IsWon(), c.won);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ZELLastDayTest,

@@ -51,6 +51,8 @@ struct OpeningFrame {
 constexpr uint64_t kFitFrameMicros = 1000000 / 10;
 constexpr int kPlayFrames = 30 * 10;
 constexpr int kFramesAfterFirstBubble = 3 * 10;
+// A day ended early still waits for its clients to walk out, which takes up to two minutes.
+constexpr int kDayEndFrames = 180 * 10;
 // A drawn edge may round a pixel past its box.
 constexpr float kPixelSlack = 1.5f;
 // How far, in pixels, the greeting's tip may stand from the stylist's drawn body.
@@ -595,7 +597,7 @@ TEST_P(ZELEndCardsTest, TheProgressAndEndCardsStandCentredInThePlayArea)
             progress = ui::UIManager::Instance().FindPanel(ZELUpgradeProgressMode::kPanel);
             return progress && progress->IsVisible();
         },
-        600));
+        kDayEndFrames));
     // A moment into the card, its first item shown.
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame());
     progress = ui::UIManager::Instance().FindPanel(ZELUpgradeProgressMode::kPanel);
@@ -603,13 +605,17 @@ TEST_P(ZELEndCardsTest, TheProgressAndEndCardsStandCentredInThePlayArea)
     EXPECT_NEAR(OffCentrePixels(*progress, left), 0.0f, kPixelSlack) << GetParam().name << ": the progress card";
     EXPECT_GE(progress->GetScreenPosition().x, left) << "the progress card reaches under the side panel";
 
-    const hst::HSTEndLevelUI* end = nullptr;
+    // This fixture's HUD answers the end screen without opening it: the card is opened as the
+    // framework's HUD opens it, over the same day.
+    hst::HSTGameUI* gameUI = level->GetGameUI();
+    ASSERT_NE(gameUI, nullptr);
+    gameUI->hst::HSTGameUI::ShowEndLevelUI({}, {});
+    const hst::HSTEndLevelUI* end = gameUI->GetEndLevelUI();
+    ASSERT_NE(end, nullptr);
     const ui::UIWidget* exitButton = nullptr;
     ASSERT_TRUE(RunUntil(
         [&] {
-            ContinueProgressScreen(*level);
-            end = level->GetGameUI() ? level->GetGameUI()->GetEndLevelUI() : nullptr;
-            exitButton = end && end->IsOpen() ? end->FindWidget("exit_btn") : nullptr;
+            exitButton = end->IsOpen() ? end->FindWidget("exit_btn") : nullptr;
             return exitButton && exitButton->IsVisible();
         },
         600));
