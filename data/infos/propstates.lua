@@ -53,12 +53,13 @@ PropStates =
 	-- Steaming: drawn by the station's hood; after a while it is back at rest and the client done.
 	{ Name = "hair_steamer_active", OnEnterState = "wait[5], set_state[hair_steamer]" },
 	-- The mouse hole: empty for a while, then the mouse shows and waits for what it asked for.
-	-- Its first showing ever explains it, before a click on it counts: a click (the stylist
-	-- sent to it) is what the end card's "Did you see the mouse?" asks about (the level flag
-	-- "mouse_found").
-	{ Name = "mouse_hidden", OnEnterState = "wait[20], set_state[mouse_showing], trigger_tip[tip_mouse]" },
+	-- Its first showing ever is explained by a tip opened before the mouse can be clicked. The
+	-- player's click on the showing mouse is what the end card's "Did you see the mouse?" asks
+	-- about (the level flag "mouse_found"): it counts as it is made, even when the stylist is
+	-- busy and the mouse hides again before she gets there.
+	{ Name = "mouse_hidden", OnEnterState = "wait[20], trigger_tip[tip_mouse], set_state[mouse_showing]" },
 	{ Name = "mouse_showing", PropAnim = "showing", ActivationTime = 0.5, ActivationAnim = "work",
-	  Target = "self", OnUse = "set_flag[mouse_found], go_here, activate_obj" },
+	  Target = "self", OnClick = "set_flag[mouse_found]", OnUse = "go_here, activate_obj" },
 	-- The fireplace: the stylist lights it; it burns out after half a minute.
 	{ Name = "fireplace_out", ActivationTime = 1.5, ActivationAnim = "work", Target = "self",
 	  OnClick = "trigger_tip[tip_fireplace]", OnUse = "go_here, activate_obj, set_prop_state[fireplace_burning]" },

@@ -105,7 +105,7 @@ void HSTPlayMode::Enter()
     for (size_t i = 0; i < objects.Size(); ++i) {
         auto* prop = objects.At(i)->IsProp() ? dynamic_cast<HSTProp*>(objects.At(i)) : nullptr;
         if (!prop || prop->IsMarkedForRemoval()) continue;
-        prop->SetState(prop->GetState().GetName(), true);
+        prop->ReenterState();
         prop->CreateLogic(true);
     }
     objects.FlushPending();

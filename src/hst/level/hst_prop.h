@@ -66,6 +66,7 @@ public:
 
     // Same state without force: nothing happens. A state the table lacks: logged, unchanged.
     void SetState(const std::string& name, bool force);
+    // Enters the current state again, in place of what its earlier entry left queued.
     void ReenterState();
     // The logic, created on the first request after Init; null when the record names none.
     HSTPropLogic* GetLogic();

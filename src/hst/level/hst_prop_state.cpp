@@ -135,6 +135,13 @@ void HSTProp::ApplyStateOverride(const num::HashedName& what, const std::string&
 
 void HSTProp::ReenterState()
 {
+    // The fresh entry's list replaces what an earlier entry left queued: kept, a timed list
+    // ("wait[20], set_state[...]") runs twice over, and a click's list waits behind it.
+    ClearPendingActions();
+    if (running_) {
+        running_->SetDone(true);
+        running_.reset();
+    }
     SetState(state_.Name.GetName(), true);
 }
 

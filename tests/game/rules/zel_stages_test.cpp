@@ -260,6 +260,7 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
 {
     const Day& day = GetParam();
     ASSERT_NO_FATAL_FAILURE(EnterDay(day.stage));
+    testsupport::ScopedLogCapture log;
     const num::HashedName treatment(day.treatment);
     int shopSince = -1;
     uint32_t sent = 0;
@@ -301,6 +302,8 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
     EXPECT_NE(sent, 0u) << "no client sat at a basin";
     EXPECT_TRUE(treated) << "the client never reached " << day.station << " for " << day.treatment;
     EXPECT_TRUE(paid) << "the treated client never paid; groups:" << GroupStates();
+    // Every object the day made (the stations freed after each client, too) was made whole.
+    EXPECT_FALSE(testsupport::LogCapture::Contains("Unable to initialize object")) << testsupport::LogCapture::Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, ZELStagesDayTest, testing::ValuesIn(kDays));
@@ -756,8 +759,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, ZELLastDayTest,
                          [](const testing::TestParamInfo<LastDayCase>& info) { return std::string(info.param.name); });
 
 // The mouse's question on the end card follows what the player did: its first showing explains
-// it in a tip before anything counts, a visit without a click on it leaves it unseen, and a click
-// while it shows marks it seen.
+// it in a tip before it can be clicked, a visit without a click on it leaves it unseen, and a
+// click while it shows marks it seen, even when the stylist is busy and the mouse hides again
+// before she gets there.
 TEST_F(ZELStagesTest, TheMouseIsExplainedBeforeItCountsAndSeenOnlyWhenClicked)
 {
     ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2"));
@@ -772,21 +776,25 @@ TEST_F(ZELStagesTest, TheMouseIsExplainedBeforeItCountsAndSeenOnlyWhenClicked)
     constexpr int kVisit = 40 * 30;
 
     // The tip names the mouse as its target (this headless salon has no fonts to draw it with,
-    // so it may not open; where it opens, the player closes it).
+    // so it may not open; where it opens, it holds the salon until the player closes it). It is
+    // there by the first frame the mouse shows in.
     const auto mouseTip = [&] { return level->GetTipPopup() && level->GetTipPopup()->GetTarget() == hole; };
-    ASSERT_TRUE(RunUntil(mouseTip, kVisit)) << "no tip as the mouse first shows";
-    EXPECT_EQ(hole->GetState(), showing);
+    ASSERT_TRUE(RunUntil([&] {
+        if (tipOpen()) level->CloseTipPopup();
+        return hole->GetState() == showing;
+    }, kVisit));
+    EXPECT_TRUE(mouseTip()) << "the mouse could be clicked before its tip";
     EXPECT_FALSE(level->HasFlag(found)) << "seen before the player did anything";
-    if (tipOpen()) {
-        const hst::HSTTipPopup* tip = level->GetTipPopup();
-        ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
-        ASSERT_FALSE(tipOpen());
-    }
 
     // The first visit goes by unclicked.
     ASSERT_TRUE(RunUntil([&] { return hole->GetState() != showing; }, kVisit));
     EXPECT_FALSE(level->HasFlag(found));
     ASSERT_TRUE(RunUntil([&] { return hole->GetState() == showing; }, kVisit));
+    // The stylist is busy for a while; the mouse hides before she is free to go to it.
+    hst::HSTActor* self = level->GetActor(num::HashedName("self"), false);
+    ASSERT_NE(self, nullptr);
+    ASSERT_NE(self->AddActions("wait[10]", nullptr, false, "test"), nullptr);
     ASSERT_TRUE(ClickProp(hole));
-    EXPECT_TRUE(RunUntil([&] { return level->HasFlag(found); }, 3 * 30)) << "the click did not count";
+    hole->SetState("mouse_hidden", false);
+    EXPECT_TRUE(RunUntil([&] { return level->HasFlag(found); }, 12 * 30)) << "the click did not count";
 }
