@@ -157,6 +157,12 @@ void ZELMetagameState::Select(Item* item)
     if (room_) room_->SetPulsing(item ? GetItemLayer(*item) : std::string());
 }
 
+const char* ZELMetagameState::NeedDiamondsText(int32_t price)
+{
+    // One diamond reads in the singular in every language.
+    return price == 1 ? "METAGAME_NEED_DIAMOND_TXT" : "METAGAME_NEED_DIAMONDS_TXT";
+}
+
 // ---- Input -----------------------------------------------------------------------------------
 
 void ZELMetagameState::OnMouseMove(const math::Vec2& oldPosition, const math::Vec2& newPosition)
@@ -188,8 +194,8 @@ void ZELMetagameState::ClickAt(const math::Vec2& point)
     // instead of nothing at all.
     ui::UIWidget* buy = selected_ ? FindWidget(kBuyButton) : nullptr;
     if (buy && !buy->IsActive() && !selected_->revealed && buy->HitTest(point)) {
-        app::GetGameFlow().StartPrompt("METAGAME_DIAMONDS_TXT", "METAGAME_NEED_DIAMONDS_TXT", "OK_TXT",
-                                       std::to_string(selected_->info->price));
+        const int32_t price = selected_->info->price;
+        app::GetGameFlow().StartPrompt("METAGAME_DIAMONDS_TXT", NeedDiamondsText(price), "OK_TXT", std::to_string(price));
         return;
     }
     Item* item = FindItemByLayer(room_->HitTest(point));

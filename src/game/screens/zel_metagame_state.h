@@ -86,6 +86,8 @@ public:
 
     // The room layer the item shows now.
     static std::string GetItemLayer(const Item& item);
+    // The text key of the prompt that names a price the diamonds fall short of.
+    static const char* NeedDiamondsText(int32_t price);
 
     ZELRoom* GetRoom() const { return room_.get(); }
     const std::vector<Item>& GetItems() const { return items_; }

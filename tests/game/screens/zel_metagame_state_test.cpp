@@ -269,6 +269,40 @@ TEST_F(MetagameTest, AClickOnTheBuyButtonWithTooFewDiamondsSaysWhatIsMissing)
     app::SetGameFlow(&before);
 }
 
+// The prompt names the price in the number it has: one diamond is singular, more are plural.
+TEST_F(MetagameTest, ThePromptForAPriceOfOneDiamondReadsInTheSingular)
+{
+    WriteData(ZELMetagameData::kFile, R"(Metagame = {
+    { Name = "meta_01", LayerHidden = "radio_hidden", LayerRevealed = "radio_off", LayerActive = "radio_on", Price = 1 },
+    { Name = "vase", LayerHidden = "vase_hidden", LayerRevealed = "vase", Price = 2 },
+})");
+    ZELMetagameData::Get().Load();
+    struct Prompts : app::GameFlowService {
+        std::vector<std::string> shown;
+        void StartPrompt(const std::string&, const std::string& text, const std::string&,
+                         const std::string& param) override
+        {
+            shown.push_back(text + "[" + param + "]");
+        }
+    } prompts;
+    app::GameFlowService& before = app::GetGameFlow();
+    app::SetGameFlow(&prompts);
+    Enter(0);
+    struct Case {
+        math::Vec2 piece;
+        const char* prompt;
+    };
+    for (const Case& c : {Case{kRadio, "METAGAME_NEED_DIAMOND_TXT[1]"}, Case{kVase, "METAGAME_NEED_DIAMONDS_TXT[2]"}}) {
+        prompts.shown.clear();
+        state->ClickAt(c.piece);
+        state->Update(1.0f);
+        ui::UIWidget* buy = W("buy_btn");
+        state->ClickAt(buy->GetScreenPosition() + buy->GetSize() * 0.5f);
+        EXPECT_EQ(prompts.shown, std::vector<std::string>{c.prompt});
+    }
+    app::SetGameFlow(&before);
+}
+
 TEST_F(MetagameTest, APurchaseStaysAcrossVisitsAndThroughTheSavedAchievements)
 {
     Enter(8);

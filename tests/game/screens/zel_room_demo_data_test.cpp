@@ -105,6 +105,11 @@ TEST_F(ZELDemoRoomTest, TheOverlayHasTheWidgetsTheRoomBindsAndItsTextsAreKeysOfE
     for (const char* language : {"english", "german"}) {
         const std::set<std::string> keys = testsupport::DemoTextKeys(language);
         for (const std::string& text : texts) EXPECT_EQ(keys.count(text), 1u) << language << " lacks " << text;
+        // The price prompt has a singular and a plural text.
+        for (int32_t price : {1, 2}) {
+            const std::string key = ZELMetagameState::NeedDiamondsText(price);
+            EXPECT_EQ(keys.count(key), 1u) << language << " lacks " << key;
+        }
     }
 }
 
