@@ -66,6 +66,11 @@ bool ZELMapState::OnEnter()
 {
     cheatShown_ = false;
     hst::HSTMapState::OnEnter();
+    if (keepScroll_) {
+        keepScroll_ = false;
+        ZELMap* map = GetGameMap();
+        if (TouchScroll* scroll = map ? map->GetScroll() : nullptr) scroll->MoveTo(keptScroll_, true);
+    }
     mapPanel_ = GetPanels().empty() ? nullptr : GetPanels().front();
     BindButtons();
     if (AreCheatsOn()) BuildCheatList();
@@ -248,6 +253,10 @@ void ZELMapState::OnFoldoutExit(void* object, int32_t, ui::UIWidget*)
 
 void ZELMapState::GoTo(const std::string& state)
 {
+    const ZELMap* map = GetGameMap();
+    const TouchScroll* scroll = map ? map->GetScroll() : nullptr;
+    keepScroll_ = scroll && (state == kMetagameState || state == kTrophyState);
+    if (keepScroll_) keptScroll_ = scroll->GetPosition();
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     flow.GoToState(kTransition, state);
     // A developer picking from the list wants the next screen now, not after a fade.

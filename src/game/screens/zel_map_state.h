@@ -103,4 +103,8 @@ private:
     bool drawnOnce_ = false;
     int32_t cheatsForTests_ = -1;
     std::string brokenDayFile_;
+    // Where the map was scrolled when the player left it for a room off the map (her room, the
+    // trophies): coming back shows that place again instead of the avatar's.
+    bool keepScroll_ = false;
+    math::Vec2 keptScroll_;
 };

@@ -295,6 +295,49 @@ TEST_F(ZELMapTest, TheMapShowsTheFrameRateLeadsToTheTrophiesAndKeepsItsFoldoutFo
     EXPECT_EQ(state->GetFoldoutMenu(), nullptr) << "the fold-out lives from entry to exit";
 }
 
+// Back from a room off the map (her room, the trophies), the map shows the page the player left
+// it on; back from anywhere else, the avatar's page.
+TEST_F(ZELMapTest, BackFromARoomOffTheMapThePageIsTheOneThePlayerLeft)
+{
+    gfx::SetScreenSize(1366, 768);
+    struct Case {
+        const char* button;
+        const char* leadsTo;
+        int32_t pageBack;
+    };
+    for (const Case& c : {Case{"btn_metagame", "metagame", 3}, Case{"btn_trophy", "achievements", 3},
+                          Case{"", "menu", 0}}) {
+        SCOPED_TRACE(c.leadsTo);
+        Flow().Reset();
+        auto* state = new ZELMapState;
+        ASSERT_EQ(Flow().AddTransitionState("map", state), state);
+        auto* next = new EnteredState;
+        Flow().AddTransitionState(c.leadsTo, next);
+        const auto frames = [&] {
+            for (int i = 0; i < 90; ++i) state->Update(1.0f / 30.0f);
+        };
+        ASSERT_TRUE(state->OnEnter());
+        ZELMap* gameMap = state->GetGameMap();
+        ASSERT_NE(gameMap, nullptr);
+        frames();
+        ASSERT_EQ(gameMap->GetCurrentPage(), 0) << "the avatar's page";
+        gameMap->ScrollToPage(3, true);
+        frames();
+        ASSERT_EQ(gameMap->GetCurrentPage(), 3);
+        if (*c.button) {
+            ASSERT_TRUE(Widget("map", c.button)->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE));
+        } else {
+            state->GoTo(c.leadsTo);
+        }
+        ASSERT_EQ(next->entered, 1);
+        state->OnExit();
+        ASSERT_TRUE(state->OnEnter());
+        frames();
+        EXPECT_EQ(gameMap->GetCurrentPage(), c.pageBack);
+        state->OnExit();
+    }
+}
+
 TEST_F(ZELMapTest, StarsFollowTheBestScoreAndTheMedalOfTheRecordedRun)
 {
     // Thresholds 10, 20, 30, 40, 50; medal 0 silver, 1 gold, 2 rainbow.
