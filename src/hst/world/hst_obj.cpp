@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/log.h"
 #include "core/write_lua.h"
 #include "graphics/debug_draw.h"
 #include "graphics/draw2d.h"
@@ -108,11 +109,16 @@ HSTObj* HSTObj::CreateFromName(std::string_view typeName, HSTLevel* level, const
     if (!level) return nullptr;
     num::CreateFromNameLog log;
     log.level = util::Logger::MSG_ERROR;
-    log.initFailed = "Unable to initialize object ";
+    // The refusal names the record as well as the kind: "ACTOR" alone does not say which one.
     return num::CreateFromName(
         typeName, [&] { return Factory::Create(GetRegistry(), typeName, level); },
         [](HSTObj& obj, std::string_view name) { obj.type_.Assign(std::string(name)); },
-        [&](HSTObj& obj) { return obj.Init(data); }, log);
+        [&](HSTObj& obj) {
+            if (obj.Init(data)) return true;
+            LOG_MSG(MSG_ERROR) << "Unable to initialize object " << typeName << " \"" << data << "\"";
+            return false;
+        },
+        log);
 }
 
 void HSTObj::Tick(float)

@@ -77,10 +77,11 @@ TEST_F(HSTObjFactoryTest, TypesWithoutAnObjectAreLoggedErrorsAndGiveNull)
 
 TEST_F(HSTObjFactoryTest, PropOrDecoOfAnUnknownRecordIsRefusedByItsInit)
 {
+    // The line names the record that was refused, not only its kind.
     EXPECT_EQ(HSTObj::CreateFromName("PROP", level.get(), "no_such_prop"), nullptr);
-    EXPECT_TRUE(Logged("Unable to initialize object PROP")) << testsupport::LogCapture::Text();
+    EXPECT_TRUE(Logged("Unable to initialize object PROP \"no_such_prop\"")) << testsupport::LogCapture::Text();
     EXPECT_EQ(HSTObj::CreateFromName("deco", level.get(), "no_such_deco"), nullptr);
-    EXPECT_TRUE(Logged("Unable to initialize object deco")) << testsupport::LogCapture::Text();
+    EXPECT_TRUE(Logged("Unable to initialize object deco \"no_such_deco\"")) << testsupport::LogCapture::Text();
 }
 
 TEST_F(HSTObjFactoryTest, NullLevelGivesNullSilently)
