@@ -17,6 +17,8 @@
 
 #include "app/game_rms.h"
 #include "game/screens/zel_game_state.h"
+#include "game/screens/zel_metagame_state.h"
+#include "gameflow/screens/achievements.h"
 #include "game/rules/zel_level.h"
 #include "core/log.h"
 #include "core/scripthelper.h"
@@ -486,6 +488,38 @@ TEST_F(ZELRoadTest, PlayWithAProfileOpensTheMapWhoseButtonsLeadOn)
     Click(back);
     ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
     EXPECT_TRUE(panel->IsVisible());
+}
+
+// A purchase in the back room shows the new count of diamonds at once, there and on the map.
+TEST_F(ZELRoadTest, ABackRoomPurchaseShowsTheNewDiamondCountAtOnce)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    MakeFirstProfile();
+    TrailerSeen();
+    Click(StateWidget(ZELApp::kPlayButton));
+    ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+    auto* achievements = dynamic_cast<gameflow::Achievements*>(application->GetAchievements());
+    ASSERT_NE(achievements, nullptr);
+    achievements->SetCounter(ZELMetagameState::kDiamondCounter, 3);
+    ui::UIWidget* map = ui::UIManager::Instance().FindPanel("map");
+    ASSERT_NE(map, nullptr);
+    Click(map->FindChild("btn_metagame"));
+    ASSERT_TRUE(RunUntil([&] { return Settled(ZELMetagameState::kStateName); }));
+    ui::UIWidget* counter = StateWidget(ZELMetagameState::kDiamondsText);
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->GetText(), "3");
+    // The radio (its hidden look at 300, 330, 200 x 140 pixels of the room), then Buy.
+    ClickAt({400.0f / 1366.0f, 400.0f / 768.0f});
+    for (int i = 0; i < 60; ++i) Frame();
+    Click(StateWidget(ZELMetagameState::kBuyButton));
+    EXPECT_EQ(achievements->GetCounter(ZELMetagameState::kDiamondCounter), 2);
+    EXPECT_TRUE(RunUntil([&] { return counter->GetText() == "2"; }, 30)) << counter->GetText();
+    Click(StateWidget(ZELMetagameState::kBackButton));
+    ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+    ui::UIWidget* badge = map->FindChild("trophy_counter");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->GetText(), "2");
 }
 
 // The test salon: the controller runs the stage, its first group has come, the HUD is there,
