@@ -195,7 +195,8 @@ void ZELMetagameState::ClickAt(const math::Vec2& point)
     ui::UIWidget* buy = selected_ ? FindWidget(kBuyButton) : nullptr;
     if (buy && !buy->IsActive() && !selected_->revealed && buy->HitTest(point)) {
         const int32_t price = selected_->info->price;
-        app::GetGameFlow().StartPrompt("METAGAME_DIAMONDS_TXT", NeedDiamondsText(price), "OK_TXT", std::to_string(price));
+        app::GetGameFlow().StartPrompt("METAGAME_DIAMONDS_TXT", NeedDiamondsText(price), "OK_TXT",
+                                       std::to_string(price));
         return;
     }
     Item* item = FindItemByLayer(room_->HitTest(point));
