@@ -111,9 +111,10 @@ CustomerLogic =
 	  OnCollect = "go_here, activate_obj",
 	  OnClean = "go_here, activate_obj, set_prop_state[idle]" },
 	-- Steam: the client waits at the hair-cut station until the player drags the hair steamer to it.
+	-- No click serves her, so the first client ever to wait for it explains the drag.
 	{ Name = "env1_getHairsteamer",
 	  OnStart = "go_here",
-	  OnArrive = "service",
+	  OnArrive = "trigger_tip[tip_steamer], service",
 	  OnFullOrderDelivered = "emote[happy, 1]",
 	  OnWorking = "do_minigame[steam], working",
 	  OnWorkDone = "set_customer[WORK_DONE]",

@@ -9,16 +9,19 @@ PropStates =
 	-- first one ever explains why nobody sits down at it.
 	{ Name = "dirty", PropAnim = "dirty", CanInterrupt = true, ActivationTime = 1.5, ActivationAnim = "work",
 	  Target = "self", OnEnterState = "trigger_tip[tip_wipe]", OnUse = "go_here, activate_obj, set_prop_state[idle]" },
-	-- A shelf hands its item to the player.
+	-- A shelf hands its item to the player. With her hands full the stylist shrugs at it instead,
+	-- and the first time a tip says why.
 	{ Name = "stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
-	  Target = "self", OnUse = "go_here, activate_obj, give_item" },
+	  Target = "self", OnUse = "go_here, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]]" },
 	-- The towel shelf: a shelf whose first click ever explains towels in a tip.
 	{ Name = "towel_stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
-	  Target = "self", OnClick = "trigger_tip[tip_towel]", OnUse = "go_here, activate_obj, give_item" },
+	  Target = "self", OnClick = "trigger_tip[tip_towel]",
+	  OnUse = "go_here, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]]" },
 	-- The shampoo shelf, whose first click ever explains the hands, and the chapter's register
 	-- (its takings are explained as the first client waits there: customerlogic.lua OnPay).
 	{ Name = "shampoo_stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
-	  Target = "self", OnClick = "trigger_tip[tip_hands]", OnUse = "go_here, activate_obj, give_item" },
+	  Target = "self", OnClick = "trigger_tip[tip_hands]",
+	  OnUse = "go_here, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]]" },
 	{ Name = "env1_till", WaitAnim = "idle", ActivationTime = 1.0, ActivationAnim = "work", ActivationSFX = "till",
 	  Target = "self", OnUse = "go_here, activate_obj" },
 	-- The coffee machine: a cup keeps every client patient for ten seconds.

@@ -10,6 +10,10 @@ TutorialTips =
 	-- The demo salon's first shampoo click: what the hands hold and how to put a wrong item away.
 	{ Name = "tip_hands", DialogStyle = "tipbubble", PromptTitle = "TIP_HANDS_TITLE",
 	  PromptText = "TIP_HANDS_TEXT", AttentionObj = "me" },
+	-- A shelf clicked with full hands (propstates.lua "stocked"): the stylist shrugs, and the
+	-- first time this points at her and says how to free a hand.
+	{ Name = "tip_inventory_full", DialogStyle = "tipbubble", PromptTitle = "TIP_INVENTORY_FULL_TITLE",
+	  PromptText = "TIP_INVENTORY_FULL_TEXT", AttentionObj = "me" },
 	-- The first client ever waiting to pay (customerlogic.lua OnPay) raises it: it points at the
 	-- register she waits at, where a click takes her money.
 	{ Name = "tip_money", DialogStyle = "tipbubble", PromptTitle = "TIP_MONEY_TITLE",
@@ -30,6 +34,10 @@ TutorialTips =
 	  PromptText = "TIP_FREEUPGRADE_TEXT" },
 	{ Name = "tip_paidupgrade", DialogStyle = "tipbubble", PromptTitle = "TIP_PAIDUPGRADE_TITLE",
 	  PromptText = "TIP_PAIDUPGRADE_TEXT" },
+	-- The first client ever waiting for steam (customerlogic.lua "env1_getHairsteamer"), pointing
+	-- at the hair steamer: it is dragged onto her station, never clicked.
+	{ Name = "tip_steamer", DialogStyle = "tipbubble", PromptTitle = "TIP_STEAMER_TITLE",
+	  PromptText = "TIP_STEAMER_TEXT", AttentionObj = "env1_hair_steamer" },
 	-- The first click on the mouse and on the cold fireplace (propstates.lua), pointing at them.
 	{ Name = "tip_mouse", DialogStyle = "tipbubble", PromptTitle = "TIP_MOUSE_TITLE",
 	  PromptText = "TIP_MOUSE_TEXT", AttentionObj = "me" },

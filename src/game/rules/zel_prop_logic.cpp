@@ -322,7 +322,9 @@ void ZELPropLogicBrannocTheMouse::Tick(float dt)
 {
     if (prop_->GetState().GetHash() != showingState_.GetHash()) return;
     timer_.Tick(dt);
-    if (timer_.IsExpired()) prop_->SetState(hiddenState_.GetName(), false);
+    // The stylist on her way fetched what the mouse shows now: it waits for her, and hides
+    // only once nobody is coming.
+    if (timer_.IsExpired() && prop_->GetUseCount() == 0) prop_->SetState(hiddenState_.GetName(), false);
 }
 
 bool ZELPropLogicBrannocTheMouse::IsClickable() const

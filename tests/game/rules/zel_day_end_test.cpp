@@ -5,12 +5,14 @@
 // first client waits to pay.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/minigames/zel_minigame.h"
 #include "game/rules/zel_level.h"
 #include "game/rules/zel_upgrade_select.h"
+#include "hst/data/hst_item_tables.h"
 #include "hst/level/hst_end_level_mode.h"
 #include "zel_stage_player.h"
 
@@ -158,6 +160,38 @@ protected:
         return false;
     }
 
+    // The day's opening over (her greeting, any tip closed) and the stylist standing free.
+    void UntilStylistFree()
+    {
+        stylist = level->GetActor(num::HashedName("self"), false);
+        ASSERT_NE(stylist, nullptr);
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen())
+                    ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+                return !stylist->GetCurrentAction() && stylist->GetQueue().empty() && !level->IsPaused();
+            },
+            20 * 30));
+    }
+    bool TipOpen() const
+    {
+        const hst::HSTTipPopup* tip = level->GetTipPopup();
+        return tip && tip->IsOpen();
+    }
+    // Only the press of a click: the release follows with the next ClickScreen or Frame.
+    void PressAt(const math::Vec2& point)
+    {
+        const auto x = static_cast<int32_t>(point.x * static_cast<float>(window->GetCurrentWidth()));
+        const auto y = static_cast<int32_t>(point.y * static_cast<float>(window->GetCurrentHeight()));
+        PushMouse(SDL_MOUSEMOTION, x, y);
+        Frame();
+        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+        Frame();
+        PushMouse(SDL_MOUSEBUTTONUP, x, y);
+    }
+
+    const hst::HSTActor* stylist = nullptr;
+
     // Groups whose leader stands at the till waiting for the player.
     int32_t Paying() const
     {
@@ -252,4 +286,146 @@ TEST_F(ZELFirstTipsTest, TheTillsTipComesAsTheFirstClientWaitsToPayAndOnlyOnce)
     EXPECT_GE(controller->GetGroupsServed(), 2) << GroupStates();
     EXPECT_EQ(tillTips, 1);
     EXPECT_TRUE(profile->HasSeenTip(money));
+}
+
+// A click on the till while nobody waits to pay costs the walk there and nothing more: no tip
+// holds the salon, and a shelf clicked while she walks is fetched right after.
+TEST_F(ZELFirstTipsTest, AClickOnTheTillWithNobodyToPayCostsOnlyTheWalk)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterFirstDay());
+    ASSERT_NO_FATAL_FAILURE(UntilStylistFree());
+    hst::HSTProp* till = OneProp("env1_cashier");
+    hst::HSTProp* shelf = OneProp("env1_towel_shelf");
+    ASSERT_TRUE(till && shelf);
+    // The towel's own tip is not under test here.
+    profile->SetTipSeen(num::HashedName("tip_towel"), true);
+    ASSERT_EQ(controller->CountCustomerGroupsInState("WAITING_TO_PAY"), 0);
+
+    ASSERT_TRUE(ClickProp(till));
+    for (int i = 0; i < 10; ++i) Frame();
+    ASSERT_TRUE(ClickProp(shelf));
+    bool tipped = false;
+    // The walk to the till, to the shelf and the two short uses take well under ten seconds.
+    const bool fetched = RunUntil(
+        [&] {
+            tipped = tipped || TipOpen();
+            return tipped || Holds("env1_towel");
+        },
+        10 * 30);
+    EXPECT_FALSE(tipped) << "a tip held the salon after the till click";
+    EXPECT_TRUE(fetched) << "the shelf clicked during the walk to the till was not fetched";
+}
+
+// Full hands: the stylist walks to the shelf, shrugs and takes nothing, and the first time a
+// tip pointing at her says why; the shelf keeps its stock.
+TEST_F(ZELFirstTipsTest, AShelfClickedWithFullHandsGetsAShrugAndItsTipOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterFirstDay());
+    ASSERT_NO_FATAL_FAILURE(UntilStylistFree());
+    hst::HSTProp* shelf = OneProp("env1_towel_shelf");
+    ASSERT_NE(shelf, nullptr);
+    profile->SetTipSeen(num::HashedName("tip_towel"), true);
+    const num::HashedName fullTip("tip_inventory_full");
+    ASSERT_FALSE(profile->HasSeenTip(fullTip));
+    for (int32_t i = 0; i < hst::HSTController::kInventorySlots && !controller->IsInventoryFull(); ++i) {
+        ASSERT_TRUE(controller->AddInventoryItem(hst::HSTItemData::Instance().Find("env1_shampoo"), nullptr));
+    }
+    ASSERT_TRUE(controller->IsInventoryFull());
+    const int32_t held = controller->CountInventoryItems();
+    const int32_t stock = shelf->GetLogic()->GetValue();
+
+    for (int click = 0; click < 2; ++click) {
+        ASSERT_TRUE(ClickProp(shelf));
+        bool shrugged = false;
+        bool tipped = false;
+        RunUntil(
+            [&] {
+                shrugged = shrugged || stylist->GetCurrentAnimation().GetName().find("shrug") != std::string::npos;
+                if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
+                    tipped = true;
+                    EXPECT_EQ(tip->GetTarget(), stylist) << "the tip does not point at the stylist";
+                    ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+                }
+                return !stylist->GetCurrentAction() && stylist->GetQueue().empty() && !level->IsPaused();
+            },
+            10 * 30);
+        EXPECT_TRUE(shrugged) << "click " << click << ": no shrug at the shelf";
+        EXPECT_EQ(tipped, click == 0) << "click " << click;
+        EXPECT_EQ(controller->CountInventoryItems(), held);
+        EXPECT_FALSE(Holds("env1_towel"));
+        EXPECT_EQ(shelf->GetLogic()->GetValue(), stock) << "full hands took a towel off the shelf";
+    }
+    EXPECT_TRUE(profile->HasSeenTip(fullTip));
+}
+
+// A tip raised from elsewhere (the first client going to pay) as the player clicks: a click
+// that landed before it opened still sends the stylist once the tip is closed; a click that
+// lands while it is open (it shows at once, without a fade) does not reach the salon, and
+// neither closes the tip nor queues anything, so the player sees why and clicks again.
+TEST_F(ZELFirstTipsTest, AClickAsATipOpensFromElsewhereKeepsOrDropsWholly)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterFirstDay());
+    ASSERT_NO_FATAL_FAILURE(UntilStylistFree());
+    hst::HSTProp* till = OneProp("env1_cashier");
+    hst::HSTProp* shelf = OneProp("env1_towel_shelf");
+    ASSERT_TRUE(till && shelf);
+    profile->SetTipSeen(num::HashedName("tip_towel"), true);
+    const std::optional<math::Vec2> onShelf = PointOn(shelf);
+    ASSERT_TRUE(onShelf);
+
+    // Pressed, then the tip opens before the button comes up.
+    PressAt(*onShelf);
+    level->TriggerTipPopup(num::HashedName("tip_money"), false, nullptr, nullptr, nullptr, till);
+    ASSERT_TRUE(TipOpen());
+    Frame();
+    EXPECT_TRUE(TipOpen()) << "the release closed the tip";
+    EXPECT_FALSE(stylist->GetQueue().empty() && !stylist->GetCurrentAction()) << "the press did not reach the salon";
+    const hst::HSTTipPopup* tip = level->GetTipPopup();
+    ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+    ASSERT_FALSE(TipOpen());
+    EXPECT_TRUE(RunUntil([&] { return Holds("env1_towel"); }, 10 * 30)) << "the click made as the tip opened was lost";
+    ASSERT_NO_FATAL_FAILURE(UntilStylistFree());
+
+    // The tip is up first: the click goes nowhere and the tip stays.
+    level->TriggerTipPopup(num::HashedName("tip_money"), false, nullptr, nullptr, nullptr, till);
+    ASSERT_TRUE(TipOpen());
+    ClickScreen(*onShelf);
+    EXPECT_TRUE(TipOpen()) << "a click beside the tip closed it";
+    EXPECT_TRUE(stylist->GetQueue().empty() && !stylist->GetCurrentAction()) << "a click under an open tip reached the salon";
+    tip = level->GetTipPopup();
+    ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+    EXPECT_FALSE(TipOpen());
+}
+
+// The mouse hides for its whole twenty seconds between two visits: play's start enters its
+// hidden state a second time, which must not leave two waits running that bring it back
+// early, with a new wish, while the stylist may still be fetching the last one.
+TEST_F(ZELFirstTipsTest, TheMouseStaysAwayItsWholeHiddenTime)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterFirstDay());
+    hst::HSTProp* hole = OneProp("env1_mouse_hole");
+    ASSERT_NE(hole, nullptr);
+    const num::HashedName hidden("mouse_hidden");
+    int hiddenSince = -1;
+    std::vector<float> hiddenFor;
+    num::HashedName last = hole->GetState();
+    RunUntil(
+        [&] {
+            if (TipOpen()) {
+                const hst::HSTTipPopup* tip = level->GetTipPopup();
+                ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+            }
+            const num::HashedName now = hole->GetState();
+            if (now != last) {
+                if (now == hidden) hiddenSince = frames;
+                else if (hiddenSince >= 0) hiddenFor.push_back(static_cast<float>(frames - hiddenSince) / 30.0f);
+                last = now;
+            }
+            return hiddenFor.size() >= 2;
+        },
+        120 * 30);
+    ASSERT_EQ(hiddenFor.size(), 2u) << "the mouse did not come back twice";
+    for (float seconds : hiddenFor) {
+        EXPECT_GE(seconds, 19.5f) << "the mouse came back early";
+    }
 }

@@ -434,6 +434,32 @@ TEST_F(ZELPropLogicTest, TheMouseTakesWhatTheInventoryHoldsAndScoresOnceTheReque
     EXPECT_EQ(hole->GetState(), num::HashedName("hidden"));
 }
 
+// A click on the mouse sends the stylist with what it asks for: while she is on her way the
+// mouse neither hides nor changes its wish, however long the walk; once nobody is coming, an
+// overdue mouse hides.
+TEST_F(ZELPropLogicTest, TheMouseWaitsWithItsWishForTheStylistOnHerWay)
+{
+    hst::HSTProp* hole = AddProp("mouse_hole", 8, 8);
+    auto* mouse = LogicOf<ZELPropLogicBrannocTheMouse>(hole);
+    ASSERT_NE(mouse, nullptr);
+    hole->SetState("showing", false);
+    const std::vector<std::string> wish = mouse->GetRequest();
+    ASSERT_FALSE(wish.empty());
+
+    hole->SetIsQueuedForUse(true);
+    Step(4.9f);
+    Step(0.2f);
+    Step(3.0f);
+    EXPECT_EQ(hole->GetState(), num::HashedName("showing")) << "the mouse hid from the stylist on her way";
+    EXPECT_EQ(mouse->GetRequest(), wish);
+    EXPECT_TRUE(mouse->IsClickable());
+
+    hole->SetIsQueuedForUse(false);
+    Step(0.1f);
+    EXPECT_EQ(hole->GetState(), num::HashedName("hidden"));
+    EXPECT_TRUE(mouse->GetRequest().empty());
+}
+
 // ---- The sliding door and its trigger ----
 
 // Two sounds, the door's.

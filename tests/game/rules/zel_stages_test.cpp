@@ -308,6 +308,67 @@ TEST_P(ZELStagesDayTest, AClientIsServedThroughTheDaysNewTreatmentToPayment)
 
 INSTANTIATE_TEST_SUITE_P(Days, ZELStagesDayTest, testing::ValuesIn(kDays));
 
+// Tips open only over drawn frames.
+class ZELStagesTipTest : public ZELStagesTest {
+protected:
+    void SetUp() override
+    {
+        ZELStagesTest::SetUp();
+        recordOnly = false;
+        rasterEvery = 60;
+    }
+};
+
+// No click serves a client who waits for steam: the first one ever tells the new player, with a
+// tip pointing at the hair steamer, before it has been dragged to her; she is steamed and pays.
+TEST_F(ZELStagesTipTest, TheFirstClientWaitingForSteamIsToldToDragTheSteamer)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_4"));
+    int shopSince = -1;
+    uint32_t sent = 0;
+    int steamerTips = 0;
+    bool tipBeforeDrag = false;
+    bool paid = false;
+    std::string failure;
+    RunUntil(
+        [&] {
+            if (!failure.empty()) return true;
+            if (SkipShop(shopSince)) return false;
+            if (!level->IsInPlayMode()) return level->AreModesFinished();
+            ZELHairSteamerMechanic* steamer = Steamer();
+            if (!steamer) {
+                failure = "no hair steamer";
+                return true;
+            }
+            if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen() &&
+                                                                   tip->GetTarget() == steamer->GetProp()) {
+                ++steamerTips;
+                tipBeforeDrag = tipBeforeDrag || !steamer->IsBusy();
+            }
+            for (const auto& group : controller->GetCustomerGroups()) {
+                auto* client = dynamic_cast<ZELCustomerGroup*>(group.get());
+                if (!client) continue;
+                if (sent == 0 && client->GetState() == num::HashedName("WAITING") && client->GetTableProp() &&
+                    client->GetTableProp()->GetData() == "env1_wash_chair" && client->GetLeader()) {
+                    sent = client->GetSerial();
+                    client->SetCustomerActions("new_service[s:steam]");
+                }
+                if (client->GetSerial() == sent && (client->GetState() == num::HashedName("PAID") ||
+                                                    client->GetState() == num::HashedName("PAID_COMPLETE")))
+                    paid = true;
+            }
+            failure = StepClosingMinigames();
+            return paid;
+        },
+        kStageFrames);
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_NE(sent, 0u) << "no client sat at a basin";
+    EXPECT_EQ(steamerTips, 1) << "the steamer's tip came " << steamerTips << " times";
+    EXPECT_TRUE(tipBeforeDrag) << "the steamer's tip came only after it was dragged";
+    EXPECT_TRUE(paid) << "groups:" << GroupStates();
+    EXPECT_TRUE(profile->HasSeenTip(num::HashedName("tip_steamer")));
+}
+
 // Day 2 as it comes: a client whose hair wash is done moves on to the hair-cut station by her
 // own logic, and there shows her order (the scissors) in a bubble while she waits, so the player
 // can see what to bring before her patience runs out.

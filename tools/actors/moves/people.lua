@@ -48,6 +48,14 @@ Motions =
 			{ Frame = 4, arm_l = { Rot = 50 }, arm_r = { Rot = -75 } },
 			{ Frame = 6, arm_l = { Rot = 70, Y = -1 }, arm_r = { Rot = -55, Y = -2 }, Lift = -1 },
 		} },
+		-- Hands full: both arms open out at the sides and the head tips, then back.
+		{ Name = "shrug", Frames = 10, Fps = 10, Keys = {
+			{ Frame = 0 },
+			{ Frame = 3, arm_l = { Rot = 38, Y = -2 }, arm_r = { Rot = -38, Y = -2 }, head = { Rot = 7, Y = 1 },
+			  hair = { Rot = 7, Y = 1 }, hair01 = { Rot = 7, Y = 1 }, torso = { SY = 0.97 } },
+			{ Frame = 7, arm_l = { Rot = 38, Y = -2 }, arm_r = { Rot = -38, Y = -2 }, head = { Rot = 7, Y = 1 },
+			  hair = { Rot = 7, Y = 1 }, hair01 = { Rot = 7, Y = 1 }, torso = { SY = 0.97 } },
+		} },
 		-- Seated (a seat's "sitting" pose): the body sinks onto the chair over folded legs.
 		{ Name = "idle1", Pose = "sitting", Frames = 12, Fps = 8, Keys = {
 			{ Frame = 0, Lift = 18, leg_l = { SY = 0.55 }, leg_r = { SY = 0.55 } },
