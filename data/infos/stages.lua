@@ -12,6 +12,8 @@ Stages =
 	-- The mouse lives in the salon from day 1. Each later day adds to the salon: a hair-cut
 	-- station (day 2), a nail table and a double basin where pairs of friends are washed (day 3),
 	-- a facial bed and the hair steamer (day 4), a make-up mirror and the fireplace (day 5).
+	-- From day 3 the supply shelves fill the wall under the television, so it is hidden; on day 5
+	-- the fireplace hangs in the top left corner, where the plant stood, clear of the shelves.
 	-- Every day has an event; each completed one gives a diamond for the back room. From day 3
 	-- a "regular" may come straight for a treatment, mostly at the day's newest station; on days
 	-- 4 and 5 about half the clients are regulars and they come every eight seconds (a regular's
@@ -30,12 +32,12 @@ Stages =
 	  Time = 120.0, SpawnInterval = 8, MaxQueue = 4, Customers = "single[2],granny[1],regular[4]", Actors = "self[0]",
 	  Score1Star = 65, Score2Star = 75, Score3Star = 110, Score4Star = 200, Score5Star = 250,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_facial_bed,env1_cashier",
-	  Event = "rush_hour" },
+	  HideDecos = "salon_tv", Event = "rush_hour" },
 	{ Name = "STAGE_5", Index = 5, LevelFile = "level/salon_05.lua", WaypointsFile = "level/salon_05_wp.lua",
 	  Time = 120.0, SpawnInterval = 8, MaxQueue = 4, Customers = "single[3],granny[1],regular[3]", Actors = "self[0]",
 	  Score1Star = 75, Score2Star = 85, Score3Star = 120, Score4Star = 210, Score5Star = 260,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_facial_bed,env1_makeup_mirror,env1_cashier",
-	  Event = "full_house" },
+	  HideDecos = "salon_tv", Event = "full_house" },
 	-- The walking test: no index, so it is never part of the play order.
 	{ Name = "salon_test", LevelFile = "levels/salon_test.lua", WaypointsFile = "levels/salon_test_wp.lua",
 	  QueueDir = "up", MaxQueue = 4, Customers = "walkin[3],takeout[1]", Actors = "self[1],assistant[2]",

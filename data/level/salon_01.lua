@@ -5442,7 +5442,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_poster",
 			x = 9,
 			y = 0,
@@ -5450,7 +5450,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_tv",
 			x = 21,
 			y = 0,
@@ -5458,7 +5458,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_poster",
 			x = 33,
 			y = 0,
@@ -5466,7 +5466,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_plant",
 			x = 1,
 			y = 22,

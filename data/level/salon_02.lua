@@ -5469,7 +5469,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_poster",
 			x = 9,
 			y = 0,
@@ -5477,7 +5477,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_tv",
 			x = 21,
 			y = 0,
@@ -5485,7 +5485,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_poster",
 			x = 33,
 			y = 0,
@@ -5493,7 +5493,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_plant",
 			x = 1,
 			y = 22,

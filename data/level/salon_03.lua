@@ -5523,7 +5523,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_poster",
 			x = 9,
 			y = 0,
@@ -5531,7 +5531,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_tv",
 			x = 21,
 			y = 0,
@@ -5539,7 +5539,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_poster",
 			x = 33,
 			y = 0,
@@ -5547,7 +5547,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_plant",
 			x = 1,
 			y = 22,
@@ -5555,7 +5555,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "shoe_rack",
 			x = 4,
 			y = 1,

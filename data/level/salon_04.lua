@@ -5559,7 +5559,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_poster",
 			x = 9,
 			y = 0,
@@ -5567,7 +5567,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_tv",
 			x = 21,
 			y = 0,
@@ -5575,7 +5575,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_poster",
 			x = 33,
 			y = 0,
@@ -5583,7 +5583,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_plant",
 			x = 1,
 			y = 22,
@@ -5591,7 +5591,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "shoe_rack",
 			x = 4,
 			y = 1,

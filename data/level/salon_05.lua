@@ -236,7 +236,7 @@ HST =
 		{
 			x = 2,
 			y = 1,
-			Data = "blocked",
+			Data = "floor",
 		},
 		{
 			x = 3,
@@ -2596,7 +2596,7 @@ HST =
 		{
 			x = 1,
 			y = 12,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 2,
@@ -5184,7 +5184,7 @@ HST =
 			Group = "",
 			Type = "PROP",
 			Data = "env1_fireplace",
-			x = 37,
+			x = 2,
 			y = 0,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
@@ -5193,8 +5193,8 @@ HST =
 			Group = "",
 			Type = "PROP",
 			Data = "plant",
-			x = 2,
-			y = 1,
+			x = 1,
+			y = 12,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
 		},
@@ -5613,7 +5613,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_poster",
 			x = 9,
 			y = 0,
@@ -5621,7 +5621,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_tv",
 			x = 21,
 			y = 0,
@@ -5629,7 +5629,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_poster",
 			x = 33,
 			y = 0,
@@ -5637,7 +5637,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "salon_plant",
 			x = 1,
 			y = 22,
@@ -5645,7 +5645,7 @@ HST =
 			XOffset = 0.000000,
 		},
 		{
-			Type = "deco",
+			Type = "DECO",
 			Data = "shoe_rack",
 			x = 4,
 			y = 1,

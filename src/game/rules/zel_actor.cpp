@@ -174,10 +174,23 @@ void ZELActor::Render(const math::Vec2& cameraOffset, float zoom)
         const hst::SeatedDraw draw = hst::GetSeatedDraw();
         const bool drawnLater = draw == hst::SeatedDraw::kLevel && hst::RedrawsOverTable(*group, *this);
         // The controller draws the hearts of lying customers after their whole group.
-        if (!lyingFacing && draw != hst::SeatedDraw::kOverTableClipped && !drawnLater)
+        if (!lyingFacing && draw != hst::SeatedDraw::kOverTableClipped && !drawnLater && ShowsGroupHearts()) {
             DrawPatienceHearts(cameraOffset, zoom);
+        }
     }
     if (overlay_) overlay_->Render(cameraOffset, zoom);
+}
+
+bool ZELActor::ShowsGroupHearts() const
+{
+    // The hearts are the group's: one row over its first visible member, or a pair seated side
+    // by side shows two rows laid over each other.
+    hst::HSTCustomerGroup* group = GetCustomerGroup();
+    if (!group) return false;
+    for (const auto& member : group->GetMembers()) {
+        if (member.actor && member.actor->IsVisible()) return member.actor == this;
+    }
+    return true;
 }
 
 bool ZELActor::LeavesHeartsToController() const

@@ -94,6 +94,9 @@ public:
     // Lying on a bed facing away or towards the player: the bed is drawn over the figure, so the
     // controller draws the hearts once the whole group is down.
     bool LeavesHeartsToController() const;
+    // Whether this member's drawing carries its group's row of hearts: only its first visible
+    // member's does.
+    bool ShowsGroupHearts() const;
 
     num::ColorARGB GetHairColor() const { return hairColor_; }
     int32_t GetHairStyle() const { return hairStyle_; }

@@ -606,6 +606,38 @@ TEST_F(ZELActorTest, TheControllerDrawsTheHeartsOfCustomersLyingFacingAwayOrTowa
     }
 }
 
+// A group's patience is one row of hearts: a pair seated side by side (the double basin) shows it
+// once, over its first visible member; with that one out of sight the next member shows it.
+TEST_F(ZELActorTest, AGroupShowsItsHeartsOnceOverItsFirstVisibleMember)
+{
+    struct Case {
+        int32_t members;
+        int32_t hidden;  // the member out of sight, -1 for none
+        int32_t shower;  // the member drawing the row
+    };
+    const std::vector<Case> cases = {{1, -1, 0}, {2, -1, 0}, {3, -1, 0}, {2, 0, 1}, {3, 0, 1}};
+    int32_t x = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.members) + " members, hidden " + std::to_string(c.hidden));
+        auto* group = new ZELCustomerGroup(level.get());
+        std::vector<AnimatedActor*> members;
+        for (int32_t i = 0; i < c.members; ++i) {
+            auto* actor = dynamic_cast<AnimatedActor*>(SpawnSalon("Cust", x++, 5));
+            ASSERT_NE(actor, nullptr);
+            actor->SetPoseSuffix("sitting");
+            actor->SetAnimation("idle_frontface", true, true);
+            actor->SetVisible(i != c.hidden);
+            group->AddMember(actor, seat);
+            members.push_back(actor);
+        }
+        controller->AddCustomerGroup(group);
+        for (int32_t i = 0; i < c.members; ++i) {
+            EXPECT_EQ(members[static_cast<size_t>(i)]->ShowsGroupHearts(), i == c.shower) << "member " << i;
+        }
+        x += 2;
+    }
+}
+
 TEST_F(ZELActorTest, SeatedCustomersGetTheirBubbleBesideThem)
 {
     struct Case {

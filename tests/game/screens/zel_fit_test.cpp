@@ -20,9 +20,11 @@
 #include "core/string_utils.h"
 #include "game/rules/zel_upgrade_select.h"
 #include "graphics/draw2d.h"
+#include "graphics/theora_stream.h"
 #include "hst/world/hst_actor.h"
 #include "hst/interface/hst_bubble.h"
 #include "hst/world/hst_customer.h"
+#include "hst/world/hst_deco.h"
 #include "hst/interface/hst_dialog_bubble.h"
 #include "hst/interface/hst_end_level_ui.h"
 #include "hst/interface/hst_game_ui.h"
@@ -96,6 +98,27 @@ protected:
         if (!anim || !anim->HasAnimation()) return false;
         anim->GetDrawnBounds(low, high);
         return low.x <= high.x && low.y <= high.y;
+    }
+
+    // Where a decoration's picture or film stands on the screen, as its drawing places it.
+    bool DecoDrawn(const hst::HSTDeco& deco, math::Vec2& low, math::Vec2& high) const
+    {
+        const ui::UISprite& sprite = deco.GetSprite();
+        if (sprite.HasImage()) {
+            low = sprite.position;
+            high = sprite.position + sprite.size;
+            return true;
+        }
+        TheoraStream* stream = deco.GetStream();
+        if (!stream || !deco.GetInfo()) return false;
+        math::Vec2 frame;
+        stream->GetScreenSize(frame);
+        const float zoom = level->GetZoom();
+        const math::Vec2 size = frame * zoom * deco.GetInfo()->Scale;
+        const math::Vec2 anchor(level->GetTileWidth() * 0.5f, level->GetTileHeight());
+        low = (deco.GetPosition() + anchor - level->GetCameraOffset()) * zoom - math::Vec2(size.x * 0.5f, size.y);
+        high = low + size;
+        return size.x > 0.0f && size.y > 0.0f;
     }
 
     // Every prop and open bubble of the salon as the last frame drew them.
@@ -354,6 +377,90 @@ TEST_P(ZELHudDaysTest, TheSidePanelStandsInOnePlaceOnEveryDay)
         EXPECT_NEAR(places[i].position.y, places[0].position.y, px);
         EXPECT_NEAR(places[i].size.x, places[0].size.x, px);
         EXPECT_NEAR(places[i].size.y, places[0].size.y, px);
+    }
+}
+
+// Days 3 to 5, past their shops: every prop stands inside the window right of the side panel, none
+// stands over the television on the wall, and the fireplace on the wall is clear of every prop.
+// The lotion shelf once hid the television, and the fireplace stood behind the scissors box.
+TEST_P(ZELHudDaysTest, TheLaterDaysPropsStandClearOfThePanelTheTelevisionAndTheFireplace)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnWideDesktop());
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("days", "", ""));
+    application->GetGameRMS()->SetHints(false);
+    profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    frameMicros = kFitFrameMicros;
+    for (int day = 3; day <= 5; ++day) {
+        SCOPED_TRACE("day " + std::to_string(day));
+        ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_" + std::to_string(day)));
+        // Past the shop's tips, straight to play.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (level->IsInPlayMode()) return true;
+                auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+                if (!shop || shop->IsDone()) return false;
+                while (shop->IsBusy()) shop->OnTipClosed();
+                shop->OnPlayButton();
+                return false;
+            },
+            600));
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
+        const hst::HSTGameUI* hud = level->GetGameUI();
+        ui::UIWidget* panel = hud ? hud->GetPanel() : nullptr;
+        const ui::UIWidget* side = panel ? panel->FindChild(ZELCutsceneFadeMode::kHudPanel) : nullptr;
+        ASSERT_NE(side, nullptr);
+        const float left = side->GetScreenPosition().x + side->GetSize().x;
+        struct Box {
+            std::string name;
+            math::Vec2 low;
+            math::Vec2 high;
+        };
+        std::vector<Box> props;
+        std::vector<Box> pictures;
+        hst::HSTObjList& objects = level->GetObjects();
+        for (size_t i = 0; i < objects.Size(); ++i) {
+            hst::HSTObj* obj = objects.At(i);
+            if (!obj->IsVisible()) continue;
+            Box box;
+            box.name = obj->GetData();
+            if (obj->IsProp()) {
+                auto* prop = static_cast<hst::HSTProp*>(obj);
+                if (!Drawn(prop->GetAnimation(), box.low, box.high)) continue;
+                props.push_back(box);
+            } else if (auto* deco = dynamic_cast<hst::HSTDeco*>(obj)) {
+                // The television's film on the wall; the posters' sprites carry margins of
+                // their own and are left to the eye.
+                if (deco->GetTileY() != 0 || !deco->GetStream()) continue;
+                if (!DecoDrawn(*deco, box.low, box.high)) continue;
+                pictures.push_back(box);
+            }
+        }
+        EXPECT_GE(props.size(), 20u);
+        const bool fireplace = std::any_of(props.begin(), props.end(), [](const Box& b) { return b.name == "env1_fireplace"; });
+        EXPECT_EQ(fireplace, day == 5);
+        const float px = gfx::GetInvScreenWidth();
+        const auto overlap = [px](const Box& a, const Box& b) {
+            return a.low.x < b.high.x - px && b.low.x < a.high.x - px && a.low.y < b.high.y - px &&
+                   b.low.y < a.high.y - px;
+        };
+        for (const Box& prop : props) {
+            EXPECT_EQ(Outside(prop.name, prop.low, prop.high, left), "");
+            for (const Box& picture : pictures) {
+                EXPECT_FALSE(overlap(prop, picture)) << prop.name << " over " << picture.name;
+            }
+            // The fireplace hangs on the wall over the row of shelves: it must find a free stretch.
+            if (prop.name != "env1_fireplace") continue;
+            for (const Box& other : props) {
+                if (&other != &prop) {
+                    EXPECT_FALSE(overlap(prop, other)) << prop.name << " and " << other.name;
+                }
+            }
+        }
+        Flow().GoToState(ZELGameState::kTransition, "map");
+        ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+        level = nullptr;
+        controller = nullptr;
     }
 }
 
