@@ -27,6 +27,8 @@
 #include "game/minigames/zel_minigame_popup.h"
 #include "graphics/draw2d.h"
 #include "hst/world/hst_actor.h"
+#include "hst/data/hst_config.h"
+#include "hst/interface/hst_bubble.h"
 #include "hst/level/hst_controller.h"
 #include "hst/world/hst_customer.h"
 #include "hst/level/hst_event_manager.h"
@@ -49,6 +51,8 @@ constexpr float kCloseWithEffect = 3.0f;
 // The longest the tutorial tip waits for a sliding popup.
 constexpr float kTipSettleLimit = 1.0f;
 constexpr float kCloseWithoutEffect = 0.8f;
+// As long as the face the customer shows when her order comes in.
+constexpr int32_t kResultFaceSeconds = 1;
 const math::Vec2 kEmitSize{0.04f, 0.035f};
 
 void SetCounter(math::Counter& counter, float seconds)
@@ -279,6 +283,24 @@ void ZELMinigame::SettleDelivery(bool won) const
     }
 }
 
+const char* ZELMinigame::ResultFace(int32_t hearts)
+{
+    if (hearts >= 2) return "happy";
+    return hearts == 1 ? "agitated" : "angry";
+}
+
+void ZELMinigame::ShowResultFace(int32_t hearts) const
+{
+    hst::HSTController* controller = level_ ? level_->GetController() : nullptr;
+    hst::HSTCustomerGroup* group = customer_ && controller ? controller->FindCustomerGroupOfActor(customer_) : nullptr;
+    if (!group) return;
+    hst::HSTBubble* bubble = hst::HSTConfig::Instance().CreateBubble(level_);
+    if (!bubble) return;
+    bubble->ShowEmote(ResultFace(hearts), kResultFaceSeconds, false, true);
+    bubble->SetHearts(group->GetPatienceHearts(), group->GetHeartTimeLeft());
+    group->SetBubble(bubble);
+}
+
 void ZELMinigame::Restart()
 {
     StopEffect();
@@ -341,6 +363,7 @@ void ZELMinigame::Tick(float dt)
             // with no heart left is no win: like a skip, it ends the run of deliveries in a row.
             SettleDelivery(hearts_ > 0);
             AwardScore(hearts_);
+            ShowResultFace(hearts_);
             math::Vec2 centre{0.5f, 0.5f};
             if (ui::UIWidget* area = GetPlayArea()) centre = area->GetScreenPosition() + area->GetSize() * 0.5f;
             char effect[32];
@@ -402,6 +425,7 @@ void ZELMinigame::OnSkip()
     skipped_ = true;
     finished_ = true;
     SettleDelivery(false);
+    ShowResultFace(0);
 }
 
 void ZELMinigame::OnClose() { Finish(); }

@@ -17,7 +17,9 @@
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_animations.h"
 #include "graphics/draw2d.h"
+#include "hst/data/hst_config.h"
 #include "hst/interface/hst_autosize_window.h"
+#include "hst/interface/hst_bubble.h"
 #include "hst/interface/hst_tip_popup.h"
 #include "hst/level/hst_event_manager.h"
 #include "platform/key_codes.h"
@@ -121,6 +123,54 @@ TEST_F(ZELMinigameTest, SkipClosesTheGameWithoutAward)
         ASSERT_NE(game, nullptr);
         Tick(5);
         ASSERT_NO_FATAL_FAILURE(SkipAndExpectNoAward(*game));
+    }
+}
+
+// The customer's face after her game is the one its result earns: the happy face she showed
+// when her order came in stayed up over a game lost on time, with nothing paid.
+TEST_F(ZELMinigameTest, TheCustomerShowsTheFaceHerResultEarns)
+{
+    const struct {
+        const char* how;
+        int32_t secondsFirst;
+        bool rub;
+        bool skip;
+        int32_t hearts;
+        const char* face;
+    } rows[] = {
+        {"won at once", 0, true, false, 3, "happy"},   {"won with two hearts", 12, true, false, 2, "happy"},
+        {"won with one heart", 24, true, false, 1, "agitated"}, {"timed out", 31, false, false, 0, "angry"},
+        {"skipped", 0, false, true, 0, "angry"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        coinsSeen = controller->GetCoinQueue().size();
+        // As the delivery of her order left her.
+        hst::HSTBubble* delivered = hst::HSTConfig::Instance().CreateBubble(level.get());
+        ASSERT_NE(delivered, nullptr);
+        delivered->ShowEmote("happy", 1, false, true);
+        group->SetBubble(delivered);
+
+        auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_toe_easy", cust));
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        Tick(5);
+        Tick(row.secondsFirst * 30);
+        if (row.rub) {
+            Rub(*game, 16);
+            Tick(2);
+        }
+        if (row.skip) {
+            ASSERT_NO_FATAL_FAILURE(SkipAndExpectNoAward(*game));
+        } else {
+            ASSERT_TRUE(game->IsAwarded());
+            EXPECT_EQ(game->GetHearts(), row.hearts);
+        }
+        const hst::HSTBubble* bubble = group->GetBubble();
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_TRUE(bubble->IsEmoteMode());
+        EXPECT_EQ(bubble->GetImages(), std::vector<std::string>{row.face});
+        Tick(120);
+        EXPECT_FALSE(game->IsActive());
     }
 }
 
