@@ -10,6 +10,7 @@
 #include "audio/base_audio.h"
 #include "core/constants.h"
 #include "core/log.h"
+#include "core/timer.h"
 #include "core/vfs.h"
 #include "game/rules/zel_actor.h"
 #include "game/rules/zel_customer.h"
@@ -341,7 +342,10 @@ void ZELMinigame::Tick(float dt)
 
     if (timed_ && playing_) {
         if (timerRunning_ && !finished_) {
-            timer_.Tick(dt);
+            // A frame stalled by loading (the game's pictures load as it opens) counts no more
+            // than the longest step the game's clock takes: seconds the player could not act in
+            // are not taken off the clock.
+            timer_.Tick(std::min(dt, util::Timer::GetInstance().GetMaxDelta()));
             if (timer_.remaining < 0.0f) finished_ = true;
         }
         popup_->UpdateTimer(timer_.GetProgress(), &hearts_);
