@@ -49,6 +49,7 @@ Sprites =
 	{ Name = "payment4", ImageFile = "hud/payment4.png", SpriteC = 1 },
 	{ Name = "happy", ImageFile = "hst/emote_happy.png", SpriteC = 1 },
 	{ Name = "angry", ImageFile = "hst/emote_angry.png", SpriteC = 1 },
+	{ Name = "agitated", ImageFile = "hst/emote_agitated.png", SpriteC = 1 },
 	{ Name = "ui_refill_0", ImageFile = "hst/ui_refill_0.png", SpriteC = 1 },
 	{ Name = "ui_refill_1", ImageFile = "hst/ui_refill_1.png", SpriteC = 1 },
 	{ Name = "ui_refill_2", ImageFile = "hst/ui_refill_2.png", SpriteC = 1 },

@@ -10,6 +10,7 @@
 #include "audio/base_audio.h"
 #include "core/constants.h"
 #include "core/log.h"
+#include "core/timer.h"
 #include "core/vfs.h"
 #include "game/rules/zel_actor.h"
 #include "game/rules/zel_customer.h"
@@ -27,6 +28,8 @@
 #include "game/minigames/zel_minigame_popup.h"
 #include "graphics/draw2d.h"
 #include "hst/world/hst_actor.h"
+#include "hst/data/hst_config.h"
+#include "hst/interface/hst_bubble.h"
 #include "hst/level/hst_controller.h"
 #include "hst/world/hst_customer.h"
 #include "hst/level/hst_event_manager.h"
@@ -49,6 +52,8 @@ constexpr float kCloseWithEffect = 3.0f;
 // The longest the tutorial tip waits for a sliding popup.
 constexpr float kTipSettleLimit = 1.0f;
 constexpr float kCloseWithoutEffect = 0.8f;
+// As long as the face the customer shows when her order comes in.
+constexpr int32_t kResultFaceSeconds = 1;
 const math::Vec2 kEmitSize{0.04f, 0.035f};
 
 void SetCounter(math::Counter& counter, float seconds)
@@ -279,6 +284,24 @@ void ZELMinigame::SettleDelivery(bool won) const
     }
 }
 
+const char* ZELMinigame::ResultFace(int32_t hearts)
+{
+    if (hearts >= 2) return "happy";
+    return hearts == 1 ? "agitated" : "angry";
+}
+
+void ZELMinigame::ShowResultFace(int32_t hearts) const
+{
+    hst::HSTController* controller = level_ ? level_->GetController() : nullptr;
+    hst::HSTCustomerGroup* group = customer_ && controller ? controller->FindCustomerGroupOfActor(customer_) : nullptr;
+    if (!group) return;
+    hst::HSTBubble* bubble = hst::HSTConfig::Instance().CreateBubble(level_);
+    if (!bubble) return;
+    bubble->ShowEmote(ResultFace(hearts), kResultFaceSeconds, false, true);
+    bubble->SetHearts(group->GetPatienceHearts(), group->GetHeartTimeLeft());
+    group->SetBubble(bubble);
+}
+
 void ZELMinigame::Restart()
 {
     StopEffect();
@@ -319,7 +342,10 @@ void ZELMinigame::Tick(float dt)
 
     if (timed_ && playing_) {
         if (timerRunning_ && !finished_) {
-            timer_.Tick(dt);
+            // A frame stalled by loading (the game's pictures load as it opens) counts no more
+            // than the longest step the game's clock takes: seconds the player could not act in
+            // are not taken off the clock.
+            timer_.Tick(std::min(dt, util::Timer::GetInstance().GetMaxDelta()));
             if (timer_.remaining < 0.0f) finished_ = true;
         }
         popup_->UpdateTimer(timer_.GetProgress(), &hearts_);
@@ -341,6 +367,7 @@ void ZELMinigame::Tick(float dt)
             // with no heart left is no win: like a skip, it ends the run of deliveries in a row.
             SettleDelivery(hearts_ > 0);
             AwardScore(hearts_);
+            ShowResultFace(hearts_);
             math::Vec2 centre{0.5f, 0.5f};
             if (ui::UIWidget* area = GetPlayArea()) centre = area->GetScreenPosition() + area->GetSize() * 0.5f;
             char effect[32];
@@ -402,6 +429,7 @@ void ZELMinigame::OnSkip()
     skipped_ = true;
     finished_ = true;
     SettleDelivery(false);
+    ShowResultFace(0);
 }
 
 void ZELMinigame::OnClose() { Finish(); }
@@ -456,12 +484,12 @@ void ZELMinigame::DressHairWidget(ui::UIWidget* hair, const std::string& image, 
     hair->SetScreenPosition(hair->GetScreenPosition() + (design - size) * 0.5f);
     hair->SetSize(size);
     const auto* salon = dynamic_cast<const ZELActor*>(customer_);
-    if (salon && salon->GetHairColor() != 0) {
-        hair->SetColorPacked(salon->GetHairColor());
-        hair->SetShader(salon->GetHueShader(), false);
-    } else {
-        hair->SetColorPacked(0xFFFFFFFFu);
-    }
+    Shader* hue = salon && salon->GetHairColor() != 0 ? salon->GetHueShader() : nullptr;
+    // The hue shader tints the picture by its own shading, as in the salon; the colour laid over
+    // it as well darkened every shade twice, and dark hair came out flat black. Without the
+    // shader the colour alone tints the picture.
+    hair->SetColorPacked(salon && salon->GetHairColor() != 0 && !hue ? salon->GetHairColor() : 0xFFFFFFFFu);
+    hair->SetShader(hue, false);
 }
 
 bool ZELMinigame::FindAreaRect(math::Vec4& rect, const std::string& name) const

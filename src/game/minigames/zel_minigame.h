@@ -191,6 +191,10 @@ private:
     void ReleaseEffect();
     // The customer's delivery held for this game counts when won; a skip or a loss ends the run.
     void SettleDelivery(bool won) const;
+    // The customer's face for the result: the one shown when her order came in was happy
+    // whatever the game then earned.
+    void ShowResultFace(int32_t hearts) const;
+    static const char* ResultFace(int32_t hearts);
     // The tip raised for the game stands in the middle of the popup: placed for the salon, it
     // stood right of the popup's middle, over part of the game.
     void CentreTipOnPopup();

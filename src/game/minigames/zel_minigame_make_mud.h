@@ -10,9 +10,11 @@ class ZELMinigameMakeMud : public ZELMinigame {
 public:
     static constexpr const char* kPouringFile = "effects/fx_pouring_water.p2d";
     static constexpr const char* kBubblesFile = "effects/fx_water_bubbles.p2d";
-    // The meter's middle third: stopping inside wins, at or above the top overflows.
-    static constexpr float kLowMark = 0.333f;
-    static constexpr float kHighMark = 0.666f;
+    // The meter's middle third: stopping inside wins, at or above the top overflows. Whole
+    // thirds, where the meter's picture draws its green band: marks a little inside it lost
+    // games whose arrow stood on the green.
+    static constexpr float kLowMark = 1.0f / 3.0f;
+    static constexpr float kHighMark = 2.0f / 3.0f;
 
     ZELMinigameMakeMud() = default;
     ~ZELMinigameMakeMud() override;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file_io.h"
@@ -183,11 +184,13 @@ TEST_F(ZELMinigameMakeMudTest, SkipEndsTheMudWithoutAward)
 TEST_F(ZELMinigameMakeMudTest, TheMeterIsReadWhenTheJugStandsUpright)
 {
     // Exactly at the top of the middle third runs over; exactly at its bottom waits for more.
+    const float third = 1.0f / 3.0f, twoThirds = 2.0f / 3.0f;
     const struct {
         float fill;
         bool finished;
         bool overflow;
-    } rows[] = {{0.333f, false, false}, {0.3331f, true, false}, {0.6659f, true, false}, {0.666f, false, true}};
+    } rows[] = {{third, false, false}, {third + 1e-4f, true, false}, {twoThirds - 1e-4f, true, false},
+                {twoThirds, false, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fill);
         auto* game = static_cast<MudProbe*>(PlayMud("t_mud_probe"));
@@ -196,6 +199,69 @@ TEST_F(ZELMinigameMakeMudTest, TheMeterIsReadWhenTheJugStandsUpright)
         Tick(1);
         EXPECT_EQ(game->IsFinished(), row.finished);
         EXPECT_EQ(game->IsOverflowing(), row.overflow);
+    }
+}
+
+// The green band of the meter's picture, as fractions of the picture's height from its top.
+bool ReadGreenBand(float& top, float& bottom)
+{
+    std::vector<uint8_t> bytes;
+    if (!util::ReadWholeFile(testsupport::SourceDir() + "/tools/uiart/data/minigames/mg_meter_bar.svg", bytes)) {
+        return false;
+    }
+    const std::string svg(bytes.begin(), bytes.end());
+    const auto number = [&svg](const std::string& key, size_t from) {
+        const size_t at = svg.find(key + "=\"", from);
+        return at == std::string::npos ? -1.0f : std::stof(svg.substr(at + key.size() + 2));
+    };
+    const size_t green = svg.find("fill=\"#5cc15a\"");
+    const size_t rect = green == std::string::npos ? green : svg.rfind("<rect", green);
+    if (rect == std::string::npos) return false;
+    const float height = number("height", svg.find("<svg"));
+    const float y = number("y", rect), span = number("height", rect);
+    if (height <= 0.0f || y < 0.0f || span <= 0.0f) return false;
+    top = y / height;
+    bottom = (y + span) / height;
+    return true;
+}
+
+// Where the arrow stops is what the player reads: on the picture's green band the game is won,
+// off it it is not, up to the band's very edges.
+TEST_F(ZELMinigameMakeMudTest, TheGreenBandDrawnIsTheZoneJudged)
+{
+    float top = 0.0f, bottom = 0.0f;
+    ASSERT_TRUE(ReadGreenBand(top, bottom));
+    const float third = 1.0f / 3.0f, twoThirds = 2.0f / 3.0f;
+    // Either side of both edges, and where the marks used to stand a little inside the band.
+    const float fills[] = {third - 2e-4f, third + 2e-4f, twoThirds - 2e-4f, twoThirds + 2e-4f,
+                           0.3331f,       0.666f,        0.6669f,           0.5f};
+    for (float fill : fills) {
+        SCOPED_TRACE(fill);
+        auto* game = static_cast<MudProbe*>(PlayMud("t_mud_probe"));
+        ASSERT_NE(game, nullptr);
+        game->SetFill(fill);
+        Tick(1);
+        const ui::UIWidget* bar = game->GetMeterBar();
+        const ui::UIWidget* arrow = game->GetMeterArrow();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(arrow, nullptr);
+        const float pointsAt = arrow->GetScreenPosition().y + arrow->GetSize().y * 0.5f;
+        const float greenTop = bar->GetScreenPosition().y + top * bar->GetSize().y;
+        const float greenBottom = bar->GetScreenPosition().y + bottom * bar->GetSize().y;
+        const bool onGreen = pointsAt > greenTop && pointsAt < greenBottom;
+        EXPECT_EQ(game->IsFinished(), onGreen) << pointsAt << " against " << greenTop << " .. " << greenBottom;
+        EXPECT_EQ(game->IsOverflowing(), pointsAt <= greenTop);
+    }
+    // The marks themselves point at the band's edges.
+    auto* game = static_cast<MudProbe*>(PlayMud("t_mud_probe"));
+    ASSERT_NE(game, nullptr);
+    const ui::UIWidget* bar = game->GetMeterBar();
+    const ui::UIWidget* arrow = game->GetMeterArrow();
+    for (const auto& [fill, edge] : {std::pair{third, bottom}, std::pair{twoThirds, top}}) {
+        game->SetFill(fill);
+        game->UpdateMeter();
+        EXPECT_NEAR(arrow->GetScreenPosition().y + arrow->GetSize().y * 0.5f,
+                    bar->GetScreenPosition().y + edge * bar->GetSize().y, 1e-5f);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "core/timer.h"
 #include "game/minigames/zel_minigame_face_mask.h"
 #include "game/minigames/zel_minigame_fill_mask.h"
 #include "game/minigames/zel_minigame_hair_wash.h"
@@ -17,7 +18,9 @@
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_animations.h"
 #include "graphics/draw2d.h"
+#include "hst/data/hst_config.h"
 #include "hst/interface/hst_autosize_window.h"
+#include "hst/interface/hst_bubble.h"
 #include "hst/interface/hst_tip_popup.h"
 #include "hst/level/hst_event_manager.h"
 #include "platform/key_codes.h"
@@ -121,6 +124,54 @@ TEST_F(ZELMinigameTest, SkipClosesTheGameWithoutAward)
         ASSERT_NE(game, nullptr);
         Tick(5);
         ASSERT_NO_FATAL_FAILURE(SkipAndExpectNoAward(*game));
+    }
+}
+
+// The customer's face after her game is the one its result earns: the happy face she showed
+// when her order came in stayed up over a game lost on time, with nothing paid.
+TEST_F(ZELMinigameTest, TheCustomerShowsTheFaceHerResultEarns)
+{
+    const struct {
+        const char* how;
+        int32_t secondsFirst;
+        bool rub;
+        bool skip;
+        int32_t hearts;
+        const char* face;
+    } rows[] = {
+        {"won at once", 0, true, false, 3, "happy"},   {"won with two hearts", 12, true, false, 2, "happy"},
+        {"won with one heart", 24, true, false, 1, "agitated"}, {"timed out", 31, false, false, 0, "angry"},
+        {"skipped", 0, false, true, 0, "angry"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        coinsSeen = controller->GetCoinQueue().size();
+        // As the delivery of her order left her.
+        hst::HSTBubble* delivered = hst::HSTConfig::Instance().CreateBubble(level.get());
+        ASSERT_NE(delivered, nullptr);
+        delivered->ShowEmote("happy", 1, false, true);
+        group->SetBubble(delivered);
+
+        auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_toe_easy", cust));
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        Tick(5);
+        Tick(row.secondsFirst * 30);
+        if (row.rub) {
+            Rub(*game, 16);
+            Tick(2);
+        }
+        if (row.skip) {
+            ASSERT_NO_FATAL_FAILURE(SkipAndExpectNoAward(*game));
+        } else {
+            ASSERT_TRUE(game->IsAwarded());
+            EXPECT_EQ(game->GetHearts(), row.hearts);
+        }
+        const hst::HSTBubble* bubble = group->GetBubble();
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_TRUE(bubble->IsEmoteMode());
+        EXPECT_EQ(bubble->GetImages(), std::vector<std::string>{row.face});
+        Tick(120);
+        EXPECT_FALSE(game->IsActive());
     }
 }
 
@@ -932,6 +983,64 @@ TEST_P(ZELMinigameScreenTest, TheGamesTipStandsInTheMiddleOfThePopup)
     level->TriggerTipPopup(num::HashedName("t_tip"), false, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(tip->IsOpen());
     EXPECT_NEAR(tip->GetWindow().GetTipPoint().x, 0.5f + 0.25f * 0.8f * 0.5f, 1e-5f);
+    FontManager::GetInstance().ResetForTests();
+}
+
+// The clock is whole when the player can first act, on either screen: the popup comes in with
+// the demo's own animations and the game's tip is read first. The frame that opens a game loads
+// its pictures and lasts long; one like it once the clock runs takes no more than the longest
+// step the clock takes, not the seconds the player could not act in.
+TEST_P(ZELMinigameScreenTest, TheClockIsWholeWhenThePlayerCanFirstAct)
+{
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + gameflow::UIPopupAnimations::kFileName, bytes));
+    WriteData(gameflow::UIPopupAnimations::kFileName, std::string(bytes.begin(), bytes.end()));
+    gameflow::UIPopupAnimations::ResetForTests();
+    ASSERT_FALSE(gameflow::UIPopupAnimations::Instance().Resolve(gameflow::UIPopupAnimations::kShowKey).empty());
+    gameflow::UIPopupManager& popups = gameflow::UIPopupManager::Instance();
+    popups.GetEvent(gameflow::UIPopupManager::EVENT_SHOWN)->AddListener(this, [](gameflow::UIPopup* popup, void*, uint32_t) {
+        // As the popup manager slides a popup in where the application allows it.
+        gameflow::UIPopupAnimations::Instance().Play(popup->GetPanel(), gameflow::UIPopupAnimations::kShowKey, 0.0f,
+                                                    false, {});
+    });
+    WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip", PromptText = "T_TIP_TEXT" } })");
+    hst::HSTTutorialPopupData::Instance().Load();
+    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
+    hst::HSTDialogStyleData::Instance().Load();
+    HSTTextUseFakeFonts();
+    level->SetGameUI(new hst::HSTGameUI(level.get()));
+    // One frame in the game flow's order: popups, the interface's movers, the level.
+    const auto frame = [&](float dt) {
+        popups.ProcessRequests();
+        ui::UIManager::Instance().Update(dt);
+        Level().Tick(dt);
+    };
+
+    ZELMinigame* game = Play("t_tipped", cust);
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    const float whole = game->GetTimer().duration;
+    // The rest of the level's tick that opened the game, then the long frame of its loading.
+    Level().Tick(kFrame);
+    frame(2.0f);
+    int frames = 0;
+    for (; !game->IsTipOpen() && frames < 60; ++frames) frame(kFrame);
+    ASSERT_TRUE(game->IsTipOpen());
+    for (int i = 0; i < 90; ++i) frame(kFrame);
+    EXPECT_EQ(game->GetTimer().remaining, whole);
+    Level().CloseTipPopup();
+    for (frames = 0; !game->IsPlaying() && frames < 30; ++frames) frame(kFrame);
+    ASSERT_TRUE(game->IsPlaying());
+    EXPECT_EQ(game->GetTimer().remaining, whole);
+    EXPECT_EQ(game->GetHearts(), 3);
+
+    // A picture shown only now stalls a frame: a step of the clock, not the stall.
+    frame(2.0f);
+    EXPECT_GE(game->GetTimer().remaining, whole - util::Timer::GetInstance().GetMaxDelta() - 1e-5f);
+    EXPECT_LT(game->GetTimer().remaining, whole);
+    frame(kFrame);
+    EXPECT_EQ(game->GetHearts(), 3);
+    game->Finish();
+    popups.GetEvent(gameflow::UIPopupManager::EVENT_SHOWN)->AddListener(this, nullptr);
     FontManager::GetInstance().ResetForTests();
 }
 
