@@ -74,9 +74,10 @@ CustomerLogic =
 	  OnCollect = "go_here, activate_obj",
 	  OnClean = "go_here, activate_obj, set_prop_state[idle]" },
 	-- The treatments: the tool brought, the treatment's mini-game, a moment's work, then payment.
+	-- The first hair-cut client ever shows where her scissors come from as she sits down.
 	{ Name = "env1_haircut",
 	  OnStart = "go_here",
-	  OnArrive = "service",
+	  OnArrive = "trigger_tip[tip_scissors], service",
 	  OnFullOrderDelivered = "emote[happy, 1]",
 	  OnWorking = "do_minigame[haircut], working",
 	  OnWorkDone = "set_customer[WORK_DONE]",

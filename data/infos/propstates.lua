@@ -43,9 +43,10 @@ PropStates =
 	{ Name = "dryer_on_low", PropAnim = "on", ActivationTime = 2.0, ActivationAnim = "work" },
 	{ Name = "dryer_on_high", PropAnim = "on", ActivationTime = 2.0, ActivationAnim = "work" },
 	{ Name = "dryer_done", PropAnim = "done", OnEnterState = "add_score[40, 1], play_sound[EventItemCompleted]" },
-	-- A tube of the colour bar: squeezed into the bowl.
+	-- A tube of the colour bar: squeezed into the bowl. The first click ever shows the bowl, where
+	-- the parts mix and the dye is taken.
 	{ Name = "tube", ActivationTime = 0.5, ActivationAnim = "work", Target = "self",
-	  OnUse = "go_here, activate_obj" },
+	  OnClick = "trigger_tip[tip_colour_bowl]", OnUse = "go_here, activate_obj" },
 	-- The bowl takes the tubes' parts; once mixed, the stylist takes the dye.
 	{ Name = "bowl_mixing" },
 	{ Name = "bowl_ready", PropAnim = "ready", ActivationTime = 0.5, ActivationAnim = "work", Target = "self",

@@ -25,6 +25,14 @@ TutorialTips =
 	-- The first station ever left dirty (propstates.lua "dirty"), pointing at it.
 	{ Name = "tip_wipe", DialogStyle = "tipbubble", PromptTitle = "TIP_WIPE_TITLE",
 	  PromptText = "TIP_WIPE_TEXT", AttentionObj = "me" },
+	-- The first client ever to sit down for a hair cut (customerlogic.lua "env1_haircut"), before
+	-- her bubble asks for scissors: they come from the box on the wall, pointed at.
+	{ Name = "tip_scissors", DialogStyle = "tipbubble", PromptTitle = "TIP_SCISSORS_TITLE",
+	  PromptText = "TIP_SCISSORS_TEXT", AttentionObj = "env1_scissors_tray" },
+	-- The first click ever on a tube of the colour bar (propstates.lua "tube"): its part goes into
+	-- the bowl, pointed at, where the dye is mixed and taken from.
+	{ Name = "tip_colour_bowl", DialogStyle = "tipbubble", PromptTitle = "TIP_COLOUR_BOWL_TITLE",
+	  PromptText = "TIP_COLOUR_BOWL_TEXT", AttentionObj = "colour_bowl" },
 	-- Play in the prop menu while a gift box still waits for its choice.
 	{ Name = "tip_unselected_prop", DialogStyle = "tipbubble", PromptTitle = "TIP_UNSELECTED_PROP_TITLE",
 	  PromptText = "TIP_UNSELECTED_PROP_TEXT", AttentionObj = "me" },

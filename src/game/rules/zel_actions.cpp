@@ -438,56 +438,66 @@ void ZELWaitServiceProp::Tick(float frameTime)
         finished_ = true;
         return;
     }
-    hst::HSTLevel* level = GetLevel();
-    hst::HSTController* controller = level->GetController();
-    const auto& members = group->GetMembers();
-    const auto count = static_cast<int32_t>(members.size());
-    hst::HSTTableGroup* free = controller->FindFreeTableGroup(count, count, serviceProp_, fragments_);
-    if (!free) return;
-    // The customer who has waited longest for the station goes first, among those a free group
-    // seats: deferring to a party too large or too small for any would keep a station empty
-    // while both wait.
-    for (hst::HSTObj* obj : level->GetObjects()) {
-        auto* other = dynamic_cast<hst::HSTActor*>(obj);
-        if (!other || other == actor_ || other->IsMarkedForRemoval()) continue;
-        const auto* wait = dynamic_cast<const ZELWaitServiceProp*>(other->GetCurrentAction());
-        if (wait && !wait->IsFinished() && wait->serviceProp_ == serviceProp_ && wait->waited_ > waited_ &&
-            wait->CanSitNow(*controller)) {
-            return;
-        }
+    // The leader takes the station for the whole group; the others follow her to its seats. A
+    // friend who looked for a free station herself found the one her leader had just taken in
+    // use and waited on for ever, and one who went first sat down again on the sofa.
+    if (group->GetLeader() != actor_) {
+        if (!IsProp(group->GetTableProp(), serviceProp_)) return;
+    } else if (!TakeFreeStation(*group)) {
+        return;
     }
     finished_ = true;
-    if (group->GetLeader() == actor_) {
-        VacateOtherTables(*controller, *group, free);
-        group->SetTable(free, true);
-        const num::HashedName& newLogic = group->GetNewLogic();
-        hst::HSTProp* table = group->GetTableProp();
-        if (const hst::HSTCustomerLogicInfo* logic = hst::HSTCustomerLogicData::Instance().Find(newLogic)) {
-            group->SetLogic(logic);
-            const std::string tableName = table ? table->GetPropName() : std::string();
-            const std::string tableState = table ? table->GetState().GetName() : std::string();
-            LOG_MSG(MSG_COMMENT) << "Set logic to " << newLogic.GetName() << " for prop -> " << tableName;
-            LOG_MSG(MSG_COMMENT) << "Going to prop " << serviceProp_.GetName() << " with state " << tableState;
-        } else {
-            LOG_MSG(MSG_WARNING) << "After waiting for prop, no new logic or invalid logic? " << newLogic.GetName();
-        }
-        group->SetBaseServiceProp(serviceProp_);
-        const ZELServiceInfo* service = group->GetCurrentService();
-        if (!group->GetNewOrder(service ? service->name.GetName() : std::string())) {
-            LOG_MSG(MSG_ERROR) << "Unrecoverable error somewhere in NewOrder logic - customer logic: "
-                               << newLogic.GetName();
-        } else {
-            // As in new_service: a group that waited after an earlier order still reports that
-            // wait, so arriving would change no state and the new order's bubble never opened.
-            group->ResetMemberStates(kNextService);
-            group->SetState(kNextService);
-        }
-    }
     const hst::HSTCustomerLogicInfo* logic = group->GetLogic();
     if (!logic) return;
     hst::HSTTableGroup* tables = group->GetTableGroup();
     actor_->AddActions(logic->OnStart, SeatOf(tables, MemberIndex(*group, actor_)), false, "ZELWaitServiceProp::Tick");
     actor_->AddActions(logic->OnArrive, group->GetTableProp(), false, "ZELWaitServiceProp::Tick");
+}
+
+bool ZELWaitServiceProp::TakeFreeStation(ZELCustomerGroup& group)
+{
+    hst::HSTLevel* level = GetLevel();
+    hst::HSTController* controller = level->GetController();
+    const auto count = static_cast<int32_t>(group.GetMembers().size());
+    hst::HSTTableGroup* free = controller->FindFreeTableGroup(count, count, serviceProp_, fragments_);
+    if (!free) return false;
+    // The customer who has waited longest for the station goes first, among those a free group
+    // seats: deferring to a party too large or too small for any would keep a station empty
+    // while both wait. A friend of the same group follows her leader and holds nobody back.
+    for (hst::HSTObj* obj : level->GetObjects()) {
+        auto* other = dynamic_cast<hst::HSTActor*>(obj);
+        if (!other || other == actor_ || other->IsMarkedForRemoval() || group.HasMember(other)) continue;
+        const auto* wait = dynamic_cast<const ZELWaitServiceProp*>(other->GetCurrentAction());
+        if (wait && !wait->IsFinished() && wait->serviceProp_ == serviceProp_ && wait->waited_ > waited_ &&
+            wait->CanSitNow(*controller)) {
+            return false;
+        }
+    }
+    VacateOtherTables(*controller, group, free);
+    group.SetTable(free, true);
+    const num::HashedName& newLogic = group.GetNewLogic();
+    hst::HSTProp* table = group.GetTableProp();
+    if (const hst::HSTCustomerLogicInfo* logic = hst::HSTCustomerLogicData::Instance().Find(newLogic)) {
+        group.SetLogic(logic);
+        const std::string tableName = table ? table->GetPropName() : std::string();
+        const std::string tableState = table ? table->GetState().GetName() : std::string();
+        LOG_MSG(MSG_COMMENT) << "Set logic to " << newLogic.GetName() << " for prop -> " << tableName;
+        LOG_MSG(MSG_COMMENT) << "Going to prop " << serviceProp_.GetName() << " with state " << tableState;
+    } else {
+        LOG_MSG(MSG_WARNING) << "After waiting for prop, no new logic or invalid logic? " << newLogic.GetName();
+    }
+    group.SetBaseServiceProp(serviceProp_);
+    const ZELServiceInfo* service = group.GetCurrentService();
+    if (!group.GetNewOrder(service ? service->name.GetName() : std::string())) {
+        LOG_MSG(MSG_ERROR) << "Unrecoverable error somewhere in NewOrder logic - customer logic: "
+                           << newLogic.GetName();
+    } else {
+        // As in new_service: a group that waited after an earlier order still reports that
+        // wait, so arriving would change no state and the new order's bubble never opened.
+        group.ResetMemberStates(kNextService);
+        group.SetState(kNextService);
+    }
+    return true;
 }
 
 bool ZELWaitServiceProp::CanSitNow(const hst::HSTController& controller) const

@@ -17,6 +17,8 @@ class HSTController;
 class HSTWP;
 }
 
+class ZELCustomerGroup;
+
 // "do_minigame[name]": the mini-game of the name with the difficulty suffix of the stage's place
 // in its chapter, for the group using the action's prop; runs while the mini-game does.
 class ZELDoMinigame : public hst::HSTAction {
@@ -85,6 +87,9 @@ public:
 private:
     // Whether a free table group at the station fits the acting customer's whole group.
     bool CanSitNow(const hst::HSTController& controller) const;
+    // The leader's turn: claims a free table group at the station for her group, with its logic
+    // and order, unless none is free or another customer has waited longer for one.
+    bool TakeFreeStation(ZELCustomerGroup& group);
 
     num::HashedName serviceProp_;
     num::HashedNameList fragments_;

@@ -15,7 +15,10 @@
 #include "game/rules/zel_util.h"
 #include "gameflow/game_flow_manager.h"
 #include "graphics/draw2d.h"
+#include "core/global_constants.h"
+#include "hst/level/hst_controller.h"
 #include "hst/world/hst_actor.h"
+#include "hst/world/hst_customer.h"
 #include "hst/data/hst_cutscene_tables.h"
 #include "hst/level/hst_end_level_mode.h"
 #include "hst/interface/hst_game_ui.h"
@@ -408,6 +411,25 @@ void ZELCutsceneFadeMode::RenderOverlay(const math::Vec2&, float)
     if (!IsShopExit()) return;
     const uint32_t colour = BlackWithAlpha(countdown_.GetProgress());
     if ((colour >> 24) != 0) DrawScreenQuad(colour);
+}
+
+// A salon client goes on between her steps: her mini-game, her next item, the walk to the station
+// of her next service. Counted only while the player waits on her, she was let go in such a
+// moment, and what the player did for her after closing (a last hair cut) no longer counted
+// for the event. She is still to be served until she has paid or given up.
+int32_t ZELPlayMode::CountWaitingGroups() const
+{
+    static const num::HashedName paidComplete("PAID_COMPLETE");
+    int32_t count = 0;
+    for (const auto& group : level_->GetController()->GetCustomerGroups()) {
+        if (!group || group->GetMembers().empty()) continue;
+        const num::HashedName& state = group->GetState();
+        if (state == constants::kGroupPaid || state == paidComplete || state == constants::kGroupFailure ||
+            state == constants::kGroupDone)
+            continue;
+        ++count;
+    }
+    return count;
 }
 
 void ZELPlayMode::Enter()

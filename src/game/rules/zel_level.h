@@ -187,4 +187,8 @@ class ZELPlayMode : public hst::HSTPlayMode {
 public:
     using HSTPlayMode::HSTPlayMode;
     void Enter() override;
+
+protected:
+    // After closing time the day's event is settled only once no client can add to it.
+    int32_t CountWaitingGroups() const override;
 };

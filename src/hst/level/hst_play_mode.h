@@ -48,7 +48,7 @@ protected:
     // Whether "self", "cleaner" or "server" is busy on a prop in a "cleaning" state.
     bool IsStaffCleaning() const;
     // Groups with a member still waiting for the player.
-    int32_t CountWaitingGroups() const;
+    virtual int32_t CountWaitingGroups() const;
     // The seat test of a customer whose group has a table group.
     bool IsSeatedAtTable(const HSTCustomerGroup& group, const HSTActor& actor) const;
     // The table prop takes the customer's click; null when the customer may not be clicked.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 #include <utility>
 #include <string>
@@ -470,6 +471,55 @@ TEST_F(ZELActionsTest, OnlyAWaiterWhoFitsAFreeStationHoldsTheOthersBack)
             const bool seated = std::find(c.seated.begin(), c.seated.end(), name) != c.seated.end();
             EXPECT_EQ(group->GetTableGroup() != nullptr, seated) << name;
         }
+    }
+}
+
+// A pair waiting for a two-seat station: once one frees, both friends leave the wait for its two
+// seats, one each, whichever of them the level ticks first; neither stays behind on the sofa.
+TEST_F(ZELActionsTest, BothFriendsOfAPairGoToTheSeatsOfTheStationTheyWaitedFor)
+{
+    const hsttest::BubbleAnimations animations;
+    for (const bool leaderSpawnedLast : {false, true}) {
+        SCOPED_TRACE(leaderSpawnedLast ? "the leader ticks second" : "the leader ticks first");
+        MakeWorld();
+        AddProp("table", 24, 14, "duo");
+        AddProp("seat_up", 25, 14, "duo");
+        AddProp("seat_up", 26, 14, "duo");
+        controller->BuildTableGroups(*level);
+        hst::HSTTableGroup* duo = nullptr;
+        for (const auto& tables : controller->GetTableGroups()) {
+            if (tables->seats.size() == 2) duo = tables.get();
+        }
+        ASSERT_NE(duo, nullptr);
+        duo->inUse = true;
+        TablesOf(table)->inUse = true;
+        hst::HSTActor* first = Spawn("Cara");
+        hst::HSTActor* second = Spawn("Cara");
+        ASSERT_TRUE(first && second);
+        first->SetTile(7, 6);
+        second->SetTile(8, 6);
+        auto* pair = new ZELTestGroup(level.get());
+        pair->AddMember(leaderSpawnedLast ? second : first);
+        pair->AddMember(leaderSpawnedLast ? first : second);
+        controller->AddCustomerGroup(pair);
+        pair->SetCurrentService(Service("wash"));
+        for (const auto& member : pair->GetMembers()) {
+            member.actor->AddActions("wait_service_prop[dirty|cleaning]", nullptr, false, "test");
+        }
+        Step(0.5f);
+        duo->inUse = false;
+        for (int i = 0; i < 4; ++i) Step(0.1f);
+        EXPECT_EQ(pair->GetTableGroup(), duo);
+        std::set<const hst::HSTObj*> seats;
+        for (const auto& member : pair->GetMembers()) {
+            const hst::HSTAction* action = member.actor->GetCurrentAction();
+            ASSERT_NE(action, nullptr) << (member.actor == pair->GetLeader() ? "the leader" : "her friend")
+                                       << " has nothing to do";
+            EXPECT_EQ(dynamic_cast<const ZELWaitServiceProp*>(action), nullptr)
+                << member.actor->GetData() << " still waits for a station";
+            seats.insert(action->GetObject());
+        }
+        EXPECT_EQ(seats, std::set<const hst::HSTObj*>(duo->seats.begin(), duo->seats.end()));
     }
 }
 

@@ -527,4 +527,44 @@ TEST_F(ZELCustomerTest, ThePatiencePauseEndsOnTheTickThatPassesZero)
     EXPECT_TRUE(Logged("Patience loss resumed.")) << Log();
 }
 
+
+// After closing time the day's event is settled once no client can add to it: a client between
+// her steps (at her mini-game, between her items, on her way to her next service) may still be
+// served and counted, a client who paid or gave up may not.
+class ZELClosingEvents : public hst::HSTEventManager {
+public:
+    void OnLevelEnd() override { ++levelEnds; }
+    int32_t levelEnds = 0;
+};
+
+TEST_F(ZELCustomerTest, AfterClosingTheEventWaitsForEveryClientStillToBeServed)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"WAITING", false},     {"WORKING", false}, {"WORK_DONE", false}, {"NEXT_ITEM", false},
+        {"NEXT_SERVICE", false}, {"WAITING_TO_PAY", false}, {"PAID", true},    {"PAID_COMPLETE", true},
+        {"FAILURE", true},
+    };
+    for (const auto& [state, settled] : cases) {
+        SCOPED_TRACE(state);
+        MakeWorld();
+        auto* events = new ZELClosingEvents;
+        level->SetEventManager(events);
+        ZELTestGroup* group = NewGroup({});
+        SetLeft(*group, 1.0f);
+        group->ResetMemberStates(state);
+        group->SetState(state);
+        ZELPlayMode play(level.get());
+        controller->StopSpawning();
+        controller->GetLevelTimer() = math::Counter(10.0f);
+        controller->GetLevelTimer().remaining = -0.01f;
+        float dt = 0.0f;
+        play.Tick(dt);
+        ASSERT_TRUE(play.IsTimeUp());
+        play.Tick(dt);
+        EXPECT_EQ(group->GetState().GetName(), state) << "the group kept its state";
+        EXPECT_EQ(events->levelEnds > 0, settled) << events->levelEnds;
+        EXPECT_FALSE(play.IsDone()) << "the client is still inside";
+    }
+}
+
 } // namespace

@@ -209,6 +209,57 @@ TEST_F(ZELDemoTablesTest, EveryTipTheSalonRaisesHasItsRecordAndTexts)
     EXPECT_NE(wait->OnArrive.find("wait_service_prop["), std::string::npos) << wait->OnArrive;
 }
 
+// The two tools fetched from a fixture rather than a shelf are shown the first time they are
+// needed: the first hair-cut client, as she sits down and before her bubble asks, points at the
+// box that hands out the scissors; the first click on a tube of the colour bar points at the
+// bowl it feeds, where the dye is mixed and taken.
+TEST_F(ZELDemoTablesTest, TheScissorsBoxAndTheColourBowlAreShownTheFirstTimeTheyAreNeeded)
+{
+    hst::HSTTutorialPopupData::Instance().Load();
+    hst::HSTCustomerLogicData::Instance().Load();
+    hst::HSTPropData::Instance().Load();
+    hst::HSTPropStateData::Instance().Load();
+    ZELServiceData services;
+    services.Load();
+    // The tip a list raises before its first "service", or empty.
+    const auto raisedBefore = [](const std::string& list, const std::string& until) {
+        const std::string keyword = "trigger_tip[";
+        const size_t at = list.find(keyword);
+        if (at == std::string::npos || (!until.empty() && at > list.find(until))) return std::string();
+        const size_t from = at + keyword.size();
+        return list.substr(from, list.find(']', from) - from);
+    };
+    const auto pointedAt = [](const std::string& tip) {
+        const hst::HSTTutorialPopupInfo* info = hst::HSTTutorialPopupData::Instance().Find(num::HashedName(tip));
+        return info ? info->AttentionObj.GetName() : std::string();
+    };
+
+    // The hair cut: its logic's arrival, and the prop that grants the service's item.
+    const ZELServiceInfo* haircut = services.Find(num::HashedName("haircut"));
+    ASSERT_NE(haircut, nullptr);
+    ASSERT_FALSE(haircut->itemSequence.empty());
+    const hst::HSTCustomerLogicInfo* logic = hst::HSTCustomerLogicData::Instance().Find(haircut->newLogic);
+    ASSERT_NE(logic, nullptr);
+    const std::string scissorsTip = raisedBefore(logic->OnArrive, "service");
+    const hst::HSTPropInfo* box = hst::HSTPropData::Instance().Find(num::HashedName(pointedAt(scissorsTip)));
+    ASSERT_NE(box, nullptr) << logic->OnArrive << " / tip \"" << scissorsTip << "\"";
+    EXPECT_EQ(box->GrantItem.GetName(), haircut->itemSequence.front().name.GetName()) << box->Name.GetName();
+
+    // The colour bar: each tube's state raises the tip on its click, pointing at the prop the
+    // tube hands its part to.
+    for (const char* tube : {"tube_tint", "tube_developer"}) {
+        SCOPED_TRACE(tube);
+        const hst::HSTPropInfo* info = hst::HSTPropData::Instance().Find(num::HashedName(tube));
+        ASSERT_NE(info, nullptr);
+        ASSERT_FALSE(info->States.empty());
+        const hst::HSTPropStateInfo* state = hst::HSTPropStateData::Instance().Find(info->States.front().name);
+        ASSERT_NE(state, nullptr);
+        const std::string bowlTip = raisedBefore(state->OnClick, std::string());
+        EXPECT_FALSE(bowlTip.empty()) << state->OnClick;
+        EXPECT_EQ(pointedAt(bowlTip), info->ActiveLogic.value) << "tip \"" << bowlTip << "\"";
+    }
+}
+
 // Every mini-game record tells a first-time player what to do and shows its tool: its tip has a
 // record with both texts in every language, and a cursor it names is a picture (the plain name
 // or its first frame), not only an offset entry.
