@@ -16,6 +16,7 @@ const num::HashedName kGroupWorkDone("WORK_DONE");
 const num::HashedName kGroupWaitingToPay("WAITING_TO_PAY");
 const num::HashedName kGroupWaitingInQueue("WAITING_IN_QUEUE");
 const num::HashedName kGroupPaid("PAID");
+const num::HashedName kGroupPaidComplete("PAID_COMPLETE");
 const num::HashedName kGroupDone("DONE");
 const num::HashedName kGroupFailure("FAILURE");
 

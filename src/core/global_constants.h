@@ -26,6 +26,7 @@ extern const num::HashedName kGroupWorkDone;
 extern const num::HashedName kGroupWaitingToPay;
 extern const num::HashedName kGroupWaitingInQueue;
 extern const num::HashedName kGroupPaid;
+extern const num::HashedName kGroupPaidComplete;
 extern const num::HashedName kGroupDone;
 extern const num::HashedName kGroupFailure;
 

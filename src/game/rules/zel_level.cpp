@@ -419,13 +419,12 @@ void ZELCutsceneFadeMode::RenderOverlay(const math::Vec2&, float)
 // for the event. She is still to be served until she has paid or given up.
 int32_t ZELPlayMode::CountWaitingGroups() const
 {
-    static const num::HashedName paidComplete("PAID_COMPLETE");
     int32_t count = 0;
     for (const auto& group : level_->GetController()->GetCustomerGroups()) {
         if (!group || group->GetMembers().empty()) continue;
         const num::HashedName& state = group->GetState();
-        if (state == constants::kGroupPaid || state == paidComplete || state == constants::kGroupFailure ||
-            state == constants::kGroupDone)
+        if (state == constants::kGroupPaid || state == constants::kGroupPaidComplete ||
+            state == constants::kGroupFailure || state == constants::kGroupDone)
             continue;
         ++count;
     }

@@ -60,7 +60,7 @@ constexpr const char* kLevel1Shelf = "env1_shampoo_shelf";
 
 // What the seeded day leaves in the save file: STAGE_1's best score, its stars on the map (at
 // normal difficulty) and the money of the day's star cash.
-constexpr int32_t kPinnedBest = 195;
+constexpr int32_t kPinnedBest = 213;
 constexpr int32_t kPinnedStars = 3;
 constexpr int32_t kPinnedMoney = 600;
 
