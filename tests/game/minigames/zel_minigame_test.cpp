@@ -897,6 +897,16 @@ public:
         screen_.Restore();
     }
 
+    // One tip ("t_tip") to show, a dialog style for it, and the salon's HUD.
+    void UseOneTipAndTheHud()
+    {
+        WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip", PromptText = "T_TIP_TEXT" } })");
+        hst::HSTTutorialPopupData::Instance().Load();
+        WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
+        hst::HSTDialogStyleData::Instance().Load();
+        HSTTextUseFakeFonts();
+        level->SetGameUI(new hst::HSTGameUI(level.get()));
+    }
     static math::Vec2 Centre(const ui::UIWidget& widget)
     {
         return widget.GetScreenPosition() + widget.GetSize() * 0.5f;
@@ -955,12 +965,7 @@ TEST_P(ZELMinigameScreenTest, TheGamesPictureIsCentredInTheFrameAndTheSlicesMark
 // a tip the salon raises without a target keeps to the middle of the salon right of the HUD.
 TEST_P(ZELMinigameScreenTest, TheGamesTipStandsInTheMiddleOfThePopup)
 {
-    WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip", PromptText = "T_TIP_TEXT" } })");
-    hst::HSTTutorialPopupData::Instance().Load();
-    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
-    hst::HSTDialogStyleData::Instance().Load();
-    HSTTextUseFakeFonts();
-    level->SetGameUI(new hst::HSTGameUI(level.get()));
+    UseOneTipAndTheHud();
     // The salon stands right of a narrow HUD: the camera looks left of the level's origin.
     level->SetView({-0.25f, 0.0f}, 0.8f);
     ZELMinigame* game = Play("t_tipped", cust);
@@ -1003,12 +1008,7 @@ TEST_P(ZELMinigameScreenTest, TheClockIsWholeWhenThePlayerCanFirstAct)
         gameflow::UIPopupAnimations::Instance().Play(popup->GetPanel(), gameflow::UIPopupAnimations::kShowKey, 0.0f,
                                                     false, {});
     });
-    WriteData(hst::HSTTutorialPopupData::kFile, R"(TutorialTips = { { Name = "t_tip", PromptText = "T_TIP_TEXT" } })");
-    hst::HSTTutorialPopupData::Instance().Load();
-    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
-    hst::HSTDialogStyleData::Instance().Load();
-    HSTTextUseFakeFonts();
-    level->SetGameUI(new hst::HSTGameUI(level.get()));
+    UseOneTipAndTheHud();
     // One frame in the game flow's order: popups, the interface's movers, the level.
     const auto frame = [&](float dt) {
         popups.ProcessRequests();

@@ -173,6 +173,14 @@ protected:
             },
             20 * 30));
     }
+    // Day one under way, the stylist free, and the towel shelf's own tip already seen: it is not
+    // under test where this is used.
+    void EnterWithTowelTipSeen()
+    {
+        ASSERT_NO_FATAL_FAILURE(EnterFirstDay());
+        ASSERT_NO_FATAL_FAILURE(UntilStylistFree());
+        profile->SetTipSeen(num::HashedName("tip_towel"), true);
+    }
     bool TipOpen() const
     {
         const hst::HSTTipPopup* tip = level->GetTipPopup();
@@ -292,13 +300,10 @@ TEST_F(ZELFirstTipsTest, TheTillsTipComesAsTheFirstClientWaitsToPayAndOnlyOnce)
 // holds the salon, and a shelf clicked while she walks is fetched right after.
 TEST_F(ZELFirstTipsTest, AClickOnTheTillWithNobodyToPayCostsOnlyTheWalk)
 {
-    ASSERT_NO_FATAL_FAILURE(EnterFirstDay());
-    ASSERT_NO_FATAL_FAILURE(UntilStylistFree());
+    ASSERT_NO_FATAL_FAILURE(EnterWithTowelTipSeen());
     hst::HSTProp* till = OneProp("env1_cashier");
     hst::HSTProp* shelf = OneProp("env1_towel_shelf");
     ASSERT_TRUE(till && shelf);
-    // The towel's own tip is not under test here.
-    profile->SetTipSeen(num::HashedName("tip_towel"), true);
     ASSERT_EQ(controller->CountCustomerGroupsInState("WAITING_TO_PAY"), 0);
 
     ASSERT_TRUE(ClickProp(till));
@@ -320,11 +325,9 @@ TEST_F(ZELFirstTipsTest, AClickOnTheTillWithNobodyToPayCostsOnlyTheWalk)
 // tip pointing at her says why; the shelf keeps its stock.
 TEST_F(ZELFirstTipsTest, AShelfClickedWithFullHandsGetsAShrugAndItsTipOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(EnterFirstDay());
-    ASSERT_NO_FATAL_FAILURE(UntilStylistFree());
+    ASSERT_NO_FATAL_FAILURE(EnterWithTowelTipSeen());
     hst::HSTProp* shelf = OneProp("env1_towel_shelf");
     ASSERT_NE(shelf, nullptr);
-    profile->SetTipSeen(num::HashedName("tip_towel"), true);
     const num::HashedName fullTip("tip_inventory_full");
     ASSERT_FALSE(profile->HasSeenTip(fullTip));
     for (int32_t i = 0; i < hst::HSTController::kInventorySlots && !controller->IsInventoryFull(); ++i) {
@@ -364,12 +367,10 @@ TEST_F(ZELFirstTipsTest, AShelfClickedWithFullHandsGetsAShrugAndItsTipOnce)
 // neither closes the tip nor queues anything, so the player sees why and clicks again.
 TEST_F(ZELFirstTipsTest, AClickAsATipOpensFromElsewhereKeepsOrDropsWholly)
 {
-    ASSERT_NO_FATAL_FAILURE(EnterFirstDay());
-    ASSERT_NO_FATAL_FAILURE(UntilStylistFree());
+    ASSERT_NO_FATAL_FAILURE(EnterWithTowelTipSeen());
     hst::HSTProp* till = OneProp("env1_cashier");
     hst::HSTProp* shelf = OneProp("env1_towel_shelf");
     ASSERT_TRUE(till && shelf);
-    profile->SetTipSeen(num::HashedName("tip_towel"), true);
     const std::optional<math::Vec2> onShelf = PointOn(shelf);
     ASSERT_TRUE(onShelf);
 

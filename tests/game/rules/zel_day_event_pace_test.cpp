@@ -45,22 +45,13 @@ TEST_F(ZELDayEventPaceTest, EveryHaircutOfDayTwoCountsForItsEventAlsoAfterClosin
         const bool finished = RunUntil(
             [&] {
                 if (!failure.empty()) return true;
-                ContinueProgressScreen(*level);
-                if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
-                    shop && frames % 30 == 0 && !shop->IsBusy() && !shop->IsSelectionOpen()) {
-                    shop->OnPlayButton();
-                }
+                PassProgressAndShop();
                 if (!level->IsInPlayMode()) return level->AreModesFinished();
                 event = events->GetEvent();
                 const int32_t before = result.itemsServed["env1_scissors"];
                 WatchGroups(result);
                 if (controller->IsSpawningStopped()) afterClosing += result.itemsServed["env1_scissors"] - before;
-                if (const auto* salon = dynamic_cast<const ZELLevel*>(level);
-                    salon && salon->GetMinigame() && salon->GetMinigame()->IsActive()) {
-                    if (salon->GetMinigame()->IsPlaying() && !salon->GetMinigame()->IsFinished())
-                        salon->GetMinigame()->Finish();
-                    return false;
-                }
+                if (FinishOpenMinigame()) return false;
                 if (frames % pace == 0) failure = PlayerStep();
                 return level->AreModesFinished();
             },

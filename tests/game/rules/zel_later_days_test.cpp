@@ -104,18 +104,9 @@ protected:
         const bool finished = RunUntil(
             [&] {
                 if (!failure.empty()) return true;
-                ContinueProgressScreen(*level);
-                if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
-                    shop && frames % 30 == 0 && !shop->IsBusy() && !shop->IsSelectionOpen()) {
-                    shop->OnPlayButton();
-                }
+                PassProgressAndShop();
                 if (!level->IsInPlayMode()) return level->AreModesFinished();
-                if (const auto* salon = dynamic_cast<const ZELLevel*>(level); salon && salon->GetMinigame() &&
-                                                                              salon->GetMinigame()->IsActive()) {
-                    if (salon->GetMinigame()->IsPlaying() && !salon->GetMinigame()->IsFinished())
-                        salon->GetMinigame()->Finish();
-                    return false;
-                }
+                if (FinishOpenMinigame()) return false;
                 bool stepped = false;
                 for (const auto& group : controller->GetCustomerGroups()) {
                     const uint32_t serial = group->GetSerial();

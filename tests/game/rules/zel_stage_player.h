@@ -22,6 +22,9 @@
 #include "game/rules/zel_customer.h"
 #include "game/rules/zel_data.h"
 #include "game/rules/zel_game_ui.h"
+#include "game/rules/zel_level.h"
+#include "game/rules/zel_upgrade_select.h"
+#include "game/minigames/zel_minigame.h"
 #include "game/screens/zel_game_state.h"
 #include "gameflow/screens/achievements.h"
 #include "hst/world/hst_action.h"
@@ -337,6 +340,27 @@ protected:
         heldConfig.hud->close.Clear();
         close(0, nullptr);
         return {};
+    }
+
+    // ---- Around the play ----
+
+    // The progress card goes on and the shop is left by its Play button, as a player passes them.
+    void PassProgressAndShop()
+    {
+        ContinueProgressScreen(*level);
+        if (auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+            shop && frames % 30 == 0 && !shop->IsBusy() && !shop->IsSelectionOpen()) {
+            shop->OnPlayButton();
+        }
+    }
+
+    // A mini-game that opened is won at once; true while one is open.
+    bool FinishOpenMinigame()
+    {
+        const auto* salon = dynamic_cast<const ZELLevel*>(level);
+        if (!salon || !salon->GetMinigame() || !salon->GetMinigame()->IsActive()) return false;
+        if (salon->GetMinigame()->IsPlaying() && !salon->GetMinigame()->IsFinished()) salon->GetMinigame()->Finish();
+        return true;
     }
 
     // ---- The scripted player ----
