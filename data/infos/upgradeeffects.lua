@@ -7,8 +7,8 @@ UpgradeEffects =
 	{ Name = "patience_up1", AffectsWhere = "customers", AffectsWhat = "WaitCycle", AffectsHow = "add 5" },
 	{ Name = "walk_faster1", AffectsWho = "self", AffectsWhere = "actors", AffectsWhat = "WalkSpeed",
 	  AffectsHow = "scale 1.2" },
-	-- The tidy cart: wiping a used station takes half the time.
-	{ Name = "quick_wipe1", AffectsWho = "dirty", AffectsWhere = "propstates", AffectsWhat = "ActivationTime",
+	-- The tidy cart: a trip to the supply cart restocks the shelves in half the time.
+	{ Name = "quick_restock1", AffectsWho = "restock", AffectsWhere = "propstates", AffectsWhat = "ActivationTime",
 	  AffectsHow = "scale 0.5" },
 	-- The log basket: a lit fireplace burns 45 s where it burned 30.
 	{ Name = "long_fire1", AffectsWho = "fireplace_burning", AffectsWhere = "propstates", AffectsWhat = "OnEnterState",

@@ -20,11 +20,11 @@ Upgrades =
 	  UpgradeDesc = "UPGRADE_FASTER_SHOES", UpgradeImage = "ui_img/shop_coin.png", ShowTagObjects = "shoe_rack",
 	  GlobalEffect = "walk_faster" },
 	-- Days 4 and 5 bring something new to buy for a player who bought everything before: the
-	-- supply cart halves the time a used station takes to wipe (day 4 on), and a bigger log
+	-- supply cart restocks the shelves in half the time (day 4 on), and a bigger log
 	-- basket keeps the fireplace burning half as long again (day 5).
 	{ Name = "tidy_cart", AvailableFromIndex = 4, AvailableUntilIndex = 5, Cost = 150,
 	  UpgradeDesc = "UPGRADE_TIDY_CART", UpgradeImage = "ui_img/upgrade_cart.png", ShowTagObjects = "env1_supply_cart",
-	  GlobalEffect = "quick_wipe" },
+	  GlobalEffect = "quick_restock" },
 	{ Name = "log_basket", AvailableFromIndex = 5, AvailableUntilIndex = 5, Cost = 200,
 	  UpgradeDesc = "UPGRADE_LOG_BASKET", UpgradeImage = "ui_img/upgrade_fire.png", ShowTagObjects = "env1_fireplace",
 	  GlobalEffect = "long_fire" },

@@ -397,12 +397,12 @@ TEST_F(ZELDemoStageTest, ThePlayerWhoBoughtEverythingFindsANewUpgradeOnDays4And5
         ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 30 * 30)) << "mode " << ModeName();
         EXPECT_FALSE(soldOut->IsVisible());
 
-        // The tidy cart halves every wipe on both days.
-        std::vector<hst::HSTProp*> beds;
-        level->FindProps(num::HashedName("env1_facial_bed"), beds);
-        ASSERT_FALSE(beds.empty());
-        beds.front()->SetState("dirty", true);
-        EXPECT_FLOAT_EQ(beds.front()->GetCurrentState().ActivationTime, 0.75f) << "a wipe takes 1.5 s without the cart";
+        // The tidy cart halves the trip that restocks the shelves on both days.
+        std::vector<hst::HSTProp*> carts;
+        level->FindProps(num::HashedName("env1_supply_cart"), carts);
+        ASSERT_EQ(carts.size(), 1u);
+        carts.front()->SetState("restock", true);
+        EXPECT_FLOAT_EQ(carts.front()->GetCurrentState().ActivationTime, 0.75f) << "a restock takes 1.5 s without the cart";
     }
     // The log basket keeps the fireplace burning 45 s.
     std::vector<hst::HSTProp*> fires;
