@@ -484,12 +484,12 @@ void ZELMinigame::DressHairWidget(ui::UIWidget* hair, const std::string& image, 
     hair->SetScreenPosition(hair->GetScreenPosition() + (design - size) * 0.5f);
     hair->SetSize(size);
     const auto* salon = dynamic_cast<const ZELActor*>(customer_);
-    Shader* hue = salon && salon->GetHairColor() != 0 ? salon->GetHueShader() : nullptr;
-    // The hue shader tints the picture by its own shading, as in the salon; the colour laid over
-    // it as well darkened every shade twice, and dark hair came out flat black. Without the
-    // shader the colour alone tints the picture.
-    hair->SetColorPacked(salon && salon->GetHairColor() != 0 && !hue ? salon->GetHairColor() : 0xFFFFFFFFu);
-    hair->SetShader(hue, false);
+    if (salon && salon->GetHairColor() != 0) {
+        hair->SetColorPacked(salon->GetHairColor());
+        hair->SetShader(salon->GetHueShader(), false);
+    } else {
+        hair->SetColorPacked(0xFFFFFFFFu);
+    }
 }
 
 bool ZELMinigame::FindAreaRect(math::Vec4& rect, const std::string& name) const

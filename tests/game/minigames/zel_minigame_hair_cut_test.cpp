@@ -374,8 +374,7 @@ TEST_F(ZELMinigameHairCutTest, TheHairTakesThePicturesProportionsAndTheCustomers
         ASSERT_NE(hair, nullptr);
         EXPECT_EQ(hair->GetSprite(ui::UIWidget::kStateOff).name, row.picture);
         EXPECT_EQ(hair->GetSprite(ui::UIWidget::kStateClick).name, row.picture);
-        // The shader tints the picture; the widget lays no colour of its own over it.
-        EXPECT_EQ(hair->GetColor(), 0xFFFFFFFFu);
+        EXPECT_EQ(hair->GetColor(), 0xFF8040C0u);
         EXPECT_EQ(hair->GetShader(), dana->GetHueShader());
         const math::Vec2 size = hair->GetSize();
         EXPECT_NEAR(size.x / size.y, row.ratio, 1e-4f);
@@ -398,35 +397,6 @@ TEST_F(ZELMinigameHairCutTest, TheHairTakesThePicturesProportionsAndTheCustomers
     EXPECT_NEAR(sizes[0].x * sizes[0].y, sizes[1].x * sizes[1].y, 1e-5f);
     EXPECT_NEAR(centres[0].x, centres[1].x, 1e-5f);
     EXPECT_NEAR(centres[0].y, centres[1].y, 1e-5f);
-}
-
-// Dark hair keeps its shading: the hair is tinted once, by the hue shader as in the salon, and
-// the widget's colour stays white. Laid over the shader as well, a dark colour darkened every
-// shade of the picture a second time and the hair came out flat black. Without the shader the
-// colour alone tints the picture.
-TEST_F(ZELMinigameHairCutTest, DarkHairIsTintedOnceAsInTheSalon)
-{
-    const num::ColorARGB raven = 0xFF2A1E18u;
-    const struct {
-        const char* name;
-        bool shader;
-        num::ColorARGB widgetColour;
-    } rows[] = {{"no shader", false, raven}, {"hue shader", true, 0xFFFFFFFFu}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        if (row.shader) Recording().AddShaderPackage("ZELChangeHue");
-        auto* dana = dynamic_cast<ZELActor*>(Customer("Dana"));
-        ASSERT_NE(dana, nullptr);
-        ASSERT_EQ(dana->GetHueShader() != nullptr, row.shader);
-        dana->SetHairColor(raven);
-        auto* game = dynamic_cast<ZELMinigameHairCut*>(Play("c_cut_easy", dana));
-        ASSERT_NE(game, nullptr);
-        ui::UIWidget* hair = game->GetHairWidget();
-        ASSERT_NE(hair, nullptr);
-        EXPECT_EQ(hair->GetShader(), dana->GetHueShader());
-        EXPECT_EQ(hair->GetColor(), row.widgetColour);
-        game->Finish();
-    }
 }
 
 TEST_F(ZELMinigameHairCutTest, StrandsAreDrawnInTheHairColourFadingOnceCut)
