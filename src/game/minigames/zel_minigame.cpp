@@ -485,6 +485,8 @@ void ZELMinigame::DressHairWidget(ui::UIWidget* hair, const std::string& image, 
     hair->SetSize(size);
     const auto* salon = dynamic_cast<const ZELActor*>(customer_);
     if (salon && salon->GetHairColor() != 0) {
+        // The widget hands its colour to the hue shader as the colour to take; the shader reads
+        // only the alpha of the same colour on the vertices, so the hair is tinted once.
         hair->SetColorPacked(salon->GetHairColor());
         hair->SetShader(salon->GetHueShader(), false);
     } else {
