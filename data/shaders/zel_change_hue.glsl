@@ -1,8 +1,8 @@
 #version 330 core
 // Hair tint: each pixel keeps its brightness and alpha and takes the hue and saturation of
 // blend_color, so one grey-ish hair picture serves every hair colour. The colour comes from
-// blend_color alone: the vertex colour gives only alpha, as a widget lays the same hair colour on
-// its vertices and a second tint turned dark hair flat black. With add_diffuse the vertex colour
+// blend_color alone: the vertex colour gives only alpha, as a second tint by a colour laid on the
+// vertices turned dark hair flat black. With add_diffuse the vertex colour
 // is added to the tinted hair instead, as the other parts of a pointed-at actor brighten.
 in vec4 vColour;
 in vec2 vTexCoord0;

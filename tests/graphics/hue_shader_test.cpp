@@ -55,8 +55,8 @@ TEST_F(HueShaderTest, GreyTakesTheBlendColourByItsBrightness)
     }
 }
 
-// The colour comes from blend_color alone: a widget lays the hair colour on its vertices too, and
-// the vertices give only alpha. In the highlight pass of a pointed-at actor the vertex colour is
+// The colour comes from blend_color alone: a hair colour laid on the vertices as well does not
+// tint a second time, and the vertices give only alpha. In the highlight pass of a pointed-at actor the vertex colour is
 // added to the tinted hair, as the other parts add it to their pictures.
 TEST_F(HueShaderTest, VertexColourGivesAlphaOrIsAddedInTheHighlight)
 {
