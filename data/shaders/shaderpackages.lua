@@ -27,8 +27,9 @@ ShaderPackages = {
 	ZELDesaturate = {
 		[1] = { fragment = "zel_desaturate", blend_color = { 1, 1, 1, 1 } },
 	},
-	-- blend_color is the hair colour the hair parts take.
+	-- blend_color is the hair colour the hair parts take; add_diffuse 1 adds the vertex colour
+	-- (a pointed-at actor's brightening).
 	ZELChangeHue = {
-		[1] = { fragment = "zel_change_hue", blend_color = { 1, 1, 1, 1 } },
+		[1] = { fragment = "zel_change_hue", blend_color = { 1, 1, 1, 1 }, add_diffuse = 0.0 },
 	},
 }

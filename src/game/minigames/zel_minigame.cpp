@@ -484,12 +484,11 @@ void ZELMinigame::DressHairWidget(ui::UIWidget* hair, const std::string& image, 
     hair->SetScreenPosition(hair->GetScreenPosition() + (design - size) * 0.5f);
     hair->SetSize(size);
     const auto* salon = dynamic_cast<const ZELActor*>(customer_);
-    if (salon && salon->GetHairColor() != 0) {
-        hair->SetColorPacked(salon->GetHairColor());
-        hair->SetShader(salon->GetHueShader(), false);
-    } else {
-        hair->SetColorPacked(0xFFFFFFFFu);
-    }
+    // The mini-games' hair pictures are near white with darker strands, drawn to be tinted by
+    // the colour laid over them: the hue shader maps their light shades onto near white, and
+    // every client's hair came out pale whatever her colour.
+    hair->SetColorPacked(salon && salon->GetHairColor() != 0 ? salon->GetHairColor() : 0xFFFFFFFFu);
+    hair->SetShader(nullptr, false);
 }
 
 bool ZELMinigame::FindAreaRect(math::Vec4& rect, const std::string& name) const

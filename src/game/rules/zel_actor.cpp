@@ -26,6 +26,7 @@ namespace {
 constexpr const char* kZELHueShader = "ZELChangeHue";
 constexpr const char* kZELBlurShader = "diffuse_blur";
 constexpr const char* kZELBlendColor = "blend_color";
+constexpr const char* kZELAddDiffuse = "add_diffuse";
 constexpr const char* kZELHeartSprites[3] = {"emote_heart_low", "emote_heart_half", "emote_heart"};
 
 // The staff bed of the later rooms; actors near it draw in front of it.
@@ -179,6 +180,13 @@ void ZELActor::Render(const math::Vec2& cameraOffset, float zoom)
         }
     }
     if (overlay_) overlay_->Render(cameraOffset, zoom);
+}
+
+void ZELActor::OnHighlightPass(bool drawing)
+{
+    // Without it the shader tinted the dark highlight colour itself, and hair under the pointer
+    // turned black.
+    if (hueShader_) hueShader_->SetParameter(kZELAddDiffuse, drawing ? 1.0f : 0.0f);
 }
 
 bool ZELActor::ShowsGroupHearts() const

@@ -1046,7 +1046,9 @@ void HSTActor::Render(const math::Vec2& cameraOffset, float zoom)
                 graphics->SetTexStage(0, gfx::TSS_ALPHAOP, gfx::TOP_SELECTARG1);
                 graphics->SetTexStage(0, gfx::TSS_ALPHAARG1, gfx::TA_TEXTURE);
             }
+            OnHighlightPass(true);
             body_.Render(cameraOffset, zoom);
+            OnHighlightPass(false);
             body_.SetPartColor(0xFFFFFFFF);
             HSTUtil::BlendState(0).Apply();
         }

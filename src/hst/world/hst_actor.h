@@ -113,6 +113,9 @@ public:
     // Each part skin's variant onto its part and back part.
     virtual void RefreshPartNames();
     virtual void DrawGlow(const math::Vec2& cameraOffset, float zoom);
+    // Around the brightening pass of a pointed-at actor, whose parts add the highlight colour to
+    // their pictures: a part drawn through a shader of its own must do the same.
+    virtual void OnHighlightPass(bool /*drawing*/) {}
 
     // Re-selects the animation with the new mood.
     void SetState(const std::string& name);

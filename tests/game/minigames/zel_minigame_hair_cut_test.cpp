@@ -374,8 +374,10 @@ TEST_F(ZELMinigameHairCutTest, TheHairTakesThePicturesProportionsAndTheCustomers
         ASSERT_NE(hair, nullptr);
         EXPECT_EQ(hair->GetSprite(ui::UIWidget::kStateOff).name, row.picture);
         EXPECT_EQ(hair->GetSprite(ui::UIWidget::kStateClick).name, row.picture);
+        // The colour laid over the near-white picture tints it; the hue shader, which would map
+        // its light shades onto near white for every client, is not used on it.
         EXPECT_EQ(hair->GetColor(), 0xFF8040C0u);
-        EXPECT_EQ(hair->GetShader(), dana->GetHueShader());
+        EXPECT_EQ(hair->GetShader(), nullptr);
         const math::Vec2 size = hair->GetSize();
         EXPECT_NEAR(size.x / size.y, row.ratio, 1e-4f);
         sizes.push_back(size);

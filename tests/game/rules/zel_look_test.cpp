@@ -170,6 +170,34 @@ TEST_F(ZELLookTest, TheHueShaderTakesTheColourAsBlendColor)
     Graphics::Destroy();
 }
 
+// In the brightening pass of a pointed-at client the hue shader adds the highlight to the tinted
+// hair; tinting the dark highlight colour itself turned the hair black under the pointer.
+TEST_F(ZELLookTest, TheHueShaderAddsTheHighlightOnlyDuringItsPass)
+{
+    Graphics::Create(std::make_unique<RecordingGraphics>());
+    auto* graphics = static_cast<RecordingGraphics*>(Graphics::GetInstance());
+    graphics->AddShaderPackage("ZELChangeHue");
+    hst::HSTActor* dyed = Spawn("Cust");
+    ASSERT_NE(Salon(dyed), nullptr);
+    ASSERT_NE(Salon(dyed)->GetHueShader(), nullptr);
+    Salon(dyed)->SetHairColor(kCopper);
+    const struct {
+        bool drawing;
+        float addDiffuse;
+    } rows[] = {{true, 1.0f}, {false, 0.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.drawing ? "pass opens" : "pass closes");
+        graphics->ClearCalls();
+        dyed->OnHighlightPass(row.drawing);
+        const std::vector<const RecordingGraphics::Call*> calls = graphics->FindAll("Shader::SetParameter");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls.front()->text, "add_diffuse");
+        EXPECT_EQ(calls.front()->floats, (std::vector<float>{row.addDiffuse}));
+    }
+    level.reset();
+    Graphics::Destroy();
+}
+
 TEST_F(ZELLookTest, NewHairColorDrawsFromTheDyedColoursAndAvoidsTheCurrentOneWhenItCan)
 {
     // One dyed colour, already worn: the list is filled from the table and the colour stays.

@@ -105,6 +105,12 @@ class DrawActor : public hsttest::TestActor {
 public:
     using TestActor::TestActor;
     const std::vector<vfx::SFXHandle>& GetEffects() const { return effects_; }
+    // Each call of the highlight pass's hook: whether it opens the pass, and how many draws the
+    // device had seen by then.
+    std::vector<std::pair<bool, size_t>> highlightPasses;
+
+protected:
+    void OnHighlightPass(bool drawing) override;
 };
 
 class DrawConfig : public hst::HSTConfig {
@@ -132,6 +138,11 @@ public:
     std::string GetSaveFileName() override { return "actor_draw_test.rms"; }
     void MountArchives() override {}
 };
+
+void DrawActor::OnHighlightPass(bool drawing)
+{
+    highlightPasses.emplace_back(drawing, g_drawGraphics ? static_cast<size_t>(g_drawGraphics->CountCalls("DrawIndexVertex2D")) : 0u);
+}
 
 class HSTActorDrawTest : public hsttest::HSTActorTest {
 protected:
@@ -318,6 +329,14 @@ TEST_F(HSTActorDrawTest, RenderDrawsGlowBodyAndHighlightInOrder)
             EXPECT_EQ(std::vector<std::vector<int64_t>>(stages.end() - 6, stages.end()), standardStages);
         }
         for (const auto& part : cust->GetBody().parts) EXPECT_EQ(part->colour, 0xFFFFFFFFu);
+        // The hook brackets the highlight's draws alone, so a part with a shader of its own can
+        // brighten as the others do.
+        std::vector<std::pair<bool, size_t>> passes;
+        if (c.highlightDraws) {
+            const size_t before = static_cast<size_t>(c.glowDraws + 2);
+            passes = {{true, before}, {false, before + static_cast<size_t>(c.highlightDraws)}};
+        }
+        EXPECT_EQ(cust->highlightPasses, passes);
         graphics->ClearCalls();
     }
 }
