@@ -17,6 +17,7 @@
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
 #include "hst/data/hst_config.h"
+#include "hst/data/hst_interface_tables.h"
 #include "hst/interface/hst_foldout_menu.h"
 #include "hst/data/hst_profile.h"
 #include "hst/data/hst_save_data.h"
@@ -69,6 +70,13 @@ bool ZELMapState::OnEnter()
     if (keepScroll_) {
         keepScroll_ = false;
         ZELMap* map = GetGameMap();
+        // The refresh on entry sends the avatar to the last day played, in its region: back from
+        // a room the player finds the region and the node they left.
+        if (map && !keptRegion_.empty()) {
+            const hst::HSTMapRegionInfo* shown = map->GetRegion();
+            if (!shown || shown->Name.GetName() != keptRegion_) map->SetMap(keptRegion_);
+            if (map->FindWaypoint(keptNode_)) map->PlaceAvatar(keptNode_);
+        }
         if (TouchScroll* scroll = map ? map->GetScroll() : nullptr) scroll->MoveTo(keptScroll_, true);
     }
     mapPanel_ = GetPanels().empty() ? nullptr : GetPanels().front();
@@ -256,7 +264,12 @@ void ZELMapState::GoTo(const std::string& state)
     const ZELMap* map = GetGameMap();
     const TouchScroll* scroll = map ? map->GetScroll() : nullptr;
     keepScroll_ = scroll && (state == kMetagameState || state == kTrophyState);
-    if (keepScroll_) keptScroll_ = scroll->GetPosition();
+    if (keepScroll_) {
+        keptScroll_ = scroll->GetPosition();
+        const hst::HSTMapRegionInfo* region = map->GetRegion();
+        keptRegion_ = region ? region->Name.GetName() : std::string();
+        keptNode_ = map->GetCurrentWaypoint();
+    }
     gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
     flow.GoToState(kTransition, state);
     // A developer picking from the list wants the next screen now, not after a fade.

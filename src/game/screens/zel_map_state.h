@@ -107,4 +107,7 @@ private:
     // trophies): coming back shows that place again instead of the avatar's.
     bool keepScroll_ = false;
     math::Vec2 keptScroll_;
+    // The region (the tab) shown and the node the avatar stood on when the player left for a room.
+    std::string keptRegion_;
+    int32_t keptNode_ = 0;
 };

@@ -338,6 +338,58 @@ TEST_F(ZELMapTest, BackFromARoomOffTheMapThePageIsTheOneThePlayerLeft)
     }
 }
 
+// The chapter's second region, picked by its tab, puts the avatar on its first node while the
+// last day played stays in the first: back from a room the map still shows the second region
+// with the avatar where the player left it, not the last day's region.
+TEST_F(ZELMapTest, BackFromARoomTheRegionAndTheAvatarAreTheOnesThePlayerLeft)
+{
+    gfx::SetScreenSize(1366, 768);
+    WriteData(hst::HSTStageData::kFile, R"(Stages = {
+    { Name = "S1", Index = 1 }, { Name = "S2", Index = 2 }, { Name = "S3", Index = 3 }, { Name = "S4", Index = 4 },
+})");
+    WriteData(hst::HSTMapRegionData::kFile, R"(MapRegions = {
+    { Name = "env1", RegionID = 1, MapFile = "level/map_env1.lua", FirstLevelID = 1, LastLevelID = 3 },
+    { Name = "env2", RegionID = 2, MapFile = "level/map_env2.lua", FirstLevelID = 4, LastLevelID = 6 },
+})");
+    WriteData("level/map_env2.lua", R"(BG = { Info = { Min = { 0, 0 }, Max = { 11, 1 }, Width = 11, Height = 1 } }
+Waypoints = { { Pos = { 0.2, 0.5 }, ID = 4, Type = "Level" }, { Pos = { 0.4, 0.5 }, ID = 5 } })");
+    hst::HSTStageData::Instance().Load();
+    hst::HSTMapRegionData::Instance().Load();
+    Profile().SetHighestStageUnlocked(4);
+    Profile().SetLastVisitedLevel("S3");
+    for (const char* leadsTo : {"metagame", "achievements"}) {
+        SCOPED_TRACE(leadsTo);
+        Flow().Reset();
+        auto* state = new ZELMapState;
+        ASSERT_EQ(Flow().AddTransitionState("map", state), state);
+        auto* next = new EnteredState;
+        Flow().AddTransitionState(leadsTo, next);
+        const auto frames = [&] {
+            for (int i = 0; i < 90; ++i) state->Update(1.0f / 30.0f);
+        };
+        ASSERT_TRUE(state->OnEnter());
+        ZELMap* gameMap = state->GetGameMap();
+        ASSERT_NE(gameMap, nullptr);
+        frames();
+        ASSERT_EQ(gameMap->GetCurrentWaypoint(), 3) << "the last day played";
+        gameMap->SetMap("env2");
+        frames();
+        ASSERT_EQ(gameMap->GetCurrentWaypoint(), 4);
+        state->GoTo(leadsTo);
+        ASSERT_EQ(next->entered, 1);
+        state->OnExit();
+        ASSERT_TRUE(state->OnEnter());
+        frames();
+        ASSERT_NE(gameMap->GetRegion(), nullptr);
+        EXPECT_EQ(gameMap->GetRegion()->Name.GetName(), "env2");
+        EXPECT_EQ(gameMap->GetCurrentWaypoint(), 4);
+        EXPECT_EQ(gameMap->GetCurrentPage(), 0);
+        state->OnExit();
+        // Back from a day the map follows the last day played again.
+        gameMap->SetMap("env1");
+    }
+}
+
 TEST_F(ZELMapTest, StarsFollowTheBestScoreAndTheMedalOfTheRecordedRun)
 {
     // Thresholds 10, 20, 30, 40, 50; medal 0 silver, 1 gold, 2 rainbow.
