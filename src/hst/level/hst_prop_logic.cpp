@@ -66,6 +66,17 @@ HSTProp* LogicPropBySerial(const HSTProp* owner, uint32_t serial)
 
 bool LogicInCutscene(const HSTProp* prop) { return prop->GetLevel() && prop->GetLevel()->IsInCutscene(); }
 
+// Whether a customer group other than the actor's own holds the table group. A client who leaves
+// after her group let the table go (paid, or gave up) finds the next client's group there.
+bool LogicTablesHeldByOther(const HSTController& controller, const HSTTableGroup* tables, const HSTActor* actor)
+{
+    const HSTCustomerGroup* own = controller.FindCustomerGroupOfActor(actor);
+    for (const auto& group : controller.GetCustomerGroups()) {
+        if (group.get() != own && group->GetTableGroup() == tables) return true;
+    }
+    return false;
+}
+
 // "BigFont", or null; a missing font is told once for the whole process.
 Font* LogicBigFont()
 {
@@ -290,7 +301,9 @@ bool HSTPropLogicTableGroup::OnActorLeft(HSTActor* actor)
     if (hasOffset_) actor->SetTile(actor->GetTileX(), actor->GetTileY());
     if (seated_.empty()) {
         if (!animPrefix_.empty()) table->SetExtraFlag(false);
-        if (HSTController* controller = LogicController(prop_)) controller->OnVacateSeatGroup(group);
+        // Only the holder's own client vacates: the next client's station is not wiped from under her.
+        HSTController* controller = LogicController(prop_);
+        if (controller && !LogicTablesHeldByOther(*controller, group, actor)) controller->OnVacateSeatGroup(group);
     }
     return true;
 }

@@ -455,6 +455,67 @@ TEST_F(ZELCustomerTest, AVacatedTableTurnsDirtyAndItsGroupLetsItGo)
     EXPECT_FALSE(window->inUse);
 }
 
+// A client who leaves her seat late (angry, or a companion after the bill) must not dirty and
+// free the station the next client's group has taken meanwhile.
+TEST_F(ZELCustomerTest, AClientLeavingLateLeavesTheNextClientsStationAlone)
+{
+    struct Case {
+        const char* name;
+        bool forgotten;   // her group let the table go and forgot it (paid), else only let it go (gave up)
+        bool released;    // her group let the table go at all
+        bool nextClaims;  // the next client's group has taken the table since
+        bool dirties;
+    };
+    const Case cases[] = {
+        {"her own group still holds the station", false, false, false, true},
+        {"she gave up and nobody took it yet", false, true, false, true},
+        {"she paid and nobody took it yet", true, true, false, true},
+        {"she gave up and the next client took it", false, true, true, false},
+        {"she paid and the next client took it", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteData(hst::HSTActorData::kFile, R"(Actors = {
+            { Name = "Cust", Groups = "customer", BoneRig = "rig1" }, { Name = "invisibubble" } })");
+        hst::HSTActorData::Instance().Load();
+        MakeWorld();
+        hst::HSTTableGroup* window = TablesOf(table);
+        ASSERT_NE(window, nullptr);
+        auto* seatLogic = dynamic_cast<hst::HSTPropLogicTableGroup*>(seat->GetLogic());
+        ASSERT_NE(seatLogic, nullptr);
+
+        ZELTestGroup* first = NewGroup({});
+        first->SetTable(window, true);
+        cust->SetTile(seat->GetTileX(), seat->GetTileY());
+        ASSERT_TRUE(seatLogic->OnActorSeated(cust));
+        if (c.forgotten) {
+            first->SetTable(nullptr, false);
+        } else if (c.released) {
+            hst::RestartTimer(window);
+        }
+        ZELTestGroup* next = nullptr;
+        if (c.nextClaims) {
+            hst::HSTActor* other = Spawn("Cust");
+            ASSERT_NE(other, nullptr);
+            next = new ZELTestGroup(level.get());
+            next->AddMember(other, seat);
+            controller->AddCustomerGroup(next);
+            next->SetTable(window, true);
+        }
+
+        EXPECT_TRUE(seatLogic->OnActorLeft(cust));
+        for (int i = 0; i < 5; ++i) level->Tick(0.05f);
+        EXPECT_EQ(table->GetState() == num::HashedName("clean_dirty"), c.dirties) << Log();
+        if (next) {
+            EXPECT_EQ(next->GetTableGroup(), window);
+            EXPECT_TRUE(window->inUse) << "the station stays taken by the next client";
+        } else {
+            EXPECT_EQ(first->GetTableGroup(), nullptr);
+            EXPECT_FALSE(window->inUse);
+        }
+    }
+}
+
 TEST_F(ZELCustomerTest, WaitSpritesAreReplacedByLowerCasedName)
 {
     controller->SetWaitSprite("Wait_Wash", "wait_wash_gold");
