@@ -21,4 +21,7 @@ Actors =
 	-- The mini-game lab's client: she sits at the lab's table for as long as the lab is open.
 	{ Name = "customer", Groups = "customer", WalkSpeed = 3, BoneRig = "girl_rig", TopPost = "_a",
 	  Logic = "scripted_actor[lab_client]" },
+	-- The level's unseen "system" actor, made when a level first needs it: it runs what nobody is
+	-- seen doing, such as a vacated station turning dirty before its seats are free again.
+	{ Name = "invisibubble" },
 }
