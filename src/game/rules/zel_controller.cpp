@@ -322,6 +322,9 @@ void ZELController::Render(const math::Vec2& cameraOffset, float zoom)
 void ZELController::Reset()
 {
     waitSprites_.clear();
+    // The fireplaces' auras belong to the day that lit them: every day starts without them.
+    g_ScoreFactor = 1.0f;
+    g_PatienceDrainFactor = 1.0f;
     HSTController::Reset();
 }
 

@@ -8,6 +8,8 @@
 #include "audio/recording_audio.h"
 #include "core/random.h"
 #include "game/rules/zel_config.h"
+#include "game/rules/zel_controller.h"
+#include "game/rules/zel_level.h"
 #include "game/rules/zel_prop_logic.h"
 #include "game/rules/zel_prop_logic_steamer.h"
 #include "game/rules/zel_upgrade_select.h"
@@ -342,6 +344,26 @@ TEST_F(ZELPropLogicTest, ABurningFireplaceSetsItsFactorAndGoingOutResetsIt)
     EXPECT_FLOAT_EQ(g_ScoreFactor, 1.0f);
     EXPECT_FLOAT_EQ(g_PatienceDrainFactor, 0.9f);
     patience->SetState("off", false);
+    EXPECT_FLOAT_EQ(g_PatienceDrainFactor, 1.0f);
+}
+
+TEST_F(ZELPropLogicTest, AFireStillBurningWhenItsDayEndsWarmsNoLaterDay)
+{
+    for (const char* name : {"hearth_score", "hearth_patience"}) {
+        hst::HSTProp* hearth = AddProp(name, 3, 5);
+        ASSERT_NE(LogicOf<ZELPropLogicFireplace>(hearth), nullptr);
+        hearth->SetState("on", false);
+    }
+    ASSERT_FLOAT_EQ(g_ScoreFactor, 1.1f);
+    ASSERT_FLOAT_EQ(g_PatienceDrainFactor, 0.9f);
+
+    // The next day has no fireplace of its own.
+    ZELLevel next;
+    auto* controller = new ZELController(&next);
+    next.SetController(controller);
+    static_cast<hst::HSTLevel&>(next).SetStage(hst::HSTStageData::Instance().Find(std::string("script_stage")));
+    controller->StartLevel(next);
+    EXPECT_FLOAT_EQ(g_ScoreFactor, 1.0f);
     EXPECT_FLOAT_EQ(g_PatienceDrainFactor, 1.0f);
 }
 
