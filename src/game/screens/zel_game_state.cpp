@@ -50,7 +50,8 @@ constexpr const char* kOverlayFont = "StoryFont4";
 constexpr const char* kCustomerActor = "customer";
 
 // The tables a day cannot run without: without its actors the salon stays empty, without its
-// clients, their logic, the props or the items nobody comes or nothing can be served.
+// clients, their logic, the props, the items, what each station takes orders for or the
+// services ordered there nobody comes or nothing can be served.
 struct DayTable {
     const char* file;
     bool (*read)();
@@ -60,6 +61,11 @@ bool DayTableRead()
 {
     return Table::Instance().HasReadRecords();
 }
+template <class Table>
+bool GameTableRead()
+{
+    return !Table::Get().GetList().empty();
+}
 constexpr DayTable kDayTables[] = {
     {hst::HSTActorData::kFile, &DayTableRead<hst::HSTActorData>},
     {hst::HSTCustomerGroupData::kFile, &DayTableRead<hst::HSTCustomerGroupData>},
@@ -67,6 +73,8 @@ constexpr DayTable kDayTables[] = {
     {hst::HSTPropData::kFile, &DayTableRead<hst::HSTPropData>},
     {hst::HSTPropStateData::kFile, &DayTableRead<hst::HSTPropStateData>},
     {hst::HSTItemData::kFile, &DayTableRead<hst::HSTItemData>},
+    {hst::HSTServicePropOrderData::kFile, &DayTableRead<hst::HSTServicePropOrderData>},
+    {ZELServiceData::kFile, &GameTableRead<ZELServiceData>},
 };
 
 // The first of those tables whose last load gave no record; null when every one did.

@@ -89,6 +89,13 @@ bool ZELMapState::OnEnter()
         }
     }
     RefreshArrows();
+    // Without the stage table no node opens a day: the player is told why rather than
+    // clicking nodes that do nothing.
+    if (!hst::HSTStageData::Instance().HasReadRecords()) {
+        LOG_MSG(MSG_BADDATA) << "zel_map_state: " << hst::HSTStageData::kFile
+                             << " gave no record; no day can start";
+        ZELUtil::ReportBrokenDayFile(hst::HSTStageData::kFile);
+    }
     return true;
 }
 

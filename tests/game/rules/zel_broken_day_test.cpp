@@ -1,7 +1,8 @@
 // A day whose files cannot be read, headless on a copy of the data folder: a level file cut in
 // half, an empty one, one whose HST is no table, a client table that is damaged, empty or a
-// FIFO, and an actor or item table cut in half. Each sends the player back to the map, where a
-// notice names the file and the log, and the save keeps what it had.
+// FIFO, an actor or item table cut in half, and no station orders or services. Each sends the
+// player back to the map, where a notice names the file and the log, and the save keeps what
+// it had.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include "../screens/zel_road_fixture.h"
 #include "app/game_rms.h"
 #include "game/rules/zel_app.h"
+#include "game/rules/zel_data.h"
 #include "game/screens/zel_game_state.h"
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_manager.h"
@@ -32,6 +34,9 @@ constexpr const char* kLevelFile = "level/salon_01.lua";
 constexpr const char* kCustomers = "infos/customers.lua";
 constexpr const char* kActors = "infos/actors.lua";
 constexpr const char* kItems = "infos/items.lua";
+constexpr const char* kOrders = "infos/serviceproporders.lua";
+constexpr const char* kServices = "infos/services.lua";
+constexpr const char* kStages = "infos/stages.lua";
 
 // The tables the cases damage, read again from the copy.
 void ReloadTables()
@@ -39,6 +44,8 @@ void ReloadTables()
     hst::HSTCustomerGroupData::Instance().Load();
     hst::HSTActorData::Instance().Load();
     hst::HSTItemData::Instance().Load();
+    hst::HSTServicePropOrderData::Instance().Load();
+    ZELServiceData::Get().Load();
 }
 
 class ZELBrokenDayTest : public zeltest::ZELRoadTest {
@@ -54,8 +61,9 @@ protected:
     void TearDown() override
     {
         // Later tests in this process read the tables of the data they run on.
-        for (const char* file : {kCustomers, kActors, kItems}) RestoreFile(file);
+        for (const char* file : {kCustomers, kActors, kItems, kOrders, kServices, kStages}) RestoreFile(file);
         ReloadTables();
+        hst::HSTStageData::Instance().Load();
         ZELRoadTest::TearDown();
     }
 
@@ -114,6 +122,7 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
     const std::string customers = ReadSource(kCustomers);
     const std::string actors = ReadSource(kActors);
     const std::string items = ReadSource(kItems);
+    const std::string orders = ReadSource(kOrders);
     ASSERT_TRUE(application->GetGameRMS()->AddProfile("Broken", "", ""));
     hst::HSTProfile* profile = hst::HSTSaveData::Instance().GetCurrentProfile();
     ASSERT_NE(profile, nullptr);
@@ -131,6 +140,9 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
         {"no clients", kCustomers, ""},
         {"actors cut in half", kActors, actors.substr(0, actors.size() / 2)},
         {"items cut in half", kItems, items.substr(0, items.size() / 2)},
+        // The clock would run in a salon nobody comes to.
+        {"station orders cut in half", kOrders, orders.substr(0, orders.size() / 2)},
+        {"no services", kServices, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,6 +171,26 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
     game->SetPendingStage(kStage);
     Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName) && game->GetLevel(); }));
+}
+
+// Without a stage table no node of the map opens a day: the map says so as it opens, rather
+// than leaving the player to click nodes that do nothing.
+TEST_F(ZELBrokenDayTest, AMapWithoutItsStageTableNamesIt)
+{
+    const std::string stages = ReadSource(kStages);
+    WriteFile(kStages, stages.substr(0, stages.size() / 2));
+    hst::HSTStageData::Instance().Load();
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Broken", "", ""));
+    const std::string map = hst::HSTConfig::Instance().GetMapStateName();
+    Flow().GoToState(ZELGameState::kTransition, map);
+    const std::string path = ZELApp::DataFileOnDisk(kStages);
+    EXPECT_TRUE(RunUntil([&] { return Settled(map) && NoticeText().find(path) != std::string::npos; }))
+        << NoticeText();
+    EXPECT_NE(NoticeText().find("zel.log"), std::string::npos) << NoticeText();
+    ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetCurrentProfile()->GetName(), "Broken");
 }
 
 } // namespace
