@@ -7,17 +7,17 @@ Upgrades =
 	-- client waits longer. The shop marks the chairs with a price tag; level 1's stars pay it.
 	-- The basins themselves stay: clients are sent to a station by its name.
 	{ Name = "deluxe_chairs", AvailableFromIndex = 1, AvailableUntilIndex = 5, Cost = 100,
-	  UpgradeDesc = "UPGRADE_DELUXE_CHAIRS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "chair[chair_deluxe]",
+	  UpgradeDesc = "UPGRADE_DELUXE_CHAIRS", UpgradeImage = "ui_img/upgrade_chairs.png", ReplaceProp = "chair[chair_deluxe]",
 	  ShowTagObjects = "chair", GlobalEffect = "calm" },
 	-- The shop offers only what carries a price tag: the towel shelf carries this one. Every
 	-- client waits a little longer (a local effect would reach only clients seated at the shelf,
 	-- and none ever is).
 	{ Name = "soft_towels", AvailableFromIndex = 2, AvailableUntilIndex = 5, Cost = 150,
-	  UpgradeDesc = "UPGRADE_SOFT_TOWELS", UpgradeImage = "ui_img/shop_coin.png", ReplaceProp = "env1_towel_shelf[env1_towel_shelf]",
+	  UpgradeDesc = "UPGRADE_SOFT_TOWELS", UpgradeImage = "ui_img/upgrade_towels.png", ReplaceProp = "env1_towel_shelf[env1_towel_shelf]",
 	  ShowTagObjects = "env1_towel_shelf", GlobalEffect = "patience_up" },
 	-- The shoe rack by the wall (days 3 to 5) carries this one's tag.
 	{ Name = "faster_shoes", AvailableFromIndex = 3, AvailableUntilIndex = 5, Cost = 300,
-	  UpgradeDesc = "UPGRADE_FASTER_SHOES", UpgradeImage = "ui_img/shop_coin.png", ShowTagObjects = "shoe_rack",
+	  UpgradeDesc = "UPGRADE_FASTER_SHOES", UpgradeImage = "ui_img/upgrade_shoes.png", ShowTagObjects = "shoe_rack",
 	  GlobalEffect = "walk_faster" },
 	-- Days 4 and 5 bring something new to buy for a player who bought everything before: the
 	-- supply cart restocks the shelves in half the time (day 4 on), and a bigger log

@@ -9,9 +9,11 @@
 #include "core/string_utils.h"
 #include "game/rules/zel_data.h"
 #include "game/rules/zel_level.h"
+#include "game/rules/zel_upgrade_select.h"
 #include "hst/data/hst_item_tables.h"
 #include "hst/data/hst_prop_tables.h"
 #include "hst/data/hst_save_data.h"
+#include "hst/data/hst_upgrade_tables.h"
 #include "hst/interface/hst_game_ui.h"
 #include "hst/level/hst_level.h"
 #include "hst/level/hst_prop.h"
@@ -34,6 +36,19 @@ void ProgressPlaySound(const char* name) { audio::Audio::Get().PlaySound(name, 1
 void ProgressOnContinueWidget(void* owner, int32_t, ui::UIWidget*)
 {
     static_cast<ZELUpgradeProgressMode*>(owner)->OnContinue();
+}
+
+// The product a level unlocks: the prop that its "select" upgrade (the one whose "has_keyword"
+// names the level's keyword) puts in; empty when no upgrade names the level.
+std::string ProgressUnlockedProduct(const ZELUpgradeProgressInfo& record)
+{
+    for (const auto& entry : hst::HSTUpgradeData::Instance().GetRecords()) {
+        const hst::HSTUpgradeInfo* upgrade = entry.second;
+        if (!upgrade || upgrade->ReplaceProp.empty() || !ZELUpgradeSelectMode::FindLogic(*upgrade, "select")) continue;
+        const num::NamedValue* has = ZELUpgradeSelectMode::FindLogic(*upgrade, "has_keyword");
+        if (has && num::HashedName(has->value) == record.keyword) return upgrade->ReplaceProp.front().value;
+    }
+    return std::string();
 }
 
 } // namespace
@@ -247,6 +262,10 @@ void ZELUpgradeProgressMode::UpdateItem(Item& item, float dt)
             }
         }
         if (slot->unlock) slot->unlock->SetVisible(true);
+        // Every level of a group counts on the same shelf: the notice names what this level
+        // opens, or each level's unlock would read as the first one again.
+        const std::string product = item.record ? ProgressUnlockedProduct(*item.record) : std::string();
+        if (slot->name && !product.empty()) slot->name->SetTextW(lang::StrMan::GetTextOrDefault(product, product));
     }
 }
 

@@ -102,7 +102,7 @@ void HSTEndLevelUI::Show()
     SetWidgetVisible("starslot_silver", !challenge_);
     SetWidgetVisible("starslot_gold", true);
     SetWidgetVisible(kEndUIEarnedText, starCash_ > 0);
-    SetWidgetText(kEndUIEarnedText, EndUIPlus(starCash_));
+    SetWidgetText(kEndUIEarnedText, EndUIPlus(0));
     if (const ui::UIWidget* earned = FindWidget(kEndUIEarnedText)) earnedTextScale_ = earned->GetFontScale();
     for (const char* star : kEndUIStars) {
         SetWidgetVisible(star, false);
@@ -110,11 +110,9 @@ void HSTEndLevelUI::Show()
     }
     SetWidgetEvent("exit_btn", {this, &EndUIOnExit});
     SetWidgetVisible("exit_btn", false);
-    if (ui::UIWidget* exit = FindWidget("exit_btn")) {
-        if (!exitPlaceKnown_) exitPlace_ = exit->GetRelativeScreenPos();
-        exitPlaceKnown_ = true;
-        exit->SetPosition(exitPlace_);
-    }
+    // Back to its place beside the map button. The panel outlives this screen (each level's HUD
+    // makes its own), so a win's centring may still stand: the place comes from the layout.
+    if (ui::UIWidget* exit = FindWidget("exit_btn")) exit->SetPosition(exit->GetLayoutPosition());
     SetWidgetEvent("map_btn", {this, &EndUIOnMap});
     SetWidgetVisible("map_btn", false);
 
@@ -213,8 +211,10 @@ void HSTEndLevelUI::UpdateTexts(int32_t displayed)
     const float pulse = std::max(0.0f, std::sin(2.0f * std::numbers::pi_v<float> * pulse_.GetProgress()));
     const float progress = countUp_.GetProgress();
     SetPulsedText(kEndUIScoreText, lang::FormatNumber(displayed), scoreTextScale_, pulse);
-    const auto left = static_cast<int32_t>((1.0f - progress) * static_cast<float>(starCash_));
-    SetPulsedText(kEndUIEarnedText, EndUIPlus(left), earnedTextScale_, pulse);
+    // The earned figure counts up with the bank and stays on the day's cash: a figure that ran
+    // down to "+0" was read as nothing earned.
+    const auto earned = static_cast<int32_t>(progress * static_cast<float>(starCash_));
+    SetPulsedText(kEndUIEarnedText, EndUIPlus(earned), earnedTextScale_, pulse);
     const auto balance = static_cast<int32_t>(progress * static_cast<float>(starCash_) + static_cast<float>(balanceBefore_));
     SetWidgetText(kEndUIBankText, lang::FormatNumber(balance));
 }

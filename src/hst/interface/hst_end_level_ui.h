@@ -76,10 +76,6 @@ protected:
     float overflowProgress_ = 0.0f;
     float scoreTextScale_ = 1.0f;
     float earnedTextScale_ = 1.0f;
-    // The exit button's place in the layout, beside the map button; after a win it stands alone
-    // and is centred instead.
-    math::Vec2 exitPlace_;
-    bool exitPlaceKnown_ = false;
     bool mouseFound_ = false;
     bool challenge_ = false;
     // The star cash paid at the end of the level and the bank balance before it.

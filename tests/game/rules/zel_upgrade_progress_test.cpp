@@ -251,5 +251,48 @@ TEST_F(ZELUpgradeProgressTest, ThePauseButtonStaysInViewButTakesNoPressAndAnItem
     EXPECT_TRUE(pause->IsActive());
 }
 
+// Both levels of the shampoo group count on the same shelf: each unlock names the shelf it opens
+// ("Shampoo shelf Unlocked!" once stood on the card of the first level and again on the second's).
+// Until the unlock the item is the shelf the uses came from.
+TEST_F(ZELUpgradeProgressTest, EachLevelsUnlockNamesTheProductItOpens)
+{
+    hst::HSTProp* shelf = AddProp("shampoo_shelf", 4, 3);
+    struct Case {
+        const char* what;
+        int32_t uses;
+        const char* shownAtEnd;
+        bool unlocked;
+    };
+    // Uses add up from case to case: level 1 needs 5, level 2 ten more.
+    const Case cases[] = {
+        {"level 1 part way", 2, "shampoo_shelf", false},
+        {"level 1 opens", 3, "shampoo_shelf_plus", true},
+        {"level 2 opens", 10, "shampoo_shelf_gold", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::UIWidget* panel = ui::UIManager::Instance().AddEmptyPanel(ZELUpgradeProgressMode::kPanel);
+        ASSERT_NE(panel, nullptr);
+        auto* card = new ui::UIWidget(panel, "product_upgrade_item01");
+        ASSERT_TRUE(panel->AddChild(card));
+        auto* name = new ui::UIWidget(card, "item01_name");
+        ASSERT_TRUE(card->AddChild(name));
+        auto* unlock = new ui::UIWidget(card, "item01_unlock_txt");
+        ASSERT_TRUE(card->AddChild(unlock));
+        Salon().ClearPropUses();
+        Use(shelf, c.uses);
+        ProgressMode mode(level.get());
+        mode.Enter();
+        ASSERT_EQ(mode.GetItems().size(), 1u);
+        Step(mode, 0.0f);
+        EXPECT_EQ(name->GetText(), "shampoo_shelf");
+        for (int32_t i = 0; i < 200 && !mode.GetItems()[0].finished; ++i) Step(mode, 0.1f);
+        EXPECT_EQ(name->GetText(), c.shownAtEnd);
+        EXPECT_EQ(unlock->IsVisible(), c.unlocked);
+        mode.OnContinue();
+        mode.Exit();
+    }
+}
+
 } // namespace
 } // namespace zeltest

@@ -508,6 +508,31 @@ TEST_F(ZELDemoScreensTest, EveryUpgradesDescriptionSaysMoreThanItsName)
     }
 }
 
+// The shop's card of a priced upgrade shows a picture of what it buys: each has a picture of its
+// own, drawn into data/ by the build. The deluxe chairs, the soft towels and the faster shoes once
+// all showed the shop's coin.
+TEST_F(ZELDemoScreensTest, EveryPricedUpgradeShowsAPictureOfItsOwn)
+{
+    script::ScopedState state;
+    ASSERT_NE(state.Get(), nullptr);
+    ASSERT_TRUE(ScriptHelper::DoFile(state.Get(), "infos/upgrades.lua")) << testsupport::LogCapture::Text();
+    std::map<std::string, std::string> owners;  // picture -> upgrade
+    int priced = 0;
+    for (const LuaObject& upgrade : LuaRows(ScriptHelper::GetGlobal(state.Get(), "Upgrades"))) {
+        const script::LuaObject cost = upgrade.GetByName("Cost");
+        if (!cost.IsNumber() || cost.GetNumber() <= 0) continue;
+        ++priced;
+        const std::string name = LuaString(upgrade, "Name");
+        const std::string picture = LuaString(upgrade, "UpgradeImage");
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ScreensIsPng(picture)) << picture;
+        EXPECT_NE(picture, "ui_img/shop_coin.png") << "the shop's coin says nothing of what is bought";
+        const auto [at, added] = owners.emplace(picture, name);
+        EXPECT_TRUE(added) << picture << " is " << at->second << "'s picture too";
+    }
+    EXPECT_GE(priced, 5);
+}
+
 namespace {
 
 // The shop's upgrade card holds its price, its Buy button and its texts inside its frame at the

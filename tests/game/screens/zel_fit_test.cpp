@@ -672,6 +672,49 @@ protected:
         const float middle = card.GetScreenPosition().x + card.GetSize().x * 0.5f;
         return (middle - (left + 1.0f) * 0.5f) * static_cast<float>(gfx::GetScreenWidth());
     }
+
+    // Where a shown button stands outside the card; empty when inside.
+    static std::string OutsideCard(const ui::UIWidget& button, const ui::UIWidget& card)
+    {
+        const math::Vec2 low = button.GetScreenPosition();
+        const math::Vec2 high = low + button.GetSize();
+        const math::Vec2 cardLow = card.GetScreenPosition();
+        const math::Vec2 cardHigh = cardLow + card.GetSize();
+        if (low.x >= cardLow.x && low.y >= cardLow.y && high.x <= cardHigh.x && high.y <= cardHigh.y) return {};
+        std::ostringstream text;
+        text << button.GetName() << " from (" << low.x << ", " << low.y << ") to (" << high.x << ", " << high.y
+             << ") leaves the card from (" << cardLow.x << ", " << cardLow.y << ") to (" << cardHigh.x << ", "
+             << cardHigh.y << ")";
+        return text.str();
+    }
+
+    // Whether the two buttons' rectangles share any area.
+    static bool Overlap(const ui::UIWidget& a, const ui::UIWidget& b)
+    {
+        const math::Vec2 aLow = a.GetScreenPosition();
+        const math::Vec2 aHigh = aLow + a.GetSize();
+        const math::Vec2 bLow = b.GetScreenPosition();
+        const math::Vec2 bHigh = bLow + b.GetSize();
+        return aLow.x < bHigh.x && bLow.x < aHigh.x && aLow.y < bHigh.y && bLow.y < aHigh.y;
+    }
+
+    // Opens the end card over the day as the framework's HUD opens it and waits until its count-up
+    // is over and its buttons show.
+    hst::HSTEndLevelUI* OpenEndCard()
+    {
+        hst::HSTGameUI* gameUI = level->GetGameUI();
+        if (!gameUI) return nullptr;
+        gameUI->hst::HSTGameUI::ShowEndLevelUI({}, {});
+        hst::HSTEndLevelUI* end = gameUI->GetEndLevelUI();
+        if (!end) return nullptr;
+        const bool shown = RunUntil(
+            [&] {
+                const ui::UIWidget* exitButton = end->IsOpen() ? end->FindWidget("exit_btn") : nullptr;
+                return exitButton && exitButton->IsVisible();
+            },
+            600);
+        return shown ? end : nullptr;
+    }
 };
 
 TEST_P(ZELEndCardsTest, TheProgressAndEndCardsStandCentredInThePlayArea)
@@ -714,27 +757,51 @@ TEST_P(ZELEndCardsTest, TheProgressAndEndCardsStandCentredInThePlayArea)
 
     // This fixture's HUD answers the end screen without opening it: the card is opened as the
     // framework's HUD opens it, over the same day.
-    hst::HSTGameUI* gameUI = level->GetGameUI();
-    ASSERT_NE(gameUI, nullptr);
-    gameUI->hst::HSTGameUI::ShowEndLevelUI({}, {});
-    const hst::HSTEndLevelUI* end = gameUI->GetEndLevelUI();
+    hst::HSTEndLevelUI* end = OpenEndCard();
     ASSERT_NE(end, nullptr);
-    const ui::UIWidget* exitButton = nullptr;
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            exitButton = end->IsOpen() ? end->FindWidget("exit_btn") : nullptr;
-            return exitButton && exitButton->IsVisible();
-        },
-        600));
     const ui::UIWidget* card = end->FindWidget("bg");
     ASSERT_NE(card, nullptr);
     EXPECT_NEAR(OffCentrePixels(*card, left), 0.0f, kPixelSlack) << GetParam().name << ": the end card";
     EXPECT_GE(card->GetScreenPosition().x, left) << "the end card reaches under the side panel";
+    const ui::UIWidget* exitButton = end->FindWidget("exit_btn");
+    const ui::UIWidget* mapButton = end->FindWidget("map_btn");
+    ASSERT_NE(exitButton, nullptr);
+    ASSERT_NE(mapButton, nullptr);
+    EXPECT_FALSE(mapButton->IsVisible()) << "a won day offers the map beside Continue";
+    EXPECT_EQ(OutsideCard(*exitButton, *card), "") << GetParam().name;
+
+    // Closing time on a lost day, played again from the map: the new day's HUD makes its own
+    // card over the same panel. Try again and Map stand side by side, apart and inside the card
+    // (Try again once stood where the won day had centred Continue, over Map).
+    end->Hide();
+    Flow().GoToState(ZELGameState::kTransition, "map");
+    ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+    ASSERT_NO_FATAL_FAILURE(EnterStage(zeltest::kDemoStage));
+    ASSERT_TRUE(RunUntil([&] { return level->IsInPlayMode(); }, 300));
+    controller = level->GetController();
+    ASSERT_NE(controller, nullptr);
+    controller->AddScore(-controller->GetScore());
+    end = OpenEndCard();
+    ASSERT_NE(end, nullptr);
+    card = end->FindWidget("bg");
+    exitButton = end->FindWidget("exit_btn");
+    mapButton = end->FindWidget("map_btn");
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(exitButton, nullptr);
+    ASSERT_NE(mapButton, nullptr);
+    ASSERT_TRUE(mapButton->IsVisible()) << "a lost day offers no way to the map";
+    EXPECT_FALSE(Overlap(*exitButton, *mapButton))
+        << GetParam().name << ": Try again from " << exitButton->GetScreenPosition().x << " to "
+        << exitButton->GetScreenPosition().x + exitButton->GetSize().x << ", Map from "
+        << mapButton->GetScreenPosition().x << " to " << mapButton->GetScreenPosition().x + mapButton->GetSize().x;
+    EXPECT_EQ(OutsideCard(*exitButton, *card), "") << GetParam().name;
+    EXPECT_EQ(OutsideCard(*mapButton, *card), "") << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, ZELEndCardsTest,
                          ::testing::Values(WindowCase{"table_1366x768", "1366x768"},
-                                           WindowCase{"table_1920x1080", "1920x1080"}),
+                                           WindowCase{"table_1920x1080", "1920x1080"},
+                                           WindowCase{"window_2560x1080", "w[2560],h[1080]"}),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Pair, ZELSeatedBoundsTest, ::testing::Values(WindowCase{"table_1366x768", "1366x768"}),

@@ -198,6 +198,31 @@ TEST_F(HSTEndLevelUITest, ContinueAloneIsCentredInTheCardAndReplayKeepsItsPlaceB
     }
 }
 
+// Each level's HUD makes its own end screen over the one loaded panel: a lost day after a won
+// one puts Try again back beside the map button, not where the win centred Continue (over Map).
+TEST_F(HSTEndLevelUITest, ALostDayAfterAWonOneInAnotherLevelKeepsTryAgainBesideTheMap)
+{
+    WritePanel("endlevel", R"(Panel = { Name = "endlevel", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
+  { Name = "bg", Pos = { 0.25, 0.14 }, Size = { 0.5, 0.72 }, Children = {
+    { Name = "score_txt", Localize = false },
+    { Name = "exit_btn", Pos = { 0.06, 0.62 }, Size = { 0.2, 0.07 } },
+    { Name = "map_btn", Pos = { 0.27, 0.62 }, Size = { 0.2, 0.07 } },
+  } },
+} })");
+    Open(400);
+    Run(0.1f);
+    EXPECT_NEAR(Widget("endlevel", "exit_btn")->GetRelativeScreenPos().x, 0.15f, 1e-5f);
+    screen->Hide();
+    screen = std::make_unique<EndTestScreen>(level.get());
+    Open(50);
+    Run(0.1f);
+    const ui::UIWidget* exit = Widget("endlevel", "exit_btn");
+    const ui::UIWidget* map = Widget("endlevel", "map_btn");
+    EXPECT_EQ(ShownOf({"exit_btn", "map_btn"}), (std::vector<std::string>{"exit_btn", "map_btn"}));
+    EXPECT_NEAR(exit->GetRelativeScreenPos().x, 0.06f, 1e-5f);
+    EXPECT_LE(exit->GetScreenPosition().x + exit->GetSize().x, map->GetScreenPosition().x);
+}
+
 TEST_F(HSTEndLevelUITest, AScoreFarPastGoldFillsTheBarEarlyThenRunsOnLinearly)
 {
     Open(2000);
@@ -245,7 +270,8 @@ TEST_F(HSTEndLevelUITest, TheStarCashCountsIntoTheBank)
     };
     // Bronze pays 100 and silver 200.
     const Case cases[] = {
-        {"two stars", 250, 40, true, {"+150", "190"}, {"+0", "340"}},
+        // The earned figure counts up beside the bank and ends on the day's cash, never "+0".
+        {"two stars", 250, 40, true, {"+150", "190"}, {"+300", "340"}},
         {"no star cash", 50, 40, false, {"+0", "40"}, {"+0", "40"}},
     };
     for (const Case& c : cases) {
@@ -258,6 +284,7 @@ TEST_F(HSTEndLevelUITest, TheStarCashCountsIntoTheBank)
         screen->Show();
         EXPECT_EQ(HSTScreenTest::Shown("endlevel", "bank_account_earned_txt"), c.earnedShown);
         EXPECT_EQ(Text("endlevel", "bank_account_score_txt"), std::to_string(c.money));
+        EXPECT_EQ(Text("endlevel", "bank_account_earned_txt"), "+0");
         screen->Update(2.5f);
         EXPECT_EQ((std::vector<std::string>{Text("endlevel", "bank_account_earned_txt"),
                                             Text("endlevel", "bank_account_score_txt")}),
