@@ -102,7 +102,7 @@ void HSTEndLevelUI::Show()
     SetWidgetVisible("starslot_silver", !challenge_);
     SetWidgetVisible("starslot_gold", true);
     SetWidgetVisible(kEndUIEarnedText, starCash_ > 0);
-    SetWidgetText(kEndUIEarnedText, EndUIPlus(0));
+    SetWidgetText(kEndUIEarnedText, EndUIPlus(starCash_));
     if (const ui::UIWidget* earned = FindWidget(kEndUIEarnedText)) earnedTextScale_ = earned->GetFontScale();
     for (const char* star : kEndUIStars) {
         SetWidgetVisible(star, false);
@@ -211,10 +211,9 @@ void HSTEndLevelUI::UpdateTexts(int32_t displayed)
     const float pulse = std::max(0.0f, std::sin(2.0f * std::numbers::pi_v<float> * pulse_.GetProgress()));
     const float progress = countUp_.GetProgress();
     SetPulsedText(kEndUIScoreText, lang::FormatNumber(displayed), scoreTextScale_, pulse);
-    // The earned figure counts up with the bank and stays on the day's cash: a figure that ran
-    // down to "+0" was read as nothing earned.
-    const auto earned = static_cast<int32_t>(progress * static_cast<float>(starCash_));
-    SetPulsedText(kEndUIEarnedText, EndUIPlus(earned), earnedTextScale_, pulse);
+    // The earned figure runs down as the bank counts up: the cash moves into the bank.
+    const auto left = static_cast<int32_t>((1.0f - progress) * static_cast<float>(starCash_));
+    SetPulsedText(kEndUIEarnedText, EndUIPlus(left), earnedTextScale_, pulse);
     const auto balance = static_cast<int32_t>(progress * static_cast<float>(starCash_) + static_cast<float>(balanceBefore_));
     SetWidgetText(kEndUIBankText, lang::FormatNumber(balance));
 }
