@@ -3,6 +3,8 @@
 // the clicks made after it, and the mouse takes what it asked for at any window size.
 #include <gtest/gtest.h>
 
+#include "graphics/draw2d.h"
+
 #include <string>
 #include <vector>
 
@@ -24,7 +26,8 @@ protected:
     // The day's salon in play, in a new profile, on a window of the given size.
     void EnterDay(const char* stage, const std::string& window = "w[960],h[540]")
     {
-        Launch(window);
+        // A desktop wide enough that the asked size is used as it is.
+        Launch(window, std::make_unique<WideDisplay>(3840, 2160));
         ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
         hst::HSTStageData::Instance().Load();
         ASSERT_NO_FATAL_FAILURE(ReadGameTables());
@@ -162,6 +165,15 @@ INSTANTIATE_TEST_SUITE_P(Shelves, ZELHandsShelfTest,
 // the window's size, and goes back into its hole.
 class ZELHandsMouseTest : public ZELHandsTest, public testing::WithParamInterface<const char*> {
 protected:
+    // The recording renderer keeps a screen of its own: the window's size needs the real one,
+    // which draws a frame now and then.
+    void SetUp() override
+    {
+        ZELHandsTest::SetUp();
+        recordOnly = false;
+        rasterEvery = 30;
+    }
+
     // The mouse out of its hole with its wish, and the stylist idle.
     void WaitForMouse()
     {
@@ -182,6 +194,8 @@ protected:
 TEST_P(ZELHandsMouseTest, TheStylistHandsTheMouseItsWish)
 {
     ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2", GetParam()));
+    const uint32_t width = std::string(GetParam()) == "1920x1080" ? 1920u : 1366u;
+    ASSERT_EQ(gfx::GetScreenWidth(), width);
     ASSERT_NO_FATAL_FAILURE(WaitForMouse());
     controller->ClearInventory();
     const std::vector<std::string> wish = mouse->GetRequest();
@@ -197,7 +211,7 @@ TEST_P(ZELHandsMouseTest, TheStylistHandsTheMouseItsWish)
     EXPECT_TRUE(level->HasFlag(num::HashedName("mouse_found")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ZELHandsMouseTest, testing::Values("w[1366],h[768]", "w[1920],h[1080]"),
+INSTANTIATE_TEST_SUITE_P(Windows, ZELHandsMouseTest, testing::Values("1366x768", "1920x1080"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return info.index == 0 ? std::string("Small") : std::string("FullHd");
                          });
