@@ -12,6 +12,8 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/string_utils.h"
+#include "game/minigames/zel_minigame.h"
+#include "game/rules/zel_level.h"
 #include "game/rules/zel_upgrade_select.h"
 #include "game/rules/zel_util.h"
 #include "hst/world/hst_actor.h"
@@ -321,6 +323,11 @@ bool ZELPropLogicBrannocTheMouse::Init(const std::string& params)
 void ZELPropLogicBrannocTheMouse::Tick(float dt)
 {
     if (prop_->GetState().GetHash() != showingState_.GetHash()) return;
+    // A mini-game's panel takes every click over the salon: the mouse cannot be clicked, so
+    // its visit does not run out meanwhile, even where the game leaves the salon running.
+    const auto* salon = dynamic_cast<const ZELLevel*>(prop_->GetLevel());
+    const ZELMinigame* game = salon ? salon->GetMinigame() : nullptr;
+    if (game && game->IsActive()) return;
     timer_.Tick(dt);
     // The stylist on her way fetched what the mouse shows now: it waits for her, and hides
     // only once nobody is coming.

@@ -16,6 +16,7 @@
 #include "game/minigames/zel_minigame.h"
 #include "game/rules/zel_actions.h"
 #include "game/rules/zel_config.h"
+#include "game/rules/zel_prop_logic.h"
 #include "hst/interface/hst_bubble.h"
 #include "hst/interface/hst_bubble_fixture.h"
 #include "zel_customer_fixture.h"
@@ -249,6 +250,46 @@ TEST_F(ZELActionsTest, AnotherMinigameFinishesTheRunningOneWithoutAward)
     Level().GetMinigame()->Finish();
     Step(1.5f);
     EXPECT_FALSE(Level().IsPatiencePaused());
+}
+
+// A mini-game's panel takes every click over the salon, so the mouse cannot be clicked while it
+// is open: the mouse that showed as the game opened keeps its visit until the game is over, also
+// where the game leaves the salon running, and hides once its time has run after that.
+TEST_F(ZELActionsTest, TheMousesVisitWaitsWhileAMiniGameIsOpen)
+{
+    ZELConfig().RegisterPropLogics();
+    std::string props = hsttest::CustomerProps("t_counter");
+    props.insert(props.rfind('}'), R"(  { Name = "mouse_hole", States = "hidden,showing",
+    ActiveLogic = "brannocthemouse[1, 3, 5, showing, hidden, cake, bread]" },
+)");
+    WriteData(hst::HSTPropData::kFile, props);
+    hst::HSTPropData::Instance().Load();
+    WriteData(hst::HSTPropStateData::kFile, R"(PropStates = {
+  { Name = "free" }, { Name = "clean" }, { Name = "dirty" }, { Name = "idle" }, { Name = "hidden" },
+  { Name = "showing" } })");
+    hst::HSTPropStateData::Instance().Load();
+    hst::HSTProp* hole = AddProp("mouse_hole", 30, 10);
+    ASSERT_NE(hole, nullptr);
+    auto* mouse = dynamic_cast<ZELPropLogicBrannocTheMouse*>(hole->GetLogic());
+    ASSERT_NE(mouse, nullptr);
+    const num::HashedName showing("showing");
+    hole->SetState("showing", false);
+    Step(1.0f);
+
+    // The test game asks for no pause: the salon runs on under its panel.
+    ASSERT_TRUE(Level().StartMinigame("polish", cust));
+    ASSERT_TRUE(Level().GetMinigame()->Start());
+    ASSERT_FALSE(Level().IsPaused());
+    const float left = mouse->GetTimer().remaining;
+    for (int i = 0; i < 10; ++i) Step(1.0f);
+    EXPECT_EQ(hole->GetState(), showing) << "the mouse left while it could not be clicked";
+    EXPECT_FLOAT_EQ(mouse->GetTimer().remaining, left);
+
+    Level().GetMinigame()->Finish();
+    Step(left - 0.5f);
+    EXPECT_EQ(hole->GetState(), showing) << "the visit did not go on where it stopped";
+    Step(1.0f);
+    EXPECT_EQ(hole->GetState(), num::HashedName("hidden"));
 }
 
 // ---- new_service -------------------------------------------------------------------------------

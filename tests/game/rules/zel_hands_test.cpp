@@ -1,0 +1,219 @@
+// The stylist's hands and the player's clicks in the chapter's salons, as a player who only clicks
+// meets them: a shelf clicked with a free hand hands its item over, a shrug at full hands keeps
+// the clicks made after it, and the mouse takes what it asked for at any window size.
+#include <gtest/gtest.h>
+
+#include "graphics/draw2d.h"
+
+#include <string>
+#include <vector>
+
+#include "game/rules/zel_prop_logic.h"
+#include "game/rules/zel_upgrade_select.h"
+#include "hst/data/hst_item_tables.h"
+#include "hst/world/hst_action.h"
+#include "zel_stage_player.h"
+
+using namespace zeltest;
+
+namespace {
+
+const num::HashedName kSelf("self");
+const num::HashedName kShowing("mouse_showing");
+
+class ZELHandsTest : public ZELStagePlayerTest {
+protected:
+    // The day's salon in play, in a new profile, on a window of the given size.
+    void EnterDay(const char* stage, const std::string& window = "w[960],h[540]")
+    {
+        // A desktop wide enough that the asked size is used as it is.
+        Launch(window, std::make_unique<WideDisplay>(3840, 2160));
+        ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+        hst::HSTStageData::Instance().Load();
+        ASSERT_NO_FATAL_FAILURE(ReadGameTables());
+        ASSERT_TRUE(application->GetGameRMS()->AddProfile("Hands", "", ""));
+        application->GetGameRMS()->SetHints(true);
+        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        num::SeedRand15(kDemoSeed);
+        num::ResetRandomForTests(kDemoSeed);
+        ASSERT_NO_FATAL_FAILURE(EnterStage(stage));
+        int shopSince = -1;
+        ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, kStageFrames));
+        self = level->GetActor(kSelf, false);
+        ASSERT_NE(self, nullptr);
+    }
+
+    bool SkipShop(int& shopSince)
+    {
+        constexpr int kShopPatience = 60;
+        auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+        if (!shop) return false;
+        if (shopSince < 0) shopSince = frames;
+        if ((frames - shopSince) % kShopPatience == kShopPatience - 1) {
+            shop->OnTipClosed();
+            shop->OnTipClosed();
+            shop->OnPlayButton();
+        }
+        return true;
+    }
+
+    bool TipOpen() const { return level->GetTipPopup() && level->GetTipPopup()->IsOpen(); }
+    bool StylistIdle() const { return !self->GetCurrentAction() && self->GetQueue().empty(); }
+
+    // Frames until the stylist has done all she was asked; tips are closed as they open and
+    // every shrug on the way is counted.
+    bool RunUntilIdle(int maxFrames = 30 * 30)
+    {
+        return RunUntil(
+            [&] {
+                if (TipOpen()) level->CloseTipPopup();
+                if (self->GetCurrentAnimation().GetName().find("shrug") != std::string::npos && !shrugging) ++shrugs;
+                shrugging = self->GetCurrentAnimation().GetName().find("shrug") != std::string::npos;
+                return StylistIdle();
+            },
+            maxFrames);
+    }
+
+    hst::HSTProp* Prop(const char* name) const
+    {
+        std::vector<hst::HSTProp*> found;
+        level->FindProps(num::HashedName(name), found);
+        return found.empty() ? nullptr : found.front();
+    }
+
+    std::string Held() const
+    {
+        std::string out;
+        for (int32_t slot = 0; slot < hst::HSTController::kInventorySlots; ++slot)
+            out += "[" + controller->GetInventorySlotName(slot) + "]";
+        return out + " of " + std::to_string(controller->GetInventoryCapacity());
+    }
+    int32_t HeldCount(const char* item) const
+    {
+        int32_t count = 0;
+        for (int32_t slot = 0; slot < hst::HSTController::kInventorySlots; ++slot)
+            count += controller->GetInventorySlotName(slot) == item ? 1 : 0;
+        return count;
+    }
+
+    hst::HSTActor* self = nullptr;
+    int shrugs = 0;
+    bool shrugging = false;
+};
+
+// With her hands free the stylist takes what the shelf hands out, once per click, and shrugs only
+// once every hand is taken; the clicks made after the shrug are still done.
+struct ShelfCase {
+    const char* name;
+    const char* stage;
+    const char* shelf;
+    const char* item;
+};
+
+void PrintTo(const ShelfCase& c, std::ostream* os) { *os << c.name; }
+
+class ZELHandsShelfTest : public ZELHandsTest, public testing::WithParamInterface<ShelfCase> {};
+
+TEST_P(ZELHandsShelfTest, FreeHandsTakeTheItemAndAShrugKeepsTheClicksAfterIt)
+{
+    const ShelfCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(EnterDay(c.stage));
+    ASSERT_TRUE(RunUntilIdle()) << "the stylist never stood still";
+    controller->ClearInventory();
+    hst::HSTProp* shelf = Prop(c.shelf);
+    ASSERT_NE(shelf, nullptr);
+    const int32_t capacity = controller->GetInventoryCapacity();
+    ASSERT_GE(capacity, 2);
+
+    // One click, one item.
+    shrugs = 0;
+    ASSERT_TRUE(ClickProp(shelf));
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(HeldCount(c.item), 1) << Held();
+    EXPECT_EQ(shrugs, 0) << "she shrugged with " << Held();
+
+    // Clicks queued up to one past the hands: the hands fill, the last one shrugs.
+    for (int32_t i = 1; i <= capacity; ++i) ASSERT_TRUE(ClickProp(shelf));
+    ASSERT_TRUE(RunUntilIdle(60 * 30));
+    EXPECT_EQ(HeldCount(c.item), capacity) << Held();
+    EXPECT_EQ(shrugs, 1) << Held();
+
+    // A hand freed, a shrug, and two clicks made while she shrugs: both are done after it.
+    ASSERT_TRUE(controller->RemoveInventoryItem(0, nullptr)) << Held();
+    ASSERT_TRUE(controller->AddInventoryItem(hst::HSTItemData::Instance().Find(num::HashedName(c.item)), nullptr));
+    shrugs = 0;
+    ASSERT_TRUE(ClickProp(shelf));
+    ASSERT_TRUE(RunUntil([&] {
+        if (TipOpen()) level->CloseTipPopup();
+        return self->GetCurrentAnimation().GetName().find("shrug") != std::string::npos;
+    }, 30 * 30)) << "no shrug at full hands " << Held();
+    ASSERT_TRUE(controller->RemoveInventoryItem(0, nullptr));
+    ASSERT_TRUE(controller->RemoveInventoryItem(0, nullptr));
+    ASSERT_TRUE(ClickProp(shelf));
+    ASSERT_TRUE(ClickProp(shelf));
+    ASSERT_TRUE(RunUntilIdle(60 * 30));
+    EXPECT_EQ(HeldCount(c.item), capacity) << "the clicks after the shrug were lost: " << Held();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shelves, ZELHandsShelfTest,
+                         testing::Values(ShelfCase{"PolishRack", "STAGE_3", "env1_polish_rack", "env1_nail_polish"},
+                                         ShelfCase{"ShampooShelf", "STAGE_4", "env1_shampoo_shelf", "env1_shampoo"}),
+                         [](const testing::TestParamInfo<ShelfCase>& info) { return std::string(info.param.name); });
+
+// The mouse takes what it asked for once the stylist reaches its hole with the items, whatever
+// the window's size, and goes back into its hole.
+class ZELHandsMouseTest : public ZELHandsTest, public testing::WithParamInterface<const char*> {
+protected:
+    // The recording renderer keeps a screen of its own: the window's size needs the real one,
+    // which draws a frame now and then.
+    void SetUp() override
+    {
+        ZELHandsTest::SetUp();
+        recordOnly = false;
+        rasterEvery = 30;
+    }
+
+    // The mouse out of its hole with its wish, and the stylist idle.
+    void WaitForMouse()
+    {
+        hole = Prop("env1_mouse_hole");
+        ASSERT_NE(hole, nullptr);
+        mouse = dynamic_cast<ZELPropLogicBrannocTheMouse*>(hole->GetLogic());
+        ASSERT_NE(mouse, nullptr);
+        ASSERT_TRUE(RunUntil([&] {
+            if (TipOpen()) level->CloseTipPopup();
+            return hole->GetState() == kShowing && !mouse->GetRequest().empty() && StylistIdle();
+        }, 60 * 30));
+    }
+
+    hst::HSTProp* hole = nullptr;
+    ZELPropLogicBrannocTheMouse* mouse = nullptr;
+};
+
+TEST_P(ZELHandsMouseTest, TheStylistHandsTheMouseItsWish)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2", GetParam()));
+    const uint32_t width = std::string(GetParam()) == "1920x1080" ? 1920u : 1366u;
+    ASSERT_EQ(gfx::GetScreenWidth(), width);
+    ASSERT_NO_FATAL_FAILURE(WaitForMouse());
+    controller->ClearInventory();
+    const std::vector<std::string> wish = mouse->GetRequest();
+    for (const std::string& item : wish) {
+        ASSERT_TRUE(controller->AddInventoryItem(hst::HSTItemData::Instance().Find(num::HashedName(item)), nullptr));
+    }
+    const int32_t before = controller->GetScore();
+    ASSERT_TRUE(ClickProp(hole)) << "no point on the " << GetParam() << " window picks the mouse";
+    ASSERT_TRUE(RunUntilIdle()) << "the stylist never finished at the mouse";
+    EXPECT_EQ(controller->CountInventoryItems(), 0) << Held();
+    EXPECT_NE(hole->GetState(), kShowing);
+    EXPECT_GT(controller->GetScore(), before);
+    EXPECT_TRUE(level->HasFlag(num::HashedName("mouse_found")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ZELHandsMouseTest, testing::Values("1366x768", "1920x1080"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return info.index == 0 ? std::string("Small") : std::string("FullHd");
+                         });
+
+} // namespace
