@@ -275,7 +275,9 @@ void UIWidget::OnReloadResources()
 
 bool UIWidget::HitTestInteractive(const math::Vec2& point)
 {
-    if (visible_ && HitTest(point) && IsClickable()) return true;
+    // A hidden widget hides its children too: none of them may take a click from what is below.
+    if (!visible_) return false;
+    if (HitTest(point) && IsClickable()) return true;
     return ChildrenHitTestInteractive(point);
 }
 

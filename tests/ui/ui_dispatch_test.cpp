@@ -479,6 +479,20 @@ TEST_F(DispatchTest, QueriesSkipHiddenAndInactivePanels)
     manager.SetEnabled(true);
 }
 
+// A hidden group inside a shown panel hides its buttons too: the pointer over where they would
+// be is over the salon below, not over the interface.
+TEST_F(DispatchTest, AHiddenGroupsButtonsDoNotHoldThePointer)
+{
+    UIWidget* panel = Panel("panel");
+    auto* group = new UIWidget(panel, "group");
+    group->Create("group", Vec2(0.0f, 0.0f), Vec2(0.5f, 0.5f));
+    ASSERT_TRUE(panel->AddChild(group));
+    Button(group, "B", Vec2(0.1f, 0.1f), Vec2(0.1f, 0.1f));
+    EXPECT_TRUE(manager.IsMouseOverUI(kOnButton));
+    group->SetVisible(false);
+    EXPECT_FALSE(manager.IsMouseOverUI(kOnButton));
+}
+
 // A modal box takes the pointer over the whole screen, not only over its own rectangle, and keeps
 // the keyboard navigation and the text focus from the panels below while it is shown.
 TEST_F(DispatchTest, AModalPanelHoldsBackEverythingBelowItWhileShown)
