@@ -185,7 +185,8 @@ bool ZELCustomerGroup::Init(const std::string& name, const std::string& serviceP
         // The members were sent to their seats with the arrival of the logic the group was
         // made with; a service's own logic may do more as she sits down (the first client who
         // comes for steam is told how the steamer is brought), so she arrives by it.
-        if (logic_ != seatedWith && !takeout_) {
+        if (seatedWith && !takeout_ &&
+            (logic_->OnStart != seatedWith->OnStart || logic_->OnArrive != seatedWith->OnArrive)) {
             hst::HSTProp* table = tableGroup_ ? tableGroup_->table : nullptr;
             for (const Member& member : members_) {
                 if (!member.actor) continue;
