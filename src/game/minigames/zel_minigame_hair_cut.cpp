@@ -318,21 +318,21 @@ void ZELMinigameHairCut::Render(const math::Vec2&, const math::Vec2&)
     if (!GetHairWidget() || strands_.empty()) return;
     const auto* salon = dynamic_cast<const ZELActor*>(customer_);
     const num::ColorARGB colour = salon ? salon->GetHairColor() : 0;
-    const auto channel = [colour](int shift) {
-        return std::min(1.0f, static_cast<float>((colour >> shift) & 0xFFu) / 255.0f + 0.1f);
-    };
-    const math::Vec4 blend(channel(16), channel(8), channel(0), 1.0f);
-    Shader* shader = colour != 0 && salon ? salon->GetHueShader() : nullptr;
-    if (shader) shader->Begin();
     for (const Strand& strand : strands_) {
         if (strand.fade == 0.0f) continue;
-        if (shader) shader->SetParameter("blend_color", math::Vec4(blend.x, blend.y, blend.z, strand.fade));
+        // The strand pictures are near white like the hair's: the hair colour laid over them
+        // tints them as it tints the hair, and a cut strand fades out. The hue shader would map
+        // their light shades onto near white for every client.
+        num::ColorARGB tint = 0xFFFFFFFFu;
+        if (colour != 0) {
+            const auto alpha = static_cast<uint32_t>(std::lround(std::clamp(strand.fade, 0.0f, 1.0f) * 255.0f));
+            tint = (alpha << 24) | (colour & 0x00FFFFFFu);
+        }
         ui::UISprite& sprite = strandSprites_[static_cast<size_t>(std::clamp(strand.kind, 0, kStrandKinds - 1))];
         // Rotated drawing places the sprite by its centre.
-        sprite.SetTransform(StrandCentre(strand), StrandSize(strand), strand.angle, 1.0f, 0xFFFFFFFFu);
+        sprite.SetTransform(StrandCentre(strand), StrandSize(strand), strand.angle, 1.0f, tint);
         sprite.RenderRotated();
     }
-    if (shader) shader->End();
     RenderEffect();
     RenderCursor();
 }

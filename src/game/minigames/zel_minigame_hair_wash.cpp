@@ -116,21 +116,44 @@ void ZELMinigameHairWash::RedrawMask()
     if (dirty_) UpdateFoam();
 }
 
+bool ZELMinigameHairWash::RegionHas(uint32_t row, uint32_t column, uint8_t bit) const
+{
+    for (uint32_t r = row * kRegionCells; r < std::min(rows_, (row + 1) * kRegionCells); ++r) {
+        for (uint32_t c = column * kRegionCells; c < std::min(cols_, (column + 1) * kRegionCells); ++c) {
+            if (grid_[static_cast<size_t>(r) * cols_ + c] & bit) return true;
+        }
+    }
+    return false;
+}
+
+float ZELMinigameHairWash::GetFoamedFraction() const
+{
+    if (grid_.empty() || regionCols_ == 0 || regionRows_ == 0) return GetFilledFraction();
+    uint32_t hair = 0, done = 0;
+    for (uint32_t i = 0; i < regionRows_; ++i) {
+        for (uint32_t j = 0; j < regionCols_; ++j) {
+            if (!RegionHas(i, j, 1)) continue;
+            ++hair;
+            // The foam follows the painted cells, as UpdateFoam shows it.
+            const bool foamed = RegionHas(i, j, 2);
+            if (foamed != inverse_) ++done;
+        }
+    }
+    return hair == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(hair);
+}
+
+bool ZELMinigameHairWash::IsComplete() const
+{
+    return ZELMinigameFillMask::IsComplete() || GetFoamedFraction() >= fillLimit_;
+}
+
 void ZELMinigameHairWash::UpdateFoam()
 {
     if (foam_.empty() || grid_.empty()) return;
     part2d::Part2DCache& cache = part2d::Part2DCache::Instance();
     for (uint32_t i = 0; i < regionRows_; ++i) {
         for (uint32_t j = 0; j < regionCols_; ++j) {
-            bool painted = false;
-            for (uint32_t r = i * kRegionCells; r < std::min(rows_, (i + 1) * kRegionCells) && !painted; ++r) {
-                for (uint32_t c = j * kRegionCells; c < std::min(cols_, (j + 1) * kRegionCells); ++c) {
-                    if (grid_[static_cast<size_t>(r) * cols_ + c] & 2) {
-                        painted = true;
-                        break;
-                    }
-                }
-            }
+            const bool painted = RegionHas(i, j, 2);
             part2d::Part2D*& foam = foam_[static_cast<size_t>(i) * regionCols_ + j];
             if (painted && !foam) {
                 foam = cache.Acquire(kFoamFile);

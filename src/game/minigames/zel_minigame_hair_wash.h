@@ -1,7 +1,7 @@
 // The shampoo game: the player rubs over the customer's hair, seen from behind in her own style
 // and colour, and foam rises over every part of the hair that has been rubbed. The fill-mask
-// grid, brush, strokes and completion are used unchanged; the progress shows as foam particle
-// systems over regions of 4 x 4 cells instead of a revealed picture.
+// grid, brush and strokes are used unchanged; the progress shows as foam particle systems over
+// regions of 4 x 4 cells instead of a revealed picture, and it is the foam that wins.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,8 @@ public:
 
     void UpdateFoam();
     void TickFoam(float dt);
+    // The share of the hair's regions that show foam (inverse: that have none left).
+    float GetFoamedFraction() const;
 
     uint32_t GetRegionCols() const { return regionCols_; }
     uint32_t GetRegionRows() const { return regionRows_; }
@@ -41,9 +43,14 @@ protected:
     void Reset() override;
     bool OnInitGame(const num::NamedValueList& params) override;
     bool SetupUI() override;
+    // A head the player sees fully foamed is done: one rubbed cell foams a whole region, so
+    // the painted cells of a head that looks covered may stay well short of the fill limit.
+    bool IsComplete() const override;
     bool InitFillImage();
     void InitFoam();
     void ReleaseAll();
+    // Whether a cell of the region (row, column) has the bit set.
+    bool RegionHas(uint32_t row, uint32_t column, uint8_t bit) const;
 
     ui::UIWidget* hair_ = nullptr;
     std::shared_ptr<const bool> hairAlive_;

@@ -176,10 +176,24 @@ bool ZELCustomerGroup::Init(const std::string& name, const std::string& serviceP
     };
     if (!GetNewOrder(std::string())) return giveUp();
     if (currentService_ && !waiting_) {
+        const hst::HSTCustomerLogicInfo* seatedWith = logic_;
         logic_ = hst::HSTCustomerLogicData::Instance().Find(newLogic_);
         if (!logic_) {
             LOG_MSG(MSG_BADDATA) << "Bad logic type: " << newLogic_.GetName();
             logic_ = chosenLogic;
+        }
+        // The members were sent to their seats with the arrival of the logic the group was
+        // made with; a service's own logic may do more as she sits down (the first client who
+        // comes for steam is told how the steamer is brought), so she arrives by it.
+        if (seatedWith && !takeout_ &&
+            (logic_->OnStart != seatedWith->OnStart || logic_->OnArrive != seatedWith->OnArrive)) {
+            hst::HSTProp* table = tableGroup_ ? tableGroup_->table : nullptr;
+            for (const Member& member : members_) {
+                if (!member.actor) continue;
+                member.actor->ClearActionQueue();
+                member.actor->AddActions(logic_->OnStart, member.seat, false, "ZELCustomerGroup::Init");
+                member.actor->AddActions(logic_->OnArrive, table, false, "ZELCustomerGroup::Init");
+            }
         }
     }
 

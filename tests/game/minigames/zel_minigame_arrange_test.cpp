@@ -608,4 +608,52 @@ TEST_F(ZELMinigameArrangeTest, TheDemoArrangeGamesStartOnTheirOwnPictures)
     }
 }
 
+// The demo's arranging games pay by the time the player takes: every stone or slice laid and
+// the mask spread at once earns every heart; the same after half the clock, two; after four
+// fifths of it, one.
+TEST_F(ZELMinigameArrangeTest, TheDemoArrangeGamesPayTheHeartsTheirTimeEarns)
+{
+    for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua",
+                             "infos/minigameactors.lua"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
+        std::string text(bytes.begin(), bytes.end());
+        // The fixture's customer stands for the first demo customer.
+        if (std::string(file) == ZELMinigameActorData::kFile) {
+            const std::string key = "Name = \"customer_anna\"";
+            ASSERT_NE(text.find(key), std::string::npos);
+            text.replace(text.find(key), key.size(), "Name = \"Cust\"");
+        }
+        WriteData(file, text);
+    }
+    ZELMinigameData::Get().Load();
+    ZELMinigameActorData::Get().Load();
+    ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+    const struct {
+        float waited;
+        int32_t hearts;
+    } paces[] = {{0.0f, 3}, {0.5f, 2}, {0.8f, 1}};
+    for (const char* name : {"arrange_easy", "arrange_hard", "back_arrange_hard", "face_mask_easy", "face_mask_hard"}) {
+        for (const auto& pace : paces) {
+            SCOPED_TRACE(std::string(name) + " after " + std::to_string(pace.waited));
+            ZELMinigame* game = Play(name, cust);
+            ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+            Tick(5);
+            Tick(static_cast<int>(pace.waited * game->GetTimer().duration / kFrame));
+            EXPECT_FALSE(game->IsFinished());
+            if (auto* face = dynamic_cast<ZELMinigameFaceMask*>(game)) {
+                PlaceAllSlices(*face);
+                Rub(*face, face->GetCols() * face->GetRows());
+            } else {
+                PlaceAllStones(*static_cast<ZELMinigameArrange*>(game));
+            }
+            Tick(2);
+            EXPECT_TRUE(game->IsFinished());
+            EXPECT_EQ(game->GetHearts(), pace.hearts);
+            Tick(120);
+            EXPECT_FALSE(game->IsActive());
+        }
+    }
+}
+
 } // namespace

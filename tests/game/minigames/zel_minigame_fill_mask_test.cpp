@@ -150,4 +150,89 @@ TEST_F(ZELFillMaskTest, PaintingTheDrawnToeNailsAloneWinsTheToeNails)
     EXPECT_EQ(Coins().size(), 1u);
 }
 
+// One rubbed cell foams a whole region of the hair: a player who has dabbed every region once
+// sees the head covered in foam, with far fewer cells painted than the fill limit asks. The foam
+// she sees is what wins, quickly enough for every heart.
+TEST_F(ZELFillMaskTest, AHeadCoveredInFoamFinishesTheHairWash)
+{
+    ASSERT_NO_FATAL_FAILURE(UseDemoData());
+    for (const char* name : {"hair_wash_easy", "hair_wash_med", "hair_wash_hard"}) {
+        SCOPED_TRACE(name);
+        coinsSeen = controller->GetCoinQueue().size();
+        auto* game = dynamic_cast<ZELMinigameHairWash*>(Play(name, cust));
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        Tick(5);
+        const uint32_t cols = game->GetCols(), rows = game->GetRows();
+        const uint32_t side = ZELMinigameHairWash::kRegionCells;
+        const auto cell = [&](uint32_t c, uint32_t r) { return game->GetGrid()[static_cast<size_t>(r) * cols + c]; };
+        int dabs = 0;
+        for (uint32_t i = 0; i < game->GetRegionRows() && !game->IsFinished(); ++i) {
+            for (uint32_t j = 0; j < game->GetRegionCols() && !game->IsFinished(); ++j) {
+                // The hair cell of the region nearest its middle, unless the region foams already.
+                bool foamed = false;
+                int64_t best = -1;
+                uint32_t bc = 0, br = 0;
+                for (uint32_t r = i * side; r < std::min(rows, (i + 1) * side); ++r) {
+                    for (uint32_t c = j * side; c < std::min(cols, (j + 1) * side); ++c) {
+                        foamed = foamed || cell(c, r) == ZELMinigameFillMask::kPainted;
+                        if (cell(c, r) != ZELMinigameFillMask::kArea) continue;
+                        const int64_t dc = 2 * static_cast<int64_t>(c - j * side) - (side - 1);
+                        const int64_t dr = 2 * static_cast<int64_t>(r - i * side) - (side - 1);
+                        if (best < 0 || dc * dc + dr * dr < best) {
+                            best = dc * dc + dr * dr;
+                            bc = c;
+                            br = r;
+                        }
+                    }
+                }
+                if (foamed || best < 0) continue;
+                Press(Cell(*game, bc, br));
+                Release(Cell(*game, bc, br));
+                if (++dabs % 10 == 0) Tick(1);
+            }
+        }
+        if (!game->IsFinished()) Tick(1);
+        ASSERT_TRUE(game->IsFinished()) << "foamed " << game->GetFoamedFraction() << ", painted "
+                                        << game->GetFilledFraction();
+        EXPECT_GE(game->GetFoamedFraction(), game->GetFillLimit());
+        // On the hard wash the painted cells fall well short of the limit: they alone would
+        // never have ended it.
+        if (std::string(name) == "hair_wash_hard") {
+            EXPECT_LT(game->GetFilled(), game->GetFillLimit());
+        }
+        Tick(1);
+        EXPECT_EQ(game->GetHearts(), 3);
+        EXPECT_EQ(Coins().size(), 1u);
+        Tick(120);
+        EXPECT_FALSE(game->IsActive());
+    }
+}
+
+// The demo's painting games pay by the time the player takes: rubbed all over at once, every
+// heart; the same done after half the clock, two; after four fifths of it, one.
+TEST_F(ZELFillMaskTest, TheDemoPaintingGamesPayTheHeartsTheirTimeEarns)
+{
+    ASSERT_NO_FATAL_FAILURE(UseDemoData());
+    const struct {
+        float waited;
+        int32_t hearts;
+    } paces[] = {{0.0f, 3}, {0.5f, 2}, {0.8f, 1}};
+    for (const char* name : {"hair_wash_easy", "hair_wash_hard", "fill_mask", "toe_nails"}) {
+        for (const auto& pace : paces) {
+            SCOPED_TRACE(std::string(name) + " after " + std::to_string(pace.waited));
+            auto* game = dynamic_cast<ZELMinigameFillMask*>(Play(name, cust));
+            ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+            Tick(5);
+            Tick(static_cast<int>(pace.waited * game->GetTimer().duration / kFrame));
+            EXPECT_FALSE(game->IsFinished());
+            Rub(*game, game->GetCols() * game->GetRows());
+            Tick(2);
+            EXPECT_TRUE(game->IsFinished());
+            EXPECT_EQ(game->GetHearts(), pace.hearts);
+            Tick(120);
+            EXPECT_FALSE(game->IsActive());
+        }
+    }
+}
+
 } // namespace

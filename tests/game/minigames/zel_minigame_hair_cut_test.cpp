@@ -12,6 +12,7 @@
 #include "core/file_io.h"
 #include "core/random.h"
 #include "game/minigames/zel_minigame_hair_cut.h"
+#include "game/minigames/zel_minigame_makeup.h"
 #include "game/rules/zel_actor.h"
 #include "graphics/alpha_mask.h"
 #include "zel_minigame_fixture.h"
@@ -416,31 +417,27 @@ TEST_F(ZELMinigameHairCutTest, StrandsAreDrawnInTheHairColourFadingOnceCut)
     EXPECT_NEAR(game->GetStrands()[1].fade, 1.0f - 3.0f * kFrame, 1e-5f);
     EXPECT_NEAR(game->GetStrands()[1].y, y + 1.5f * kFrame, 1e-5f);
 
+    // Tinted by the colour laid over them, as the hair is: the hue shader would draw the
+    // near-white strand pictures near white for every client.
     Recording().ClearCalls();
     game->Render(math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
-    EXPECT_EQ(Recording().FindAll("Shader::Begin").size(), 1u);
-    EXPECT_EQ(Recording().FindAll("Shader::End").size(), 1u);
-    std::vector<const RecordingGraphics::Call*> blends;
-    for (const auto* call : Recording().FindAll("Shader::SetParameter")) {
-        if (call->text == "blend_color") blends.push_back(call);
-    }
-    // Each channel a tenth brighter, the strand's fade as alpha.
-    ASSERT_EQ(blends.size(), 3u);
-    const float alphas[] = {1.0f, 1.0f - 3.0f * kFrame, 1.0f};
-    for (size_t i = 0; i < blends.size(); ++i) {
-        ASSERT_EQ(blends[i]->floats.size(), 4u);
-        EXPECT_NEAR(blends[i]->floats[0], 128.0f / 255.0f + 0.1f, 1e-5f);
-        EXPECT_NEAR(blends[i]->floats[1], 64.0f / 255.0f + 0.1f, 1e-5f);
-        EXPECT_NEAR(blends[i]->floats[2], 192.0f / 255.0f + 0.1f, 1e-5f);
-        EXPECT_NEAR(blends[i]->floats[3], alphas[i], 1e-5f);
-    }
-    // A strand whose fade has run out is not drawn.
-    Tick(15);
-    Recording().ClearCalls();
+    EXPECT_TRUE(Recording().FindAll("Shader::Begin").empty());
+    game->Finish();
+
+    // One strand, in the hair colour; once cut, its fade is the colour's alpha.
+    game = dynamic_cast<ZELMinigameHairCut*>(Play("c_cut_one", dana));
+    ASSERT_NE(game, nullptr);
+    Tick(5);
+    ASSERT_EQ(game->GetStrands().size(), 1u);
+    const ui::UISprite& sprite = game->GetStrandSprite(game->GetStrands()[0].kind);
     game->Render(math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
-    size_t drawn = 0;
-    for (const auto* call : Recording().FindAll("Shader::SetParameter")) drawn += call->text == "blend_color" ? 1 : 0;
-    EXPECT_EQ(drawn, 2u);
+    EXPECT_EQ(sprite.colour, 0xFF8040C0u);
+    Click(game->StrandCentre(game->GetStrands()[0]));
+    Tick(1);
+    game->Render(math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f));
+    const auto alpha = static_cast<uint32_t>(std::lround(game->GetStrands()[0].fade * 255.0f));
+    EXPECT_LT(alpha, 255u);
+    EXPECT_EQ(sprite.colour, (alpha << 24) | 0x8040C0u);
 }
 
 TEST_F(ZELMinigameHairCutTest, HairThatCannotBeReadStopsTheStart)
@@ -534,6 +531,67 @@ TEST_F(ZELMinigameHairCutTest, TheDemoCutAndMakeUpStartOnTheirOwnPicturesAndShap
         ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
         EXPECT_TRUE(game->CanSkip());
         game->Finish();
+    }
+}
+
+// The demo's hair cut and make-up pay by the time the player takes: every strand snipped or
+// every item found at once earns every heart; the same after half the clock, two; after four
+// fifths of it, one.
+TEST_F(ZELMinigameHairCutTest, TheDemoCutAndMakeUpPayTheHeartsTheirTimeEarns)
+{
+    for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua",
+                             "infos/minigameactors.lua", "ui/mg_makeup.ui"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
+        WriteData(file, std::string(bytes.begin(), bytes.end()));
+    }
+    ZELMinigameData::Get().Load();
+    ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+    WriteData(hst::HSTActorData::kFile, std::string("Actors = {") + hsttest::kScriptActorRows + R"(,
+  { Name = "Me", Groups = "staff, self" },
+  { Name = "customer_anna", Groups = "customer", BoneRig = "rig1" } })");
+    hst::HSTActorData::Instance().Load();
+    ZELMinigameActorData::Get().Load();
+    auto* anna = dynamic_cast<ZELActor*>(Customer("customer_anna"));
+    ASSERT_NE(anna, nullptr);
+    const struct {
+        float waited;
+        int32_t hearts;
+    } paces[] = {{0.0f, 3}, {0.5f, 2}, {0.8f, 1}};
+    // Each game done the way a player who knows it does it, without a wrong press.
+    const auto cut = [this](ZELMinigame& game) {
+        auto& hair = static_cast<ZELMinigameHairCut&>(game);
+        for (const auto& strand : hair.GetStrands()) Click(hair.StrandCentre(strand));
+    };
+    const auto findAll = [this](ZELMinigame& game) {
+        auto& makeup = static_cast<ZELMinigameMakeup&>(game);
+        for (int guard = 0; guard < 10 && !makeup.GetOrder().empty(); ++guard) {
+            const ui::UIWidget* item = makeup.GetItems()[makeup.GetOrder().front()].widget;
+            Click(item->GetScreenPosition() + item->GetSize() * 0.5f);
+            Tick(1);
+        }
+    };
+    const struct {
+        const char* name;
+        hst::HSTActor* on;
+        std::function<void(ZELMinigame&)> play;
+    } games[] = {{"haircut_easy", anna, cut}, {"haircut_hard", anna, cut}, {"makeup_easy", cust, findAll},
+                 {"makeup_hard", cust, findAll}};
+    for (const auto& row : games) {
+        for (const auto& pace : paces) {
+            SCOPED_TRACE(std::string(row.name) + " after " + std::to_string(pace.waited));
+            ZELMinigame* game = Play(row.name, row.on);
+            ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+            Tick(5);
+            Tick(static_cast<int>(pace.waited * game->GetTimer().duration / kFrame));
+            EXPECT_FALSE(game->IsFinished());
+            row.play(*game);
+            Tick(2);
+            EXPECT_TRUE(game->IsFinished());
+            EXPECT_EQ(game->GetHearts(), pace.hearts);
+            Tick(120);
+            EXPECT_FALSE(game->IsActive());
+        }
     }
 }
 

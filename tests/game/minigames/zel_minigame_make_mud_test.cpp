@@ -360,4 +360,34 @@ TEST_F(ZELMinigameMakeMudTest, ATapPoursForTheMinimumTimeAndAPressBesideTheJugNo
     EXPECT_FLOAT_EQ(ZELMinigameMakeMud::MinimumPour(5.0f), 0.1f);
 }
 
+// The demo's mud pays by the time the player takes: poured to the middle third at once, every
+// heart; the same after half the clock, two; after four fifths of it, one.
+TEST_F(ZELMinigameMakeMudTest, TheDemoMudPaysTheHeartsItsTimeEarns)
+{
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/infos/minigames.lua", bytes));
+    WriteData("infos/minigames.lua", std::string(bytes.begin(), bytes.end()));
+    ZELMinigameData::Get().Load();
+    const struct {
+        float waited;
+        int32_t hearts;
+    } paces[] = {{0.0f, 3}, {0.5f, 2}, {0.8f, 1}};
+    for (const char* name : {"make_mud_easy", "make_mud_med", "make_mud_hard"}) {
+        for (const auto& pace : paces) {
+            SCOPED_TRACE(std::string(name) + " after " + std::to_string(pace.waited));
+            ZELMinigameMakeMud* game = PlayMud(name);
+            ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+            Tick(static_cast<int>(pace.waited * game->GetTimer().duration / kFrame));
+            EXPECT_FALSE(game->IsFinished());
+            PourUntil(*game, 0.24f);
+            for (int i = 0; i < 90 && !game->IsFinished(); ++i) Tick(1);
+            ASSERT_TRUE(game->IsFinished()) << game->GetFill();
+            Tick(1);
+            EXPECT_EQ(game->GetHearts(), pace.hearts);
+            Tick(120);
+            EXPECT_FALSE(game->IsActive());
+        }
+    }
+}
+
 } // namespace

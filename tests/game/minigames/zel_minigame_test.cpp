@@ -19,6 +19,7 @@
 #include "gameflow/ui_popup_animations.h"
 #include "graphics/draw2d.h"
 #include "hst/data/hst_config.h"
+#include "hst/data/hst_profile.h"
 #include "hst/interface/hst_autosize_window.h"
 #include "hst/interface/hst_bubble.h"
 #include "hst/interface/hst_tip_popup.h"
@@ -789,6 +790,79 @@ TEST_F(ZELMinigameShowTest, TheClockIsFullWhenThePopupHasComeIn)
         EXPECT_TRUE(game->IsPlaying());
         EXPECT_LT(game->GetTimer().remaining, game->GetTimer().duration);
     }
+}
+
+// A new player meets every kind of game the demo has with its own tip over it, and the clock
+// waits for her to read it; the next game of that kind starts without one.
+TEST_F(ZELMinigameTest, EveryDemoGameKindShowsItsTipOnceAndItsClockWaitsForIt)
+{
+    ASSERT_NO_FATAL_FAILURE(UseDemoData());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + ZELMinigameActorData::kFile, bytes));
+    std::string actors(bytes.begin(), bytes.end());
+    // The fixture's customer stands for the first demo customer.
+    const std::string key = "Name = \"customer_anna\"";
+    ASSERT_NE(actors.find(key), std::string::npos);
+    actors.replace(actors.find(key), key.size(), "Name = \"Cust\"");
+    WriteData(ZELMinigameActorData::kFile, actors);
+    ZELMinigameActorData::Get().Load();
+    ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + hst::HSTTutorialPopupData::kFile, bytes));
+    WriteData(hst::HSTTutorialPopupData::kFile, std::string(bytes.begin(), bytes.end()));
+    hst::HSTTutorialPopupData::Instance().Load();
+    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
+    hst::HSTDialogStyleData::Instance().Load();
+    HSTTextUseFakeFonts();
+    level->SetGameUI(new hst::HSTGameUI(level.get()));
+    hst::HSTSaveData& saves = hst::HSTSaveData::Instance();
+    saves.SetProfile(hst::HSTSaveData::CreateProfile("New"), 0);
+    hst::HSTProfile* profile = saves.SelectProfile(0);
+    ASSERT_NE(profile, nullptr);
+
+    // Every kind, by its first and its last record.
+    std::vector<std::pair<const ZELMinigameInfo*, const ZELMinigameInfo*>> kinds;
+    for (const ZELMinigameInfo* record : ZELMinigameData::Get().GetList()) {
+        const std::string panel = "ui/" + record->uiPanel + ".ui";
+        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + panel, bytes)) << panel;
+        WriteData(panel, std::string(bytes.begin(), bytes.end()));
+        const auto same = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first->type == record->type; });
+        if (same == kinds.end()) {
+            kinds.emplace_back(record, record);
+        } else {
+            same->second = record;
+        }
+    }
+    ASSERT_EQ(kinds.size(), 11u);
+    for (const auto& [first, later] : kinds) {
+        SCOPED_TRACE(first->name);
+        const num::HashedName tip(first->tutorialTip);
+        ZELMinigame* game = Play(first->name, cust);
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        Tick(2);
+        EXPECT_TRUE(game->IsTipOpen());
+        EXPECT_TRUE(profile->HasSeenTip(tip)) << first->tutorialTip;
+        Tick(60);
+        EXPECT_FALSE(game->IsPlaying());
+        EXPECT_EQ(game->GetTimer().remaining, game->GetTimer().duration);
+        EXPECT_EQ(game->GetHearts(), 3);
+        Level().CloseTipPopup();
+        Tick(5);
+        EXPECT_TRUE(game->IsPlaying());
+        EXPECT_LT(game->GetTimer().remaining, game->GetTimer().duration);
+        game->Finish();
+        Tick(1);
+
+        SCOPED_TRACE(later->name);
+        game = Play(later->name, cust);
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        Tick(2);
+        EXPECT_FALSE(game->IsTipOpen());
+        Tick(5);
+        EXPECT_TRUE(game->IsPlaying());
+        game->Finish();
+        Tick(1);
+    }
+    saves.Clear();
+    FontManager::GetInstance().ResetForTests();
 }
 
 // The demo's records on the demo's pictures and hit masks (built with the demo data).

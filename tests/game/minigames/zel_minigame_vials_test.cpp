@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,65 @@ TEST_F(ZELMinigameVialsTest, TheDemoMudManicureAndVialsStartOnTheirOwnPictures)
             const float x = centre + 0.12f - pour * 0.03f;
             EXPECT_GT(x, mud->GetScreenPosition().x) << pour;
             EXPECT_LT(x + pour * 0.05f, mud->GetScreenPosition().x + mud->GetSize().x) << pour;
+        }
+    }
+}
+
+// The demo's vials and manicure pay by the time the player takes: every flask filled to its
+// line or every nail fixed at once earns every heart, the vials even on the deepest lines, where
+// each of nine droplets a flask falls its way down before the next; the same after half the
+// clock, two; after four fifths of it, one.
+TEST_F(ZELMinigameVialsTest, TheDemoVialsAndManicurePayTheHeartsTheirTimeEarns)
+{
+    for (const char* file : {"minigames/sprites.lua", "infos/minigames.lua"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
+        WriteData(file, std::string(bytes.begin(), bytes.end()));
+    }
+    ZELMinigameData::Get().Load();
+    ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+    WriteData(ZELMinigameActorData::kFile, R"(MinigameActors = { { Name = "Cust", Prefix = "mg_anna_" } })");
+    ZELMinigameActorData::Get().Load();
+    // The demo's vials with lines the test draws.
+    ZELMinigame::RegisterType("vials", []() -> ZELMinigame* { return new VialsProbe; });
+    const struct {
+        float waited;
+        int32_t line;
+        int32_t hearts;
+    } paces[] = {{0.0f, ZELMinigameVials::kMaxLevel, 3}, {0.5f, 1, 2}, {0.8f, 1, 1}};
+    const auto fill = [this](ZELMinigame& game, int32_t line) {
+        auto& vials = static_cast<VialsProbe&>(game);
+        for (int32_t i = 0; i < ZELMinigameVials::kFlasks; ++i) vials.SetTarget(i, line);
+        for (int32_t i = 0; i < ZELMinigameVials::kFlasks; ++i) Fill(vials, i, line);
+    };
+    const auto fix = [this](ZELMinigame& game, int32_t) {
+        auto& manicure = static_cast<ZELMinigameManicure&>(game);
+        for (int32_t n = 1; n <= ZELMinigameManicure::kNails; ++n) {
+            const ui::UIWidget* nail = manicure.GetNail(n);
+            const math::Vec2 at = nail->GetScreenPosition() + nail->GetSize() * 0.5f;
+            Press(at);
+            Release(at);
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void(ZELMinigame&, int32_t)> play;
+    } games[] = {{"steam_easy", fill},     {"steam_med", fill}, {"steam_hard", fill},
+                 {"manicure_easy", fix}, {"manicure_hard", fix}};
+    for (const auto& row : games) {
+        for (const auto& pace : paces) {
+            SCOPED_TRACE(std::string(row.name) + " after " + std::to_string(pace.waited));
+            ZELMinigame* game = Play(row.name, cust);
+            ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+            Tick(5);
+            Tick(static_cast<int>(pace.waited * game->GetTimer().duration / kFrame));
+            EXPECT_FALSE(game->IsFinished());
+            row.play(*game, pace.line);
+            Tick(2);
+            EXPECT_TRUE(game->IsFinished());
+            EXPECT_EQ(game->GetHearts(), pace.hearts) << "after " << game->GetTimer().GetProgress() << " of the clock";
+            Tick(120);
+            EXPECT_FALSE(game->IsActive());
         }
     }
 }

@@ -293,4 +293,46 @@ TEST_F(ZELDemoTablesTest, EveryMinigameHasItsTipAndACursorPicture)
     }
 }
 
+// Every client of the salon is drawn in one skin (the guests' arms and heads); the hand the
+// manicure shows and the foot of the toe nails are hers, so they are drawn in that skin too,
+// whichever mini-game pictures her record names.
+TEST_F(ZELDemoTablesTest, EveryClientsHandAndFootInTheMinigamesHaveHerSalonSkin)
+{
+    const std::string art = testsupport::SourceDir() + "/tools/uiart/data/";
+    // The first fill colour of a drawn picture.
+    const auto skinOf = [&art](const std::string& png) {
+        const std::string svg = testsupport::ReadText(art + png.substr(0, png.rfind('.')) + ".svg");
+        const std::string key = "fill=\"";
+        const size_t at = svg.find(key);
+        return at == std::string::npos ? std::string() : svg.substr(at + key.size(), 7);
+    };
+    const std::string sprites = testsupport::ReadText(testsupport::SourceDir() + "/data/minigames/sprites.lua");
+    const auto fileOf = [&sprites](const std::string& name) {
+        const std::string key = "Name = \"" + name + "\", ImageFile = \"";
+        const size_t at = sprites.find(key);
+        if (at == std::string::npos) return std::string();
+        const size_t from = at + key.size();
+        return sprites.substr(from, sprites.find('"', from) - from);
+    };
+    for (const char* rig : {"girl_rig", "granny_rig", "guest_rig"}) {
+        EXPECT_NE(testsupport::ReadText(testsupport::SourceDir() + "/tools/actors/" + rig + ".lua")
+                      .find("Texture = \"guest_arm\""),
+                  std::string::npos)
+            << rig;
+    }
+    const std::string salon = skinOf("vanim/guest_arm.png");
+    ASSERT_EQ(salon.size(), 7u);
+    ZELMinigameActorData actors;
+    actors.Load();
+    ASSERT_GT(actors.GetCount(), 0u);
+    for (const auto& actor : actors.GetList()) {
+        SCOPED_TRACE(actor->name);
+        for (const std::string& picture : {actor->prefix + "_hand", actor->footImg}) {
+            const std::string file = fileOf(picture);
+            ASSERT_FALSE(file.empty()) << picture;
+            EXPECT_EQ(skinOf(file), salon) << picture;
+        }
+    }
+}
+
 } // namespace

@@ -369,6 +369,41 @@ TEST_F(ZELStagesTipTest, TheFirstClientWaitingForSteamIsToldToDragTheSteamer)
     EXPECT_TRUE(profile->HasSeenTip(num::HashedName("tip_steamer")));
 }
 
+// Day 4 as it comes: the first client to want steam walks in for it, seated at the hair-cut
+// station by the order she came with, and the tip pointing at the steamer opens before the
+// steamer is dragged. She used to arrive by her group's plain logic, which raises no tip.
+TEST_F(ZELStagesTipTest, TheFirstSteamClientOfTheDayAsItComesIsToldToDragTheSteamer)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_4"));
+    int shopSince = -1;
+    bool tipOpened = false;
+    bool dragged = false;
+    std::string failure;
+    RunUntil(
+        [&] {
+            if (!failure.empty()) return true;
+            if (SkipShop(shopSince)) return false;
+            if (!level->IsInPlayMode()) return level->AreModesFinished();
+            ZELHairSteamerMechanic* steamer = Steamer();
+            if (!steamer) {
+                failure = "no hair steamer";
+                return true;
+            }
+            if (const hst::HSTTipPopup* tip = level->GetTipPopup();
+                tip && tip->IsOpen() && tip->GetTarget() == steamer->GetProp()) {
+                tipOpened = true;
+            }
+            dragged = dragged || steamer->IsBusy();
+            if (dragged) return true;
+            failure = StepClosingMinigames();
+            return false;
+        },
+        kStageFrames);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(dragged) << "no client wanted steam; groups:" << GroupStates();
+    EXPECT_TRUE(tipOpened) << "the first steam client got no tip";
+}
+
 // Day 2 as it comes: a client whose hair wash is done moves on to the hair-cut station by her
 // own logic, and there shows her order (the scissors) in a bubble while she waits, so the player
 // can see what to bring before her patience runs out.
