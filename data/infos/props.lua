@@ -94,12 +94,13 @@ Props =
 	  AccessDir = "down" },
 	{ Name = "env1_avocado_bowl", BaseAnim = "avocado_bowl", States = "stocked[]", GrantItem = "env1_avocado",
 	  AccessDir = "down" },
+	-- The case's palette is wider than its tile: it stands in front of the lotion shelf beside it.
 	{ Name = "env1_makeup_case", BaseAnim = "makeup_case", States = "stocked[]", GrantItem = "env1_makeup_kit",
-	  AccessDir = "down" },
+	  AccessDir = "down", SortOffset = 0.1 },
 	-- The hair steamer: at home in the top right corner (tile 38, 2), dragged onto the hair-cut
 	-- station (tile 36, 4) for a client who asked for steam. Levels 4 and 5 keep both tiles.
 	{ Name = "env1_hair_steamer", BaseAnim = "hair_steamer", States = "hair_steamer[]|hair_steamer_active[]",
-	  AccessDir = "down", SortOffset = 0.5, ActiveLogic = "hair_steamer_mechanic[38, 2, 0, 36, 4, 0]" },
+	  AccessDir = "down", ActiveLogic = "hair_steamer_mechanic[38, 2, 0, 36, 4, 0]" },
 	-- A mouse peeks out of its hole now and then and asks for one or two of the salon's supplies;
 	-- handing them over pays their worth.
 	{ Name = "env1_mouse_hole", BaseAnim = "mouse_hole", States = "mouse_hidden[]|mouse_showing[]",

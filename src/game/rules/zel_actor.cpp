@@ -189,6 +189,15 @@ void ZELActor::OnHighlightPass(bool drawing)
     if (hueShader_) hueShader_->SetParameter(kZELAddDiffuse, drawing ? 1.0f : 0.0f);
 }
 
+void ZELActor::DrawGlow(const math::Vec2& cameraOffset, float zoom)
+{
+    // Bound to the hair, the hue shader took over from the outline's shader for those parts:
+    // the rim round the hair came out in the hair's own colour and thickened it.
+    ApplyHairColor(body_, nullptr);
+    HSTActor::DrawGlow(cameraOffset, zoom);
+    if (hueShader_ && hairColor_ != 0) ApplyHairColor(body_, hueShader_.get());
+}
+
 bool ZELActor::ShowsGroupHearts() const
 {
     // The hearts are the group's: one row over its first visible member, or a pair seated side

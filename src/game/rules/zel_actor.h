@@ -59,6 +59,9 @@ public:
     void Render(const math::Vec2& cameraOffset, float zoom) override;
     // The hair's hue shader adds the highlight to the tinted hair instead of tinting it.
     void OnHighlightPass(bool drawing) override;
+    // The outline's copies take the outline colour everywhere, the hair too: its hue shader
+    // stands aside while they are drawn.
+    void DrawGlow(const math::Vec2& cameraOffset, float zoom) override;
     // The framework's request; then texture swaps, overrides and anchors of the new animation.
     bool SetAnimation(const std::string& name, bool loop, bool force, const std::string& extraName = {}) override;
     // An order bubble; seated, reclining, pool and mud customers get it beside them.

@@ -10,6 +10,7 @@
 #include "graphics/shader.h"
 #include "hst/level/hst_level.h"
 #include "hst/world/hst_util.h"
+#include "scene/bones/vanim_data.h"
 
 namespace {
 
@@ -221,7 +222,73 @@ void ZELBubble::Render(const math::Vec2& origin, float zoom)
     animation_.flipped = sideMode_ && ItemsShown() && !rightSide_ && n > 1;
     const float inverseZoom = zoom != 0.0f ? 1.0f / zoom : 1.0f;
     animation_.position = anchor + hst::HSTUtil::ScreenPixels(offset.x, offset.y) * inverseZoom;
+    // Over the back row or beside a side wall the bubble would stand outside the salon's
+    // picture (in the window's band on a wide screen): it is drawn moved in. Its click area stays
+    // over the customer, so the supplies on the back wall under it can still be picked up.
+    math::Vec2 spaceMin;
+    math::Vec2 spaceMax;
+    math::Vec2 low;
+    math::Vec2 high;
+    if (level_ && zoom > 0.0f && GetPlaySpace(*level_, spaceMin, spaceMax) && GetRestBounds(low, high)) {
+        const math::Vec2 at = (animation_.position - origin) * zoom;
+        const math::Vec2 shift = ShiftInside(at + low * zoom, at + high * zoom, spaceMin, spaceMax) * inverseZoom;
+        animation_.position += shift;
+    }
     animation_.Render(origin, zoom);
+}
+
+bool ZELBubble::GetRestBounds(math::Vec2& outMin, math::Vec2& outMax) const
+{
+    if (!animation_.HasAnimation()) return false;
+    static const num::HashedName kNode(bones::VAnimInstance::kAttachNodeType);
+    const math::Vec2& content = bones::GetContentScale();
+    if (!(content.x > 0.0f && content.y > 0.0f)) return false;
+    // The drawing scales the parts' points by the animation's scale and mirrors them unless the
+    // animation is flipped; at rest that scale has no pop in it.
+    const float rest = kZELBubblePartScale * scale;
+    bool any = false;
+    for (const auto& part : animation_.parts) {
+        if (!part->visible || !part->object || part->object->type == kNode) continue;
+        math::Vec2 lo;
+        math::Vec2 hi;
+        part->object->GetScreenBounds(lo, hi);
+        if (lo.x > hi.x || lo.y > hi.y) continue;
+        float x0 = lo.x / content.x * rest;
+        float x1 = hi.x / content.x * rest;
+        if (!animation_.flipped) {
+            const float left = -x1;
+            x1 = -x0;
+            x0 = left;
+        }
+        const math::Vec2 a(x0, lo.y / content.y * rest);
+        const math::Vec2 b(x1, hi.y / content.y * rest);
+        outMin = any ? math::Vec2(std::min(outMin.x, a.x), std::min(outMin.y, a.y)) : a;
+        outMax = any ? math::Vec2(std::max(outMax.x, b.x), std::max(outMax.y, b.y)) : b;
+        any = true;
+    }
+    return any;
+}
+
+bool ZELBubble::GetPlaySpace(const hst::HSTLevel& level, math::Vec2& outMin, math::Vec2& outMax)
+{
+    const float zoom = level.GetZoom();
+    if (level.GetWidth() <= 0 || level.GetHeight() <= 0 || !(zoom > 0.0f)) return false;
+    const math::Vec2 low = (level.GetOrigin() - level.GetCameraOffset()) * zoom;
+    const math::Vec2 high = (level.GetTileCorner(level.GetWidth(), level.GetHeight()) - level.GetCameraOffset()) * zoom;
+    outMin = {std::max(low.x, level.GetPlayAreaLeft()), std::max(low.y, 0.0f)};
+    outMax = {std::min(high.x, 1.0f), std::min(high.y, 1.0f)};
+    return outMin.x < outMax.x && outMin.y < outMax.y;
+}
+
+math::Vec2 ZELBubble::ShiftInside(const math::Vec2& low, const math::Vec2& high, const math::Vec2& spaceMin,
+                                  const math::Vec2& spaceMax)
+{
+    const auto axis = [](float lo, float hi, float min, float max) {
+        if (lo < min || hi - lo > max - min) return min - lo;
+        if (hi > max) return max - hi;
+        return 0.0f;
+    };
+    return {axis(low.x, high.x, spaceMin.x, spaceMax.x), axis(low.y, high.y, spaceMin.y, spaceMax.y)};
 }
 
 bool ZELBubble::HitTest(const math::Vec2& point)

@@ -51,6 +51,17 @@ public:
     static math::Vec2 PopScale(float progress, bool started, bool closing, bool sideMode);
     // The animation a state shows with the current items and mode.
     std::string GetActiveAnimation() const;
+    // What the shown parts cover at rest (no pop), relative to the drawn position, in the units
+    // of the screen. False without an animation or a shown part.
+    bool GetRestBounds(math::Vec2& outMin, math::Vec2& outMax) const;
+    // The screen rectangle the salon's floor and walls are drawn in under the level's current
+    // view: its tile grid, cut to the window right of the side panel. False for a level without
+    // tiles or a view that shows none of it.
+    static bool GetPlaySpace(const hst::HSTLevel& level, math::Vec2& outMin, math::Vec2& outMax);
+    // The move that brings the rectangle inside the space; a rectangle larger than the space
+    // keeps its top left corner in it.
+    static math::Vec2 ShiftInside(const math::Vec2& low, const math::Vec2& high, const math::Vec2& spaceMin,
+                                  const math::Vec2& spaceMax);
 
     bool IsHidden() const { return hidden_; }
     bool IsSideMode() const { return sideMode_; }

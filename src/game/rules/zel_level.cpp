@@ -98,6 +98,14 @@ void ZELLevel::PlayCoffeeDownEffect()
     vfx::VFXSystem::Instance().Play(kCoffeeDownEffect, 1.0f, machines.front()->GetPosition(), -1.0f, false);
 }
 
+void ZELLevel::Render(const math::Vec2& offset, float scale)
+{
+    HSTLevel::Render(offset, scale);
+    // The popup covers the whole salon: an item served as the game opened flies under it.
+    if (!IsMinigameActive()) return;
+    if (hst::HSTGameUI* hud = GetGameUI()) hud->Render();
+}
+
 void ZELLevel::RenderOverlay(const math::Vec2& offset, float scale)
 {
     if (!IsMinigameActive()) {
@@ -105,7 +113,6 @@ void ZELLevel::RenderOverlay(const math::Vec2& offset, float scale)
         return;
     }
     if (GetController() && IsPaused()) vfx::VFXSystem::Instance().RenderUILayer(offset, scale);
-    if (hst::HSTGameUI* hud = GetGameUI()) hud->Render();
 }
 
 void ZELLevel::BuildModes()

@@ -48,8 +48,11 @@ public:
     // The stamp of the last service moves with a paused level; a running pause counts down
     // after the framework's tick.
     void Tick(float frameTime) override;
+    // The framework's drawing of the salon; while a mini-game runs, the items still flying to or
+    // from the inventory go with it, under the game's popup.
+    void Render(const math::Vec2& offset, float scale) override;
     // While a mini-game runs it owns the layer over the interface: only the effects of a paused
-    // level and the HUD's own drawing show there.
+    // level show there.
     void RenderOverlay(const math::Vec2& offset, float scale) override;
     // The game's mode sequence; the shop only from the second stage on.
     void BuildModes() override;

@@ -12,6 +12,7 @@
 #include "hst/interface/hst_game_ui.h"
 #include "hst/interface/hst_tip_popup.h"
 #include "hst/level/hst_controller.h"
+#include "hst/level/hst_draw_layers.h"
 #include "hst/level/hst_event_manager.h"
 #include "hst/level/hst_level.h"
 #include "hst/level/hst_level_mode.h"
@@ -125,10 +126,37 @@ void HSTLevel::SetView(const math::Vec2& offset, float scale)
     zoom_ = scale;
 }
 
+namespace {
+
+// Over the salon's people and props and under the interface: the floating texts (of a running
+// level, as the actors' other overlays), then the props' bubbles, which a text rising past must
+// not cover.
+void DrawTextsAndPropBubbles(HSTObjList& objects, bool texts, bool hideProps, const math::Vec2& offset, float scale)
+{
+    objects.BeginWalk();
+    if (texts) {
+        for (size_t i = 0; i < objects.Size(); ++i) {
+            HSTObj* obj = objects.At(i);
+            if (!obj->IsActor() || !obj->IsVisible() || obj->GetExtraFlag()) continue;
+            DrawActorFloater(*static_cast<HSTActor*>(obj), offset, scale);
+        }
+    }
+    for (size_t i = 0; i < objects.Size(); ++i) {
+        HSTObj* obj = objects.At(i);
+        if (obj->IsProp() && obj->IsVisible() && !hideProps) DrawPropBubble(*static_cast<HSTProp*>(obj), offset, scale);
+    }
+    objects.FlushPending();
+}
+
+} // namespace
+
 void HSTLevel::Render()
 {
     SortObjectsForDrawing();
+    SetPropBubblesDeferred(true);
     DrawLevelLayers(cameraOffset_, zoom_);
+    SetPropBubblesDeferred(false);
+    DrawTextsAndPropBubbles(objects_, controller_ && !paused_, editor_ && editor_->HidesProps(), cameraOffset_, zoom_);
     objects_.BeginWalk();
     for (size_t i = 0; i < objects_.Size(); ++i) {
         HSTObj* obj = objects_.At(i);
@@ -195,7 +223,9 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
     vfx::VFXSystem* effects = modes_.empty() ? nullptr : &vfx::VFXSystem::Instance();
     if (effects) effects->RenderPass(view, zoom, 2);
     SortObjectsForDrawing();
+    SetPropBubblesDeferred(true);
     DrawLevelLayers(view, zoom);
+    SetPropBubblesDeferred(false);
     if (sceneShown) {
         bgScene_->SetScroll(view);
         bgScene_->RenderTop(zoom);
@@ -206,6 +236,7 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
         FrameDrawQuad(*graphics, {0.0f, 0.0f}, {1.0f, 1.0f}, sceneColor_);
     }
     if (effects) effects->RenderMain(view, zoom);
+    DrawTextsAndPropBubbles(objects_, controller_ && !paused_, editor_ && editor_->HidesProps(), view, zoom);
     DebugDraw(view, zoom);
     if (editor_) editor_->Render(view, zoom);
     else if (gameUI_) gameUI_->RenderPopupDims(view, zoom);

@@ -16,6 +16,7 @@
 #include "hst/interface/hst_bubble.h"
 #include "hst/interface/hst_debug.h"
 #include "hst/level/hst_controller.h"
+#include "hst/level/hst_draw_layers.h"
 #include "hst/level/hst_level.h"
 #include "hst/level/hst_prop.h"
 #include "hst/level/hst_prop_action.h"
@@ -195,21 +196,41 @@ void HSTProp::Render(const math::Vec2& cameraOffset, float zoom)
     if (running_) running_->Render(cameraOffset, zoom);
     if (logic_) logic_->Render(cameraOffset, zoom);
     RenderCustomFX(cameraOffset, zoom, false);
-    if (bubble_) {
-        math::Vec2 top;
-        math::Vec2 bottom;
-        if (info_->UseVAnimCollision) {
-            anim_.GetDrawnBounds(top, bottom);
-        } else {
-            GetBubbleAnchorBounds(top, bottom);
-        }
-        math::Vec2 anchor((top.x + bottom.x) * 0.5f, top.y);
-        anchor = anchor / zoom + cameraOffset;
-        if (PropTableSeatInFront(*this)) anchor.y -= kPropTableBubbleRaise;
-        bubble_->anchor = (anchor - cameraOffset) * zoom;
-        bubble_->Render(math::Vec2(0.0f, 0.0f), 1.0f);
-    }
+    if (bubble_ && !ArePropBubblesDeferred()) DrawPropBubble(*this, cameraOffset, zoom);
     for (HSTObj* member : renderGroupMembers_) member->Render(cameraOffset, zoom);
+}
+
+namespace {
+bool g_propBubblesDeferred = false;
+} // namespace
+
+void SetPropBubblesDeferred(bool deferred)
+{
+    g_propBubblesDeferred = deferred;
+}
+
+bool ArePropBubblesDeferred()
+{
+    return g_propBubblesDeferred;
+}
+
+void DrawPropBubble(HSTProp& prop, const math::Vec2& cameraOffset, float zoom)
+{
+    HSTBubble* bubble = prop.GetBubble();
+    if (!bubble || !prop.GetInfo() || !(zoom != 0.0f)) return;
+    math::Vec2 top;
+    math::Vec2 bottom;
+    const bones::VAnimInstance* anim = prop.GetAnimation();
+    if (prop.GetInfo()->UseVAnimCollision && anim) {
+        anim->GetDrawnBounds(top, bottom);
+    } else {
+        prop.GetBubbleAnchorBounds(top, bottom);
+    }
+    math::Vec2 anchor((top.x + bottom.x) * 0.5f, top.y);
+    anchor = anchor / zoom + cameraOffset;
+    if (PropTableSeatInFront(prop)) anchor.y -= kPropTableBubbleRaise;
+    bubble->anchor = (anchor - cameraOffset) * zoom;
+    bubble->Render(math::Vec2(0.0f, 0.0f), 1.0f);
 }
 
 void HSTProp::RenderCustomFX(const math::Vec2& cameraOffset, float zoom, bool below)

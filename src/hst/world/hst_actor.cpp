@@ -1,4 +1,5 @@
 #include "hst/world/hst_actor.h"
+#include "hst/level/hst_draw_layers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -1097,12 +1098,18 @@ void HSTActor::RenderOverlay(const math::Vec2& a, float b)
     } else if (dialog_) {
         dialog_->Render(level_->GetCameraOffset(), level_->GetZoom());
     }
-    if (floater_) {
-        math::Vec2 node;
-        GetAttachNodePosition(HSTActorAnim::ATTACH_FLOATER, HSTActorAnim::ATTACH_CENTER, node);
-        floater_->position = (ActorNodeToScreenUnits(node) + position_ - level_->GetCameraOffset()) * level_->GetZoom();
-        floater_->Render(a, b);
-    }
+    // The floating texts belong to the salon: the level draws them under the bubbles and the
+    // interface (DrawActorFloater).
+}
+
+void DrawActorFloater(HSTActor& actor, const math::Vec2& cameraOffset, float zoom)
+{
+    HSTFloater* floater = actor.GetFloater();
+    if (!floater) return;
+    math::Vec2 node;
+    actor.GetAttachNodePosition(HSTActorAnim::ATTACH_FLOATER, HSTActorAnim::ATTACH_CENTER, node);
+    floater->position = (ActorNodeToScreenUnits(node) + actor.GetPosition() - cameraOffset) * zoom;
+    floater->Render(math::Vec2(0.0f, 0.0f), 1.0f);
 }
 
 bool HSTActor::ContainsPoint(const math::Vec2& point) const

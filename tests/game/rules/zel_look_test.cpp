@@ -25,6 +25,7 @@
 #include "hst/interface/hst_text_fixture.h"
 #include "hst/world/hst_util.h"
 #include "support/test_support.h"
+#include "ui/sprite_fixture.h"
 #include "zel_action_world.h"
 
 namespace {
@@ -195,6 +196,54 @@ TEST_F(ZELLookTest, TheHueShaderAddsTheHighlightOnlyDuringItsPass)
         EXPECT_EQ(calls.front()->floats, (std::vector<float>{row.addDiffuse}));
     }
     level.reset();
+    Graphics::Destroy();
+}
+
+// The glow's copies of the body go through the outline's shader alone: the hair's hue shader,
+// bound to the hair for the body itself, gave the rim round the hair the hair's own colour.
+TEST_F(ZELLookTest, TheGlowOutlinesTheHairInTheOutlineColourAndTheBodyKeepsItsHairColour)
+{
+    Graphics::Create(std::make_unique<SpriteTestGraphics>());
+    auto* graphics = static_cast<SpriteTestGraphics*>(Graphics::GetInstance());
+    graphics->AddShaderPackage("ZELChangeHue");
+    graphics->AddShaderPackage("solid_color");
+    graphics->Add("face.png", 32, 64);
+    graphics->Add("hair.png", 32, 64);
+    hst::HSTUtil::ResetForTests();
+    bones::VAnimCache cache{bones::VAnimCache::NoPack{}};
+    if (bones::VAnimFile* file =
+            vanimtest::PackInMemory({hsttest::MakeQuadPose("glow_pose", {{"face", 0.0f}, {"hair", 30.0f}})})) {
+        cache.AddFile(file);
+    }
+    bones::VAnimCache::Install(&cache);
+    hst::HSTActor* dyed = Spawn("Cust");
+    ASSERT_NE(Salon(dyed), nullptr);
+    Salon(dyed)->SetHairColor(kCopper);
+    ASSERT_TRUE(dyed->GetBody().SetAnimation("glow_pose"));
+    dyed->SetGlow(true, 0.0f);
+    graphics->ClearCalls();
+    dyed->Render(level->GetCameraOffset(), level->GetZoom());
+
+    int outlines = 0;
+    int hueInOutline = 0;
+    int hueAfter = 0;
+    bool inOutline = false;
+    for (const RecordingGraphics::Call& call : graphics->GetCalls()) {
+        if (call.name == "Shader::Begin" && call.text == "solid_color") {
+            inOutline = true;
+            ++outlines;
+        } else if (call.name == "Shader::End" && call.text == "solid_color") {
+            inOutline = false;
+        } else if (call.name == "Shader::Begin" && call.text == "ZELChangeHue") {
+            ++(inOutline ? hueInOutline : hueAfter);
+        }
+    }
+    EXPECT_EQ(outlines, 1);
+    EXPECT_EQ(hueInOutline, 0) << "the hair's copies take the outline colour";
+    EXPECT_GT(hueAfter, 0) << "the hair itself is still tinted";
+    level.reset();
+    bones::VAnimCache::Install(nullptr);
+    hst::HSTUtil::ResetForTests();
     Graphics::Destroy();
 }
 
@@ -858,7 +907,63 @@ TEST_F(ZELBubbleTest, TheHitRectangleEndsAboveTheAnchorAndGrowsWithTheItems)
     }
 }
 
+TEST_F(ZELBubbleTest, ARectangleOutsideTheSpaceMovesInByTheLeastItNeeds)
+{
+    struct Case {
+        const char* what;
+        math::Vec2 low;
+        math::Vec2 high;
+        math::Vec2 shift;
+    };
+    const math::Vec2 spaceMin(0.2f, 0.1f);
+    const math::Vec2 spaceMax(1.0f, 0.9f);
+    const std::vector<Case> cases = {
+        {"inside", {0.3f, 0.2f}, {0.4f, 0.3f}, {0.0f, 0.0f}},
+        {"on the edges", {0.2f, 0.1f}, {1.0f, 0.9f}, {0.0f, 0.0f}},
+        {"above the top", {0.5f, 0.05f}, {0.6f, 0.15f}, {0.0f, 0.05f}},
+        {"left of the side panel", {0.15f, 0.5f}, {0.25f, 0.6f}, {0.05f, 0.0f}},
+        {"past the right and the bottom", {0.95f, 0.85f}, {1.05f, 0.95f}, {-0.05f, -0.05f}},
+        {"taller than the space keeps its top in", {0.5f, 0.0f}, {0.6f, 1.0f}, {0.0f, 0.1f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const math::Vec2 shift = ZELBubble::ShiftInside(c.low, c.high, spaceMin, spaceMax);
+        EXPECT_NEAR(shift.x, c.shift.x, 1e-6f);
+        EXPECT_NEAR(shift.y, c.shift.y, 1e-6f);
+    }
+}
+
 class ZELBubbleStageTest : public zeltest::ZELActionWorldTest {};
+
+TEST_F(ZELBubbleStageTest, ABubbleOverTheTopRowIsDrawnInsideTheGridAndClickedOverItsCustomer)
+{
+    hsttest::BubbleAnimations animations;
+    ASSERT_GT(level->GetWidth(), 0);
+    level->SetView(level->GetOrigin(), 1.0f);
+    math::Vec2 spaceMin;
+    math::Vec2 spaceMax;
+    ASSERT_TRUE(ZELBubble::GetPlaySpace(*level, spaceMin, spaceMax));
+    EXPECT_NEAR(spaceMin.y, 0.0f, 1e-6f);
+    ZELBubble bubble(level.get());
+    bubble.ShowOrder({"item_cake", "item_cake"}, true, "");
+    math::Vec2 low;
+    math::Vec2 high;
+    ASSERT_TRUE(bubble.GetRestBounds(low, high));
+    // The anchor half the bubble's height above the grid.
+    const math::Vec2 asked(0.5f * (spaceMin.x + spaceMax.x), spaceMin.y - 0.5f * (high.y - low.y) - low.y);
+    bubble.anchor = asked;
+    bubble.Render(math::Vec2(0.0f, 0.0f), 1.0f);
+    const math::Vec2 at = bubble.GetAnimation().position;
+    EXPECT_NEAR(at.y + low.y, spaceMin.y, 1e-5f) << "its top on the grid's top";
+    EXPECT_NEAR(at.x, asked.x, 1e-6f) << "nothing moves it sideways";
+    EXPECT_NEAR(bubble.anchor.y, asked.y, 1e-6f) << "the click area stays over the customer";
+    // Inside the space it stays where it was asked to be.
+    const math::Vec2 inside(asked.x, 0.5f * (spaceMin.y + spaceMax.y));
+    bubble.anchor = inside;
+    bubble.Render(math::Vec2(0.0f, 0.0f), 1.0f);
+    EXPECT_NEAR(bubble.GetAnimation().position.y, inside.y, 1e-6f);
+    EXPECT_NEAR(bubble.anchor.y, inside.y, 1e-6f);
+}
 
 TEST_F(ZELBubbleStageTest, GhostOrdersFadeWithinOneToThirtySeconds)
 {

@@ -7,6 +7,7 @@
 #include "hst/world/hst_actor_logic.h"
 #include "hst/interface/hst_bubble.h"
 #include "hst/level/hst_controller.h"
+#include "hst/level/hst_draw_layers.h"
 #include "hst/world/hst_customer.h"
 #include "hst/world/hst_cutscene_manager.h"
 #include "hst/interface/hst_debug.h"
@@ -421,7 +422,7 @@ TEST_F(HSTActorDrawTest, ShadowIsCentredOnTheFeetScaledByZoom)
     EXPECT_EQ(graphics->CountCalls("DrawVertex2D"), 0u);
 }
 
-TEST_F(HSTActorDrawTest, OverlayDrawsLogicsThenOneBubbleThenTheFloater)
+TEST_F(HSTActorDrawTest, OverlayDrawsLogicsThenOneBubbleAndTheLevelDrawsTheFloaterUnderIt)
 {
     WriteData(HSTActorData::kFile, R"(Actors = { { Name = "Bob", BoneRig = "rig1", Logic = "t_drawlogic" } })");
     HSTActorData::Instance().Load();
@@ -449,15 +450,18 @@ TEST_F(HSTActorDrawTest, OverlayDrawsLogicsThenOneBubbleThenTheFloater)
         }
         ActionTrace().clear();
         bob->RenderOverlay({0.3f, 0.4f}, 0.5f);
+        std::vector<std::string> expected = {"logic overlay 0.1,0.05 x2.000000"};
+        if (c.bubble) expected.push_back("bubble 0,0 x1.000000");
+        EXPECT_EQ(ActionTrace(), expected);
+        // The floating texts go with the salon, under the bubbles and the interface.
+        ActionTrace().clear();
+        DrawActorFloater(*bob, level->GetCameraOffset(), level->GetZoom());
         math::Vec2 node;
         bob->GetAttachNodePosition(HSTActorAnim::ATTACH_FLOATER, HSTActorAnim::ATTACH_CENTER, node);
         // The node is in the body's pixels, the floater's place in screen units.
         const math::Vec2 nodeUnits(node.x * gfx::GetInvScreenWidth(), node.y * gfx::GetInvScreenHeight());
         const math::Vec2 floaterAt = (nodeUnits + bob->GetPosition() - math::Vec2(0.1f, 0.05f)) * 2.0f;
-        std::vector<std::string> expected = {"logic overlay 0.1,0.05 x2.000000"};
-        if (c.bubble) expected.push_back("bubble 0,0 x1.000000");
-        expected.push_back("floater at " + DrawForm(floaterAt) + " with 0.3,0.4 x0.500000");
-        EXPECT_EQ(ActionTrace(), expected);
+        EXPECT_EQ(ActionTrace(), std::vector<std::string>{"floater at " + DrawForm(floaterAt) + " with 0,0 x1.000000"});
         bool sawDialog = false;
         const auto* font = dynamic_cast<HSTTextRecordingFont*>(FontManager::GetInstance().GetDefaultFont());
         ASSERT_NE(font, nullptr);

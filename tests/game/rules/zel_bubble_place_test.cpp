@@ -1,0 +1,156 @@
+// Day 3 of the demo chapter on the whole application at the window sizes players use: every
+// order bubble the clients show, a pair's over the back row among them, stands inside the
+// salon's picture, where the tile grid is drawn; none reaches into the band above the room on a
+// wide window.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/random.h"
+#include "game/rules/zel_bubble.h"
+#include "zel_stage_player.h"
+
+using namespace zeltest;
+
+namespace {
+
+class ZELBubblePlaceTest : public ZELStagePlayerTest {
+protected:
+    struct Seen {
+        int bubbles = 0;
+        int pairBubbles = 0;
+        std::string outside;
+    };
+
+    // The salon's tile grid on the screen under the level's view.
+    static void GridOnScreen(const hst::HSTLevel& level, math::Vec2& low, math::Vec2& high)
+    {
+        low = (level.GetOrigin() - level.GetCameraOffset()) * level.GetZoom();
+        high = (level.GetTileCorner(level.GetWidth(), level.GetHeight()) - level.GetCameraOffset()) * level.GetZoom();
+    }
+
+    void PlayDayThree(const std::string& window, Seen& seen)
+    {
+        ASSERT_NO_FATAL_FAILURE(Launch(window));
+        ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+        hst::HSTStageData::Instance().Load();
+        ASSERT_NO_FATAL_FAILURE(ReadGameTables());
+        ASSERT_TRUE(application->GetGameRMS()->AddProfile("Bubbles", "", ""));
+        application->GetGameRMS()->SetHints(false);
+        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        profile->SetHighestStageUnlocked(5);
+        num::SeedRand15(kDemoSeed);
+        num::ResetRandomForTests(kDemoSeed);
+        ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_3"));
+        int afterPair = 0;
+        RunUntil(
+            [&] {
+                PassProgressAndShop();
+                if (!level->IsInPlayMode()) return level->AreModesFinished();
+                if (FinishOpenMinigame()) return false;
+                math::Vec2 gridLow;
+                math::Vec2 gridHigh;
+                GridOnScreen(*level, gridLow, gridHigh);
+                for (const auto& group : controller->GetCustomerGroups()) {
+                    auto* bubble = dynamic_cast<ZELBubble*>(group->GetOrderBubble());
+                    math::Vec2 low;
+                    math::Vec2 high;
+                    if (!bubble || bubble->IsHidden() || !bubble->GetRestBounds(low, high)) continue;
+                    // Drawn at the origin of the screen and scale 1: its position is on the screen.
+                    const math::Vec2 at = bubble->GetAnimation().position;
+                    low += at;
+                    high += at;
+                    ++seen.bubbles;
+                    if (group->GetMembers().size() >= 2) ++seen.pairBubbles;
+                    const float e = 1e-4f;
+                    if (seen.outside.empty() && (low.x < gridLow.x - e || low.y < gridLow.y - e ||
+                                                 high.x > gridHigh.x + e || high.y > gridHigh.y + e ||
+                                                 low.y < -e || high.x > 1.0f + e)) {
+                        seen.outside = "#" + std::to_string(group->GetSerial()) + " of " +
+                                       std::to_string(group->GetMembers().size()) + " from (" +
+                                       std::to_string(low.x) + ", " + std::to_string(low.y) + ") to (" +
+                                       std::to_string(high.x) + ", " + std::to_string(high.y) + ")";
+                    }
+                }
+                // A second's worth of frames with a pair's bubble up is enough.
+                if (seen.pairBubbles > 0) ++afterPair;
+                return afterPair > 30;
+            },
+            3 * 60 * 30);
+    }
+};
+
+TEST_F(ZELBubblePlaceTest, BubblesStayInsideTheSalonOnAWideWindow)
+{
+    Seen seen;
+    ASSERT_NO_FATAL_FAILURE(PlayDayThree("w[1920],h[1080]", seen));
+    EXPECT_GT(seen.pairBubbles, 0) << "no pair ordered in the first minutes";
+    EXPECT_TRUE(seen.outside.empty()) << seen.outside;
+}
+
+TEST_F(ZELBubblePlaceTest, BubblesStayInsideTheSalonOnTheReferenceWindow)
+{
+    Seen seen;
+    ASSERT_NO_FATAL_FAILURE(PlayDayThree("w[1366],h[768]", seen));
+    EXPECT_GT(seen.pairBubbles, 0) << "no pair ordered in the first minutes";
+    EXPECT_TRUE(seen.outside.empty()) << seen.outside;
+}
+
+} // namespace
+
+namespace {
+
+// Day 5's salon as drawn: the steamer sorts by its base line like the other props, and the
+// make-up case's palette, wider than its tile, stands in front of the lotion shelf beside it.
+class ZELSalonDrawOrderTest : public ZELStagePlayerTest {};
+
+TEST_F(ZELSalonDrawOrderTest, TheSteamerAndTheMakeUpCaseSortByTheirBaseLines)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Order", "", ""));
+    application->GetGameRMS()->SetHints(false);
+    profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->SetHighestStageUnlocked(5);
+    ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_5"));
+    ASSERT_TRUE(RunUntil([&] {
+        PassProgressAndShop();
+        return level->IsInPlayMode();
+    }));
+    hst::HSTProp* steamer = OneProp("env1_hair_steamer");
+    hst::HSTProp* makeUpCase = OneProp("env1_makeup_case");
+    hst::HSTProp* shelf = OneProp("env1_lotion_shelf");
+    hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
+    ASSERT_NE(steamer, nullptr);
+    ASSERT_NE(makeUpCase, nullptr);
+    ASSERT_NE(shelf, nullptr);
+    ASSERT_NE(stylist, nullptr);
+    ASSERT_EQ(makeUpCase->GetTileY(), shelf->GetTileY());
+    EXPECT_TRUE(hst::HSTObj::DrawOrderLess(*shelf, *makeUpCase)) << "the palette over the shelf";
+    EXPECT_FALSE(hst::HSTObj::DrawOrderLess(*makeUpCase, *shelf));
+
+    struct Case {
+        const char* where;
+        int32_t dx;
+        int32_t dy;
+        bool stylistOver;
+    };
+    const Case cases[] = {
+        {"beside it", -1, 0, true},
+        {"in front of it", 0, 1, true},
+        {"behind it", 0, -1, false},
+    };
+    const int32_t x = steamer->GetTileX();
+    const int32_t y = steamer->GetTileY();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        stylist->SetTile(x + c.dx, y + c.dy);
+        ASSERT_TRUE(Frame());
+        ASSERT_EQ(stylist->GetTileY(), y + c.dy);
+        EXPECT_EQ(hst::HSTObj::DrawOrderLess(*steamer, *stylist), c.stylistOver);
+        EXPECT_EQ(hst::HSTObj::DrawOrderLess(*stylist, *steamer), !c.stylistOver);
+    }
+}
+
+} // namespace
