@@ -225,6 +225,7 @@ void ZELBubble::Render(const math::Vec2& origin, float zoom)
     // Over the back row or beside a side wall the bubble would stand outside the salon's
     // picture (in the window's band on a wide screen): it is drawn moved in. Its click area stays
     // over the customer, so the supplies on the back wall under it can still be picked up.
+    drawShift_ = {0.0f, 0.0f};
     math::Vec2 spaceMin;
     math::Vec2 spaceMax;
     math::Vec2 low;
@@ -233,6 +234,7 @@ void ZELBubble::Render(const math::Vec2& origin, float zoom)
         const math::Vec2 at = (animation_.position - origin) * zoom;
         const math::Vec2 shift = ShiftInside(at + low * zoom, at + high * zoom, spaceMin, spaceMax) * inverseZoom;
         animation_.position += shift;
+        drawShift_ = shift * zoom;
     }
     animation_.Render(origin, zoom);
 }
@@ -297,6 +299,8 @@ bool ZELBubble::HitTest(const math::Vec2& point)
         math::Vec2 lo;
         math::Vec2 hi;
         animation_.GetDrawnBounds(lo, hi);
+        lo -= drawShift_;
+        hi -= drawShift_;
         return animation_.HasAnimation() && point.x >= lo.x && point.y >= lo.y && point.x <= hi.x && point.y <= hi.y;
     }
     math::Vec2 lo;

@@ -78,6 +78,8 @@ private:
     bool ItemsShown() const { return orderMode_ && !images_.empty(); }
 
     bool hidden_ = false;
+    // How far the last drawing moved the bubble into the salon; clicks go by where it was asked.
+    math::Vec2 drawShift_{0.0f, 0.0f};
     std::vector<std::string> partNames_;
     math::Counter popTimer_{kPopSeconds};
     bool popStarted_ = false;

@@ -22,6 +22,7 @@
 #include "ui/sprite_fixture.h"
 #include "../interface/hst_text_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -469,6 +470,44 @@ TEST_F(HSTActorDrawTest, OverlayDrawsLogicsThenOneBubbleAndTheLevelDrawsTheFloat
         EXPECT_EQ(sawDialog, c.dialog);
     }
     FontManager::GetInstance().ResetForTests();
+}
+
+// The floating texts go with the salon: the level draws them with its world, under the
+// interface, and no more over it; a paused level's texts wait, as its actors' other overlays.
+TEST_F(HSTActorDrawTest, TheLevelDrawsTheFloatingTextsWithTheSalonAndNotOverTheInterface)
+{
+    // The texts of a running level: one with its rules keeper.
+    level->SetController(new HSTController);
+    std::unique_ptr<DrawActor> bob = Make("Bob", 5, 5);
+    ASSERT_NE(bob, nullptr);
+    level->AddObject(bob.release());
+    const auto floaters = [] {
+        return std::count_if(ActionTrace().begin(), ActionTrace().end(),
+                             [](const std::string& line) { return line.rfind("floater at ", 0) == 0; });
+    };
+    struct Case {
+        const char* what;
+        bool paused;
+        bool overlay;
+        long drawn;
+    };
+    const Case cases[] = {
+        {"the world", false, false, 1},
+        {"over the interface", false, true, 0},
+        {"the world of a paused level", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        level->SetPaused(c.paused);
+        ActionTrace().clear();
+        if (c.overlay) {
+            level->RenderOverlay({0.0f, 0.0f}, 1.0f);
+        } else {
+            level->Render(level->GetCameraOffset(), level->GetZoom());
+        }
+        EXPECT_EQ(floaters(), c.drawn);
+    }
+    level->SetPaused(false);
 }
 
 TEST_F(HSTActorDrawTest, ContainsPointTriesBodyBubblesAndBox)
