@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/str_man.h"
+#include "core/string_utils.h"
 #include "hst/level/hst_prop.h"
 #include "zel_upgrade_fixture.h"
 
@@ -269,6 +271,8 @@ TEST_F(ZELUpgradeProgressTest, EachLevelsUnlockNamesTheProductItOpens)
         {"level 1 opens", 3, "shampoo_shelf_plus", true},
         {"level 2 opens", 10, "shampoo_shelf_gold", true},
     };
+    // A language table an earlier test left loaded may name the props: the card shows the text.
+    const auto shown = [](const char* key) { return num::WideToUtf8(lang::StrMan::GetTextOrDefault(key, key)); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui::UIWidget* panel = ui::UIManager::Instance().AddEmptyPanel(ZELUpgradeProgressMode::kPanel);
@@ -285,9 +289,9 @@ TEST_F(ZELUpgradeProgressTest, EachLevelsUnlockNamesTheProductItOpens)
         mode.Enter();
         ASSERT_EQ(mode.GetItems().size(), 1u);
         Step(mode, 0.0f);
-        EXPECT_EQ(name->GetText(), "shampoo_shelf");
+        EXPECT_EQ(name->GetText(), shown("shampoo_shelf"));
         for (int32_t i = 0; i < 200 && !mode.GetItems()[0].finished; ++i) Step(mode, 0.1f);
-        EXPECT_EQ(name->GetText(), c.shownAtEnd);
+        EXPECT_EQ(name->GetText(), shown(c.shownAtEnd));
         EXPECT_EQ(unlock->IsVisible(), c.unlocked);
         mode.OnContinue();
         mode.Exit();
