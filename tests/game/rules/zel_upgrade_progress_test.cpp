@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/str_man.h"
+#include "core/string_utils.h"
 #include "hst/level/hst_prop.h"
 #include "zel_upgrade_fixture.h"
 
@@ -285,9 +287,11 @@ TEST_F(ZELUpgradeProgressTest, EachLevelsUnlockNamesTheProductItOpens)
         mode.Enter();
         ASSERT_EQ(mode.GetItems().size(), 1u);
         Step(mode, 0.0f);
-        EXPECT_EQ(name->GetText(), "shampoo_shelf");
+        // The names are shown in the player's language when a test before this one loaded it.
+        const auto shown = [](const std::string& key) { return num::ToString(lang::StrMan::GetTextOrDefault(key, key)); };
+        EXPECT_EQ(name->GetText(), shown("shampoo_shelf"));
         for (int32_t i = 0; i < 200 && !mode.GetItems()[0].finished; ++i) Step(mode, 0.1f);
-        EXPECT_EQ(name->GetText(), c.shownAtEnd);
+        EXPECT_EQ(name->GetText(), shown(c.shownAtEnd));
         EXPECT_EQ(unlock->IsVisible(), c.unlocked);
         mode.OnContinue();
         mode.Exit();
