@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/string_utils.h"
+#include "game/rules/zel_bubble.h"
 #include "game/rules/zel_util.h"
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
@@ -179,7 +180,10 @@ void ZELFloater::AddText(const std::string& text, num::ColorARGB colour, int32_t
     record.amount = number;
     record.width = total.x;
     record.speed = total.y;
-    record.position = KeepRiseInWindow(position - total * 0.5f, total);
+    math::Vec2 spaceMin;
+    math::Vec2 spaceMax;
+    GetSpace(spaceMin, spaceMax);
+    record.position = KeepRiseInside(position - total * 0.5f, total, spaceMin, spaceMax);
     record.life = math::Counter(kLife);
     record.bump = math::Counter(0.0f);
     record.alpha = 1.0f;
@@ -259,6 +263,9 @@ void ZELFloater::Bump(Text* added)
     });
     std::vector<float> moves(entries.size(), 0.0f);
     bool overTheTop = false;
+    math::Vec2 spaceMin;
+    math::Vec2 spaceMax;
+    GetSpace(spaceMin, spaceMax);
     for (size_t i = 1; i < entries.size(); ++i) {
         Entry& entry = entries[i];
         for (bool again = true; again;) {
@@ -272,9 +279,9 @@ void ZELFloater::Bump(Text* added)
                 again = true;
             }
         }
-        // A text moved so high that its rise would take it out of the window.
+        // A text moved so high that its rise would take it out of the salon.
         const float rise = kZELFloaterRise * (1.0f - entry.text->life.GetProgress());
-        if (moves[i] > 0.0f && entry.box.y - rise < 0.0f) overTheTop = true;
+        if (moves[i] > 0.0f && entry.box.y - rise < spaceMin.y) overTheTop = true;
     }
     if (!overTheTop) {
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -318,18 +325,32 @@ math::Vec4 ZELFloater::Footprint(const Text& text)
     const float scale = text.life.GetProgress() < kZELFloaterPopEnd ? kMaxPopScale : 1.0f;
     const math::Vec2 drawn = size * scale;
     const math::Vec2 centre = text.position + size * 0.5f;
-    // Across, the drawing is kept inside the window as GetDrawnRect keeps it.
-    const float left = std::clamp(centre.x - drawn.x * 0.5f, 0.0f, std::max(0.0f, 1.0f - drawn.x));
+    // Across, the drawing is kept inside the salon's picture as GetDrawnRect keeps it.
+    math::Vec2 low;
+    math::Vec2 high;
+    GetSpace(low, high);
+    const float left = std::clamp(centre.x - drawn.x * 0.5f, low.x, std::max(low.x, high.x - drawn.x));
     const float top = centre.y - drawn.y * 0.5f;
     return {left, top, left + drawn.x, top + drawn.y};
 }
 
-math::Vec2 ZELFloater::KeepRiseInWindow(const math::Vec2& at, const math::Vec2& size)
+void ZELFloater::GetSpace(math::Vec2& outMin, math::Vec2& outMax)
 {
-    // A text over the top row of a salon that fills the window (1920 x 1080) rose out of it:
-    // it starts low enough for its whole rise, and never beside or below the window.
-    const float x = std::clamp(at.x, 0.0f, std::max(0.0f, 1.0f - size.x));
-    const float y = std::clamp(at.y, kZELFloaterRise, std::max(kZELFloaterRise, 1.0f - size.y));
+    const hst::HSTLevel* level = hst::HSTLevel::GetCurrent();
+    if (level && ZELBubble::GetPlaySpace(*level, outMin, outMax)) return;
+    outMin = {0.0f, 0.0f};
+    outMax = {1.0f, 1.0f};
+}
+
+math::Vec2 ZELFloater::KeepRiseInside(const math::Vec2& at, const math::Vec2& size, const math::Vec2& spaceMin,
+                                      const math::Vec2& spaceMax)
+{
+    // A text over the back row rose out of the salon, into the window's band above its wall
+    // where it was hard to read: it starts low enough for its whole rise, and never beside or
+    // below the salon.
+    const float top = spaceMin.y + kZELFloaterRise;
+    const float x = std::clamp(at.x, spaceMin.x, std::max(spaceMin.x, spaceMax.x - size.x));
+    const float y = std::clamp(at.y, top, std::max(top, spaceMax.y - size.y));
     return {x, y};
 }
 
@@ -339,9 +360,12 @@ void ZELFloater::GetDrawnRect(const Text& text, math::Vec2& at, math::Vec2& draw
     const math::Vec2 pop = PopScale(text.life.GetProgress());
     drawn = math::Vec2(size.x * pop.x, size.y * pop.y);
     at = text.position + (size - drawn) * 0.5f;
-    // Texts pushed up by newer ones stop at the edge.
-    at.x = std::clamp(at.x, 0.0f, std::max(0.0f, 1.0f - drawn.x));
-    at.y = std::clamp(at.y, 0.0f, std::max(0.0f, 1.0f - drawn.y));
+    // Texts pushed up by newer ones stop at the salon's edge.
+    math::Vec2 low;
+    math::Vec2 high;
+    GetSpace(low, high);
+    at.x = std::clamp(at.x, low.x, std::max(low.x, high.x - drawn.x));
+    at.y = std::clamp(at.y, low.y, std::max(low.y, high.y - drawn.y));
 }
 
 void ZELFloater::Render(const math::Vec2&, float)

@@ -33,9 +33,13 @@ public:
     static std::vector<std::u16string> BreakLines(const std::u16string& text);
     // The pop-in and fade-out scale at life progress p.
     static math::Vec2 PopScale(float progress);
-    // A new text's top-left corner moved so that the text and its rise stay in the window.
-    static math::Vec2 KeepRiseInWindow(const math::Vec2& at, const math::Vec2& size);
-    // Where a text draws now: popped about its centre, inside the window.
+    // Where texts may draw: the salon's picture under the current level's view (as the order
+    // bubbles), else the window.
+    static void GetSpace(math::Vec2& outMin, math::Vec2& outMax);
+    // A new text's top-left corner moved so that the text and its rise stay in that space.
+    static math::Vec2 KeepRiseInside(const math::Vec2& at, const math::Vec2& size, const math::Vec2& spaceMin,
+                                     const math::Vec2& spaceMax);
+    // Where a text draws now: popped about its centre, inside that space.
     static void GetDrawnRect(const Text& text, math::Vec2& at, math::Vec2& drawn);
 
     void Render(const math::Vec2& unusedOffset, float unusedZoom) override;

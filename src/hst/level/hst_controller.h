@@ -144,6 +144,11 @@ public:
     virtual void FlyCoinToScore(vfx::SFXHandle effect, const math::Vec2& target);
     // The head of the coin queue: released, or once 0.25 s old sent flying and dropped.
     void TickCoinQueue();
+    // True while a queued coin has not paid its points yet.
+    bool HasUnpaidCoins() const;
+    // The day is over: every queued coin not released yet pays its points at once, quietly, so
+    // the result, the stars and the cash count all the player earned.
+    void PayQueuedCoins();
     // Reports the first star goal the score has newly reached, one per call.
     void TickStarThresholds();
     // Clears the coin run, the payment queue, the deliveries in a row, the groups served and the

@@ -256,6 +256,23 @@ void HSTController::TickCoinQueue()
     coinQueue_.erase(coinQueue_.begin());
 }
 
+bool HSTController::HasUnpaidCoins() const
+{
+    return std::any_of(coinQueue_.begin(), coinQueue_.end(), [](const ScoreCoin& coin) { return !coin.released; });
+}
+
+void HSTController::PayQueuedCoins()
+{
+    // Paying ends groups, never the coin queue; a coin paid here is not released again.
+    for (size_t i = 0; i < coinQueue_.size(); ++i) {
+        if (coinQueue_[i].released) continue;
+        coinQueue_[i].released = true;
+        score_ += coinQueue_[i].amount;
+        if (coinQueue_[i].effectName == kSilverCoinEffect) lastGain_ += coinQueue_[i].amount;
+        if (coinQueue_[i].atRegister) ProcessPaymentQueue();
+    }
+}
+
 void HSTController::ProcessPaymentQueue()
 {
     if (paymentQueue_.empty()) return;
@@ -346,6 +363,7 @@ void HSTController::TickStarThresholds()
 void HSTController::AwardStarCash(bool won)
 {
     if (!level_) return;
+    PayQueuedCoins();
     HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
     if (!profile) {
         LOG_MSG(MSG_WARNING) << "No profile is chosen: the result of " << level_->GetStageName() << " is not kept";

@@ -210,6 +210,7 @@ void HSTController::EndLevel(HSTLevel& level)
 {
     if (levelOver_) return;
     levelOver_ = true;
+    PayQueuedCoins();
     // The goal of the profile's difficulty decides, not the stage's lowest score.
     AwardStarCash(score_ >= level.GetStarGoal(1));
 }

@@ -14,6 +14,8 @@ namespace hst {
 void HSTEndLevelMode::Enter()
 {
     dimTimer_.duration = dimTimer_.remaining = kDimSeconds;
+    // The last payment's coins may still wait in the queue: they count before the goal test.
+    if (HSTController* controller = level_->GetController()) controller->PayQueuedCoins();
     won_ = level_->HasReachedFirstStarGoal();
     if (HSTGameUI* hud = level_->GetGameUI()) hud->ShowPauseButton(false);
 }

@@ -165,7 +165,8 @@ void HSTPlayMode::Tick(float& dt)
     }
     if (timeUp_) {
         if (controller->GetCustomerGroups().empty()) {
-            if (!IsStaffCleaning()) SetDone(true);
+            // The last client's coins are let out one by one as all day: play waits for them.
+            if (!IsStaffCleaning() && !controller->HasUnpaidCoins()) SetDone(true);
         } else if (CountWaitingGroups() == 0) {
             // Nobody waits for the player any more: the event's end-of-level check (it acts once).
             if (HSTEventManager* events = level_->GetEventManager()) events->OnLevelEnd();

@@ -5,6 +5,8 @@
 // wash to a treatment must come to it with patience enough to wait for its supply and its game,
 // and a client whose patience runs shows what she waits for.
 // A buy in the day-3 shop leaves the bank the shop shows and the save with the price paid.
+// The day's last client, paid at the till as the clock runs out, counts in the score before the
+// end card takes it, on the card and in the saved best.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,12 +15,15 @@
 #include <vector>
 
 #include "app/game_rms.h"
+#include "game/rules/zel_bubble.h"
+#include "game/rules/zel_floater.h"
 #include "game/rules/zel_level.h"
 #include "game/minigames/zel_minigame.h"
 #include "game/rules/zel_prop_logic_steamer.h"
 #include "game/rules/zel_upgrade_select.h"
 #include "hst/data/hst_actor_tables.h"
 #include "hst/interface/hst_bubble.h"
+#include "hst/level/hst_end_level_mode.h"
 #include "hst/level/hst_upgrade_system.h"
 #include "hst/data/hst_upgrade_tables.h"
 #include "hst/interface/hst_game_ui.h"
@@ -87,6 +92,96 @@ protected:
             steamer->OnPointerRelease(table->GetPosition());
         }
         return true;
+    }
+
+    // Two clients make a day of stage 3; the second is paid at the till as the clock runs out.
+    void PlayLastPayment(bool inLine)
+    {
+        num::SeedRand15(kDemoSeed);
+        num::ResetRandomForTests(kDemoSeed);
+        ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_3"));
+        const num::HashedName paying("paying");
+        std::set<uint32_t> paid;
+        bool closed = false;
+        int32_t beforeTill = -1;
+        int32_t atCard = -1;
+        bool unpaidAtCard = false;
+        int texts = 0;
+        std::string outside;
+        std::string failure;
+        const bool finished = RunUntil(
+            [&] {
+                if (!failure.empty()) return true;
+                PassProgressAndShop();
+                const hst::HSTLevelMode* mode = level->GetCurrentMode();
+                if (atCard < 0 && mode && mode->GetName() == std::string(hst::HSTEndLevelMode::kName)) {
+                    atCard = controller->GetScore();
+                    unpaidAtCard = controller->HasUnpaidCoins();
+                }
+                if (!level->IsInPlayMode()) return level->AreModesFinished();
+                if (FinishOpenMinigame()) return false;
+                const auto& groups = controller->GetCustomerGroups();
+                for (const auto& group : groups) {
+                    if (group->GetState() == kPaid) paid.insert(group->GetSerial());
+                }
+                // Every floating text stays in the salon's picture, as the order bubbles do.
+                math::Vec2 low;
+                math::Vec2 high;
+                if (outside.empty() && ZELBubble::GetPlaySpace(*level, low, high)) {
+                    for (const ZELFloater* floater : ZELFloater::GetLive()) {
+                        for (const hst::HSTFloater::Text& text : floater->GetTexts()) {
+                            math::Vec2 at;
+                            math::Vec2 drawn;
+                            ZELFloater::GetDrawnRect(text, at, drawn);
+                            ++texts;
+                            const float e = 1e-4f;
+                            if (at.x < low.x - e || at.y < low.y - e || at.x + drawn.x > high.x + e ||
+                                at.y + drawn.y > high.y + e) {
+                                outside = text.text + " at (" + std::to_string(at.x) + ", " +
+                                          std::to_string(at.y) + ")";
+                            }
+                        }
+                    }
+                }
+                if (!closed) {
+                    // Two clients make the day; the second is the last one.
+                    if (controller->GetGroupsEntered() >= 2 && !controller->IsSpawningStopped()) level->StopSpawning();
+                    const hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
+                    const hst::HSTActor* leader = groups.size() == 1 ? groups.front()->GetLeader() : nullptr;
+                    if (controller->IsSpawningStopped() && leader && groups.front()->GetState() == kWaitingToPay &&
+                        (!inLine ||
+                         (leader->GetCurrentAction() && leader->GetCurrentAction()->GetName() == paying)) &&
+                        stylist && !stylist->GetCurrentAction() && stylist->GetQueue().empty()) {
+                        controller->GetLevelTimer().remaining = 0.0f;
+                        beforeTill = controller->GetScore();
+                        closed = true;
+                        failure = Click("env1_cashier");
+                        return false;
+                    }
+                }
+                bool stepped = false;
+                for (const auto& group : groups) stepped = stepped || SteamFor(*group);
+                if (!stepped) failure = PlayerStep();
+                return level->AreModesFinished();
+            },
+            kStageFrames);
+        ASSERT_TRUE(failure.empty()) << failure;
+        ASSERT_TRUE(finished) << "the day did not end; mode " << ModeName() << ", groups:" << GroupStates();
+        ASSERT_TRUE(closed) << "the last client never waited at the till";
+        EXPECT_GT(atCard, beforeTill) << "her payment had not reached the score when the card came";
+        EXPECT_FALSE(unpaidAtCard);
+        EXPECT_EQ(controller->GetScore(), atCard);
+        EXPECT_EQ(controller->GetGroupsServed(), static_cast<int32_t>(paid.size()));
+        int32_t served = 0;
+        int32_t lost = 0;
+        int32_t difficulty = 0;
+        EXPECT_EQ(profile->GetLevelRecord("STAGE_3", served, lost, difficulty), atCard);
+        EXPECT_EQ(served, static_cast<int32_t>(paid.size()));
+        EXPECT_GT(texts, 0);
+        EXPECT_TRUE(outside.empty()) << "a floating text outside the salon: " << outside;
+        ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+        level = nullptr;
+        controller = nullptr;
     }
 
     // One day from the map to its end; the till is clicked every tillGap frames while anyone
@@ -292,6 +387,29 @@ TEST_F(ZELLaterDaysTest, FasterShoesSpeedTheStylistByTheirFactorOnceOnEveryStart
     ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_4"));
     ASSERT_NO_FATAL_FAILURE(toPlay(false));
     EXPECT_FLOAT_EQ(stylistSpeed(), expected) << "day 4";
+}
+
+// The day's last client waits at the till as the salon closes; the till is clicked in that frame
+// and she pays after closing. Her coins reach the score before the day's end is decided: the
+// card, the saved best and the served count hold her payment. All day, the floating texts stay
+// inside the salon's picture.
+TEST_F(ZELLaterDaysTest, TheLastClientPaidAtClosingCountsInTheScoreTheCardAndTheSave)
+{
+    ASSERT_NO_FATAL_FAILURE(NewProfile(0));
+    struct Case {
+        const char* what;
+        // The till is clicked once she stands in line, else as soon as she is to pay.
+        bool inLine;
+    };
+    for (const Case c : {Case{"she stands at the till", true}, Case{"she still walks to the till", false}}) {
+        SCOPED_TRACE(c.what);
+        // A profile each, for a saved best of this play alone.
+        ASSERT_TRUE(application->GetGameRMS()->AddProfile(c.inLine ? "InLine" : "Walking", "", ""));
+        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        profile->SetHighestStageUnlocked(5);
+        ASSERT_NO_FATAL_FAILURE(PlayLastPayment(c.inLine));
+    }
 }
 
 } // namespace

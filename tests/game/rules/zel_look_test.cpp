@@ -1335,6 +1335,32 @@ TEST_F(ZELFloaterTest, TextsStayInsideTheWindowWhereverTheyStart)
     EXPECT_GE(floater_.GetTexts()[0].position.y, 0.0f);
 }
 
+// In a salon drawn smaller than the window (a wide window's band above the wall, the side panel
+// at the left), a new text starts where its whole rise stays inside the salon's picture.
+TEST_F(ZELFloaterTest, ANewTextStartsInsideTheSalonsPictureWithRoomToRise)
+{
+    const math::Vec2 low(0.1f, 0.17f);
+    const math::Vec2 high(0.95f, 0.99f);
+    const math::Vec2 size(0.2f, 0.05f);
+    struct Case {
+        math::Vec2 at;
+        math::Vec2 expected;
+    };
+    const Case cases[] = {
+        {{0.4f, 0.5f}, {0.4f, 0.5f}},    // inside: stays
+        {{0.4f, 0.05f}, {0.4f, 0.27f}},  // over the back wall: down to the top and its rise
+        {{0.4f, 0.27f}, {0.4f, 0.27f}},  // just room for the rise
+        {{0.02f, 0.5f}, {0.1f, 0.5f}},   // under the side panel: beside it
+        {{0.9f, 0.97f}, {0.75f, 0.94f}}, // past the right and bottom edges
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
+        const math::Vec2 at = ZELFloater::KeepRiseInside(c.at, size, low, high);
+        EXPECT_NEAR(at.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(at.y, c.expected.y, 1e-5f);
+    }
+}
+
 // The heap the players saw at the till: the stylist's "2 at the till!" and her game's "+3", the
 // client's "2 in a row!", "Quick!" and, as their coins come, "Served!" and "Favourite!", from two
 // floaters whose spots lie a few pixels apart. No text covers another in any frame of their lives.

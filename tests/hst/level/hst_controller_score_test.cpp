@@ -456,5 +456,39 @@ TEST_F(HSTControllerScoreTest, StarCashIsPaidOncePerStarAndProfile)
     }
 }
 
+// The day ends while the last payer's coins still wait in the queue (her group already gone):
+// they count before the result is recorded and the stars are paid, each once, and she is paid.
+TEST_F(HSTControllerScoreTest, CoinsStillQueuedAtTheDaysEndCountBeforeTheResult)
+{
+    hst::HSTSaveData& save = hst::HSTSaveData::Instance();
+    save.Clear();
+    ASSERT_NE(save.SetProfile(hst::HSTSaveData::CreateProfile("p"), 0), nullptr);
+    save.SelectProfile(0);
+    controller->AddScore(90);
+    payer->SetHearts(4);
+    payer->SetPreferredCount(1);
+    payer->SetOrderValue(20);
+    payer->ResetMemberStates("WAITING_TO_PAY");
+    payer->SetState("WAITING_TO_PAY");
+    controller->OnGroupReachedRegister(*payer);
+    // Order 16 and a silver coin of 10, the first let out already.
+    ASSERT_EQ(QueuedAmounts(), (std::vector<int32_t>{16, 10}));
+    controller->TickCoinQueue();
+    ASSERT_EQ(controller->GetScore(), 106);
+    EXPECT_TRUE(controller->HasUnpaidCoins());
+    controller->AwardStarCash(true);
+    EXPECT_EQ(controller->GetScore(), 116);
+    EXPECT_FALSE(controller->HasUnpaidCoins());
+    EXPECT_EQ(controller->GetLastGain(), 10);
+    EXPECT_EQ(payer->GetMemberState(cust), num::HashedName("PAID"));
+    int32_t served = -1, lost = -1, difficulty = -1;
+    EXPECT_EQ(save.GetCurrentProfile()->GetLevelRecord("script_stage", served, lost, difficulty), 116);
+    EXPECT_EQ(served, 1);
+    // The first star was reached by her coins alone; the ticks after pay nothing twice.
+    EXPECT_EQ(controller->GetStarCashEarned(), 100);
+    PayOut();
+    EXPECT_EQ(controller->GetScore(), 116);
+}
+
 } // namespace
 } // namespace hsttest
