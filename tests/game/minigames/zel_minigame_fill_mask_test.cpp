@@ -12,6 +12,8 @@
 #include "game/minigames/zel_minigame_fill_mask.h"
 #include "game/minigames/zel_minigame_hair_wash.h"
 #include "graphics/alpha_mask.h"
+#include "scene/part2d/part2d.h"
+#include "scene/part2d/part2d_group.h"
 #include "ui/sprite_set.h"
 #include "zel_minigame_fixture.h"
 
@@ -66,6 +68,62 @@ TEST_F(ZELFillMaskTest, AnInverseFillCountsTheWipedCellsAndStartsAtNothing)
     EXPECT_TRUE(game->IsFinished());
     EXPECT_EQ(game->GetHearts(), 3);
     EXPECT_EQ(Coins(), std::vector<int32_t>{90});
+}
+
+// A region at the hair's edge foams over its cells of hair alone: every bubble is born on them,
+// where it rose anywhere in the region, far past the hair's outline.
+TEST_F(ZELFillMaskTest, FoamAtTheHairsEdgeStaysOnTheHair)
+{
+    ASSERT_NO_FATAL_FAILURE(UseDemoData());
+    auto* game = dynamic_cast<ZELMinigameHairWash*>(Play("hair_wash_easy", cust));
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    Tick(5);
+    const uint32_t cols = game->GetCols(), rows = game->GetRows();
+    const uint32_t side = ZELMinigameHairWash::kRegionCells;
+    // The first region with hair in one corner only: at most a quarter of it.
+    uint32_t ri = 0, rj = 0, c0 = cols, c1 = 0, r0 = rows, r1 = 0;
+    bool found = false;
+    for (uint32_t i = 0; i < game->GetRegionRows() && !found; ++i) {
+        for (uint32_t j = 0; j < game->GetRegionCols() && !found; ++j) {
+            uint32_t a0 = cols, a1 = 0, b0 = rows, b1 = 0, n = 0;
+            for (uint32_t r = i * side; r < std::min(rows, (i + 1) * side); ++r) {
+                for (uint32_t c = j * side; c < std::min(cols, (j + 1) * side); ++c) {
+                    if (!(game->GetGrid()[static_cast<size_t>(r) * cols + c] & 1)) continue;
+                    ++n;
+                    a0 = std::min(a0, c), a1 = std::max(a1, c), b0 = std::min(b0, r), b1 = std::max(b1, r);
+                }
+            }
+            if (n == 0 || (a1 - a0 + 1) * 2 > side || (b1 - b0 + 1) * 2 > side) continue;
+            found = true;
+            ri = i, rj = j, c0 = a0, c1 = a1, r0 = b0, r1 = b1;
+        }
+    }
+    ASSERT_TRUE(found);
+    Press(Cell(*game, c0, r0));
+    Release(Cell(*game, c0, r0));
+    Tick(1);
+    const part2d::Part2D* foam = game->GetFoam(rj, ri);
+    ASSERT_NE(foam, nullptr);
+    const ui::UIWidget* area = game->GetFillArea();
+    const math::Vec2 cell(area->GetSize().x / static_cast<float>(cols), area->GetSize().y / static_cast<float>(rows));
+    const part2d::Part2DGroup* bubbles = foam->GetGroup(0);
+    ASSERT_NE(bubbles, nullptr);
+    const math::Vec2 slack = bubbles->fuzzyBirth + math::Vec2(0.002f, 0.002f);
+    const math::Vec2 lo = area->GetScreenPosition() + math::Vec2(c0 * cell.x, r0 * cell.y) - slack;
+    const math::Vec2 hi = area->GetScreenPosition() + math::Vec2((c1 + 1) * cell.x, (r1 + 1) * cell.y) + slack;
+    int born = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        Tick(1);
+        for (int32_t k = 0; k < bubbles->GetCapacity(); ++k) {
+            const part2d::Particle& p = bubbles->GetParticles()[k];
+            // Just born: it has not moved off its birth point yet.
+            if (!p.alive || p.life.duration - p.life.remaining > kFrame * 1.5f) continue;
+            ++born;
+            EXPECT_TRUE(p.position.x >= lo.x && p.position.x <= hi.x && p.position.y >= lo.y && p.position.y <= hi.y)
+                << p.position.x << ", " << p.position.y;
+        }
+    }
+    EXPECT_GT(born, 0);
 }
 
 // The foam rises over rubbed hair only: none before the first stroke, then on the rubbed region.
