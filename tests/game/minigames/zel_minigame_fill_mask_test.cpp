@@ -12,8 +12,6 @@
 #include "game/minigames/zel_minigame_fill_mask.h"
 #include "game/minigames/zel_minigame_hair_wash.h"
 #include "graphics/alpha_mask.h"
-#include "scene/part2d/part2d.h"
-#include "scene/part2d/part2d_group.h"
 #include "ui/sprite_set.h"
 #include "zel_minigame_fixture.h"
 
@@ -90,7 +88,7 @@ TEST_F(ZELFillMaskTest, TheLastStrokeOnTheClocksLastFrameStillPays)
     EXPECT_EQ(Coins(), std::vector<int32_t>{30});
 }
 
-// A region at the hair's edge foams over its cells of hair alone: every bubble is born on them,
+// A region at the hair's edge foams over its cells of hair alone: every bubble is born on one,
 // where it rose anywhere in the region, far past the hair's outline.
 TEST_F(ZELFillMaskTest, FoamAtTheHairsEdgeStaysOnTheHair)
 {
@@ -119,31 +117,40 @@ TEST_F(ZELFillMaskTest, FoamAtTheHairsEdgeStaysOnTheHair)
         }
     }
     ASSERT_TRUE(found);
-    Press(Cell(*game, c0, r0));
-    Release(Cell(*game, c0, r0));
-    Tick(1);
-    const part2d::Part2D* foam = game->GetFoam(rj, ri);
-    ASSERT_NE(foam, nullptr);
     const ui::UIWidget* area = game->GetFillArea();
     const math::Vec2 cell(area->GetSize().x / static_cast<float>(cols), area->GetSize().y / static_cast<float>(rows));
-    const part2d::Part2DGroup* bubbles = foam->GetGroup(0);
-    ASSERT_NE(bubbles, nullptr);
-    const math::Vec2 slack = bubbles->fuzzyBirth + math::Vec2(0.002f, 0.002f);
-    const math::Vec2 lo = area->GetScreenPosition() + math::Vec2(c0 * cell.x, r0 * cell.y) - slack;
-    const math::Vec2 hi = area->GetScreenPosition() + math::Vec2((c1 + 1) * cell.x, (r1 + 1) * cell.y) + slack;
-    int born = 0;
-    for (int frame = 0; frame < 90; ++frame) {
-        Tick(1);
-        for (int32_t k = 0; k < bubbles->GetCapacity(); ++k) {
-            const part2d::Particle& p = bubbles->GetParticles()[k];
-            // Just born: it has not moved off its birth point yet.
-            if (!p.alive || p.life.duration - p.life.remaining > kFrame * 1.5f) continue;
-            ++born;
-            EXPECT_TRUE(p.position.x >= lo.x && p.position.x <= hi.x && p.position.y >= lo.y && p.position.y <= hi.y)
-                << p.position.x << ", " << p.position.y;
+    const math::Vec2 lo = area->GetScreenPosition() + math::Vec2(c0 * cell.x, r0 * cell.y);
+    const math::Vec2 hi = area->GetScreenPosition() + math::Vec2((c1 + 1) * cell.x, (r1 + 1) * cell.y);
+    const float eps = 1e-5f;
+    for (int draw = 0; draw < 50; ++draw) {
+        math::Vec2 from, size;
+        float share = 0.0f;
+        ASSERT_TRUE(game->PickFoamCell(ri, rj, from, size, share));
+        EXPECT_TRUE(from.x >= lo.x - eps && from.y >= lo.y - eps && from.x + size.x <= hi.x + eps &&
+                    from.y + size.y <= hi.y + eps)
+            << from.x << ", " << from.y;
+        // Fewer bubbles where the hair covers a corner of the region only.
+        EXPECT_LE(share, 0.25f);
+        EXPECT_GT(share, 0.0f);
+    }
+    // A region without hair foams nowhere.
+    bool bare = false;
+    for (uint32_t i = 0; i < game->GetRegionRows() && !bare; ++i) {
+        for (uint32_t j = 0; j < game->GetRegionCols() && !bare; ++j) {
+            math::Vec2 from, size;
+            float share = 0.0f;
+            bool any = false;
+            for (uint32_t r = i * side; r < std::min(rows, (i + 1) * side); ++r) {
+                for (uint32_t c = j * side; c < std::min(cols, (j + 1) * side); ++c) {
+                    any = any || (game->GetGrid()[static_cast<size_t>(r) * cols + c] & 1);
+                }
+            }
+            if (any) continue;
+            bare = true;
+            EXPECT_FALSE(game->PickFoamCell(i, j, from, size, share));
         }
     }
-    EXPECT_GT(born, 0);
+    EXPECT_TRUE(bare);
 }
 
 // The foam rises over rubbed hair only: none before the first stroke, then on the rubbed region.

@@ -77,7 +77,7 @@ TEST_F(ZELMinigameManicureTest, FixingAllFiveNailsWinsTheWholeReward)
         ZELMinigameManicure* game = PlayManicure(row.name, cust);
         ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
         EXPECT_EQ(game->GetPanel()->FindChild("customer_hand")->GetSprite(0).name, "t__hand");
-        // Any order; the game ends on the tick after the fifth.
+        // Any order; the game ends and pays on the tick after the fifth.
         for (int32_t n : {3, 1, 5, 2, 4}) {
             EXPECT_EQ(game->GetNail(n)->GetSprite(0).name, ZELMinigameManicure::GetNailImage("t_", n, false));
             Click(NailCentre(game->GetNail(n)));
@@ -87,8 +87,7 @@ TEST_F(ZELMinigameManicureTest, FixingAllFiveNailsWinsTheWholeReward)
         EXPECT_FALSE(game->IsFinished());
         Tick(1);
         EXPECT_TRUE(game->IsFinished());
-        EXPECT_FALSE(game->IsAwarded());
-        Tick(1);
+        EXPECT_TRUE(game->IsAwarded());
         EXPECT_EQ(game->GetHearts(), 3);
         EXPECT_EQ(Coins(), std::vector<int32_t>{row.reward});
         EXPECT_EQ(group->GetPatienceHearts(), heartsBefore + 1);
