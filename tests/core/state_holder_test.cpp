@@ -108,7 +108,7 @@ TEST_F(StateHolderTest, ShippedTableLoadsOnceAndKeepsOnlyRecords)
     ASSERT_NE(honey, nullptr);
     EXPECT_EQ(honey->name, "Blonde_Honey");
     EXPECT_EQ(honey->color, 0xFFDEB877u);
-    EXPECT_TRUE(honey->actors.Contains("GRANNY_01"));
+    EXPECT_TRUE(honey->actors.Contains("GIRL_02"));
     EXPECT_EQ(table.Find(num::HashedName("PINK_CANDY")), table.Find("Pink_Candy"));
     EXPECT_EQ(table.Find("green_lime"), nullptr);
     EXPECT_EQ(table.Find(num::HashedName("")), nullptr);

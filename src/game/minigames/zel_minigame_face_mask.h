@@ -46,6 +46,8 @@ public:
     bool PlaceItems();
     void DrawItem(const math::Vec2& origin, Item& item);
     void UpdateCursorState(const math::Vec2& point);
+    // Whether an item with its middle at that point lies on the mark.
+    bool IsOnMark(const Mark& mark, const math::Vec2& at) const;
     void UpdateFace();
     float GetItemScale() const;
     math::Vec2 GetOrigin() const;
@@ -71,6 +73,8 @@ protected:
     bool OnInitGame(const num::NamedValueList& params) override;
     bool SetupUI() override;
     void SetHeadWidget(ui::UIWidget* widget);
+    // Puts the held item on the first mark it lies on; false when it lies on none.
+    bool PlaceOnMark(Item& item);
 
     ui::UIWidget* head_ = nullptr;
     std::shared_ptr<const bool> headAlive_;

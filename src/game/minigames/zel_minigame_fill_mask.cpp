@@ -392,9 +392,9 @@ void ZELMinigameFillMask::AutoFill(float amount)
 
 void ZELMinigameFillMask::Tick(float dt)
 {
-    ZELMinigame::Tick(dt);
-    if (!started_) return;
-    if (!finished_) {
+    // The painting is judged before the clock ticks: a mask completed on the frame the time runs
+    // out counts as done rather than as a time-out.
+    if (started_ && !finished_) {
         if (!maskTarget_) RedrawMask();
         if (dirty_) {
             const float before = filled_;
@@ -407,8 +407,11 @@ void ZELMinigameFillMask::Tick(float dt)
             dirty_ = false;
             finished_ = IsComplete();
         }
+        ZELMinigame::Tick(dt);
         return;
     }
+    ZELMinigame::Tick(dt);
+    if (!started_) return;
     if (!grid_.empty() && filled_ > 0.5f && filled_ < 1.0f) {
         AutoFill(dt * 0.4f);
         filled_ = GetFilledFraction();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "audio/base_audio.h"
 #include "core/log.h"
+#include "core/random.h"
 #include "game/rules/zel_actor.h"
 #include "game/rules/zel_data.h"
 #include "graphics/image.h"
@@ -165,20 +167,40 @@ void ZELMinigameHairWash::UpdateFoam()
     }
 }
 
+bool ZELMinigameHairWash::PickFoamCell(uint32_t row, uint32_t column, math::Vec2& from, math::Vec2& size,
+                                       float& share) const
+{
+    const ui::UIWidget* area = GetFillArea();
+    if (!area || cols_ == 0 || rows_ == 0 || row >= regionRows_ || column >= regionCols_) return false;
+    std::vector<uint32_t> hair;
+    for (uint32_t r = row * kRegionCells; r < std::min(rows_, (row + 1) * kRegionCells); ++r) {
+        for (uint32_t c = column * kRegionCells; c < std::min(cols_, (column + 1) * kRegionCells); ++c) {
+            if (grid_[static_cast<size_t>(r) * cols_ + c] & 1) hair.push_back(r * cols_ + c);
+        }
+    }
+    if (hair.empty()) return false;
+    const uint32_t pick = hair[static_cast<size_t>(num::GetRandom().RangeInt(0, static_cast<int32_t>(hair.size()) - 1))];
+    size = math::Vec2(area->GetSize().x / static_cast<float>(cols_), area->GetSize().y / static_cast<float>(rows_));
+    from = area->GetScreenPosition() +
+           math::Vec2(static_cast<float>(pick % cols_) * size.x, static_cast<float>(pick / cols_) * size.y);
+    share = static_cast<float>(hair.size()) / static_cast<float>(kRegionCells * kRegionCells);
+    return true;
+}
+
 void ZELMinigameHairWash::TickFoam(float dt)
 {
-    ui::UIWidget* area = GetFillArea();
-    if (foam_.empty() || !area) return;
-    const math::Vec2 region(area->GetSize().x / static_cast<float>(regionCols_),
-                            area->GetSize().y / static_cast<float>(regionRows_));
+    if (foam_.empty()) return;
     for (uint32_t i = 0; i < regionRows_; ++i) {
         for (uint32_t j = 0; j < regionCols_; ++j) {
             part2d::Part2D* foam = foam_[static_cast<size_t>(i) * regionCols_ + j];
             if (!foam || foam->GetGroupCount() == 0) continue;
             foam->Tick(dt);
-            const math::Vec2 at = area->GetScreenPosition() +
-                                  math::Vec2(static_cast<float>(j) * region.x, static_cast<float>(i) * region.y);
-            foam->Generate(dt, at, region, false);
+            // The bubbles rise from the region's hair cells alone, as many as the hair there
+            // holds: spread over the whole region, an edge region with one cell of hair foamed
+            // far outside the hair's outline.
+            math::Vec2 from, size;
+            float share = 0.0f;
+            if (PickFoamCell(i, j, from, size, share)) foam->Generate(dt * share, from, size, false);
         }
     }
 }

@@ -28,6 +28,9 @@ public:
 
     void UpdateFoam();
     void TickFoam(float dt);
+    // Where the next bubble of the region (row, column) is born: one of its cells of hair, on
+    // the screen, and the share of the region that hair covers; false without hair there.
+    bool PickFoamCell(uint32_t row, uint32_t column, math::Vec2& from, math::Vec2& size, float& share) const;
     // The share of the hair's regions that show foam (inverse: that have none left).
     float GetFoamedFraction() const;
 

@@ -77,7 +77,8 @@ bool ZELMinigameMakeMud::OnPointerUp(const math::Vec2&)
 
 void ZELMinigameMakeMud::Tick(float dt)
 {
-    ZELMinigame::Tick(dt);
+    // The jug is read before the clock ticks: a meter reached on the frame the time runs out
+    // counts as done rather than as a time-out.
     if (started_ && !finished_) {
         // A tap too short to see still pours for a moment.
         const bool pouring = !overflow_ && (holding_ || (pourTime_ > 0.0f && pourTime_ < MinimumPour(speed_)));
@@ -109,6 +110,7 @@ void ZELMinigameMakeMud::Tick(float dt)
             }
         }
     }
+    ZELMinigame::Tick(dt);
 
     UpdateJug();
     UpdateMeter();

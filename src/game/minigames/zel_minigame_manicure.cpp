@@ -85,8 +85,10 @@ bool ZELMinigameManicure::OnPointerPick(const math::Vec2& point)
 
 void ZELMinigameManicure::Tick(float dt)
 {
-    ZELMinigame::Tick(dt);
+    // The fifth nail is seen before the clock ticks: fixed on the frame the time runs out, the
+    // hand counts as done rather than as a time-out.
     if (started_ && !finished_) finished_ = CountFixed() == kNails;
+    ZELMinigame::Tick(dt);
 }
 
 void ZELMinigameManicure::Render(const math::Vec2&, const math::Vec2&)

@@ -37,6 +37,8 @@ const char* const kArrangeGames = R"(
   { Name = "t_many", Type = "back_arrange", UIPanel = "mg_back_arrange", Timeout = 30,
     Parameters = "ItemImage[a_stone], MarkImage[a_mark], ItemCount[99], ItemScale[10]" },
   { Name = "t_wide", Type = "arrange", UIPanel = "mg_arrange", Timeout = 30, Parameters = "ItemImage[a_wide], ItemCount[4]" },
+  { Name = "t_face_big", Type = "face_mask", UIPanel = "mg_face_mask", Timeout = 30, RewardScore = 99,
+    Parameters = "ItemImage[a_slice], MarkImage[a_bigmark], ItemCount[1], FillLimit[90], BrushSize[1]" },
   { Name = "t_face_plain", Type = "face_mask", UIPanel = "mg_face_mask", Timeout = 10, RewardScore = 30,
     Parameters = "FillLimit[90], BrushSize[1]" },
   { Name = "t_face_moods", Type = "face_mask", UIPanel = "mg_face_mask", Timeout = 10,
@@ -59,6 +61,7 @@ const char* const kArrangeSprites = R"(
   { Name = "a_stone2", ImageFile = "mgt/a_stone2.png", SpriteC = 1, Width = 40, Height = 30 },
   { Name = "a_stone3", ImageFile = "mgt/a_stone3.png", SpriteC = 1, Width = 40, Height = 30 },
   { Name = "a_mark", ImageFile = "mgt/a_mark.png", SpriteC = 1, Width = 44, Height = 44 },
+  { Name = "a_bigmark", ImageFile = "mgt/a_bigmark.png", SpriteC = 1, Width = 120, Height = 120 },
   { Name = "a_wide", ImageFile = "mgt/a_wide.png", SpriteC = 1, Width = 600, Height = 20 },
   { Name = "a_slice", ImageFile = "mgt/a_slice.png", SpriteC = 1, Width = 30, Height = 30 },
   { Name = "a_spatula1", ImageFile = "mgt/a_spatula1.png", SpriteC = 1, Width = 16, Height = 16 },
@@ -465,6 +468,30 @@ TEST_F(ZELMinigameArrangeTest, AClickedSliceFollowsThePointerUntilAReleaseAwayFr
     EXPECT_GT(Painted(*game), 0u);
 }
 
+// A slice dropped with its middle on a large mark's picture lies on it: it counts as placed
+// though farther from the mark's centre than the snap distance; just past the picture's edge it
+// goes back to the tray.
+TEST_F(ZELMinigameArrangeTest, ASliceDroppedOnALargeMarksRimIsPlaced)
+{
+    auto* game = dynamic_cast<ZELMinigameFaceMask*>(Play("t_face_big", cust));
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    Tick(5);
+    const math::Vec2 origin = game->GetOrigin();
+    const math::Vec2 half = game->GetMarkPicture().size * 0.5f;
+    ASSERT_GT(half.x, ZELMinigameFaceMask::kSnapDistance + 0.01f);
+    const math::Vec2 mark = game->GetMarks().front().position;
+    const math::Vec2 home = game->GetItems()[0].home;
+    // Just past the rim: refused.
+    DragScreen(origin + home, origin + mark + math::Vec2(half.x + 0.002f, 0.0f));
+    EXPECT_FALSE(game->GetItems()[0].placed);
+    ExpectSamePoint(game->GetItems()[0].position, home);
+    // Just inside it: placed on the mark.
+    DragScreen(origin + home, origin + mark + math::Vec2(half.x - 0.002f, 0.0f));
+    EXPECT_TRUE(game->GetItems()[0].placed);
+    ExpectSamePoint(game->GetItems()[0].position, mark);
+    EXPECT_TRUE(game->GetMarks().empty());
+}
+
 TEST_F(ZELMinigameArrangeTest, NoPaintingWhileTheButtonThatPlacedASliceIsDownNorOnTheTray)
 {
     auto* game = dynamic_cast<ZELMinigameFaceMask*>(Play("t_face_easy", cust));
@@ -632,7 +659,7 @@ TEST_F(ZELMinigameArrangeTest, TheDemoArrangeGamesPayTheHeartsTheirTimeEarns)
     const struct {
         float waited;
         int32_t hearts;
-    } paces[] = {{0.0f, 3}, {0.5f, 2}, {0.8f, 1}};
+    } paces[] = {{0.0f, 3}, {0.5f, 2}, {0.8f, 1}, {0.95f, 1}};
     for (const char* name : {"arrange_easy", "arrange_hard", "back_arrange_hard", "face_mask_easy", "face_mask_hard"}) {
         for (const auto& pace : paces) {
             SCOPED_TRACE(std::string(name) + " after " + std::to_string(pace.waited));

@@ -68,6 +68,91 @@ TEST_F(ZELFillMaskTest, AnInverseFillCountsTheWipedCellsAndStartsAtNothing)
     EXPECT_EQ(Coins(), std::vector<int32_t>{90});
 }
 
+// The stroke that reaches the limit on the frame the clock runs out finishes the game: it is
+// judged before the clock's last tick, and pays the one heart of the bar's last stretch.
+TEST_F(ZELFillMaskTest, TheLastStrokeOnTheClocksLastFrameStillPays)
+{
+    coinsSeen = controller->GetCoinQueue().size();
+    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_wipe_easy", cust));
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    Tick(5);
+    Rub(*game, 14);
+    while (game->GetTimer().remaining >= kFrame) Tick(1);
+    ASSERT_GT(game->GetTimer().remaining, 0.0f);
+    ASSERT_FALSE(game->IsFinished());
+    Rub(*game, 15);
+    Tick(1);
+    EXPECT_TRUE(game->IsFinished());
+    EXPECT_TRUE(game->IsAwarded());
+    EXPECT_EQ(game->GetHearts(), 1);
+    EXPECT_EQ(Coins(), std::vector<int32_t>{30});
+}
+
+// A region at the hair's edge foams over its cells of hair alone: every bubble is born on one,
+// where it rose anywhere in the region, far past the hair's outline.
+TEST_F(ZELFillMaskTest, FoamAtTheHairsEdgeStaysOnTheHair)
+{
+    ASSERT_NO_FATAL_FAILURE(UseDemoData());
+    auto* game = dynamic_cast<ZELMinigameHairWash*>(Play("hair_wash_easy", cust));
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    Tick(5);
+    const uint32_t cols = game->GetCols(), rows = game->GetRows();
+    const uint32_t side = ZELMinigameHairWash::kRegionCells;
+    // The first region with hair in one corner only: at most a quarter of it.
+    uint32_t ri = 0, rj = 0, c0 = cols, c1 = 0, r0 = rows, r1 = 0;
+    bool found = false;
+    for (uint32_t i = 0; i < game->GetRegionRows() && !found; ++i) {
+        for (uint32_t j = 0; j < game->GetRegionCols() && !found; ++j) {
+            uint32_t a0 = cols, a1 = 0, b0 = rows, b1 = 0, n = 0;
+            for (uint32_t r = i * side; r < std::min(rows, (i + 1) * side); ++r) {
+                for (uint32_t c = j * side; c < std::min(cols, (j + 1) * side); ++c) {
+                    if (!(game->GetGrid()[static_cast<size_t>(r) * cols + c] & 1)) continue;
+                    ++n;
+                    a0 = std::min(a0, c), a1 = std::max(a1, c), b0 = std::min(b0, r), b1 = std::max(b1, r);
+                }
+            }
+            if (n == 0 || (a1 - a0 + 1) * 2 > side || (b1 - b0 + 1) * 2 > side) continue;
+            found = true;
+            ri = i, rj = j, c0 = a0, c1 = a1, r0 = b0, r1 = b1;
+        }
+    }
+    ASSERT_TRUE(found);
+    const ui::UIWidget* area = game->GetFillArea();
+    const math::Vec2 cell(area->GetSize().x / static_cast<float>(cols), area->GetSize().y / static_cast<float>(rows));
+    const math::Vec2 lo = area->GetScreenPosition() + math::Vec2(c0 * cell.x, r0 * cell.y);
+    const math::Vec2 hi = area->GetScreenPosition() + math::Vec2((c1 + 1) * cell.x, (r1 + 1) * cell.y);
+    const float eps = 1e-5f;
+    for (int draw = 0; draw < 50; ++draw) {
+        math::Vec2 from, size;
+        float share = 0.0f;
+        ASSERT_TRUE(game->PickFoamCell(ri, rj, from, size, share));
+        EXPECT_TRUE(from.x >= lo.x - eps && from.y >= lo.y - eps && from.x + size.x <= hi.x + eps &&
+                    from.y + size.y <= hi.y + eps)
+            << from.x << ", " << from.y;
+        // Fewer bubbles where the hair covers a corner of the region only.
+        EXPECT_LE(share, 0.25f);
+        EXPECT_GT(share, 0.0f);
+    }
+    // A region without hair foams nowhere.
+    bool bare = false;
+    for (uint32_t i = 0; i < game->GetRegionRows() && !bare; ++i) {
+        for (uint32_t j = 0; j < game->GetRegionCols() && !bare; ++j) {
+            math::Vec2 from, size;
+            float share = 0.0f;
+            bool any = false;
+            for (uint32_t r = i * side; r < std::min(rows, (i + 1) * side); ++r) {
+                for (uint32_t c = j * side; c < std::min(cols, (j + 1) * side); ++c) {
+                    any = any || (game->GetGrid()[static_cast<size_t>(r) * cols + c] & 1);
+                }
+            }
+            if (any) continue;
+            bare = true;
+            EXPECT_FALSE(game->PickFoamCell(i, j, from, size, share));
+        }
+    }
+    EXPECT_TRUE(bare);
+}
+
 // The foam rises over rubbed hair only: none before the first stroke, then on the rubbed region.
 TEST_F(ZELFillMaskTest, TheHairWashStartsWithoutFoamAndFoamsTheRubbedRegion)
 {

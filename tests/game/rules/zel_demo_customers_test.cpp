@@ -142,6 +142,11 @@ TEST_F(ZELDemoCustomersTest, EveryClientKindComesAsActorsWithATintedHairRig)
     EXPECT_EQ(actorsOf("single"), girls);
     EXPECT_EQ(actorsOf("pair"), girls);
     EXPECT_EQ(actorsOf("granny"), std::vector<std::string>{"granny_01"});
+    // The granny's hair is grey: a honey colour, near white on her salon picture, came out blonde
+    // in the shampoo and scissors games.
+    std::vector<num::ColorARGB> grannyHair;
+    colors.GetColorsForActor("granny_01", grannyHair, false);
+    EXPECT_EQ(grannyHair, std::vector<num::ColorARGB>{ZELHairColorData::MakeColor(190, 190, 198)});
 
     // The granny is the least patient and the slowest.
     const auto* single = hst::HSTCustomerGroupData::Instance().Find(num::HashedName("single"));
