@@ -187,7 +187,7 @@ void ZELMinigame::Reset()
     rewardScore_ = 0;
     tipWait_ = 0.0f;
     timed_ = canSkip_ = autoClose_ = pauseLevel_ = playing_ = tipShown_ = false;
-    timerRunning_ = started_ = skipped_ = awarded_ = finished_ = timedOut_ = false;
+    timerRunning_ = started_ = skipped_ = awarded_ = finished_ = false;
 }
 
 bool ZELMinigame::LoadDifficultyParams()
@@ -346,7 +346,7 @@ void ZELMinigame::Tick(float dt)
             // than the longest step the game's clock takes: seconds the player could not act in
             // are not taken off the clock.
             timer_.Tick(std::min(dt, util::Timer::GetInstance().GetMaxDelta()));
-            if (timer_.remaining < 0.0f) finished_ = timedOut_ = true;
+            if (timer_.remaining < 0.0f) finished_ = true;
         }
         // Once paid, the result stays what was paid while the bar shows on to the close.
         popup_->UpdateTimer(timer_.GetProgress(), awarded_ ? nullptr : &hearts_);
@@ -364,9 +364,6 @@ void ZELMinigame::Tick(float dt)
     if (finished_) {
         if (!skipped_ && !awarded_) {
             awarded_ = true;
-            // A game the player completed before the clock ran out is a win: finished in the
-            // bar's last stretch, or on the frame the clock runs out, it still pays its heart.
-            if (!timedOut_) hearts_ = std::max(hearts_, 1);
             // The delivery's own bonuses first; the game's award is the last coin. A game lost
             // with no heart left is no win: like a skip, it ends the run of deliveries in a row.
             SettleDelivery(hearts_ > 0);

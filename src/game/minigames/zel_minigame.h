@@ -188,8 +188,6 @@ protected:
     bool finished_ = false;
 
 private:
-    // Finished because the clock ran out, not by the player's own goal.
-    bool timedOut_ = false;
     void ReleaseEffect();
     // The customer's delivery held for this game counts when won; a skip or a loss ends the run.
     void SettleDelivery(bool won) const;

@@ -68,26 +68,6 @@ TEST_F(ZELFillMaskTest, AnInverseFillCountsTheWipedCellsAndStartsAtNothing)
     EXPECT_EQ(Coins(), std::vector<int32_t>{90});
 }
 
-// The stroke that reaches the limit on the frame the clock runs out finishes the game: it is
-// judged before the clock's last tick, and pays the one heart of the bar's last stretch.
-TEST_F(ZELFillMaskTest, TheLastStrokeOnTheClocksLastFrameStillPays)
-{
-    coinsSeen = controller->GetCoinQueue().size();
-    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_wipe_easy", cust));
-    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
-    Tick(5);
-    Rub(*game, 14);
-    while (game->GetTimer().remaining >= kFrame) Tick(1);
-    ASSERT_GT(game->GetTimer().remaining, 0.0f);
-    ASSERT_FALSE(game->IsFinished());
-    Rub(*game, 15);
-    Tick(1);
-    EXPECT_TRUE(game->IsFinished());
-    EXPECT_TRUE(game->IsAwarded());
-    EXPECT_EQ(game->GetHearts(), 1);
-    EXPECT_EQ(Coins(), std::vector<int32_t>{30});
-}
-
 // A region at the hair's edge foams over its cells of hair alone: every bubble is born on one,
 // where it rose anywhere in the region, far past the hair's outline.
 TEST_F(ZELFillMaskTest, FoamAtTheHairsEdgeStaysOnTheHair)

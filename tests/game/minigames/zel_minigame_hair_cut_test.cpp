@@ -212,32 +212,6 @@ TEST_F(ZELMinigameHairCutTest, AClickOnBareHairCutsNothingAndTheTimeOutAwardsNot
     }
 }
 
-// The last strand snipped in the bar's last stretch, on the very frame the clock runs out, is a
-// finished cut: it pays one heart where it showed the angry face and paid nothing.
-TEST_F(ZELMinigameHairCutTest, TheLastSnipOnTheClocksLastFrameStillPays)
-{
-    for (const CutRow& row : kCutRows) {
-        SCOPED_TRACE(row.name);
-        hst::HSTActor* dana = Customer("Dana");
-        coinsSeen = controller->GetCoinQueue().size();
-        auto* game = dynamic_cast<ZELMinigameHairCut*>(Play(row.name, dana));
-        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
-        Tick(5);
-        const size_t last = game->GetStrands().size() - 1;
-        for (size_t i = 0; i < last; ++i) Click(game->StrandCentre(game->GetStrands()[i]));
-        ASSERT_EQ(CutCount(*game), last);
-        while (game->GetTimer().remaining >= kFrame) Tick(1);
-        ASSERT_GT(game->GetTimer().remaining, 0.0f);
-        Click(game->StrandCentre(game->GetStrands()[last]));
-        Tick(1);
-        EXPECT_TRUE(game->IsAwarded());
-        EXPECT_EQ(game->GetHearts(), 1);
-        EXPECT_EQ(Coins(), std::vector<int32_t>{row.reward / 3});
-        Tick(120);
-        EXPECT_FALSE(game->IsActive());
-    }
-}
-
 TEST_F(ZELMinigameHairCutTest, SkipClosesTheCutWithoutAward)
 {
     for (const CutRow& row : kCutRows) {

@@ -176,31 +176,4 @@ TEST_F(ZELMinigameManicureTest, ACustomerWithoutPicturesOrAPanelWithoutANailStop
         << testsupport::LogCapture::Text();
 }
 
-// The fifth nail fixed on the very frame the clock runs out counts as a finished hand, not as a
-// time-out: it pays the one heart of the bar's last stretch, and the paid result stays while the
-// popup closes.
-TEST_F(ZELMinigameManicureTest, TheFifthNailOnTheClocksLastFrameStillPays)
-{
-    for (const ManicureRow& row : kManicureRows) {
-        SCOPED_TRACE(row.name);
-        coinsSeen = controller->GetCoinQueue().size();
-        ZELMinigameManicure* game = PlayManicure(row.name, cust);
-        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
-        for (int32_t n = 1; n <= 4; ++n) Click(NailCentre(game->GetNail(n)));
-        while (game->GetTimer().remaining >= kFrame) Tick(1);
-        ASSERT_GT(game->GetTimer().remaining, 0.0f);
-        ASSERT_FALSE(game->IsFinished());
-        Click(NailCentre(game->GetNail(5)));
-        Tick(1);
-        EXPECT_TRUE(game->IsAwarded());
-        EXPECT_FALSE(game->IsSkipped());
-        EXPECT_EQ(game->GetHearts(), 1);
-        EXPECT_EQ(Coins(), std::vector<int32_t>{row.reward / 3});
-        Tick(30);
-        EXPECT_EQ(game->GetHearts(), 1);
-        Tick(120);
-        EXPECT_FALSE(game->IsActive());
-    }
-}
-
 } // namespace
