@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/str_man.h"
 #include "hst/level/hst_prop.h"
 #include "zel_upgrade_fixture.h"
 
@@ -31,6 +32,13 @@ protected:
 
 class ZELUpgradeProgressTest : public ZELUpgradeTest {
 protected:
+    // Product names are checked untranslated: a language table left by an earlier suite that
+    // ran the game would turn them into their display names.
+    void SetUp() override
+    {
+        ZELUpgradeTest::SetUp();
+        lang::StrMan::ResetForTests();
+    }
     void Use(hst::HSTProp* prop, int32_t times)
     {
         for (int32_t i = 0; i < times; ++i) Salon().AddPropUse(prop);
