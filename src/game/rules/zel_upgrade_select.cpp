@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/str_man.h"
 #include "core/string_utils.h"
+#include "game/rules/zel_app.h"
 #include "game/rules/zel_controller.h"
 #include "game/rules/zel_data.h"
 #include "game/rules/zel_game_rms.h"
@@ -48,6 +49,16 @@ constexpr const char* ShopkListCard = "list_bg";
 constexpr const char* ShopkDesaturate = "desaturate";
 
 hst::HSTProfile* ShopProfile() { return hst::HSTSaveData::Instance().GetCurrentProfile(); }
+
+// The shop's marks keep one size on every visit: the play area's scale. The camera's zoom is
+// fitted to the window only once a day has loaded, so the first visit of a day found it unfitted
+// and a day played again found it fitted, and its marks came out half again as large, over the
+// objects they hang under.
+float ShopMarkScale()
+{
+    const ZELApp* app = ZELUtil::GetApp();
+    return app ? app->GetPlayScale() : 1.0f;
+}
 
 bool ShopOwns(const hst::HSTUpgradeInfo& upgrade)
 {
@@ -185,17 +196,17 @@ bool ZELUpgradeSelectMode::IsSelectionOpen() const
 
 void ZELUpgradeSelectMode::Enter()
 {
-    const float zoom = level_->GetZoom();
+    const float markScale = ShopMarkScale();
     arrow_.Setup("arrow_move_down");
     arrow_.GetSize(arrow_.size, 1.0f);
-    newItemEffect_ = vfx::VFXSystem::Instance().Play("fx_newitem_small", zoom, {0.0f, 0.0f}, -1.0f, false);
+    newItemEffect_ = vfx::VFXSystem::Instance().Play("fx_newitem_small", markScale, {0.0f, 0.0f}, -1.0f, false);
     newFont_ = FontManager::GetInstance().GetFont("newhype");
     Graphics* graphics = Graphics::GetInstance();
     desaturate_.reset(graphics ? graphics->GetShaderPackage(ShopkDesaturate) : nullptr);
     hovers_.clear();
     offers_.clear();
     switch_.Setup("ui_menu_switch");
-    switch_.GetSize(switch_.size, zoom);
+    switch_.GetSize(switch_.size, markScale);
 
     ShowNewObjects();
 
@@ -223,11 +234,16 @@ void ZELUpgradeSelectMode::Enter()
     ShowShopPanel(true);
     if (IsDone()) return;
 
-    if (index == 2 && !selectionCandidates_.empty() && !paidCandidates_.empty() &&
+    // Like every tutorial tip, each of the two shows once per profile: a day played again opens
+    // the shop without them, and a shop left while the first was up still shows the second.
+    hst::HSTProfile* player = ShopProfile();
+    const bool freeSeen = player && player->HasSeenTip(num::HashedName(kFreeTip));
+    const bool paidSeen = player && player->HasSeenTip(num::HashedName(kPaidTip));
+    if (index == 2 && !selectionCandidates_.empty() && !paidCandidates_.empty() && !(freeSeen && paidSeen) &&
         hst::HSTTutorialPopupData::Instance().Find(num::HashedName(kFreeTip))) {
         busy_ = true;
-        tipCounter_ = 0;
-        StartTip(kFreeTip);
+        tipCounter_ = freeSeen ? 1 : 0;
+        StartTip(freeSeen ? kPaidTip : kFreeTip);
     }
 }
 
@@ -254,6 +270,7 @@ void ZELUpgradeSelectMode::AddOffer(const hst::HSTUpgradeInfo& upgrade)
 {
     const float zoom = level_->GetZoom();
     const math::Vec2& view = level_->GetViewOffset();
+    const float markScale = ShopMarkScale();
     for (const num::HashedName& name : upgrade.ShowTagObjects) {
         std::vector<hst::HSTObj*> found;
         level_->FindObjectsByName(name.GetName(), found);
@@ -264,7 +281,7 @@ void ZELUpgradeSelectMode::AddOffer(const hst::HSTUpgradeInfo& upgrade)
             }
             auto tag = std::make_unique<ui::UISprite>();
             tag->Setup("tag");
-            tag->GetSize(tag->size, zoom);
+            tag->GetSize(tag->size, markScale);
             Offer offer{name, upgrade.Cost, &upgrade, std::move(tag), obj};
             PlaceTag(offer, view, zoom);
             offers_.push_back(std::move(offer));
@@ -386,7 +403,10 @@ void ZELUpgradeSelectMode::StartTip(const char* name)
     if (!tip || !ShowTip(*tip)) {
         LOG_MSG(MSG_BADDATA) << "Upgrade shop: tip " << name << " could not be shown";
         OnTipClosed();
+        return;
     }
+    // Only a tip the player saw counts as seen.
+    if (hst::HSTProfile* profile = ShopProfile()) profile->SetTipSeen(num::HashedName(name), true);
 }
 
 void ZELUpgradeSelectMode::OnTipClosed()
@@ -853,13 +873,16 @@ void ZELUpgradeSelectMode::OnHoverBegin(hst::HSTObj* obj)
     if (IsSelectionOpen() || HudPopupOpen()) return;
     const std::vector<hst::HSTProp*> group = GroupOf(obj);
     if (group.empty()) return;
-    // The widest and tallest members grow by the same number of pixels.
+    // The widest and tallest members grow by the same number of pixels, as drawn on the screen.
     float width = 0.0f;
     float height = 0.0f;
     for (const hst::HSTProp* prop : group) {
         width = std::max(width, prop->GetRenderMax().x - prop->GetRenderMin().x);
         height = std::max(height, prop->GetRenderMax().y - prop->GetRenderMin().y);
     }
+    const float zoom = level_->GetZoom();
+    width *= zoom;
+    height *= zoom;
     Graphics* graphics = Graphics::GetInstance();
     const float screenW = graphics ? static_cast<float>(std::max(1u, graphics->GetScreenWidth())) : 1366.0f;
     const float screenH = graphics ? static_cast<float>(std::max(1u, graphics->GetScreenHeight())) : 768.0f;

@@ -200,6 +200,7 @@ public:
     bool IsBouncing() const { return bouncing_; }
     bool AreRenderBoundsValid() const { return renderBoundsValid_; }
     void InvalidateRenderBounds() { renderBoundsValid_ = false; }
+    // The drawn pixels' rectangle around the anchor at zoom 1; GetBubbleAnchorBounds zooms it.
     const math::Vec2& GetRenderMin() const { return renderMin_; }
     const math::Vec2& GetRenderMax() const { return renderMax_; }
     // Where the picture stands: the bottom centre of the prop's tile.

@@ -288,12 +288,15 @@ void HSTProp::CalculateRenderMinMax(math::Vec2& outMin, math::Vec2& outMax)
         return;
     }
     const float zoom = level_->GetZoom();
-    // The drawn bounds are absolute on the screen; the stored bounds hang on the anchor.
+    // The drawn bounds are absolute on the screen; the stored bounds hang on the anchor and are
+    // kept unzoomed, so that a camera zoomed after they were measured (the salon fitted to the
+    // window once the day has loaded) still finds them on the picture.
     const auto useDrawnBounds = [&] {
         const math::Vec2 anchor = (GetAnchor() - level_->GetCameraOffset()) * zoom;
         anim_.GetDrawnBounds(outMin, outMax);
-        outMin -= anchor;
-        outMax -= anchor;
+        const float unzoom = zoom != 0.0f ? 1.0f / zoom : 1.0f;
+        outMin = (outMin - anchor) * unzoom;
+        outMax = (outMax - anchor) * unzoom;
     };
     math::Vec2 corner;
     math::Vec2 far;
@@ -312,8 +315,8 @@ void HSTProp::CalculateRenderMinMax(math::Vec2& outMin, math::Vec2& outMax)
         // Without a graphics device nothing is drawn anywhere; only a device without targets is news.
         if (Graphics::GetInstance()) LOG_MSG(MSG_ERROR) << "Could not create ImageCache to calculate render min, max!";
         // Asked again every frame it would fail every frame: the picture's own box stands in.
-        outMin = corner * zoom;
-        outMax = far * zoom;
+        outMin = corner;
+        outMax = far;
         renderBoundsValid_ = true;
         return;
     }
@@ -353,8 +356,9 @@ void HSTProp::CalculateRenderMinMax(math::Vec2& outMin, math::Vec2& outMax)
     gfx::ReleaseImageCache(cache);
     renderBoundsValid_ = true;
     if (top >= 0) {
-        outMin = math::Vec2(left / kPropRefWidth, top / kPropRefHeight) + corner * zoom;
-        outMax = math::Vec2(right / kPropRefWidth, bottom / kPropRefHeight) + corner * zoom;
+        // The picture was drawn at scale 1 into the cache, as its corner is measured.
+        outMin = math::Vec2(left / kPropRefWidth, top / kPropRefHeight) + corner;
+        outMax = math::Vec2(right / kPropRefWidth, bottom / kPropRefHeight) + corner;
     } else {
         useDrawnBounds();
     }
@@ -367,9 +371,10 @@ void HSTProp::RefreshRenderMinMax()
 
 void HSTProp::GetBubbleAnchorBounds(math::Vec2& outMin, math::Vec2& outMax) const
 {
-    const math::Vec2 anchor = (GetAnchor() - level_->GetCameraOffset()) * level_->GetZoom();
-    outMin = anchor + renderMin_;
-    outMax = anchor + renderMax_;
+    const float zoom = level_->GetZoom();
+    const math::Vec2 anchor = (GetAnchor() - level_->GetCameraOffset()) * zoom;
+    outMin = anchor + renderMin_ * zoom;
+    outMax = anchor + renderMax_ * zoom;
 }
 
 bool HSTProp::GetPictureBounds(math::Vec2& outMin, math::Vec2& outMax)

@@ -29,6 +29,7 @@
 #include "hst/interface/hst_bubble.h"
 #include "hst/world/hst_cutscene.h"
 #include "hst/world/hst_cutscene_manager.h"
+#include "hst/world/hst_deco.h"
 #include "hst/world/hst_obj.h"
 #include "hst/world/hst_path.h"
 #include "hst/world/hst_tile.h"
@@ -443,6 +444,33 @@ TEST_F(ZELStagesTest, AWashedClientShowsHerCutOrderAtTheHairCutStation)
     ASSERT_FALSE(seen.empty()) << "no washed client went on to the hair-cut station; groups:" << GroupStates();
     EXPECT_TRUE(done);
     EXPECT_EQ(seen, "needs env1_scissors, bubble order item_scissors") << "groups:" << GroupStates();
+
+    // She walks there herself: the stylist brings the scissors to the station, not to the basin.
+    ZELCustomerGroup* client = nullptr;
+    for (const auto& group : controller->GetCustomerGroups()) {
+        auto* each = dynamic_cast<ZELCustomerGroup*>(group.get());
+        if (each && each->GetTableProp() && num::HashedName(each->GetTableProp()->GetData()) == station) client = each;
+    }
+    ASSERT_NE(client, nullptr);
+    hst::HSTActor* her = client->GetLeader();
+    const hst::HSTProp* seat = client->GetSeatProp();
+    ASSERT_NE(her, nullptr);
+    ASSERT_NE(seat, nullptr);
+    std::string where;
+    const bool seated = RunUntil(
+        [&] {
+            if (her->GetTileX() == seat->GetTileX() && her->GetTileY() == seat->GetTileY()) return true;
+            std::ostringstream out;
+            out << her->GetTileX() << "," << her->GetTileY() << " doing "
+                << (her->GetCurrentAction() ? her->GetCurrentAction()->GetName().GetName() : std::string("nothing"));
+            where = out.str();
+            failure = StepClosingMinigames();
+            return !failure.empty();
+        },
+        600);
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(seated) << "she stays at " << where << " instead of the seat at " << seat->GetTileX() << ","
+                        << seat->GetTileY();
 }
 
 // Every mini-game type the factory knows is met somewhere in the chapter: its service is first
@@ -558,6 +586,52 @@ TEST_P(ZELCounterWalkTest, NoWalkGoesThroughTheCounterOrTheTill)
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, ZELCounterWalkTest,
+                         testing::Values("STAGE_1", "STAGE_2", "STAGE_3", "STAGE_4", "STAGE_5"));
+
+// The mouse comes out of its hole in the wall: nothing in the salon may stand in front of it.
+class ZELMouseHoleTest : public ZELStagesTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ZELMouseHoleTest, NothingCoversTheMouseHole)
+{
+    recordOnly = false;
+    rasterEvery = 30;
+    ASSERT_NO_FATAL_FAILURE(EnterDay(GetParam()));
+    int shopSince = -1;
+    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, 3000));
+    ASSERT_TRUE(Frame());
+    const std::vector<hst::HSTProp*> holes = Props(num::HashedName("env1_mouse_hole"));
+    ASSERT_EQ(holes.size(), 1u);
+    math::Vec2 holeLow;
+    math::Vec2 holeHigh;
+    holes.front()->GetAnimation()->GetDrawnBounds(holeLow, holeHigh);
+    ASSERT_LT(holeLow.x, holeHigh.x) << "the hole was not drawn";
+    const auto overlaps = [&](const math::Vec2& low, const math::Vec2& high) {
+        return low.x < holeHigh.x && high.x > holeLow.x && low.y < holeHigh.y && high.y > holeLow.y;
+    };
+    int32_t checked = 0;
+    for (size_t i = 0; i < level->GetObjects().Size(); ++i) {
+        hst::HSTObj* obj = level->GetObjects().At(i);
+        if (obj == holes.front() || !obj->IsVisible()) continue;
+        math::Vec2 low;
+        math::Vec2 high;
+        if (const auto* deco = dynamic_cast<const hst::HSTDeco*>(obj)) {
+            const ui::UISprite& sprite = deco->GetSprite();
+            if (!sprite.HasImage()) continue;
+            low = sprite.position;
+            high = sprite.position + sprite.size;
+        } else if (const auto* prop = dynamic_cast<const hst::HSTProp*>(obj); prop && prop->GetAnimation()) {
+            prop->GetAnimation()->GetDrawnBounds(low, high);
+        } else {
+            continue;
+        }
+        ++checked;
+        EXPECT_FALSE(overlaps(low, high)) << obj->GetData() << " at " << obj->GetTileX() << "," << obj->GetTileY()
+                                          << " covers the mouse hole";
+    }
+    EXPECT_GT(checked, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, ZELMouseHoleTest,
                          testing::Values("STAGE_1", "STAGE_2", "STAGE_3", "STAGE_4", "STAGE_5"));
 
 TEST_F(ZELStagesTest, EveryMinigameTypeIsMetAtAStationOfSomeDay)

@@ -33,6 +33,13 @@ protected:
 
 class ZELUpgradeProgressTest : public ZELUpgradeTest {
 protected:
+    // Product names are checked untranslated: a language table left by an earlier suite that
+    // ran the game would turn them into their display names.
+    void SetUp() override
+    {
+        ZELUpgradeTest::SetUp();
+        lang::StrMan::ResetForTests();
+    }
     void Use(hst::HSTProp* prop, int32_t times)
     {
         for (int32_t i = 0; i < times; ++i) Salon().AddPropUse(prop);

@@ -95,6 +95,7 @@ TEST_F(ZELUpgradeSelectTest, TipsShowInTurnOnlyOnTheSecondStageWithBothKindsOfOf
         chair = AddProp("chair", 3, 3);
         if (c.withShelf) AddProp("shampoo_shelf", 6, 3);
         SetStageIndex(c.index);
+        profile->ClearSeenTips();
         ShopMode mode(level.get());
         mode.tipsShow = c.tipsShow;
         mode.Enter();
@@ -117,6 +118,53 @@ TEST_F(ZELUpgradeSelectTest, TipsShowInTurnOnlyOnTheSecondStageWithBothKindsOfOf
         EXPECT_EQ(mode.tips, c.allTips);
         mode.Exit();
     }
+}
+
+TEST_F(ZELUpgradeSelectTest, EachTipShowsOncePerProfileEvenWhenTheDayIsPlayedAgain)
+{
+    PlaceSalon();
+    SetStageIndex(2);
+    struct Case {
+        const char* what;
+        std::vector<std::string> seenBefore;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"first visit", {}, {"tip_freeupgrade", "tip_paidupgrade"}},
+        // The shop was left while the first tip was up: the second still comes.
+        {"only the first seen", {"tip_freeupgrade"}, {"tip_paidupgrade"}},
+        {"both seen", {"tip_freeupgrade", "tip_paidupgrade"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile->ClearSeenTips();
+        for (const std::string& name : c.seenBefore) profile->SetTipSeen(num::HashedName(name), true);
+        ShopMode mode(level.get());
+        mode.Enter();
+        EXPECT_EQ(mode.IsBusy(), !c.shown.empty());
+        mode.OnTipClosed();
+        mode.OnTipClosed();
+        EXPECT_FALSE(mode.IsBusy());
+        EXPECT_EQ(mode.tips, c.shown);
+        EXPECT_TRUE(profile->HasSeenTip(num::HashedName("tip_freeupgrade")));
+        EXPECT_TRUE(profile->HasSeenTip(num::HashedName("tip_paidupgrade")));
+        mode.Exit();
+    }
+    // The same profile's second visit: no tip, the shop takes clicks at once.
+    ShopMode again(level.get());
+    again.Enter();
+    EXPECT_TRUE(again.tips.empty());
+    EXPECT_FALSE(again.IsBusy());
+    again.Exit();
+
+    // A tip that could not show is not seen: the next visit shows it.
+    profile->ClearSeenTips();
+    ShopMode failing(level.get());
+    failing.tipsShow = false;
+    failing.Enter();
+    failing.Exit();
+    EXPECT_FALSE(profile->HasSeenTip(num::HashedName("tip_freeupgrade")));
+    EXPECT_FALSE(profile->HasSeenTip(num::HashedName("tip_paidupgrade")));
 }
 
 TEST_F(ZELUpgradeSelectTest, WithoutOffersOrWithoutItsPanelTheShopEndsAtOnce)

@@ -126,6 +126,35 @@ TEST_F(HSTPropRenderTest, RenderBoundsComeFromThePaintedPixelsOnceAndNotEveryFra
     EXPECT_EQ(ReadBacks(), 2u);
 }
 
+// The salon is zoomed to fit the window after the day's props were measured, and a prop that
+// changes its state is measured again at the new zoom: both must find their picture, or the
+// badges and markers that hang on the bounds stand at a different place on each prop.
+TEST_F(HSTPropRenderTest, RenderBoundsStayOnThePictureWhateverTheZoomTheyWereMeasuredAt)
+{
+    PaintReadBack(3, 5, 10, 20);
+    level->SetZoom(1.0f);
+    HSTProp* early = AddProp("basin", 2, 2);
+    level->SetZoom(1.5f);
+    HSTProp* late = AddProp("basin", 5, 2);
+    ASSERT_NE(early, nullptr);
+    ASSERT_NE(late, nullptr);
+    const math::Vec2 corner = Corner(*early);
+    for (const float zoom : {1.0f, 1.5f, 0.75f}) {
+        level->SetZoom(zoom);
+        for (HSTProp* prop : {early, late}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << (prop == early ? ", measured at 1" : ", measured at 1.5"));
+            const math::Vec2 anchor = (prop->GetAnchor() - level->GetCameraOffset()) * zoom;
+            math::Vec2 lo;
+            math::Vec2 hi;
+            prop->GetBubbleAnchorBounds(lo, hi);
+            EXPECT_FLOAT_EQ(lo.x, anchor.x + (3.0f / 800.0f + corner.x) * zoom);
+            EXPECT_FLOAT_EQ(lo.y, anchor.y + (5.0f / 600.0f + corner.y) * zoom);
+            EXPECT_FLOAT_EQ(hi.x, anchor.x + (10.0f / 800.0f + corner.x) * zoom);
+            EXPECT_FLOAT_EQ(hi.y, anchor.y + (20.0f / 600.0f + corner.y) * zoom);
+        }
+    }
+}
+
 TEST_F(HSTPropRenderTest, TransparentPictureTakesItsDrawnBounds)
 {
     graphics->readBackWidth = 64;
