@@ -637,7 +637,7 @@ TEST_F(ZELMinigameArrangeTest, TheDemoArrangeGamesStartOnTheirOwnPictures)
 
 // The demo's arranging games pay by the time the player takes: every stone or slice laid and
 // the mask spread at once earns every heart; the same after half the clock, two; after four
-// fifths of it, one.
+// fifths of it, one; in the bar's last stretch, none.
 TEST_F(ZELMinigameArrangeTest, TheDemoArrangeGamesPayTheHeartsTheirTimeEarns)
 {
     for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua",
@@ -659,7 +659,7 @@ TEST_F(ZELMinigameArrangeTest, TheDemoArrangeGamesPayTheHeartsTheirTimeEarns)
     const struct {
         float waited;
         int32_t hearts;
-    } paces[] = {{0.0f, 3}, {0.5f, 2}, {0.8f, 1}, {0.95f, 1}};
+    } paces[] = {{0.0f, 3}, {0.5f, 2}, {0.8f, 1}, {0.95f, 0}};
     for (const char* name : {"arrange_easy", "arrange_hard", "back_arrange_hard", "face_mask_easy", "face_mask_hard"}) {
         for (const auto& pace : paces) {
             SCOPED_TRACE(std::string(name) + " after " + std::to_string(pace.waited));
