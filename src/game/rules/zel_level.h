@@ -51,6 +51,7 @@ public:
     // The framework's drawing of the salon; while a mini-game runs, the items still flying to or
     // from the inventory go with it, under the game's popup.
     void Render(const math::Vec2& offset, float scale) override;
+    using hst::HSTLevel::Render;
     // While a mini-game runs it owns the layer over the interface: only the effects of a paused
     // level show there.
     void RenderOverlay(const math::Vec2& offset, float scale) override;
