@@ -48,7 +48,6 @@
 #include "hst/data/hst_upgrade_tables.h"
 #include "hst/level/hst_upgrade_mode.h"
 #include "hst/interface/hst_upgrade_ui.h"
-#include "scene/vfx/vfx_system.h"
 #include "ui/ui_manager.h"
 #include "../../hst/interface/hst_answering_game_ui.h"
 #include "../screens/zel_road_fixture.h"
@@ -195,8 +194,6 @@ protected:
         ZELServiceData::Get().Load();
         ZELHairColorData::Get().Load();
         ZELUpgradeProgressData::Get().Load();
-        // The effect table too: without the demo's effects the coins and the day's timing differ.
-        vfx::VFXSystemData::Instance().LoadData();
         game = dynamic_cast<ZELGameState*>(Flow().Find(ZELGameState::kStateName));
         ASSERT_NE(game, nullptr);
     }

@@ -177,8 +177,6 @@ protected:
     void LaunchGame()
     {
         ASSERT_NO_FATAL_FAILURE(Launch());
-        // The effect table is process-wide and loads once: a test before may have left its own.
-        vfx::VFXSystemData::Instance().LoadData();
         // A restart finds the watching configuration installed; the game's own is given back
         // when the case ends.
         if (!appConfig) appConfig = gameConfig;
