@@ -137,13 +137,16 @@ void DrawTextsAndPropBubbles(HSTObjList& objects, bool texts, bool hideProps, co
     if (texts) {
         for (size_t i = 0; i < objects.Size(); ++i) {
             HSTObj* obj = objects.At(i);
-            if (!obj->IsActor() || !obj->IsVisible() || obj->GetExtraFlag()) continue;
-            DrawActorFloater(*static_cast<HSTActor*>(obj), offset, scale);
+            auto* actor = obj->IsActor() ? dynamic_cast<HSTActor*>(obj) : nullptr;
+            if (!actor || !actor->IsVisible() || actor->GetExtraFlag()) continue;
+            DrawActorFloater(*actor, offset, scale);
         }
     }
     for (size_t i = 0; i < objects.Size(); ++i) {
         HSTObj* obj = objects.At(i);
-        if (obj->IsProp() && obj->IsVisible() && !hideProps) DrawPropBubble(*static_cast<HSTProp*>(obj), offset, scale);
+        // An object may answer IsProp without being one of ours (an editor's stand-in).
+        auto* prop = obj->IsProp() ? dynamic_cast<HSTProp*>(obj) : nullptr;
+        if (prop && prop->IsVisible() && !hideProps) DrawPropBubble(*prop, offset, scale);
     }
     objects.FlushPending();
 }
