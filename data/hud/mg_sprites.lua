@@ -1,5 +1,6 @@
 -- The event panel's pictures: the badge and its ring segments, the time bar under it, the
--- sliding description card and the event icons. Drawn from tools/uiart/data/hud/.
+-- sliding description card, the event icons and the diamond a completed event sends from the
+-- badge to the HUD. Drawn from tools/uiart/data/hud/.
 Sprites =
 {
 	{ Name = "minigame_bar_empty", ImageFile = "hud/mg_bar_empty.png", SpriteC = 1 },
@@ -11,4 +12,5 @@ Sprites =
 	{ Name = "event_towel_rush", ImageFile = "hud/event_towel_rush.png", SpriteC = 1 },
 	{ Name = "event_complete", ImageFile = "hud/event_complete.png", SpriteC = 1 },
 	{ Name = "event_incomplete", ImageFile = "hud/event_incomplete.png", SpriteC = 1 },
+	{ Name = "diamond_icon", ImageFile = "hud/diamond_icon.png", SpriteC = 1 },
 }

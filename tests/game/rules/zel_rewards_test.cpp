@@ -1,12 +1,15 @@
 // The chapter's rewards can all be earned: every event's goal names something a day of the
-// chapter orders and shows a picture, every day whose end card asks about the mouse has a mouse
+// chapter orders and shows a picture (on its badge, with the diamond a completion sends), every day whose end card asks about the mouse has a mouse
 // hole, the diamonds the events can give pay for the whole back room, every counter and timer
 // an achievement waits for has a writer, and the menu's logo clicks earn the menu's two
 // achievements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -175,6 +178,65 @@ TEST_F(ZELRewardsDataTest, EveryEventOfTheChapterHasAPictureTheGameLoads)
         ++events;
     }
     EXPECT_GE(events, 5);
+}
+
+// What the event's badge shows: the event's own picture, and the diamond a first completion sends
+// from the badge to the HUD ("diamond_icon"). Each must be a sprite of a list the game loads whose
+// image is drawn (its file is in the data, or its drawing is among the art the build turns into
+// it); a missing one is silently not drawn (the diamond never flew).
+TEST_F(ZELRewardsDataTest, EveryEventsBadgePicturesExist)
+{
+    namespace fs = std::filesystem;
+    const fs::path root(testsupport::SourceDir());
+    std::map<std::string, std::string> files;
+    script::ScopedState list;
+    ASSERT_TRUE(script::ScriptHelper::DoFile(list.Get(), "infos/spritelist.lua"));
+    for (const script::LuaObject& file : testsupport::LuaRows(script::ScriptHelper::GetGlobal(list.Get(), "Sprites"))) {
+        ASSERT_TRUE(file.IsString());
+        script::ScopedState set;
+        ASSERT_TRUE(script::ScriptHelper::DoFile(set.Get(), file.GetString())) << file.GetString();
+        for (const script::LuaObject& row : testsupport::LuaRows(script::ScriptHelper::GetGlobal(set.Get(), "Sprites"))) {
+            files.emplace(testsupport::LuaString(row, "Name"), testsupport::LuaString(row, "ImageFile"));
+        }
+    }
+    const auto drawn = [&](const std::string& sprite) -> std::string {
+        const auto found = files.find(sprite);
+        if (found == files.end()) return "no sprite list names " + sprite;
+        const fs::path image(found->second);
+        fs::path art = root / "tools" / "uiart" / "data" / image;
+        art.replace_extension(".svg");
+        if (fs::exists(root / "data" / image) || fs::exists(art)) return {};
+        return sprite + ": neither data/" + image.string() + " nor its drawing " + art.string();
+    };
+    int32_t events = 0;
+    for (const auto& [key, event] : hst::HSTEventData::Instance().GetRecords()) {
+        SCOPED_TRACE(event->Name.GetName());
+        ++events;
+        ASSERT_FALSE(event->Icon.empty());
+        EXPECT_EQ(drawn(event->Icon), "");
+    }
+    EXPECT_GE(events, 5);
+    EXPECT_EQ(drawn("diamond_icon"), "");
+
+    // The picture lies in the badge, which stays all day, not only on the card that folds away.
+    script::ScopedState panel;
+    ASSERT_TRUE(script::ScriptHelper::DoFile(panel.Get(), "ui/eventpanel.ui"));
+    std::vector<std::string> path;
+    std::function<bool(const script::LuaObject&)> find = [&](const script::LuaObject& widget) {
+        path.push_back(testsupport::LuaString(widget, "Name"));
+        if (path.back() == "minigame_icon") return true;
+        const script::LuaObject children = widget.GetByName("Children");
+        if (children.IsTable()) {
+            for (const script::LuaObject& child : testsupport::LuaRows(children)) {
+                if (find(child)) return true;
+            }
+        }
+        path.pop_back();
+        return false;
+    };
+    ASSERT_TRUE(find(script::ScriptHelper::GetGlobal(panel.Get(), "Panel"))) << "the panel has no minigame_icon";
+    EXPECT_NE(std::find(path.begin(), path.end(), "minigame_circle_bg"), path.end())
+        << "the event's picture is not in the badge: " << testing::PrintToString(path);
 }
 
 TEST_F(ZELRewardsDataTest, TheDiamondsTheChapterCanGivePayForTheWholeBackRoom)
