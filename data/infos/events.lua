@@ -17,6 +17,9 @@ Events =
 	-- come for a wash, so four fit nearly every day.
 	{ Name = "rush_hour", GoalText = "EVENT_RUSH_HOUR", InternalLogic = "SERVE_ITEM[env1_shampoo, 4]", GoalParts = 4,
 	  ProgressProps = "env1_shampoo_shelf", Icon = "item_shampoo" },
-	{ Name = "full_house", GoalText = "EVENT_FULL_HOUSE", InternalLogic = "SERVE_ITEM[env1_towel, 6]", GoalParts = 6,
+	-- Day 5: the towel after a wash, which dries the client's hair (the hood dryer is a bonus
+	-- machine, no client's service). The salon seats only so many at once and turns the rest
+	-- away, so a day brings eight to eleven clients, four or so of them for a wash: three towels.
+	{ Name = "full_house", GoalText = "EVENT_FULL_HOUSE", InternalLogic = "SERVE_ITEM[env1_towel, 3]", GoalParts = 3,
 	  ProgressProps = "env1_towel_shelf", Icon = "item_towel" },
 }

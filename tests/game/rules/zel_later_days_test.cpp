@@ -7,6 +7,8 @@
 // A buy in the day-3 shop leaves the bank the shop shows and the save with the price paid.
 // The day's last client, paid at the till as the clock runs out, counts in the score before the
 // end card takes it, on the card and in the saved best.
+// Days 4 and 5's events are within the quick player's reach, and reached they are complete for
+// the end card.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -22,6 +24,7 @@
 #include "game/rules/zel_prop_logic_steamer.h"
 #include "game/rules/zel_upgrade_select.h"
 #include "hst/data/hst_actor_tables.h"
+#include "hst/data/hst_event_tables.h"
 #include "hst/interface/hst_bubble.h"
 #include "hst/level/hst_end_level_mode.h"
 #include "hst/level/hst_upgrade_system.h"
@@ -184,6 +187,45 @@ protected:
         controller = nullptr;
     }
 
+    // One day played by the quick player; how often the clients took the event's item (or what
+    // the orders turned it into), the goal's count, and whether the event completed.
+    void PlayEventDay(const std::string& stage, uint32_t seed, int32_t& served, int32_t& goal, bool& complete)
+    {
+        num::SeedRand15(seed);
+        num::ResetRandomForTests(seed);
+        ASSERT_NO_FATAL_FAILURE(EnterStage(stage));
+        hst::HSTEventManager* events = level->GetEventManager();
+        ASSERT_NE(events, nullptr);
+        ASSERT_NE(events->GetEvent(), nullptr);
+        const std::string asked = events->GetEvent()->InternalLogic.value.substr(
+            0, events->GetEvent()->InternalLogic.value.find(','));
+        goal = events->GetEvent()->GoalParts;
+        DemoResult result;
+        std::string item;
+        std::string failure;
+        const bool finished = RunUntil(
+            [&] {
+                if (!failure.empty()) return true;
+                PassProgressAndShop();
+                if (!level->IsInPlayMode()) return level->AreModesFinished();
+                if (item.empty()) item = controller->GetReplacementOrderItem(asked);
+                WatchGroups(result);
+                if (FinishOpenMinigame()) return false;
+                bool stepped = false;
+                for (const auto& group : controller->GetCustomerGroups()) stepped = stepped || SteamFor(*group);
+                if (!stepped) failure = PlayerStep();
+                return level->AreModesFinished();
+            },
+            kStageFrames);
+        ASSERT_TRUE(failure.empty()) << stage << ": " << failure;
+        ASSERT_TRUE(finished) << stage << " did not end; mode " << ModeName() << ", groups:" << GroupStates();
+        served = result.itemsServed[item];
+        complete = events->IsCompleted();
+        ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+        level = nullptr;
+        controller = nullptr;
+    }
+
     // One day from the map to its end; the till is clicked every tillGap frames while anyone
     // waits to pay (0: only when the stylist stands idle and the payer stands at the till).
     void PlayDay(const std::string& stage, int tillGap, LaterDay& day)
@@ -250,6 +292,46 @@ protected:
         controller = nullptr;
     }
 };
+
+// Days 4 and 5 played by the quick player over a few seeds, each with the event not yet done: once
+// she has served the event's goal, the event is complete in the level and in the profile the end
+// card reads, not "Event missed"; short of it, it is not. The goal counts the item the orders
+// name, the better shampoo as well once its shelf stands in the salon. Day 5's goal is within her
+// reach on all seeds but one (its salon turns clients away while its stations and sofa are full:
+// a day brings eight to eleven clients, not one per spawn interval); day 4's on some.
+TEST_F(ZELLaterDaysTest, EachLateDaysEventIsCompleteOnTheCardOnceItsGoalIsReached)
+{
+    ASSERT_NO_FATAL_FAILURE(NewProfile(0));
+    struct Case {
+        const char* stage;
+        const char* event;
+        const char* upgrade;
+        int32_t reachedAtLeast;
+    };
+    const std::vector<uint32_t> seeds = {1, 2, 3, 4, 5, 6, kDemoSeed};
+    const auto all = static_cast<int32_t>(seeds.size());
+    for (const Case c : {Case{"STAGE_4", "rush_hour", "", 1}, Case{"STAGE_4", "rush_hour", "shampoo_plus", 1},
+                         Case{"STAGE_5", "full_house", "", all - 1}}) {
+        int32_t reached = 0;
+        for (const uint32_t seed : seeds) {
+            SCOPED_TRACE(std::string(c.stage) + " " + c.upgrade + " seed " + std::to_string(seed));
+            // Each play starts with the event never completed; the shampoo upgrade, once owned, stays.
+            hst::HSTSaveData::Instance().SetKeyword(std::string(c.event) + "_complete", 0);
+            ASSERT_FALSE(profile->IsLevelComplete(c.event));
+            if (*c.upgrade) profile->AddUpgrade(c.upgrade);
+            int32_t served = 0;
+            int32_t goal = 0;
+            bool complete = false;
+            ASSERT_NO_FATAL_FAILURE(PlayEventDay(c.stage, seed, served, goal, complete));
+            ASSERT_GT(goal, 0);
+            reached += served >= goal ? 1 : 0;
+            EXPECT_EQ(complete, served >= goal) << served << " of " << goal;
+            EXPECT_EQ(profile->IsLevelComplete(c.event), served >= goal) << served << " of " << goal;
+        }
+        EXPECT_GE(reached, c.reachedAtLeast) << c.stage << c.upgrade << ": the goal reached in " << reached << " of "
+                                             << all << " days";
+    }
+}
 
 // The card's two counts are the clients who paid and the clients who walked out, with either
 // habit at the till; nobody who had her wash comes to her treatment nearly out of patience; and
