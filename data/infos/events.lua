@@ -14,8 +14,9 @@ Events =
 	  ProgressProps = "env1_polish_rack", Icon = "item_nail_polish" },
 	-- Every washed client of the busy day starts with a shampoo (a better one once the shelf is
 	-- upgraded: the goal's item follows the orders' replacement); about half the day's clients
-	-- come for a wash, so four fit nearly every day.
-	{ Name = "rush_hour", GoalText = "EVENT_RUSH_HOUR", InternalLogic = "SERVE_ITEM[env1_shampoo, 4]", GoalParts = 4,
+	-- come for a wash, but the salon turns clients away while it is full, so a quick player serves
+	-- three to five washes: three.
+	{ Name = "rush_hour", GoalText = "EVENT_RUSH_HOUR", InternalLogic = "SERVE_ITEM[env1_shampoo, 3]", GoalParts = 3,
 	  ProgressProps = "env1_shampoo_shelf", Icon = "item_shampoo" },
 	-- Day 5: the towel after a wash, which dries the client's hair (the hood dryer is a bonus
 	-- machine, no client's service). The salon seats only so many at once and turns the rest
