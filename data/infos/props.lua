@@ -94,7 +94,8 @@ Props =
 	  AccessDir = "down" },
 	{ Name = "env1_avocado_bowl", BaseAnim = "avocado_bowl", States = "stocked[]", GrantItem = "env1_avocado",
 	  AccessDir = "down" },
-	-- The case's palette is wider than its tile: it stands in front of the lotion shelf beside it.
+	-- The case's palette is wider than its tile: it sorts in front of a prop on its row; the days
+	-- keep a free tile between it and the next shelf.
 	{ Name = "env1_makeup_case", BaseAnim = "makeup_case", States = "stocked[]", GrantItem = "env1_makeup_kit",
 	  AccessDir = "down", SortOffset = 0.1 },
 	-- The hair steamer: at home in the top right corner (tile 38, 2), dragged onto the hair-cut
@@ -110,7 +111,8 @@ Props =
 	  AccessDir = "down", ActiveLogic = "fireplace_score[fireplace_out]" },
 	-- The supplies of the later treatments, each handed out from the wall like the nail polish:
 	-- lotion for the back treatment and clay for the mud mix (days 4 and 5), warm stones for the
-	-- back and clips for the hair (day 5).
+	-- back and clips for the hair (day 5). The wall is full on day 5: the stones stand beside the
+	-- facial bed and the clips beside the hair-cut station.
 	{ Name = "env1_lotion_shelf", BaseAnim = "lotion_shelf", States = "stocked[]", GrantItem = "env1_lotion",
 	  AccessDir = "down" },
 	{ Name = "env1_clay_jar", BaseAnim = "clay_jar", States = "stocked[]", GrantItem = "env1_clay",

@@ -326,12 +326,12 @@ HST =
 		{
 			x = 20,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 21,
 			y = 1,
-			Data = "blocked",
+			Data = "floor",
 		},
 		{
 			x = 22,
@@ -371,12 +371,12 @@ HST =
 		{
 			x = 29,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 30,
 			y = 1,
-			Data = "blocked",
+			Data = "floor",
 		},
 		{
 			x = 31,
@@ -5256,7 +5256,7 @@ HST =
 			Group = "",
 			Type = "PROP",
 			Data = "env1_lotion_shelf",
-			x = 21,
+			x = 20,
 			y = 1,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
@@ -5292,7 +5292,7 @@ HST =
 			Group = "",
 			Type = "PROP",
 			Data = "env1_cucumber_bowl",
-			x = 30,
+			x = 29,
 			y = 1,
 			YOffset = 0.000000,
 			XOffset = 0.000000,

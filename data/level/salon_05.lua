@@ -311,22 +311,22 @@ HST =
 		{
 			x = 17,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 18,
 			y = 1,
-			Data = "blocked",
+			Data = "floor",
 		},
 		{
 			x = 19,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 20,
 			y = 1,
-			Data = "blocked",
+			Data = "floor",
 		},
 		{
 			x = 21,
@@ -336,22 +336,22 @@ HST =
 		{
 			x = 22,
 			y = 1,
-			Data = "blocked",
+			Data = "floor",
 		},
 		{
 			x = 23,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 24,
 			y = 1,
-			Data = "blocked",
+			Data = "floor",
 		},
 		{
 			x = 25,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 26,
@@ -376,7 +376,7 @@ HST =
 		{
 			x = 30,
 			y = 1,
-			Data = "blocked",
+			Data = "floor",
 		},
 		{
 			x = 31,
@@ -401,7 +401,7 @@ HST =
 		{
 			x = 35,
 			y = 1,
-			Data = "blocked",
+			Data = "floor",
 		},
 		{
 			x = 36,
@@ -1061,7 +1061,7 @@ HST =
 		{
 			x = 38,
 			y = 4,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 39,
@@ -2131,7 +2131,7 @@ HST =
 		{
 			x = 37,
 			y = 9,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 38,
@@ -5256,7 +5256,7 @@ HST =
 			Group = "",
 			Type = "PROP",
 			Data = "env1_polish_rack",
-			x = 18,
+			x = 17,
 			y = 1,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
@@ -5265,7 +5265,7 @@ HST =
 			Group = "",
 			Type = "PROP",
 			Data = "env1_makeup_case",
-			x = 20,
+			x = 19,
 			y = 1,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
@@ -5283,7 +5283,7 @@ HST =
 			Group = "",
 			Type = "PROP",
 			Data = "env1_clay_jar",
-			x = 22,
+			x = 23,
 			y = 1,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
@@ -5292,7 +5292,7 @@ HST =
 			Group = "",
 			Type = "PROP",
 			Data = "coffee_machine",
-			x = 24,
+			x = 25,
 			y = 1,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
@@ -5310,8 +5310,8 @@ HST =
 			Group = "",
 			Type = "PROP",
 			Data = "env1_clip_box",
-			x = 29,
-			y = 1,
+			x = 38,
+			y = 4,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
 		},
@@ -5319,7 +5319,7 @@ HST =
 			Group = "",
 			Type = "PROP",
 			Data = "env1_cucumber_bowl",
-			x = 30,
+			x = 29,
 			y = 1,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
@@ -5346,8 +5346,8 @@ HST =
 			Group = "",
 			Type = "PROP",
 			Data = "env1_stone_basket",
-			x = 35,
-			y = 1,
+			x = 37,
+			y = 9,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
 		},

@@ -174,6 +174,7 @@ ZELMinigamePopup* ZELMinigame::CreatePopup() { return new ZELMinigamePopup(this)
 void ZELMinigame::Reset()
 {
     heartsEffect_ = {};
+    overlayEffects_.clear();
     SetCounter(timer_, kDefaultTimeout);
     cursorName_.clear();
     cursor_.Release();
@@ -374,6 +375,7 @@ void ZELMinigame::Tick(float dt)
             char effect[32];
             std::snprintf(effect, sizeof(effect), "fx_%iheart", static_cast<int>(std::clamp(hearts_, 0, 3)));
             heartsEffect_ = vfx::VFXSystem::Instance().Play(effect, 1.0f, centre, 0.0f, false);
+            KeepOverlayEffect(heartsEffect_);
             SetCounter(closeDelay_, heartsEffect_ ? kCloseWithEffect : kCloseWithoutEffect);
         }
         if (autoClose_) {
@@ -564,6 +566,21 @@ void ZELMinigame::RenderCursor()
 }
 
 // ---- Effect and sound ------------------------------------------------------------------------
+
+void ZELMinigame::KeepOverlayEffect(vfx::SFXHandle handle)
+{
+    if (handle) overlayEffects_.push_back(handle);
+}
+
+void ZELMinigame::RenderOverlayEffects(const math::Vec2& offset, float zoom)
+{
+    const vfx::VFXSystem& effects = vfx::VFXSystem::Instance();
+    std::erase_if(overlayEffects_, [&effects](vfx::SFXHandle handle) { return effects.Find(handle) == nullptr; });
+    for (vfx::SFXHandle handle : overlayEffects_) {
+        vfx::SFXType* part = effects.Find(handle);
+        if (part && part->IsUILayer()) part->Render(offset, zoom);
+    }
+}
 
 void ZELMinigame::StartEffect(const math::Vec2& position, float time)
 {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/factory.h"
 #include "core/hashed_name.h"
@@ -125,6 +126,11 @@ public:
 
     void SetCursor(int32_t frame);
     void RenderCursor();
+    // The game's own effects over the interface (its hearts and their breaks): the only ones
+    // drawn over its popup, which covers the salon's.
+    void KeepOverlayEffect(vfx::SFXHandle handle);
+    void RenderOverlayEffects(const math::Vec2& offset, float zoom);
+    const std::vector<vfx::SFXHandle>& GetOverlayEffects() const { return overlayEffects_; }
     void StartEffect(const math::Vec2& position, float time);
     void TickEffect(float dt);
     void RenderEffect();
@@ -161,6 +167,7 @@ protected:
     hst::HSTLevel* level_ = nullptr;
     std::unique_ptr<ZELMinigamePopup> popup_;
     vfx::SFXHandle heartsEffect_;
+    std::vector<vfx::SFXHandle> overlayEffects_;
     math::Counter timer_;
     math::Counter startDelay_;
     math::Counter closeDelay_;

@@ -133,7 +133,7 @@ bool ZELMinigameWidget::TakeReleaseAfterClose(const math::Vec2& point)
 // ---- Popup -----------------------------------------------------------------------------------
 
 ZELMinigamePopup::ZELMinigamePopup(ZELMinigame* game)
-    : hst::HSTPopup(nullptr, false, true, true), game_(game)
+    : hst::HSTPopup(nullptr, true, true, true), game_(game)
 {
     if (game_) SetLevel(game_->GetLevel());
     panelName_ = game_ ? game_->GetBasePanelName() : std::string();
@@ -343,7 +343,8 @@ void ZELMinigamePopup::UpdateTimer(float progress, int32_t* hearts)
             heart->SetScreenPosition(centre - size * 0.5f);
         }
         if (previous > t + 0.01f && t + 0.01f >= remaining) {
-            vfx::VFXSystem::Instance().Play("fx_heartbreak", 1.0f, centre, 0.0f, false);
+            const vfx::SFXHandle effect = vfx::VFXSystem::Instance().Play("fx_heartbreak", 1.0f, centre, 0.0f, false);
+            if (game_) game_->KeepOverlayEffect(effect);
         }
     }
     previous = remaining;

@@ -101,8 +101,10 @@ void ZELLevel::PlayCoffeeDownEffect()
 void ZELLevel::Render(const math::Vec2& offset, float scale)
 {
     HSTLevel::Render(offset, scale);
-    // The popup covers the whole salon: an item served as the game opened flies under it.
+    // The popup covers the whole salon: the salon dims under it as under the other modal
+    // panels, and an item served as the game opened flies over the dim, under the popup.
     if (!IsMinigameActive()) return;
+    if (ZELMinigamePopup* popup = minigame_->GetPopup()) popup->RenderDim(offset, scale);
     if (hst::HSTGameUI* hud = GetGameUI()) hud->Render();
 }
 
@@ -112,7 +114,8 @@ void ZELLevel::RenderOverlay(const math::Vec2& offset, float scale)
         HSTLevel::RenderOverlay(offset, scale);
         return;
     }
-    if (GetController() && IsPaused()) vfx::VFXSystem::Instance().RenderUILayer(offset, scale);
+    // Only the game's own effects: the salon's (a puff off a client's heart) stay under the popup.
+    if (GetController() && IsPaused()) minigame_->RenderOverlayEffects(offset, scale);
 }
 
 void ZELLevel::BuildModes()

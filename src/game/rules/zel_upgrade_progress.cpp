@@ -266,6 +266,10 @@ void ZELUpgradeProgressMode::UpdateItem(Item& item, float dt)
         // opens, or each level's unlock would read as the first one again.
         const std::string product = item.record ? ProgressUnlockedProduct(*item.record) : std::string();
         if (slot->name && !product.empty()) slot->name->SetTextW(lang::StrMan::GetTextOrDefault(product, product));
+        // The picture goes with the name: the shelf standing may hand out the level before's product.
+        const hst::HSTPropInfo* opened = product.empty() ? nullptr : hst::HSTPropData::Instance().Find(num::HashedName(product));
+        const hst::HSTItemInfo* granted = opened ? hst::HSTItemData::Instance().Find(opened->GrantItem) : nullptr;
+        if (slot->icon && granted) slot->icon->SetImage(ui::UIWidget::kStateOff, granted->Sprite);
     }
 }
 

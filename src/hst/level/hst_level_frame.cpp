@@ -234,12 +234,14 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
         bgScene_->RenderTop(zoom);
     }
     if (currentMode_) currentMode_->Render(view, zoom);
+    if (effects) effects->RenderMain(view, zoom);
+    DrawTextsAndPropBubbles(objects_, controller_ && !paused_, editor_ && editor_->HidesProps(), view, zoom);
+    // The tint (the day's end dims the salon under its results) covers everything of the salon,
+    // its bubbles and floating texts too.
     Graphics* graphics = Graphics::GetInstance();
     if ((sceneColor_ & kFrameAlphaMask) != 0 && graphics) {
         FrameDrawQuad(*graphics, {0.0f, 0.0f}, {1.0f, 1.0f}, sceneColor_);
     }
-    if (effects) effects->RenderMain(view, zoom);
-    DrawTextsAndPropBubbles(objects_, controller_ && !paused_, editor_ && editor_->HidesProps(), view, zoom);
     DebugDraw(view, zoom);
     if (editor_) editor_->Render(view, zoom);
     else if (gameUI_) gameUI_->RenderPopupDims(view, zoom);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "hst/interface/hst_tip_popup.h"
 #include "hst/level/hst_event_manager.h"
 #include "platform/key_codes.h"
+#include "scene/vfx/sfx_types.h"
+#include "scene/vfx/vfx_system.h"
 #include "ui/sprite_set.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_progress.h"
@@ -93,6 +96,82 @@ TEST_F(ZELMinigameTest, AQuickWinAwardsTheWholeRewardAPatienceHeartAndCloses)
         EXPECT_FALSE(Level().IsPaused());
         EXPECT_EQ(Coins().size(), 1u);
     }
+}
+
+// An effect that runs until stopped and writes its drawing into the recording.
+class RecordedPart : public vfx::SFXType {
+public:
+    using SFXType::SFXType;
+    void Update(float) override {}
+    void Render(const math::Vec2&, float) override
+    {
+        static_cast<RecordingGraphics*>(Graphics::GetInstance())->Record("fx").text = GetInfo()->name.GetName();
+    }
+};
+
+// The popup is modal: the salon dims under it as under the other modal panels, and nothing of
+// the salon draws over it. A puff off a client's heart on the effects' interface layer once
+// drew over the popup; the game's own hearts still do.
+TEST_F(ZELMinigameTest, TheSalonDimsUnderThePopupAndOnlyTheGamesEffectsDrawOverIt)
+{
+    vfx::VFXSystemFactory::Instance().Register("T_RECORDED", [](vfx::VFXSystemInfo* info, float scale) -> vfx::SFXType* {
+        return new RecordedPart(info, scale);
+    });
+    WriteData(vfx::VFXSystemData::kFileName, R"(SpecialFX = {
+    { Name = "salon_puff", Type = "T_RECORDED", Layer = "UI" },
+    { Name = "fx_3heart", Type = "T_RECORDED", Layer = "UI" },
+})");
+    vfx::VFXSystemData::Instance().LoadData();
+    vfx::VFXSystem::Instance().Reset();
+    const auto drawn = [this](const std::function<void()>& render) {
+        Recording().ClearCalls();
+        render();
+        std::vector<std::string> out;
+        for (const RecordingGraphics::Call& call : Recording().GetCalls()) {
+            if (call.name == "fx") out.push_back(call.text);
+            // A quad over the whole screen in see-through black.
+            if (call.name == "DrawVertex2D" && call.vertices.size() == 6) {
+                float right = 0.0f;
+                float bottom = 0.0f;
+                for (const Vertex2D& v : call.vertices) {
+                    right = std::max(right, v.x);
+                    bottom = std::max(bottom, v.y);
+                }
+                const uint32_t colour = call.vertices.front().color;
+                if (right >= static_cast<float>(gfx::GetScreenWidth()) - 0.5f &&
+                    bottom >= static_cast<float>(gfx::GetScreenHeight()) - 0.5f && (colour & 0xFFFFFFu) == 0 &&
+                    (colour >> 24) > 0 && (colour >> 24) < 255) {
+                    out.push_back("dim");
+                }
+            }
+        }
+        return out;
+    };
+    using Drawn = std::vector<std::string>;
+    // The salon alone: no dim.
+    EXPECT_EQ(drawn([this] { Level().Render({0.0f, 0.0f}, 1.0f); }), Drawn{});
+
+    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("t_fill_easy", cust));
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    ASSERT_TRUE(Level().IsPaused());
+    Tick(5);
+    ASSERT_TRUE(vfx::VFXSystem::Instance().Play("salon_puff", 1.0f, {0.5f, 0.5f}, -1.0f, false));
+    EXPECT_EQ(drawn([this] { Level().Render({0.0f, 0.0f}, 1.0f); }), Drawn{"dim"});
+    EXPECT_EQ(drawn([this] { Level().RenderOverlay({0.0f, 0.0f}, 1.0f); }), Drawn{});
+
+    // The game won: its hearts rise over the popup, the salon's puff stays under it.
+    Rub(*game, 16);
+    Tick(2);
+    ASSERT_TRUE(game->IsAwarded());
+    ASSERT_TRUE(game->IsActive());
+    EXPECT_EQ(drawn([this] { Level().RenderOverlay({0.0f, 0.0f}, 1.0f); }), Drawn{"fx_3heart"});
+
+    // The demo's effects again for the tests after.
+    vfx::VFXSystem::Instance().Reset();
+    const std::string root = DataRoot();
+    vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+    vfx::VFXSystemData::Instance().LoadData();
+    vfs::VFS::GetInstance().SetDataRoot(root);
 }
 
 TEST_F(ZELMinigameTest, AStrokeOffTheAreaPaintsNothingAndTheTimeOutAwardsNothing)

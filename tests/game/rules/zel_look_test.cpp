@@ -1191,6 +1191,28 @@ TEST(ZELFloaterLines, WordsJoinWhileShortAndNeverMakeMoreThanThreeLines)
     for (const Case& c : cases) EXPECT_EQ(ZELFloater::BreakLines(c.text), c.lines) << num::WideToUtf8(c.text);
 }
 
+// The combo texts of every language stay on one line whatever the count: "3 at the till!" once
+// broke after "the", as the last two words are too long together to join.
+TEST(ZELFloaterLines, TheComboTextsOfEveryLanguageStayOnOneLine)
+{
+    for (const char* language : {"english", "german"}) {
+        const std::string text = testsupport::ReadText(testsupport::SourceDir() + "/tools/lang/" + language + ".txt");
+        for (const std::string key : {"in_a_row_bonus_txt", "cashier_combo_txt"}) {
+            const size_t at = text.find("\n" + key + "\t");
+            ASSERT_NE(at, std::string::npos) << language << " " << key;
+            const size_t from = at + key.size() + 2;
+            const std::string line = text.substr(from, text.find('\n', from) - from);
+            for (const char* count : {"2", "3", "10", "100"}) {
+                std::string filled = line;
+                const size_t variable = filled.find("%count%");
+                ASSERT_NE(variable, std::string::npos) << language << " " << key;
+                filled.replace(variable, 7, count);
+                EXPECT_EQ(ZELFloater::BreakLines(num::ToWString(filled)).size(), 1u) << language << ": " << filled;
+            }
+        }
+    }
+}
+
 TEST(ZELFloaterPop, TheTextPopsInAndShrinksAway)
 {
     ExpectVec(ZELFloater::PopScale(0.0f), 0.0f, 0.0f);

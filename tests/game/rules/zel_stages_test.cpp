@@ -634,6 +634,54 @@ TEST_P(ZELMouseHoleTest, NothingCoversTheMouseHole)
 INSTANTIATE_TEST_SUITE_P(Days, ZELMouseHoleTest,
                          testing::Values("STAGE_1", "STAGE_2", "STAGE_3", "STAGE_4", "STAGE_5"));
 
+// The props the stylist walks up to and clicks stand apart: none is drawn over another, or a click
+// meant for one may take the other. A tube standing on the colour bar it fills is one fixture with
+// it. Day 5's make-up case once covered the lotion shelf, and its stone basket the scissors box.
+class ZELPropsApartTest : public ZELStagesTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ZELPropsApartTest, NoInteractivePropIsDrawnOverAnother)
+{
+    recordOnly = false;
+    rasterEvery = 30;
+    ASSERT_NO_FATAL_FAILURE(EnterDay(GetParam()));
+    int shopSince = -1;
+    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, 3000));
+    ASSERT_TRUE(Frame());
+    struct Drawn {
+        const hst::HSTProp* prop;
+        math::Vec2 low;
+        math::Vec2 high;
+    };
+    std::vector<Drawn> props;
+    for (size_t i = 0; i < level->GetObjects().Size(); ++i) {
+        const auto* prop = dynamic_cast<const hst::HSTProp*>(level->GetObjects().At(i));
+        if (!prop || !prop->IsVisible() || !prop->GetInfo() || !prop->GetAnimation()) continue;
+        if (prop->GetInfo()->AccessDir.GetName().empty()) continue;
+        Drawn drawn{prop, {}, {}};
+        prop->GetAnimation()->GetDrawnBounds(drawn.low, drawn.high);
+        if (drawn.low.x < drawn.high.x) props.push_back(drawn);
+    }
+    EXPECT_GT(props.size(), 8u);
+    const auto feeds = [](const hst::HSTProp& a, const hst::HSTProp& b) {
+        return a.GetInfo()->ActiveLogic.value.find(b.GetData()) != std::string::npos;
+    };
+    for (size_t i = 0; i < props.size(); ++i) {
+        for (size_t j = i + 1; j < props.size(); ++j) {
+            const Drawn& a = props[i];
+            const Drawn& b = props[j];
+            if (feeds(*a.prop, *b.prop) || feeds(*b.prop, *a.prop)) continue;
+            const bool overlap =
+                a.low.x < b.high.x && b.low.x < a.high.x && a.low.y < b.high.y && b.low.y < a.high.y;
+            EXPECT_FALSE(overlap) << a.prop->GetData() << " at " << a.prop->GetTileX() << "," << a.prop->GetTileY()
+                                  << " and " << b.prop->GetData() << " at " << b.prop->GetTileX() << ","
+                                  << b.prop->GetTileY();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, ZELPropsApartTest,
+                         testing::Values("STAGE_1", "STAGE_2", "STAGE_3", "STAGE_4", "STAGE_5"));
+
 TEST_F(ZELStagesTest, EveryMinigameTypeIsMetAtAStationOfSomeDay)
 {
     for (const auto& type : ZELMinigame::GetFactory()) {

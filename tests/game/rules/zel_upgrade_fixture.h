@@ -39,10 +39,10 @@ inline const char* kUpgradeProps = R"(Props = {
 })";
 
 inline const char* kUpgradeItems = R"(Items = {
-  { Name = "shampoo", Sprite = "item_shampoo" },
-  { Name = "shampoo_plus", Sprite = "item_shampoo_plus" },
-  { Name = "shampoo_gold", Sprite = "item_shampoo_gold" },
-  { Name = "dry", Sprite = "item_dry" },
+  { Name = "shampoo", Sprite = "t_item_shampoo" },
+  { Name = "shampoo_plus", Sprite = "t_item_shampoo_plus" },
+  { Name = "shampoo_gold", Sprite = "t_item_shampoo_gold" },
+  { Name = "dry", Sprite = "t_item_dry" },
 })";
 
 inline const char* kUpgradeTable = R"(Upgrades = {

@@ -11,6 +11,7 @@
 #include "core/str_man.h"
 #include "core/string_utils.h"
 #include "hst/level/hst_prop.h"
+#include "ui/sprite_set.h"
 #include "zel_upgrade_fixture.h"
 
 namespace zeltest {
@@ -262,22 +263,35 @@ TEST_F(ZELUpgradeProgressTest, ThePauseButtonStaysInViewButTakesNoPressAndAnItem
 
 // Both levels of the shampoo group count on the same shelf: each unlock names the shelf it opens
 // ("Shampoo shelf Unlocked!" once stood on the card of the first level and again on the second's).
-// Until the unlock the item is the shelf the uses came from.
-TEST_F(ZELUpgradeProgressTest, EachLevelsUnlockNamesTheProductItOpens)
+// Until the unlock the item is the shelf the uses came from. The picture follows the name (the
+// golden shampoo's card once showed the plain bottle of the shelf the uses came from).
+TEST_F(ZELUpgradeProgressTest, EachLevelsUnlockNamesAndShowsTheProductItOpens)
 {
     hst::HSTProp* shelf = AddProp("shampoo_shelf", 4, 3);
     struct Case {
         const char* what;
         int32_t uses;
         const char* shownAtEnd;
+        const char* iconAtEnd;
         bool unlocked;
     };
     // Uses add up from case to case: level 1 needs 5, level 2 ten more.
     const Case cases[] = {
-        {"level 1 part way", 2, "shampoo_shelf", false},
-        {"level 1 opens", 3, "shampoo_shelf_plus", true},
-        {"level 2 opens", 10, "shampoo_shelf_gold", true},
+        {"level 1 part way", 2, "shampoo_shelf", "t_item_shampoo", false},
+        {"level 1 opens", 3, "shampoo_shelf_plus", "t_item_shampoo_plus", true},
+        {"level 2 opens", 10, "shampoo_shelf_gold", "t_item_shampoo_gold", true},
     };
+    // The items' pictures, known by name (their images are not needed).
+    ui::SpriteSet& sprites = ui::SpriteSet::Instance();
+    const bool lazy = sprites.GetLazy();
+    sprites.SetLazy(true);
+    for (const char* sprite : {"t_item_shampoo", "t_item_shampoo_plus", "t_item_shampoo_gold"}) {
+        if (!sprites.Peek(sprite)) {
+            sprites.CreateInstance(sprite, std::string(sprite) + ".png", 1, 10, false, false, 0, 0, false, -1, false,
+                                   false, 0, 0, false);
+        }
+    }
+    sprites.SetLazy(lazy);
     // A language table an earlier test left loaded may name the props: the card shows the text.
     const auto shown = [](const char* key) { return num::WideToUtf8(lang::StrMan::GetTextOrDefault(key, key)); };
     for (const Case& c : cases) {
@@ -288,6 +302,8 @@ TEST_F(ZELUpgradeProgressTest, EachLevelsUnlockNamesTheProductItOpens)
         ASSERT_TRUE(panel->AddChild(card));
         auto* name = new ui::UIWidget(card, "item01_name");
         ASSERT_TRUE(card->AddChild(name));
+        auto* icon = new ui::UIWidget(card, "item01_icon");
+        ASSERT_TRUE(card->AddChild(icon));
         auto* unlock = new ui::UIWidget(card, "item01_unlock_txt");
         ASSERT_TRUE(card->AddChild(unlock));
         Salon().ClearPropUses();
@@ -297,8 +313,10 @@ TEST_F(ZELUpgradeProgressTest, EachLevelsUnlockNamesTheProductItOpens)
         ASSERT_EQ(mode.GetItems().size(), 1u);
         Step(mode, 0.0f);
         EXPECT_EQ(name->GetText(), shown("shampoo_shelf"));
+        EXPECT_EQ(icon->GetSprite(ui::UIWidget::kStateOff).name, "t_item_shampoo");
         for (int32_t i = 0; i < 200 && !mode.GetItems()[0].finished; ++i) Step(mode, 0.1f);
         EXPECT_EQ(name->GetText(), shown(c.shownAtEnd));
+        EXPECT_EQ(icon->GetSprite(ui::UIWidget::kStateOff).name, c.iconAtEnd);
         EXPECT_EQ(unlock->IsVisible(), c.unlocked);
         mode.OnContinue();
         mode.Exit();

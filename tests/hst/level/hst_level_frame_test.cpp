@@ -12,6 +12,8 @@
 #include "../world/hst_world_fixture.h"
 #include "graphics/recording_graphics.h"
 #include "hst/data/hst_scenery_tables.h"
+#include "hst/interface/hst_bubble.h"
+#include "hst/level/hst_prop.h"
 #include "scene/background/bg_scene.h"
 #include "ui/sprite_fixture.h"
 
@@ -42,6 +44,13 @@ class FrameObj : public hst::HSTObj {
 public:
     explicit FrameObj(hst::HSTLevel* level) : HSTObj(level) {}
     void Render(const math::Vec2&, float) override { FrameGraphics().Record("Object::Render"); }
+};
+
+// A bubble that writes its drawing into the renderer's record.
+class FrameBubble : public hst::HSTBubble {
+public:
+    using HSTBubble::HSTBubble;
+    void Render(const math::Vec2&, float) override { FrameGraphics().Record("Bubble::Render"); }
 };
 
 class HSTLevelFrameTest : public HSTWorldTest {
@@ -209,6 +218,31 @@ TEST_F(HSTLevelFrameTest, TintCoversTheScreenOnlyWithAnAlpha)
         }
         EXPECT_NEAR(right, 1366.0f, 0.5f) << "the view does not move the tint";
         EXPECT_NEAR(bottom, 768.0f, 0.5f);
+    }
+}
+
+// The day's end dims the salon under its results: a prop's bubble (the mouse's order) once
+// stayed bright over the tint, as the bubbles were drawn after it.
+TEST_F(HSTLevelFrameTest, TintLiesOverThePropsBubbles)
+{
+    hst::HSTProp* prop = AddProp("table", 2, 2);
+    ASSERT_NE(prop, nullptr);
+    prop->SetBubble(new FrameBubble(level.get()));
+    for (const num::ColorARGB tint : {0x00000000u, 0x80000000u}) {
+        SCOPED_TRACE(tint);
+        level->SetSceneColor(tint);
+        graphics->ClearCalls();
+        level->Render(math::Vec2(0.0f, 0.0f), 1.0f);
+        std::vector<std::string> order;
+        for (const RecordingGraphics::Call& call : graphics->GetCalls()) {
+            if (call.name == "Bubble::Render") order.push_back(call.name);
+            if (call.name == "DrawVertex2D" && !call.vertices.empty() && call.vertices.front().color == tint) {
+                order.push_back("tint");
+            }
+        }
+        const std::vector<std::string> expected =
+            tint ? std::vector<std::string>{"Bubble::Render", "tint"} : std::vector<std::string>{"Bubble::Render"};
+        EXPECT_EQ(order, expected);
     }
 }
 
