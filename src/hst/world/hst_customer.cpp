@@ -396,11 +396,25 @@ void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName& state)
     } else if (state == constants::kGroupPaid) {
         // Paid: the payment bubble goes, or the group walks out still asking to pay.
         CloseBubble();
+        // The till takes a group that is still on its way there as well: she leaves from
+        // where she stands, without walking on to the line and waiting to pay again.
         static const num::HashedName kPaying("paying");
         static const num::HashedName kCashout("go_cashier_cashout");
-        HSTAction* action = members_.empty() || !members_.front().actor ? nullptr
-                                                                         : members_.front().actor->GetCurrentAction();
-        if (action && (action->GetName() == kPaying || action->GetName() == kCashout)) action->MarkInterrupted();
+        static const num::HashedName kToCashier("go_cashier");
+        HSTActor* leader = members_.empty() ? nullptr : members_.front().actor;
+        HSTAction* action = leader ? leader->GetCurrentAction() : nullptr;
+        if (action && (action->GetName() == kPaying || action->GetName() == kCashout ||
+                       action->GetName() == kToCashier)) {
+            action->MarkInterrupted();
+            // The rest of the walk's list (the till's tip, the wait to pay) is for a group
+            // that has still to pay.
+            if (HSTAction* rest = action->GetNext()) {
+                action->SetNext(nullptr);
+                leader->RemoveActionSet(rest);
+            }
+            // The cash-register sign of a full line goes with the walk.
+            if (action->GetName() != kPaying) leader->RemoveOrderBubble();
+        }
     } else if (state == constants::kGroupDone) {
         if (HSTEventManager* events = level_ ? level_->GetEventManager() : nullptr) events->OnCustomerGroupDone(this);
         MarkMembersForRemoval();
