@@ -289,7 +289,8 @@ void HSTCustomerGroup::Tick(float frameTime)
         if (bubble_->IsFinished()) SetBubble(nullptr);
     }
     SyncState();
-    if (IsAnyMemberWaiting() || GetPatienceHearts() < 1) {
+    // Paid is paid: a client whose coins are still on their way does not give up over them.
+    if (!HasPaid() && (IsAnyMemberWaiting() || GetPatienceHearts() < 1)) {
         // Run out is run out: the patience stays at 0 rather than counting on below it.
         const float before = patience_.remaining;
         patience_.remaining = std::max(0.0f, patience_.remaining - frameTime * PatienceDrainRate());
@@ -497,8 +498,24 @@ bool HSTCustomerGroup::IsAnyMemberWaiting() const
 void HSTCustomerGroup::OnMemberStateChanged(const num::HashedName& state)
 {
     HSTController* controller = level_ ? level_->GetController() : nullptr;
-    if (controller && state == constants::kGroupPaid && state_ == constants::kGroupWaitingToPay)
+    // The group state follows its members on the next tick: a group whose patience ran out
+    // earlier in this frame still reads as waiting to pay, but it has given up.
+    if (controller && state == constants::kGroupPaid && state_ == constants::kGroupWaitingToPay &&
+        GetPatienceHearts() >= 1)
         controller->OnGroupReachedRegister(*this);
+}
+
+bool HSTCustomerGroup::HasPaid() const
+{
+    if (state_ == constants::kGroupPaid) return true;
+    const bool memberPaid = std::any_of(members_.begin(), members_.end(), [](const Member& m) {
+        return m.state == constants::kGroupPaid || m.state == constants::kGroupPaidComplete;
+    });
+    if (memberPaid) return true;
+    const HSTController* controller = level_ ? level_->GetController() : nullptr;
+    if (!controller) return false;
+    const std::vector<HSTCustomerGroup*>& paying = controller->GetPaymentQueue();
+    return std::find(paying.begin(), paying.end(), this) != paying.end();
 }
 
 bool HSTCustomerGroup::CanBeServed() const
