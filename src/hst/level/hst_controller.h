@@ -129,7 +129,9 @@ public:
     virtual void AwardCashierCombo(int32_t count, HSTObj* object);
     virtual void PlayUnlockEffects();
     // The end of the level: the result goes into the profile, and unpaid stars pay their cash.
+    // Once a play: the end of the clock and the end screen both ask, the first one records.
     virtual void AwardStarCash(bool won);
+    bool IsResultRecorded() const { return resultRecorded_; }
     virtual void QueueUnlockEffect(HSTObj* object);
     virtual void HandleCustomerEvent(int32_t points, const math::Vec2& position, int32_t tag, HSTObj* object,
                                      const std::string& effect);
@@ -382,6 +384,7 @@ private:
     int32_t coinSequence_ = 0;
     std::vector<math::Vec2> unlockPositions_;
     int32_t starCashEarned_ = 0;
+    bool resultRecorded_ = false;
 };
 
 } // namespace hst

@@ -338,7 +338,9 @@ void HSTController::QueueUnlockEffect(HSTObj* object)
 
 void HSTController::PlayUnlockEffects()
 {
+    // A new play: its result is still to come.
     starCashEarned_ = 0;
+    resultRecorded_ = false;
     for (const math::Vec2& at : unlockPositions_) vfx::VFXSystem::Instance().Play("fx_unlocked", 1.0f, at, -1.0f, false);
     unlockPositions_.clear();
 }
@@ -362,13 +364,14 @@ void HSTController::TickStarThresholds()
 
 void HSTController::AwardStarCash(bool won)
 {
-    if (!level_) return;
+    if (!level_ || resultRecorded_) return;
     PayQueuedCoins();
     HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
     if (!profile) {
         LOG_MSG(MSG_WARNING) << "No profile is chosen: the result of " << level_->GetStageName() << " is not kept";
         return;
     }
+    resultRecorded_ = true;
     const std::string& name = level_->GetStageName();
     profile->CompleteLevel(name, score_, groupsServed_, GetGroupsLost(), level_->GetDifficulty(), won);
     if (!won) return;
@@ -399,6 +402,7 @@ void HSTController::CountStarEarned()
 void HSTController::ResetScoreState()
 {
     starTrackedScore_ = 0;
+    resultRecorded_ = false;
     deliveriesInARow_ = 0;
     groupsServed_ = 0;
     coinSequence_ = 0;

@@ -473,6 +473,8 @@ bool HSTGotoCashier::OnStart()
 
 void HSTGotoCashier::Tick(float frameTime)
 {
+    // Ended from outside (her group has paid): no step further, no sign, no state.
+    if (interrupted_) return;
     if (!queueWaypoint_) {
         HSTLevel* level = GetLevel();
         if (HSTWP* waypoint = level->FindLeastBusyQueue(num::HashedName(HSTWP::KindName(kind_)), false)) {

@@ -289,7 +289,8 @@ void HSTCustomerGroup::Tick(float frameTime)
         if (bubble_->IsFinished()) SetBubble(nullptr);
     }
     SyncState();
-    if (IsAnyMemberWaiting() || GetPatienceHearts() < 1) {
+    // Paid is paid: a client whose coins are still on their way does not give up over them.
+    if (!HasPaid() && (IsAnyMemberWaiting() || GetPatienceHearts() < 1)) {
         // Run out is run out: the patience stays at 0 rather than counting on below it.
         const float before = patience_.remaining;
         patience_.remaining = std::max(0.0f, patience_.remaining - frameTime * PatienceDrainRate());
@@ -396,11 +397,25 @@ void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName& state)
     } else if (state == constants::kGroupPaid) {
         // Paid: the payment bubble goes, or the group walks out still asking to pay.
         CloseBubble();
+        // The till takes a group that is still on its way there as well: she leaves from
+        // where she stands, without walking on to the line and waiting to pay again.
         static const num::HashedName kPaying("paying");
         static const num::HashedName kCashout("go_cashier_cashout");
-        HSTAction* action = members_.empty() || !members_.front().actor ? nullptr
-                                                                         : members_.front().actor->GetCurrentAction();
-        if (action && (action->GetName() == kPaying || action->GetName() == kCashout)) action->MarkInterrupted();
+        static const num::HashedName kToCashier("go_cashier");
+        HSTActor* leader = members_.empty() ? nullptr : members_.front().actor;
+        HSTAction* action = leader ? leader->GetCurrentAction() : nullptr;
+        if (action && (action->GetName() == kPaying || action->GetName() == kCashout ||
+                       action->GetName() == kToCashier)) {
+            action->MarkInterrupted();
+            // The rest of the walk's list (the till's tip, the wait to pay) is for a group
+            // that has still to pay.
+            if (HSTAction* rest = action->GetNext()) {
+                action->SetNext(nullptr);
+                leader->RemoveActionSet(rest);
+            }
+            // The cash-register sign of a full line goes with the walk.
+            if (action->GetName() != kPaying) leader->RemoveOrderBubble();
+        }
     } else if (state == constants::kGroupDone) {
         if (HSTEventManager* events = level_ ? level_->GetEventManager() : nullptr) events->OnCustomerGroupDone(this);
         MarkMembersForRemoval();
@@ -483,8 +498,24 @@ bool HSTCustomerGroup::IsAnyMemberWaiting() const
 void HSTCustomerGroup::OnMemberStateChanged(const num::HashedName& state)
 {
     HSTController* controller = level_ ? level_->GetController() : nullptr;
-    if (controller && state == constants::kGroupPaid && state_ == constants::kGroupWaitingToPay)
+    // The group state follows its members on the next tick: a group whose patience ran out
+    // earlier in this frame still reads as waiting to pay, but it has given up.
+    if (controller && state == constants::kGroupPaid && state_ == constants::kGroupWaitingToPay &&
+        GetPatienceHearts() >= 1)
         controller->OnGroupReachedRegister(*this);
+}
+
+bool HSTCustomerGroup::HasPaid() const
+{
+    if (state_ == constants::kGroupPaid) return true;
+    const bool memberPaid = std::any_of(members_.begin(), members_.end(), [](const Member& m) {
+        return m.state == constants::kGroupPaid || m.state == constants::kGroupPaidComplete;
+    });
+    if (memberPaid) return true;
+    const HSTController* controller = level_ ? level_->GetController() : nullptr;
+    if (!controller) return false;
+    const std::vector<HSTCustomerGroup*>& paying = controller->GetPaymentQueue();
+    return std::find(paying.begin(), paying.end(), this) != paying.end();
 }
 
 bool HSTCustomerGroup::CanBeServed() const

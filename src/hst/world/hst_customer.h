@@ -114,8 +114,12 @@ public:
     virtual bool IsAnyMemberWaiting() const;
     // Patience seconds lost per second of waiting.
     virtual float PatienceDrainRate() const { return 1.0f; }
-    // A member has paid: a group waiting to pay hands itself to the controller's payment.
+    // A member has paid: a group waiting to pay hands itself to the controller's payment,
+    // unless its patience ran out this frame and it is on its way out.
     virtual void OnMemberStateChanged(const num::HashedName& state);
+    // The till has taken the group's payment: it waits in the payment queue for its coins, or
+    // has been paid. Its patience no longer runs.
+    bool HasPaid() const;
     // False while the group works, pays, queues, has paid or has failed.
     virtual bool CanBeServed() const;
 

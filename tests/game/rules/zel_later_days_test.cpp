@@ -54,6 +54,8 @@ struct LaterDay {
     std::map<uint32_t, int32_t> heartsAtTreatment;
     // Clients who, after their wash, waited for a taken treatment station.
     std::set<uint32_t> waitedAfterWash;
+    // Clients the till paid who still walked on towards it, or waited for a place in its line.
+    std::set<uint32_t> paidOnTheWay;
     // Clients at a station whose patience ran for two seconds with no order or payment shown.
     std::vector<std::string> unasked;
 };
@@ -250,6 +252,9 @@ protected:
                     day.seen.insert(serial);
                     if (group->GetState() == kPaid) day.paid.insert(serial);
                     if (group->GetState() == kFailure) day.left.insert(serial);
+                    if (group->GetState() == kPaid && group->GetLeader() && group->GetLeader()->GetCurrentAction() &&
+                        group->GetLeader()->GetCurrentAction()->GetName() == num::HashedName("go_cashier"))
+                        day.paidOnTheWay.insert(serial);
                     const hst::HSTProp* table = group->GetTableProp();
                     if (AtWash(table)) washed.insert(serial);
                     if (washed.count(serial) && AtTreatment(table) && !day.heartsAtTreatment.count(serial))
@@ -336,7 +341,7 @@ TEST_F(ZELLaterDaysTest, EachLateDaysEventIsCompleteOnTheCardOnceItsGoalIsReache
 // The card's two counts are the clients who paid and the clients who walked out, with either
 // habit at the till; nobody who had her wash comes to her treatment nearly out of patience; and
 // every client the player keeps waiting shows her order, also one who waited for a taken station
-// after her wash.
+// after her wash. A client the till pays on her way to it leaves from there.
 TEST_F(ZELLaterDaysTest, TheCardCountsWhoPaidAndWhoLeftAndAWashedClientComesToHerTreatmentWithPatience)
 {
     ASSERT_NO_FATAL_FAILURE(NewProfile(0));
@@ -356,6 +361,8 @@ TEST_F(ZELLaterDaysTest, TheCardCountsWhoPaidAndWhoLeftAndAWashedClientComesToHe
         EXPECT_GT(day.served, 0);
         waitedAfterWash += static_cast<int32_t>(day.waitedAfterWash.size());
         EXPECT_TRUE(day.unasked.empty()) << "waiting with no bubble: " << ::testing::PrintToString(day.unasked);
+        EXPECT_TRUE(day.paidOnTheWay.empty())
+            << "paid, still going to the till: " << ::testing::PrintToString(day.paidOnTheWay);
         for (const auto& [serial, hearts] : day.heartsAtTreatment) {
             ++movedOn;
             EXPECT_GE(hearts, 3) << "client #" << serial << " came from her wash to her treatment with " << hearts

@@ -721,6 +721,55 @@ TEST_F(HSTLevelModesTest, ADayPlayedThroughItsModesIsRecordedAndPaidOnce)
     EXPECT_EQ(profile->GetLevelValue("salon_test", "cash1"), 1);
 }
 
+// Counts the results written into it.
+class RecordingProfile : public hst::HSTProfile {
+public:
+    void CompleteLevel(const std::string& level, int32_t score, int32_t served, int32_t lost, int32_t difficulty,
+                       bool passed) override
+    {
+        scores.push_back(score);
+        HSTProfile::CompleteLevel(level, score, served, lost, difficulty, passed);
+    }
+    std::vector<int32_t> scores;
+};
+
+// The controller's own end at closing time and the end screen both close the day: the first
+// records it and pays the stars, the second finds the play recorded and writes nothing, even
+// with a score that moved on. The next play is recorded again.
+TEST_F(HSTLevelModesTest, TheEndOfTheClockAndTheEndScreenRecordThePlayOnce)
+{
+    hst::HSTSaveData::Instance().Clear();
+    auto* recording = new RecordingProfile;
+    profile = hst::HSTSaveData::Instance().SetProfile(recording, 0);
+    hst::HSTSaveData::Instance().SelectProfile(0);
+    level->SetStarGoal(1, 50);
+    level->SetStarGoal(2, 500);
+    level->SetStarGoal(3, 900);
+    Controller().StartLevel(*level);
+    Controller().AddScore(60);
+    Controller().EndLevel(*level);
+    ASSERT_EQ(recording->scores, (std::vector<int32_t>{60}));
+    EXPECT_TRUE(Controller().IsResultRecorded());
+    Controller().AddScore(5);
+    SavingEndMode mode(level.get());
+    mode.Enter();
+    for (int i = 0; i < 3 * 60 && !mode.IsDone(); ++i) {
+        float dt = 1.0f / 60.0f;
+        mode.Tick(dt);
+    }
+    EXPECT_EQ(Hud().endScreens, 1);
+    EXPECT_EQ(Counting().awards, 2) << "both asked";
+    EXPECT_EQ(recording->scores, (std::vector<int32_t>{60})) << "recorded once";
+    EXPECT_EQ(profile->GetMoney(), 100);
+    EXPECT_EQ(Controller().GetStarCashEarned(), 100) << "the card still shows the cash the day earned";
+    EXPECT_EQ(mode.saves.size(), 1u);
+
+    Controller().PlayUnlockEffects();
+    Controller().AwardStarCash(true);
+    EXPECT_EQ(recording->scores, (std::vector<int32_t>{60, 65})) << "a new play is a new result";
+    EXPECT_EQ(profile->GetMoney(), 100) << "its star was paid before";
+}
+
 TEST_F(HSTLevelModesTest, ALostLevelOpensTheDefeatScreenWithoutStarCash)
 {
     level->SetStarGoal(1, 50);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -440,6 +441,59 @@ TEST_F(HSTGoTest, CashierWaitsWithABubbleWhileEveryLineIsFull)
     EXPECT_TRUE(go->CanMove());
     EXPECT_EQ(cust->GetWaypoint(), spot);
     EXPECT_EQ(std::make_pair(go->GetTargetX(), go->GetTargetY()), std::make_pair(10, 18));
+}
+
+// The till takes every group waiting to pay, also one whose leader is still on her way to a
+// line, or still waits where she stood for a place in a full one. Once paid she leaves from
+// there at once: the walk ends, the rest of her paying list (the till's tip, the wait to pay)
+// never starts, the full line's sign goes, and the next set of her queue (the leaving) runs.
+TEST_F(HSTGoTest, AGroupPaidOnItsWayToTheTillLeavesFromWhereItStands)
+{
+    const hsttest::BubbleAnimations animations;
+    struct Case {
+        const char* what;
+        bool fullLine;
+    };
+    for (const Case c : {Case{"walking to the line", false}, Case{"waiting for room in a full line", true}}) {
+        SCOPED_TRACE(c.what);
+        ResetWorld();
+        HSTWP* spot = QueueSpot(0);
+        std::vector<hst::HSTActor*> waiting;
+        for (int32_t i = 0; c.fullLine && i < 4; ++i) {
+            waiting.push_back(SpawnAt("Plain", 40 + i, 40));
+            waiting.back()->SetWaypoint(spot);
+        }
+        cust->SetWalkSpeedFactor(4.0f);
+        cust->AddActions("go_cashier, t_record[tip], t_record[pay]", nullptr, false, "test");
+        auto* leave = hst::HSTAction::CreateFromName("t_record", cust, "leave", nullptr);
+        ASSERT_NE(leave, nullptr);
+        ASSERT_TRUE(cust->QueueActionSet(leave, true, "test"));
+        group->ResetMemberStates("WAITING_TO_PAY");
+        group->SyncState();
+        Step(0.25f);
+        hst::HSTAction* walk = cust->GetCurrentAction();
+        ASSERT_NE(walk, nullptr);
+        ASSERT_EQ(walk->GetName().GetName(), "go_cashier");
+        EXPECT_EQ(cust->GetOrderBubble() != nullptr, c.fullLine);
+        const std::pair<int32_t, int32_t> paidAt = GoTileOf(cust);
+        ASSERT_NE(paidAt, std::make_pair(10, 30)) << "still on her way";
+        ActionTrace().clear();
+
+        // The register has let out her coins.
+        group->ResetMemberStates("PAID");
+        group->SyncState();
+        Step(kScriptFrame * 3.0f);
+        EXPECT_TRUE(walk->IsInterrupted());
+        ASSERT_NE(cust->GetCurrentAction(), nullptr);
+        EXPECT_EQ(cust->GetCurrentAction()->GetParams(), "leave");
+        EXPECT_TRUE(cust->GetQueue().empty());
+        EXPECT_EQ(GoTileOf(cust), paidAt);
+        EXPECT_EQ(cust->GetOrderBubble(), nullptr);
+        EXPECT_EQ(std::count(ActionTrace().begin(), ActionTrace().end(), "start tip"), 0);
+        EXPECT_EQ(std::count(ActionTrace().begin(), ActionTrace().end(), "start pay"), 0);
+        EXPECT_EQ(group->GetState().GetName(), "PAID");
+        for (hst::HSTActor* actor : waiting) actor->SetWaypoint(nullptr);
+    }
 }
 
 TEST(HSTGoCashierIcon, StageIndexPicksTheIconSet)

@@ -493,6 +493,59 @@ TEST_F(HSTCustomerGroupTest, PaidMemberHandsAGroupWaitingToPayToThePayment)
     EXPECT_EQ(group->SyncState(), num::HashedName("PAID"));
 }
 
+// The till comes to a client waiting to pay just as her patience runs out. When it ran out
+// earlier in that frame she has given up: the till does not take her, she is not served and
+// she leaves. When the till takes her with patience left, she has paid: her patience stops
+// while her coins are still on their way and after, and she never turns to leaving angry.
+TEST_F(HSTCustomerGroupTest, TheTillAndTheLastOfAPayersPatience)
+{
+    struct Case {
+        const char* what;
+        float secondsLeft;
+        bool taken;
+        int32_t points;
+    };
+    const Case cases[] = {
+        {"ran out in the till's frame", 0.01f, false, 0},
+        {"a heart left", 1.0f, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetWorld();
+        auto* group = new hst::HSTCustomerGroup(level.get());
+        ASSERT_TRUE(group->Init("couple", "table"));
+        Controller().AddCustomerGroup(group);
+        group->SetOrderValue(15);
+        Step(0.1f);
+        hst::HSTActor* leader = group->GetLeader();
+        leader->ClearActionQueue();
+        leader->AddActions("service", corner, false, "test");
+        Step(kScriptFrame);
+        group->ResetMemberStates("WAITING_TO_PAY");
+        group->SyncState();
+        ASSERT_TRUE(group->IsAnyMemberWaiting());
+        group->GetPatience().remaining = c.secondsLeft;
+
+        group->Tick(0.02f);
+        ASSERT_EQ(group->GetState(), num::HashedName("WAITING_TO_PAY")) << "the state follows on the next tick";
+        group->OnMemberStateChanged(num::HashedName("paid"));
+        EXPECT_EQ(Controller().GetGroupsServed(), c.taken ? 1 : 0);
+        EXPECT_EQ(group->HasPaid(), c.taken);
+        // Her coins wait behind others for two seconds.
+        group->Tick(2.0f);
+        Controller().TickCoinQueue();
+        group->Tick(2.0f);
+        EXPECT_EQ(group->GetState(), num::HashedName(c.taken ? "PAID" : "FAILURE"));
+        EXPECT_EQ(Controller().GetScore(), c.points);
+        EXPECT_EQ(Controller().GetGroupsServed(), c.taken ? 1 : 0);
+        if (c.taken) EXPECT_EQ(group->GetPatienceHearts(), 1) << "the patience stood still once she had paid";
+        for (const auto& member : group->GetMembers()) {
+            EXPECT_EQ(Queued(member.actor).find("t_record:fail") != std::string::npos, !c.taken);
+        }
+        group->MarkMembersForRemoval();
+    }
+}
+
 TEST_F(HSTCustomerGroupTest, TablesSeatsAndTheirPropGroup)
 {
     hst::HSTCustomerGroup group(level.get());
