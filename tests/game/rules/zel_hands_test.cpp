@@ -38,8 +38,7 @@ protected:
         num::SeedRand15(kDemoSeed);
         num::ResetRandomForTests(kDemoSeed);
         ASSERT_NO_FATAL_FAILURE(EnterStage(stage));
-        int shopSince = -1;
-        ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, kStageFrames));
+        ASSERT_TRUE(RunUntilInPlay(kStageFrames));
         self = level->GetActor(kSelf, false);
         ASSERT_NE(self, nullptr);
     }

@@ -370,6 +370,13 @@ protected:
         return true;
     }
 
+    // Frames until the day is in play, its opening shop passed as SkipShop passes it.
+    bool RunUntilInPlay(int maxFrames)
+    {
+        int shopSince = -1;
+        return RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, maxFrames);
+    }
+
     // A mini-game that opened is won at once; true while one is open.
     bool FinishOpenMinigame()
     {

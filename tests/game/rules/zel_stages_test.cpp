@@ -485,8 +485,7 @@ TEST_P(ZELCounterWalkTest, NoWalkGoesThroughTheCounterOrTheTill)
     rasterEvery = 30;
     ASSERT_NO_FATAL_FAILURE(EnterDay(GetParam()));
     // In play: the stations' groups are made as play begins.
-    int shopSince = -1;
-    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, 3000));
+    ASSERT_TRUE(RunUntilInPlay(3000));
     ASSERT_TRUE(Frame());
     const math::Vec2 camera = level->GetCameraOffset();
     const float zoom = level->GetZoom();
@@ -592,8 +591,7 @@ TEST_P(ZELMouseHoleTest, NothingCoversTheMouseHole)
     recordOnly = false;
     rasterEvery = 30;
     ASSERT_NO_FATAL_FAILURE(EnterDay(GetParam()));
-    int shopSince = -1;
-    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, 3000));
+    ASSERT_TRUE(RunUntilInPlay(3000));
     ASSERT_TRUE(Frame());
     const std::vector<hst::HSTProp*> holes = Props(num::HashedName("env1_mouse_hole"));
     ASSERT_EQ(holes.size(), 1u);
@@ -931,8 +929,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ZELLastDayTest,
 TEST_F(ZELStagesTest, TheMouseIsExplainedBeforeItCountsAndSeenOnlyWhenClicked)
 {
     ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2"));
-    int shopSince = -1;
-    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, kStageFrames));
+    ASSERT_TRUE(RunUntilInPlay(kStageFrames));
     const std::vector<hst::HSTProp*> holes = Props(num::HashedName("env1_mouse_hole"));
     ASSERT_EQ(holes.size(), 1u);
     hst::HSTProp* hole = holes.front();
