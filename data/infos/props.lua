@@ -72,9 +72,9 @@ Props =
 	-- The shampoo group's product levels (upgradeprogression.lua), put in the shelf's place by
 	-- the "select" upgrades: the same shelf, refilled by the same cart, handing out a better
 	-- shampoo, which the clients' shampoo orders turn into while it stands.
-	{ Name = "env1_shampoo_shelf_plus", BaseAnim = "shampoo_shelf_plus", States = "stocked[]",
+	{ Name = "env1_shampoo_shelf_plus", BaseAnim = "shampoo_shelf_plus", States = "supply_stocked[]",
 	  GrantItem = "env1_shampoo_plus", AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
-	{ Name = "env1_shampoo_shelf_gold", BaseAnim = "shampoo_shelf_gold", States = "stocked[]",
+	{ Name = "env1_shampoo_shelf_gold", BaseAnim = "shampoo_shelf_gold", States = "supply_stocked[]",
 	  GrantItem = "env1_shampoo_gold", AccessDir = "down", ActiveLogic = "refillable_pickup[5]" },
 	-- Days 2 to 5: the treatment stations, each a table with its chair in one group, and the
 	-- wall fixtures that hand out their tools.

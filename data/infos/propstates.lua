@@ -13,15 +13,20 @@ PropStates =
 	-- and the first time a tip says why.
 	{ Name = "stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
 	  Target = "self", OnUse = "go_here, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]]" },
-	-- The towel shelf: a shelf whose first click ever explains towels in a tip.
+	-- A supply that runs out (a "refillable_pickup" shelf) hands nothing over once it is empty:
+	-- the stylist shrugs and the supply points at the cart that refills it.
+	{ Name = "supply_stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
+	  Target = "self",
+	  OnUse = "go_here, if_then_else[refill_hasitems, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]], [activate_obj, play_anim[frontface_shrug]]]" },
+	-- The towel shelf: a supply whose first click ever explains towels in a tip.
 	{ Name = "towel_stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
 	  Target = "self", OnClick = "trigger_tip[tip_towel]",
-	  OnUse = "go_here, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]]" },
-	-- The shampoo shelf, whose first click ever explains the hands, and the chapter's register
+	  OnUse = "go_here, if_then_else[refill_hasitems, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]], [activate_obj, play_anim[frontface_shrug]]]" },
+	-- The shampoo supply, whose first click ever explains the hands, and the chapter's register
 	-- (its takings are explained as the first client waits there: customerlogic.lua OnPay).
 	{ Name = "shampoo_stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
 	  Target = "self", OnClick = "trigger_tip[tip_hands]",
-	  OnUse = "go_here, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]]" },
+	  OnUse = "go_here, if_then_else[refill_hasitems, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]], [activate_obj, play_anim[frontface_shrug]]]" },
 	{ Name = "env1_till", WaitAnim = "idle", ActivationTime = 1.0, ActivationAnim = "work", ActivationSFX = "till",
 	  Target = "self", OnUse = "go_here, activate_obj" },
 	-- The coffee machine: a cup keeps every client patient for ten seconds.

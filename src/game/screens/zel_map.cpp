@@ -201,17 +201,18 @@ ZELMapWaypointLevel::~ZELMapWaypointLevel()
 
 std::string ZELMapWaypointLevel::ChooseIcon() const
 {
+    const hst::HSTStageInfo* stage = GetStage();
     const hst::HSTProfile* profile = MapProfile();
     const hst::HSTStageData& stages = hst::HSTStageData::Instance();
     const hst::HSTStageInfo* current = profile ? stages.Find(profile->GetCurrentStage()) : nullptr;
     if (current && current->Index == id_) return isChallenge_ ? "node_active_bonus" : "node_active";
-    if (!stage_) return "node_unlocked";
-    if (profile && profile->IsLevelComplete(stage_->Name.GetName())) {
+    if (!stage) return "node_unlocked";
+    if (profile && profile->IsLevelComplete(stage->Name.GetName())) {
         return isChallenge_ ? "node_completed_bonus" : "node_completed";
     }
     // A day the map would not open yet is greyed and locked, so that the open ones stand out at
     // a glance.
-    if (profile && !profile->IsStageUnlocked(stage_->Name.GetName())) return kLockedIcon;
+    if (profile && !profile->IsStageUnlocked(stage->Name.GetName())) return kLockedIcon;
     return isChallenge_ ? "node_active_bonus" : "node_unlocked";
 }
 
@@ -242,29 +243,29 @@ std::string ZELMapWaypointLevel::StarImage(int32_t stars, int32_t medal, bool ch
 void ZELMapWaypointLevel::SetID(int32_t id)
 {
     id_ = id;
-    stage_ = hst::HSTStageData::Instance().FindByIndex(id);
+    const hst::HSTStageInfo* stage = GetStage();
     isChallenge_ = false;
     challengeName_.clear();
     stars_ = -1;
     starsEarned_ = 0;
     starImage_.clear();
-    if (!stage_) {
+    if (!stage) {
         SetIcon("node_unlocked");
         return;
     }
     const hst::HSTProfile* profile = MapProfile();
-    unlocked_ = profile && profile->GetStageAccess(stage_->Name.GetName());
-    isChallenge_ = stage_->Index >= kChallengeFirstIndex;
+    unlocked_ = profile && profile->GetStageAccess(stage->Name.GetName());
+    isChallenge_ = stage->Index >= kChallengeFirstIndex;
     if (isChallenge_) {
         challengeName_ =
-            stage_->Event.GetName().empty() ? stage_->Name.GetName() + "_challenge" : stage_->Event.GetName();
+            stage->Event.GetName().empty() ? stage->Name.GetName() + "_challenge" : stage->Event.GetName();
     }
     SetIcon(ChooseIcon());
     int32_t served = 0, lost = 0, difficulty = -1;
-    const int32_t best = profile ? profile->GetLevelRecord(stage_->Name.GetName(), served, lost, difficulty) : 0;
+    const int32_t best = profile ? profile->GetLevelRecord(stage->Name.GetName(), served, lost, difficulty) : 0;
     if (best < 1) return;
     medal_ = difficulty >= 0 && difficulty <= 2 ? difficulty : 1;
-    stars_ = CountStars(*stage_, best, medal_, isChallenge_);
+    stars_ = CountStars(*stage, best, medal_, isChallenge_);
     starsEarned_ = std::max(stars_, 0);
     starImage_ = StarImage(stars_, medal_, isChallenge_);
     starSprite_.Setup(starImage_, {0.0f, 0.0f}, {1.0f, 1.0f});
@@ -272,10 +273,11 @@ void ZELMapWaypointLevel::SetID(int32_t id)
 
 void ZELMapWaypointLevel::Tick(float dt)
 {
+    const hst::HSTStageInfo* stage = GetStage();
     const std::string icon = ChooseIcon();
     if (icon != iconName_) SetIcon(icon);
     const hst::HSTProfile* profile = MapProfile();
-    active_ = stage_ && profile && profile->GetCurrentStage() == stage_->Name.GetName();
+    active_ = stage && profile && profile->GetCurrentStage() == stage->Name.GetName();
     hst::HSTMapWaypoint::Tick(dt);
     if (!starRunning_) return;
     starAnimation_.Tick(dt);
@@ -300,25 +302,28 @@ void ZELMapWaypointLevel::StartUnlockBlink()
 
 std::string ZELMapWaypointLevel::GetLevelLabel() const
 {
-    if (!stage_ || isChallenge_) return {};
+    const hst::HSTStageInfo* stage = GetStage();
+    if (!stage || isChallenge_) return {};
     // "chapter-level": the level's number is what follows the chapter and the dash.
-    const std::string full = ZELUtil::FormatLevelNumber(stage_->Index, true);
+    const std::string full = ZELUtil::FormatLevelNumber(stage->Index, true);
     return full.size() > 2 ? full.substr(2) : std::string();
 }
 
 std::string ZELMapWaypointLevel::GetEventMarker() const
 {
-    if (!stage_ || (!isChallenge_ && stage_->Event.GetName().empty())) return {};
-    const std::string& name = stage_->Event.GetName().empty() ? challengeName_ : stage_->Event.GetName();
+    const hst::HSTStageInfo* stage = GetStage();
+    if (!stage || (!isChallenge_ && stage->Event.GetName().empty())) return {};
+    const std::string& name = stage->Event.GetName().empty() ? challengeName_ : stage->Event.GetName();
     const hst::HSTProfile* profile = MapProfile();
     return profile && profile->IsLevelComplete(name) ? "node_challenge_completed" : "node_challenge_empty";
 }
 
 std::string ZELMapWaypointLevel::GetMouseMarker() const
 {
-    if (!stage_ || isChallenge_) return {};
+    const hst::HSTStageInfo* stage = GetStage();
+    if (!stage || isChallenge_) return {};
     const hst::HSTProfile* profile = MapProfile();
-    const bool found = profile && profile->GetLevelValue(stage_->Name.GetName(), kMouseFoundKey) > 0;
+    const bool found = profile && profile->GetLevelValue(stage->Name.GetName(), kMouseFoundKey) > 0;
     return found ? "node_mouse_found" : "node_mouse_hole";
 }
 
@@ -369,13 +374,14 @@ void ZELMapWaypointLevel::DrawMarker(ui::UISprite& sprite, const std::string& im
 
 void ZELMapWaypointLevel::Render(const math::Vec2& p, float z)
 {
+    const hst::HSTStageInfo* stage = GetStage();
     hst::HSTMapWaypoint::Render(p, z);
-    if (stage_ && !starRunning_) {
+    if (stage && !starRunning_) {
         DrawMarker(markerSprite_, GetEventMarker(), kEventMarkerX, kEventMarkerY, p, z);
         DrawMarker(mouseSprite_, GetMouseMarker(), kMouseMarkerX, kMouseMarkerY, p, z);
     }
     DrawLabel(p, z);
-    if (!stage_ || stars_ < 0 || starRunning_) return;
+    if (!stage || stars_ < 0 || starRunning_) return;
     DrawMarker(starSprite_, starImage_, 0.0f, kStarRowY, p, z);
 }
 

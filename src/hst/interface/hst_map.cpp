@@ -196,22 +196,28 @@ const HSTMapRegionInfo* HSTMap::GetRegionForStage(int32_t stageId)
     return nullptr;
 }
 
+const HSTMapRegionInfo* HSTMap::GetRegion() const
+{
+    return regionName_.empty() ? nullptr : HSTMapRegionData::Instance().Find(regionName_);
+}
+
 void HSTMap::SetMap(const std::string& regionName)
 {
-    region_ = HSTMapRegionData::Instance().Find(regionName);
-    if (!region_) {
+    const HSTMapRegionInfo* region = HSTMapRegionData::Instance().Find(regionName);
+    regionName_ = region ? regionName : std::string();
+    if (!region) {
         LOG_MSG(MSG_ERROR) << "No map found: " << regionName;
         return;
     }
-    if (current_ < region_->FirstLevelID || current_ > region_->LastLevelID) {
-        current_ = region_->FirstLevelID;
-        target_ = region_->FirstLevelID;
+    if (current_ < region->FirstLevelID || current_ > region->LastLevelID) {
+        current_ = region->FirstLevelID;
+        target_ = region->FirstLevelID;
     }
-    LoadFile(region_->MapFile);
+    LoadFile(region->MapFile);
     // Map tiles draw in the renderer's current mode, blending included.
     if (scene_) scene_->SetTileRenderModeSwitch(false);
     ResetView();
-    if (region_->MapMusicTheme != musicName_) SwitchMusic(region_->MapMusicTheme);
+    if (region->MapMusicTheme != musicName_) SwitchMusic(region->MapMusicTheme);
     RefreshLevelStates(true);
 }
 

@@ -200,7 +200,8 @@ public:
     HSTMapScroll* GetScroll() const { return scroll_.get(); }
     background::BGScene& GetScene() { return *scene_; }
     const math::SplineCache2D& GetPath() const { return path_; }
-    const HSTMapRegionInfo* GetRegion() const { return region_; }
+    // Looked up by name on each call, as the waypoints look up their stages.
+    const HSTMapRegionInfo* GetRegion() const;
     const bones::VAnimInstance& GetAvatar() const { return avatar_; }
     int32_t GetCurrentWaypoint() const { return current_; }
     int32_t GetTargetWaypoint() const { return target_; }
@@ -244,7 +245,7 @@ protected:
     std::unique_ptr<HSTMapScroll> scroll_;
     std::unique_ptr<background::BGScene> scene_;
     math::SplineCache2D path_{0.001f, 500};
-    const HSTMapRegionInfo* region_ = nullptr;
+    std::string regionName_;
     bones::VAnimInstance avatar_;
     ui::UISprite avatarIcon_;
     int32_t current_ = 1;

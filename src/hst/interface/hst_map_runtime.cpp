@@ -569,7 +569,7 @@ void HSTMap::ShowRegionOfTarget()
     // avatar on the node; without this the tabs moved on while the picture stayed behind.
     if (FindWaypoint(target_)) return;
     const HSTMapRegionInfo* holder = FindRegionForStage(target_);
-    if (!holder || holder == region_) return;
+    if (!holder || holder == GetRegion()) return;
     const int32_t target = target_;
     SetMap(holder->Name.GetName());
     if (!FindWaypoint(target)) return;
@@ -654,7 +654,8 @@ void HSTMap::RefreshMapDecals()
         if (!entry.second) continue;
         ShowStageDecals(*entry.second, profile && profile->IsStageUnlocked(entry.second->Name.GetName()));
     }
-    SwitchMusic(region_ ? region_->MapMusicTheme : std::string());
+    const HSTMapRegionInfo* region = GetRegion();
+    SwitchMusic(region ? region->MapMusicTheme : std::string());
 }
 
 void HSTMap::RebuildPath()

@@ -121,10 +121,10 @@ void HSTMapWaypointLevel::SetPicture(const std::string& name)
 void HSTMapWaypointLevel::SetID(int32_t id)
 {
     id_ = id;
-    stage_ = HSTStageData::Instance().FindByIndex(id);
-    if (!stage_) return;
+    const HSTStageInfo* stage = GetStage();
+    if (!stage) return;
     const HSTProfile* profile = MapNodeProfile();
-    unlocked_ = profile && profile->GetStageAccess(stage_->Name.GetName());
+    unlocked_ = profile && profile->GetStageAccess(stage->Name.GetName());
     SetPicture(unlocked_ ? "node_unlocked" : "node_gray");
     RefreshEventIcon();
 }
@@ -140,28 +140,36 @@ void HSTMapWaypointLevel::AssignFreeID()
     }
 }
 
-std::string HSTMapWaypointLevel::GetName() const { return stage_ ? stage_->Name.GetName() : std::string("unknown"); }
+const HSTStageInfo* HSTMapWaypointLevel::GetStage() const { return HSTStageData::Instance().FindByIndex(id_); }
+
+std::string HSTMapWaypointLevel::GetName() const
+{
+    const HSTStageInfo* stage = GetStage();
+    return stage ? stage->Name.GetName() : std::string("unknown");
+}
 
 void HSTMapWaypointLevel::RefreshEventIcon()
 {
+    const HSTStageInfo* stage = GetStage();
     const HSTProfile* profile = MapNodeProfile();
-    const bool known = stage_ && !stage_->Event.GetName().empty() && profile &&
-                       profile->IsLevelPassed(stage_->Name.GetName()) &&
-                       HSTEventData::Instance().Find(stage_->Event.GetName());
+    const bool known = stage && !stage->Event.GetName().empty() && profile &&
+                       profile->IsLevelPassed(stage->Name.GetName()) &&
+                       HSTEventData::Instance().Find(stage->Event.GetName());
     if (!known) {
         eventIconName_.clear();
         eventIcon_.Release();
         return;
     }
-    eventIconName_ = profile->IsLevelComplete(stage_->Event.GetName()) ? "map_node_event_complete"
-                                                                        : "map_node_event_incomplete";
+    eventIconName_ = profile->IsLevelComplete(stage->Event.GetName()) ? "map_node_event_complete"
+                                                                       : "map_node_event_incomplete";
     SetSpriteImage(eventIcon_, eventIconName_);
 }
 
 void HSTMapWaypointLevel::Tick(float dt)
 {
+    const HSTStageInfo* stage = GetStage();
     active_ = false;
-    if (stage_) {
+    if (stage) {
         const bool blinking = animating_ && unlockMode_;
         const HSTProfile* profile = MapNodeProfile();
         std::string picture = "node_gray";
@@ -235,15 +243,17 @@ void HSTMapWaypointLevel::Render(const math::Vec2& p, float z)
 
 std::string HSTMapWaypointLevel::GetLabelText() const
 {
-    if (!stage_) return {};
+    const HSTStageInfo* stage = GetStage();
+    if (!stage) return {};
     // Chapters of ten; ((Index - 1) mod 10) + 1 keeps Index 0 and below in 1..10 as well.
-    const int32_t within = ((stage_->Index - 1) % 10 + 10) % 10;
+    const int32_t within = ((stage->Index - 1) % 10 + 10) % 10;
     return num::FormatString("%i", within + 1);
 }
 
 void HSTMapWaypointLevel::DrawLabel(const math::Vec2& p, float z)
 {
-    if (!stage_) return;
+    const HSTStageInfo* stage = GetStage();
+    if (!stage) return;
     Font* font = FontManager::GetInstance().GetFont("bigfont");
     if (!font) return;
     const math::Vec2 at = (position_ - MapNodePixels(0.0f, kLabelRisePixels) - p) * z;
@@ -258,21 +268,22 @@ void HSTMapWaypointLevel::DrawLabel(const math::Vec2& p, float z)
 
 std::string HSTMapWaypointLevel::GetStarImage(int32_t i)
 {
-    if (!stage_) return {};
+    const HSTStageInfo* stage = GetStage();
+    if (!stage) return {};
     const HSTProfile* profile = MapNodeProfile();
     int32_t served = 0, lost = 0, difficulty = 0;
-    const int32_t best = profile ? profile->GetLevelRecord(stage_->Name.GetName(), served, lost, difficulty) : 0;
-    int32_t goals[kMapNodeStarCount] = {stage_->Score2Star, stage_->Score3Star, stage_->Score4Star};
+    const int32_t best = profile ? profile->GetLevelRecord(stage->Name.GetName(), served, lost, difficulty) : 0;
+    int32_t goals[kMapNodeStarCount] = {stage->Score2Star, stage->Score3Star, stage->Score4Star};
     const char* trophy = "ui_trophy_silver";
     if (difficulty == 0) {
-        goals[0] = stage_->Score1Star;
-        goals[1] = stage_->Score2Star;
-        goals[2] = stage_->Score3Star;
+        goals[0] = stage->Score1Star;
+        goals[1] = stage->Score2Star;
+        goals[2] = stage->Score3Star;
         trophy = "ui_trophy_bronze";
     } else if (difficulty == 2) {
-        goals[0] = stage_->Score3Star;
-        goals[1] = stage_->Score4Star;
-        goals[2] = stage_->Score5Star;
+        goals[0] = stage->Score3Star;
+        goals[1] = stage->Score4Star;
+        goals[2] = stage->Score5Star;
         trophy = "ui_trophy_gold";
     }
     if (trophyName_ != trophy) {
@@ -293,8 +304,9 @@ math::Vec2 HSTMapWaypointLevel::StarOffset(int32_t i)
 
 void HSTMapWaypointLevel::RenderResult(const math::Vec2& p, float z)
 {
+    const HSTStageInfo* stage = GetStage();
     const HSTProfile* profile = MapNodeProfile();
-    if (!stage_ || !profile || !profile->IsLevelPassed(stage_->Name.GetName())) return;
+    if (!stage || !profile || !profile->IsLevelPassed(stage->Name.GetName())) return;
     const math::Vec2 at = (position_ - p) * z;
     ui::UISprite stars[kMapNodeStarCount];
     for (int32_t i = 0; i < kMapNodeStarCount; ++i) {
@@ -322,7 +334,7 @@ void HSTMapWaypointLevel::RenderResult(const math::Vec2& p, float z)
     trophy_.GetSize(trophy_.size, z * kMapNodeTrophyScale);
     trophy_.position = {at.x - trophy_.size.x * 0.5f, at.y + drop.y};
     trophy_.Render();
-    if (profile->GetLevelValue(stage_->Name.GetName(), "mouse_found") > 0) {
+    if (profile->GetLevelValue(stage->Name.GetName(), "mouse_found") > 0) {
         ui::UISprite mouse;
         SetSpriteImage(mouse, "ui_mouse");
         mouse.GetSize(mouse.size, z * kMapNodeTrophyScale);

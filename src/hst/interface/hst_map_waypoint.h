@@ -119,7 +119,9 @@ public:
     // The blink's opacity (0..1) at progress a of the blink.
     static float BlinkOpacity(float a);
 
-    const HSTStageInfo* GetStage() const { return stage_; }
+    // Looked up by the ID on each call: a reload of the tables deletes the records of the load
+    // before, and the map may be open through it.
+    const HSTStageInfo* GetStage() const;
     bool IsActive() const { return active_; }
     bool IsUnlockMode() const { return unlockMode_; }
     int32_t GetSteps() const { return steps_; }
@@ -149,7 +151,6 @@ protected:
     int32_t starsRevealed_ = 0;
     math::Counter timer_{kStarStep};
     int32_t steps_ = -1;
-    const HSTStageInfo* stage_ = nullptr;
     bool animating_ = false;
     vfx::SFXHandle starBurst_{};
     ui::UISprite eventIcon_;

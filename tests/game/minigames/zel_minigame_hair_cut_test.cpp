@@ -143,6 +143,27 @@ public:
         Press(at);
         Release(at);
     }
+    // The demo's mini-game records, pictures, shapes and make-up panel, with the script world's
+    // actors, a stylist and the named demo customers.
+    void UseDemoMinigames(const std::vector<std::string>& customers)
+    {
+        for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua",
+                                 "infos/minigameactors.lua", "ui/mg_makeup.ui"}) {
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
+            WriteData(file, std::string(bytes.begin(), bytes.end()));
+        }
+        ZELMinigameData::Get().Load();
+        ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+        std::string actors = std::string("Actors = {") + hsttest::kScriptActorRows +
+                             ",\n  { Name = \"Me\", Groups = \"staff, self\" }";
+        for (const std::string& name : customers) {
+            actors += ",\n  { Name = \"" + name + "\", Groups = \"customer\", BoneRig = \"rig1\" }";
+        }
+        WriteData(hst::HSTActorData::kFile, actors + " }");
+        hst::HSTActorData::Instance().Load();
+        ZELMinigameActorData::Get().Load();
+    }
     static size_t CutCount(const ZELMinigameHairCut& game)
     {
         size_t n = 0;
@@ -483,21 +504,8 @@ TEST_F(ZELMinigameHairCutTest, AHairPictureWithAMaskCompanionIsShapedByTheCompan
 // The demo's hair-cut and make-up records on the demo's pictures, shapes and panels.
 TEST_F(ZELMinigameHairCutTest, TheDemoCutAndMakeUpStartOnTheirOwnPicturesAndShapes)
 {
-    for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua",
-                             "infos/minigameactors.lua", "ui/mg_makeup.ui"}) {
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
-        WriteData(file, std::string(bytes.begin(), bytes.end()));
-    }
-    ZELMinigameData::Get().Load();
-    ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
     // The demo customers of both prefixes, each in both styles.
-    WriteData(hst::HSTActorData::kFile, std::string("Actors = {") + hsttest::kScriptActorRows + R"(,
-  { Name = "Me", Groups = "staff, self" },
-  { Name = "customer_anna", Groups = "customer", BoneRig = "rig1" },
-  { Name = "customer_cleo", Groups = "customer", BoneRig = "rig1" } })");
-    hst::HSTActorData::Instance().Load();
-    ZELMinigameActorData::Get().Load();
+    ASSERT_NO_FATAL_FAILURE(UseDemoMinigames({"customer_anna", "customer_cleo"}));
     for (const char* who : {"customer_anna", "customer_cleo"}) {
         auto* actor = dynamic_cast<ZELActor*>(Customer(who));
         ASSERT_NE(actor, nullptr);
@@ -539,19 +547,7 @@ TEST_F(ZELMinigameHairCutTest, TheDemoCutAndMakeUpStartOnTheirOwnPicturesAndShap
 // fifths of it, one.
 TEST_F(ZELMinigameHairCutTest, TheDemoCutAndMakeUpPayTheHeartsTheirTimeEarns)
 {
-    for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua",
-                             "infos/minigameactors.lua", "ui/mg_makeup.ui"}) {
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
-        WriteData(file, std::string(bytes.begin(), bytes.end()));
-    }
-    ZELMinigameData::Get().Load();
-    ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
-    WriteData(hst::HSTActorData::kFile, std::string("Actors = {") + hsttest::kScriptActorRows + R"(,
-  { Name = "Me", Groups = "staff, self" },
-  { Name = "customer_anna", Groups = "customer", BoneRig = "rig1" } })");
-    hst::HSTActorData::Instance().Load();
-    ZELMinigameActorData::Get().Load();
+    ASSERT_NO_FATAL_FAILURE(UseDemoMinigames({"customer_anna"}));
     auto* anna = dynamic_cast<ZELActor*>(Customer("customer_anna"));
     ASSERT_NE(anna, nullptr);
     const struct {

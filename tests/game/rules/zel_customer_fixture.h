@@ -103,6 +103,8 @@ public:
     void SetUp() override
     {
         HSTCustomerTest::SetUp();
+        // The game's own waiting spot is given back after the case.
+        gameWaitingSpot_ = hst::HSTPropLogic::FindCreator("waiting_spot");
         hst::HSTPropLogic::Register(
             "waiting_spot", [](hst::HSTProp* p) -> hst::HSTPropLogic* { return new ZELWaitingSpotLogic(p); });
         std::string props = hsttest::CustomerProps("t_counter");
@@ -146,6 +148,7 @@ public:
         g_PatienceDrainFactor = 1.0f;
         // A case's own mini-game types go with it.
         ZELMinigame::ResetTypesForTests();
+        hst::HSTPropLogic::Register("waiting_spot", gameWaitingSpot_);
         HSTCustomerTest::TearDown();
     }
 
@@ -178,6 +181,9 @@ public:
     }
 
     ZELRecordingController* controller = nullptr;
+
+private:
+    hst::HSTPropLogic::Factory::Creator gameWaitingSpot_ = nullptr;
 };
 
 } // namespace zeltest

@@ -35,6 +35,7 @@ protected:
         hst::HSTCustomerGroupData::Instance().Load();
         hst::HSTCustomerLogicData::Instance().Load();
         hst::HSTPropData::Instance().Load();
+        hst::HSTPropStateData::Instance().Load();
         hst::HSTItemData::Instance().Load();
         hst::HSTUpgradeData::Instance().Load();
         hst::HSTDecoData::Instance().Load();
@@ -211,6 +212,27 @@ TEST_F(ZELDemoCustomersTest, TheShampooGroupCountsTheShelfLevel1PlacesAndItsBett
     const hst::HSTPropInfo* cart = Prop("env1_supply_cart");
     ASSERT_NE(cart, nullptr);
     EXPECT_NE(cart->ActiveLogic.value.find("env1_shampoo_shelf"), std::string::npos) << cart->ActiveLogic.value;
+}
+
+// A supply that runs out hands its item over only while it has stock: every state of such a
+// shelf that gives an item asks the supply first, or an empty shelf still fills the hands.
+TEST_F(ZELDemoCustomersTest, EverySupplyThatRunsOutGivesItsItemOnlyWhileStocked)
+{
+    int32_t supplies = 0;
+    for (const auto& [key, prop] : hst::HSTPropData::Instance().GetRecords()) {
+        if (prop->ActiveLogic.name.GetName() != "refillable_pickup") continue;
+        ++supplies;
+        for (const num::NamedValue& state : prop->States) {
+            const hst::HSTPropStateInfo* info = hst::HSTPropStateData::Instance().Find(state.name);
+            ASSERT_NE(info, nullptr) << prop->Name.GetName() << " " << state.name.GetName();
+            const size_t gives = info->OnUse.find("give_item");
+            if (gives == std::string::npos) continue;
+            const size_t asks = info->OnUse.find("refill_hasitems");
+            EXPECT_TRUE(asks != std::string::npos && asks < gives)
+                << prop->Name.GetName() << " in " << state.name.GetName() << ": " << info->OnUse;
+        }
+    }
+    EXPECT_GE(supplies, 4);
 }
 
 // The shop's paid upgrades swap and mark props the tables hold; the chair upgrade marks the

@@ -38,24 +38,9 @@ protected:
         num::SeedRand15(kDemoSeed);
         num::ResetRandomForTests(kDemoSeed);
         ASSERT_NO_FATAL_FAILURE(EnterStage(stage));
-        int shopSince = -1;
-        ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, kStageFrames));
+        ASSERT_TRUE(RunUntilInPlay(kStageFrames));
         self = level->GetActor(kSelf, false);
         ASSERT_NE(self, nullptr);
-    }
-
-    bool SkipShop(int& shopSince)
-    {
-        constexpr int kShopPatience = 60;
-        auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
-        if (!shop) return false;
-        if (shopSince < 0) shopSince = frames;
-        if ((frames - shopSince) % kShopPatience == kShopPatience - 1) {
-            shop->OnTipClosed();
-            shop->OnTipClosed();
-            shop->OnPlayButton();
-        }
-        return true;
     }
 
     bool TipOpen() const { return level->GetTipPopup() && level->GetTipPopup()->IsOpen(); }
@@ -139,7 +124,9 @@ TEST_P(ZELHandsShelfTest, FreeHandsTakeTheItemAndAShrugKeepsTheClicksAfterIt)
     EXPECT_EQ(HeldCount(c.item), capacity) << Held();
     EXPECT_EQ(shrugs, 1) << Held();
 
-    // A hand freed, a shrug, and two clicks made while she shrugs: both are done after it.
+    // A hand freed, a shrug, and two clicks made while she shrugs: both are done after it. A
+    // supply that runs out is stocked up first, as its cart does, so that it has two more to give.
+    if (auto* supply = dynamic_cast<ZELPropLogicRefillable*>(shelf->GetLogic())) supply->Refill();
     ASSERT_TRUE(controller->RemoveInventoryItem(0, nullptr)) << Held();
     ASSERT_TRUE(controller->AddInventoryItem(hst::HSTItemData::Instance().Find(num::HashedName(c.item)), nullptr));
     shrugs = 0;
@@ -159,6 +146,44 @@ TEST_P(ZELHandsShelfTest, FreeHandsTakeTheItemAndAShrugKeepsTheClicksAfterIt)
 INSTANTIATE_TEST_SUITE_P(Shelves, ZELHandsShelfTest,
                          testing::Values(ShelfCase{"PolishRack", "STAGE_3", "env1_polish_rack", "env1_nail_polish"},
                                          ShelfCase{"ShampooShelf", "STAGE_4", "env1_shampoo_shelf", "env1_shampoo"}),
+                         [](const testing::TestParamInfo<ShelfCase>& info) { return std::string(info.param.name); });
+
+// A supply that has run out hands nothing over, however often it is clicked: the stylist shrugs
+// at it. Stocked up again, it hands its item over once more.
+class ZELHandsEmptySupplyTest : public ZELHandsTest, public testing::WithParamInterface<ShelfCase> {};
+
+TEST_P(ZELHandsEmptySupplyTest, AnEmptySupplyGivesNothingUntilItIsStockedUp)
+{
+    const ShelfCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(EnterDay(c.stage));
+    ASSERT_TRUE(RunUntilIdle()) << "the stylist never stood still";
+    controller->ClearInventory();
+    hst::HSTProp* shelf = Prop(c.shelf);
+    ASSERT_NE(shelf, nullptr);
+    auto* supply = dynamic_cast<ZELPropLogicRefillable*>(shelf->GetLogic());
+    ASSERT_NE(supply, nullptr) << c.shelf << " runs out of nothing";
+    while (supply->GetStock() > 0) ASSERT_FALSE(supply->OnActivate(nullptr));
+
+    shrugs = 0;
+    ASSERT_TRUE(ClickProp(shelf));
+    ASSERT_TRUE(ClickProp(shelf));
+    ASSERT_TRUE(RunUntilIdle(60 * 30));
+    EXPECT_EQ(HeldCount(c.item), 0) << "the empty " << c.shelf << " gave " << Held();
+    EXPECT_EQ(supply->GetStock(), 0);
+    EXPECT_EQ(shrugs, 2) << Held();
+
+    supply->Refill();
+    shrugs = 0;
+    ASSERT_TRUE(ClickProp(shelf));
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(HeldCount(c.item), 1) << Held();
+    EXPECT_EQ(supply->GetStock(), supply->GetCapacity() - 1);
+    EXPECT_EQ(shrugs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Supplies, ZELHandsEmptySupplyTest,
+                         testing::Values(ShelfCase{"ShampooShelf", "STAGE_4", "env1_shampoo_shelf", "env1_shampoo"},
+                                         ShelfCase{"TowelShelf", "STAGE_4", "env1_towel_shelf", "env1_towel"}),
                          [](const testing::TestParamInfo<ShelfCase>& info) { return std::string(info.param.name); });
 
 // The mouse takes what it asked for once the stylist reaches its hole with the items, whatever

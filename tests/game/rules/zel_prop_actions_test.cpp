@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rules/zel_prop_actions.h"
@@ -29,6 +30,15 @@ public:
     RunningCutscene() { inCutscene_ = true; }
 };
 
+// The records of an effect table, which only the table itself otherwise reaches.
+class EffectRecords : public vfx::VFXSystemData {
+public:
+    static num::NamedSet<vfx::VFXSystemInfo*>& Of(vfx::VFXSystemData& table)
+    {
+        return table.*(&EffectRecords::records_);
+    }
+};
+
 class ZELPropActionTest : public zeltest::ZELActionWorldTest {
 public:
     void SetUp() override
@@ -37,6 +47,13 @@ public:
         vfx::VFXSystemFactory::Instance().Register("STILLPART", [](vfx::VFXSystemInfo* info, float scale) -> vfx::SFXType* {
             return new StillEffect(info, scale);
         });
+        // The effect table is process-wide: its rows are set aside, not deleted, so that effects
+        // started before this case keep theirs, and the cases after it find them again.
+        auto& records = EffectRecords::Of(vfx::VFXSystemData::Instance());
+        for (const auto& [key, info] : records) setAside_.emplace_back(key, info);
+        records.SetOwnsEntries(false);
+        records.Clear();
+        records.SetOwnsEntries(true);
         WriteData(vfx::VFXSystemData::kFileName, R"(SpecialFX = { { Name = "fx_coffeeup", Type = "STILLPART" } })");
         vfx::VFXSystemData::Instance().LoadData();
         vfx::VFXSystem::Instance().Reset();
@@ -44,9 +61,16 @@ public:
     void TearDown() override
     {
         level.reset();
+        // No part of this case's effects outlives its rows.
         vfx::VFXSystem::Instance().Reset();
+        auto& records = EffectRecords::Of(vfx::VFXSystemData::Instance());
+        records.Clear();
+        for (const auto& [key, info] : setAside_) records.AddByKey(key, info);
+        vfx::VFXSystemFactory::Instance().GetRegistry().Remove("STILLPART");
         ZELActionWorldTest::TearDown();
     }
+
+    std::vector<std::pair<uint32_t, vfx::VFXSystemInfo*>> setAside_;
 
     // Creates the prop action on the prop and starts it; its answer.
     bool Start(const std::string& keyword, hst::HSTProp* prop, const std::string& params = {})

@@ -354,6 +354,29 @@ protected:
         }
     }
 
+    // The day opens on the shop: past its tips the player goes straight to play, letting it slide
+    // in first and out after Play. True while the shop is up.
+    bool SkipShop(int& shopSince)
+    {
+        constexpr int kShopPatience = 60;
+        auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
+        if (!shop) return false;
+        if (shopSince < 0) shopSince = frames;
+        if ((frames - shopSince) % kShopPatience == kShopPatience - 1) {
+            shop->OnTipClosed();
+            shop->OnTipClosed();
+            shop->OnPlayButton();
+        }
+        return true;
+    }
+
+    // Frames until the day is in play, its opening shop passed as SkipShop passes it.
+    bool RunUntilInPlay(int maxFrames)
+    {
+        int shopSince = -1;
+        return RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, maxFrames);
+    }
+
     // A mini-game that opened is won at once; true while one is open.
     bool FinishOpenMinigame()
     {

@@ -139,6 +139,32 @@ protected:
         return found.size() == 1 ? dynamic_cast<ZELHairSteamerMechanic*>(found.front()->GetLogic()) : nullptr;
     }
 
+    // The hair steamer on a frame of the day in play, the shop passed; null when the frame holds
+    // nothing more to look at, done then telling whether the run ends on it. A salon without the
+    // steamer fails the run.
+    ZELHairSteamerMechanic* SteamerInPlay(int& shopSince, std::string& failure, bool& done)
+    {
+        done = !failure.empty();
+        if (done || SkipShop(shopSince)) return nullptr;
+        if (!level->IsInPlayMode()) {
+            done = level->AreModesFinished();
+            return nullptr;
+        }
+        ZELHairSteamerMechanic* steamer = Steamer();
+        if (!steamer) {
+            failure = "no hair steamer";
+            done = true;
+        }
+        return steamer;
+    }
+
+    // Whether an open tip points at the prop.
+    bool TipPointsAt(const hst::HSTProp* prop) const
+    {
+        const hst::HSTTipPopup* tip = level->GetTipPopup();
+        return tip && tip->IsOpen() && tip->GetTarget() == prop;
+    }
+
     // Picks the steamer up where it stands and lets go over the group's station.
     std::string DragSteamerTo(hst::HSTCustomerGroup& group)
     {
@@ -153,22 +179,6 @@ protected:
         if (!steamer->IsBusy()) return "the steamer dropped on " + Describe(group) + "'s station did not start";
         return {};
     }
-    // The day opens on the shop: past its tips the player goes straight to play, letting it slide
-    // in first and out after Play. True while the shop is up.
-    bool SkipShop(int& shopSince)
-    {
-        constexpr int kShopPatience = 60;
-        auto* shop = dynamic_cast<ZELUpgradeSelectMode*>(level->GetCurrentMode());
-        if (!shop) return false;
-        if (shopSince < 0) shopSince = frames;
-        if ((frames - shopSince) % kShopPatience == kShopPatience - 1) {
-            shop->OnTipClosed();
-            shop->OnTipClosed();
-            shop->OnPlayButton();
-        }
-        return true;
-    }
-
     // The player's next step; a mini-game over the paused level she closes at once.
     std::string StepClosingMinigames()
     {
@@ -333,16 +343,10 @@ TEST_F(ZELStagesTipTest, TheFirstClientWaitingForSteamIsToldToDragTheSteamer)
     std::string failure;
     RunUntil(
         [&] {
-            if (!failure.empty()) return true;
-            if (SkipShop(shopSince)) return false;
-            if (!level->IsInPlayMode()) return level->AreModesFinished();
-            ZELHairSteamerMechanic* steamer = Steamer();
-            if (!steamer) {
-                failure = "no hair steamer";
-                return true;
-            }
-            if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen() &&
-                                                                   tip->GetTarget() == steamer->GetProp()) {
+            bool done = false;
+            ZELHairSteamerMechanic* steamer = SteamerInPlay(shopSince, failure, done);
+            if (!steamer) return done;
+            if (TipPointsAt(steamer->GetProp())) {
                 ++steamerTips;
                 tipBeforeDrag = tipBeforeDrag || !steamer->IsBusy();
             }
@@ -382,18 +386,10 @@ TEST_F(ZELStagesTipTest, TheFirstSteamClientOfTheDayAsItComesIsToldToDragTheStea
     std::string failure;
     RunUntil(
         [&] {
-            if (!failure.empty()) return true;
-            if (SkipShop(shopSince)) return false;
-            if (!level->IsInPlayMode()) return level->AreModesFinished();
-            ZELHairSteamerMechanic* steamer = Steamer();
-            if (!steamer) {
-                failure = "no hair steamer";
-                return true;
-            }
-            if (const hst::HSTTipPopup* tip = level->GetTipPopup();
-                tip && tip->IsOpen() && tip->GetTarget() == steamer->GetProp()) {
-                tipOpened = true;
-            }
+            bool done = false;
+            ZELHairSteamerMechanic* steamer = SteamerInPlay(shopSince, failure, done);
+            if (!steamer) return done;
+            if (TipPointsAt(steamer->GetProp())) tipOpened = true;
             dragged = dragged || steamer->IsBusy();
             if (dragged) return true;
             failure = StepClosingMinigames();
@@ -489,8 +485,7 @@ TEST_P(ZELCounterWalkTest, NoWalkGoesThroughTheCounterOrTheTill)
     rasterEvery = 30;
     ASSERT_NO_FATAL_FAILURE(EnterDay(GetParam()));
     // In play: the stations' groups are made as play begins.
-    int shopSince = -1;
-    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, 3000));
+    ASSERT_TRUE(RunUntilInPlay(3000));
     ASSERT_TRUE(Frame());
     const math::Vec2 camera = level->GetCameraOffset();
     const float zoom = level->GetZoom();
@@ -596,8 +591,7 @@ TEST_P(ZELMouseHoleTest, NothingCoversTheMouseHole)
     recordOnly = false;
     rasterEvery = 30;
     ASSERT_NO_FATAL_FAILURE(EnterDay(GetParam()));
-    int shopSince = -1;
-    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, 3000));
+    ASSERT_TRUE(RunUntilInPlay(3000));
     ASSERT_TRUE(Frame());
     const std::vector<hst::HSTProp*> holes = Props(num::HashedName("env1_mouse_hole"));
     ASSERT_EQ(holes.size(), 1u);
@@ -983,8 +977,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ZELLastDayTest,
 TEST_F(ZELStagesTest, TheMouseIsExplainedBeforeItCountsAndSeenOnlyWhenClicked)
 {
     ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2"));
-    int shopSince = -1;
-    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, kStageFrames));
+    ASSERT_TRUE(RunUntilInPlay(kStageFrames));
     const std::vector<hst::HSTProp*> holes = Props(num::HashedName("env1_mouse_hole"));
     ASSERT_EQ(holes.size(), 1u);
     hst::HSTProp* hole = holes.front();

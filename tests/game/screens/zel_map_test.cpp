@@ -490,6 +490,49 @@ TEST_F(ZELMapTest, IconsLabelsAndMarkersByTheStagesState)
     EXPECT_EQ(Node(99).GetName(), "unknown");
 }
 
+// A developer reload of the tables while the map is open deletes the stage and region records
+// the map was built on: the nodes and the map read the new ones.
+TEST_F(ZELMapTest, AReloadOfTheTablesWhileTheMapIsOpenShowsTheNewStages)
+{
+    Profile().SetHighestStageUnlocked(4);
+    MakeMap();
+    map->SetMap("env1");
+    map->Tick(0.0f);
+    map->Render();
+    ASSERT_EQ(Node(2).GetName(), "S2");
+    ASSERT_EQ(Node(2).GetEventMarker(), "node_challenge_empty");
+    ASSERT_EQ(Node(99).GetName(), "unknown");
+
+    // Day 2 renamed and without its event, a stage for node 99, the region's music changed.
+    std::string stages = kMapStages;
+    stages.replace(stages.find(R"({ Name = "S2", Index = 2, Event = "towels" })"),
+                   std::string(R"({ Name = "S2", Index = 2, Event = "towels" })").size(),
+                   R"({ Name = "S2 again", Index = 2 }, { Name = "S99", Index = 99 })");
+    WriteData(hst::HSTStageData::kFile, stages);
+    std::string regions = kMapRegions;
+    regions.insert(regions.find("FirstBonusID"), "MapMusicTheme = \"map_reloaded\", ");
+    WriteData(hst::HSTMapRegionData::kFile, regions);
+    hst::HSTStageData::Instance().Load();
+    hst::HSTMapRegionData::Instance().Load();
+
+    map->Tick(0.0f);
+    map->Render();
+    EXPECT_EQ(Node(2).GetName(), "S2 again");
+    EXPECT_EQ(Node(2).GetEventMarker(), "");
+    EXPECT_EQ(Node(2).GetLevelLabel(), "2");
+    EXPECT_EQ(Node(99).GetName(), "S99");
+    ASSERT_NE(map->GetRegion(), nullptr);
+    EXPECT_EQ(map->GetRegion()->MapMusicTheme, "map_reloaded");
+
+    // The stage gone from the table: its node shows none.
+    WriteData(hst::HSTStageData::kFile, kMapStages);
+    hst::HSTStageData::Instance().Load();
+    map->Tick(0.0f);
+    map->Render();
+    EXPECT_EQ(Node(99).GetName(), "unknown");
+    EXPECT_EQ(Node(2).GetName(), "S2");
+}
+
 TEST_F(ZELMapTest, TheStarCountUpNeverShowsMoreStarsThanEarnedAndEndsOnThem)
 {
     for (int32_t best : {10, 20, 50}) {

@@ -33,6 +33,7 @@
 #include "platform/window_resolution.h"
 #include "scene/background/bg_scene.h"
 #include "scene/bones/vanim_cache.h"
+#include "scene/vfx/vfx_system.h"
 #include "ui/sprite_set.h"
 #include "ui/ui_manager.h"
 
@@ -88,6 +89,12 @@ inline void ReloadRoadTables()
     ZELAnchorOffsets::Get().Load();
     // The upgrade system keeps pointers into the effect table just reloaded.
     hst::HSTUpgradeSystem::Instance().ClearEffects();
+    // The special-effect table loads once, from the data root of whichever suite used it first.
+    // An earlier road's parts go first (as a level start lets them go); the rows are read again
+    // only when no part waiting on its delay still points at them.
+    vfx::VFXSystem& effects = vfx::VFXSystem::Instance();
+    effects.Reset();
+    if (effects.GetDelayedCount() == 0) vfx::VFXSystemData::Instance().LoadData();
 }
 
 // The road's own vertex animations: the process-wide cache loads its pack once, and an earlier

@@ -82,6 +82,17 @@ protected:
         screen.reset();
         HSTScreenTest::TearDown();
     }
+    // The end screen's buttons inside a card: Continue left of the middle, the map button beside it.
+    void WriteCardPanel()
+    {
+        WritePanel("endlevel", R"(Panel = { Name = "endlevel", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
+  { Name = "bg", Pos = { 0.25, 0.14 }, Size = { 0.5, 0.72 }, Children = {
+    { Name = "score_txt", Localize = false },
+    { Name = "exit_btn", Pos = { 0.06, 0.62 }, Size = { 0.2, 0.07 } },
+    { Name = "map_btn", Pos = { 0.27, 0.62 }, Size = { 0.2, 0.07 } },
+  } },
+} })");
+    }
     void SetGoals(int32_t s1, int32_t s2, int32_t s3)
     {
         level->SetStarGoal(1, s1);
@@ -172,13 +183,7 @@ TEST_F(HSTEndLevelUITest, GoalsPassedInOneFramePopTheLowerStarOnly)
 // stands beside the map button after a defeat. The same screen shown again puts it back.
 TEST_F(HSTEndLevelUITest, ContinueAloneIsCentredInTheCardAndReplayKeepsItsPlaceBesideTheMap)
 {
-    WritePanel("endlevel", R"(Panel = { Name = "endlevel", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
-  { Name = "bg", Pos = { 0.25, 0.14 }, Size = { 0.5, 0.72 }, Children = {
-    { Name = "score_txt", Localize = false },
-    { Name = "exit_btn", Pos = { 0.06, 0.62 }, Size = { 0.2, 0.07 } },
-    { Name = "map_btn", Pos = { 0.27, 0.62 }, Size = { 0.2, 0.07 } },
-  } },
-} })");
+    WriteCardPanel();
     const auto exitAt = [] { return Widget("endlevel", "exit_btn")->GetRelativeScreenPos(); };
     for (int32_t round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -202,13 +207,7 @@ TEST_F(HSTEndLevelUITest, ContinueAloneIsCentredInTheCardAndReplayKeepsItsPlaceB
 // one puts Try again back beside the map button, not where the win centred Continue (over Map).
 TEST_F(HSTEndLevelUITest, ALostDayAfterAWonOneInAnotherLevelKeepsTryAgainBesideTheMap)
 {
-    WritePanel("endlevel", R"(Panel = { Name = "endlevel", Pos = { 0, 0 }, Size = { 1, 1 }, Children = {
-  { Name = "bg", Pos = { 0.25, 0.14 }, Size = { 0.5, 0.72 }, Children = {
-    { Name = "score_txt", Localize = false },
-    { Name = "exit_btn", Pos = { 0.06, 0.62 }, Size = { 0.2, 0.07 } },
-    { Name = "map_btn", Pos = { 0.27, 0.62 }, Size = { 0.2, 0.07 } },
-  } },
-} })");
+    WriteCardPanel();
     Open(400);
     Run(0.1f);
     EXPECT_NEAR(Widget("endlevel", "exit_btn")->GetRelativeScreenPos().x, 0.15f, 1e-5f);
