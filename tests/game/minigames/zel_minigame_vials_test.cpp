@@ -453,7 +453,7 @@ TEST_F(ZELMinigameVialsTest, APlayerWhoClicksAsTheTipSaysFillsEveryFlaskWithAllH
         int32_t line;
         bool tip;
     } rows[] = {{"steam_easy", 1, true}, {"steam_easy", ZELMinigameVials::kMaxLevel, false},
-                {"steam_hard", ZELMinigameVials::kMaxLevel, false}};
+                {"steam_med", ZELMinigameVials::kMaxLevel, false}, {"steam_hard", ZELMinigameVials::kMaxLevel, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + " line " + std::to_string(row.line));
         auto* game = static_cast<VialsProbe*>(Play(row.name, cust));
@@ -495,7 +495,7 @@ TEST_F(ZELMinigameVialsTest, APlayerWhoClicksAsTheTipSaysFillsEveryFlaskWithAllH
         }
         Tick(2);
         EXPECT_TRUE(game->IsFinished());
-        EXPECT_EQ(game->GetHearts(), 3);
+        EXPECT_EQ(game->GetHearts(), 3) << clicks << " clicks, " << game->GetTimer().remaining << " of " << whole << " s left";
         // A click while the last droplet still falls drops nothing; the next one does.
         EXPECT_GE(clicks, row.line * ZELMinigameVials::kFlasks);
         EXPECT_GT(game->GetTimer().remaining, whole * 0.5f);
