@@ -54,17 +54,18 @@ Minigames =
 	{ Name = "face_mask_hard", Type = "face_mask", UIPanel = "mg_face_mask", Cursor = "mg_spatula",
 	  TutorialTip = "tip_face_mask", SoundFX = "mg_brush", Timeout = 20, RewardScore = 10,
 	  Parameters = "ItemImage[mg02b_cucumber], MarkImage[mg02b_mark_cucumber], ItemCount[2], ItemBorder[50], RotateItems, FillLimit[85], BrushSize[6], CanSkip, AutoClose, PauseLevel" },
-	-- Every droplet falls its way down the flask before the next can drop, up to nine for each of
-	-- the three lines: the clock leaves a player who drops them without a pause every heart even
-	-- on the deepest lines.
+	-- Every droplet falls its way down the flask before the next can drop (a click meanwhile
+	-- drops nothing), up to nine for each of the three lines. The third heart goes once about a third
+	-- of the clock has run: a player who clicks about three times a second, watching the water,
+	-- needs some fourteen seconds on the deepest lines, so the clock gives her every heart.
 	{ Name = "steam_easy", Type = "vials", UIPanel = "mg_vials", Cursor = "mg_pipette",
-	  TutorialTip = "tip_steam", PartFX = "fx_water_bubbles", SoundFX = "mg_drop", Timeout = 45, RewardScore = 5,
+	  TutorialTip = "tip_steam", PartFX = "fx_water_bubbles", SoundFX = "mg_drop", Timeout = 60, RewardScore = 5,
 	  Parameters = "AssetPrefix[mg_steam], CanSkip, AutoClose, PauseLevel" },
 	{ Name = "steam_med", Type = "vials", UIPanel = "mg_vials", Cursor = "mg_pipette",
-	  TutorialTip = "tip_steam", PartFX = "fx_water_bubbles", SoundFX = "mg_drop", Timeout = 40, RewardScore = 7,
+	  TutorialTip = "tip_steam", PartFX = "fx_water_bubbles", SoundFX = "mg_drop", Timeout = 55, RewardScore = 7,
 	  Parameters = "AssetPrefix[mg_steam], CanSkip, AutoClose, PauseLevel" },
 	{ Name = "steam_hard", Type = "vials", UIPanel = "mg_vials", Cursor = "mg_pipette",
-	  TutorialTip = "tip_steam", PartFX = "fx_water_bubbles", SoundFX = "mg_drop", Timeout = 35, RewardScore = 8,
+	  TutorialTip = "tip_steam", PartFX = "fx_water_bubbles", SoundFX = "mg_drop", Timeout = 50, RewardScore = 8,
 	  Parameters = "AssetPrefix[mg_steam], CanSkip, AutoClose, PauseLevel" },
 	{ Name = "makeup_easy", Type = "makeup", UIPanel = "mg_makeup", Cursor = "mg_makeup_brush",
 	  PartFX = "fx_makeup_sparkle", SoundFX = "mg_pick",

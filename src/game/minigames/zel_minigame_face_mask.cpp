@@ -30,6 +30,9 @@ constexpr FaceMaskSlices kFaceMaskSlices[] = {
     {"env2_facialmask_d", "mg02b_avocado", "mg02b_mark_avocado", true},
     {"env2_facialmask_e", "mg02b_cinnamon", "mg02b_mark_cinnamon", false},
     {"env2_facialmask_f", "mg02b_cinnamon", "mg02b_mark_cinnamon", false},
+    // The salon chapter's own bowls: an avocado order took cucumber slices by the fallback.
+    {"env1_cucumber", "mg02b_cucumber", "mg02b_mark_cucumber", false},
+    {"env1_avocado", "mg02b_avocado", "mg02b_mark_avocado", true},
 };
 constexpr const char* kFaceMaskDefaultSlice = "mg02b_cucumber";
 

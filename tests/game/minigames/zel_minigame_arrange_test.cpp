@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/random.h"
 #include "game/minigames/zel_minigame_arrange.h"
 #include "game/minigames/zel_minigame_face_mask.h"
+#include "game/rules/zel_data.h"
 #include "graphics/draw2d.h"
 #include "zel_minigame_fixture.h"
 
@@ -630,6 +632,51 @@ TEST_F(ZELMinigameArrangeTest, TheDemoArrangeGamesStartOnTheirOwnPictures)
                 Tick(1);
                 EXPECT_TRUE(game->IsFinished());
             }
+            game->Finish();
+        }
+    }
+}
+
+// Every slice a demo mask order may name is the slice the game lays out, after a wash served
+// before it too: an avocado order played with cucumber slices.
+TEST_F(ZELMinigameArrangeTest, TheDemoMaskOrdersPlayWithTheSlicesTheyName)
+{
+    for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua",
+                             "infos/services.lua"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
+        WriteData(file, std::string(bytes.begin(), bytes.end()));
+    }
+    ZELMinigameData::Get().Load();
+    ZELServiceData::Get().Load();
+    WriteData(ZELMinigameActorData::kFile, R"(MinigameActors = { { Name = "Cust", Prefix = "mg_anna_" } })");
+    ZELMinigameActorData::Get().Load();
+    ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+
+    std::vector<std::string> slices;
+    for (const ZELServiceInfo* service : ZELServiceData::Get().GetList()) {
+        if (service->name.GetName() != "face_mask") continue;
+        for (const num::NamedValue& token : service->itemSequence) {
+            if (token.name.GetName() != "one_of") {
+                slices.push_back(token.name.GetName());
+                continue;
+            }
+            std::istringstream candidates(token.value);
+            for (std::string name; candidates >> name;) slices.push_back(name);
+        }
+    }
+    ASSERT_GE(slices.size(), 2u) << "the demo's mask orders";
+    for (const std::string& item : slices) {
+        // "env1_avocado" is laid as "mg02b_avocado" on "mg02b_mark_avocado".
+        const std::string kind = item.substr(item.find('_') + 1);
+        for (const char* name : {"face_mask_easy", "face_mask_hard"}) {
+            SCOPED_TRACE(item + " " + name);
+            group->GetServed() = {"env1_shampoo", "env1_towel", item};
+            auto* game = dynamic_cast<ZELMinigameFaceMask*>(Play(name, cust));
+            ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+            EXPECT_EQ(game->GetItemPicture().sprite.name, "mg02b_" + kind);
+            EXPECT_EQ(game->GetMarkPicture().sprite.name, "mg02b_mark_" + kind);
+            EXPECT_TRUE(game->GetItemPicture().loaded);
             game->Finish();
         }
     }

@@ -360,6 +360,37 @@ TEST_F(ZELMinigameMakeMudTest, ATapPoursForTheMinimumTimeAndAPressBesideTheJugNo
     EXPECT_FLOAT_EQ(ZELMinigameMakeMud::MinimumPour(5.0f), 0.1f);
 }
 
+// Letting go stops the pour wherever the pointer is, in the play area or far outside the popup:
+// the jug tips back, the water still in its spout runs out, and from the frame the jug stands
+// upright the meter stays where it is.
+TEST_F(ZELMinigameMakeMudTest, LettingGoAnywhereStopsTheRiseOnceTheJugStandsUpright)
+{
+    for (const bool onTheJug : {true, false}) {
+        SCOPED_TRACE(onTheJug ? "let go on the jug" : "let go outside the popup");
+        ZELMinigameMakeMud* game = PlayMud("t_mud_easy");
+        ASSERT_NE(game, nullptr);
+        const math::Vec2 jug = MudCentre(game->GetJug());
+        const math::Vec2 at = onTheJug ? jug : math::Vec2(0.999f, 0.999f);
+        Press(jug);
+        Tick(10);
+        Move(jug, at);
+        Release(at);
+        EXPECT_FALSE(game->IsHolding());
+        const float atRelease = game->GetFill();
+        for (int i = 0; i < 60 && game->GetPour() > 0.0f; ++i) Tick(1);
+        ASSERT_EQ(game->GetPour(), 0.0f);
+        // The tipped jug's own water, no more: at most what was poured while it was held.
+        const float settled = game->GetFill();
+        EXPECT_GT(settled, atRelease);
+        EXPECT_LE(settled, atRelease * 2.0f + 1e-4f);
+        Tick(60);
+        EXPECT_EQ(game->GetFill(), settled);
+        EXPECT_FALSE(game->IsFinished());
+        EXPECT_FALSE(game->IsOverflowing());
+        game->Finish();
+    }
+}
+
 // The demo's mud pays by the time the player takes: poured to the middle third at once, every
 // heart; the same after half the clock, two; after four fifths of it, one.
 TEST_F(ZELMinigameMakeMudTest, TheDemoMudPaysTheHeartsItsTimeEarns)

@@ -14,6 +14,7 @@
 #include "game/minigames/zel_minigame_make_mud.h"
 #include "game/minigames/zel_minigame_manicure.h"
 #include "game/minigames/zel_minigame_vials.h"
+#include "hst/data/hst_profile.h"
 #include "ui/sprite_set.h"
 #include "zel_minigame_fixture.h"
 
@@ -418,6 +419,90 @@ TEST_F(ZELMinigameVialsTest, TheDemoMudManicureAndVialsStartOnTheirOwnPictures)
             EXPECT_LT(x + pour * 0.05f, mud->GetScreenPosition().x + mud->GetSize().x) << pour;
         }
     }
+}
+
+// The demo's vials as a new player meets them: the game's tip opens over it the first time and
+// only then; she reads it, closes it with a click, and does what it says, one click on a flask's
+// yellow arrow after another at a steady pace, watching the water and going on to the next
+// flask once it stands at its line. Every flask is filled with all three hearts and most of the
+// clock left, on the easiest lines and on the deepest.
+TEST_F(ZELMinigameVialsTest, APlayerWhoClicksAsTheTipSaysFillsEveryFlaskWithAllHearts)
+{
+    for (const char* file : {"minigames/sprites.lua", "infos/minigames.lua", "infos/tutorialtips.lua"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
+        WriteData(file, std::string(bytes.begin(), bytes.end()));
+    }
+    ZELMinigameData::Get().Load();
+    hst::HSTTutorialPopupData::Instance().Load();
+    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
+    hst::HSTDialogStyleData::Instance().Load();
+    HSTTextUseFakeFonts();
+    level->SetGameUI(new hst::HSTGameUI(level.get()));
+    ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+    WriteData(ZELMinigameActorData::kFile, R"(MinigameActors = { { Name = "Cust", Prefix = "mg_anna_" } })");
+    ZELMinigameActorData::Get().Load();
+    hst::HSTSaveData& save = hst::HSTSaveData::Instance();
+    save.SetProfile(hst::HSTSaveData::CreateProfile("p"), 0);
+    save.SelectProfile(0);
+    const num::HashedName tipName("tip_steam");
+    ZELMinigame::RegisterType("vials", []() -> ZELMinigame* { return new VialsProbe; });
+
+    const struct {
+        const char* name;
+        int32_t line;
+        bool tip;
+    } rows[] = {{"steam_easy", 1, true}, {"steam_easy", ZELMinigameVials::kMaxLevel, false},
+                {"steam_med", ZELMinigameVials::kMaxLevel, false}, {"steam_hard", ZELMinigameVials::kMaxLevel, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " line " + std::to_string(row.line));
+        auto* game = static_cast<VialsProbe*>(Play(row.name, cust));
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        for (int32_t i = 0; i < ZELMinigameVials::kFlasks; ++i) game->SetTarget(i, row.line);
+        Tick(5);
+        EXPECT_EQ(game->IsTipOpen(), row.tip);
+        EXPECT_TRUE(save.GetCurrentProfile()->HasSeenTip(tipName));
+        if (game->IsTipOpen()) {
+            const ui::UIWidget* area = game->GetPlayArea();
+            ASSERT_NE(area, nullptr);
+            const math::Vec2 middle = area->GetScreenPosition() + area->GetSize() * 0.5f;
+            Press(middle);
+            Release(middle);
+            ASSERT_FALSE(game->IsTipOpen());
+            // The first click only closed the tip.
+            EXPECT_FALSE(game->IsDropFalling());
+        }
+        for (int k = 0; k < 120 && !game->IsPlaying(); ++k) Tick(1);
+        ASSERT_TRUE(game->IsPlaying());
+        const float whole = game->GetTimer().duration;
+
+        int32_t clicks = 0;
+        for (int32_t i = 0; i < ZELMinigameVials::kFlasks && !game->IsFinished(); ++i) {
+            const ZELMinigameVials::Flask& flask = game->GetFlask(i);
+            const ui::UIWidget* arrow = flask.marker ? flask.marker->FindChild("arrow" + std::to_string(i + 1)) : nullptr;
+            ASSERT_NE(arrow, nullptr);
+            const math::Vec2 at = arrow->GetScreenPosition() + arrow->GetSize() * 0.5f;
+            // A click about every third of a second, while the water stands below the line.
+            for (int k = 0; k < 40 && flask.level < flask.target; ++k) {
+                Press(at);
+                Tick(1);
+                Release(at);
+                Tick(9);
+                ++clicks;
+            }
+            Tick(10);
+            EXPECT_EQ(flask.level, flask.target) << "flask " << i + 1;
+        }
+        Tick(2);
+        EXPECT_TRUE(game->IsFinished());
+        EXPECT_EQ(game->GetHearts(), 3) << clicks << " clicks, " << game->GetTimer().remaining << " of " << whole << " s left";
+        // A click while the last droplet still falls drops nothing; the next one does.
+        EXPECT_GE(clicks, row.line * ZELMinigameVials::kFlasks);
+        EXPECT_GT(game->GetTimer().remaining, whole * 0.5f);
+        Tick(120);
+        EXPECT_FALSE(game->IsActive());
+    }
+    FontManager::GetInstance().ResetForTests();
 }
 
 // The demo's vials and manicure pay by the time the player takes: every flask filled to its

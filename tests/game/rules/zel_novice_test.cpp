@@ -87,6 +87,8 @@ protected:
         nextClick_ = 0;
         idleSince_ = -1;
         tipSince_ = -1;
+        watched_ = nullptr;
+        served_.clear();
         fetches_ = 0;
         discards_ = 0;
         bool seeded = false;
@@ -130,6 +132,12 @@ protected:
 
     std::string NoviceStep()
     {
+        if (const auto* salon = dynamic_cast<const ZELLevel*>(level); salon && salon->GetMinigame() &&
+                                                                       salon->GetMinigame()->IsActive()) {
+            WatchGame(*salon->GetMinigame());
+        } else {
+            watched_ = nullptr;
+        }
         if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
             if (tipSince_ < 0) tipSince_ = frames;
             if (frames - tipSince_ < kTipReading) return {};
@@ -196,6 +204,8 @@ protected:
             }
             const std::string need = group->GetNeeds().front();
             if (!held.empty() && group->HasNeed(held)) {
+                served_ = held;
+                servedTo_ = group->GetLeader();
                 step = ClickStation(*group);
                 return true;
             }
@@ -217,6 +227,15 @@ protected:
         return group.GetState() == num::HashedName("WAITING") && !group.GetNeeds().empty() && !OnTheSofa(group);
     }
 
+    // No client's game opens with the tool she was just served still in the stylist's hands.
+    void WatchGame(const ZELMinigame& game)
+    {
+        if (watched_ == &game) return;
+        watched_ = &game;
+        const std::string held = HeldItem();
+        if (!held.empty() && held == served_ && game.GetCustomer() == servedTo_) handsAtGames_.push_back(game.GetBaseName() + " with " + held);
+    }
+
     std::string HeldItem() const
     {
         for (int32_t slot = 0; slot < hst::HSTController::kInventorySlots; ++slot) {
@@ -229,6 +248,7 @@ protected:
     // often to a neighbouring shelf instead.
     std::string Fetch(const std::string& need)
     {
+        served_.clear();
         std::string item = need;
         if (++fetches_ % kWrongEvery == 0) {
             const std::string other = need == "env1_towel" ? "env1_shampoo" : "env1_towel";
@@ -284,6 +304,11 @@ protected:
     int idleSince_ = -1;
     int tipSince_ = -1;
     int shopSince_ = -1;
+    const ZELMinigame* watched_ = nullptr;
+    // The item last handed to a client at her station, and games that opened with it in hand.
+    std::string served_;
+    const hst::HSTActor* servedTo_ = nullptr;
+    std::vector<std::string> handsAtGames_;
     int fetches_ = 0;
     int32_t discards_ = 0;
 };
@@ -306,6 +331,8 @@ TEST_F(ZELNoviceTest, ANewPlayerAtAPersonsPaceEarnsTheFirstStarOfEveryDay)
             EXPECT_TRUE(day.unlockedNext) << testing::PrintToString(day);
         }
     }
+    // Every tool handed over left her hands: none was still held as its game opened.
+    EXPECT_TRUE(handsAtGames_.empty()) << handsAtGames_.front();
     // Each later day asks a little more.
     for (size_t i = 1; i < days.size(); ++i) EXPECT_GT(days[i].goal, days[i - 1].goal) << days[i].stage;
     // She threw a wrong item away at least once, and it counted.
