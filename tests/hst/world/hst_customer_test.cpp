@@ -538,7 +538,9 @@ TEST_F(HSTCustomerGroupTest, TheTillAndTheLastOfAPayersPatience)
         EXPECT_EQ(group->GetState(), num::HashedName(c.taken ? "PAID" : "FAILURE"));
         EXPECT_EQ(Controller().GetScore(), c.points);
         EXPECT_EQ(Controller().GetGroupsServed(), c.taken ? 1 : 0);
-        if (c.taken) EXPECT_EQ(group->GetPatienceHearts(), 1) << "the patience stood still once she had paid";
+        if (c.taken) {
+            EXPECT_EQ(group->GetPatienceHearts(), 1) << "the patience stood still once she had paid";
+        }
         for (const auto& member : group->GetMembers()) {
             EXPECT_EQ(Queued(member.actor).find("t_record:fail") != std::string::npos, !c.taken);
         }
