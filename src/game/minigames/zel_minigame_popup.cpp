@@ -109,7 +109,12 @@ bool ZELMinigameWidget::OnMousePress(const math::Vec2& point, int32_t button)
 bool ZELMinigameWidget::OnDoubleClick(const math::Vec2& point, int32_t button)
 {
     if (!IsVisible() || button != 0 || !HitTest(point) || !game_) return false;
-    return game_->OnPointerEvent8(point);
+    game_->OnPointerEvent8(point);
+    // The second press of a quick rub is a press all the same: the button is down, so the
+    // stroke it starts paints, and its release ends in the game.
+    pressed_ = true;
+    game_->OnPointerDown(point);
+    return true;
 }
 
 bool ZELMinigameWidget::OnMouseUp(const math::Vec2& point, int32_t button)

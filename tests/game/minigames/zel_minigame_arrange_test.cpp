@@ -730,4 +730,66 @@ TEST_F(ZELMinigameArrangeTest, TheDemoArrangeGamesPayTheHeartsTheirTimeEarns)
     }
 }
 
+// Every mark of the demo's arranging games takes the stone or slice dropped on its centre, at the
+// layout's own screen size and on a wide one: the item ends on that mark and on no other. (The
+// pointer jumps there from the tray: a drag that passes over another mark lays it there.)
+TEST_F(ZELMinigameArrangeTest, AnItemDroppedOnAMarksCentreLandsOnThatMark)
+{
+    for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua",
+                             "infos/minigameactors.lua"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
+        std::string text(bytes.begin(), bytes.end());
+        if (std::string(file) == ZELMinigameActorData::kFile) {
+            const std::string key = "Name = \"customer_anna\"";
+            ASSERT_NE(text.find(key), std::string::npos);
+            text.replace(text.find(key), key.size(), "Name = \"Cust\"");
+        }
+        WriteData(file, text);
+    }
+    ZELMinigameData::Get().Load();
+    ZELMinigameActorData::Get().Load();
+    ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+
+    for (const uint32_t width : {1024u, 1366u}) {
+        Graphics::GetInstance()->SetScreenSize(width, 768);
+        for (const char* name : {"face_mask_easy", "back_arrange_hard", "arrange_med"}) {
+            for (size_t k = 0;; ++k) {
+                SCOPED_TRACE(std::string(name) + " mark " + std::to_string(k) + " width " + std::to_string(width));
+                ZELMinigame* game = Play(name, cust);
+                ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+                Tick(5);
+                size_t marks = 0;
+                if (auto* face = dynamic_cast<ZELMinigameFaceMask*>(game)) {
+                    marks = face->GetMarks().size();
+                    if (k < marks) {
+                        const math::Vec2 target = face->GetMarks()[k].position;
+                        DragScreen(face->GetOrigin() + face->GetItems()[0].position, face->GetOrigin() + target);
+                        EXPECT_TRUE(face->GetItems()[0].placed);
+                        ExpectSamePoint(face->GetItems()[0].position, target);
+                        EXPECT_EQ(face->GetMarks().size(), marks - 1);
+                    }
+                } else {
+                    auto* arrange = static_cast<ZELMinigameArrange*>(game);
+                    marks = arrange->GetMarks().size();
+                    if (k < marks) {
+                        const auto mark = arrange->GetMarks()[k];
+                        // Outlines take their own stone; marks on a back take any.
+                        const size_t item = arrange->AnyMark() ? 0 : static_cast<size_t>(mark.item);
+                        DragScreen(arrange->GetOrigin() + arrange->GetItems()[item].position,
+                                   arrange->GetOrigin() + mark.position);
+                        EXPECT_TRUE(arrange->GetItems()[item].placed);
+                        ExpectSamePoint(arrange->GetItems()[item].position, mark.position);
+                        EXPECT_EQ(arrange->GetMarks().size(), marks - 1);
+                    }
+                }
+                game->Finish();
+                Tick(1);
+                ASSERT_GT(marks, 1u);
+                if (k + 1 >= marks) break;
+            }
+        }
+    }
+}
+
 } // namespace

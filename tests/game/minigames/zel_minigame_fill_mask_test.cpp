@@ -215,6 +215,38 @@ TEST_F(ZELFillMaskTest, PaintingTheDrawnToeNailsAloneWinsTheToeNails)
     EXPECT_EQ(Coins().size(), 1u);
 }
 
+// Dabbing polish on the nails one after the other, quickly: a press close after the last one
+// comes as a double press, and it paints all the same. Every nail polished wins the game with
+// every heart, and the award is paid.
+TEST_F(ZELFillMaskTest, QuickDabsOnTheToeNailsPaintThemAndWinTheGame)
+{
+    ASSERT_NO_FATAL_FAILURE(UseDemoData());
+    coinsSeen = controller->GetCoinQueue().size();
+    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("toe_nails", cust));
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    Tick(5);
+    const uint32_t cols = game->GetCols(), rows = game->GetRows();
+    bool first = true;
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t c = 0; c < cols; ++c) {
+            if (game->GetGrid()[static_cast<size_t>(r) * cols + c] != ZELMinigameFillMask::kArea) continue;
+            const math::Vec2 at = Cell(*game, c, r);
+            if (first) {
+                Press(at);
+            } else {
+                ui::UIManager::Instance().OnMouseDoublePress(widgetscript::Button(0), at);
+            }
+            first = false;
+            Release(at);
+        }
+    }
+    Tick(2);
+    EXPECT_GE(game->GetFilled(), game->GetFillLimit());
+    EXPECT_TRUE(game->IsFinished());
+    EXPECT_EQ(game->GetHearts(), 3);
+    EXPECT_EQ(Coins().size(), 1u);
+}
+
 // One rubbed cell foams a whole region of the hair: a player who has dabbed every region once
 // sees the head covered in foam, with far fewer cells painted than the fill limit asks. The foam
 // she sees is what wins, quickly enough for every heart.
@@ -275,6 +307,65 @@ TEST_F(ZELFillMaskTest, AHeadCoveredInFoamFinishesTheHairWash)
 
 // The demo's painting games pay by the time the player takes: rubbed all over at once, every
 // heart; the same done after half the clock, two; after four fifths of it, one.
+// Rubbing the lotion quickly: each stroke is one jump of the pointer across the back, and the
+// strokes follow each other fast enough for the second press to come as a double press. Every
+// stroke paints the whole way between its two pointer samples.
+TEST_F(ZELFillMaskTest, QuickStrokesPaintTheWholeWayBetweenTwoPointerSamples)
+{
+    ASSERT_NO_FATAL_FAILURE(UseDemoData());
+    auto* game = dynamic_cast<ZELMinigameFillMask*>(Play("fill_mask", cust));
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    Tick(5);
+    const uint32_t cols = game->GetCols(), rows = game->GetRows();
+    ASSERT_GT(cols, 8u);
+    const auto cell = [&](uint32_t c, uint32_t r) { return game->GetGrid()[static_cast<size_t>(r) * cols + c]; };
+    // The widest run of the back on a row, in the upper and in the lower half.
+    const auto widestRun = [&](uint32_t from, uint32_t to, uint32_t& row, uint32_t& first, uint32_t& last) {
+        uint32_t best = 0;
+        for (uint32_t r = from; r < to; ++r) {
+            for (uint32_t c = 0; c < cols;) {
+                if (cell(c, r) == ZELMinigameFillMask::kOutside) {
+                    ++c;
+                    continue;
+                }
+                uint32_t e = c;
+                while (e + 1 < cols && cell(e + 1, r) != ZELMinigameFillMask::kOutside) ++e;
+                if (e - c + 1 > best) {
+                    best = e - c + 1;
+                    row = r;
+                    first = c;
+                    last = e;
+                }
+                c = e + 1;
+            }
+        }
+        return best;
+    };
+    struct Stroke {
+        uint32_t row, first, last;
+    } strokes[2];
+    ASSERT_GT(widestRun(0, rows / 2, strokes[0].row, strokes[0].first, strokes[0].last), 6u);
+    ASSERT_GT(widestRun(rows / 2, rows, strokes[1].row, strokes[1].first, strokes[1].last), 6u);
+    ASSERT_EQ(Painted(*game), 0u);
+
+    for (size_t k = 0; k < 2; ++k) {
+        const Stroke& s = strokes[k];
+        const math::Vec2 a = Cell(*game, s.first, s.row), b = Cell(*game, s.last, s.row);
+        if (k == 0) {
+            Press(a);
+        } else {
+            ui::UIManager::Instance().OnMouseDoublePress(widgetscript::Button(0), a);
+        }
+        Move(a, b);
+        Release(b);
+        for (uint32_t c = s.first; c <= s.last; ++c) {
+            EXPECT_EQ(cell(c, s.row), ZELMinigameFillMask::kPainted) << "stroke " << k << " cell " << c;
+        }
+    }
+    Tick(2);
+    EXPECT_GT(game->GetFilled(), 0.0f);
+}
+
 TEST_F(ZELFillMaskTest, TheDemoPaintingGamesPayTheHeartsTheirTimeEarns)
 {
     ASSERT_NO_FATAL_FAILURE(UseDemoData());
