@@ -281,23 +281,25 @@ bool ZELMinigameFaceMask::OnPointerDrag(const math::Vec2& from, const math::Vec2
         item.position.x = std::clamp(item.position.x, b.x, std::max(b.x, area.x - b.x));
         item.position.y = std::clamp(item.position.y, b.y, std::max(b.y, area.y - b.y));
     }
-    PlaceOnMark(item);
+    PlaceOnMark(item, false);
     return false;
 }
 
-bool ZELMinigameFaceMask::IsOnMark(const Mark& mark, const math::Vec2& at) const
+bool ZELMinigameFaceMask::IsOnMark(const Mark& mark, const math::Vec2& at, bool dropped) const
 {
     if ((mark.position - at).Length() < kSnapDistance) return true;
-    // A slice whose middle lies on the mark's picture looks placed: it counts as placed, where
-    // the snap distance alone refused a drop on a large mark's rim.
+    // A slice let go with its middle on the mark's picture looks placed: it counts as placed,
+    // where the snap distance alone refused a drop on a large mark's rim. Only a drop: carried
+    // over a mark's rim on its way to another, it would snap to the first one it crosses.
+    if (!dropped) return false;
     const math::Vec2 half = mark_.size * GetItemScale() * 0.5f;
     return std::abs(at.x - mark.position.x) <= half.x && std::abs(at.y - mark.position.y) <= half.y;
 }
 
-bool ZELMinigameFaceMask::PlaceOnMark(Item& item)
+bool ZELMinigameFaceMask::PlaceOnMark(Item& item, bool dropped)
 {
     for (size_t m = 0; m < marks_.size(); ++m) {
-        if (!IsOnMark(marks_[m], item.position)) continue;
+        if (!IsOnMark(marks_[m], item.position, dropped)) continue;
         item.position = marks_[m].position;
         item.placed = true;
         marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(m));
@@ -318,7 +320,7 @@ bool ZELMinigameFaceMask::OnPointerUp(const math::Vec2& point)
             // A click lifts the item: it follows the pointer until a release away from home.
             if ((point + grab_ - item.home).Length() < kKeepHeldDistance) return false;
             // Let go where it lies on a mark, it stays there.
-            if (!PlaceOnMark(item)) item.position = item.home;
+            if (!PlaceOnMark(item, true)) item.position = item.home;
         }
         held_ = -1;
     }

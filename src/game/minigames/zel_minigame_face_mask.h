@@ -46,8 +46,9 @@ public:
     bool PlaceItems();
     void DrawItem(const math::Vec2& origin, Item& item);
     void UpdateCursorState(const math::Vec2& point);
-    // Whether an item with its middle at that point lies on the mark.
-    bool IsOnMark(const Mark& mark, const math::Vec2& at) const;
+    // Whether an item with its middle at that point lies on the mark; a dropped one anywhere on
+    // the mark's picture, a carried one only near its centre.
+    bool IsOnMark(const Mark& mark, const math::Vec2& at, bool dropped) const;
     void UpdateFace();
     float GetItemScale() const;
     math::Vec2 GetOrigin() const;
@@ -74,7 +75,7 @@ protected:
     bool SetupUI() override;
     void SetHeadWidget(ui::UIWidget* widget);
     // Puts the held item on the first mark it lies on; false when it lies on none.
-    bool PlaceOnMark(Item& item);
+    bool PlaceOnMark(Item& item, bool dropped);
 
     ui::UIWidget* head_ = nullptr;
     std::shared_ptr<const bool> headAlive_;

@@ -494,6 +494,28 @@ TEST_F(ZELMinigameArrangeTest, ASliceDroppedOnALargeMarksRimIsPlaced)
     EXPECT_TRUE(game->GetMarks().empty());
 }
 
+// Carried across a large mark's picture on its way, a slice is not caught by the rim (it went
+// to the first mark it crossed, the one nearer the tray); near the centre it snaps as before.
+TEST_F(ZELMinigameArrangeTest, ASliceCarriedOverALargeMarksRimIsNotCaughtOnTheWay)
+{
+    auto* game = dynamic_cast<ZELMinigameFaceMask*>(Play("t_face_big", cust));
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    Tick(5);
+    const math::Vec2 origin = game->GetOrigin();
+    const math::Vec2 half = game->GetMarkPicture().size * 0.5f;
+    const math::Vec2 mark = origin + game->GetMarks().front().position;
+    const math::Vec2 home = origin + game->GetItems()[0].home;
+    const math::Vec2 rim = mark + math::Vec2(half.x - 0.002f, 0.0f);
+    Press(home);
+    Move(home, rim);
+    EXPECT_FALSE(game->GetItems()[0].placed);
+    EXPECT_EQ(game->GetMarks().size(), 1u);
+    Move(rim, mark);
+    EXPECT_TRUE(game->GetItems()[0].placed);
+    ExpectSamePoint(game->GetItems()[0].position, mark - origin);
+    Release(mark);
+}
+
 TEST_F(ZELMinigameArrangeTest, NoPaintingWhileTheButtonThatPlacedASliceIsDownNorOnTheTray)
 {
     auto* game = dynamic_cast<ZELMinigameFaceMask*>(Play("t_face_easy", cust));

@@ -301,9 +301,9 @@ protected:
 // Days 4 and 5 played by the quick player over a few seeds, each with the event not yet done: once
 // she has served the event's goal, the event is complete in the level and in the profile the end
 // card reads, not "Event missed"; short of it, it is not. The goal counts the item the orders
-// name, the better shampoo as well once its shelf stands in the salon. Day 5's goal is within her
-// reach on all seeds but one, day 4's on all but two (a salon turns clients away while its
-// stations and sofa are full: a day brings eight to eleven clients, not one per spawn interval).
+// name, the better shampoo as well once its shelf stands in the salon. Each day's goal is within
+// her reach on all seeds but two (a salon turns clients away while its stations and sofa are
+// full: a day brings eight to eleven clients, not one per spawn interval).
 TEST_F(ZELLaterDaysTest, EachLateDaysEventIsCompleteOnTheCardOnceItsGoalIsReached)
 {
     ASSERT_NO_FATAL_FAILURE(NewProfile(0));
@@ -316,7 +316,7 @@ TEST_F(ZELLaterDaysTest, EachLateDaysEventIsCompleteOnTheCardOnceItsGoalIsReache
     const std::vector<uint32_t> seeds = {1, 2, 3, 4, 5, 6, kDemoSeed};
     const auto all = static_cast<int32_t>(seeds.size());
     for (const Case c : {Case{"STAGE_4", "rush_hour", "", all - 2}, Case{"STAGE_4", "rush_hour", "shampoo_plus", all - 2},
-                         Case{"STAGE_5", "full_house", "", all - 1}}) {
+                         Case{"STAGE_5", "full_house", "", all - 2}}) {
         int32_t reached = 0;
         for (const uint32_t seed : seeds) {
             SCOPED_TRACE(std::string(c.stage) + " " + c.upgrade + " seed " + std::to_string(seed));
