@@ -31,6 +31,7 @@
 #include "hst/data/hst_stage_table.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "platform/mouse.h"
 #include "text/font_manager.h"
 #include "ui/ui_manager.h"
 
@@ -297,7 +298,12 @@ void ZELGameState::OnMousePress(const input::GestureEvent& button, const input::
 void ZELGameState::OnMouseDoublePress(const input::GestureEvent& button, const math::Vec2& pressPosition)
 {
     gameflow::UIState::OnMouseDoublePress(button, pressPosition);
-    if (level_ && button.code == 0) level_->OnMousePress(button.code, pressPosition);
+    if (!level_ || button.code != 0) return;
+    // The second press of a quick pair counts where the pointer is now: the first press's
+    // place would click a shelf beside the one the player meant once again.
+    const input::MouseState* mouse = input::Mouse::GetInstance().GetState(0);
+    pointer_ = mouse ? mouse->position : pressPosition;
+    level_->OnMousePress(button.code, pointer_);
 }
 
 void ZELGameState::OnMouseRelease(const input::GestureEvent& button, const input::MouseState& state)

@@ -5,12 +5,15 @@
 
 #include "graphics/draw2d.h"
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rules/zel_prop_logic.h"
 #include "game/rules/zel_upgrade_select.h"
 #include "hst/data/hst_item_tables.h"
+#include "hst/interface/hst_bubble.h"
 #include "hst/world/hst_action.h"
 #include "zel_stage_player.h"
 
@@ -27,7 +30,8 @@ protected:
     void EnterDay(const char* stage, const std::string& window = "w[960],h[540]")
     {
         // A desktop wide enough that the asked size is used as it is.
-        Launch(window, std::make_unique<WideDisplay>(3840, 2160));
+        if (plainDisplay) Launch(window);
+        else Launch(window, std::make_unique<WideDisplay>(3840, 2160));
         ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
         hst::HSTStageData::Instance().Load();
         ASSERT_NO_FATAL_FAILURE(ReadGameTables());
@@ -83,6 +87,7 @@ protected:
     }
 
     hst::HSTActor* self = nullptr;
+    bool plainDisplay = false;
     int shrugs = 0;
     bool shrugging = false;
 };
@@ -240,5 +245,153 @@ INSTANTIATE_TEST_SUITE_P(Windows, ZELHandsMouseTest, testing::Values("1366x768",
                          [](const testing::TestParamInfo<const char*>& info) {
                              return info.index == 0 ? std::string("Small") : std::string("FullHd");
                          });
+
+} // namespace
+
+namespace {
+
+// Clicks on props are done one after another in the order they were made, also those made
+// while she takes the payments at the register.
+class ZELClickOrderTest : public ZELHandsTest {
+protected:
+    // Each prop the stylist works at, in order, once per activation.
+    bool RunRecordingUses(std::vector<std::string>& uses, int maxFrames = 60 * 30)
+    {
+        // The action under way when the watch begins is not counted.
+        const hst::HSTAction* last = self->GetCurrentAction();
+        return RunUntil(
+            [&] {
+                if (TipOpen()) level->CloseTipPopup();
+                const hst::HSTAction* current = self->GetCurrentAction();
+                if (current && current != last && current->GetName() == num::HashedName("activate_obj")) {
+                    const auto* prop = dynamic_cast<const hst::HSTProp*>(current->GetObject());
+                    uses.push_back(prop ? prop->GetData() : std::string("?"));
+                }
+                last = current;
+                return StylistIdle();
+            },
+            maxFrames);
+    }
+    bool GroupWaitsToPay() const
+    {
+        for (const auto& group : controller->GetCustomerGroups()) {
+            const hst::HSTActor* leader = group->GetLeader();
+            if (group->GetState() == num::HashedName("WAITING_TO_PAY") && leader && leader->GetCurrentAction() &&
+                leader->GetCurrentAction()->GetName() == num::HashedName("paying"))
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(ZELClickOrderTest, ClicksMadeInARowAreDoneInTheirOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_3"));
+    ASSERT_TRUE(RunUntilIdle());
+    controller->ClearInventory();
+    for (const char* name : {"env1_scissors_tray", "env1_cashier", "env1_polish_rack", "env1_scissors_tray"})
+        ASSERT_TRUE(ClickProp(Prop(name))) << name;
+    std::vector<std::string> uses;
+    ASSERT_TRUE(RunRecordingUses(uses));
+    EXPECT_EQ(uses, (std::vector<std::string>{"env1_scissors_tray", "env1_cashier", "env1_polish_rack",
+                                              "env1_scissors_tray"}));
+    EXPECT_EQ(HeldCount("env1_scissors"), 2) << Held();
+    EXPECT_EQ(HeldCount("env1_nail_polish"), 1) << Held();
+}
+
+TEST_F(ZELClickOrderTest, ClicksMadeWhileSheTakesPaymentsWaitTheirTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_3"));
+    ASSERT_TRUE(RunUntil([&] {
+        if (FinishOpenMinigame()) return false;
+        if (GroupWaitsToPay() && StylistIdle() && !TipOpen()) return true;
+        const std::string step = PlayerStep();
+        EXPECT_EQ(step, "");
+        return !step.empty();
+    }, kStageFrames)) << "nobody came to pay";
+    ASSERT_TRUE(GroupWaitsToPay());
+    controller->ClearInventory();
+    ASSERT_TRUE(ClickProp(Prop("env1_cashier")));
+    ASSERT_TRUE(RunUntil([&] {
+        if (TipOpen()) level->CloseTipPopup();
+        const hst::HSTAction* current = self->GetCurrentAction();
+        return current && current->GetName() == num::HashedName("activate_obj");
+    }, 30 * 30));
+    ASSERT_TRUE(ClickProp(Prop("env1_polish_rack")));
+    ASSERT_TRUE(ClickProp(Prop("env1_scissors_tray")));
+    std::vector<std::string> uses;
+    ASSERT_TRUE(RunRecordingUses(uses));
+    EXPECT_EQ(uses, (std::vector<std::string>{"env1_polish_rack", "env1_scissors_tray"}));
+    EXPECT_EQ(Held(), "[env1_nail_polish][env1_scissors][][][][] of 4");
+    EXPECT_FALSE(GroupWaitsToPay());
+}
+
+// The player's clicks as the window delivers them: a quick second press near the first is a
+// double press, and it counts where the pointer is when it is pressed.
+class ZELQuickClicksTest : public ZELHandsTest {
+protected:
+    // Pushed events need the real device: the recording one takes no input.
+    void SetUp() override
+    {
+        ZELHandsTest::SetUp();
+        recordOnly = false;
+        rasterEvery = 60;
+        plainDisplay = true;
+    }
+    void ClickScreen(const math::Vec2& point) override { ZELRoadTest::ClickAt(point); }
+
+    // The two points, one on each prop, that lie nearest to each other.
+    std::pair<math::Vec2, math::Vec2> NearestPoints(hst::HSTProp* a, hst::HSTProp* b) const
+    {
+        const auto pointsOn = [&](hst::HSTProp* prop) {
+            std::vector<math::Vec2> points;
+            math::Vec2 lo;
+            math::Vec2 hi;
+            prop->GetBubbleAnchorBounds(lo, hi);
+            constexpr int kSteps = 16;
+            for (int iy = 1; iy < kSteps; ++iy) {
+                for (int ix = 1; ix < kSteps; ++ix) {
+                    const math::Vec2 point(lo.x + (hi.x - lo.x) * static_cast<float>(ix) / kSteps,
+                                           lo.y + (hi.y - lo.y) * static_cast<float>(iy) / kSteps);
+                    if (level->GetObjectAt(point) == prop && !ui::UIManager::Instance().IsMouseOverUI(point))
+                        points.push_back(point);
+                }
+            }
+            return points;
+        };
+        std::pair<math::Vec2, math::Vec2> best;
+        float bestDistance = 1e9f;
+        for (const math::Vec2& p : pointsOn(a)) {
+            for (const math::Vec2& q : pointsOn(b)) {
+                const float d = std::hypot(p.x - q.x, p.y - q.y);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = {p, q};
+                }
+            }
+        }
+        return best;
+    }
+};
+
+TEST_F(ZELQuickClicksTest, ASecondQuickClickOnTheNextShelfTakesThatShelfsItem)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_5"));
+    ASSERT_TRUE(RunUntilIdle()) << "the stylist never stood still";
+    controller->ClearInventory();
+    hst::HSTProp* polish = Prop("env1_polish_rack");
+    hst::HSTProp* makeup = Prop("env1_makeup_case");
+    ASSERT_NE(polish, nullptr);
+    ASSERT_NE(makeup, nullptr);
+    const auto [onPolish, onMakeup] = NearestPoints(polish, makeup);
+    // Near enough for the window to count the second press as the double of the first.
+    ASSERT_LT(std::hypot(onPolish.x - onMakeup.x, onPolish.y - onMakeup.y), 0.05f);
+
+    ClickScreen(onPolish);
+    ClickScreen(onMakeup);
+    ASSERT_TRUE(RunUntilIdle(60 * 30));
+    EXPECT_EQ(HeldCount("env1_nail_polish"), 1) << Held();
+    EXPECT_EQ(HeldCount("env1_makeup_kit"), 1) << Held();
+}
 
 } // namespace
