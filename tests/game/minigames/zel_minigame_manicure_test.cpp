@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "support/demo_source.h"
 #include "game/minigames/zel_minigame_manicure.h"
 #include "zel_minigame_fixture.h"
 
@@ -183,37 +184,21 @@ TEST_F(ZELMinigameManicureTest, ACustomerWithoutPicturesOrAPanelWithoutANailStop
 // or painted at the toe nails, take the bottle's colour.
 TEST_F(ZELMinigameManicureTest, TheDemoNailsTakeTheColourOfThePolishOrdered)
 {
-    const auto text = [](const std::string& path) {
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/" + path, bytes)) << path;
-        return std::string(bytes.begin(), bytes.end());
+    using testsupport::DemoRowField;
+    using testsupport::DemoSourceText;
+    const auto fillOf = [](const std::string& sprites, const std::string& sprite) {
+        return testsupport::DemoSpriteFill(sprites, sprite, "path|rect|ellipse");
     };
-    const auto field = [](const std::string& table, const std::string& name, const std::string& key) {
-        std::smatch m;
-        const std::regex row("Name = \"" + name + "\"[^}]*" + key + " = \"([^\"]+)\"");
-        return std::regex_search(table, m, row) ? m[1].str() : std::string();
-    };
-    // The picture a sprite's ImageFile is made from, and the colour of its first filled shape.
-    const auto fillOf = [&](const std::string& sprites, const std::string& sprite) {
-        std::string file = field(sprites, sprite, "ImageFile");
-        EXPECT_FALSE(file.empty()) << sprite;
-        if (file.size() > 4) file.replace(file.size() - 4, 4, ".svg");
-        const std::string svg = text("tools/uiart/data/" + file);
-        std::smatch m;
-        return std::regex_search(svg, m, std::regex("<(path|rect|ellipse)[^>]*fill=\"(#[0-9a-fA-F]{6})\"[^>]*stroke="))
-                   ? m[2].str()
-                   : std::string();
-    };
-    const std::string items = text("data/infos/items.lua");
-    const std::string services = text("data/infos/services.lua");
-    const std::string hstSprites = text("data/hst/sprites.lua");
-    const std::string gameSprites = text("data/minigames/sprites.lua");
-    const std::string actors = text("data/infos/minigameactors.lua");
+    const std::string items = DemoSourceText("data/infos/items.lua");
+    const std::string services = DemoSourceText("data/infos/services.lua");
+    const std::string hstSprites = DemoSourceText("data/hst/sprites.lua");
+    const std::string gameSprites = DemoSourceText("data/minigames/sprites.lua");
+    const std::string actors = DemoSourceText("data/infos/minigameactors.lua");
 
     // The polish the manicure and the toe nails are ordered with, and its bottle's colour.
-    const std::string polish = field(services, "manicure", "ItemSequence");
-    ASSERT_EQ(polish, field(services, "toe_nails", "ItemSequence"));
-    const std::string bottle = fillOf(hstSprites, field(items, polish, "Sprite"));
+    const std::string polish = DemoRowField(services, "manicure", "ItemSequence");
+    ASSERT_EQ(polish, DemoRowField(services, "toe_nails", "ItemSequence"));
+    const std::string bottle = fillOf(hstSprites, DemoRowField(items, polish, "Sprite"));
     ASSERT_FALSE(bottle.empty());
 
     std::set<std::string> prefixes;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "support/demo_source.h"
 #include "graphics/recording_graphics.h"
 #include "hst/data/hst_interface_tables.h"
 #include "hst/interface/hst_game_ui.h"
@@ -525,32 +526,16 @@ TEST_F(ZELUpgradeSelectTest, WaitSpriteParametersSplitAtBlanksAndCommas)
 // a chosen product looks like that product's item, so that the choice shows in the salon.
 TEST(ZELDemoProductShelves, EachShelfShowsTheColourOfTheProductItHandsOut)
 {
-    const auto text = [](const std::string& path) {
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/" + path, bytes)) << path;
-        return std::string(bytes.begin(), bytes.end());
+    using testsupport::DemoRowField;
+    using testsupport::DemoSourceText;
+    const auto bottleOf = [](const std::string& sprites, const std::string& sprite) {
+        return testsupport::DemoSpriteFill(sprites, sprite);
     };
-    const auto field = [](const std::string& table, const std::string& name, const std::string& key) {
-        std::smatch m;
-        const std::regex row("Name = \"" + name + "\"[^}]*" + key + " = \"([^\"]+)\"");
-        return std::regex_search(table, m, row) ? m[1].str() : std::string();
-    };
-    // The colour of the first outlined shape of a sprite's picture: a bottle, on a shelf or alone.
-    const auto bottleOf = [&](const std::string& sprites, const std::string& sprite) {
-        std::string file = field(sprites, sprite, "ImageFile");
-        EXPECT_GT(file.size(), 4u) << sprite;
-        if (file.size() > 4) file.replace(file.size() - 4, 4, ".svg");
-        const std::string svg = text("tools/uiart/data/" + file);
-        std::smatch m;
-        return std::regex_search(svg, m, std::regex("<(path|rect)[^>]*fill=\"(#[0-9a-fA-F]{6})\"[^>]*stroke="))
-                   ? m[2].str()
-                   : std::string();
-    };
-    const std::string upgrades = text("data/infos/upgrades.lua");
-    const std::string props = text("data/infos/props.lua");
-    const std::string items = text("data/infos/items.lua");
-    const std::string propSprites = text("data/props/sprites.lua");
-    const std::string itemSprites = text("data/hst/sprites.lua");
+    const std::string upgrades = DemoSourceText("data/infos/upgrades.lua");
+    const std::string props = DemoSourceText("data/infos/props.lua");
+    const std::string items = DemoSourceText("data/infos/items.lua");
+    const std::string propSprites = DemoSourceText("data/props/sprites.lua");
+    const std::string itemSprites = DemoSourceText("data/hst/sprites.lua");
 
     // The props the product levels put in place, and the one they stand for.
     std::vector<std::string> shelves;
@@ -563,11 +548,11 @@ TEST(ZELDemoProductShelves, EachShelfShowsTheColourOfTheProductItHandsOut)
     ASSERT_GE(shelves.size(), 3u);
     for (const std::string& shelf : shelves) {
         SCOPED_TRACE(shelf);
-        const std::string anim = text("data/vanim/" + field(props, shelf, "BaseAnim") + ".va1");
+        const std::string anim = DemoSourceText("data/vanim/" + DemoRowField(props, shelf, "BaseAnim") + ".va1");
         std::smatch quad;
         ASSERT_TRUE(std::regex_search(anim, quad, std::regex("quad\\('[^']*', '([^']+)'")));
-        const std::string item = field(props, shelf, "GrantItem");
-        const std::string look = bottleOf(itemSprites, field(items, item, "Sprite"));
+        const std::string item = DemoRowField(props, shelf, "GrantItem");
+        const std::string look = bottleOf(itemSprites, DemoRowField(items, item, "Sprite"));
         ASSERT_FALSE(look.empty()) << item;
         EXPECT_EQ(bottleOf(propSprites, quad[1].str()), look) << item;
     }
