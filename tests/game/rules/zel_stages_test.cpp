@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/minigames/zel_minigame.h"
+#include "game/minigames/zel_minigame_makeup.h"
 #include "game/rules/zel_app.h"
 #include "game/rules/zel_customer.h"
 #include "game/rules/zel_data.h"
@@ -29,6 +30,7 @@
 #include "hst/interface/hst_bubble.h"
 #include "hst/interface/hst_game_ui.h"
 #include "hst/interface/hst_minigame_ui.h"
+#include "hst/interface/hst_tip_popup.h"
 #include "hst/level/hst_event_manager.h"
 #include "hst/world/hst_cutscene.h"
 #include "hst/world/hst_cutscene_manager.h"
@@ -850,6 +852,48 @@ TEST_F(ZELStagesTest, TheFireplacesDeveloperTextShowsOnlyWithCheats)
     // Out again, so the raised score factor does not outlive the test.
     fireplaces.front()->SetState("fireplace_out", false);
     EXPECT_FALSE(fireplace->IsActive());
+}
+
+// The make-up table's clock counts from the tip's OK: a player who finds the asked item once a
+// second ends every level of the game with hearts left, at least two of the three.
+TEST_F(ZELStagesTest, TheMakeUpClockLeavesHeartsToAPlayerFindingAnItemASecond)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_5"));
+    int shopSince = -1;
+    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, 3000));
+    auto* salon = dynamic_cast<ZELLevel*>(level);
+    ASSERT_NE(salon, nullptr);
+    hst::HSTActor* self = level->GetActor(num::HashedName("self"), false);
+    ASSERT_NE(self, nullptr);
+    const auto wait = [&](int frames) {
+        int n = 0;
+        RunUntil([&] { return ++n >= frames; }, frames + 1);
+    };
+    for (const char* name : {"makeup_easy", "makeup_med", "makeup_hard"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(salon->StartMinigame(name, self));
+        auto* game = dynamic_cast<ZELMinigameMakeup*>(salon->GetMinigame());
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game->Start());
+        // A tip is read for a while before its OK; the clock must not have run meanwhile.
+        ASSERT_TRUE(RunUntil([&] { return game->IsTipOpen() || game->IsPlaying(); }, 300));
+        if (game->IsTipOpen()) {
+            wait(10 * 30);
+            EXPECT_FALSE(game->IsPlaying());
+            level->GetTipPopup()->Close();
+        }
+        ASSERT_TRUE(RunUntil([&] { return game->IsPlaying(); }, 300));
+        while (!game->IsFinished() && !game->GetOrder().empty()) {
+            wait(30);
+            const ui::UIWidget* asked = ZELMinigameMakeup::ItemWidget(game->GetItems()[game->GetOrder().front()]);
+            ASSERT_NE(asked, nullptr);
+            game->OnPointerPick(asked->GetScreenPosition() + asked->GetSize() * 0.5f);
+        }
+        ASSERT_TRUE(RunUntil([&] { return game->IsAwarded(); }, 60));
+        EXPECT_GE(game->GetHearts(), 2);
+        game->OnClose();
+        ASSERT_TRUE(RunUntil([&] { return !game->IsActive(); }, 300));
+    }
 }
 
 // Each day's event counts served items, and its HUD ring marks every one of them from the first:
