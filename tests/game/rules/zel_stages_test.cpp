@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/minigames/zel_minigame.h"
+#include "game/minigames/zel_minigame_makeup.h"
 #include "game/rules/zel_app.h"
 #include "game/rules/zel_customer.h"
 #include "game/rules/zel_data.h"
@@ -27,6 +28,10 @@
 #include "hst/data/hst_stage_table.h"
 #include "hst/level/hst_end_level_mode.h"
 #include "hst/interface/hst_bubble.h"
+#include "hst/interface/hst_game_ui.h"
+#include "hst/interface/hst_minigame_ui.h"
+#include "hst/interface/hst_tip_popup.h"
+#include "hst/level/hst_event_manager.h"
 #include "hst/world/hst_cutscene.h"
 #include "hst/world/hst_cutscene_manager.h"
 #include "hst/world/hst_deco.h"
@@ -891,16 +896,102 @@ TEST_F(ZELStagesTest, TheFireplacesDeveloperTextShowsOnlyWithCheats)
     EXPECT_FALSE(fireplace->IsActive());
 }
 
+// The make-up table's clock counts from the tip's OK: a player who finds the asked item once a
+// second ends every level of the game with hearts left, at least two of the three.
+TEST_F(ZELStagesTest, TheMakeUpClockLeavesHeartsToAPlayerFindingAnItemASecond)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_5"));
+    int shopSince = -1;
+    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, 3000));
+    auto* salon = dynamic_cast<ZELLevel*>(level);
+    ASSERT_NE(salon, nullptr);
+    hst::HSTActor* self = level->GetActor(num::HashedName("self"), false);
+    ASSERT_NE(self, nullptr);
+    const auto wait = [&](int frames) {
+        int n = 0;
+        RunUntil([&] { return ++n >= frames; }, frames + 1);
+    };
+    for (const char* name : {"makeup_easy", "makeup_med", "makeup_hard"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(salon->StartMinigame(name, self));
+        auto* game = dynamic_cast<ZELMinigameMakeup*>(salon->GetMinigame());
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game->Start());
+        // A tip is read for a while before its OK; the clock must not have run meanwhile.
+        ASSERT_TRUE(RunUntil([&] { return game->IsTipOpen() || game->IsPlaying(); }, 300));
+        if (game->IsTipOpen()) {
+            wait(10 * 30);
+            EXPECT_FALSE(game->IsPlaying());
+            level->GetTipPopup()->Close();
+        }
+        ASSERT_TRUE(RunUntil([&] { return game->IsPlaying(); }, 300));
+        while (!game->IsFinished() && !game->GetOrder().empty()) {
+            wait(30);
+            const ui::UIWidget* asked = ZELMinigameMakeup::ItemWidget(game->GetItems()[game->GetOrder().front()]);
+            ASSERT_NE(asked, nullptr);
+            game->OnPointerPick(asked->GetScreenPosition() + asked->GetSize() * 0.5f);
+        }
+        ASSERT_TRUE(RunUntil([&] { return game->IsAwarded(); }, 60));
+        EXPECT_GE(game->GetHearts(), 2);
+        game->OnClose();
+        ASSERT_TRUE(RunUntil([&] { return !game->IsActive(); }, 300));
+    }
+}
+
+// Each day's event counts served items, and its HUD ring marks every one of them from the first:
+// no shelf or rack stands in for a part of the count.
+struct DayEvent {
+    const char* stage;
+    const char* item;
+    int32_t parts;
+};
+
+void PrintTo(const DayEvent& day, std::ostream* os) { *os << day.stage << " " << day.item; }
+
+class ZELDayEventRingTest : public ZELStagesTest, public testing::WithParamInterface<DayEvent> {};
+
+TEST_P(ZELDayEventRingTest, EveryServedItemMarksItsOwnPartOfTheRing)
+{
+    const DayEvent& day = GetParam();
+    ASSERT_NO_FATAL_FAILURE(EnterDay(day.stage));
+    int shopSince = -1;
+    ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, 3000));
+    hst::HSTEventManager* events = level->GetEventManager();
+    ASSERT_NE(events, nullptr);
+    hst::HSTMinigameUI* ring = level->GetGameUI() ? level->GetGameUI()->GetMinigameUI() : nullptr;
+    ASSERT_NE(ring, nullptr);
+    const hst::HSTItemInfo* item = hst::HSTItemData::Instance().Find(num::HashedName(day.item));
+    ASSERT_NE(item, nullptr);
+    for (int32_t served = 1; served < day.parts; ++served) {
+        events->OnService(item, nullptr);
+        ASSERT_EQ(events->GetProgress(), served);
+        for (int32_t part = 0; part < day.parts; ++part) {
+            EXPECT_EQ(ring->GetGoalProgress(part), part < served ? 1.0f : 0.0f)
+                << "part " << part << " after " << served << " served";
+        }
+    }
+    events->OnService(item, nullptr);
+    EXPECT_TRUE(events->IsEventComplete());
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, ZELDayEventRingTest,
+                         testing::Values(DayEvent{"STAGE_1", "env1_towel", 3}, DayEvent{"STAGE_2", "env1_scissors", 3},
+                                         DayEvent{"STAGE_3", "env1_nail_polish", 3},
+                                         DayEvent{"STAGE_4", "env1_shampoo", 4}, DayEvent{"STAGE_5", "env1_towel", 6}),
+                         [](const testing::TestParamInfo<DayEvent>& info) { return std::string(info.param.stage); });
+
 } // namespace
 
 // The chapter's last day closes with its words only when the day is won: at its first star the
 // closing cutscene plays before the progress and end screens, each line up long enough to read;
 // a point short of it there is none, the day does not count as passed and day 5 stays the one to
-// play again, its result kept. The day is ended straight after its shop at the score of the case.
+// play again, its result kept. The day is ended straight after its shop at the score of the case;
+// a lost try played first (replayed from its end screen) takes nothing from the try that wins.
 struct LastDayCase {
     const char* name;
     int32_t shortOfFirstStar;
     bool won;
+    int32_t lostTriesFirst = 0;
 };
 
 class ZELLastDayTest : public ZELStagesTest, public testing::WithParamInterface<LastDayCase> {};
@@ -911,6 +1002,12 @@ TEST_P(ZELLastDayTest, OnlyAWonLastDayClosesTheChapterWithItsWords)
     ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_5"));
     // A player who has come as far as day 5.
     profile->SetHighestStageUnlocked(5);
+    auto* firstHud = dynamic_cast<hsttest::AnsweringGameUI<ZELGameUI>*>(level->GetGameUI());
+    ASSERT_NE(firstHud, nullptr);
+    firstHud->replays = c.lostTriesFirst;
+    constexpr int32_t kLostTryShort = 14;
+    int32_t restarts = 0;
+    bool replayed = false;
     int shopSince = -1;
     bool expired = false;
     int32_t finalScore = -1;
@@ -920,9 +1017,21 @@ TEST_P(ZELLastDayTest, OnlyAWonLastDayClosesTheChapterWithItsWords)
     const bool done = RunUntil(
         [&] {
             if (SkipShop(shopSince)) return false;
+            // A replayed day sets its stage up again and plays anew.
+            controller = level->GetController();
+            if (!replayed && restarts < c.lostTriesFirst &&
+                dynamic_cast<const hst::HSTEndLevelMode*>(level->GetCurrentMode()))
+                replayed = true;
+            if (replayed && level->IsInPlayMode()) {
+                replayed = false;
+                ++restarts;
+                expired = false;
+                shopSince = -1;
+            }
+            const bool judged = restarts >= c.lostTriesFirst;
             if (level->IsInPlayMode() && !expired) {
                 expired = true;
-                finalScore = level->GetStarGoal(1) - c.shortOfFirstStar;
+                finalScore = level->GetStarGoal(1) - (judged ? c.shortOfFirstStar : kLostTryShort);
                 controller->AddScore(finalScore - controller->GetScore());
                 controller->ExpireLevelClock(true);
             }
@@ -930,7 +1039,7 @@ TEST_P(ZELLastDayTest, OnlyAWonLastDayClosesTheChapterWithItsWords)
                 const std::string name = mode->GetName();
                 if (modes.empty() || modes.rfind(name) != modes.size() - name.size()) modes += " " + name;
             }
-            if (expired && level->IsInCutscene()) {
+            if (judged && expired && level->IsInCutscene()) {
                 ++cutsceneFrames;
                 const hst::HSTCutsceneManager* manager = level->GetCutsceneManager();
                 const hst::HSTCutscene* player = manager ? manager->GetPlayer() : nullptr;
@@ -955,11 +1064,12 @@ TEST_P(ZELLastDayTest, OnlyAWonLastDayClosesTheChapterWithItsWords)
     EXPECT_EQ(profile->GetHighestStageUnlocked(), c.won ? 6 : 5);
     EXPECT_TRUE(profile->IsStageUnlocked("STAGE_5"));
     EXPECT_EQ(profile->GetHighScore("STAGE_5"), finalScore) << "the day's result was not kept";
-    // The end screen was asked for once and judges the day by the same first star, so it offers
-    // the lost day again and continues after a won one (its panel is tested on its own).
-    const auto* hud = dynamic_cast<const hsttest::AnsweringGameUI<ZELGameUI>*>(level->GetGameUI());
-    ASSERT_NE(hud, nullptr);
-    EXPECT_EQ(hud->endScreens, 1);
+    // The end screen was asked for once a try and judges the day by the same first star, so it
+    // offers the lost day again and continues after a won one (its panel is tested on its own).
+    EXPECT_EQ(restarts, c.lostTriesFirst);
+    size_t endScreens = 0;
+    for (size_t at = modes.find(" endui"); at != std::string::npos; at = modes.find(" endui", at + 1)) ++endScreens;
+    EXPECT_EQ(endScreens, static_cast<size_t>(1 + c.lostTriesFirst)) << modes;
     const auto* endMode = dynamic_cast<const hst::HSTEndLevelMode*>(level->GetCurrentMode());
     ASSERT_NE(endMode, nullptr) << "modes:" << modes;
     EXPECT_EQ(endMode->IsWon(), c.won);
@@ -967,7 +1077,8 @@ TEST_P(ZELLastDayTest, OnlyAWonLastDayClosesTheChapterWithItsWords)
 
 INSTANTIATE_TEST_SUITE_P(Ends, ZELLastDayTest,
                          testing::Values(LastDayCase{"OnePointShortOfTheFirstStar", 1, false},
-                                         LastDayCase{"AtTheFirstStar", 0, true}),
+                                         LastDayCase{"AtTheFirstStar", 0, true},
+                                         LastDayCase{"AtTheFirstStarAfterALostTry", 0, true, 1}),
                          [](const testing::TestParamInfo<LastDayCase>& info) { return std::string(info.param.name); });
 
 // The mouse's question on the end card follows what the player did: its first showing explains

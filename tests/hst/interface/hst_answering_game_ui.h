@@ -46,9 +46,15 @@ public:
         hst::HSTController* controller = Controller();
         if (menu && controller) controller->SelectPropMenuChoice(menu->Slot, true);
     }
-    void ShowEndLevelUI(const Delegate&, const Delegate& onContinue) override
+    void ShowEndLevelUI(const Delegate& onReplay, const Delegate& onContinue) override
     {
         ++endScreens;
+        // A player who plays the day again takes the end screen's replay.
+        if (replays > 0) {
+            --replays;
+            onReplay(0, nullptr);
+            return;
+        }
         onContinue(0, nullptr);
     }
     void ShowGameMenu() override { ++gameMenuRequests; }
@@ -72,6 +78,8 @@ public:
     bool upgradeUIShown = false;
     bool pauseButtonShown = true;
     int32_t endScreens = 0;
+    // End screens still to answer with a replay.
+    int32_t replays = 0;
     int32_t gameMenuRequests = 0;
     int32_t imageFlights = 0;
 
