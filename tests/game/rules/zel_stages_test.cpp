@@ -958,6 +958,8 @@ TEST_P(ZELDayEventRingTest, EveryServedItemMarksItsOwnPartOfTheRing)
     ASSERT_TRUE(RunUntil([&] { return !SkipShop(shopSince) && level->IsInPlayMode(); }, 3000));
     hst::HSTEventManager* events = level->GetEventManager();
     ASSERT_NE(events, nullptr);
+    ASSERT_NE(events->GetEvent(), nullptr);
+    ASSERT_EQ(events->GetEvent()->GoalParts, day.parts);
     hst::HSTMinigameUI* ring = level->GetGameUI() ? level->GetGameUI()->GetMinigameUI() : nullptr;
     ASSERT_NE(ring, nullptr);
     const hst::HSTItemInfo* item = hst::HSTItemData::Instance().Find(num::HashedName(day.item));
@@ -977,7 +979,7 @@ TEST_P(ZELDayEventRingTest, EveryServedItemMarksItsOwnPartOfTheRing)
 INSTANTIATE_TEST_SUITE_P(Days, ZELDayEventRingTest,
                          testing::Values(DayEvent{"STAGE_1", "env1_towel", 3}, DayEvent{"STAGE_2", "env1_scissors", 3},
                                          DayEvent{"STAGE_3", "env1_nail_polish", 3},
-                                         DayEvent{"STAGE_4", "env1_shampoo", 4}, DayEvent{"STAGE_5", "env1_towel", 6}),
+                                         DayEvent{"STAGE_4", "env1_shampoo", 3}, DayEvent{"STAGE_5", "env1_towel", 3}),
                          [](const testing::TestParamInfo<DayEvent>& info) { return std::string(info.param.stage); });
 
 } // namespace
