@@ -93,9 +93,6 @@ void HSTPopup::Show()
     if (!panel_ || !level_) return;
 
     level_->CloseTipPopup();
-    // The popup takes the pointer from here on: its release never reaches the level, so a prop
-    // dragged until now is dropped where it stands instead of staying stuck to the pointer.
-    level_->EndPropDrag();
     if (pausesLevel_) level_->PauseObjects();
     const HSTGameUI* hud = level_->GetGameUI();
     if (fitsBackPanel_ && !(hud && hud->HasWideHudPanel())) FitBackPanel(root_);

@@ -6,8 +6,6 @@
 #include "hst/interface/hst_popup.h"
 #include "hst/interface/hst_replay_level_ui.h"
 #include "hst/interface/hst_start_level_ui.h"
-#include "hst/data/hst_prop_tables.h"
-#include "hst/level/hst_prop_logic.h"
 #include "hst_screen_fixture.h"
 
 #include <functional>
@@ -183,49 +181,6 @@ TEST_F(HSTPopupTest, HidingResumesTheLevelItPausedAndDropsTheBindings)
     screen->SetWidgetEvent("ok", {screen.get(), &PopupTestNoop});
     screen.reset();
     EXPECT_FALSE(ok->GetEventDelegate(ui::UIWidget::EVENT_LMB_RELEASE).IsBound());
-}
-
-// Follows the pointer from a press on its prop and counts the drops.
-class PopupDragLogic : public hst::HSTPropLogic {
-public:
-    using HSTPropLogic::HSTPropLogic;
-    bool OnPointerPress(const math::Vec2&) override { return true; }
-    void OnPointerRelease(const math::Vec2&) override { ++releases; }
-    static inline int releases = 0;
-};
-
-// A popup opened in the middle of a drag takes the pointer, and its release never reaches the
-// level: the prop is dropped as the popup opens rather than left stuck to the pointer.
-TEST_F(HSTPopupTest, OpeningDropsThePropTheLevelWasDragging)
-{
-    hst::HSTPropLogic::Register("t_popup_drag",
-                                [](hst::HSTProp* p) -> hst::HSTPropLogic* { return new PopupDragLogic(p); });
-    PopupDragLogic::releases = 0;
-    WriteData(hst::HSTPropData::kFile, R"(Props = { { Name = "crate", States = "idle", ActiveLogic = "t_popup_drag" } })");
-    hst::HSTPropData::Instance().Load();
-    hst::HSTProp* crate = AddProp("crate", 10, 10);
-    ASSERT_NE(crate, nullptr);
-    const auto screenAt = [this](int32_t x) {
-        const math::Vec2 world = level->GetTileCorner(x, 10) + level->GetTileSize() * 0.5f;
-        return (world - level->GetCameraOffset()) * level->GetZoom();
-    };
-    PopupTestScreen screen(level.get(), false, true, false);
-    // Opened with nothing dragged, it drops nothing.
-    screen.Show();
-    screen.Hide();
-    EXPECT_EQ(PopupDragLogic::releases, 0);
-
-    level->OnMousePress(0, screenAt(10));
-    ASSERT_EQ(level->GetDraggedProp(), crate);
-    level->OnMouseMove(0, screenAt(12));
-    screen.Show();
-    EXPECT_EQ(level->GetDraggedProp(), nullptr);
-    EXPECT_EQ(PopupDragLogic::releases, 1);
-    // The release over the popup, and the popup opened again, drop it no second time.
-    level->OnMouseRelease(0, screenAt(12));
-    screen.Show();
-    EXPECT_EQ(PopupDragLogic::releases, 1);
-    screen.Hide();
 }
 
 TEST_F(HSTPopupTest, AMissingOrDroppedPanelLeavesTheScreenClosed)
