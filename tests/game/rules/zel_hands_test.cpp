@@ -47,6 +47,14 @@ protected:
         ASSERT_NE(self, nullptr);
     }
 
+    // The day in play with the stylist standing still and her hands empty.
+    void EnterDayWithEmptyHands(const char* stage)
+    {
+        ASSERT_NO_FATAL_FAILURE(EnterDay(stage));
+        ASSERT_TRUE(RunUntilIdle()) << "the stylist never stood still";
+        controller->ClearInventory();
+    }
+
     bool TipOpen() const { return level->GetTipPopup() && level->GetTipPopup()->IsOpen(); }
     bool StylistIdle() const { return !self->GetCurrentAction() && self->GetQueue().empty(); }
 
@@ -108,9 +116,7 @@ class ZELHandsShelfTest : public ZELHandsTest, public testing::WithParamInterfac
 TEST_P(ZELHandsShelfTest, FreeHandsTakeTheItemAndAShrugKeepsTheClicksAfterIt)
 {
     const ShelfCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(EnterDay(c.stage));
-    ASSERT_TRUE(RunUntilIdle()) << "the stylist never stood still";
-    controller->ClearInventory();
+    ASSERT_NO_FATAL_FAILURE(EnterDayWithEmptyHands(c.stage));
     hst::HSTProp* shelf = Prop(c.shelf);
     ASSERT_NE(shelf, nullptr);
     const int32_t capacity = controller->GetInventoryCapacity();
@@ -160,9 +166,7 @@ class ZELHandsEmptySupplyTest : public ZELHandsTest, public testing::WithParamIn
 TEST_P(ZELHandsEmptySupplyTest, AnEmptySupplyGivesNothingUntilItIsStockedUp)
 {
     const ShelfCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(EnterDay(c.stage));
-    ASSERT_TRUE(RunUntilIdle()) << "the stylist never stood still";
-    controller->ClearInventory();
+    ASSERT_NO_FATAL_FAILURE(EnterDayWithEmptyHands(c.stage));
     hst::HSTProp* shelf = Prop(c.shelf);
     ASSERT_NE(shelf, nullptr);
     auto* supply = dynamic_cast<ZELPropLogicRefillable*>(shelf->GetLogic());
@@ -376,9 +380,7 @@ protected:
 
 TEST_F(ZELQuickClicksTest, ASecondQuickClickOnTheNextShelfTakesThatShelfsItem)
 {
-    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_5"));
-    ASSERT_TRUE(RunUntilIdle()) << "the stylist never stood still";
-    controller->ClearInventory();
+    ASSERT_NO_FATAL_FAILURE(EnterDayWithEmptyHands("STAGE_5"));
     hst::HSTProp* polish = Prop("env1_polish_rack");
     hst::HSTProp* makeup = Prop("env1_makeup_case");
     ASSERT_NE(polish, nullptr);
