@@ -319,22 +319,41 @@ bool ZELMinigameArrange::OnPointerDrag(const math::Vec2&, const math::Vec2& to)
         item.position.x = std::clamp(item.position.x, b.x, std::max(b.x, area.x - b.x));
         item.position.y = std::clamp(item.position.y, b.y, std::max(b.y, area.y - b.y));
     }
+    // The nearest mark in reach that takes the stone: two outlines of one shape may lie close.
+    size_t taken = marks_.size();
+    float nearest = kSnapDistance;
     for (size_t m = 0; m < marks_.size(); ++m) {
         const Mark& mark = marks_[m];
-        if (mark.item != dragged_ && !anyMark_) continue;
-        if ((mark.position - item.position).Length() >= kSnapDistance) continue;
-        item.position = mark.position;
-        item.placed = true;
-        item.growth = 0.0f;
-        const math::Vec2 at = GetOrigin() + mark.position + math::Vec2(0.0f, 0.05f);
-        marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(m));
-        dragged_ = -1;
-        StartEffect(at, 0.4f);
-        PlaySound();
-        finished_ = std::all_of(items_.begin(), items_.end(), [](const Item& i) { return i.placed; });
-        break;
+        if (!TakesItem(mark, dragged_)) continue;
+        const float distance = (mark.position - item.position).Length();
+        if (distance >= nearest) continue;
+        nearest = distance;
+        taken = m;
     }
+    if (taken == marks_.size()) return false;
+    const Mark& mark = marks_[taken];
+    item.position = mark.position;
+    // An outline is filled by the stone lying as the outline does.
+    if (!anyMark_) item.angle = mark.angle;
+    item.placed = true;
+    item.growth = 0.0f;
+    const math::Vec2 at = GetOrigin() + mark.position + math::Vec2(0.0f, 0.05f);
+    marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(taken));
+    dragged_ = -1;
+    StartEffect(at, 0.4f);
+    PlaySound();
+    finished_ = std::all_of(items_.begin(), items_.end(), [](const Item& i) { return i.placed; });
     return false;
+}
+
+bool ZELMinigameArrange::TakesItem(const Mark& mark, int32_t index) const
+{
+    if (anyMark_ || mark.item == index) return true;
+    // An outline shows only a shape, whatever its tilt: any stone of that shape fits it, or a
+    // stone would bounce off an outline just like its own (a long one turned the other way).
+    const auto count = static_cast<int32_t>(items_.size());
+    if (index < 0 || index >= count || mark.item < 0 || mark.item >= count) return false;
+    return items_[static_cast<size_t>(mark.item)].kind == items_[static_cast<size_t>(index)].kind;
 }
 
 bool ZELMinigameArrange::OnPointerUp(const math::Vec2&)

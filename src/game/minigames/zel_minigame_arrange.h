@@ -93,6 +93,9 @@ public:
     bool PlaceItems();
     void DrawItem(const math::Vec2& origin, Item& item);
     float GetItemScale() const;
+    // Whether the mark takes item index: any item on a mark picture, else an item of the shape
+    // its outline shows.
+    bool TakesItem(const Mark& mark, int32_t index) const;
 
     int32_t GetItemCount() const { return itemCount_; }
     const std::vector<Item>& GetItems() const { return items_; }

@@ -38,6 +38,7 @@ const char* const kArrangeGames = R"(
   { Name = "t_one", Type = "arrange", UIPanel = "mg_arrange", Timeout = 30, Parameters = "ItemImage[a_stone], ItemCount[1]" },
   { Name = "t_many", Type = "back_arrange", UIPanel = "mg_back_arrange", Timeout = 30,
     Parameters = "ItemImage[a_stone], MarkImage[a_mark], ItemCount[99], ItemScale[10]" },
+  { Name = "t_pairs", Type = "arrange", UIPanel = "mg_arrange", Timeout = 30, Parameters = "ItemImage[a_stone], ItemCount[6], RotateItems" },
   { Name = "t_wide", Type = "arrange", UIPanel = "mg_arrange", Timeout = 30, Parameters = "ItemImage[a_wide], ItemCount[4]" },
   { Name = "t_face_big", Type = "face_mask", UIPanel = "mg_face_mask", Timeout = 30, RewardScore = 99,
     Parameters = "ItemImage[a_slice], MarkImage[a_bigmark], ItemCount[1], FillLimit[90], BrushSize[1]" },
@@ -256,6 +257,72 @@ TEST_F(ZELMinigameArrangeTest, AWrongDropReturnsToTheTrayAndTheTimeOutAwardsNoth
         }
         ASSERT_NO_FATAL_FAILURE(TimeOutAndExpectNoAward(*game, 31));
     }
+}
+
+// Six turned stones of three shapes: each shape lies twice, at tilts of its own. A stone fits
+// either outline of its shape, whatever the tilt, and lies as that outline does; the outline of
+// another shape still sends it back.
+TEST_F(ZELMinigameArrangeTest, AStoneFitsEitherOutlineOfItsShapeAtAnyTilt)
+{
+    float widestTurn = 0.0f;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        num::SeedRand15(seed);
+        auto* game = dynamic_cast<ZELMinigameArrange*>(Play("t_pairs", cust));
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        Tick(5);
+        ASSERT_FALSE(game->AnyMark());
+        const auto& items = game->GetItems();
+        size_t a = 0, b = 0;
+        for (size_t i = 0; i < items.size() && a == b; ++i) {
+            for (size_t j = i + 1; j < items.size(); ++j) {
+                if (items[i].kind != items[j].kind) continue;
+                a = i;
+                b = j;
+                break;
+            }
+        }
+        ASSERT_NE(a, b) << "six stones of three shapes";
+        const auto markOf = [&](size_t item) {
+            const auto& marks = game->GetMarks();
+            const auto found = std::find_if(marks.begin(), marks.end(),
+                                            [&](const auto& m) { return m.item == static_cast<int32_t>(item); });
+            EXPECT_NE(found, marks.end());
+            return found == marks.end() ? ZELMinigameArrange::Mark{} : *found;
+        };
+        const ZELMinigameArrange::Mark markA = markOf(a), markB = markOf(b);
+        const float turn = std::fabs(items[a].angle - items[b].angle);
+        widestTurn = std::max(widestTurn, std::min(turn, 360.0f - turn));
+
+        // A stone of another shape bounces off a's outline.
+        const auto other =
+            std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.kind != items[a].kind; });
+        ASSERT_NE(other, items.end());
+        const auto otherIndex = static_cast<size_t>(other - items.begin());
+        DragScreen(game->GetOrigin() + other->home, game->GetOrigin() + markA.position);
+        EXPECT_FALSE(items[otherIndex].placed);
+        ExpectSamePoint(items[otherIndex].position, items[otherIndex].home);
+
+        // Each of the pair onto the other's outline.
+        const struct {
+            size_t stone;
+            ZELMinigameArrange::Mark mark;
+        } drops[] = {{a, markB}, {b, markA}};
+        for (const auto& drop : drops) {
+            DragScreen(game->GetOrigin() + items[drop.stone].home, game->GetOrigin() + drop.mark.position);
+            EXPECT_TRUE(items[drop.stone].placed);
+            ExpectSamePoint(items[drop.stone].position, drop.mark.position);
+            EXPECT_FLOAT_EQ(items[drop.stone].angle, drop.mark.angle);
+        }
+        EXPECT_EQ(game->GetMarks().size(), items.size() - 2);
+        PlaceAllStones(*game);
+        Tick(1);
+        EXPECT_TRUE(game->IsFinished());
+        game->Finish();
+        Tick(1);
+    }
+    // Some pair lay more than a quarter turn apart.
+    EXPECT_GT(widestTurn, 90.0f);
 }
 
 TEST_F(ZELMinigameArrangeTest, SkipClosesTheGameWithoutAward)
