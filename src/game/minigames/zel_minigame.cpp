@@ -562,7 +562,9 @@ void ZELMinigame::RenderCursor()
     if (!area->HitTest(mouse)) return;
     const math::Vec2 size = cursor_.GetRectSize();
     cursor_.SetTransform(mouse + cursorOffset_ - size * 0.5f, size, 0.0f, 1.0f, 0xFFFFFFFFu);
-    cursor_.Render();
+    // The tool is centred on the pointer: near the frame's edge it would reach over the salon.
+    const math::Vec2 at = area->GetScreenPosition();
+    cursor_.RenderClipped(at, at + area->GetSize());
 }
 
 // ---- Effect and sound ------------------------------------------------------------------------

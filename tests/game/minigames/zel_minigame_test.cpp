@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file_io.h"
@@ -19,6 +21,9 @@
 #include "gameflow/ui_popup.h"
 #include "gameflow/ui_popup_animations.h"
 #include "graphics/draw2d.h"
+#include "graphics/fake_surface.h"
+#include "graphics/image.h"
+#include "graphics/recording_graphics.h"
 #include "hst/data/hst_config.h"
 #include "hst/data/hst_profile.h"
 #include "hst/interface/hst_autosize_window.h"
@@ -579,6 +584,85 @@ TEST_F(ZELMinigameTest, WithoutAGamePanelThePlayWidgetSitsInTheBasePanel)
     EXPECT_EQ(control->GetRelativeScreenPos().y, 0.0f);
     EXPECT_EQ(control->GetSize().x, popup->GetPlayAreaFrame()->GetSize().x);
     EXPECT_EQ(control->GetSize().y, popup->GetPlayAreaFrame()->GetSize().y);
+}
+
+// A device that has the cursor's picture, so that the tool under the pointer is drawn.
+class ToolPictures : public RecordingGraphics {
+public:
+    Image* LoadImageFromFile(const std::string& path) override
+    {
+        RecordingGraphics::LoadImageFromFile(path);
+        if (path.find("t_cursor") == std::string::npos) return nullptr;
+        auto* image = new Image;
+        image->SetName(path);
+        auto surface = std::make_unique<FakeSurface>(16, 16);
+        surface->CacheResource();
+        image->AdoptSurface(std::move(surface));
+        return image;
+    }
+};
+
+class ZELMinigameToolTest : public ZELMinigameTest {
+protected:
+    void SetUp() override
+    {
+        ZELMinigameTest::SetUp();
+        const uint32_t width = gfx::GetScreenWidth(), height = gfx::GetScreenHeight();
+        Graphics::Destroy();
+        Graphics::Create(std::make_unique<ToolPictures>());
+        Recording().EnableRenderTargets();
+        screen_.Pin(width, height);
+    }
+    void TearDown() override
+    {
+        ZELMinigameTest::TearDown();
+        screen_.Restore();
+    }
+
+    PinnedScreenSize screen_;
+};
+
+// The tool picture follows the pointer over the play area and stays inside it at its edges and
+// corners, on the wide screens players use.
+TEST_F(ZELMinigameToolTest, TheToolUnderThePointerIsDrawnOnlyInsideThePlayArea)
+{
+    for (const auto& [width, height] : {std::pair{1366u, 768u}, std::pair{1920u, 1080u}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        Graphics::GetInstance()->SetScreenSize(width, height);
+        ZELMinigame* game = Play("t_toe_easy", cust);
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        Tick(5);
+        ASSERT_TRUE(game->GetCursorSprite().HasImage());
+        const ui::UIWidget* area = game->GetPlayArea();
+        ASSERT_NE(area, nullptr);
+        const math::Vec2 lo = area->GetScreenPosition();
+        const math::Vec2 hi = lo + area->GetSize();
+        const math::Vec2 mid = (lo + hi) * 0.5f;
+        const float w = static_cast<float>(width), h = static_cast<float>(height);
+        const math::Vec2 in(0.5f / w, 0.5f / h);
+        const math::Vec2 points[] = {mid, lo + in, hi - in, {lo.x + in.x, mid.y}, {mid.x, hi.y - in.y},
+                                     {hi.x - in.x, lo.y + in.y}};
+        math::Vec2 last = mid;
+        for (const math::Vec2& point : points) {
+            SCOPED_TRACE(std::to_string(point.x) + ", " + std::to_string(point.y));
+            Move(last, point);
+            last = point;
+            Recording().ClearCalls();
+            game->RenderCursor();
+            const auto draws = Recording().FindAll("DrawVertex2D");
+            ASSERT_FALSE(draws.empty());
+            for (const auto* draw : draws) {
+                for (const Vertex2D& v : draw->vertices) {
+                    EXPECT_GE(v.x, lo.x * w - 0.5f);
+                    EXPECT_LE(v.x, hi.x * w + 0.5f);
+                    EXPECT_GE(v.y, lo.y * h - 0.5f);
+                    EXPECT_LE(v.y, hi.y * h + 0.5f);
+                }
+            }
+        }
+        game->Finish();
+        Tick(120);
+    }
 }
 
 TEST_F(ZELMinigameTest, TheBrushIsACrossInACircleNoWiderThanTwelve)
