@@ -14,19 +14,20 @@ PropStates =
 	{ Name = "stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
 	  Target = "self", OnUse = "go_here, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]]" },
 	-- A supply that runs out (a "refillable_pickup" shelf) hands nothing over once it is empty:
-	-- the stylist shrugs and the supply points at the cart that refills it.
+	-- the stylist shrugs and the supply points at the cart that refills it; the first time, a
+	-- tip pointing at that cart says so, or the player never finds out why the shelf is dead.
 	{ Name = "supply_stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
 	  Target = "self",
-	  OnUse = "go_here, if_then_else[refill_hasitems, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]], [activate_obj, play_anim[frontface_shrug]]]" },
+	  OnUse = "go_here, if_then_else[refill_hasitems, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]], [activate_obj, play_anim[frontface_shrug], trigger_tip[tip_refill]]]" },
 	-- The towel shelf: a supply whose first click ever explains towels in a tip.
 	{ Name = "towel_stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
 	  Target = "self", OnClick = "trigger_tip[tip_towel]",
-	  OnUse = "go_here, if_then_else[refill_hasitems, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]], [activate_obj, play_anim[frontface_shrug]]]" },
+	  OnUse = "go_here, if_then_else[refill_hasitems, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]], [activate_obj, play_anim[frontface_shrug], trigger_tip[tip_refill]]]" },
 	-- The shampoo supply, whose first click ever explains the hands, and the chapter's register
 	-- (its takings are explained as the first client waits there: customerlogic.lua OnPay).
 	{ Name = "shampoo_stocked", WaitAnim = "idle", ActivationTime = 0.5, ActivationAnim = "work",
 	  Target = "self", OnClick = "trigger_tip[tip_hands]",
-	  OnUse = "go_here, if_then_else[refill_hasitems, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]], [activate_obj, play_anim[frontface_shrug]]]" },
+	  OnUse = "go_here, if_then_else[refill_hasitems, if_then_else[!inventory_full, [activate_obj, give_item], [play_anim[frontface_shrug], trigger_tip[tip_inventory_full]]], [activate_obj, play_anim[frontface_shrug], trigger_tip[tip_refill]]]" },
 	{ Name = "env1_till", WaitAnim = "idle", ActivationTime = 1.0, ActivationAnim = "work", ActivationSFX = "till",
 	  Target = "self", OnUse = "go_here, activate_obj" },
 	-- The coffee machine: a cup keeps every client patient for ten seconds.

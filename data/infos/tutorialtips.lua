@@ -14,6 +14,10 @@ TutorialTips =
 	-- first time this points at her and says how to free a hand.
 	{ Name = "tip_inventory_full", DialogStyle = "tipbubble", PromptTitle = "TIP_INVENTORY_FULL_TITLE",
 	  PromptText = "TIP_INVENTORY_FULL_TEXT", AttentionObj = "me" },
+	-- The first click ever on an empty supply (propstates.lua, the stocked shelves' empty branch):
+	-- "refiller" points at the cart that stocks that shelf up.
+	{ Name = "tip_refill", DialogStyle = "tipbubble", PromptTitle = "TIP_REFILL_TITLE",
+	  PromptText = "TIP_REFILL_TEXT", AttentionObj = "refiller" },
 	-- The first client ever waiting to pay (customerlogic.lua OnPay) raises it: it points at the
 	-- register she waits at, where a click takes her money.
 	{ Name = "tip_money", DialogStyle = "tipbubble", PromptTitle = "TIP_MONEY_TITLE",

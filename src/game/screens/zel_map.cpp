@@ -31,6 +31,10 @@ constexpr float kMouseMarkerX = -55.0f;
 constexpr float kMouseMarkerY = 16.0f;
 constexpr float kStarRowY = 68.0f;
 constexpr float kLabelY = -16.0f;
+// The avatar standing on a node hides its number: there it shows over her head.
+constexpr float kLabelOverAvatarY = -82.0f;
+// How near the avatar's feet must be to a node's centre to stand on it, in screen heights.
+constexpr float kStandingSlack = 0.002f;
 constexpr float kLabelFontShare = 0.95f;
 constexpr int32_t kLabelCentred = 64;
 constexpr float kStarLift = 0.15f;
@@ -309,6 +313,15 @@ std::string ZELMapWaypointLevel::GetLevelLabel() const
     return full.size() > 2 ? full.substr(2) : std::string();
 }
 
+bool ZELMapWaypointLevel::IsUnderAvatar() const
+{
+    if (!map_) return false;
+    const math::Vec2 apart = map_->GetAvatarPosition() - position_;
+    return std::fabs(apart.x) < kStandingSlack && std::fabs(apart.y) < kStandingSlack;
+}
+
+float ZELMapWaypointLevel::GetLabelOffset() const { return IsUnderAvatar() ? kLabelOverAvatarY : kLabelY; }
+
 std::string ZELMapWaypointLevel::GetEventMarker() const
 {
     const hst::HSTStageInfo* stage = GetStage();
@@ -422,7 +435,7 @@ void ZELMapWaypointLevel::DrawLabel(const math::Vec2& p, float z)
     const bool oldSnap = Font::SnapTextToPixels;
     font->scale = kLabelFontShare * z;
     Font::SnapTextToPixels = false;
-    font->DrawTextCentered(text, (position_ + Pixels(0.0f, kLabelY) - p) * z, {1.0f, 1.0f}, kLabelCentred,
+    font->DrawTextCentered(text, (position_ + Pixels(0.0f, GetLabelOffset()) - p) * z, {1.0f, 1.0f}, kLabelCentred,
                            0xFFFFFFFFu);
     font->scale = oldScale;
     Font::SnapTextToPixels = oldSnap;

@@ -107,6 +107,10 @@ public:
     StarFrame GetStarFrame(float p) const;
     // The label: the level's number within its chapter; empty for a challenge or no stage.
     std::string GetLevelLabel() const;
+    // The avatar stands on the node (not only passes it on her walk).
+    bool IsUnderAvatar() const;
+    // The label's height over the node in pixels: above the avatar's head while she stands on it.
+    float GetLabelOffset() const;
     // The markers drawn beside the node; empty when there is none.
     std::string GetEventMarker() const;
     std::string GetMouseMarker() const;

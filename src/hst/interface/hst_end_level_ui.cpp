@@ -141,9 +141,11 @@ void HSTEndLevelUI::Show()
     const HSTStageInfo* stage = level->GetStage();
     const bool mouseStage = !stage || stage->Index <= kEndUIMaxMouseIndex;
     mouseFound_ = mouseStage && level->HasFlag(num::HashedName("mouse_found"));
-    // Each pair shares one place on the card: only one of the two may show.
-    SetWidgetVisible("easteregg_notfound", mouseStage && !mouseFound_);
+    // The mouse's row asks whether the player saw it and answers: found, or missed. An
+    // unanswered question was read as a verdict that never came.
+    SetWidgetVisible("easteregg_notfound", mouseStage);
     SetWidgetVisible("easteregg_found", mouseFound_);
+    SetWidgetVisible("easteregg_missed", mouseStage && !mouseFound_);
 
     const bool hasEvent = stage && !stage->Event.GetName().empty();
     bool complete = false;

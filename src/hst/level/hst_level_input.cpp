@@ -409,10 +409,15 @@ void HSTLevel::TriggerTipPopup(const num::HashedName& tip, bool once, HSTObj* ta
         // An actor at work points at what it works on.
         if (auto* actor = dynamic_cast<HSTActor*>(defaultTarget); actor && actor->GetCurrentAction())
             attention = actor->GetCurrentAction()->GetObject();
-        // An empty supply points the player at what refills it.
+        // An empty supply points the player at what refills it; games bring their own supply
+        // logics, so any logic that names its refiller counts.
         auto* supply = dynamic_cast<HSTProp*>(attention);
-        if (supply && dynamic_cast<const HSTPropLogicRefillable*>(supply->GetLogic()))
-            attention = supply->GetLogic()->GetLinkedProp();
+        if (HSTPropLogic* logic = supply ? supply->GetLogic() : nullptr) {
+            if (HSTProp* refiller = logic->GetLinkedProp())
+                attention = refiller;
+            else if (dynamic_cast<const HSTPropLogicRefillable*>(logic))
+                attention = nullptr;
+        }
     } else if (!info->AttentionObj.IsEmpty()) {
         attention = FindObjectByName(objects_, info->AttentionObj.GetName());
     }

@@ -361,6 +361,55 @@ TEST_F(ZELFirstTipsTest, AShelfClickedWithFullHandsGetsAShrugAndItsTipOnce)
     EXPECT_TRUE(profile->HasSeenTip(fullTip));
 }
 
+// An empty shelf hands nothing over, and a player who clicked one saw only a shrug. The first
+// click ever on an empty shelf, towels or shampoo, opens a tip pointing at the cart that stocks
+// it up again; a later empty shelf, of either kind, only gets the shrug.
+TEST_F(ZELFirstTipsTest, TheFirstClickOnAnEmptyShelfPointsAtTheCartOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterWithTowelTipSeen());
+    profile->SetTipSeen(num::HashedName("tip_hands"), true);
+    hst::HSTProp* cart = OneProp("env1_supply_cart");
+    ASSERT_NE(cart, nullptr);
+    const num::HashedName refillTip("tip_refill");
+    ASSERT_FALSE(profile->HasSeenTip(refillTip));
+    struct Case {
+        const char* shelf;
+        const char* item;
+        bool tipped;
+    };
+    const Case cases[] = {
+        {"env1_towel_shelf", "env1_towel", true},
+        {"env1_shampoo_shelf", "env1_shampoo", false},
+        {"env1_towel_shelf", "env1_towel", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shelf);
+        hst::HSTProp* shelf = OneProp(c.shelf);
+        ASSERT_TRUE(shelf && shelf->GetLogic());
+        for (int i = 0; i < 20 && shelf->GetLogic()->GetValue() > 0; ++i) shelf->GetLogic()->OnActivate(nullptr);
+        ASSERT_EQ(shelf->GetLogic()->GetValue(), 0);
+        ASSERT_TRUE(ClickProp(shelf));
+        bool shrugged = false;
+        bool tipped = false;
+        RunUntil(
+            [&] {
+                shrugged = shrugged || stylist->GetCurrentAnimation().GetName().find("shrug") != std::string::npos;
+                if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
+                    // The mouse's own tip may come up meanwhile: only the cart's counts.
+                    tipped = tipped || tip->GetTarget() == cart;
+                    ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+                }
+                return shrugged && !stylist->GetCurrentAction() && stylist->GetQueue().empty() && !level->IsPaused();
+            },
+            10 * 30);
+        EXPECT_TRUE(shrugged) << "no shrug at the empty shelf";
+        EXPECT_EQ(tipped, c.tipped);
+        EXPECT_FALSE(Holds(c.item));
+        EXPECT_EQ(shelf->GetLogic()->GetValue(), 0);
+    }
+    EXPECT_TRUE(profile->HasSeenTip(refillTip));
+}
+
 // A tip raised from elsewhere (the first client going to pay) as the player clicks: a click
 // that landed before it opened still sends the stylist once the tip is closed; a click that
 // lands while it is open (it shows at once, without a fade) does not reach the salon, and

@@ -209,6 +209,21 @@ TEST_F(ZELDemoTablesTest, EveryTipTheSalonRaisesHasItsRecordAndTexts)
     EXPECT_NE(wait->OnArrive.find("wait_service_prop["), std::string::npos) << wait->OnArrive;
 }
 
+// Every supply state's last branch, taken when the shelf has nothing left, raises the tip that
+// points at the cart: a shrug alone never told the player how to stock it up.
+TEST_F(ZELDemoTablesTest, EverySuppliesEmptyBranchRaisesTheRefillTip)
+{
+    hst::HSTPropStateData::Instance().Load();
+    for (const char* name : {"supply_stocked", "towel_stocked", "shampoo_stocked"}) {
+        SCOPED_TRACE(name);
+        const hst::HSTPropStateInfo* state = hst::HSTPropStateData::Instance().Find(num::HashedName(name));
+        ASSERT_NE(state, nullptr);
+        const size_t empty = state->OnUse.rfind(", [");
+        ASSERT_NE(empty, std::string::npos) << state->OnUse;
+        EXPECT_NE(state->OnUse.find("trigger_tip[tip_refill]", empty), std::string::npos) << state->OnUse;
+    }
+}
+
 // The two tools fetched from a fixture rather than a shelf are shown the first time they are
 // needed: the first hair-cut client, as she sits down and before her bubble asks, points at the
 // box that hands out the scissors; the first click on a tube of the colour bar points at the

@@ -490,6 +490,32 @@ TEST_F(ZELMapTest, IconsLabelsAndMarkersByTheStagesState)
     EXPECT_EQ(Node(99).GetName(), "unknown");
 }
 
+// The avatar standing on a node covered its number: there the number shows over her head (her
+// picture reaches some 50 px above the node's centre), and back in its place once she walks on;
+// a node she is only passing keeps it where it is.
+TEST_F(ZELMapTest, TheNumberOfTheNodeTheAvatarStandsOnShowsOverHerHead)
+{
+    MakeMap();
+    const float plain = Node(1).GetLabelOffset();
+    map->PlaceAvatar(2);
+    EXPECT_TRUE(Node(2).IsUnderAvatar());
+    EXPECT_FALSE(Node(1).IsUnderAvatar());
+    EXPECT_FALSE(Node(3).IsUnderAvatar());
+    EXPECT_EQ(Node(1).GetLabelOffset(), plain);
+    EXPECT_LE(Node(2).GetLabelOffset(), -60.0f);
+    EXPECT_LT(Node(2).GetLabelOffset(), plain);
+
+    // Half-way to node 3 she stands on neither; there, node 3's number moves up instead.
+    map->SetWaypoints(2, 3);
+    map->Tick(ZELMap::kAvatarStep * 0.5f);
+    map->Render();
+    EXPECT_FALSE(Node(2).IsUnderAvatar());
+    EXPECT_FALSE(Node(3).IsUnderAvatar());
+    map->PlaceAvatar(3);
+    EXPECT_EQ(Node(2).GetLabelOffset(), plain);
+    EXPECT_TRUE(Node(3).IsUnderAvatar());
+}
+
 // A developer reload of the tables while the map is open deletes the stage and region records
 // the map was built on: the nodes and the map read the new ones.
 TEST_F(ZELMapTest, AReloadOfTheTablesWhileTheMapIsOpenShowsTheNewStages)

@@ -44,7 +44,7 @@ std::string EndTestPanel(bool withBar)
                            "endlevel_txt_defeat", "endlevel_img_win00", "endlevel_img_win01", "endlevel_img_win02",
                            "endlevel_img_win03", "endlevel_img_defeat", "customers_served_score_txt",
                            "customers_lost_score_txt", "score_txt", "easteregg_notfound", "easteregg_found",
-                           "challenge_failed", "challenge_complete"}) +
+                           "easteregg_missed", "challenge_failed", "challenge_complete"}) +
            "} }";
 }
 
@@ -294,40 +294,48 @@ TEST_F(HSTEndLevelUITest, TheStarCashCountsIntoTheBank)
     }
 }
 
-TEST_F(HSTEndLevelUITest, EachPairOfNotesThatShareAPlaceShowsOneOfItsTwo)
+// The mouse's row asks its question and answers it, found or missed, and the event's row gives
+// one verdict; a stage past the mouse's shows no mouse row.
+TEST_F(HSTEndLevelUITest, TheMouseAndTheEventRowsEachShowOneAnswer)
 {
     stage.Event = num::HashedName("towel_rush");
     struct Case {
         const char* what;
+        int32_t index;
         bool eventDone;
         bool mouseFound;
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {"nothing done", false, false, {"easteregg_notfound", "challenge_failed"}},
-        {"mouse found", false, true, {"easteregg_found", "challenge_failed"}},
-        {"event done", true, false, {"easteregg_notfound", "challenge_complete"}},
+        {"nothing done", 2, false, false, {"easteregg_notfound", "easteregg_missed", "challenge_failed"}},
+        {"mouse found", 2, false, true, {"easteregg_notfound", "easteregg_found", "challenge_failed"}},
+        {"last mouse stage", 60, false, false, {"easteregg_notfound", "easteregg_missed", "challenge_failed"}},
+        {"no mouse there", 61, false, true, {"challenge_failed"}},
+        {"event done", 2, true, false, {"easteregg_notfound", "easteregg_missed", "challenge_complete"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        stage.Index = c.index;
         if (c.eventDone) Profile().SetLevelComplete("towel_rush");
         level->SetFlag(num::HashedName("mouse_found"), c.mouseFound);
         screen = std::make_unique<EndTestScreen>(level.get());
         screen->Show();
-        EXPECT_EQ(ShownOf({"easteregg_notfound", "easteregg_found", "challenge_failed", "challenge_complete"}), c.shown);
+        EXPECT_EQ(ShownOf({"easteregg_notfound", "easteregg_found", "easteregg_missed", "challenge_failed",
+                           "challenge_complete"}),
+                  c.shown);
         screen->Hide();
     }
 }
 
 // On the shipped card the event's verdict stands on a row of its own under the mouse's, led by
 // the event's goal text, so neither is read as the other's result; a day without an event
-// shows no event row at all.
+// shows no event row at all. The mouse's answer stands on its own row beside its question.
 TEST_F(HSTEndLevelUITest, TheShippedCardNamesTheDaysEventOnARowApartFromTheMouse)
 {
     WritePanel("endlevel", testsupport::ReadText(testsupport::SourceDir() + "/data/ui/endlevel.ui"));
     WriteData(hst::HSTEventData::kFile, R"(Events = { { Name = "towel_rush", GoalText = "EVENT_TOWEL_RUSH" } })");
     hst::HSTEventData::Instance().Load();
-    const std::vector<std::string> mouseRow = {"easteregg_notfound", "easteregg_found"};
+    const std::vector<std::string> mouseRow = {"easteregg_notfound", "easteregg_found", "easteregg_missed"};
     const std::vector<std::string> eventRow = {"challenge_name_txt", "challenge_failed", "challenge_complete"};
     struct Case {
         const char* what;
@@ -365,6 +373,20 @@ TEST_F(HSTEndLevelUITest, TheShippedCardNamesTheDaysEventOnARowApartFromTheMouse
         EXPECT_EQ(ShownOf(eventRow), c.shown);
         if (!c.shown.empty()) {
             EXPECT_EQ(Text("endlevel", "challenge_name_txt"), c.title);
+        }
+        // Each row's answers stand beside its question, each with its own text.
+        for (const std::vector<std::string>* row : {&mouseRow, &eventRow}) {
+            const ui::UIWidget* question = Widget("endlevel", row->front());
+            ASSERT_NE(question, nullptr) << row->front();
+            const float middle = question->GetScreenPosition().y + question->GetSize().y * 0.5f;
+            for (const std::string& name : *row) {
+                const ui::UIWidget* answer = Widget("endlevel", name);
+                ASSERT_NE(answer, nullptr) << name;
+                EXPECT_NEAR(answer->GetScreenPosition().y + answer->GetSize().y * 0.5f, middle, 1e-4f) << name;
+                if (name != "challenge_name_txt") {
+                    EXPECT_FALSE(Text("endlevel", name).empty()) << name;
+                }
+            }
         }
         for (const std::string& name : eventRow) {
             const ui::UIWidget* row = Widget("endlevel", name);
