@@ -9,6 +9,8 @@
 #include "graphics/graphics.h"
 #include "graphics/shader.h"
 #include "hst/level/hst_level.h"
+#include "hst/level/hst_prop.h"
+#include "hst/data/hst_prop_tables.h"
 #include "hst/world/hst_util.h"
 #include "scene/bones/vanim_data.h"
 
@@ -25,6 +27,14 @@ constexpr float kZELEmoteBelow = 0.05f;
 constexpr float kZELHitGapAbove = 0.05f;
 constexpr float kZELGhostMin = 1.0f;
 constexpr float kZELGhostMax = 30.0f;
+// A bubble that keeps clear looks for its place on this grid, this far round where it was asked.
+constexpr float kZELClearStep = 0.005f;
+constexpr float kZELClearReach = 0.3f;
+
+bool ZELOverlaps(const math::Vec2& aLow, const math::Vec2& aHigh, const math::Vec2& bLow, const math::Vec2& bHigh)
+{
+    return aLow.x < bHigh.x && bLow.x < aHigh.x && aLow.y < bHigh.y && bLow.y < aHigh.y;
+}
 
 std::string ZELItemPart(int32_t i) { return num::FormatString("item%i", i); }
 
@@ -226,6 +236,7 @@ void ZELBubble::Render(const math::Vec2& origin, float zoom)
     // picture (in the window's band on a wide screen): it is drawn moved in. Its click area stays
     // over the customer, so the supplies on the back wall under it can still be picked up.
     drawShift_ = {0.0f, 0.0f};
+    drawnValid_ = false;
     math::Vec2 spaceMin;
     math::Vec2 spaceMax;
     math::Vec2 low;
@@ -235,6 +246,21 @@ void ZELBubble::Render(const math::Vec2& origin, float zoom)
         const math::Vec2 shift = ShiftInside(at + low * zoom, at + high * zoom, spaceMin, spaceMax) * inverseZoom;
         animation_.position += shift;
         drawShift_ = shift * zoom;
+        if (keepClear_) {
+            // Over the back wall the room above a fixture is the supply shelves' and the first
+            // row's: the bubble moves to the nearest free place instead of hiding them.
+            drawnLow_ = at + low * zoom + drawShift_;
+            drawnHigh_ = at + high * zoom + drawShift_;
+            math::Vec2 move(0.0f, 0.0f);
+            if (FindClearMove(drawnLow_, drawnHigh_, spaceMin, spaceMax, ClickableRects(), kZELClearStep,
+                              kZELClearReach, move)) {
+                animation_.position += move * inverseZoom;
+                drawShift_ += move;
+                drawnLow_ += move;
+                drawnHigh_ += move;
+            }
+            drawnValid_ = true;
+        }
     }
     animation_.Render(origin, zoom);
 }
@@ -293,8 +319,81 @@ math::Vec2 ZELBubble::ShiftInside(const math::Vec2& low, const math::Vec2& high,
     return {axis(low.x, high.x, spaceMin.x, spaceMax.x), axis(low.y, high.y, spaceMin.y, spaceMax.y)};
 }
 
+bool ZELBubble::GetDrawnRect(math::Vec2& outMin, math::Vec2& outMax) const
+{
+    if (!keepClear_ || !drawnValid_) return false;
+    outMin = drawnLow_;
+    outMax = drawnHigh_;
+    return true;
+}
+
+std::vector<std::pair<math::Vec2, math::Vec2>> ZELBubble::ClickableRects() const
+{
+    std::vector<std::pair<math::Vec2, math::Vec2>> rects;
+    if (!level_) return rects;
+    hst::HSTObjList& objects = level_->GetObjects();
+    for (size_t i = 0; i < objects.Size(); ++i) {
+        hst::HSTObj* obj = objects.At(i);
+        if (!obj || !obj->IsProp() || !obj->IsVisible()) continue;
+        const auto* prop = dynamic_cast<const hst::HSTProp*>(obj);
+        if (!prop || prop->GetBubble() == this || !prop->GetInfo() || !prop->GetAnimation()) continue;
+        // Fixtures nobody walks up to (counters, plants) may stand under it.
+        const hst::HSTPropInfo& info = *prop->GetInfo();
+        if (info.AccessDir.GetName().empty() && info.ActiveLogic.name.GetName().empty()) continue;
+        math::Vec2 lo;
+        math::Vec2 hi;
+        prop->GetAnimation()->GetDrawnBounds(lo, hi);
+        if (lo.x < hi.x && lo.y < hi.y) rects.emplace_back(lo, hi);
+    }
+    return rects;
+}
+
+bool ZELBubble::FindClearMove(const math::Vec2& low, const math::Vec2& high, const math::Vec2& spaceMin,
+                              const math::Vec2& spaceMax,
+                              const std::vector<std::pair<math::Vec2, math::Vec2>>& obstacles, float step,
+                              float reach, math::Vec2& outMove)
+{
+    if (!(step > 0.0f) || !(reach >= 0.0f)) return false;
+    const float e = 1e-5f;
+    const auto clearAt = [&](const math::Vec2& m) {
+        const math::Vec2 lo = low + m;
+        const math::Vec2 hi = high + m;
+        if (lo.x < spaceMin.x - e || lo.y < spaceMin.y - e || hi.x > spaceMax.x + e || hi.y > spaceMax.y + e) {
+            return false;
+        }
+        return std::none_of(obstacles.begin(), obstacles.end(),
+                            [&](const auto& o) { return ZELOverlaps(lo, hi, o.first, o.second); });
+    };
+    const auto steps = static_cast<int32_t>(reach / step + 0.5f);
+    bool found = false;
+    float best = 0.0f;
+    for (int32_t j = -steps; j <= steps; ++j) {
+        for (int32_t i = -steps; i <= steps; ++i) {
+            const math::Vec2 m(static_cast<float>(i) * step, static_cast<float>(j) * step);
+            const float d = m.x * m.x + m.y * m.y;
+            if (found && d >= best) continue;
+            if (!clearAt(m)) continue;
+            found = true;
+            best = d;
+            outMove = m;
+        }
+    }
+    return found;
+}
+
 bool ZELBubble::HitTest(const math::Vec2& point)
 {
+    if (keepClear_) {
+        // Where it was drawn, and never over what the stylist or a client uses.
+        if (!drawnValid_ || hidden_) return false;
+        if (point.x < drawnLow_.x || point.y < drawnLow_.y || point.x > drawnHigh_.x || point.y > drawnHigh_.y) {
+            return false;
+        }
+        const std::vector<std::pair<math::Vec2, math::Vec2>> rects = ClickableRects();
+        return std::none_of(rects.begin(), rects.end(), [&point](const auto& r) {
+            return point.x >= r.first.x && point.y >= r.first.y && point.x <= r.second.x && point.y <= r.second.y;
+        });
+    }
     if (sideMode_) {
         math::Vec2 lo;
         math::Vec2 hi;

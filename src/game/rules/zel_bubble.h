@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/math_easing.h"
@@ -63,6 +64,24 @@ public:
     static math::Vec2 ShiftInside(const math::Vec2& low, const math::Vec2& high, const math::Vec2& spaceMin,
                                   const math::Vec2& spaceMax);
 
+    // A bubble over a fixture of the salon (the mouse's, in the back wall) rather than a client:
+    // it is drawn where it covers none of the props the stylist uses or clients sit on, and a
+    // click on one of those never goes to it.
+    void SetKeepClear(bool keep) { keepClear_ = keep; }
+    bool IsKeepClear() const { return keepClear_; }
+    // The screen rectangle the last drawing covered at rest; false before one or for a bubble
+    // that does not keep clear.
+    bool GetDrawnRect(math::Vec2& outMin, math::Vec2& outMax) const;
+    // The screen rectangles, as last drawn, of the level's props that take the stylist or a
+    // client (stations, supplies, seats), other than the one this bubble stands over.
+    std::vector<std::pair<math::Vec2, math::Vec2>> ClickableRects() const;
+    // The shortest move, on a grid of the given step within the reach on each axis, that puts
+    // the rectangle inside the space and clear of every obstacle. False when none does.
+    static bool FindClearMove(const math::Vec2& low, const math::Vec2& high, const math::Vec2& spaceMin,
+                              const math::Vec2& spaceMax,
+                              const std::vector<std::pair<math::Vec2, math::Vec2>>& obstacles, float step,
+                              float reach, math::Vec2& outMove);
+
     bool IsHidden() const { return hidden_; }
     bool IsSideMode() const { return sideMode_; }
     bool IsRightSide() const { return rightSide_; }
@@ -90,5 +109,9 @@ private:
     bool sideMode_ = false;
     bool rightSide_ = false;
     bool coinsAllowed_ = true;
+    bool keepClear_ = false;
+    bool drawnValid_ = false;
+    math::Vec2 drawnLow_{0.0f, 0.0f};
+    math::Vec2 drawnHigh_{0.0f, 0.0f};
     int32_t paymentLevel_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "core/random.h"
 #include "core/string_utils.h"
 #include "game/minigames/zel_minigame.h"
+#include "game/rules/zel_bubble.h"
 #include "game/rules/zel_level.h"
 #include "game/rules/zel_upgrade_select.h"
 #include "game/rules/zel_util.h"
@@ -373,6 +374,8 @@ void ZELPropLogicBrannocTheMouse::ShowRequest()
         sprites.push_back(item ? item->Sprite : std::string());
     }
     bubble->ShowOrder(sprites, true, "");
+    // The hole is in the back wall: its bubble must not hide the shelves or the clients' seats.
+    if (auto* own = dynamic_cast<ZELBubble*>(bubble)) own->SetKeepClear(true);
     prop_->SetBubble(bubble);
 }
 

@@ -209,6 +209,11 @@ void ZELUpgradeSelectMode::Enter()
     switch_.GetSize(switch_.size, markScale);
 
     ShowNewObjects();
+    // The salon is shown as it will be played: the props the day's opening scene put away (the
+    // plants) stand again, as play would show them. A scene after the shop hides them anew.
+    std::vector<hst::HSTProp*> putAway;
+    level_->FindPropsHiddenInCutscenes(putAway);
+    for (hst::HSTProp* prop : putAway) prop->SetVisible(true);
 
     const int32_t index = StageIndex();
     const hst::HSTProfile* profile = ShopProfile();
@@ -923,6 +928,28 @@ std::vector<hst::HSTObj*> ZELUpgradeSelectMode::TipCandidates() const
     return tipCounter_ == 0 ? SelectionObjects() : paidCandidates_;
 }
 
+std::vector<std::pair<math::Vec2, math::Vec2>> ZELUpgradeSelectMode::TipMarkers() const
+{
+    std::vector<std::pair<math::Vec2, math::Vec2>> markers;
+    if (tipCounter_ == 0) {
+        for (hst::HSTProp* prop : selectionCandidates_) {
+            markers.emplace_back(prop->GetWidgetAttachPosition(switch_.size), switch_.size);
+        }
+        return markers;
+    }
+    for (const Offer& offer : offers_) {
+        if (offer.tag) markers.emplace_back(offer.tag->position, offer.tag->size);
+    }
+    return markers;
+}
+
+math::Vec2 ZELUpgradeSelectMode::ArrowOver(const math::Vec2& markerPos, const math::Vec2& markerSize,
+                                           const math::Vec2& arrowSize)
+{
+    // The tips say to click the marker: the arrow's tip rests on it, not on the prop's corner.
+    return {markerPos.x + (markerSize.x - arrowSize.x) * 0.5f, markerPos.y - arrowSize.y};
+}
+
 void ZELUpgradeSelectMode::DrawCandidates(const std::vector<hst::HSTObj*>& objects, const math::Vec2& offset, float zoom)
 {
     for (hst::HSTObj* obj : objects) {
@@ -970,11 +997,8 @@ void ZELUpgradeSelectMode::RenderOverlay(const math::Vec2& offset, float zoom)
         if (grey) grey->End();
     }
     if (!busy_) return;
-    for (hst::HSTObj* obj : TipCandidates()) {
-        auto* prop = dynamic_cast<hst::HSTProp*>(obj);
-        if (!prop) continue;
-        arrow_.position = prop->GetWidgetAttachPosition(arrow_.size);
-        arrow_.position.y -= arrow_.size.y;
+    for (const auto& [position, size] : TipMarkers()) {
+        arrow_.position = ArrowOver(position, size, arrow_.size);
         arrow_.Render();
     }
     if (tipPopup_ && tipPopup_->IsOpen()) tipPopup_->Render(offset, zoom);

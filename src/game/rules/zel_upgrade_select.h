@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/hashed_name.h"
@@ -105,6 +106,13 @@ public:
     const hst::HSTUpgradeInfo* GetChosen() const { return chosen_; }
     float GetDim() const { return dim_; }
     bool IsSelectionOpen() const;
+    // The screen rectangles (top left, size) of the markers the current tip points at: the switch
+    // marker of each selection candidate for the first tip, each price tag for the second.
+    std::vector<std::pair<math::Vec2, math::Vec2>> TipMarkers() const;
+    // Where the tip arrow stands to point down at a marker: on its top edge, centred over it.
+    static math::Vec2 ArrowOver(const math::Vec2& markerPos, const math::Vec2& markerSize, const math::Vec2& arrowSize);
+    const ui::UISprite& GetArrow() const { return arrow_; }
+    const ui::UISprite& GetSwitchMarker() const { return switch_; }
 
     // A "Logic" entry of the upgrade by name; null when it has none.
     static const num::NamedValue* FindLogic(const hst::HSTUpgradeInfo& upgrade, const char* name);

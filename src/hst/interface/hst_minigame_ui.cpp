@@ -157,10 +157,14 @@ void HSTMinigameUI::Update(float frameTime)
         ui::UIWidget* bg = Held(kDescriptionPanel);
         BindFade(bg, 1.0f - finishFade_.GetProgress());
         if (finishFade_.remaining < 0.0f) {
+            // Only the card goes: the badge keeps its tick or cross for the rest of the day, or
+            // an event ended under a mini-game's panel would never be seen to have ended.
             UnbindFade(bg);
+            SetShown(bg, false);
             finishing_ = false;
             finished_ = true;
-            Hide();
+            animating_ = false;
+            collapsed_ = true;
             return;
         }
     }
@@ -227,7 +231,8 @@ void HSTMinigameUI::OnBackgroundClick(int32_t, ui::UIWidget*)
 
 void HSTMinigameUI::Expand(int32_t, ui::UIWidget*)
 {
-    if (collapsed_ && !animating_) StartSlide(false);
+    // The ended event's card stays folded: nothing slides it any more.
+    if (collapsed_ && !animating_ && !finished_) StartSlide(false);
 }
 
 void HSTMinigameUI::OnBackgroundClickEvent(void* object, int32_t event, ui::UIWidget* widget)
@@ -274,7 +279,7 @@ void HSTMinigameUI::SetTimerProgress(float fraction)
 
 void HSTMinigameUI::Toggle()
 {
-    if (animating_) return;
+    if (animating_ || finished_) return;
     StartSlide(!collapsed_);
 }
 

@@ -33,7 +33,8 @@ public:
 
     void Update(float frameTime) override;
     void Show() override;
-    // Ignored while the finish fade runs: the panel hides itself when it ends.
+    // Ignored while the finish fade runs; when it ends the card goes and the badge stays up
+    // with its tick or cross.
     void Hide() override;
     std::string GetPanelName() const override { return "eventpanel"; }
 

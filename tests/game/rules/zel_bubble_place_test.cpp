@@ -1,13 +1,15 @@
-// Day 3 of the demo chapter on the whole application at the window sizes players use: every
+// The demo chapter on the whole application at the window sizes players use. Day 3: every
 // order bubble the clients show, a pair's over the back row among them, stands inside the
 // salon's picture, where the tile grid is drawn; none reaches into the band above the room on a
-// wide window.
+// wide window. Every day: the mouse's bubble hides nothing the stylist or a client uses.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/random.h"
 #include "game/rules/zel_bubble.h"
+#include "hst/data/hst_prop_tables.h"
+#include "hst/level/hst_prop.h"
 #include "zel_stage_player.h"
 
 using namespace zeltest;
@@ -152,5 +154,74 @@ TEST_F(ZELSalonDrawOrderTest, TheSteamerAndTheMakeUpCaseSortByTheirBaseLines)
         EXPECT_EQ(hst::HSTObj::DrawOrderLess(*stylist, *steamer), !c.stylistOver);
     }
 }
+
+} // namespace
+
+namespace {
+
+// The mouse peeks out of its hole in the back wall with its wish in a bubble. Over the back wall
+// the room is the supply shelves' and, below, the first row's clients': on every day of the
+// chapter at both window sizes the bubble stands where it hides none of the props the stylist
+// or a client uses, and a click on the bubble reaches the mouse.
+class ZELMouseBubbleTest : public ZELStagePlayerTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ZELMouseBubbleTest, TheMouseBubbleHidesNoStationShelfOrSeat)
+{
+    recordOnly = false;
+    rasterEvery = 30;
+    ASSERT_NO_FATAL_FAILURE(Launch(GetParam()));
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    hst::HSTStageData::Instance().Load();
+    ASSERT_NO_FATAL_FAILURE(ReadGameTables());
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Mouse", "", ""));
+    application->GetGameRMS()->SetHints(false);
+    profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->SetHighestStageUnlocked(5);
+    for (const char* day : {"STAGE_1", "STAGE_2", "STAGE_3", "STAGE_4", "STAGE_5"}) {
+        SCOPED_TRACE(day);
+        num::SeedRand15(kDemoSeed);
+        num::ResetRandomForTests(kDemoSeed);
+        ASSERT_NO_FATAL_FAILURE(EnterStage(day));
+        ASSERT_TRUE(RunUntilInPlay(3000));
+        hst::HSTProp* hole = OneProp("env1_mouse_hole");
+        ASSERT_NE(hole, nullptr);
+        hole->SetState("mouse_showing", false);
+        // Past the bubble's opening pop, drawn at rest.
+        for (int i = 0; i < 40; ++i) ASSERT_TRUE(Frame());
+        ASSERT_EQ(hole->GetState(), num::HashedName("mouse_showing"));
+        auto* bubble = dynamic_cast<ZELBubble*>(hole->GetBubble());
+        ASSERT_NE(bubble, nullptr);
+        math::Vec2 low;
+        math::Vec2 high;
+        ASSERT_TRUE(bubble->GetRestBounds(low, high));
+        // Drawn at the origin of the screen and scale 1: its position is on the screen.
+        low += bubble->GetAnimation().position;
+        high += bubble->GetAnimation().position;
+
+        int32_t checked = 0;
+        for (size_t i = 0; i < level->GetObjects().Size(); ++i) {
+            const auto* prop = dynamic_cast<const hst::HSTProp*>(level->GetObjects().At(i));
+            if (!prop || prop == hole || !prop->IsVisible() || !prop->GetInfo() || !prop->GetAnimation()) continue;
+            const hst::HSTPropInfo& info = *prop->GetInfo();
+            if (info.AccessDir.GetName().empty() && info.ActiveLogic.name.GetName().empty()) continue;
+            math::Vec2 propLow;
+            math::Vec2 propHigh;
+            prop->GetAnimation()->GetDrawnBounds(propLow, propHigh);
+            if (!(propLow.x < propHigh.x)) continue;
+            ++checked;
+            const bool covers =
+                low.x < propHigh.x && propLow.x < high.x && low.y < propHigh.y && propLow.y < high.y;
+            EXPECT_FALSE(covers) << "the bubble from (" << low.x << ", " << low.y << ") to (" << high.x << ", "
+                                 << high.y << ") covers " << prop->GetData() << " at " << prop->GetTileX() << ","
+                                 << prop->GetTileY();
+        }
+        EXPECT_GT(checked, 8);
+        const math::Vec2 middle = (low + high) * 0.5f;
+        EXPECT_EQ(level->GetObjectAt(middle), hole) << "a click on the bubble's middle misses the mouse";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ZELMouseBubbleTest, testing::Values("w[1920],h[1080]", "w[1366],h[768]"));
 
 } // namespace

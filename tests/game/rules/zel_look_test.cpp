@@ -933,6 +933,41 @@ TEST_F(ZELBubbleTest, ARectangleOutsideTheSpaceMovesInByTheLeastItNeeds)
     }
 }
 
+// A bubble that keeps clear takes the nearest place inside the space where it covers no
+// obstacle; touching an obstacle's edge is clear.
+TEST_F(ZELBubbleTest, AKeepClearBubbleTakesTheNearestFreePlace)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<math::Vec2, math::Vec2>> obstacles;
+        bool found;
+        math::Vec2 move;
+    };
+    // A 0.1 square at (0.5, 0.2) in a space from (0.2, 0.1) to (1.0, 0.9).
+    const math::Vec2 low(0.5f, 0.2f);
+    const math::Vec2 high(0.6f, 0.3f);
+    const math::Vec2 spaceMin(0.2f, 0.1f);
+    const math::Vec2 spaceMax(1.0f, 0.9f);
+    const std::vector<Case> cases = {
+        {"nothing in the way", {}, true, {0.0f, 0.0f}},
+        {"an obstacle beside it", {{{0.6f, 0.2f}, {0.7f, 0.3f}}}, true, {0.0f, 0.0f}},
+        {"a shelf under its right half", {{{0.56f, 0.1f}, {0.65f, 0.35f}}}, true, {-0.05f, 0.0f}},
+        {"a wide shelf over the top band", {{{0.2f, 0.1f}, {1.0f, 0.24f}}}, true, {0.0f, 0.05f}},
+        {"boxed in within reach", {{{0.3f, 0.1f}, {0.8f, 0.5f}}}, false, {0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        math::Vec2 move(9.0f, 9.0f);
+        EXPECT_EQ(ZELBubble::FindClearMove(low, high, spaceMin, spaceMax, c.obstacles, 0.05f, 0.1f, move), c.found);
+        if (!c.found) continue;
+        EXPECT_NEAR(move.x, c.move.x, 1e-5f);
+        EXPECT_NEAR(move.y, c.move.y, 1e-5f);
+    }
+    // A bubble larger than the space has no place in it.
+    math::Vec2 move;
+    EXPECT_FALSE(ZELBubble::FindClearMove({0.0f, 0.0f}, {2.0f, 0.2f}, spaceMin, spaceMax, {}, 0.05f, 0.5f, move));
+}
+
 class ZELBubbleStageTest : public zeltest::ZELActionWorldTest {};
 
 TEST_F(ZELBubbleStageTest, ABubbleOverTheTopRowIsDrawnInsideTheGridAndClickedOverItsCustomer)

@@ -974,6 +974,18 @@ TEST_P(ZELDayEventRingTest, EveryServedItemMarksItsOwnPartOfTheRing)
     }
     events->OnService(item, nullptr);
     EXPECT_TRUE(events->IsEventComplete());
+    // Long past the card's fade the badge stays up with its tick: an event ended under a
+    // mini-game's panel is still seen to have ended when the panel goes.
+    const uint64_t fadeFrames = 7'000'000 / frameMicros;
+    for (uint64_t i = 0; i < fadeFrames; ++i) ASSERT_TRUE(Frame());
+    EXPECT_TRUE(ring->IsFinished());
+    EXPECT_TRUE(ring->IsOpen());
+    ui::UIWidget* panel = ui::UIManager::Instance().FindPanel("eventpanel");
+    ASSERT_NE(panel, nullptr);
+    for (const char* shown : {"minigame_circle_bg", "minigame_icon_complete"}) {
+        const ui::UIWidget* widget = panel->FindChild(shown);
+        EXPECT_TRUE(widget && widget->IsVisibleInTree()) << shown;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, ZELDayEventRingTest,

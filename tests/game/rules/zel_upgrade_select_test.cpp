@@ -328,6 +328,81 @@ TEST_F(ZELUpgradeSelectTest, APriceTagTakesTheClickForItsObjectAndOnlyThat)
     mode.Exit();
 }
 
+// The tips say to click the switch marker, then the price tag: each tip's arrow points at those
+// markers, resting on the marker's top edge and centred over it, not on the prop's corner a
+// whole arrow's height above the tag.
+TEST_F(ZELUpgradeSelectTest, TheTipArrowStandsOnTheMarkerItPointsAt)
+{
+    struct Place {
+        const char* what;
+        math::Vec2 markerPos;
+        math::Vec2 markerSize;
+        math::Vec2 arrowSize;
+        math::Vec2 arrow;
+    };
+    const Place places[] = {
+        // A tall arrow over a flat price tag: its tip on the tag, not the tag's height above.
+        {"tall arrow, flat tag", {0.5f, 0.4f}, {0.04f, 0.03f}, {0.05f, 0.11f}, {0.495f, 0.29f}},
+        {"narrow arrow, round marker", {0.2f, 0.3f}, {0.05f, 0.05f}, {0.03f, 0.04f}, {0.21f, 0.26f}},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.what);
+        const math::Vec2 at = ZELUpgradeSelectMode::ArrowOver(p.markerPos, p.markerSize, p.arrowSize);
+        EXPECT_NEAR(at.x, p.arrow.x, 1e-6f);
+        EXPECT_NEAR(at.y, p.arrow.y, 1e-6f);
+    }
+
+    PlaceSalon();
+    ShopMode mode(level.get());
+    mode.Enter();
+    ASSERT_TRUE(mode.IsBusy());
+    ASSERT_EQ(mode.GetOffers().size(), 1u);
+    const ui::UISprite& marker = mode.GetSwitchMarker();
+    const ui::UISprite& tag = *mode.GetOffers().front().tag;
+    struct Tip {
+        const char* what;
+        math::Vec2 markerPos;
+        math::Vec2 markerSize;
+    };
+    const Tip tips[] = {
+        {"the free choice's switch marker", shelf->GetWidgetAttachPosition(marker.size), marker.size},
+        {"the paid offer's price tag", tag.position, tag.size},
+    };
+    for (const Tip& t : tips) {
+        SCOPED_TRACE(t.what);
+        ASSERT_TRUE(mode.IsBusy());
+        const auto markers = mode.TipMarkers();
+        ASSERT_EQ(markers.size(), 1u);
+        EXPECT_FLOAT_EQ(markers.front().first.x, t.markerPos.x);
+        EXPECT_FLOAT_EQ(markers.front().first.y, t.markerPos.y);
+        EXPECT_FLOAT_EQ(markers.front().second.x, t.markerSize.x);
+        EXPECT_FLOAT_EQ(markers.front().second.y, t.markerSize.y);
+        mode.OnTipClosed();
+    }
+    mode.Exit();
+}
+
+// The day's opening scene puts the plants away; the shop shows the salon as it will be played.
+TEST_F(ZELUpgradeSelectTest, TheShopShowsThePropsTheOpeningScenePutAway)
+{
+    WriteData(hst::HSTPropData::kFile, std::string(kUpgradeProps).replace(
+                                           std::string(kUpgradeProps).rfind('}'), 1,
+                                           R"(  { Name = "plant", States = "free", HideDuringCutscene = true },
+})"));
+    hst::HSTPropData::Instance().Load();
+    PlaceSalon();
+    hst::HSTProp* plant = AddProp("plant", 9, 3);
+    ASSERT_NE(plant, nullptr);
+    level->HidePropsHiddenInCutscenes();
+    ASSERT_FALSE(plant->IsVisible());
+    ShopMode mode(level.get());
+    mode.Enter();
+    ASSERT_FALSE(mode.IsDone());
+    EXPECT_TRUE(plant->IsVisible());
+    EXPECT_TRUE(chair->IsVisible());
+    mode.Exit();
+}
+
 TEST_F(ZELUpgradeSelectTest, BuyingWithTooLittleMoneyChangesNothingAndSaysWhy)
 {
     struct Case {

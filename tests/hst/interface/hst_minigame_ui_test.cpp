@@ -244,7 +244,8 @@ TEST_F(HSTMinigameUITest, WithoutTheEventOrThePanelNothingIsCounted)
     EXPECT_EQ(panel->GetCompletedGoals(), 0);
 }
 
-TEST_F(HSTMinigameUITest, TheFinishFadeHidesThePanelAndCloseStartsAgain)
+// The card fades away; the badge stays up with its tick or cross for the rest of the day.
+TEST_F(HSTMinigameUITest, TheFinishFadeTakesTheCardAndLeavesTheBadgeWithItsMark)
 {
     struct Case {
         bool complete;
@@ -266,9 +267,17 @@ TEST_F(HSTMinigameUITest, TheFinishFadeHidesThePanelAndCloseStartsAgain)
         EXPECT_TRUE(panel->IsOpen());
         EXPECT_TRUE(panel->IsFinishing());
         Run(0.2f);
-        EXPECT_FALSE(panel->IsOpen());
         EXPECT_TRUE(panel->IsFinished());
+        EXPECT_TRUE(panel->IsOpen());
+        EXPECT_FALSE(Shown("eventpanel", "bg"));
+        EXPECT_TRUE(Shown("eventpanel", "minigame_circle_bg"));
+        EXPECT_EQ(Shown("eventpanel", "minigame_icon_complete"), c.complete);
+        EXPECT_EQ(Shown("eventpanel", "minigame_icon_incomplete"), !c.complete);
+        // A click on the badge brings no card back.
+        panel->Toggle();
+        panel->Expand(0, nullptr);
         panel->Update(1.0f);
+        EXPECT_FALSE(Shown("eventpanel", "bg"));
         EXPECT_TRUE(panel->IsFinished());
     }
     panel->Close();
