@@ -159,6 +159,7 @@ bool ZELHairSteamerMechanic::OnPointerPress(const math::Vec2& world)
     savedX_ = prop_->GetTileX();
     savedY_ = prop_->GetTileY();
     savedSort_ = prop_->GetSortOffset();
+    savedMirrored_ = mirrored_;
     prop_->SetSortOffset(kDragSort);
     return true;
 }
@@ -189,6 +190,15 @@ void ZELHairSteamerMechanic::OnPointerRelease(const math::Vec2& world)
     SetMirrored(false);
     prop_->SetSortOffset(savedSort_);
     spotIndex_ = 0;
+}
+
+void ZELHairSteamerMechanic::OnPointerCancel()
+{
+    if (!dragging_) return;
+    dragging_ = false;
+    prop_->SetTile(savedX_, savedY_);
+    SetMirrored(savedMirrored_);
+    prop_->SetSortOffset(savedSort_);
 }
 
 bool ZELHairSteamerMechanic::StartSteaming()

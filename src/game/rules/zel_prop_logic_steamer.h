@@ -46,6 +46,8 @@ public:
     void OnPointerMove(const math::Vec2& world) override;
     // The drop: at a station that wants it the steamer is put to use, otherwise it goes back.
     void OnPointerRelease(const math::Vec2& world) override;
+    // Back to where the drag began, as it was; nobody is sent to it.
+    void OnPointerCancel() override;
 
     // The spot with the smallest |x - a| + |y - b|, the earlier one on a tie; 0 without spots.
     static size_t NearestSpot(const std::vector<Spot>& spots, int32_t a, int32_t b);
@@ -77,6 +79,7 @@ private:
     int32_t savedX_ = 0;
     int32_t savedY_ = 0;
     float savedSort_ = 0.0f;
+    bool savedMirrored_ = false;
     size_t spotIndex_ = 0;
     bool busy_ = false;
     bool dragging_ = false;

@@ -93,6 +93,10 @@ void HSTPopup::Show()
     if (!panel_ || !level_) return;
 
     level_->CloseTipPopup();
+    // The popup takes the pointer and its release never reaches the level: a prop dragged until
+    // now goes back where it came from. Its drop is not made here, as a popup may open inside an
+    // action's update (a mini-game in the stylist's own action) where a drop could queue work.
+    level_->CancelPropDrag();
     if (pausesLevel_) level_->PauseObjects();
     const HSTGameUI* hud = level_->GetGameUI();
     if (fitsBackPanel_ && !(hud && hud->HasWideHudPanel())) FitBackPanel(root_);

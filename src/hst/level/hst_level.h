@@ -444,6 +444,9 @@ public:
     // prop. False when no watch names the target.
     bool ConsumeClickWatch(HSTObj* target);
     void EndPropDrag();
+    // Gives up the drag without its drop: safe inside any action's update, as it runs no
+    // release of the prop.
+    void CancelPropDrag();
     virtual bool CanPlayerInteract() const;
     virtual void OnHoverBegin(HSTObj* object);
     virtual void OnHoverEnd(HSTObj* object);

@@ -170,7 +170,11 @@ void HSTLevel::OnMouseRelease(int32_t button, const math::Vec2& position)
 {
     pointer_ = position;
     if (LevelSceneEditorPointer(bgScene_.get(), button, position, false)) return;
-    if (InputOverUI(position)) return;
+    if (InputOverUI(position)) {
+        // Let go over the interface, a dragged prop would stay on the pointer with the button up.
+        CancelPropDrag();
+        return;
+    }
     if (editor_) {
         editor_->OnMouseUp(button, position);
         return;
@@ -185,6 +189,14 @@ void HSTLevel::EndPropDrag()
     HSTProp* prop = dragged_;
     dragged_ = nullptr;
     if (HSTPropLogic* logic = prop->GetLogic()) logic->OnPointerRelease(ScreenToWorld(pointer_));
+}
+
+void HSTLevel::CancelPropDrag()
+{
+    if (!dragged_) return;
+    HSTProp* prop = dragged_;
+    dragged_ = nullptr;
+    if (HSTPropLogic* logic = prop->GetLogic()) logic->OnPointerCancel();
 }
 
 void HSTLevel::OnMouseAltPress(int32_t button, const math::Vec2& position)

@@ -74,6 +74,9 @@ public:
     virtual bool OnPointerPress(const math::Vec2& world) { return false; }
     virtual void OnPointerRelease(const math::Vec2& world) {}
     virtual void OnPointerMove(const math::Vec2& world) {}
+    // The drag ends without a drop (a screen took the pointer): the prop goes back to where the
+    // press found it and starts nothing.
+    virtual void OnPointerCancel() {}
     virtual void Reset() {}
     virtual bool IsTakeout() const { return false; }
     virtual HSTProp* GetLinkedProp() const { return nullptr; }

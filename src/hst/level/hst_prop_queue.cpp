@@ -255,7 +255,14 @@ void HSTProp::DoUse(HSTActor* actor)
     if (!first) return;
     std::vector<HSTAction*> chain;
     for (HSTAction* action = first; action; action = action->GetNext()) chain.push_back(action);
-    actor->RunActionList(chain, actor->GetCurrentAction(), kPropDoUseLabel);
+    // The work goes right after the use, before the rest of the use's set: a click queued right
+    // after her current action chains the use with its end, which would otherwise count the use
+    // done before she has walked there.
+    HSTAction* use = actor->GetCurrentAction();
+    HSTAction* rest = use ? use->GetNext() : nullptr;
+    if (rest) use->SetNext(nullptr);
+    actor->RunActionList(chain, use, kPropDoUseLabel);
+    if (rest) use->SetNext(rest);
 }
 
 void HSTProp::OnUseCompleted()

@@ -16,11 +16,14 @@
 #include "hst/data/hst_actor_tables.h"
 #include "hst/interface/hst_bubble.h"
 #include "hst/interface/hst_game_ui.h"
+#include "hst/interface/hst_popup.h"
 #include "hst/level/hst_prop_logic.h"
 #include "hst/level/hst_tile_logic.h"
 #include "hst/level/hst_upgrade_mode.h"
 #include "hst/world/hst_tile.h"
+#include "gameflow/ui_popup_manager.h"
 #include "scene/bones/vanim_cache.h"
+#include "ui/ui_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -850,6 +853,72 @@ TEST_F(ZELSteamerTest, DrawingTheSpotsWhileDraggedLeavesTheSteamerWhereThePointe
     EXPECT_EQ(pictured->GetColor(), 0x00FFFFFFu);
     EXPECT_EQ(pictured->GetTileX(), 40);
     bones::VAnimCache::Install(nullptr);
+}
+
+// A screen over the salon that pauses it, as a mini-game's does.
+class SteamerTestPopup : public hst::HSTPopup {
+public:
+    explicit SteamerTestPopup(hst::HSTLevel* level) : HSTPopup(level, false, true, false) {}
+    std::string GetPanelName() const override { return "steamer_test"; }
+};
+
+// A screen opening while the player carries the steamer over a station that wants it (a mini-game
+// of another client, opened in the stylist's own action) takes the pointer: the steamer goes
+// back where it was picked up, and nobody is sent to it from inside that action.
+TEST_F(ZELSteamerTest, AScreenOpeningMidDragSendsTheSteamerBackAndNobodyToIt)
+{
+    WriteData("ui/steamer_test.ui", R"(Panel = { Name = "steamer_test", Pos = { 0.3, 0.3 }, Size = { 0.2, 0.2 } })");
+    ui::UIManager::Instance().ResetForTests();
+    gameflow::UIPopupManager::Instance().ResetForTests();
+    hst::HSTProp* real = AddProp("steamer", 1, 1);
+    auto* logic = LogicOf<ZELHairSteamerMechanic>(real);
+    ASSERT_NE(logic, nullptr);
+    const float sort = real->GetSortOffset();
+    const auto screenOf = [this](int32_t x, int32_t y) {
+        const math::Vec2 world = level->GetTileCorner(x, y) + level->GetTileSize() * 0.5f;
+        return (world - level->GetCameraOffset()) * level->GetZoom();
+    };
+    const auto carryToStation = [&] {
+        level->OnMousePress(0, screenOf(real->GetTileX(), real->GetTileY()));
+        ASSERT_EQ(level->GetDraggedProp(), real);
+        level->OnMouseMove(0, screenOf(39, 13));
+        ASSERT_EQ(real->GetTileX(), 39);
+        ASSERT_TRUE(logic->IsDragging());
+    };
+    ASSERT_NO_FATAL_FAILURE(carryToStation());
+    const hst::HSTAction* working = bob->GetCurrentAction();
+    const size_t queued = bob->GetQueue().size();
+
+    SteamerTestPopup popup(level.get());
+    popup.Show();
+    ASSERT_TRUE(level->IsPaused()) << "the screen did not open";
+    EXPECT_EQ(level->GetDraggedProp(), nullptr);
+    EXPECT_FALSE(logic->IsDragging());
+    EXPECT_FALSE(logic->IsBusy());
+    EXPECT_EQ(real->GetTileX(), 20);
+    EXPECT_EQ(real->GetTileY(), 4);
+    EXPECT_TRUE(logic->IsMirrored()) << "its home spot's mirroring";
+    EXPECT_FLOAT_EQ(real->GetSortOffset(), sort);
+    EXPECT_EQ(real->GetColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(bob->GetCurrentAction(), working);
+    EXPECT_EQ(bob->GetQueue().size(), queued) << "the staff member was sent to the steamer";
+    EXPECT_NE(steamGroup->GetState(), num::HashedName("hair_steam"));
+    // The pointer moved and let go under the screen moves nothing.
+    level->OnMouseMove(0, screenOf(40, 12));
+    level->OnMouseRelease(0, screenOf(40, 12));
+    EXPECT_EQ(real->GetTileX(), 20);
+    EXPECT_EQ(bob->GetQueue().size(), queued);
+    popup.Hide();
+
+    // With the screen gone the steamer is carried and dropped at the station as ever.
+    ASSERT_NO_FATAL_FAILURE(carryToStation());
+    level->OnMouseRelease(0, screenOf(39, 13));
+    EXPECT_TRUE(logic->IsBusy());
+    EXPECT_EQ(real->GetTileX(), 40);
+    ASSERT_EQ(bob->GetQueue().size(), queued + 2);
+    EXPECT_EQ(bob->GetQueue()[queued]->GetName(), num::HashedName("go_here"));
+    gameflow::UIPopupManager::Instance().ResetForTests();
+    ui::UIManager::Instance().ResetForTests();
 }
 
 } // namespace

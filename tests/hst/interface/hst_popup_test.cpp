@@ -1,18 +1,23 @@
 // The screens' base: showing through the popup manager, the pause and the back panel's place
-// beside the HUD, closing, the dim layer, and what the level's screens do with their flags.
+// beside the HUD, closing, the dim layer, what the level's screens do with their flags, and a drag
+// the level had going when one opens.
 #include "hst/data/hst_config.h"
 #include "hst/interface/hst_end_level_ui.h"
 #include "hst/interface/hst_game_ui.h"
 #include "hst/interface/hst_popup.h"
 #include "hst/interface/hst_replay_level_ui.h"
 #include "hst/interface/hst_start_level_ui.h"
+#include "hst/data/hst_prop_tables.h"
+#include "hst/level/hst_prop_logic.h"
 #include "hst_screen_fixture.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/vfs.h"
@@ -181,6 +186,121 @@ TEST_F(HSTPopupTest, HidingResumesTheLevelItPausedAndDropsTheBindings)
     screen->SetWidgetEvent("ok", {screen.get(), &PopupTestNoop});
     screen.reset();
     EXPECT_FALSE(ok->GetEventDelegate(ui::UIWidget::EVENT_LMB_RELEASE).IsBound());
+}
+
+// Follows the pointer from a press on its prop; a drop would queue work, a cancel puts it back.
+class PopupDragLogic : public hst::HSTPropLogic {
+public:
+    using HSTPropLogic::HSTPropLogic;
+    bool OnPointerPress(const math::Vec2&) override
+    {
+        home = {prop_->GetTileX(), prop_->GetTileY()};
+        return true;
+    }
+    void OnPointerMove(const math::Vec2& world) override
+    {
+        const hst::HSTLevel* level = prop_->GetLevel();
+        const math::Vec2 at = world - level->GetOrigin();
+        const math::Vec2 size = level->GetTileSize();
+        prop_->SetTile(static_cast<int32_t>(std::floor(at.x / size.x)), static_cast<int32_t>(std::floor(at.y / size.y)));
+    }
+    void OnPointerRelease(const math::Vec2&) override
+    {
+        ++releases;
+        prop_->AddActions("wait[1]", prop_, false, "");
+    }
+    void OnPointerCancel() override
+    {
+        ++cancels;
+        prop_->SetTile(home.first, home.second);
+    }
+    static inline int releases = 0;
+    static inline int cancels = 0;
+    std::pair<int32_t, int32_t> home;
+};
+
+class HSTPopupDragTest : public HSTPopupTest {
+protected:
+    void SetUp() override
+    {
+        HSTPopupTest::SetUp();
+        hst::HSTPropLogic::Register("t_popup_drag",
+                                    [](hst::HSTProp* p) -> hst::HSTPropLogic* { return new PopupDragLogic(p); });
+        PopupDragLogic::releases = PopupDragLogic::cancels = 0;
+        WriteData(hst::HSTPropData::kFile,
+                  R"(Props = { { Name = "crate", States = "idle", ActiveLogic = "t_popup_drag" } })");
+        hst::HSTPropData::Instance().Load();
+        crate = AddProp("crate", 10, 10);
+    }
+    // The screen point over the middle of the tile.
+    math::Vec2 ScreenAt(int32_t x, int32_t y) const
+    {
+        const math::Vec2 world = level->GetTileCorner(x, y) + level->GetTileSize() * 0.5f;
+        return (world - level->GetCameraOffset()) * level->GetZoom();
+    }
+    // Picks the crate up and carries it to (12, 10).
+    void Drag()
+    {
+        level->OnMousePress(0, ScreenAt(crate->GetTileX(), crate->GetTileY()));
+        ASSERT_EQ(level->GetDraggedProp(), crate);
+        level->OnMouseMove(0, ScreenAt(12, 10));
+        ASSERT_EQ(crate->GetTileX(), 12);
+    }
+    hst::HSTProp* crate = nullptr;
+};
+
+// A popup opened in the middle of a drag takes the pointer, and its release never reaches the
+// level: the prop goes back where it was picked up, and its drop, which may queue work, is not
+// made inside whatever opened the popup.
+TEST_F(HSTPopupDragTest, OpeningCancelsTheDragWithoutItsDrop)
+{
+    ASSERT_NE(crate, nullptr);
+    PopupTestScreen screen(level.get(), false, true, false);
+    // Opened with nothing dragged, it cancels nothing.
+    screen.Show();
+    screen.Hide();
+    EXPECT_EQ(PopupDragLogic::cancels, 0);
+
+    ASSERT_NO_FATAL_FAILURE(Drag());
+    screen.Show();
+    ASSERT_TRUE(screen.IsOpen());
+    EXPECT_EQ(level->GetDraggedProp(), nullptr);
+    EXPECT_EQ(PopupDragLogic::cancels, 1);
+    EXPECT_EQ(PopupDragLogic::releases, 0);
+    EXPECT_TRUE(crate->GetPendingActions().empty()) << "the drop's work was queued";
+    EXPECT_EQ(crate->GetTileX(), 10);
+    // Moves, the release and the popup opened again leave it where it is.
+    level->OnMouseMove(0, ScreenAt(14, 10));
+    level->OnMouseRelease(0, ScreenAt(14, 10));
+    screen.Show();
+    screen.Hide();
+    EXPECT_EQ(crate->GetTileX(), 10);
+    EXPECT_EQ(PopupDragLogic::cancels, 1);
+    EXPECT_EQ(PopupDragLogic::releases, 0);
+
+    // With the popup gone it is dragged and dropped as ever.
+    ASSERT_NO_FATAL_FAILURE(Drag());
+    level->OnMouseRelease(0, ScreenAt(12, 10));
+    EXPECT_EQ(level->GetDraggedProp(), nullptr);
+    EXPECT_EQ(PopupDragLogic::releases, 1);
+    EXPECT_EQ(crate->GetPendingActions().size(), 1u);
+    EXPECT_EQ(crate->GetTileX(), 12);
+}
+
+// Let go over the interface, the drag is given up: the prop does not stay on the pointer.
+TEST_F(HSTPopupDragTest, ReleasedOverTheInterfaceTheDragIsCancelled)
+{
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Drag());
+    ASSERT_NE(Popups().ShowPopup("small", 0, 0, true, false), nullptr);
+    Popups().Update(0.0f);
+    const math::Vec2 overCard = Widget("small", "bg")->GetScreenPosition() + math::Vec2(0.01f, 0.01f);
+    ASSERT_TRUE(ui::UIManager::Instance().IsMouseOverUI(overCard));
+    level->OnMouseRelease(0, overCard);
+    EXPECT_EQ(level->GetDraggedProp(), nullptr);
+    EXPECT_EQ(PopupDragLogic::cancels, 1);
+    EXPECT_EQ(PopupDragLogic::releases, 0);
+    EXPECT_EQ(crate->GetTileX(), 10);
 }
 
 TEST_F(HSTPopupTest, AMissingOrDroppedPanelLeavesTheScreenClosed)

@@ -154,6 +154,33 @@ TEST_F(HSTPropClickTest, OtherClicksSendTheStateTargetToUseThePropUntilItsListEn
     EXPECT_EQ(oven->GetUseCount(), 0);
 }
 
+// A click queued right after her current action: she does the prop's list before its use ends,
+// as for a click queued at the end.
+TEST_F(HSTPropClickTest, AUseQueuedNextEndsOnlyOnceItsListIsDone)
+{
+    ASSERT_NE(me, nullptr);
+    for (const bool next : {false, true}) {
+        SCOPED_TRACE(next);
+        ResetWorld();
+        me->AddActions("wait[0.5]", nullptr, false, "test");
+        Step(kScriptFrame);
+        ASSERT_NE(me->GetCurrentAction(), nullptr);
+        sink->OnClick({}, next);
+        ASSERT_EQ(sink->GetUseCount(), 1);
+        bool worked = false;
+        for (int frame = 0; frame < 120 && QueuedOn(me) > 0; ++frame) {
+            Step(kScriptFrame);
+            const hst::HSTAction* current = me->GetCurrentAction();
+            if (!current || current->GetObject() != sink || current->GetName() != num::HashedName("wait")) continue;
+            worked = true;
+            EXPECT_EQ(sink->GetUseCount(), 1) << "the use ended before its list ran";
+        }
+        EXPECT_TRUE(worked);
+        EXPECT_EQ(QueuedOn(me), 0u);
+        EXPECT_EQ(sink->GetUseCount(), 0);
+    }
+}
+
 TEST_F(HSTPropClickTest, UsingATableAsksItsGroupAboutTheActor)
 {
     hst::HSTPropLogic* logic = table->GetLogic();
