@@ -33,15 +33,7 @@ protected:
 
     void PlayDayThree(const std::string& window, Seen& seen)
     {
-        ASSERT_NO_FATAL_FAILURE(Launch(window));
-        ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-        hst::HSTStageData::Instance().Load();
-        ASSERT_NO_FATAL_FAILURE(ReadGameTables());
-        ASSERT_TRUE(application->GetGameRMS()->AddProfile("Bubbles", "", ""));
-        application->GetGameRMS()->SetHints(false);
-        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
-        ASSERT_NE(profile, nullptr);
-        profile->SetHighestStageUnlocked(5);
+        ASSERT_NO_FATAL_FAILURE(StartWithOpenProfile(window, "Bubbles"));
         num::SeedRand15(kDemoSeed);
         num::ResetRandomForTests(kDemoSeed);
         ASSERT_NO_FATAL_FAILURE(EnterStage("STAGE_3"));
@@ -169,15 +161,7 @@ TEST_P(ZELMouseBubbleTest, TheMouseBubbleHidesNoStationShelfOrSeat)
 {
     recordOnly = false;
     rasterEvery = 30;
-    ASSERT_NO_FATAL_FAILURE(Launch(GetParam()));
-    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-    hst::HSTStageData::Instance().Load();
-    ASSERT_NO_FATAL_FAILURE(ReadGameTables());
-    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Mouse", "", ""));
-    application->GetGameRMS()->SetHints(false);
-    profile = hst::HSTSaveData::Instance().GetCurrentProfile();
-    ASSERT_NE(profile, nullptr);
-    profile->SetHighestStageUnlocked(5);
+    ASSERT_NO_FATAL_FAILURE(StartWithOpenProfile(GetParam(), "Mouse"));
     for (const char* day : {"STAGE_1", "STAGE_2", "STAGE_3", "STAGE_4", "STAGE_5"}) {
         SCOPED_TRACE(day);
         num::SeedRand15(kDemoSeed);

@@ -5,6 +5,7 @@
 // first client waits to pay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,6 +159,32 @@ protected:
             if (controller->GetInventorySlotName(slot) == item) return true;
         }
         return false;
+    }
+
+    // A click on a shelf the stylist cannot take from, until she has shrugged and stands idle
+    // again: whether she shrugged, and what each tip that opened meanwhile (closed by its OK)
+    // pointed at.
+    struct ShelfClick {
+        bool shrugged = false;
+        std::vector<const hst::HSTObj*> tipTargets;
+    };
+    ShelfClick ClickShelfClosingTips(hst::HSTProp* shelf)
+    {
+        ShelfClick click;
+        EXPECT_TRUE(ClickProp(shelf));
+        RunUntil(
+            [&] {
+                click.shrugged =
+                    click.shrugged || stylist->GetCurrentAnimation().GetName().find("shrug") != std::string::npos;
+                if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
+                    click.tipTargets.push_back(tip->GetTarget());
+                    ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+                }
+                return click.shrugged && !stylist->GetCurrentAction() && stylist->GetQueue().empty() &&
+                       !level->IsPaused();
+            },
+            10 * 30);
+        return click;
     }
 
     // The day's opening over (her greeting, any tip closed) and the stylist standing free.
@@ -338,22 +365,12 @@ TEST_F(ZELFirstTipsTest, AShelfClickedWithFullHandsGetsAShrugAndItsTipOnce)
     const int32_t stock = shelf->GetLogic()->GetValue();
 
     for (int click = 0; click < 2; ++click) {
-        ASSERT_TRUE(ClickProp(shelf));
-        bool shrugged = false;
-        bool tipped = false;
-        RunUntil(
-            [&] {
-                shrugged = shrugged || stylist->GetCurrentAnimation().GetName().find("shrug") != std::string::npos;
-                if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
-                    tipped = true;
-                    EXPECT_EQ(tip->GetTarget(), stylist) << "the tip does not point at the stylist";
-                    ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
-                }
-                return !stylist->GetCurrentAction() && stylist->GetQueue().empty() && !level->IsPaused();
-            },
-            10 * 30);
-        EXPECT_TRUE(shrugged) << "click " << click << ": no shrug at the shelf";
-        EXPECT_EQ(tipped, click == 0) << "click " << click;
+        const ShelfClick seen = ClickShelfClosingTips(shelf);
+        EXPECT_TRUE(seen.shrugged) << "click " << click << ": no shrug at the shelf";
+        EXPECT_EQ(!seen.tipTargets.empty(), click == 0) << "click " << click;
+        for (const hst::HSTObj* target : seen.tipTargets) {
+            EXPECT_EQ(target, stylist) << "the tip does not point at the stylist";
+        }
         EXPECT_EQ(controller->CountInventoryItems(), held);
         EXPECT_FALSE(Holds("env1_towel"));
         EXPECT_EQ(shelf->GetLogic()->GetValue(), stock) << "full hands took a towel off the shelf";
@@ -388,22 +405,10 @@ TEST_F(ZELFirstTipsTest, TheFirstClickOnAnEmptyShelfPointsAtTheCartOnce)
         ASSERT_TRUE(shelf && shelf->GetLogic());
         for (int i = 0; i < 20 && shelf->GetLogic()->GetValue() > 0; ++i) shelf->GetLogic()->OnActivate(nullptr);
         ASSERT_EQ(shelf->GetLogic()->GetValue(), 0);
-        ASSERT_TRUE(ClickProp(shelf));
-        bool shrugged = false;
-        bool tipped = false;
-        RunUntil(
-            [&] {
-                shrugged = shrugged || stylist->GetCurrentAnimation().GetName().find("shrug") != std::string::npos;
-                if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
-                    // The mouse's own tip may come up meanwhile: only the cart's counts.
-                    tipped = tipped || tip->GetTarget() == cart;
-                    ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
-                }
-                return shrugged && !stylist->GetCurrentAction() && stylist->GetQueue().empty() && !level->IsPaused();
-            },
-            10 * 30);
-        EXPECT_TRUE(shrugged) << "no shrug at the empty shelf";
-        EXPECT_EQ(tipped, c.tipped);
+        // The mouse's own tip may come up meanwhile: only the cart's counts.
+        const ShelfClick seen = ClickShelfClosingTips(shelf);
+        EXPECT_TRUE(seen.shrugged) << "no shrug at the empty shelf";
+        EXPECT_EQ(std::count(seen.tipTargets.begin(), seen.tipTargets.end(), cart) > 0, c.tipped);
         EXPECT_FALSE(Holds(c.item));
         EXPECT_EQ(shelf->GetLogic()->GetValue(), 0);
     }

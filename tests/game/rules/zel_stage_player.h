@@ -186,6 +186,20 @@ protected:
         ASSERT_NE(hst::HSTStageData::Instance().Find(std::string(kDemoStage)), nullptr);
         ReadGameTables();
     }
+    // The application on its menu at this window, on a new profile that has every day open and
+    // shows no hints.
+    void StartWithOpenProfile(const std::string& window, const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Launch(window));
+        ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+        hst::HSTStageData::Instance().Load();
+        ASSERT_NO_FATAL_FAILURE(ReadGameTables());
+        ASSERT_TRUE(application->GetGameRMS()->AddProfile(name, "", ""));
+        application->GetGameRMS()->SetHints(false);
+        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        profile->SetHighestStageUnlocked(5);
+    }
     // The game's tables are built by their first user, which may have been a test with
     // tables of its own; the demo's are read again, and the game state is found.
     void ReadGameTables()
