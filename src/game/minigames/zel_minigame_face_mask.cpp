@@ -298,17 +298,25 @@ bool ZELMinigameFaceMask::IsOnMark(const Mark& mark, const math::Vec2& at, bool 
 
 bool ZELMinigameFaceMask::PlaceOnMark(Item& item, bool dropped)
 {
+    // The nearest mark that takes the slice: two large marks' pictures may overlap, and a slice
+    // let go by the left eye went to the right one, listed first.
+    size_t taken = marks_.size();
+    float nearest = 0.0f;
     for (size_t m = 0; m < marks_.size(); ++m) {
         if (!IsOnMark(marks_[m], item.position, dropped)) continue;
-        item.position = marks_[m].position;
-        item.placed = true;
-        marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(m));
-        held_ = -1;
-        holding_ = buttonDown_;
-        finished_ = IsComplete();
-        return true;
+        const float distance = (marks_[m].position - item.position).Length();
+        if (taken != marks_.size() && distance >= nearest) continue;
+        taken = m;
+        nearest = distance;
     }
-    return false;
+    if (taken == marks_.size()) return false;
+    item.position = marks_[taken].position;
+    item.placed = true;
+    marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(taken));
+    held_ = -1;
+    holding_ = buttonDown_;
+    finished_ = IsComplete();
+    return true;
 }
 
 bool ZELMinigameFaceMask::OnPointerUp(const math::Vec2& point)

@@ -42,6 +42,8 @@ const char* const kArrangeGames = R"(
   { Name = "t_wide", Type = "arrange", UIPanel = "mg_arrange", Timeout = 30, Parameters = "ItemImage[a_wide], ItemCount[4]" },
   { Name = "t_face_big", Type = "face_mask", UIPanel = "mg_face_mask", Timeout = 30, RewardScore = 99,
     Parameters = "ItemImage[a_slice], MarkImage[a_bigmark], ItemCount[1], FillLimit[90], BrushSize[1]" },
+  { Name = "t_face_bigpair", Type = "face_mask", UIPanel = "mg_face_mask", Timeout = 30,
+    Parameters = "ItemImage[a_slice], MarkImage[a_bigmark], ItemCount[2], FillLimit[90], BrushSize[1]" },
   { Name = "t_face_plain", Type = "face_mask", UIPanel = "mg_face_mask", Timeout = 10, RewardScore = 30,
     Parameters = "FillLimit[90], BrushSize[1]" },
   { Name = "t_face_moods", Type = "face_mask", UIPanel = "mg_face_mask", Timeout = 10,
@@ -559,6 +561,30 @@ TEST_F(ZELMinigameArrangeTest, ASliceDroppedOnALargeMarksRimIsPlaced)
     EXPECT_TRUE(game->GetItems()[0].placed);
     ExpectSamePoint(game->GetItems()[0].position, mark);
     EXPECT_TRUE(game->GetMarks().empty());
+}
+
+// Two large marks side by side (the eyes) overlap: a slice let go where both pictures lie goes
+// to the nearer mark, not to the one listed first (a drop by the left eye landed on the right).
+TEST_F(ZELMinigameArrangeTest, ASliceDroppedWhereTwoMarksOverlapGoesToTheNearer)
+{
+    auto* game = dynamic_cast<ZELMinigameFaceMask*>(Play("t_face_bigpair", cust));
+    ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+    Tick(5);
+    const math::Vec2 origin = game->GetOrigin();
+    const math::Vec2 half = game->GetMarkPicture().size * 0.5f;
+    ASSERT_EQ(game->GetMarks().size(), 2u);
+    const math::Vec2 first = game->GetMarks()[0].position;
+    const math::Vec2 second = game->GetMarks()[1].position;
+    // A little past half way towards the second mark, still on the first mark's picture.
+    const math::Vec2 drop = first + (second - first) * 0.55f;
+    ASSERT_LE(std::abs(drop.x - first.x), half.x);
+    ASSERT_LE(std::abs(drop.y - first.y), half.y);
+    ASSERT_GT((drop - first).Length(), ZELMinigameFaceMask::kSnapDistance);
+    DragScreen(origin + game->GetItems()[0].home, origin + drop);
+    EXPECT_TRUE(game->GetItems()[0].placed);
+    ExpectSamePoint(game->GetItems()[0].position, second);
+    ASSERT_EQ(game->GetMarks().size(), 1u);
+    ExpectSamePoint(game->GetMarks()[0].position, first);
 }
 
 // Carried across a large mark's picture on its way, a slice is not caught by the rim (it went
