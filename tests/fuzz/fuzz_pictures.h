@@ -13,11 +13,6 @@ class FuzzPictureGraphics : public RecordingGraphics {
 public:
     Image* LoadImageFromFile(const std::string& path) override
     {
-        auto* image = new Image;
-        image->SetName(path);
-        auto surface = std::make_unique<FakeSurface>(64, 32);
-        surface->CacheResource();
-        image->AdoptSurface(std::move(surface));
-        return image;
+        return MakeFakeImage(path, std::make_unique<FakeSurface>(64, 32));
     }
 };

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "graphics/image.h"
 #include "graphics/surface.h"
 
 class FakeSurface : public Surface {
@@ -39,3 +42,13 @@ public:
 
     std::vector<int32_t> boundStages;
 };
+
+// A picture of this name on a fake surface, "loaded" as a device would hand it over.
+inline Image* MakeFakeImage(const std::string& name, std::unique_ptr<FakeSurface> surface)
+{
+    auto* image = new Image;
+    image->SetName(name);
+    surface->CacheResource();
+    image->AdoptSurface(std::move(surface));
+    return image;
+}

@@ -30,12 +30,7 @@ class RoomBenchGraphics : public RecordingGraphics {
 public:
     Image* LoadImageFromFile(const std::string& path) override
     {
-        auto* image = new Image;
-        image->SetName(path);
-        auto surface = std::make_unique<FakeSurface>(128, 128);
-        surface->CacheResource();
-        image->AdoptSurface(std::move(surface));
-        return image;
+        return MakeFakeImage(path, std::make_unique<FakeSurface>(128, 128));
     }
 };
 

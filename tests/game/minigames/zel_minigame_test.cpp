@@ -593,12 +593,7 @@ public:
     {
         RecordingGraphics::LoadImageFromFile(path);
         if (path.find("t_cursor") == std::string::npos) return nullptr;
-        auto* image = new Image;
-        image->SetName(path);
-        auto surface = std::make_unique<FakeSurface>(16, 16);
-        surface->CacheResource();
-        image->AdoptSurface(std::move(surface));
-        return image;
+        return MakeFakeImage(path, std::make_unique<FakeSurface>(16, 16));
     }
 };
 

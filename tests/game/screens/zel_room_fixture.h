@@ -22,14 +22,10 @@ public:
     {
         RecordingGraphics::LoadImageFromFile(path);
         if (path.find("missing") != std::string::npos) return nullptr;
-        auto* image = new Image;
-        image->SetName(path);
         // "padded" pictures are 40 x 20 in a 64 x 32 texture.
-        auto surface = path.find("padded") != std::string::npos ? std::make_unique<FakeSurface>(64, 32, 1.0f, 40, 20)
-                                                                 : std::make_unique<FakeSurface>(64, 32);
-        surface->CacheResource();
-        image->AdoptSurface(std::move(surface));
-        return image;
+        return MakeFakeImage(path, path.find("padded") != std::string::npos
+                                       ? std::make_unique<FakeSurface>(64, 32, 1.0f, 40, 20)
+                                       : std::make_unique<FakeSurface>(64, 32));
     }
 };
 
