@@ -367,15 +367,27 @@ bool ZELBubble::FindClearMove(const math::Vec2& low, const math::Vec2& high, con
     const auto steps = static_cast<int32_t>(reach / step + 0.5f);
     bool found = false;
     float best = 0.0f;
-    for (int32_t j = -steps; j <= steps; ++j) {
-        for (int32_t i = -steps; i <= steps; ++i) {
-            const math::Vec2 m(static_cast<float>(i) * step, static_cast<float>(j) * step);
-            const float d = m.x * m.x + m.y * m.y;
-            if (found && d >= best) continue;
-            if (!clearAt(m)) continue;
-            found = true;
-            best = d;
-            outMove = m;
+    int32_t bestJ = 0;
+    int32_t bestI = 0;
+    // Square rings outwards: a ring's nearest point is r steps away, so once a clear move nearer
+    // than the next ring is found the rest cannot do better. Equal lengths go to the lower row,
+    // then the left column.
+    for (int32_t r = 0; r <= steps; ++r) {
+        const float edge = static_cast<float>(r) * step;
+        if (found && best < edge * edge) break;
+        for (int32_t j = -r; j <= r; ++j) {
+            const bool edgeRow = j == -r || j == r;
+            for (int32_t i = -r; i <= r; i += edgeRow || r == 0 ? 1 : 2 * r) {
+                const math::Vec2 m(static_cast<float>(i) * step, static_cast<float>(j) * step);
+                const float d = m.x * m.x + m.y * m.y;
+                if (found && (d > best || (d == best && (j > bestJ || (j == bestJ && i > bestI))))) continue;
+                if (!clearAt(m)) continue;
+                found = true;
+                best = d;
+                bestJ = j;
+                bestI = i;
+                outMove = m;
+            }
         }
     }
     return found;
