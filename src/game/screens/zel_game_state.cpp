@@ -29,6 +29,7 @@
 #include "hst/data/hst_prop_tables.h"
 #include "hst/data/hst_save_data.h"
 #include "hst/data/hst_stage_table.h"
+#include "hst/world/hst_obj.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -85,6 +86,15 @@ const char* UnreadDayTable()
         if (!table.read()) return table.file;
     }
     return nullptr;
+}
+
+// The stage's walk graph, when it names one that gave no waypoint: nobody could walk to a chair
+// and the day would run its clock in a stuck salon. Empty when the graph is there.
+std::string UnreadWaypoints(ZELLevel& level)
+{
+    const hst::HSTStageInfo* stage = level.GetStage();
+    if (!stage || stage->WaypointsFile.empty()) return std::string();
+    return level.GetWaypoints(hst::HSTWP::kBasic).Empty() ? stage->WaypointsFile : std::string();
 }
 
 } // namespace
@@ -192,6 +202,12 @@ void ZELGameState::Setup()
         LOG_MSG(MSG_BADDATA) << "zel_game_state: " << pendingStage_ << " cannot start: " << unread
                              << " gave no record; back to the map";
         ZELUtil::ReportBrokenDayFile(unread);
+        leaveFor_ = kMapState;
+        pendingMinigame_.clear();
+    } else if (const std::string waypoints = UnreadWaypoints(*level_); !waypoints.empty()) {
+        LOG_MSG(MSG_BADDATA) << "zel_game_state: " << pendingStage_ << " cannot start: " << waypoints
+                             << " gave no waypoint; back to the map";
+        ZELUtil::ReportBrokenDayFile(waypoints);
         leaveFor_ = kMapState;
         pendingMinigame_.clear();
     } else {

@@ -1,5 +1,5 @@
 // A day whose files cannot be read, headless on a copy of the data folder: a level file cut in
-// half, an empty one, one whose HST is no table, a client table that is damaged, empty or a
+// half, an empty one, one whose HST is no table, its walk graph cut or empty, a client table that is damaged, empty or a
 // FIFO, an actor or item table cut in half, and no station orders or services. Each sends the
 // player back to the map, where a notice names the file and the log, and the save keeps what
 // it had.
@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStage = "STAGE_1";
 constexpr const char* kLevelFile = "level/salon_01.lua";
+constexpr const char* kWaypoints = "level/salon_01_wp.lua";
 constexpr const char* kCustomers = "infos/customers.lua";
 constexpr const char* kActors = "infos/actors.lua";
 constexpr const char* kItems = "infos/items.lua";
@@ -119,6 +120,7 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
     hst::HSTStageData::Instance().Load();
     ReloadTables();
     const std::string level = ReadSource(kLevelFile);
+    const std::string waypoints = ReadSource(kWaypoints);
     const std::string customers = ReadSource(kCustomers);
     const std::string actors = ReadSource(kActors);
     const std::string items = ReadSource(kItems);
@@ -136,6 +138,9 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
         {"level cut in half", kLevelFile, level.substr(0, level.size() / 2)},
         {"empty level", kLevelFile, ""},
         {"HST no table", kLevelFile, "HST = 5\n"},
+        // Nobody could walk anywhere: clients would stand at the door all day.
+        {"waypoints cut in half", kWaypoints, waypoints.substr(0, waypoints.size() / 2)},
+        {"no waypoints", kWaypoints, ""},
         {"clients cut in half", kCustomers, customers.substr(0, customers.size() / 2)},
         {"no clients", kCustomers, ""},
         {"actors cut in half", kActors, actors.substr(0, actors.size() / 2)},
