@@ -6,11 +6,15 @@
 #include "core/log.h"
 #include "core/string_utils.h"
 #include "game/rules/zel_actor.h"
+#include "game/rules/zel_prop_logic.h"
 #include "graphics/graphics.h"
 #include "graphics/shader.h"
 #include "hst/level/hst_level.h"
 #include "hst/level/hst_prop.h"
 #include "hst/data/hst_prop_tables.h"
+#include "hst/world/hst_action_go.h"
+#include "hst/world/hst_actor.h"
+#include "hst/world/hst_customer.h"
 #include "hst/world/hst_util.h"
 #include "scene/bones/vanim_data.h"
 
@@ -331,19 +335,53 @@ std::vector<std::pair<math::Vec2, math::Vec2>> ZELBubble::ClickableRects() const
 {
     std::vector<std::pair<math::Vec2, math::Vec2>> rects;
     if (!level_) return rects;
+    const auto add = [&rects](const math::Vec2& lo, const math::Vec2& hi) {
+        if (lo.x < hi.x && lo.y < hi.y) rects.emplace_back(lo, hi);
+    };
+    const auto addBubble = [&](const hst::HSTBubble* bubble) {
+        if (!bubble || bubble == this) return;
+        if (const auto* own = dynamic_cast<const ZELBubble*>(bubble); own && own->IsHidden()) return;
+        if (!bubble->GetAnimation().HasAnimation()) return;
+        math::Vec2 lo;
+        math::Vec2 hi;
+        bubble->GetAnimation().GetDrawnBounds(lo, hi);
+        add(lo, hi);
+    };
     hst::HSTObjList& objects = level_->GetObjects();
     for (size_t i = 0; i < objects.Size(); ++i) {
         hst::HSTObj* obj = objects.At(i);
-        if (!obj || !obj->IsProp() || !obj->IsVisible()) continue;
-        const auto* prop = dynamic_cast<const hst::HSTProp*>(obj);
+        if (!obj || !obj->IsVisible()) continue;
+        if (const auto* actor = dynamic_cast<const hst::HSTActor*>(obj)) {
+            // A client standing for the player, and what she asks for; one walking by would
+            // only push the bubble about.
+            if (!actor->IsCustomer()) continue;
+            const hst::HSTCustomerGroup* group = actor->GetCustomerGroup();
+            addBubble(actor->GetOrderBubble());
+            if (group) addBubble(group->GetOrderBubble());
+            if (dynamic_cast<const hst::HSTGoto*>(actor->GetCurrentAction())) continue;
+            math::Vec2 lo;
+            math::Vec2 hi;
+            actor->GetBody().GetDrawnBounds(lo, hi);
+            add(lo, hi);
+            continue;
+        }
+        if (!obj->IsProp()) continue;
+        auto* prop = dynamic_cast<hst::HSTProp*>(obj);
         if (!prop || prop->GetBubble() == this || !prop->GetInfo() || !prop->GetAnimation()) continue;
+        addBubble(prop->GetBubble());
+        // A supply's stock count is read by the player even where it stands above the shelf.
+        if (const auto* supply = dynamic_cast<const ZELPropLogicRefillable*>(prop->GetLogic())) {
+            math::Vec2 lo;
+            math::Vec2 hi;
+            if (supply->GetStockRect(lo, hi)) add(lo, hi);
+        }
         // Fixtures nobody walks up to (counters, plants) may stand under it.
         const hst::HSTPropInfo& info = *prop->GetInfo();
         if (info.AccessDir.GetName().empty() && info.ActiveLogic.name.GetName().empty()) continue;
         math::Vec2 lo;
         math::Vec2 hi;
         prop->GetAnimation()->GetDrawnBounds(lo, hi);
-        if (lo.x < hi.x && lo.y < hi.y) rects.emplace_back(lo, hi);
+        add(lo, hi);
     }
     return rects;
 }

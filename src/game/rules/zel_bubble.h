@@ -65,15 +65,17 @@ public:
                                   const math::Vec2& spaceMax);
 
     // A bubble over a fixture of the salon (the mouse's, in the back wall) rather than a client:
-    // it is drawn where it covers none of the props the stylist uses or clients sit on, and a
-    // click on one of those never goes to it.
+    // it is drawn where it covers none of what the player clicks or reads (ClickableRects), and
+    // a click on one of those never goes to it.
     void SetKeepClear(bool keep) { keepClear_ = keep; }
     bool IsKeepClear() const { return keepClear_; }
     // The screen rectangle the last drawing covered at rest; false before one or for a bubble
     // that does not keep clear.
     bool GetDrawnRect(math::Vec2& outMin, math::Vec2& outMax) const;
-    // The screen rectangles, as last drawn, of the level's props that take the stylist or a
-    // client (stations, supplies, seats), other than the one this bubble stands over.
+    // The screen rectangles, as last drawn, of what the player clicks or reads: the level's
+    // props that take the stylist or a client (stations, supplies, seats) other than the one
+    // this bubble stands over, the supplies' stock counts, the clients not walking and every
+    // other bubble.
     std::vector<std::pair<math::Vec2, math::Vec2>> ClickableRects() const;
     // The shortest move, on a grid of the given step within the reach on each axis, that puts
     // the rectangle inside the space and clear of every obstacle. False when none does.

@@ -134,13 +134,24 @@ bool ZELPropLogicRefillable::ShowsStock() const
     return !prop_->IsTagged();
 }
 
+bool ZELPropLogicRefillable::GetStockRect(math::Vec2& outMin, math::Vec2& outMax) const
+{
+    if (!ShowsStock()) return false;
+    const ui::UISprite& sprite = GetStockSprite();
+    if (!sprite.HasImage()) return false;
+    const math::Vec2 anchor = prop_->GetWidgetAttachPosition(math::Vec2(0.0f, 0.0f));
+    outMin = anchor - sprite.size * 0.5f;
+    outMax = outMin + sprite.size;
+    return true;
+}
+
 void ZELPropLogicRefillable::Render(const math::Vec2&, float)
 {
-    if (!ShowsStock()) return;
+    math::Vec2 low;
+    math::Vec2 high;
+    if (!GetStockRect(low, high)) return;
     ui::UISprite& sprite = sprites_[static_cast<size_t>(std::clamp(stock_, 0, kMaxStock))];
-    if (!sprite.HasImage()) return;
-    const math::Vec2 anchor = prop_->GetWidgetAttachPosition(math::Vec2(0.0f, 0.0f));
-    sprite.position = anchor - sprite.size * 0.5f;
+    sprite.position = low;
     sprite.Render();
 }
 

@@ -50,6 +50,8 @@ public:
     // The stock count is drawn in play, not in the shop: there swap icons and price tags stand
     // where the counts would, on the supply or its neighbour.
     bool ShowsStock() const;
+    // Where the stock count is drawn on the screen; false while it is not drawn.
+    bool GetStockRect(math::Vec2& outMin, math::Vec2& outMax) const;
 
 private:
     // The empty supply, or the one just emptied: the hint at the refiller, and the HUD stops

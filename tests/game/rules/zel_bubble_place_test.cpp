@@ -1,15 +1,21 @@
 // The demo chapter on the whole application at the window sizes players use. Day 3: every
 // order bubble the clients show, a pair's over the back row among them, stands inside the
 // salon's picture, where the tile grid is drawn; none reaches into the band above the room on a
-// wide window. Every day: the mouse's bubble hides nothing the stylist or a client uses.
+// wide window. Every day: the mouse's bubble hides nothing the stylist or a client uses, no
+// stock count and no waiting client or her order.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/random.h"
 #include "game/rules/zel_bubble.h"
+#include "game/rules/zel_prop_logic.h"
 #include "hst/data/hst_prop_tables.h"
 #include "hst/level/hst_prop.h"
+#include "hst/world/hst_action_go.h"
+#include "hst/world/hst_actor.h"
+#include "hst/world/hst_customer.h"
 #include "zel_stage_player.h"
 
 using namespace zeltest;
@@ -152,22 +158,74 @@ TEST_F(ZELSalonDrawOrderTest, TheSteamerAndTheMakeUpCaseSortByTheirBaseLines)
 namespace {
 
 // The mouse peeks out of its hole in the back wall with its wish in a bubble. Over the back wall
-// the room is the supply shelves' and, below, the first row's clients': on every day of the
-// chapter at both window sizes the bubble stands where it hides none of the props the stylist
-// or a client uses, and a click on the bubble reaches the mouse.
-class ZELMouseBubbleTest : public ZELStagePlayerTest, public testing::WithParamInterface<const char*> {};
+// the room is the supply shelves' with their stock counts and, below, the first row's clients
+// with their orders: on every day of the chapter at both window sizes, once clients wait with
+// their bubbles up, the mouse's bubble stands where it hides none of the props the stylist or a
+// client uses, no stock count, no client standing for the player and no client's bubble, and a
+// click on the bubble reaches the mouse.
+class ZELMouseBubbleTest : public ZELStagePlayerTest, public testing::WithParamInterface<const char*> {
+protected:
+    struct Obstacle {
+        std::string what;
+        math::Vec2 low;
+        math::Vec2 high;
+    };
 
-TEST_P(ZELMouseBubbleTest, TheMouseBubbleHidesNoStationShelfOrSeat)
+    // The clients' bubbles at rest (not popping open or shut), and the clients standing still.
+    void ClientObstacles(std::vector<Obstacle>& bubbles, std::vector<Obstacle>& clients) const
+    {
+        const auto addBubble = [&bubbles](const hst::HSTBubble* any, const std::string& whose) {
+            const auto* bubble = dynamic_cast<const ZELBubble*>(any);
+            if (!bubble || bubble->IsHidden() || bubble->GetState() != hst::HSTBubble::kStateActive) return;
+            math::Vec2 low;
+            math::Vec2 high;
+            bubble->GetAnimation().GetDrawnBounds(low, high);
+            if (low.x < high.x) bubbles.push_back({"the bubble of " + whose, low, high});
+        };
+        for (const auto& group : controller->GetCustomerGroups()) {
+            const std::string whose = "group #" + std::to_string(group->GetSerial());
+            addBubble(group->GetOrderBubble(), whose);
+            for (const auto& member : group->GetMembers()) {
+                if (!member.actor || !member.actor->IsVisible()) continue;
+                addBubble(member.actor->GetOrderBubble(), "a client of " + whose);
+                if (dynamic_cast<const hst::HSTGoto*>(member.actor->GetCurrentAction())) continue;
+                math::Vec2 low;
+                math::Vec2 high;
+                member.actor->GetBody().GetDrawnBounds(low, high);
+                if (low.x < high.x) clients.push_back({"a client of " + whose, low, high});
+            }
+        }
+    }
+};
+
+TEST_P(ZELMouseBubbleTest, TheMouseBubbleHidesNoStationShelfCountClientOrOrder)
 {
     recordOnly = false;
     rasterEvery = 30;
     ASSERT_NO_FATAL_FAILURE(StartWithOpenProfile(GetParam(), "Mouse"));
+    int32_t badgesChecked = 0;
+    int32_t bubblesChecked = 0;
+    int32_t clientsChecked = 0;
     for (const char* day : {"STAGE_1", "STAGE_2", "STAGE_3", "STAGE_4", "STAGE_5"}) {
         SCOPED_TRACE(day);
         num::SeedRand15(kDemoSeed);
         num::ResetRandomForTests(kDemoSeed);
         ASSERT_NO_FATAL_FAILURE(EnterStage(day));
         ASSERT_TRUE(RunUntilInPlay(3000));
+        // Nobody serves: the clients take their seats and wait with their orders up.
+        std::vector<Obstacle> bubbles;
+        std::vector<Obstacle> clients;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                PassProgressAndShop();
+                if (FinishOpenMinigame()) return false;
+                bubbles.clear();
+                clients.clear();
+                ClientObstacles(bubbles, clients);
+                return bubbles.size() >= 2;
+            },
+            90 * 30))
+            << "fewer than two clients showed their orders";
         hst::HSTProp* hole = OneProp("env1_mouse_hole");
         ASSERT_NE(hole, nullptr);
         hole->SetState("mouse_showing", false);
@@ -183,27 +241,46 @@ TEST_P(ZELMouseBubbleTest, TheMouseBubbleHidesNoStationShelfOrSeat)
         low += bubble->GetAnimation().position;
         high += bubble->GetAnimation().position;
 
-        int32_t checked = 0;
+        std::vector<Obstacle> props;
+        std::vector<Obstacle> badges;
         for (size_t i = 0; i < level->GetObjects().Size(); ++i) {
-            const auto* prop = dynamic_cast<const hst::HSTProp*>(level->GetObjects().At(i));
+            auto* prop = dynamic_cast<hst::HSTProp*>(level->GetObjects().At(i));
             if (!prop || prop == hole || !prop->IsVisible() || !prop->GetInfo() || !prop->GetAnimation()) continue;
-            const hst::HSTPropInfo& info = *prop->GetInfo();
-            if (info.AccessDir.GetName().empty() && info.ActiveLogic.name.GetName().empty()) continue;
+            const std::string what = prop->GetData() + " at " + std::to_string(prop->GetTileX()) + "," +
+                                     std::to_string(prop->GetTileY());
             math::Vec2 propLow;
             math::Vec2 propHigh;
+            if (const auto* supply = dynamic_cast<const ZELPropLogicRefillable*>(prop->GetLogic());
+                supply && supply->GetStockRect(propLow, propHigh)) {
+                badges.push_back({"the stock count of " + what, propLow, propHigh});
+            }
+            const hst::HSTPropInfo& info = *prop->GetInfo();
+            if (info.AccessDir.GetName().empty() && info.ActiveLogic.name.GetName().empty()) continue;
             prop->GetAnimation()->GetDrawnBounds(propLow, propHigh);
-            if (!(propLow.x < propHigh.x)) continue;
-            ++checked;
-            const bool covers =
-                low.x < propHigh.x && propLow.x < high.x && low.y < propHigh.y && propLow.y < high.y;
-            EXPECT_FALSE(covers) << "the bubble from (" << low.x << ", " << low.y << ") to (" << high.x << ", "
-                                 << high.y << ") covers " << prop->GetData() << " at " << prop->GetTileX() << ","
-                                 << prop->GetTileY();
+            if (propLow.x < propHigh.x) props.push_back({what, propLow, propHigh});
         }
-        EXPECT_GT(checked, 8);
+        bubbles.clear();
+        clients.clear();
+        ClientObstacles(bubbles, clients);
+        EXPECT_GT(props.size(), 8u);
+        EXPECT_FALSE(badges.empty());
+        badgesChecked += static_cast<int32_t>(badges.size());
+        bubblesChecked += static_cast<int32_t>(bubbles.size());
+        clientsChecked += static_cast<int32_t>(clients.size());
+        for (const auto* list : {&props, &badges, &clients, &bubbles}) {
+            for (const Obstacle& o : *list) {
+                const bool covers = low.x < o.high.x && o.low.x < high.x && low.y < o.high.y && o.low.y < high.y;
+                EXPECT_FALSE(covers) << "the bubble from (" << low.x << ", " << low.y << ") to (" << high.x << ", "
+                                     << high.y << ") covers " << o.what << " from (" << o.low.x << ", " << o.low.y
+                                     << ") to (" << o.high.x << ", " << o.high.y << ")";
+            }
+        }
         const math::Vec2 middle = (low + high) * 0.5f;
         EXPECT_EQ(level->GetObjectAt(middle), hole) << "a click on the bubble's middle misses the mouse";
     }
+    EXPECT_GT(badgesChecked, 0);
+    EXPECT_GT(bubblesChecked, 0);
+    EXPECT_GT(clientsChecked, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ZELMouseBubbleTest, testing::Values("w[1920],h[1080]", "w[1366],h[768]"));
