@@ -826,6 +826,55 @@ TEST_F(ZELSteamerTest, AtAStationThatWantsItTheSteamerHoldsTheCustomerAndGivesTh
     EXPECT_EQ(steamer->provided.size(), 1u);
 }
 
+// Its steaming over, the steamer rests beside the station where it was used, no longer in use:
+// the next client there who asks for it gets it, let go where it stands or on her.
+TEST_F(ZELSteamerTest, AtRestBesideTheStationTheSteamerServesTheNextClientThere)
+{
+    const math::Vec2 tile = level->GetTileSize();
+    const auto onBody = [&tile](const hst::HSTActor* actor) {
+        return actor->GetPosition() + math::Vec2(0.5f * tile.x, -tile.y);
+    };
+    struct Case {
+        const char* where;
+        bool onHer;
+    };
+    for (const Case c : {Case{"where it stands", false}, Case{"on her", true}}) {
+        SCOPED_TRACE(c.where);
+        ResetWorld();
+        ASSERT_TRUE(steamer->Init("30, 12, 0, 20, 4, 1, 40, 12, 1"));
+        ASSERT_TRUE(steamer->OnPointerPress(steamerProp->GetPosition() + tile * 0.5f));
+        steamer->OnPointerRelease(onBody(client));
+        ASSERT_TRUE(steamer->IsBusy());
+        steamer->OnStateChanged(num::HashedName("hair_steamer_active"));
+        steamer->OnStateChanged(num::HashedName("hair_steamer"));
+        ASSERT_EQ(steamer->provided.size(), 1u);
+        EXPECT_FALSE(steamer->IsBusy());
+        EXPECT_EQ(steamerProp->GetTileX(), 40);
+        EXPECT_EQ(steamerProp->GetTileY(), 12);
+
+        // The first client leaves the station; the next one sits down there and asks for steam.
+        steamGroup->SetTable(nullptr, false);
+        client->SetTile(40, 16);
+        hst::HSTActor* next = Spawn("Cust");
+        ASSERT_NE(next, nullptr);
+        next->SetTile(40, 11);
+        auto* nextGroup = new SteamGroup(level.get(), &steamLogic);
+        nextGroup->AddMember(next, chair);
+        nextGroup->SetTable(Controller().FindTableGroupOfProp(station), true);
+        nextGroup->GetNeeds().push_back("env1_hair_steamer");
+        Controller().AddCustomerGroup(nextGroup);
+
+        const math::Vec2 stands = steamerProp->GetPosition() + tile * 0.5f;
+        ASSERT_TRUE(steamer->OnPointerPress(stands));
+        steamer->OnPointerRelease(c.onHer ? onBody(next) : stands);
+        EXPECT_TRUE(steamer->IsBusy());
+        EXPECT_EQ(steamer->GetCustomerGroup(), nextGroup);
+        EXPECT_EQ(nextGroup->GetState(), num::HashedName("hair_steam"));
+        EXPECT_EQ(steamerProp->GetTileX(), 40);
+        EXPECT_EQ(steamerProp->GetTileY(), 12);
+    }
+}
+
 TEST_F(ZELSteamerTest, DrawingTheSpotsWhileDraggedLeavesTheSteamerWhereThePointerHoldsIt)
 {
     bones::VAnimCache vanims{bones::VAnimCache::NoPack{}};
