@@ -52,6 +52,32 @@ hst::HSTProp* PropBySerial(const hst::HSTLevel* level, uint32_t serial)
     return nullptr;
 }
 
+// The customer group of what lies under the pointer (a client, her order bubble, her seat or
+// station), the steamer itself left out; the first in click order wins. Null over nobody's.
+hst::HSTCustomerGroup* GroupUnder(const hst::HSTLevel& level, const hst::HSTProp& steamer, const math::Vec2& world)
+{
+    const hst::HSTController* controller = level.GetController();
+    if (!controller) return nullptr;
+    const hst::HSTObj* best = nullptr;
+    hst::HSTCustomerGroup* found = nullptr;
+    const hst::HSTObjList& objects = level.GetObjects();
+    for (size_t i = objects.Size(); i-- > 0;) {
+        hst::HSTObj* obj = objects.At(i);
+        if (!obj || obj == &steamer || !obj->IsVisible() || !obj->ContainsPoint(world)) continue;
+        hst::HSTCustomerGroup* group = nullptr;
+        if (auto* actor = obj->IsActor() ? dynamic_cast<hst::HSTActor*>(obj) : nullptr) {
+            group = controller->FindCustomerGroupOfActor(actor);
+        } else if (obj->IsProp()) {
+            group = controller->FindCustomerGroupUsingProp(obj);
+        }
+        if (group && (!best || hst::HSTObj::PickOrderLess(*obj, *best))) {
+            best = obj;
+            found = group;
+        }
+    }
+    return found;
+}
+
 int32_t TileIndex(float value)
 {
     // Far outside any grid; held so that the conversion stays defined.
@@ -176,20 +202,39 @@ void ZELHairSteamerMechanic::OnPointerMove(const math::Vec2& world)
 void ZELHairSteamerMechanic::OnPointerRelease(const math::Vec2& world)
 {
     if (!dragging_) return;
-    int32_t x = prop_->GetTileX();
-    int32_t y = prop_->GetTileY();
-    TileUnder(world + grabOffset_, x, y);
-    const size_t nearest = NearestSpot(spots_, x, y);
+    // Let go over a client, the steamer is meant for her: it goes to the spot by her station, or
+    // home when she is not at one. Only a drop on nobody goes to the nearest spot, else a client
+    // at a basin would send it to whoever sits at the nearest station.
+    const hst::HSTLevel* level = prop_->GetLevel();
+    hst::HSTCustomerGroup* client = level ? GroupUnder(*level, *prop_, world) : nullptr;
+    size_t nearest = 0;
+    if (client) {
+        nearest = SpotBesideStationOf(*client);
+    } else {
+        int32_t x = prop_->GetTileX();
+        int32_t y = prop_->GetTileY();
+        TileUnder(world + grabOffset_, x, y);
+        nearest = NearestSpot(spots_, x, y);
+    }
     const Spot& spot = spots_[nearest];
     PlaceOnTile(spot.x, spot.y, spot.flipped);
     prop_->SetSortOffset(savedSort_);
     spotIndex_ = nearest;
     dragging_ = false;
-    if (nearest != 0 && StartSteaming()) return;
+    if (nearest != 0 && StartSteaming(client)) return;
     prop_->SetTile(savedX_, savedY_);
     SetMirrored(false);
     prop_->SetSortOffset(savedSort_);
     spotIndex_ = 0;
+}
+
+size_t ZELHairSteamerMechanic::SpotBesideStationOf(const hst::HSTCustomerGroup& group) const
+{
+    const hst::HSTProp* table = group.GetTableProp();
+    if (!table || table->GetData() != kStationName || spots_.size() < 2) return 0;
+    // The home spot is no place of use.
+    const std::vector<Spot> places(spots_.begin() + 1, spots_.end());
+    return 1 + NearestSpot(places, table->GetTileX(), table->GetTileY());
 }
 
 void ZELHairSteamerMechanic::OnPointerCancel()
@@ -201,7 +246,7 @@ void ZELHairSteamerMechanic::OnPointerCancel()
     prop_->SetSortOffset(savedSort_);
 }
 
-bool ZELHairSteamerMechanic::StartSteaming()
+bool ZELHairSteamerMechanic::StartSteaming(const hst::HSTCustomerGroup* client)
 {
     hst::HSTLevel* level = prop_->GetLevel();
     hst::HSTController* controller = level ? level->GetController() : nullptr;
@@ -209,7 +254,8 @@ bool ZELHairSteamerMechanic::StartSteaming()
     const hst::HSTTableGroup* station = controller->FindNearestTableGroupByName(prop_->GetPosition(), kStationName);
     if (!station || !station->table || !station->inUse) return false;
     hst::HSTCustomerGroup* group = controller->FindCustomerGroupUsingProp(station->table);
-    if (!group || !group->GetLogic() || group->GetLogic()->Name.GetHash() != kSteamerLogic.GetHash()) return false;
+    if (!group || (client && group != client)) return false;
+    if (!group->GetLogic() || group->GetLogic()->Name.GetHash() != kSteamerLogic.GetHash()) return false;
     if (!group->HasNeed(std::string(kSteamerItem))) return false;
     const hst::HSTPropStateInfo* state = prop_->GetStateInfo();
     hst::HSTActor* actor = state && !state->Target.IsEmpty() ? level->GetActor(state->Target, false) : nullptr;

@@ -44,7 +44,8 @@ public:
     // The start of a drag; refused while in use or already dragged.
     bool OnPointerPress(const math::Vec2& world) override;
     void OnPointerMove(const math::Vec2& world) override;
-    // The drop: at a station that wants it the steamer is put to use, otherwise it goes back.
+    // The drop: on a client at a station that wants it, or on nobody near such a station, the
+    // steamer is put to use; otherwise it goes back.
     void OnPointerRelease(const math::Vec2& world) override;
     // Back to where the drag began, as it was; nobody is sent to it.
     void OnPointerCancel() override;
@@ -69,8 +70,11 @@ private:
     bool TileUnder(const math::Vec2& world, int32_t& x, int32_t& y) const;
     void PlaceOnTile(int32_t x, int32_t y, bool mirrored);
     void SetMirrored(bool mirrored);
-    // True when a station nearby wants the steamer and someone comes to use it.
-    bool StartSteaming();
+    // The spot nearest the group's hair-cut station, never the home spot; 0 when she sits at none.
+    size_t SpotBesideStationOf(const hst::HSTCustomerGroup& group) const;
+    // True when a station nearby wants the steamer and someone comes to use it; with a client
+    // given, only when she is the one at that station.
+    bool StartSteaming(const hst::HSTCustomerGroup* client);
     void DrawProp(Shader* shader, const math::Vec2& camera, float zoom);
 
     std::unique_ptr<Shader> ghost_;

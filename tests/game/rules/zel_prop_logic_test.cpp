@@ -13,6 +13,7 @@
 #include "game/rules/zel_prop_logic.h"
 #include "game/rules/zel_prop_logic_steamer.h"
 #include "game/rules/zel_upgrade_select.h"
+#include "graphics/draw2d.h"
 #include "hst/data/hst_actor_tables.h"
 #include "hst/interface/hst_bubble.h"
 #include "hst/interface/hst_game_ui.h"
@@ -56,6 +57,7 @@ const char* kGameLogicProps = R"(
   { Name = "lobby_seat", States = "free", ActiveLogic = "waiting_spot", AccessDir = "UP" },
   { Name = "env1_facilitator_haircut", States = "clean", ActiveLogic = "table" },
   { Name = "haircut_chair", States = "free", ActiveLogic = "seat", AccessDir = "UP" },
+  { Name = "wash_basin", States = "clean", ActiveLogic = "table" },
   { Name = "steamer", States = "hair_steamer,hair_steamer_active",
     ActiveLogic = "hair_steamer_mechanic[30, 12, 0, 20, 4, 1, 40, 12, 1]" },
   { Name = "steamer_body", States = "hair_steamer,hair_steamer_active" },
@@ -659,6 +661,9 @@ protected:
         ZELPropLogicTest::OnWorldReset();
         station = AddProp("env1_facilitator_haircut", 40, 10, "cut_a");
         chair = AddProp("haircut_chair", 40, 11, "cut_a");
+        // A basin between the steamer's spots, nearer the left one.
+        hst::HSTProp* basin = AddProp("wash_basin", 33, 11, "basin");
+        hst::HSTProp* basinChair = AddProp("haircut_chair", 33, 12, "basin");
         Controller().BuildTableGroups(*level);
         client = Spawn("Cust");
         if (client) client->SetTile(40, 11);
@@ -669,6 +674,12 @@ protected:
         steamGroup->SetTable(Controller().FindTableGroupOfProp(station), true);
         steamGroup->GetNeeds().push_back("env1_hair_steamer");
         Controller().AddCustomerGroup(steamGroup);
+        basinClient = Spawn("Cara");
+        if (basinClient) basinClient->SetTile(33, 12);
+        basinGroup = new SteamGroup(level.get(), &steamLogic);
+        basinGroup->AddMember(basinClient, basinChair);
+        basinGroup->SetTable(Controller().FindTableGroupOfProp(basin), true);
+        Controller().AddCustomerGroup(basinGroup);
         // A prop without a logic of its own carries the steamer under test.
         steamerProp = AddProp("steamer_body", 2, 2);
         steamer = std::make_unique<RecordingSteamer>(steamerProp);
@@ -690,6 +701,8 @@ protected:
     hst::HSTProp* chair = nullptr;
     hst::HSTActor* client = nullptr;
     SteamGroup* steamGroup = nullptr;
+    hst::HSTActor* basinClient = nullptr;
+    SteamGroup* basinGroup = nullptr;
     hst::HSTProp* steamerProp = nullptr;
     std::unique_ptr<RecordingSteamer> steamer;
 };
@@ -813,6 +826,55 @@ TEST_F(ZELSteamerTest, AtAStationThatWantsItTheSteamerHoldsTheCustomerAndGivesTh
     EXPECT_EQ(steamer->provided.size(), 1u);
 }
 
+// Its steaming over, the steamer rests beside the station where it was used, no longer in use:
+// the next client there who asks for it gets it, let go where it stands or on her.
+TEST_F(ZELSteamerTest, AtRestBesideTheStationTheSteamerServesTheNextClientThere)
+{
+    const math::Vec2 tile = level->GetTileSize();
+    const auto onBody = [&tile](const hst::HSTActor* actor) {
+        return actor->GetPosition() + math::Vec2(0.5f * tile.x, -tile.y);
+    };
+    struct Case {
+        const char* where;
+        bool onHer;
+    };
+    for (const Case c : {Case{"where it stands", false}, Case{"on her", true}}) {
+        SCOPED_TRACE(c.where);
+        ResetWorld();
+        ASSERT_TRUE(steamer->Init("30, 12, 0, 20, 4, 1, 40, 12, 1"));
+        ASSERT_TRUE(steamer->OnPointerPress(steamerProp->GetPosition() + tile * 0.5f));
+        steamer->OnPointerRelease(onBody(client));
+        ASSERT_TRUE(steamer->IsBusy());
+        steamer->OnStateChanged(num::HashedName("hair_steamer_active"));
+        steamer->OnStateChanged(num::HashedName("hair_steamer"));
+        ASSERT_EQ(steamer->provided.size(), 1u);
+        EXPECT_FALSE(steamer->IsBusy());
+        EXPECT_EQ(steamerProp->GetTileX(), 40);
+        EXPECT_EQ(steamerProp->GetTileY(), 12);
+
+        // The first client leaves the station; the next one sits down there and asks for steam.
+        steamGroup->SetTable(nullptr, false);
+        client->SetTile(40, 16);
+        hst::HSTActor* next = Spawn("Cust");
+        ASSERT_NE(next, nullptr);
+        next->SetTile(40, 11);
+        auto* nextGroup = new SteamGroup(level.get(), &steamLogic);
+        nextGroup->AddMember(next, chair);
+        nextGroup->SetTable(Controller().FindTableGroupOfProp(station), true);
+        nextGroup->GetNeeds().push_back("env1_hair_steamer");
+        Controller().AddCustomerGroup(nextGroup);
+
+        const math::Vec2 stands = steamerProp->GetPosition() + tile * 0.5f;
+        ASSERT_TRUE(steamer->OnPointerPress(stands));
+        steamer->OnPointerRelease(c.onHer ? onBody(next) : stands);
+        EXPECT_TRUE(steamer->IsBusy());
+        EXPECT_EQ(steamer->GetCustomerGroup(), nextGroup);
+        EXPECT_EQ(nextGroup->GetState(), num::HashedName("hair_steam"));
+        EXPECT_EQ(steamerProp->GetTileX(), 40);
+        EXPECT_EQ(steamerProp->GetTileY(), 12);
+    }
+}
+
 TEST_F(ZELSteamerTest, DrawingTheSpotsWhileDraggedLeavesTheSteamerWhereThePointerHoldsIt)
 {
     bones::VAnimCache vanims{bones::VAnimCache::NoPack{}};
@@ -853,6 +915,68 @@ TEST_F(ZELSteamerTest, DrawingTheSpotsWhileDraggedLeavesTheSteamerWhereThePointe
     EXPECT_EQ(pictured->GetColor(), 0x00FFFFFFu);
     EXPECT_EQ(pictured->GetTileX(), 40);
     bones::VAnimCache::Install(nullptr);
+}
+
+// Let go over a client, the steamer is for her at any screen size and view: the client at the
+// hair-cut station who wants it gets it; one who does not, or one at a basin, sends it home
+// instead of to the spot nearest the drop (there the station's client would get it).
+TEST_F(ZELSteamerTest, DroppedOnAClientTheSteamerGoesToHerOrBackHome)
+{
+    struct Screen {
+        uint32_t width;
+        uint32_t height;
+        math::Vec2 offset;
+        float zoom;
+    };
+    const Screen screens[] = {{1366, 768, {0.0f, 0.0f}, 1.0f}, {1920, 1080, {-0.05f, 0.08f}, 1.4f}};
+    struct Case {
+        const char* what;
+        bool onStationClient;
+        bool stationWants;
+        bool basinWants;
+        bool steamed;
+    };
+    // The station's client waits for the steamer in the basin cases too: she must not get it.
+    const Case cases[] = {
+        {"the station's client, who wants it", true, true, false, true},
+        {"the station's client, who does not", true, false, false, false},
+        {"a client at a basin", false, true, false, false},
+        {"a client at a basin who wants it", false, true, true, false},
+    };
+    for (const Screen& screen : screens) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + ": " + c.what);
+            gfx::SetScreenSize(screen.width, screen.height);
+            ResetWorld();
+            level->SetView(screen.offset, screen.zoom);
+            hst::HSTProp* real = AddProp("steamer", 1, 1);
+            auto* logic = LogicOf<ZELHairSteamerMechanic>(real);
+            ASSERT_NE(logic, nullptr);
+            if (!c.stationWants) steamGroup->GetNeeds().clear();
+            if (c.basinWants) basinGroup->GetNeeds().push_back("env1_hair_steamer");
+            const size_t queued = bob->GetQueue().size();
+            const auto screenOf = [this](const math::Vec2& world) {
+                return (world - level->GetCameraOffset()) * level->GetZoom();
+            };
+            level->OnMousePress(0, screenOf(real->GetPosition() + level->GetTileSize() * 0.5f));
+            ASSERT_EQ(level->GetDraggedProp(), real);
+            // On her body, above her feet.
+            hst::HSTActor* her = c.onStationClient ? client : basinClient;
+            const math::Vec2 tile = level->GetTileSize();
+            const math::Vec2 on = her->GetPosition() + math::Vec2(0.5f * tile.x, -tile.y);
+            ASSERT_TRUE(her->ContainsPoint(level->ScreenToWorld(screenOf(on))));
+            level->OnMouseMove(0, screenOf(on));
+            level->OnMouseRelease(0, screenOf(on));
+
+            EXPECT_FALSE(logic->IsDragging());
+            EXPECT_EQ(logic->IsBusy(), c.steamed);
+            EXPECT_EQ(steamGroup->GetState() == num::HashedName("hair_steam"), c.steamed);
+            EXPECT_NE(basinGroup->GetState(), num::HashedName("hair_steam"));
+            EXPECT_EQ(bob->GetQueue().size(), queued + (c.steamed ? 2u : 0u));
+            EXPECT_EQ(real->GetTileX(), c.steamed ? 40 : 20);
+            EXPECT_EQ(real->GetTileY(), c.steamed ? 12 : 4);
+        }
+    }
 }
 
 // A screen over the salon that pauses it, as a mini-game's does.
