@@ -21,7 +21,8 @@ Props =
 	{ Name = "takeout_counter", BaseAnim = "counter", States = "idle[]|busy[]", AccessDir = "down",
 	  ActiveLogic = "table_takeout" },
 	{ Name = "salon_counter", BaseAnim = "counter", States = "idle[]" },
-	{ Name = "plant", BaseAnim = "plant", States = "idle[]", HideDuringCutscene = true },
+	-- The salon's own plants: part of the room, shown in its scenes and behind its results too.
+	{ Name = "plant", BaseAnim = "plant", States = "idle[]" },
 	-- The demo salon's stations: a styling table with one chair each; the deluxe chair comes
 	-- with the "deluxe_chairs" upgrade in the plain chair's place.
 	{ Name = "styling_table", BaseAnim = "styling_table", States = "idle[]|busy[]|dirty[]",

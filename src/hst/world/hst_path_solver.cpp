@@ -32,11 +32,16 @@ struct OpenEntryAfter {
 
 // Fibonacci hashing: the top bits of the product, as the low bits of aligned pointers are all
 // alike. The table's size is a power of two, mask + 1.
-size_t SolverHash(const void* state, size_t mask)
+size_t SolverHash(const void* state, const void* from, size_t mask)
 {
-    const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(state));
+    const auto a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(state));
+    const auto b = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(from));
+    const uint64_t key = a ^ (b * 0xC2B2AE3D27D4EB4Full + (b >> 29));
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(mask + 1)));
 }
+
+// A state is entered from at most its four neighbours, or from nowhere at the start.
+constexpr size_t kNodesPerState = 5;
 
 } // namespace
 
@@ -44,7 +49,7 @@ PathSolver::PathSolver(micropather::Graph* graph, size_t stateCount) : graph_(gr
 {
     slots_.reserve(stateCount_);
     size_t size = kMinTableSize;
-    while (size < stateCount_ * 2) size *= 2;
+    while (size < stateCount_ * 4) size *= 2;
     table_.assign(size, kNone);
 }
 
@@ -61,25 +66,27 @@ void PathSolver::GrowTable()
     table_.assign(table_.size() * 2, kNone);
     const size_t mask = table_.size() - 1;
     for (uint32_t index = 0; index < slots_.size(); ++index) {
-        size_t at = SolverHash(slots_[index].state, mask);
+        size_t at = SolverHash(slots_[index].state, slots_[index].from, mask);
         while (table_[at] != kNone) at = (at + 1) & mask;
         table_[at] = index;
     }
 }
 
-uint32_t PathSolver::SlotOf(void* state)
+uint32_t PathSolver::SlotOf(void* state, void* from)
 {
     // Half full at most, so probes stay short.
     if ((slots_.size() + 1) * 2 > table_.size()) GrowTable();
     const size_t mask = table_.size() - 1;
-    size_t at = SolverHash(state, mask);
+    size_t at = SolverHash(state, from, mask);
     while (table_[at] != kNone) {
-        if (slots_[table_[at]].state == state) return table_[at];
+        const Slot& held = slots_[table_[at]];
+        if (held.state == state && held.from == from) return table_[at];
         at = (at + 1) & mask;
     }
     const auto index = static_cast<uint32_t>(slots_.size());
     Slot slot;
     slot.state = state;
+    slot.from = from;
     slots_.push_back(slot);
     table_[at] = index;
     return index;
@@ -123,7 +130,7 @@ PathSolver::Result PathSolver::Solve(void* start, void* end, std::vector<void*>*
     NextGeneration();
     open_.clear();
     order_ = 0;
-    const uint32_t first = SlotOf(start);
+    const uint32_t first = SlotOf(start, nullptr);
     Touch(first, end);
     slots_[first].g = 0.0f;
     Push(first);
@@ -147,7 +154,7 @@ PathSolver::Result PathSolver::Solve(void* start, void* end, std::vector<void*>*
         }
         // Positive costs end every search; the budget only guards against a graph that breaks
         // that promise with ever smaller improvements.
-        const size_t budget = std::max({stateCount_, slots_.size(), size_t{1}}) * 64;
+        const size_t budget = std::max({stateCount_ * kNodesPerState, slots_.size(), size_t{1}}) * 64;
         if (++expansions > budget) {
             LOG_MSG(MSG_BADDATA) << "Path search gave up after " << budget << " expansions.";
             break;
@@ -155,20 +162,19 @@ PathSolver::Result PathSolver::Solve(void* start, void* end, std::vector<void*>*
         if (nearest == kNone || slots_[current].h < slots_[nearest].h) nearest = current;
 
         void* state = slots_[current].state;
+        void* from = slots_[current].from;
         const float g = slots_[current].g;
-        float turn = 0.0f;
-        if (const uint32_t parent = slots_[current].parent; parent != kNone) {
-            if (const uint32_t grandParent = slots_[parent].parent; grandParent != kNone) {
-                turn = graph_->TurnCost(state, slots_[parent].state, slots_[grandParent].state);
-            }
-        }
         adjacent_.clear();
         graph_->AdjacentCost(state, &adjacent_);
         for (const micropather::StateCost& next : adjacent_) {
             // Negative or NaN costs would let the search run in circles.
             if (!next.state || next.state == state || !(next.cost >= 0.0f)) continue;
+            // The turn made here, as the graph prices it for the next state expanded with this
+            // one and the one before behind it; the step onto the goal ends the walk, so a turn
+            // just before it is free.
+            const float turn = from && next.state != end ? graph_->TurnCost(next.state, state, from) : 0.0f;
             const float total = g + next.cost + turn;
-            const uint32_t index = SlotOf(next.state);
+            const uint32_t index = SlotOf(next.state, state);
             Touch(index, end);
             Slot& slot = slots_[index];
             if (!(total < slot.g)) continue;

@@ -1,6 +1,9 @@
 // The path search over an abstract graph of opaque states. The graph answers estimates,
 // neighbours with their costs and the cost of turning; the solver finds a cheapest path by A*
-// or, failing that, the expanded state nearest the goal.
+// or, failing that, the expanded state nearest the goal. A search node is a state together with
+// the state it was entered from, so a turn is priced where it is made: with one node per state
+// the cheapest arrival won even when it left a turn to pay on every later step, and walkers
+// crossing open floor kept to walls and corners.
 #pragma once
 
 #include <cstddef>
@@ -50,9 +53,11 @@ public:
 private:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-    // One per state seen; valid for the current solve only while its generation matches.
+    // One per state and the state it was entered from (null for the start); valid for the
+    // current solve only while its generation matches.
     struct Slot {
         void* state = nullptr;
+        void* from = nullptr;
         float g = 0.0f;
         float h = 0.0f;
         uint32_t parent = kNone;
@@ -68,8 +73,8 @@ private:
         uint32_t slot;
     };
 
-    // The slot of a state, made on first sight; the table lives until Reset.
-    uint32_t SlotOf(void* state);
+    // The slot of a state entered from another, made on first sight; the table lives until Reset.
+    uint32_t SlotOf(void* state, void* from);
     void GrowTable();
     // Makes the slot current for this solve, unseen.
     void Touch(uint32_t slot, void* end);
@@ -79,7 +84,7 @@ private:
     micropather::Graph* graph_;
     size_t stateCount_;
     std::vector<Slot> slots_;
-    // Open addressing from state to slot index, kNone where empty.
+    // Open addressing from (state, from) to slot index, kNone where empty.
     std::vector<uint32_t> table_;
     std::vector<OpenEntry> open_;
     std::vector<micropather::StateCost> adjacent_;

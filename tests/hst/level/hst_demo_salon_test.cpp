@@ -12,6 +12,7 @@
 #include "hst/level/hst_prop_logic.h"
 #include "hst/world/hst_obj.h"
 #include "hst/world/hst_path.h"
+#include "../world/hst_path_reference.h"
 
 #include <algorithm>
 #include <iterator>
@@ -215,6 +216,87 @@ TEST_F(HSTDemoSalonTest, TheWorkerTheQueuesAndTheDoorsAreWhereWalkersReachThem)
         for (const auto& [x, y] : goals) {
             EXPECT_TRUE(Reachable(door->GetTileX(), door->GetTileY(), x, y))
                 << door->GetTileX() << ", " << door->GetTileY() << " -> " << x << ", " << y;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every day's salon as its stage loads it, with the prop-menu stations out of hiding.
+class HSTDemoDaysSalonTest : public HSTDemoSalonTest {
+protected:
+    std::unique_ptr<HSTLevel> LoadDay(int32_t index)
+    {
+        const HSTStageInfo* day = HSTStageData::Instance().FindByIndex(index);
+        EXPECT_NE(day, nullptr) << index;
+        if (!day) return nullptr;
+        auto salon = std::make_unique<HSTLevel>();
+        testsupport::LogCapture::Clear();
+        EXPECT_TRUE(salon->Load(day->LevelFile, std::string(), false, false, std::string())) << Log();
+        for (HSTObj* obj : salon->GetHiddenObjects().TakeObjects()) salon->AddObject(obj);
+        EXPECT_TRUE(salon->LoadWaypoints(day->WaypointsFile)) << Log();
+        return salon;
+    }
+};
+
+// The stylist walks from station to station over open floor: each way is the cheapest there
+// is, turns counted, so nobody keeps to the walls or goes round by a corner.
+TEST_F(HSTDemoDaysSalonTest, EveryWayBetweenStationsIsTheCheapestOfTheRoom)
+{
+    for (int32_t index = 1; index <= 5; ++index) {
+        SCOPED_TRACE("day " + std::to_string(index));
+        std::unique_ptr<HSTLevel> salon = LoadDay(index);
+        ASSERT_NE(salon, nullptr);
+        // Where the stylist stands to use each station: below it, the first walkable tile.
+        std::vector<HSTTile*> stops;
+        std::vector<HSTProp*> props;
+        salon->CollectProps(props);
+        for (const HSTProp* prop : props) {
+            if (!prop->GetInfo() || prop->GetInfo()->AccessDir.IsEmpty()) continue;
+            int32_t y = prop->GetTileY() + 1;
+            while (salon->GetTile(prop->GetTileX(), y) && !salon->GetTile(prop->GetTileX(), y)->IsWalkable()) ++y;
+            if (HSTTile* tile = salon->GetTile(prop->GetTileX(), y)) stops.push_back(tile);
+        }
+        for (const auto& wp : salon->GetWaypointList(HSTWP::kBasic)) stops.push_back(salon->GetTile(wp->GetTileX(), wp->GetTileY()));
+        ASSERT_GE(stops.size(), 10u);
+        HSTGraph& graph = *salon->GetGraph();
+        HSTPath* path = graph.CreatePath();
+        for (HSTTile* from : stops) {
+            const std::vector<float> best = hsttest::TurningReferenceCosts(graph, *salon, from);
+            for (HSTTile* to : stops) {
+                if (from == to) continue;
+                path->Solve(from, to);
+                const std::string where = std::to_string(from->GetX()) + "," + std::to_string(from->GetY()) + " -> " +
+                                          std::to_string(to->GetX()) + "," + std::to_string(to->GetY());
+                ASSERT_FALSE(path->GetTiles().empty()) << where;
+                EXPECT_EQ(path->GetTiles().back(), to) << where;
+                EXPECT_FLOAT_EQ(path->GetCost(),
+                                best[static_cast<size_t>(to->GetY() * salon->GetWidth() + to->GetX())])
+                    << where;
+            }
+        }
+        graph.DestroyPath(path);
+    }
+}
+
+// The salon's plants are part of the room: no scene puts them away, so they stand through the
+// day's opening, its shop and the results card as in play.
+TEST_F(HSTDemoDaysSalonTest, ThePlantsOfEveryDayStayThroughItsScenes)
+{
+    for (int32_t index = 1; index <= 5; ++index) {
+        SCOPED_TRACE("day " + std::to_string(index));
+        std::unique_ptr<HSTLevel> salon = LoadDay(index);
+        ASSERT_NE(salon, nullptr);
+        std::vector<HSTProp*> plants;
+        salon->FindProps(num::HashedName("plant"), plants, false);
+        EXPECT_FALSE(plants.empty());
+        std::vector<HSTProp*> hidden;
+        salon->FindPropsHiddenInCutscenes(hidden);
+        for (const HSTProp* plant : plants) {
+            EXPECT_EQ(std::count(hidden.begin(), hidden.end(), plant), 0)
+                << "plant at " << plant->GetTileX() << ", " << plant->GetTileY();
         }
     }
 }

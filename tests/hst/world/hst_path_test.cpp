@@ -10,6 +10,7 @@
 #include "hst/data/hst_stage_table.h"
 #include "ui/sprite_set.h"
 #include "hst_obj_fixture.h"
+#include "hst_path_reference.h"
 #include "../data/hst_table_test_env.h"
 
 #include <algorithm>
@@ -147,9 +148,10 @@ TEST_F(HSTPathTest, SolvesSmallMaps)
         {"an L, not a staircase", {"....", "....", "....", "...."}, 0, 0, 3, 3, 11, "0,0 1,0 2,0 3,0 3,1 3,2 3,3"},
         {"blocked goal: the nearest tile before it", {"...#"}, 0, 0, 3, 0, 2, "0,0 1,0 2,0"},
         {"walled-in goal: the nearest reachable tile", {"....#.", "....##"}, 0, 0, 5, 0, 3, "0,0 1,0 2,0 3,0"},
-        // Eight tiles lie 2 from the ringed goal; (1,2) is the first of them to be expanded.
+        // Eight tiles lie 2 from the ringed goal; (3,4), straight along the bottom row, is the
+        // first of them to be expanded.
         {"ringed goal: the first expanded of the nearest",
-         {"......", "...#..", "..#.#.", "...#..", "......"}, 0, 4, 3, 2, 3, "0,4 0,3 0,2 1,2"},
+         {"......", "...#..", "..#.#.", "...#..", "......"}, 0, 4, 3, 2, 3, "0,4 1,4 2,4 3,4"},
         {"walled-in start: stays", {".#...."}, 0, 0, 4, 0, 0, ""},
         {"start is goal", {"..."}, 1, 0, 1, 0, 0, ""},
         {"start off the grid", {"..."}, -1, 0, 1, 0, 0, ""},
@@ -315,7 +317,7 @@ public:
     float TurnCost(void*, void*, void*) override { return 0.0f; }
 };
 
-TEST_F(HSTPathTest, RandomGridsGiveWalkablePathsAtTheirCostsAndTheCheapestWithoutTurns)
+TEST_F(HSTPathTest, RandomGridsGiveWalkablePathsAtTheirCostsAndTheCheapestWithAndWithoutTurns)
 {
     StraightGraph straight(level.get());
     const int32_t width = level->GetWidth();
@@ -370,6 +372,12 @@ TEST_F(HSTPathTest, RandomGridsGiveWalkablePathsAtTheirCostsAndTheCheapestWithou
                 EXPECT_TRUE(tiles[i]->IsWalkable()) << where << " step " << i;
             }
             EXPECT_FLOAT_EQ(turning->GetCost(), RecomputedCost(Graph(), tiles)) << where;
+            // And no way is cheaper, turns counted.
+            if (goal == end) {
+                const std::vector<float> turningBest = hsttest::TurningReferenceCosts(Graph(), *level, start);
+                EXPECT_FLOAT_EQ(turning->GetCost(), turningBest[static_cast<size_t>(end->GetY() * width + end->GetX())])
+                    << where;
+            }
 
             // Ties are broken the same way by a solver that has never seen the grid.
             again->ResetSolver();
