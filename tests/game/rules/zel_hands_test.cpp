@@ -14,6 +14,7 @@
 #include "game/rules/zel_upgrade_select.h"
 #include "hst/data/hst_item_tables.h"
 #include "hst/interface/hst_bubble.h"
+#include "hst/interface/hst_game_ui.h"
 #include "hst/world/hst_action.h"
 #include "zel_stage_player.h"
 
@@ -246,6 +247,52 @@ TEST_P(ZELHandsMouseTest, TheStylistHandsTheMouseItsWish)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ZELHandsMouseTest, testing::Values("1366x768", "1920x1080"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return info.index == 0 ? std::string("Small") : std::string("FullHd");
+                         });
+
+// An item taken from a shelf starts its flight to the hands on the shelf's picture, at every
+// window size: the picture leaves from where the stylist took it.
+class ZELHandsFlightTest : public ZELHandsMouseTest {};
+
+TEST_P(ZELHandsFlightTest, TheTakenItemFliesFromTheShelfsPicture)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_5", GetParam()));
+    // No tip stops a walk to a shelf on its first click.
+    application->GetGameRMS()->SetHints(false);
+    ASSERT_TRUE(RunUntilIdle()) << "the stylist never stood still";
+    controller->ClearInventory();
+    hst::HSTGameUI* hud = level->GetGameUI();
+    ASSERT_NE(hud, nullptr);
+    for (const char* name : {"env1_clip_box", "env1_stone_basket", "env1_makeup_case", "env1_towel_shelf"}) {
+        SCOPED_TRACE(std::string(name) + " on the " + GetParam() + " window");
+        hst::HSTProp* shelf = Prop(name);
+        ASSERT_NE(shelf, nullptr);
+        if (auto* supply = dynamic_cast<ZELPropLogicRefillable*>(shelf->GetLogic())) supply->Refill();
+        const std::string item = shelf->GetGrantItem().GetName();
+        ASSERT_TRUE(ClickProp(shelf));
+        // The flight starts as the item reaches the hands.
+        ASSERT_TRUE(RunUntil([&] {
+            if (TipOpen()) level->CloseTipPopup();
+            return HeldCount(item.c_str()) > 0;
+        }, 30 * 30)) << "the shelf gave nothing: " << Held();
+        ASSERT_GT(hud->CountFlyingItems(), 0u) << "nothing flew from the shelf";
+        math::Vec2 corner;
+        math::Vec2 size;
+        ASSERT_TRUE(hud->GetFlightPicture(hud->CountFlyingItems() - 1, 0.0f, corner, size));
+        const math::Vec2 centre = corner + size * 0.5f;
+        math::Vec2 lo;
+        math::Vec2 hi;
+        shelf->GetBubbleAnchorBounds(lo, hi);
+        EXPECT_TRUE(centre.x >= lo.x && centre.x <= hi.x && centre.y >= lo.y && centre.y <= hi.y)
+            << "the picture starts centred on (" << centre.x << ", " << centre.y << "), the shelf is drawn over ("
+            << lo.x << ", " << lo.y << ")-(" << hi.x << ", " << hi.y << ")";
+        ASSERT_TRUE(RunUntilIdle());
+        controller->ClearInventory();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ZELHandsFlightTest, testing::Values("1366x768", "1920x1080"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return info.index == 0 ? std::string("Small") : std::string("FullHd");
                          });
