@@ -1,6 +1,7 @@
 // The stylist's hands and the player's clicks in the chapter's salons, as a player who only clicks
 // meets them: a shelf clicked with a free hand hands its item over, a shrug at full hands keeps
-// the clicks made after it, and the mouse takes what it asked for at any window size.
+// the clicks made after it, the mouse takes what it asked for at any window size, a taken item
+// flies from the shelf's picture and every item's picture fits inside its hand slot.
 #include <gtest/gtest.h>
 
 #include "graphics/draw2d.h"
