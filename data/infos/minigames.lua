@@ -79,17 +79,17 @@ Minigames =
 	  TutorialTip = "tip_makeup", PartFX = "fx_makeup_sparkle", SoundFX = "mg_pick",
 	  Parameters = "AssetPrefix[mg_makeup], ItemsToFind[5], CanSkip, AutoClose, PauseLevel",
 	  Timeout = 25, RewardScore = 11 },
-	-- Hot stones dragged from the tray: onto their own outlines on a towel, or onto any mark on
-	-- the customer's back.
+	-- Dragged from the tray: hair clips onto their own outlines on a cloth (the make-up mirror's
+	-- clips), or hot stones onto any mark on the customer's back (the facial bed's stones).
 	{ Name = "arrange_easy", Type = "arrange", UIPanel = "mg_arrange", PartFX = "fx_water_bubbles",
 	  TutorialTip = "tip_arrange", SoundFX = "mg_stone", Timeout = 30, RewardScore = 5,
-	  Parameters = "ItemImage[mg_stone], ItemCount[3], ItemBorder[50], CanSkip, AutoClose, PauseLevel" },
+	  Parameters = "ItemImage[mg_clip], ItemCount[3], ItemBorder[50], CanSkip, AutoClose, PauseLevel" },
 	{ Name = "arrange_med", Type = "arrange", UIPanel = "mg_arrange", PartFX = "fx_water_bubbles",
 	  TutorialTip = "tip_arrange", SoundFX = "mg_stone", Timeout = 25, RewardScore = 7,
-	  Parameters = "ItemImage[mg_stone], ItemCount[5], ItemBorder[50], RotateItems, CanSkip, AutoClose, PauseLevel" },
+	  Parameters = "ItemImage[mg_clip], ItemCount[5], ItemBorder[50], RotateItems, CanSkip, AutoClose, PauseLevel" },
 	{ Name = "arrange_hard", Type = "arrange", UIPanel = "mg_arrange", PartFX = "fx_water_bubbles",
 	  TutorialTip = "tip_arrange", SoundFX = "mg_stone", Timeout = 20, RewardScore = 8,
-	  Parameters = "ItemImage[mg_stone], ItemCount[6], ItemScale[90], ItemBorder[50], RotateItems, CanSkip, AutoClose, PauseLevel" },
+	  Parameters = "ItemImage[mg_clip], ItemCount[6], ItemScale[90], ItemBorder[50], RotateItems, CanSkip, AutoClose, PauseLevel" },
 	{ Name = "back_arrange_easy", Type = "back_arrange", UIPanel = "mg_back_arrange", PartFX = "fx_water_bubbles",
 	  TutorialTip = "tip_back_arrange", SoundFX = "mg_stone", Timeout = 30, RewardScore = 5,
 	  Parameters = "ItemImage[mg_stone], MarkImage[mg_stone_mark], ItemCount[3], ItemBorder[50], CanSkip, AutoClose, PauseLevel" },

@@ -23,7 +23,8 @@ Sprites =
 	{ Name = "mg_toe_nails_bare", ImageFile = "minigames/mg_toe_nails_bare.png", SpriteC = 1, Width = 320, Height = 200 },
 	{ Name = "mg_toe_polish", ImageFile = "minigames/mg_toe_polish.png", SpriteC = 1, Width = 320, Height = 200 },
 	{ Name = "mg_toe_polish_mask", ImageFile = "minigames/mg_toe_polish_mask.png", SpriteC = 1, Width = 320, Height = 200 },
-	-- The arrange games' hot stones, their marks and the tray; the face mask's slices and marks,
+	-- The back arrange's hot stones and their marks, the arrange's hair clips and their cloth, and
+	-- the tray both start in; the face mask's slices and marks,
 	-- its spatula, and each demo customer's face (both hair styles, three moods), mud and mud outline.
 	{ Name = "mg02b_avocado", ImageFile = "minigames/mg02b_avocado.png", SpriteC = 1, Width = 56, Height = 64 },
 	{ Name = "mg02b_cinnamon", ImageFile = "minigames/mg02b_cinnamon.png", SpriteC = 1, Width = 56, Height = 56 },
@@ -62,8 +63,11 @@ Sprites =
 	{ Name = "mg_stone2", ImageFile = "minigames/mg_stone2.png", SpriteC = 1, Width = 64, Height = 48 },
 	{ Name = "mg_stone3", ImageFile = "minigames/mg_stone3.png", SpriteC = 1, Width = 64, Height = 48 },
 	{ Name = "mg_stone_mark", ImageFile = "minigames/mg_stone_mark.png", SpriteC = 1, Width = 72, Height = 56 },
-	{ Name = "mg_stone_towel", ImageFile = "minigames/mg_stone_towel.png", SpriteC = 1, Width = 320, Height = 400 },
 	{ Name = "mg_tray", ImageFile = "minigames/mg_tray.png", SpriteC = 1, Width = 100, Height = 380 },
+	{ Name = "mg_clip1", ImageFile = "minigames/mg_clip1.png", SpriteC = 1, Width = 64, Height = 48 },
+	{ Name = "mg_clip2", ImageFile = "minigames/mg_clip2.png", SpriteC = 1, Width = 64, Height = 48 },
+	{ Name = "mg_clip3", ImageFile = "minigames/mg_clip3.png", SpriteC = 1, Width = 64, Height = 48 },
+	{ Name = "mg_clip_cloth", ImageFile = "minigames/mg_clip_cloth.png", SpriteC = 1, Width = 320, Height = 400 },
 	-- The mud mixing: the jug, the container and the meter with its arrow.
 	{ Name = "mg_water_jug", ImageFile = "minigames/mg_water_jug.png", SpriteC = 1, Width = 160, Height = 200 },
 	{ Name = "mg_mud_container", ImageFile = "minigames/mg_mud_container.png", SpriteC = 1, Width = 260, Height = 200 },

@@ -23,6 +23,7 @@
 #include "hst/interface/hst_upgrade_ui.h"
 #include "hst/level/hst_controller.h"
 #include "hst/level/hst_level.h"
+#include "hst/level/hst_prop.h"
 #include "hst/world/hst_mini_timer.h"
 #include "hst/world/hst_obj.h"
 #include "scene/vfx/vfx_system.h"
@@ -239,15 +240,24 @@ void HSTGameUI::RenderPopupDims(const math::Vec2& offset, float zoom)
     }
 }
 
+bool HSTGameUI::GetFlightPicture(size_t index, float progress, math::Vec2& corner, math::Vec2& size)
+{
+    if (index >= flying_.size()) return false;
+    FlyingItem& item = *flying_[index];
+    corner = item.curved ? item.path.GetPointAtDistance(progress, 2) : item.start + (item.end - item.start) * progress;
+    size = item.picture.GetRectSize() * (level_ ? level_->GetZoom() : 1.0f) * 0.8f;
+    return true;
+}
+
 void HSTGameUI::Render()
 {
-    for (auto& item : flying_) {
-        const float progress = item->timer.GetProgress();
-        const math::Vec2 at = item->curved ? item->path.GetPointAtDistance(progress, 2)
-                                           : item->start + (item->end - item->start) * progress;
-        item->picture.SetTransform(at, item->picture.GetRectSize() * (level_ ? level_->GetZoom() : 1.0f) * 0.8f,
-                                   0.0f, 1.0f, kFlightColour);
-        item->picture.Render();
+    for (size_t i = 0; i < flying_.size(); ++i) {
+        FlyingItem& item = *flying_[i];
+        math::Vec2 corner;
+        math::Vec2 size;
+        GetFlightPicture(i, item.timer.GetProgress(), corner, size);
+        item.picture.SetTransform(corner, size, 0.0f, 1.0f, kFlightColour);
+        item.picture.Render();
     }
     if (autoFormBubble_ && level_ && !level_->IsPaused()) {
         autoFormBubble_->Render(level_->GetCameraOffset(), level_->GetZoom());
@@ -429,6 +439,27 @@ math::Vec2 HSTGameUI::ToScreen(const math::Vec2& world) const
     return level_ ? (world - level_->GetCameraOffset()) * level_->GetZoom() : world;
 }
 
+math::Vec2 HSTGameUI::FlightSize(const std::string& picture) const
+{
+    ui::UISprite probe;
+    probe.Setup(picture);
+    return probe.GetRectSize() * ((level_ ? level_->GetZoom() : 1.0f) * 0.8f);
+}
+
+math::Vec2 HSTGameUI::FlightCorner(HSTObj* object, const math::Vec2& half) const
+{
+    // A prop's position is the corner of its tile, beside or under its picture: the item would
+    // seem to leave from the floor next to the shelf. Its drawn picture is where it is seen.
+    auto* prop = object->IsProp() ? dynamic_cast<HSTProp*>(object) : nullptr;
+    if (prop) {
+        math::Vec2 low;
+        math::Vec2 high;
+        prop->GetBubbleAnchorBounds(low, high);
+        if (high.x > low.x && high.y > low.y) return (low + high) * 0.5f - half;
+    }
+    return ToScreen(object->GetPosition());
+}
+
 HSTGameUI::FlyingItem* HSTGameUI::AddFlight(const std::string& picture, const math::Vec2& start,
                                             const math::Vec2& end, bool curved)
 {
@@ -453,10 +484,8 @@ void HSTGameUI::FlyItemToSlot(HSTObj* object, int32_t slot)
     ConsumeOldestPickup(item);
     const ui::UIWidget* widget = Find(HudIndexed("slot%i", slot + 1));
     if (!object || !widget || !item) return;
-    ui::UISprite probe;
-    probe.Setup(item->Sprite);
-    const math::Vec2 half = probe.GetRectSize() * (level_->GetZoom() * 0.8f * 0.5f);
-    if (AddFlight(item->Sprite, ToScreen(object->GetPosition()), HudCentre(*widget) - half, true)) {
+    const math::Vec2 half = FlightSize(item->Sprite) * 0.5f;
+    if (AddFlight(item->Sprite, FlightCorner(object, half), HudCentre(*widget) - half, true)) {
         audio::Audio::Get().PlaySound("item_fly", 1.0f, 0.0f);
     }
 }
@@ -467,17 +496,15 @@ void HSTGameUI::FlyItemFromSlot(HSTObj* object, int32_t slot)
     const HSTItemInfo* item = controller ? controller->GetInventoryItemInfo(slot) : nullptr;
     const ui::UIWidget* widget = Find(HudIndexed("slot%i", slot + 1));
     if (!object || !widget || !item) return;
-    ui::UISprite probe;
-    probe.Setup(item->Sprite);
-    const math::Vec2 half = probe.GetRectSize() * (level_->GetZoom() * 0.8f * 0.5f);
-    // Objects keep no screen bounds of their own: their anchor stands for the centre.
-    AddFlight(item->Sprite, HudCentre(*widget) - half, ToScreen(object->GetPosition()), false);
+    const math::Vec2 half = FlightSize(item->Sprite) * 0.5f;
+    AddFlight(item->Sprite, HudCentre(*widget) - half, FlightCorner(object, half), false);
 }
 
 void HSTGameUI::FlyItemBetween(HSTObj* from, HSTObj* to, const HSTItemInfo* item)
 {
     if (!from || !to || !item) return;
-    if (AddFlight(item->Sprite, ToScreen(from->GetPosition()), ToScreen(to->GetPosition()), true)) {
+    const math::Vec2 half = FlightSize(item->Sprite) * 0.5f;
+    if (AddFlight(item->Sprite, FlightCorner(from, half), FlightCorner(to, half), true)) {
         audio::Audio::Get().PlaySound("item_fly", 1.0f, 0.0f);
     }
 }

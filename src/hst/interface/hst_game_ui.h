@@ -164,6 +164,9 @@ public:
     int32_t GetShownScore() const { return shownScore_; }
     int32_t GetStarThreshold(int32_t index) const;
     size_t CountFlyingItems() const { return flying_.size(); }
+    // Where flying item i's picture is drawn at that point of its way (0 its start, 1 its end):
+    // its top-left corner and size on the screen. False when there is no such item.
+    bool GetFlightPicture(size_t index, float progress, math::Vec2& corner, math::Vec2& size);
     HSTAutoFormBubble* GetAutoFormBubble() const { return autoFormBubble_.get(); }
     HSTEndLevelUI* GetEndLevelUI() const { return endLevelUI_.get(); }
     HSTUpgradeUI* GetUpgradeUI() const { return upgradeUI_.get(); }
@@ -193,6 +196,11 @@ protected:
     // A picture's flight; false (nothing added) when the picture loads nothing.
     FlyingItem* AddFlight(const std::string& picture, const math::Vec2& start, const math::Vec2& end, bool curved);
     math::Vec2 ToScreen(const math::Vec2& world) const;
+    // The size a flying picture is drawn at.
+    math::Vec2 FlightSize(const std::string& picture) const;
+    // The top-left corner that centres a flying picture of half size `half` on a prop's drawn
+    // picture; another object's own screen position.
+    math::Vec2 FlightCorner(HSTObj* object, const math::Vec2& half) const;
     void ShowShop(HSTLevelMode* owner, const Delegate& onPlay, bool upgradeForm);
     void DeletePopups();
 

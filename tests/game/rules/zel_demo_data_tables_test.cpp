@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -305,6 +306,63 @@ TEST_F(ZELDemoTablesTest, EveryMinigameHasItsTipAndACursorPicture)
         if (game->cursor.empty()) continue;
         EXPECT_NE(cursors.Find(game->cursor), nullptr) << game->cursor;
         EXPECT_TRUE(hasSprite(game->cursor) || hasSprite(game->cursor + "1")) << game->cursor;
+    }
+}
+
+// A service's mini-game shows what that service hands out: the pictures its pieces are drawn
+// from belong to no other service, and its panel shows no other service's pieces either (the
+// make-up mirror's hair clips were once the facial bed's hot stones, laid on a towel).
+TEST_F(ZELDemoTablesTest, EveryServicesMinigameShowsPicturesOfItsOwn)
+{
+    ZELServiceData services;
+    services.Load();
+    ZELMinigameData games;
+    games.Load();
+    const std::string sprites = testsupport::ReadText(testsupport::SourceDir() + "/data/minigames/sprites.lua");
+    const auto hasSprite = [&sprites](const std::string& name) {
+        return sprites.find("Name = \"" + name + "\"") != std::string::npos;
+    };
+    static const num::HashedName kItemImage("ItemImage"), kMarkImage("MarkImage");
+    std::map<std::string, std::set<std::string>> pieces;
+    std::map<std::string, std::set<std::string>> shown;
+    for (const auto& service : services.GetList()) {
+        const std::string name = service->name.GetName();
+        for (const char* suffix : {"", "_easy", "_med", "_hard"}) {
+            const ZELMinigameInfo* game = games.Find(name + suffix);
+            if (!game) continue;
+            SCOPED_TRACE(game->name);
+            num::NamedValueList params;
+            num::SplitNamedValues(game->parameters, params);
+            for (const num::NamedValue& param : params) {
+                if (param.name != kItemImage && param.name != kMarkImage) continue;
+                EXPECT_TRUE(hasSprite(param.value) || hasSprite(param.value + "1")) << param.value;
+                pieces[name].insert(param.value);
+            }
+            // The pictures the panel file names for its widgets.
+            const std::string panel = testsupport::ReadText(testsupport::SourceDir() + "/data/ui/" + game->uiPanel + ".ui");
+            ASSERT_FALSE(panel.empty()) << game->uiPanel;
+            const std::string key = "MouseOff = \"";
+            for (size_t at = panel.find(key); at != std::string::npos; at = panel.find(key, at + 1)) {
+                const size_t from = at + key.size();
+                shown[name].insert(panel.substr(from, panel.find('"', from) - from));
+            }
+        }
+    }
+    ASSERT_FALSE(pieces["arrange"].empty());
+    ASSERT_FALSE(pieces["back_arrange"].empty());
+    for (const auto& [service, own] : pieces) {
+        for (const auto& [other, theirs] : pieces) {
+            if (other == service) continue;
+            SCOPED_TRACE(service + " beside " + other);
+            for (const std::string& picture : theirs) {
+                EXPECT_EQ(own.count(picture), 0u) << picture;
+                // A piece's picture set is the name with a number, its other pictures the name
+                // with a suffix ("mg_stone" and "mg_stone_mark").
+                for (const std::string& panelPicture : shown[service]) {
+                    EXPECT_NE(panelPicture.rfind(picture, 0), 0u) << panelPicture;
+                }
+            }
+        }
     }
 }
 

@@ -1,10 +1,13 @@
 // The stylist's hands and the player's clicks in the chapter's salons, as a player who only clicks
 // meets them: a shelf clicked with a free hand hands its item over, a shrug at full hands keeps
-// the clicks made after it, and the mouse takes what it asked for at any window size.
+// the clicks made after it, the mouse takes what it asked for at any window size, a taken item
+// flies from the shelf's picture and every item's picture fits inside its hand slot.
 #include <gtest/gtest.h>
 
 #include "graphics/draw2d.h"
+#include "graphics/image_decoders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -14,7 +17,10 @@
 #include "game/rules/zel_upgrade_select.h"
 #include "hst/data/hst_item_tables.h"
 #include "hst/interface/hst_bubble.h"
+#include "hst/interface/hst_game_ui.h"
 #include "hst/world/hst_action.h"
+#include "support/test_support.h"
+#include "ui/sprite_set.h"
 #include "zel_stage_player.h"
 
 using namespace zeltest;
@@ -246,6 +252,117 @@ TEST_P(ZELHandsMouseTest, TheStylistHandsTheMouseItsWish)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ZELHandsMouseTest, testing::Values("1366x768", "1920x1080"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return info.index == 0 ? std::string("Small") : std::string("FullHd");
+                         });
+
+// An item taken from a shelf starts its flight to the hands on the shelf's picture, at every
+// window size: the picture leaves from where the stylist took it.
+class ZELHandsFlightTest : public ZELHandsMouseTest {};
+
+TEST_P(ZELHandsFlightTest, TheTakenItemFliesFromTheShelfsPicture)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_5", GetParam()));
+    // No tip stops a walk to a shelf on its first click.
+    application->GetGameRMS()->SetHints(false);
+    ASSERT_TRUE(RunUntilIdle()) << "the stylist never stood still";
+    controller->ClearInventory();
+    hst::HSTGameUI* hud = level->GetGameUI();
+    ASSERT_NE(hud, nullptr);
+    for (const char* name : {"env1_clip_box", "env1_stone_basket", "env1_makeup_case", "env1_towel_shelf"}) {
+        SCOPED_TRACE(std::string(name) + " on the " + GetParam() + " window");
+        hst::HSTProp* shelf = Prop(name);
+        ASSERT_NE(shelf, nullptr);
+        if (auto* supply = dynamic_cast<ZELPropLogicRefillable*>(shelf->GetLogic())) supply->Refill();
+        const std::string item = shelf->GetGrantItem().GetName();
+        ASSERT_TRUE(ClickProp(shelf));
+        // The flight starts as the item reaches the hands.
+        ASSERT_TRUE(RunUntil([&] {
+            if (TipOpen()) level->CloseTipPopup();
+            return HeldCount(item.c_str()) > 0;
+        }, 30 * 30)) << "the shelf gave nothing: " << Held();
+        ASSERT_GT(hud->CountFlyingItems(), 0u) << "nothing flew from the shelf";
+        math::Vec2 corner;
+        math::Vec2 size;
+        ASSERT_TRUE(hud->GetFlightPicture(hud->CountFlyingItems() - 1, 0.0f, corner, size));
+        const math::Vec2 centre = corner + size * 0.5f;
+        math::Vec2 lo;
+        math::Vec2 hi;
+        shelf->GetBubbleAnchorBounds(lo, hi);
+        EXPECT_TRUE(centre.x >= lo.x && centre.x <= hi.x && centre.y >= lo.y && centre.y <= hi.y)
+            << "the picture starts centred on (" << centre.x << ", " << centre.y << "), the shelf is drawn over ("
+            << lo.x << ", " << lo.y << ")-(" << hi.x << ", " << hi.y << ")";
+        ASSERT_TRUE(RunUntilIdle());
+        controller->ClearInventory();
+    }
+}
+
+// Every item's picture, as the HUD draws it in a hand slot, keeps inside the slot's well (the
+// part inside its inner ring): none reaches over the slot's frame.
+TEST_P(ZELHandsFlightTest, EveryItemPictureFitsInsideTheHandSlot)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_5", GetParam()));
+    hst::HSTGameUI* hud = level->GetGameUI();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->GetPanel(), nullptr);
+    const ui::UIWidget* frame = hud->GetPanel()->FindChild("slot1_bg");
+    const ui::UIWidget* slot = hud->GetPanel()->FindChild("Slot1");
+    ASSERT_TRUE(frame && slot);
+
+    // The well: the rounded square inside the inner ring, the last rectangle of the drawing.
+    const std::string drawing = testsupport::ReadText(testsupport::SourceDir() + "/tools/uiart/data/hst/hud_slot.svg");
+    const size_t ring = drawing.rfind("<rect");
+    ASSERT_NE(ring, std::string::npos);
+    const auto number = [&drawing](const std::string& key, size_t from) {
+        const size_t at = drawing.find(" " + key + "=\"", from);
+        return at == std::string::npos ? -1.0f : std::stof(drawing.substr(at + key.size() + 3));
+    };
+    const float side = number("width", 0);
+    const float half = number("stroke-width", ring) * 0.5f;
+    const float lo = number("x", ring) + half;
+    const float hi = number("x", ring) + number("width", ring) - half;
+    const float radius = number("rx", ring) - half;
+    ASSERT_GT(side, 0.0f);
+    ASSERT_GT(hi - lo, 2.0f * radius);
+    // How far a point of the slot picture (in its drawing's units) lies outside the well.
+    const auto outside = [&](float u, float v) {
+        const float cx = std::clamp(u, lo + radius, hi - radius);
+        const float cy = std::clamp(v, lo + radius, hi - radius);
+        return std::hypot(u - cx, v - cy) - radius;
+    };
+
+    const hst::HSTItemData& items = hst::HSTItemData::Instance();
+    ASSERT_GT(items.GetCount(), 0u);
+    for (size_t i = 0; i < items.GetCount(); ++i) {
+        const hst::HSTItemInfo* item = items.GetByIndex(static_cast<int32_t>(i));
+        ASSERT_NE(item, nullptr);
+        SCOPED_TRACE(item->Name.GetName() + " (" + item->Sprite + ") on the " + GetParam() + " window");
+        const ui::SpriteInstance* sprite = ui::SpriteSet::Instance().Find(item->Sprite);
+        ASSERT_NE(sprite, nullptr);
+        const std::string bytes = testsupport::ReadText(testsupport::SourceDir() + "/data/" + sprite->imageFile);
+        gfx::DecodedImage picture;
+        std::string error;
+        ASSERT_TRUE(gfx::DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture, error))
+            << sprite->imageFile << ": " << error;
+        const gfx::ImageLevel& pixels = picture.Level(0, 0);
+        // Each pixel that shows (its fringe aside) must stay half a unit inside the well.
+        float worst = -1e9f;
+        for (uint32_t y = 0; y < pixels.height; ++y) {
+            for (uint32_t x = 0; x < pixels.width; ++x) {
+                if (pixels.bytes[(static_cast<size_t>(y) * pixels.width + x) * 4 + 3] < 128) continue;
+                const math::Vec2 at(
+                    slot->GetScreenPosition().x + slot->GetSize().x * (static_cast<float>(x) + 0.5f) / static_cast<float>(pixels.width),
+                    slot->GetScreenPosition().y + slot->GetSize().y * (static_cast<float>(y) + 0.5f) / static_cast<float>(pixels.height));
+                const math::Vec2 inFrame((at.x - frame->GetScreenPosition().x) / frame->GetSize().x,
+                                         (at.y - frame->GetScreenPosition().y) / frame->GetSize().y);
+                worst = std::max(worst, outside(inFrame.x * side, inFrame.y * side));
+            }
+        }
+        EXPECT_LE(worst, -0.5f) << "the picture reaches over the slot's ring";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ZELHandsFlightTest, testing::Values("1366x768", "1920x1080"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return info.index == 0 ? std::string("Small") : std::string("FullHd");
                          });
