@@ -226,6 +226,31 @@ TEST_F(ZELMinigameVialsTest, OnlyAPressAboveTheMarkerDropsAndOnlyIntoTheMouthCou
 
 // The demo panel's click area: the yellow arrow over a flask and the gap between it and the
 // flask's mouth lie above the line, so a press there drops into the mouth; the flask does not.
+// The pipette holds one droplet: presses while it falls drop nothing, and only the droplet in
+// flight raises the flask.
+TEST_F(ZELMinigameVialsTest, PressesWhileADropletFallsDropNothingMore)
+{
+    auto* game = static_cast<VialsProbe*>(PlayVials("t_vials_probe", 7u));
+    ASSERT_NE(game, nullptr);
+    game->SetTarget(0, 9);
+    const math::Vec2 at = Above(*game, 0);
+    Press(at);
+    Release(at);
+    ASSERT_TRUE(game->IsDropFalling());
+    for (int k = 0; k < 2; ++k) {
+        Tick(1);
+        ASSERT_TRUE(game->IsDropFalling());
+        Press(at);
+        Release(at);
+    }
+    for (int i = 0; i < 60 && game->IsDropFalling(); ++i) Tick(1);
+    EXPECT_FALSE(game->IsDropFalling());
+    EXPECT_EQ(game->GetFlask(0).level, 1);
+    // Once it has landed the next press drops again.
+    ASSERT_NO_FATAL_FAILURE(Drop(*game, at));
+    EXPECT_EQ(game->GetFlask(0).level, 2);
+}
+
 TEST_F(ZELMinigameVialsTest, APressOnTheArrowOrOverTheMouthDropsIntoTheFlask)
 {
     auto* game = static_cast<VialsProbe*>(PlayVials("t_vials_probe", 7u));

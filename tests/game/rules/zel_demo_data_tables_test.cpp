@@ -14,9 +14,11 @@
 #include "game/rules/zel_customer.h"
 #include "game/rules/zel_data.h"
 #include "hst/data/hst_actor_tables.h"
+#include "hst/data/hst_event_tables.h"
 #include "hst/data/hst_interface_tables.h"
 #include "hst/data/hst_item_tables.h"
 #include "hst/data/hst_prop_tables.h"
+#include "hst/data/hst_stage_table.h"
 #include "support/test_support.h"
 #include "zel_data_root_fixture.h"
 
@@ -407,5 +409,63 @@ TEST_F(ZELDemoTablesTest, EveryClientsHandAndFootInTheMinigamesHaveHerSalonSkin)
         }
     }
 }
+
+} // namespace
+
+namespace {
+
+// A day's event that counts a served item counts the services its text names, one each,
+// whether or not the service's mini-game was played to the end: among the services the day
+// offers, exactly those named give the item, and each gives it once.
+struct CountedService {
+    const char* stage;
+    std::set<std::string> services;
+};
+
+class ZELDayEventCountTest : public ZELDemoTablesTest, public testing::WithParamInterface<CountedService> {};
+
+TEST_P(ZELDayEventCountTest, TheEventsItemComesOnceFromEachServiceItsTextNames)
+{
+    const CountedService& day = GetParam();
+    hst::HSTStageData::Instance().Load();
+    hst::HSTEventData::Instance().Load();
+    ZELServiceData services;
+    services.Load();
+    const hst::HSTStageInfo* stage = hst::HSTStageData::Instance().Find(std::string(day.stage));
+    ASSERT_NE(stage, nullptr);
+    const hst::HSTEventInfo* event = hst::HSTEventData::Instance().Find(stage->Event);
+    ASSERT_NE(event, nullptr);
+    ASSERT_EQ(event->InternalLogic.name, num::HashedName("SERVE_ITEM"));
+    const std::string logic = event->InternalLogic.value;
+    const std::string item = logic.substr(0, logic.find(','));
+    ASSERT_FALSE(item.empty()) << logic;
+
+    std::set<std::string> giving;
+    for (const ZELServiceInfo* service : services.GetList()) {
+        if (service->minLevel > stage->Index || !stage->ServiceProps.ContainsHash(service->serviceProp.GetHash())) continue;
+        int32_t count = 0;
+        for (const num::NamedValue& step : service->itemSequence) {
+            // "one_of[a b]" offers its candidates, parted by blanks.
+            std::string candidates = step.name.GetName() + " " + step.value;
+            for (size_t at = 0; (at = candidates.find(item, at)) != std::string::npos; at += item.size()) {
+                const size_t end = at + item.size();
+                const bool whole = (at == 0 || candidates[at - 1] == ' ') &&
+                                   (end == candidates.size() || candidates[end] == ' ');
+                if (whole) ++count;
+            }
+        }
+        if (count == 0) continue;
+        giving.insert(service->name.GetName());
+        EXPECT_EQ(count, 1) << service->name.GetName() << " gives " << item << " " << count << " times";
+    }
+    EXPECT_EQ(giving, day.services) << day.stage << " counts " << item;
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, ZELDayEventCountTest,
+                         testing::Values(CountedService{"STAGE_2", {"haircut"}},
+                                         CountedService{"STAGE_3", {"manicure", "toe_nails"}}),
+                         [](const testing::TestParamInfo<CountedService>& info) {
+                             return std::string(info.param.stage);
+                         });
 
 } // namespace

@@ -1,0 +1,130 @@
+// Clicks the player made before a mini-game opened are her orders all the same: the stylist
+// carries them out once the game's popup has closed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/minigames/zel_minigame.h"
+#include "game/rules/zel_level.h"
+#include "hst/level/hst_controller.h"
+#include "hst/level/hst_prop.h"
+#include "hst/interface/hst_tip_popup.h"
+#include "hst/world/hst_action.h"
+#include "hst/world/hst_action_go.h"
+#include <cstdlib>
+#include "hst/world/hst_actor.h"
+#include "hst/world/hst_customer.h"
+#include "hst/data/hst_actor_tables.h"
+#include "zel_stage_player.h"
+
+using namespace zeltest;
+
+namespace {
+
+// With hints on, the game opens under its first-time tip, which the player closes first.
+class ZELQueuedClicksTest : public ZELStagePlayerTest, public testing::WithParamInterface<bool> {
+protected:
+    // The player's clicks come as pushed mouse events, a frame each.
+    void ClickScreen(const math::Vec2& point) override { ZELRoadTest::ClickAt(point); }
+
+    void EnterDay(const char* stage, bool hints)
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(application->GetGameRMS()->AddProfile("Queued", "", ""));
+        application->GetGameRMS()->SetHints(hints);
+        profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+        ASSERT_NE(profile, nullptr);
+        num::SeedRand15(kDemoSeed);
+        num::ResetRandomForTests(kDemoSeed);
+        ASSERT_NO_FATAL_FAILURE(EnterStage(stage));
+    }
+
+    int32_t Held(const std::string& item) const
+    {
+        int32_t count = 0;
+        for (int32_t slot = 0; slot < hst::HSTController::kInventorySlots; ++slot) {
+            if (controller->GetInventorySlotName(slot) == item) ++count;
+        }
+        return count;
+    }
+
+    // The client the stylist is a step from serving the item her mini-game follows, with the
+    // item in hand; null otherwise.
+    const hst::HSTCustomerGroup* GroupBeingServed(const hst::HSTActor& stylist) const
+    {
+        // On her last steps to the station: the click comes a frame before the game opens.
+        const auto* walk = dynamic_cast<const hst::HSTGoto*>(stylist.GetCurrentAction());
+        if (!walk || std::abs(walk->GetTargetX() - stylist.GetTileX()) +
+                             std::abs(walk->GetTargetY() - stylist.GetTileY()) >
+                         1)
+            return nullptr;
+        hst::HSTObj* object = walk->GetObject();
+        auto* prop = object && object->IsProp() ? dynamic_cast<hst::HSTProp*>(object) : nullptr;
+        const hst::HSTCustomerGroup* group = prop ? controller->FindCustomerGroupUsingProp(prop) : nullptr;
+        // The item a mini-game follows: the shampoo of a wash, the scissors of a haircut.
+        const bool gameNext = group && group->GetState() == num::HashedName("WAITING") &&
+                              group->GetNeeds().size() == 1 &&
+                              (group->HasNeed(num::HashedName("env1_shampoo").GetHash()) ||
+                               group->HasNeed(num::HashedName("env1_scissors").GetHash())) &&
+                              group->GetLogic() &&
+                              group->GetLogic()->OnWorking.find("do_minigame") != std::string::npos &&
+                              MissingItem(*group).empty();
+        return gameNext ? group : nullptr;
+    }
+};
+
+TEST_P(ZELQueuedClicksTest, AShelfClickedAsTheGameOpensIsFetchedOnceItCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2", GetParam()));
+    ASSERT_TRUE(RunUntilInPlay(3000));
+    auto* salon = dynamic_cast<ZELLevel*>(level);
+    ASSERT_NE(salon, nullptr);
+    hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
+    ASSERT_NE(stylist, nullptr);
+    std::vector<hst::HSTProp*> granting;
+    level->FindPropsGrantingItem(num::HashedName("env1_towel"), granting);
+    ASSERT_FALSE(granting.empty());
+    hst::HSTProp* shelf = granting.front();
+
+    enum class Step { Serving, Clicked, GameOpen, GameClosed } step = Step::Serving;
+    int32_t heldBefore = 0;
+    std::string failure;
+    const bool done = RunUntil(
+        [&] {
+            if (step == Step::GameClosed) {
+                return !stylist->GetCurrentAction() && stylist->GetQueue().empty();
+            }
+            if (salon->GetMinigame() && salon->GetMinigame()->IsActive()) {
+                if (step == Step::Clicked) step = Step::GameOpen;
+                if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
+                    ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+                    return false;
+                }
+                FinishOpenMinigame();
+                return false;
+            }
+            if (step == Step::GameOpen) {
+                step = Step::GameClosed;
+                return false;
+            }
+            if (step == Step::Serving) failure = PlayerStep();
+            if (!failure.empty()) return true;
+            if (step == Step::Serving && GroupBeingServed(*stylist) && shelf->GetUseCount() == 0) {
+                heldBefore = Held("env1_towel");
+                if (!ClickProp(shelf)) failure = "no point picks the towel shelf";
+                else step = Step::Clicked;
+            }
+            return !failure.empty();
+        },
+        kStageFrames);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(done) << "step " << static_cast<int>(step);
+    EXPECT_EQ(Held("env1_towel"), heldBefore + 1);
+    EXPECT_EQ(shelf->GetUseCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, ZELQueuedClicksTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+} // namespace
