@@ -280,6 +280,8 @@ void ZELHairSteamerMechanic::OnStateChanged(const num::HashedName& state)
             if (hst::HSTAction* action = first ? first->GetCurrentAction() : nullptr) action->MarkInterrupted();
             ProvideItem(*group, num::HashedName(kSteamerItem));
         }
+        // Down from over the client again; else every use left it one step higher for good.
+        if (busy_) prop_->SetSortOffset(savedSort_);
         groupSerial_ = 0;
         prop_->SetColor(kUntinted);
         busy_ = dragging_ = false;

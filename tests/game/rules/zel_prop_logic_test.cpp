@@ -842,15 +842,19 @@ TEST_F(ZELSteamerTest, AtRestBesideTheStationTheSteamerServesTheNextClientThere)
         SCOPED_TRACE(c.where);
         ResetWorld();
         ASSERT_TRUE(steamer->Init("30, 12, 0, 20, 4, 1, 40, 12, 1"));
+        const float sort = steamerProp->GetSortOffset();
         ASSERT_TRUE(steamer->OnPointerPress(steamerProp->GetPosition() + tile * 0.5f));
         steamer->OnPointerRelease(onBody(client));
         ASSERT_TRUE(steamer->IsBusy());
+        EXPECT_EQ(steamerProp->GetSortOffset(), sort + 1.0f);
         steamer->OnStateChanged(num::HashedName("hair_steamer_active"));
         steamer->OnStateChanged(num::HashedName("hair_steamer"));
         ASSERT_EQ(steamer->provided.size(), 1u);
         EXPECT_FALSE(steamer->IsBusy());
         EXPECT_EQ(steamerProp->GetTileX(), 40);
         EXPECT_EQ(steamerProp->GetTileY(), 12);
+        // Raised over her only while it steams: each use raised it one step more for good.
+        EXPECT_EQ(steamerProp->GetSortOffset(), sort);
 
         // The first client leaves the station; the next one sits down there and asks for steam.
         steamGroup->SetTable(nullptr, false);
@@ -872,6 +876,7 @@ TEST_F(ZELSteamerTest, AtRestBesideTheStationTheSteamerServesTheNextClientThere)
         EXPECT_EQ(nextGroup->GetState(), num::HashedName("hair_steam"));
         EXPECT_EQ(steamerProp->GetTileX(), 40);
         EXPECT_EQ(steamerProp->GetTileY(), 12);
+        EXPECT_EQ(steamerProp->GetSortOffset(), sort + 1.0f);
     }
 }
 
