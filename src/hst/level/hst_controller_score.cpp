@@ -81,6 +81,14 @@ math::Vec2 ScoreAboveActor(const HSTLevel& level, const HSTActor& actor)
 void HSTController::OnGroupReachedRegister(HSTCustomerGroup& group)
 {
     if (std::find(paymentQueue_.begin(), paymentQueue_.end(), &group) != paymentQueue_.end()) return;
+    // Paid by its last coin already: a till click before the group's own state follows its paid
+    // members must not serve it again.
+    const auto& members = group.GetMembers();
+    if (std::any_of(members.begin(), members.end(), [](const HSTCustomerGroup::Member& m) {
+            return m.state == constants::kGroupPaid || m.state == constants::kGroupPaidComplete;
+        })) {
+        return;
+    }
     HSTEventManager* events = level_ ? level_->GetEventManager() : nullptr;
     if (events && level_ && level_->IsChallenge() &&
         level_->GetStageParameter().name == num::HashedName("reset_countdown_on_checkout")) {

@@ -360,6 +360,29 @@ TEST_F(HSTControllerScoreTest, AGroupAtTheRegisterPaysOnItsLastCoin)
     }
 }
 
+// A till click that comes after the group's last coin but before the group's own state follows
+// its members' "PAID" finds it still waiting to pay: it is served once, paid once. It was queued
+// again, counted served a second time (the card read "Customers lost: -1") and paid its bonus twice.
+TEST_F(HSTControllerScoreTest, AGroupIsServedOnceHoweverOftenTheTillIsClicked)
+{
+    payer->SetOrderValue(20);
+    payer->ResetMemberStates("WAITING_TO_PAY");
+    payer->SetState("WAITING_TO_PAY");
+    controller->NotifyCustomerGroups("PAID");
+    controller->NotifyCustomerGroups("PAID");
+    EXPECT_EQ(controller->GetGroupsServed(), 1);
+    PayOut();
+    ASSERT_EQ(payer->GetMemberState(cust), num::HashedName("PAID"));
+    ASSERT_EQ(payer->GetState(), num::HashedName("WAITING_TO_PAY"));
+    const int32_t score = controller->GetScore();
+    controller->NotifyCustomerGroups("PAID");
+    EXPECT_EQ(controller->GetGroupsServed(), 1);
+    EXPECT_TRUE(controller->GetPaymentQueue().empty());
+    EXPECT_TRUE(controller->GetCoinQueue().empty());
+    PayOut();
+    EXPECT_EQ(controller->GetScore(), score);
+}
+
 TEST_F(HSTControllerScoreTest, AGroupThatGoesWhileQueuedToPayLeavesTheQueue)
 {
     // A group without members, queued first, goes with the next tick.
