@@ -428,7 +428,10 @@ bool ZELPropLogicBrannocTheMouse::OnActivate(hst::HSTActor* actor)
     if (actor) actor->AddFloaterText("", textColour, requestScore_, false, outlineColour);
     if (level) {
         level->AddScore(requestScore_, true);
-        if (hst::HSTEventManager* events = level->GetEventManager()) events->AddProgress();
+        // Only an event that counts nothing of its own: "give 3 haircuts" must not tick for a
+        // towel the mouse took.
+        hst::HSTEventManager* events = level->GetEventManager();
+        if (events && !events->GetLogic()) events->AddProgress();
     }
     CloseBubble();
     prop_->SetState(hiddenState_.GetName(), false);

@@ -14,6 +14,8 @@
 #include "game/rules/zel_prop_logic_steamer.h"
 #include "game/rules/zel_upgrade_select.h"
 #include "graphics/draw2d.h"
+#include "hst/data/hst_event_tables.h"
+#include "hst/level/hst_event_manager.h"
 #include "hst/data/hst_actor_tables.h"
 #include "hst/interface/hst_bubble.h"
 #include "hst/interface/hst_game_ui.h"
@@ -459,6 +461,38 @@ TEST_F(ZELPropLogicTest, TheMouseTakesWhatTheInventoryHoldsAndScoresOnceTheReque
     EXPECT_EQ(hole->GetState(), num::HashedName("showing"));
     Step(0.2f);
     EXPECT_EQ(hole->GetState(), num::HashedName("hidden"));
+}
+
+// The mouse's wish met steps the day's event on only when the event counts nothing of its own:
+// "give 3 haircuts" and "towel-dry 3 clients" went on a step for every wish the mouse had met.
+TEST_F(ZELPropLogicTest, AMetWishStepsOnlyAnEventWithoutACountOfItsOwn)
+{
+    struct Case {
+        const char* logic;
+        int32_t progress;
+    };
+    for (const Case c : {Case{"SERVE_ITEM[tea, 3]", 0}, Case{"", 1}}) {
+        SCOPED_TRACE(c.logic);
+        WriteData(hst::HSTEventData::kFile, std::string("Events = { { Name = \"goal\", InternalLogic = \"") +
+                                                c.logic + "\", GoalParts = 3 } }");
+        hst::HSTEventData::Instance().Load();
+        level->SetEventManager(new hst::HSTEventManager(level.get()));
+        hst::HSTEventManager& events = *level->GetEventManager();
+        ASSERT_TRUE(events.Init(num::HashedName("goal")));
+        events.InitLogic();
+        events.OnEnterLevel();
+        ASSERT_EQ(events.GetLogic() != nullptr, *c.logic != '\0');
+        hst::HSTProp* hole = AddProp("mouse_same", 8, 8);
+        auto* mouse = LogicOf<ZELPropLogicBrannocTheMouse>(hole);
+        ASSERT_NE(mouse, nullptr);
+        Controller().ClearInventory();
+        hole->SetState("showing", false);
+        AddItem("tea");
+        AddItem("tea");
+        EXPECT_TRUE(mouse->OnActivate(bob));
+        ASSERT_TRUE(mouse->GetRequest().empty());
+        EXPECT_EQ(events.GetProgress(), c.progress);
+    }
 }
 
 // A click on the mouse sends the stylist with what it asks for: while she is on her way the
