@@ -5,6 +5,8 @@
 // that does not load goes back to the map too. The fade dims the level behind a popup.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/log.h"
 #include "core/random.h"
 #include "gameflow/game_state.h"
@@ -186,10 +188,10 @@ TEST_F(ZELGameStateTest, TheFadeFollowsAPopupOverTheLevel)
     ASSERT_TRUE(RunUntil([&] { return !fade.IsShown() && !fade.GetFadeWidget()->IsVisible(); }, 60));
 }
 
-// Escape in a day closes what the fade closes: the "Leave this level?" question (answered no,
-// so the day goes on), then the pause menu, which gives the salon back. With nothing open it
-// neither pauses nor leaves.
-TEST_F(ZELGameStateTest, EscapeClosesTheQuestionThenThePauseMenuAndOpensNothing)
+// The keys in a day's pause menu: Tab walks its buttons; Escape closes what the fade closes: the
+// "Leave this level?" question (answered no, so the day goes on), then the pause menu, which
+// gives the salon back. With nothing open it neither pauses nor leaves.
+TEST_F(ZELGameStateTest, TabWalksThePauseMenuAndEscapeClosesTheQuestionThenTheMenu)
 {
     ZELGameState* game = nullptr;
     ASSERT_NO_FATAL_FAILURE(PlayTestStage(game));
@@ -208,6 +210,23 @@ TEST_F(ZELGameStateTest, EscapeClosesTheQuestionThenThePauseMenuAndOpensNothing)
     ASSERT_TRUE(RunUntil([&] { return idle(menu); }));
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(Frame());
     EXPECT_TRUE(level->IsPaused());
+
+    // Tab walks the menu's shown buttons round, as in the main menu's fold-out (it reached none).
+    std::set<std::string> shown;
+    for (const char* name : {"Retry", "HowToPlay", "Settings", "Customers", "LikeUs", "ExitBtn", "closebtn"}) {
+        ui::UIWidget* button = PopupWidget(menu, name);
+        if (button && button->IsActiveAndVisibleInTree()) shown.insert(name);
+    }
+    ASSERT_GE(shown.size(), 3u);
+    std::set<std::string> reached;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
+        ASSERT_TRUE(Frame());
+        const ui::UIWidget* at = ui::UIManager::Instance().GetNavigationWidget();
+        ASSERT_NE(at, nullptr);
+        reached.insert(at->GetName());
+    }
+    EXPECT_EQ(reached, shown);
     Click(PopupWidget(menu, "ExitBtn"));
     const std::string yesNo = gameflow::popup_widgets::kYesNoPanel;
     ASSERT_TRUE(RunUntil([&] { return idle(yesNo); }));
