@@ -264,14 +264,32 @@ void ZELActor::DrawPatienceHearts(const math::Vec2& cameraOffset, float zoom)
     const bool still = base.x == heartRowAt_.x && base.y == heartRowAt_.y && w == heartRowWidth_;
     heartRowAt_ = base;
     heartRowWidth_ = w;
+    bool first = true;
     for (const HeartDraw& draw : LayoutPatienceHearts(left, count)) {
         ui::UISprite& sprite = hearts_[static_cast<size_t>(draw.sprite)];
         sprite.position = math::Vec2(base.x + draw.offsetWidths * w, base.y);
         sprite.colour = (draw.alpha << 24) | 0x00FFFFFFu;
+        // The row's box, for what must keep clear of it (the mouse's bubble).
+        Vertex2D quad[6];
+        gfx::BuildQuad(sprite.position, sprite.size, math::Vec2(0.0f, 0.0f), math::Vec2(1.0f, 1.0f), 0, quad);
+        for (const Vertex2D& v : quad) {
+            const math::Vec2 p(v.x, v.y);
+            heartsLow_ = first ? p : math::Vec2(std::min(heartsLow_.x, p.x), std::min(heartsLow_.y, p.y));
+            heartsHigh_ = first ? p : math::Vec2(std::max(heartsHigh_.x, p.x), std::max(heartsHigh_.y, p.y));
+            first = false;
+        }
         // The outline pass first, then the heart itself over it.
         if (blurShader_ && graphics) DrawHeartOutline(sprite, still && draw.alpha == 255);
         sprite.Render();
     }
+}
+
+bool ZELActor::GetHeartRowBounds(math::Vec2& low, math::Vec2& high) const
+{
+    if (!(heartsLow_.x < heartsHigh_.x && heartsLow_.y < heartsHigh_.y)) return false;
+    low = heartsLow_;
+    high = heartsHigh_;
+    return true;
 }
 
 void ZELActor::DrawHeartOutline(ui::UISprite& sprite, bool keep)

@@ -102,6 +102,8 @@ public:
     // Whether this member's drawing carries its group's row of hearts: only its first visible
     // member's does.
     bool ShowsGroupHearts() const;
+    // The screen box of the heart row as last drawn; false when this actor drew none yet.
+    bool GetHeartRowBounds(math::Vec2& low, math::Vec2& high) const;
 
     num::ColorARGB GetHairColor() const { return hairColor_; }
     int32_t GetHairStyle() const { return hairStyle_; }
@@ -142,6 +144,8 @@ private:
     // has its outlines kept by the device.
     math::Vec2 heartRowAt_{-1.0f, -1.0f};
     float heartRowWidth_ = 0.0f;
+    math::Vec2 heartsLow_{0.0f, 0.0f};
+    math::Vec2 heartsHigh_{0.0f, 0.0f};
     hst::HSTObj* overlay_ = nullptr;
     int32_t hairStyle_ = 0;
     int32_t spawnX_ = 0;

@@ -363,6 +363,9 @@ std::vector<std::pair<math::Vec2, math::Vec2>> ZELBubble::ClickableRects() const
             math::Vec2 hi;
             actor->GetBody().GetDrawnBounds(lo, hi);
             add(lo, hi);
+            // Her patience, read over her head.
+            const auto* salonActor = dynamic_cast<const ZELActor*>(actor);
+            if (salonActor && salonActor->ShowsGroupHearts() && salonActor->GetHeartRowBounds(lo, hi)) add(lo, hi);
             continue;
         }
         if (!obj->IsProp()) continue;

@@ -193,6 +193,10 @@ protected:
                 math::Vec2 high;
                 member.actor->GetBody().GetDrawnBounds(low, high);
                 if (low.x < high.x) clients.push_back({"a client of " + whose, low, high});
+                const auto* salonActor = dynamic_cast<const ZELActor*>(member.actor);
+                if (salonActor && salonActor->ShowsGroupHearts() && salonActor->GetHeartRowBounds(low, high)) {
+                    clients.push_back({"the hearts of a client of " + whose, low, high});
+                }
             }
         }
     }
