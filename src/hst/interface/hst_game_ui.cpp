@@ -245,7 +245,7 @@ bool HSTGameUI::GetFlightPicture(size_t index, float progress, math::Vec2& corne
     if (index >= flying_.size()) return false;
     FlyingItem& item = *flying_[index];
     corner = item.curved ? item.path.GetPointAtDistance(progress, 2) : item.start + (item.end - item.start) * progress;
-    size = item.picture.GetRectSize() * (level_ ? level_->GetZoom() : 1.0f) * 0.8f;
+    size = item.picture.GetRectSize() * FlightScale();
     return true;
 }
 
@@ -443,7 +443,12 @@ math::Vec2 HSTGameUI::FlightSize(const std::string& picture) const
 {
     ui::UISprite probe;
     probe.Setup(picture);
-    return probe.GetRectSize() * ((level_ ? level_->GetZoom() : 1.0f) * 0.8f);
+    return probe.GetRectSize() * FlightScale();
+}
+
+float HSTGameUI::FlightScale() const
+{
+    return (level_ ? level_->GetZoom() : 1.0f) * 0.8f;
 }
 
 math::Vec2 HSTGameUI::FlightCorner(HSTObj* object, const math::Vec2& half) const

@@ -198,6 +198,8 @@ protected:
     math::Vec2 ToScreen(const math::Vec2& world) const;
     // The size a flying picture is drawn at.
     math::Vec2 FlightSize(const std::string& picture) const;
+    // A flying item is drawn at the salon's zoom, a little smaller than in the room.
+    float FlightScale() const;
     // The top-left corner that centres a flying picture of half size `half` on a prop's drawn
     // picture; another object's own screen position.
     math::Vec2 FlightCorner(HSTObj* object, const math::Vec2& half) const;
