@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/game_application.h"
+#include "core/log.h"
 #include "core/write_lua.h"
 #include "gameflow/screens/achievements.h"
 #include "hst/data/hst_config.h"
@@ -268,12 +269,20 @@ bool HSTProfile::LoadState(script::ReadLua& reader)
             m_CurrentStage = won->Name.GetName();
     }
 
+    // Names the upgrade table no longer knows are dropped, but only when the table could be read:
+    // with the table broken every name would look unknown, and the next save would lose every
+    // upgrade the player bought.
     const HSTUpgradeData& upgrades = HSTUpgradeData::Instance();
+    const bool checkUpgrades = upgrades.HasReadRecords();
     ForEachEntry(reader, "Upgrades", [&] {
         std::string name;
         reader.GetString("Name", name, "");
-        if (upgrades.Find(name)) m_Upgrades.push_back(name);
+        if (checkUpgrades ? upgrades.Find(name) != nullptr : !name.empty()) m_Upgrades.push_back(name);
     });
+    if (!checkUpgrades && !m_Upgrades.empty()) {
+        LOG_MSG(MSG_WARNING) << "The upgrade table could not be read; the profile keeps its " << m_Upgrades.size()
+                             << " upgrades unchecked";
+    }
     ForEachEntry(reader, "Menu", [&] {
         int32_t slot = -1;
         std::string prop;

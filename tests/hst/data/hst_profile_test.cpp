@@ -243,6 +243,27 @@ TEST_F(ProfileTest, LoadStateClampsAndFilters)
     EXPECT_TRUE(profile.GetUpgrades().empty());
 }
 
+// A broken upgrade table cannot tell a withdrawn upgrade from a bought one: the profile keeps
+// what it owns, so the next save does not erase the player's purchases.
+TEST_F(ProfileTest, LoadStateKeepsUpgradesWhenTheirTableCannotBeRead)
+{
+    const char* text = R"(Profile = { Upgrades = { { Name = "Chair" }, { Name = "Rocket" }, { Name = "" } } })";
+    for (const char* table : {"Upgrades = { {", ""}) {
+        SCOPED_TRACE(table);
+        data.Write("infos/upgrades.lua", table);
+        hst::HSTUpgradeData::Instance().Load();
+        hst::HSTProfile profile;
+        ASSERT_TRUE(hsttest::ReadProfileText(profile, text));
+        EXPECT_EQ(profile.GetUpgrades(), (std::vector<std::string>{"Chair", "Rocket"}));
+        EXPECT_NE(hsttest::WriteProfileText(profile).find("Rocket"), std::string::npos);
+    }
+    data.Write("infos/upgrades.lua", hsttest::kUpgrades);
+    hst::HSTUpgradeData::Instance().Load();
+    hst::HSTProfile profile;
+    ASSERT_TRUE(hsttest::ReadProfileText(profile, text));
+    EXPECT_EQ(profile.GetUpgrades(), (std::vector<std::string>{"Chair"}));
+}
+
 // The current stage is not saved; a profile that has won stages reads back as one that has
 // played (the last stage it won), a new one as a new game.
 TEST_F(ProfileTest, LoadStateGivesAProfileThatHasWonItsLastWonStage)
