@@ -89,12 +89,14 @@ bool ZELMapState::OnEnter()
         }
     }
     RefreshArrows();
-    // Without the stage table no node opens a day: the player is told why rather than
-    // clicking nodes that do nothing.
-    if (!hst::HSTStageData::Instance().HasReadRecords()) {
-        LOG_MSG(MSG_BADDATA) << "zel_map_state: " << hst::HSTStageData::kFile
-                             << " gave no record; no day can start";
-        ZELUtil::ReportBrokenDayFile(hst::HSTStageData::kFile);
+    // Without the stage table no node opens a day, and without the region table the map shows
+    // nothing to click: the player is told why rather than left before a map that does nothing.
+    const char* broken = !hst::HSTStageData::Instance().HasReadRecords()       ? hst::HSTStageData::kFile
+                         : !hst::HSTMapRegionData::Instance().HasReadRecords() ? hst::HSTMapRegionData::kFile
+                                                                                : nullptr;
+    if (broken) {
+        LOG_MSG(MSG_BADDATA) << "zel_map_state: " << broken << " gave no record; no day can start";
+        ZELUtil::ReportBrokenDayFile(broken);
     }
     return true;
 }

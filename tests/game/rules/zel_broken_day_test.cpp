@@ -19,6 +19,7 @@
 #include "gameflow/ui_popup_manager.h"
 #include "hst/data/hst_actor_tables.h"
 #include "hst/data/hst_config.h"
+#include "hst/data/hst_interface_tables.h"
 #include "hst/data/hst_item_tables.h"
 #include "hst/data/hst_profile.h"
 #include "hst/data/hst_save_data.h"
@@ -38,6 +39,7 @@ constexpr const char* kItems = "infos/items.lua";
 constexpr const char* kOrders = "infos/serviceproporders.lua";
 constexpr const char* kServices = "infos/services.lua";
 constexpr const char* kStages = "infos/stages.lua";
+constexpr const char* kMapRegions = "infos/mapregions.lua";
 
 // The tables the cases damage, read again from the copy.
 void ReloadTables()
@@ -62,10 +64,33 @@ protected:
     void TearDown() override
     {
         // Later tests in this process read the tables of the data they run on.
-        for (const char* file : {kCustomers, kActors, kItems, kOrders, kServices, kStages}) RestoreFile(file);
+        for (const char* file : {kCustomers, kActors, kItems, kOrders, kServices, kStages, kMapRegions}) {
+            RestoreFile(file);
+        }
         ReloadTables();
         hst::HSTStageData::Instance().Load();
+        hst::HSTMapRegionData::Instance().Load();
         ZELRoadTest::TearDown();
+    }
+
+    // The map opened on a profile, with the map table cut in half: its notice names the file.
+    void ExpectMapNamesBrokenTable(const char* file)
+    {
+        const std::string text = ReadSource(file);
+        WriteFile(file, text.substr(0, text.size() / 2));
+        hst::HSTStageData::Instance().Load();
+        hst::HSTMapRegionData::Instance().Load();
+        Launch();
+        ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+        ASSERT_TRUE(application->GetGameRMS()->AddProfile("Broken", "", ""));
+        const std::string map = hst::HSTConfig::Instance().GetMapStateName();
+        Flow().GoToState(ZELGameState::kTransition, map);
+        const std::string path = ZELApp::DataFileOnDisk(file);
+        EXPECT_TRUE(RunUntil([&] { return Settled(map) && NoticeText().find(path) != std::string::npos; }))
+            << NoticeText();
+        EXPECT_NE(NoticeText().find("zel.log"), std::string::npos) << NoticeText();
+        ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+        EXPECT_EQ(hst::HSTSaveData::Instance().GetCurrentProfile()->GetName(), "Broken");
     }
 
     std::string DataFile(const std::string& name) { return dir.File("data") + "/" + name; }
@@ -178,24 +203,17 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
     ASSERT_TRUE(RunUntil([&] { return Settled(ZELGameState::kStateName) && game->GetLevel(); }));
 }
 
-// Without a stage table no node of the map opens a day: the map says so as it opens, rather
-// than leaving the player to click nodes that do nothing.
+// Without its stage table no node of the map opens a day, and without its region table the map
+// shows no region at all: the map says so as it opens, rather than leaving the player before
+// nodes that do nothing or a blank map.
 TEST_F(ZELBrokenDayTest, AMapWithoutItsStageTableNamesIt)
 {
-    const std::string stages = ReadSource(kStages);
-    WriteFile(kStages, stages.substr(0, stages.size() / 2));
-    hst::HSTStageData::Instance().Load();
-    Launch();
-    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
-    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Broken", "", ""));
-    const std::string map = hst::HSTConfig::Instance().GetMapStateName();
-    Flow().GoToState(ZELGameState::kTransition, map);
-    const std::string path = ZELApp::DataFileOnDisk(kStages);
-    EXPECT_TRUE(RunUntil([&] { return Settled(map) && NoticeText().find(path) != std::string::npos; }))
-        << NoticeText();
-    EXPECT_NE(NoticeText().find("zel.log"), std::string::npos) << NoticeText();
-    ASSERT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
-    EXPECT_EQ(hst::HSTSaveData::Instance().GetCurrentProfile()->GetName(), "Broken");
+    ExpectMapNamesBrokenTable(kStages);
+}
+
+TEST_F(ZELBrokenDayTest, AMapWithoutItsRegionTableNamesIt)
+{
+    ExpectMapNamesBrokenTable(kMapRegions);
 }
 
 } // namespace
