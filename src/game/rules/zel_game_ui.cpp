@@ -73,6 +73,8 @@ void ZELStartLevelUI::GetGoals(const hst::HSTStageInfo& stage, int32_t difficult
 void ZELStartLevelUI::Show()
 {
     hst::HSTPopup::Show();
+    // Without its card a node opens nothing: the map says which file is broken.
+    if (!HeldRoot()) ZELUtil::ReportBrokenDayFile("ui/" + GetPanelName() + ".ui");
     if (!HeldRoot() || !stage_) {
         BindButtons("start_level_btn", "btn_close");
         return;

@@ -24,6 +24,9 @@
 #include "hst/data/hst_profile.h"
 #include "hst/data/hst_save_data.h"
 #include "hst/data/hst_stage_table.h"
+#include "hst/interface/hst_map_waypoint.h"
+#include "hst/interface/hst_map_state.h"
+#include "hst/interface/hst_map.h"
 #include "ui/ui_widget.h"
 
 namespace {
@@ -214,6 +217,31 @@ TEST_F(ZELBrokenDayTest, AMapWithoutItsStageTableNamesIt)
 TEST_F(ZELBrokenDayTest, AMapWithoutItsRegionTableNamesIt)
 {
     ExpectMapNamesBrokenTable(kMapRegions);
+}
+
+// A day's start card that cannot be read: the node the player opens names the file rather
+// than doing nothing.
+TEST_F(ZELBrokenDayTest, ANodeWithoutItsStartCardNamesIt)
+{
+    const char* card = "ui/start_level.ui";
+    const std::string text = ReadSource(card);
+    WriteFile(card, text.substr(0, text.size() / 2));
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    ASSERT_TRUE(application->GetGameRMS()->AddProfile("Broken", "", ""));
+    const std::string map = hst::HSTConfig::Instance().GetMapStateName();
+    Flow().GoToState(ZELGameState::kTransition, map);
+    ASSERT_TRUE(RunUntil([&] {
+        auto* state = dynamic_cast<hst::HSTMapState*>(Flow().GetCurrentState());
+        const hst::HSTMap* shown = state && Settled(map) ? state->FindMap() : nullptr;
+        const hst::HSTMapWaypoint* node = shown ? shown->FindWaypoint(1) : nullptr;
+        return node && !node->IsAnimating();
+    }));
+    EXPECT_TRUE(NoticeText().empty()) << NoticeText();
+    PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    const std::string path = ZELApp::DataFileOnDisk(card);
+    EXPECT_TRUE(RunUntil([&] { return NoticeText().find(path) != std::string::npos; })) << NoticeText();
+    WriteFile(card, text);
 }
 
 } // namespace
