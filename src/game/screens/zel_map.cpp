@@ -300,7 +300,8 @@ void ZELMapWaypointLevel::StartStarReveal()
 void ZELMapWaypointLevel::StartUnlockBlink()
 {
     if (padlockRunning_) return;
-    padlock_ = vfx::VFXSystem::Instance().Play(kPadlockEffect, 1.0f, position_, 0.0f, false);
+    padlock_ = {};
+    padlockStarted_ = false;
     padlockRunning_ = true;
 }
 
@@ -404,9 +405,17 @@ void ZELMapWaypointLevel::RenderOverlay(const math::Vec2& p, float z)
     if (starRunning_) RenderStarAnimation(p, z);
 }
 
-void ZELMapWaypointLevel::RenderPadlock(const math::Vec2&, float)
+void ZELMapWaypointLevel::RenderPadlock(const math::Vec2& p, float z)
 {
     if (!padlockRunning_) return;
+    // The effect system draws its parts on the screen, so the part starts at the node's place
+    // there and at the map's scale: at the node's map position it broke beside the node, or off
+    // the screen, once the map was scrolled or zoomed.
+    if (!padlockStarted_) {
+        padlockStarted_ = true;
+        const math::Vec2 at = (position_ - p) * z + math::Vec2(0.0f, kPadlockDrop);
+        padlock_ = vfx::VFXSystem::Instance().Play(kPadlockEffect, z, at, 0.0f, false);
+    }
     // The effect system draws the part with the map; the node only waits for its end.
     if (vfx::VFXSystem::Instance().IsDone(padlock_)) {
         padlock_ = {};

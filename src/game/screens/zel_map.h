@@ -71,6 +71,8 @@ public:
     static constexpr const char* kMouseFoundKey = "mouse_found";
     static constexpr const char* kStarEffect = "fx_starnode";
     static constexpr const char* kPadlockEffect = "fx_padlock";
+    // The padlock breaks a little below the node's centre, in screen heights.
+    static constexpr float kPadlockDrop = 0.0156f;
     // The picture of a node whose day is not open yet.
     static constexpr const char* kLockedIcon = "node_gray";
 
@@ -147,5 +149,7 @@ protected:
     bool starRunning_ = false;
     bool burstStarted_ = false;
     bool padlockRunning_ = false;
+    // Started by the first drawing after the unlock, where the node's place on the screen is known.
+    bool padlockStarted_ = false;
     vfx::SFXHandle padlock_{};
 };

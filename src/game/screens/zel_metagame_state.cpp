@@ -293,8 +293,10 @@ void ZELMetagameState::StepDiamondCounter(float dt)
     const float goal = static_cast<float>(diamonds_);
     const float gap = std::fabs(shownDiamonds_ - goal);
     const float step = std::max(12.0f, 4.0f * gap) * dt;
-    if (shownDiamonds_ < goal) shownDiamonds_ += step;
-    else if (shownDiamonds_ > goal) shownDiamonds_ -= step;
+    // It comes to rest on the count: stepping past it, a slow frame rate made the last digit
+    // swing between two values for as long as the room was shown.
+    if (shownDiamonds_ < goal) shownDiamonds_ = std::min(goal, shownDiamonds_ + step);
+    else if (shownDiamonds_ > goal) shownDiamonds_ = std::max(goal, shownDiamonds_ - step);
     if (diamondsText_) diamondsText_->SetText(std::to_string(static_cast<int32_t>(shownDiamonds_ + 0.5f)));
 }
 

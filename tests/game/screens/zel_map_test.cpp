@@ -26,6 +26,10 @@
 #include "hst/data/hst_stage_table.h"
 #include "platform/key_codes.h"
 #include "scene/background/bg_scene.h"
+#include "scene/vfx/sfx_types.h"
+#include "scene/vfx/vfx_system.h"
+#include "core/vfs.h"
+#include "support/test_support.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -592,6 +596,51 @@ TEST_F(ZELMapTest, TheStarCountUpNeverShowsMoreStarsThanEarnedAndEndsOnThem)
     Node(61).StartStarReveal();
     EXPECT_FALSE(Node(2).IsStarAnimationRunning());
     EXPECT_FALSE(Node(61).IsStarAnimationRunning());
+}
+
+// A part that runs until it is stopped.
+class LastingPart : public vfx::SFXType {
+public:
+    using SFXType::SFXType;
+    void Update(float) override {}
+    void Render(const math::Vec2&, float) override {}
+};
+
+// The effects are drawn on the screen: the padlock breaks on the node as the scrolled and
+// zoomed map shows it, not at the node's place on the map.
+TEST_F(ZELMapTest, TheNewStagesPadlockBreaksOnTheNodeWhereverTheMapIsScrolled)
+{
+    vfx::VFXSystemFactory::Instance().Register("T_LASTING", [](vfx::VFXSystemInfo* info, float scale) -> vfx::SFXType* {
+        return new LastingPart(info, scale);
+    });
+    WriteData(vfx::VFXSystemData::kFileName, R"(SpecialFX = { { Name = "fx_padlock", Type = "T_LASTING" } })");
+    vfx::VFXSystemData::Instance().LoadData();
+    vfx::VFXSystem& effects = vfx::VFXSystem::Instance();
+    effects.Reset();
+    MakeMap();
+    ZELMapWaypointLevel& node = Node(61);
+    node.StartUnlockBlink();
+    ASSERT_TRUE(node.IsPadlockRunning());
+    const math::Vec2 scroll(1.0f, 0.1f);
+    const float zoom = 0.5f;
+    node.RenderOverlay(scroll, zoom);
+    ASSERT_EQ(effects.GetActiveCount(), 1u);
+    const vfx::SFXType& part = *effects.GetActive(0);
+    EXPECT_NEAR(part.GetPosition().x, (1.5f - 1.0f) * zoom, 1e-5f);
+    EXPECT_NEAR(part.GetPosition().y, (0.3f - 0.1f) * zoom + ZELMapWaypointLevel::kPadlockDrop, 1e-5f);
+    EXPECT_FLOAT_EQ(part.GetScale(), zoom);
+    // Started once; it ends with its part.
+    node.RenderOverlay(scroll, zoom);
+    EXPECT_EQ(effects.GetActiveCount(), 1u);
+    effects.Reset();
+    node.RenderOverlay(scroll, zoom);
+    EXPECT_FALSE(node.IsPadlockRunning());
+
+    // The demo's effects again for the tests after.
+    const std::string root = vfs::VFS::GetInstance().GetDataRoot();
+    vfs::VFS::GetInstance().SetDataRoot(testsupport::SourceDir() + "/data");
+    vfx::VFXSystemData::Instance().LoadData();
+    vfs::VFS::GetInstance().SetDataRoot(root);
 }
 
 TEST_F(ZELMapTest, APlayedStageStillOpensTheStartPopup)

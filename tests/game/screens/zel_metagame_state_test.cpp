@@ -219,6 +219,24 @@ TEST_F(MetagameTest, BuyingAtExactlyThePriceRevealsWithAFlashAndRecordsIt)
     EXPECT_EQ(Text("metagame", "diamonds_counter"), "0");
 }
 
+// Ten frames a second (a busy machine) move the count by 1.2 a frame near its end.
+TEST_F(MetagameTest, TheDiamondCounterComesToRestOnTheCountAtAnySlowFrameRate)
+{
+    Enter(3);
+    Buy(kRadio);
+    for (int i = 0; i < 10; ++i) state->Update(0.1f);
+    for (int i = 0; i < 3; ++i) {
+        state->Update(0.1f);
+        EXPECT_FLOAT_EQ(state->GetShownDiamonds(), 0.0f);
+        EXPECT_EQ(Text("metagame", "diamonds_counter"), "0");
+    }
+    // Counting up comes to rest as well.
+    state->OnCheatDiamonds();
+    for (int i = 0; i < 10; ++i) state->Update(0.3f);
+    EXPECT_FLOAT_EQ(state->GetShownDiamonds(), 5.0f);
+    EXPECT_EQ(Text("metagame", "diamonds_counter"), "5");
+}
+
 TEST_F(MetagameTest, NothingIsBoughtOnCredit)
 {
     Enter(4);
