@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/log.h"
 #include "core/string_utils.h"
@@ -63,7 +64,10 @@ ZELBubble::ZELBubble(hst::HSTLevel* level) : HSTBubble(level), itemHook_(std::ma
         if (itemShader_) itemShader_->SetParameter("solid_color", math::Vec4(0.0f, 0.0f, 0.0f, 0.8f));
     } else if (modifier.name == num::HashedName("ghost_orders")) {
         if (graphics) itemShader_.reset(graphics->GetShaderPackage("variable_alpha"));
-        const float seconds = std::clamp(num::ParseFloatC(modifier.value), kZELGhostMin, kZELGhostMax);
+        float seconds = num::ParseFloatC(modifier.value);
+        // "nan" reads as a number no clamp holds: the orders would never fade, or flicker.
+        if (std::isnan(seconds)) seconds = kZELGhostMin;
+        seconds = std::clamp(seconds, kZELGhostMin, kZELGhostMax);
         ghostTimer_ = math::Counter(seconds);
         ghostOrders_ = true;
     }

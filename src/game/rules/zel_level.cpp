@@ -95,7 +95,9 @@ void ZELLevel::PlayCoffeeDownEffect()
     std::vector<hst::HSTProp*> machines;
     FindPropsByText(kCoffeeMachine, machines, false, true);
     if (machines.empty()) return;
-    vfx::VFXSystem::Instance().Play(kCoffeeDownEffect, 1.0f, machines.front()->GetPosition(), -1.0f, false);
+    // Effects stand on the screen: the machine's place goes through the camera, as the cup's does.
+    const math::Vec2 at = (machines.front()->GetPosition() - GetCameraOffset()) * GetZoom();
+    vfx::VFXSystem::Instance().Play(kCoffeeDownEffect, 1.0f, at, -1.0f, false);
 }
 
 void ZELLevel::Render(const math::Vec2& offset, float scale)

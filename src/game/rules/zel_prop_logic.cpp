@@ -365,7 +365,9 @@ void ZELPropLogicBrannocTheMouse::DrawRequest()
         return;
     }
     const int64_t spread = std::llabs(static_cast<int64_t>(maxItems_) - static_cast<int64_t>(minItems_));
-    const int64_t count = minItems_ + (spread > 0 ? num::Rand15() % spread : 0);
+    // Never more than the bubble shows: a maximum below the minimum widens the spread past it.
+    const int64_t count =
+        std::min<int64_t>(minItems_ + (spread > 0 ? num::Rand15() % spread : 0), kMaxRequest);
     while (static_cast<int64_t>(request_.size()) < count) {
         const std::string& name = validItems_[static_cast<size_t>(num::Rand15()) % validItems_.size()];
         if (const hst::HSTItemInfo* item = table.Find(name)) {

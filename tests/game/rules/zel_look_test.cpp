@@ -1007,7 +1007,7 @@ TEST_F(ZELBubbleStageTest, GhostOrdersFadeWithinOneToThirtySeconds)
         float seconds;
     };
     for (const Case& c : std::vector<Case>{{"ghost_orders[0.5]", 1.0f}, {"ghost_orders[100]", 30.0f},
-                                           {"ghost_orders[8]", 8.0f}}) {
+                                           {"ghost_orders[8]", 8.0f}, {"ghost_orders[nan]", 1.0f}}) {
         SCOPED_TRACE(c.logic);
         hst::HSTStageInfo stage;
         stage.Logic = c.logic;

@@ -188,6 +188,31 @@ TEST_F(ZELPropActionTest, StopPatienceLossShowsTheEffectAtTheFirstCoffeeMachineO
     EXPECT_TRUE(Level().IsPatiencePaused());
 }
 
+TEST_F(ZELPropActionTest, TheEndOfTheCoffeePauseShowsItsEffectAtTheMachineOnScreen)
+{
+    WriteData(vfx::VFXSystemData::kFileName, R"(SpecialFX = { { Name = "fx_coffeeup", Type = "STILLPART" },
+                                                              { Name = "fx_coffeedown", Type = "STILLPART" } })");
+    vfx::VFXSystemData::Instance().LoadData();
+    hst::HSTProp* machine = AddProp("coffee_machine", 25, 5);
+    ASSERT_NE(machine, nullptr);
+    level->SetCameraOffset(math::Vec2(0.25f, 0.125f));
+    level->SetZoom(2.0f);
+    EXPECT_TRUE(Start("stop_patience_loss", oven, "1"));
+    vfx::VFXSystem::Instance().Reset();
+
+    level->Tick(0.6f);
+    EXPECT_TRUE(Level().IsPatiencePaused());
+    level->Tick(0.6f);
+    ASSERT_FALSE(Level().IsPatiencePaused());
+    ASSERT_EQ(vfx::VFXSystem::Instance().GetActiveCount(), 1u);
+    const vfx::SFXType* effect = vfx::VFXSystem::Instance().GetActive(0);
+    EXPECT_EQ(effect->GetInfo()->name.GetName(), "fx_coffeedown");
+    // Where the cup's effect stood: the machine seen through the camera.
+    const math::Vec2 expected = (machine->GetPosition() - level->GetCameraOffset()) * level->GetZoom();
+    EXPECT_FLOAT_EQ(effect->GetPosition().x, expected.x);
+    EXPECT_FLOAT_EQ(effect->GetPosition().y, expected.y);
+}
+
 TEST_F(ZELPropActionTest, TableDeferIfClicksTheTableWhileItsStateHoldsTheText)
 {
     // A click on the clean table makes it dirty.

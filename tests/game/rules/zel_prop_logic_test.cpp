@@ -50,6 +50,7 @@ const char* kGameLogicProps = R"(
   { Name = "mouse_same", States = "hidden,showing", ActiveLogic = "brannocthemouse[2, 2, 5, showing, hidden, tea]" },
   { Name = "mouse_many", States = "hidden,showing", ActiveLogic = "brannocthemouse[2000000000, 9, 5, showing, hidden, tea]" },
   { Name = "mouse_wide", States = "hidden,showing", ActiveLogic = "brannocthemouse[0, 9, 5, showing, hidden, tea]" },
+  { Name = "mouse_below", States = "hidden,showing", ActiveLogic = "brannocthemouse[1, -20, 5, showing, hidden, tea]" },
   { Name = "mouse_lost", States = "hidden,showing", ActiveLogic = "brannocthemouse[1, 3, 5, showing, hidden, ghost, phantom]" },
   { Name = "mouse_short", States = "hidden,showing", ActiveLogic = "brannocthemouse[1, 3, 5, showing, hidden]" },
   { Name = "door", States = "idle", ActiveLogic = "sliding_door[2, 1, 1]" },
@@ -413,6 +414,25 @@ TEST_F(ZELPropLogicTest, TheMouseAsksForMinimumToBelowMaximumItemsAndSameBoundsA
     }
     EXPECT_EQ(LogicOf<ZELPropLogicBrannocTheMouse>(AddProp("mouse_wide", 9, 8))->GetMaxItems(), 4);
     EXPECT_TRUE(Logged("BrannocTheMouse asks for at least 2000000000 items; it asks for 4")) << Log();
+}
+
+TEST_F(ZELPropLogicTest, AMaximumBelowTheMinimumStillAsksForNoMoreThanTheBubbleShows)
+{
+    // 1 and -20 are 21 apart: the draw may reach far past the four pictures of the bubble.
+    num::SeedRand15(7);
+    hst::HSTProp* hole = AddProp("mouse_below", 8, 8);
+    auto* mouse = LogicOf<ZELPropLogicBrannocTheMouse>(hole);
+    ASSERT_NE(mouse, nullptr);
+    ASSERT_EQ(mouse->GetMaxItems(), -20);
+    for (int32_t round = 0; round < 40; ++round) {
+        hole->SetState("showing", false);
+        const auto count = static_cast<int32_t>(mouse->GetRequest().size());
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, ZELPropLogicBrannocTheMouse::kMaxRequest);
+        ASSERT_NE(hole->GetBubble(), nullptr);
+        EXPECT_EQ(hole->GetBubble()->GetImages().size(), mouse->GetRequest().size());
+        hole->SetState("hidden", false);
+    }
 }
 
 TEST_F(ZELPropLogicTest, AMouseWithoutKnownItemsAsksForNothingAndShortParametersFail)
