@@ -53,6 +53,9 @@ struct HSTGoalState {
     float lastServiceTime = 0.0f;
     // The serial of the group served last; 0 for none.
     uint32_t lastServiceSerial = 0;
+    // Process time of the last tick; below 0 before the first. A paused level's frames come
+    // with no time, so the records' ages are held by the time that really passed.
+    float lastTickTime = -1.0f;
 };
 
 class HSTEventManager {

@@ -399,13 +399,22 @@ void CheckoutWindowRegister(GoalManager& m, HSTCustomerGroup* group)
     m.GetGoalState().records.push_back({group, util::Timer::GetTime(), group->GetInfo().Name.GetName()});
 }
 
-void CheckoutWindowTick(GoalManager& m, float dt)
+// A pause does not age the records: the process time that went by while the level stood still
+// moves every record on by as much. The level hands a paused frame no time of its own.
+void GoalHoldRecordsWhilePaused(GoalManager& m)
 {
     HSTGoalState& goal = m.GetGoalState();
-    // A pause does not age the records.
-    if (m.GetLevel() && m.GetLevel()->IsPaused()) {
-        for (HSTGoalRecord& record : goal.records) record.time += dt;
-    }
+    const float now = util::Timer::GetTime();
+    const float passed = goal.lastTickTime < 0.0f ? 0.0f : std::max(0.0f, now - goal.lastTickTime);
+    goal.lastTickTime = now;
+    if (!m.GetLevel() || !m.GetLevel()->IsPaused()) return;
+    for (HSTGoalRecord& record : goal.records) record.time += passed;
+}
+
+void CheckoutWindowTick(GoalManager& m, float)
+{
+    HSTGoalState& goal = m.GetGoalState();
+    GoalHoldRecordsWhilePaused(m);
     const float now = util::Timer::GetTime();
     const float window = GoalNumber(m, 1);
     std::erase_if(goal.records, [now, window](const HSTGoalRecord& r) { return now - r.time > window; });
@@ -431,13 +440,11 @@ void NoKeepItemRemoved(GoalManager& m, const HSTItemInfo* item, bool)
     if (found != records.end()) records.erase(found);
 }
 
-void NoKeepItemTick(GoalManager& m, float dt)
+void NoKeepItemTick(GoalManager& m, float)
 {
     auto& records = m.GetGoalState().records;
-    if (m.GetLevel() && m.GetLevel()->IsPaused()) {
-        if (!records.empty()) records.front().time += dt;
-        return;
-    }
+    GoalHoldRecordsWhilePaused(m);
+    if (m.GetLevel() && m.GetLevel()->IsPaused()) return;
     const float value =
         records.empty() ? 0.999f : 0.999f - (util::Timer::GetTime() - records.front().time) / GoalNumber(m, 0);
     m.SetBar(value);

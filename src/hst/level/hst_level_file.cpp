@@ -114,12 +114,6 @@ void WriteTileEntry(script::WriteLua& writer, const HSTTile& tile)
     writer.EndTable();
 }
 
-// The prop-menu slot a prop fills; 0 for none.
-int32_t PropMenuSlotOf(const HSTProp& prop)
-{
-    return prop.GetInfo() ? prop.GetInfo()->Slot : 0;
-}
-
 // Whether the file holds the level's objects table (empty or not).
 bool HasObjectsTable(script::ReadLua& reader)
 {
@@ -228,7 +222,7 @@ void HSTLevel::PlaceLoadedObject(HSTObj* obj, const std::string& type, const std
     // Only the exact texts the level files use are filtered; "prop" is created but never hidden.
     if (type == "PROP") {
         const auto* prop = static_cast<const HSTProp*>(obj);
-        const int32_t slot = PropMenuSlotOf(*prop);
+        const int32_t slot = prop->GetMenuSlot();
         if (stage_ && stage_->HideProps.Contains(data)) {
             list = &hiddenObjects_;
         } else if (slot > 0) {

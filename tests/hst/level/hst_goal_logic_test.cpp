@@ -428,6 +428,45 @@ TEST_F(HSTGoalLogicTest, ReportsMoveTheGoalsThatListenToThem)
     }
 }
 
+// Time the level stands paused (a menu, a tip, a mini-game) does not count against the goals
+// that time what they remember: a long pause neither fails them nor lets their window run out.
+TEST_F(HSTGoalLogicTest, APauseDoesNotAgeTimedRecords)
+{
+    struct Case {
+        const char* logic;
+        std::function<void(HSTGoalLogicTest&)> before;
+        std::function<void(HSTGoalLogicTest&)> after;
+        bool finished;
+        bool completed;
+    };
+    using T = HSTGoalLogicTest;
+    const Case cases[] = {
+        {"no_keep_item[10]", [](T& t) { t.AddItem("cake"); }, [](T&) {}, false, false},
+        {"checkout_window[2, 10]", [](T& t) { t.Events().OnGroupAtRegister(t.group); },
+         [](T& t) { t.Events().OnGroupAtRegister(t.group); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logic);
+        StartGoal(c.logic);
+        ASSERT_NE(Events().GetLogic(), nullptr) << Log();
+        c.before(*this);
+        AdvanceClock(4.0);
+        Events().Tick(0.0f);
+        level->PauseObjects();
+        for (int i = 0; i < 30; ++i) {
+            AdvanceClock(1.0);
+            Events().Tick(0.0f);
+        }
+        level->ResumeObjects();
+        AdvanceClock(1.0);
+        Events().Tick(0.0f);
+        c.after(*this);
+        Events().Tick(0.0f);
+        EXPECT_EQ(Events().IsFinished(), c.finished);
+        EXPECT_EQ(Events().IsCompleted(), c.completed);
+    }
+}
+
 // Once finished, no report moves the goal again.
 TEST_F(HSTGoalLogicTest, AFinishedGoalHearsNothing)
 {
