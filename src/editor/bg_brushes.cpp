@@ -59,7 +59,9 @@ ElementBrush::ElementBrush(BGEditor* owner) : EditorBrush(owner), scene_(owner->
 
 ElementBrush::~ElementBrush()
 {
-    DropElement();
+    // Ending the brush (Space, another brush, F9 before it saves) must not cost the scene an
+    // element that was placed before the brush took it over.
+    LetGo();
 }
 
 void ElementBrush::Start()
@@ -70,9 +72,22 @@ void ElementBrush::Start()
 
 void ElementBrush::DropElement()
 {
+    taken_ = false;
     if (!element_) return;
     scene_.RemoveElement(element_);
     element_ = nullptr;
+}
+
+void ElementBrush::LetGo()
+{
+    if (!taken_ || !element_) {
+        DropElement();
+        return;
+    }
+    element_->SetPosition(takenPosition_);
+    element_->SetDirection(takenMotion_);
+    element_ = nullptr;
+    taken_ = false;
 }
 
 void ElementBrush::SetElement(std::unique_ptr<BGElement> element)
@@ -163,6 +178,7 @@ void ElementBrush::OnRelease()
     element_->SetDirection(motion_);
     motion_ = {0.0f, 0.0f};
     element_ = nullptr;
+    taken_ = false;
     CreateElement(name_);
     motionDrag_ = false;
 }
@@ -173,8 +189,12 @@ void ElementBrush::PickElement()
     scene_.PickElements(GetPointerWorldPos(), under, false);
     for (BGElement* candidate : under) {
         if (candidate == element_ || !TakesKind(*candidate)) continue;
-        DropElement();
+        // Only an unplaced element goes; one taken over before returns to its place.
+        LetGo();
         element_ = candidate;
+        taken_ = true;
+        takenPosition_ = candidate->GetPosition();
+        takenMotion_ = candidate->GetDirection();
         name_ = candidate->GetResourceName();
         SyncFromElement();
         return;
@@ -270,6 +290,9 @@ bool DecalBrush::TakesKind(const BGElement& element) const
 
 void DecalBrush::CreateElement(const std::string& name)
 {
+    // A decal taken over from the scene and re-made as another kind is still that decal: it
+    // goes back to its place, not away, when the brush ends without placing it.
+    const bool taken = taken_ && element_;
     DropElement();
     motionDrag_ = false;
     std::unique_ptr<BGElement> element = MakeElement();
@@ -283,6 +306,7 @@ void DecalBrush::CreateElement(const std::string& name)
     static_cast<BGDecal&>(*element).SetAdditive(additive_);
     static_cast<BGDecal&>(*element).SetAlpha(intensity_);
     SetElement(std::move(element));
+    taken_ = taken;
     UpdateElement(lastPosition_);
     RebuildHelp();
 }

@@ -55,6 +55,9 @@ protected:
     virtual void RebuildHelp() {}
     // Takes the held element out of the scene and deletes it.
     void DropElement();
+    // Lets go of the held element: one taken over from the scene goes back to where it stood
+    // when it was taken and stays there; an unplaced one is dropped.
+    void LetGo();
     BGEditor& Editor() const { return *static_cast<BGEditor*>(owner_); }
 
     BGScene& scene_;
@@ -65,6 +68,10 @@ protected:
     math::Vec2 motionStart_{0.0f, 0.0f};
     math::Vec2 motion_{0.0f, 0.0f};
     bool motionDrag_ = false;
+    // The held element was placed before the brush took it over (Alt-click), and where it stood.
+    bool taken_ = false;
+    math::Vec2 takenPosition_{0.0f, 0.0f};
+    math::Vec2 takenMotion_{0.0f, 0.0f};
 };
 
 class DecalBrush : public ElementBrush {

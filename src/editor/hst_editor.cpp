@@ -120,7 +120,12 @@ void HSTEditor::Render(const math::Vec2& cameraOffset, float zoom)
             fonts.Printf(pointer_, "%i,%i", static_cast<int>(tile->GetX()), static_cast<int>(tile->GetY()));
         }
     }
-    if (groupDisplay_) RenderGroups(cameraOffset, zoom);
+    if (groupDisplay_) {
+        // Props come and go while it is shown (a brush deletes one, R clears the level): the
+        // records are taken afresh each frame rather than kept from the T press.
+        BuildGroupRecords();
+        RenderGroups(cameraOffset, zoom);
+    }
     fonts.currentColour = kEdWhite;
 }
 
@@ -185,6 +190,7 @@ void HSTEditor::OnKeyDown(const input::KeyState& key)
     case kEdF6:
         brush_.reset();
         if (const std::string path = AskPath("Save event prop diff File"); !path.empty()) {
+            DropObjectsLetGo();
             if (!level_->SavePropDiff(path)) ShowStatus("Save FAILED: " + path);
         }
         break;
@@ -201,6 +207,18 @@ void HSTEditor::OnKeyDown(const input::KeyState& key)
     default:
         break;
     }
+}
+
+bool HSTEditor::BeforeSave(const std::string&)
+{
+    DropObjectsLetGo();
+    return true;
+}
+
+void HSTEditor::DropObjectsLetGo()
+{
+    if (!level_ || level_->GetObjects().IsWalking()) return;
+    level_->GetObjects().RemoveFlaggedObjects();
 }
 
 void HSTEditor::LoadWaypointsKeepingOld(const std::string& path)
@@ -255,14 +273,16 @@ void HSTEditor::BuildGroupRecords()
     level_->FindPropsByLogic(num::HashedName("table_takeout"), tables);
     static const num::HashedName kFirstGroup("GroupA");
     for (HSTProp* table : tables) {
-        if (num::HashedName(table->GetGroupName()) == kFirstGroup) continue;
+        if (table->IsMarkedForRemoval() || num::HashedName(table->GetGroupName()) == kFirstGroup) continue;
         GroupRecord record;
         record.tableName = table->GetData();
         record.groupName = table->GetGroupName();
         record.members.push_back(table);
         for (HSTObj* obj : level_->GetObjects()) {
             auto* prop = obj->IsProp() ? dynamic_cast<HSTProp*>(obj) : nullptr;
-            if (prop && prop != table && EdSameGroup(*prop, *table)) record.members.push_back(prop);
+            if (prop && prop != table && !prop->IsMarkedForRemoval() && EdSameGroup(*prop, *table)) {
+                record.members.push_back(prop);
+            }
         }
         groups_.push_back(std::move(record));
     }

@@ -30,6 +30,8 @@ public:
     void Render(const math::Vec2& cameraOffset, float zoom) override;
     void OnKeyDown(const input::KeyState& key) override;
     void OnClose() override {}
+    // The level goes to its writer without the objects let go this frame.
+    bool BeforeSave(const std::string&) override;
     // A right release without a brush stops here.
     bool OnRightUp(const math::Vec2&) override { return brush_ == nullptr; }
 
@@ -56,6 +58,9 @@ private:
     // missing or does not load.
     void LoadWaypointsKeepingOld(const std::string& path);
     void RenderGroups(const math::Vec2& cameraOffset, float zoom);
+    // Deletes the objects marked to go now rather than at the level's next pass, so that a file
+    // written at once does not hold them (a brush's unplaced object, a prop deleted this frame).
+    void DropObjectsLetGo();
 
     std::vector<GroupRecord> groups_;
     HSTLevel* level_ = nullptr;

@@ -164,6 +164,77 @@ TEST_F(BGEditorTest, AltClickTakesOverAPlacedDecalAndRightReleaseSparesIt)
     EXPECT_FALSE(editor.OnMouseUp(1, {0.55f, 0.55f}));
 }
 
+TEST_F(BGEditorTest, ADecalTakenOverAndNotPlacedAgainGoesBackWhenTheBrushEnds)
+{
+    struct Case {
+        const char* what;
+        bool ctrlFirst;  // made into the next decal kind while held
+        int32_t endKey;  // 0: a second Alt-click on the other decal instead
+    };
+    const Case cases[] = {
+        {"Space", false, input::vk::Space},
+        {"another brush", false, Digit('2')},
+        {"taking over the other decal", false, 0},
+        {"another kind, then Space", true, input::vk::Space},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BGScene scene;
+        BGSceneDocument document(scene);
+        BGEditor editor(scene, document);
+        BGElement* placed[2] = {};
+        const math::Vec2 spots[2] = {{0.2f, 0.2f}, {0.7f, 0.7f}};
+        for (int i = 0; i < 2; ++i) {
+            auto decal = std::make_unique<BGDecal>(&scene);
+            decal->SetPosition(spots[i]);
+            decal->SetSize({0.1f, 0.1f});
+            decal->SetDirection({0.01f, 0.0f});
+            decal->SetSort(1.0f);
+            placed[i] = decal.get();
+            scene.AddElement(std::move(decal));
+        }
+        auto owned = std::make_unique<DecalBrush>(&editor);
+        owned->Start();
+        DecalBrush* brush = owned.get();
+        editor.SetBrush(std::move(owned));
+
+        SDL_SetModState(KMOD_ALT);
+        ReleaseAt(editor, {0.25f, 0.25f});
+        SDL_SetModState(KMOD_NONE);
+        ASSERT_EQ(brush->GetElement(), placed[0]);
+        // Held, it follows the pointer until a click places it.
+        editor.OnMouseMove({0.25f, 0.25f}, {0.5f, 0.4f});
+        editor.Render({0.0f, 0.0f}, 1.0f);
+        EXPECT_FLOAT_EQ(placed[0]->GetPosition().x, 0.5f);
+        if (c.ctrlFirst) {
+            editor.OnKeyDown(Key(input::vk::Control));
+            EXPECT_EQ(brush->GetElement()->GetKind(), BGElement::kPanDecal);
+        }
+
+        if (c.endKey != 0) {
+            editor.OnKeyDown(Key(c.endKey));
+        } else {
+            SDL_SetModState(KMOD_ALT);
+            ReleaseAt(editor, {0.75f, 0.75f});
+            SDL_SetModState(KMOD_NONE);
+            EXPECT_EQ(brush->GetElement(), placed[1]);
+        }
+        // Only the brush's own unplaced decal ever went; the taken one stands where it stood.
+        ASSERT_EQ(scene.GetUpperElements().size(), 2u);
+        const BGElement* back = nullptr;
+        for (const auto& element : scene.GetUpperElements()) {
+            if (element.get() != placed[1]) back = element.get();
+        }
+        ASSERT_NE(back, nullptr);
+        if (!c.ctrlFirst) {
+            EXPECT_EQ(back, placed[0]);
+        }
+        EXPECT_FLOAT_EQ(back->GetPosition().x, 0.2f);
+        EXPECT_FLOAT_EQ(back->GetPosition().y, 0.2f);
+        EXPECT_FLOAT_EQ(back->GetDirection().x, 0.01f);
+    }
+}
+
 TEST_F(BGEditorTest, LayerKeysMoveTheHeldElementBetweenTheListsAndDeletingTheBrushTakesItAway)
 {
     BGEditor editor(scene_, document_);

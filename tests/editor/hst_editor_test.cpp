@@ -486,6 +486,70 @@ TEST_F(HSTEditorTest, GroupDisplayListsTablesOutsideTheFirstGroup)
     EXPECT_FALSE(editor.IsGroupDisplayOn());
 }
 
+TEST_F(HSTEditorTest, GroupDisplayForgetsAPropTheLevelHasLetGo)
+{
+    level->SetEditing(true);
+    HSTProp* table = AddProp("table", 3, 3, "GroupC");
+    HSTProp* seat = AddProp("seat_up", 3, 4, "GroupC");
+    MakePickable(seat);
+    HSTEditor editor(nullptr, level.get(), "");
+    editor.OnKeyDown(Key(Letter('T')));
+    ASSERT_EQ(editor.GetGroupRecords().size(), 1u);
+    ASSERT_EQ(editor.GetGroupRecords()[0].members.size(), 2u);
+    editor.OnKeyDown(Key(Digit('6')));
+    RightUp(editor, 3, 4);
+    ASSERT_TRUE(seat->IsMarkedForRemoval());
+    // The level's pass deletes it; the display drawn next must not reach for it.
+    level->GetObjects().RemoveFlaggedObjects();
+    editor.Render({0.0f, 0.0f}, 1.0f);
+    ASSERT_EQ(editor.GetGroupRecords().size(), 1u);
+    EXPECT_EQ(editor.GetGroupRecords()[0].members, (std::vector<HSTProp*>{table}));
+}
+
+TEST_F(HSTEditorTest, ObjectsLetGoInTheFrameOfASaveAreNotWritten)
+{
+    struct Case {
+        const char* what;
+        int32_t key;
+        const char* answer;
+        size_t tables;  // the file's tables: those the level file placed, none new
+    };
+    const Case cases[] = {
+        {"F9 writes the level", input::vk::F1 + 8, "levels/edit.lua", 2},
+        {"F6 writes the prop difference", kF6, "levels/edit_diff.lua", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        level = std::make_unique<hst::HSTLevel>();
+        level->SetEditing(true);
+        WriteData("levels/edit.lua", kLevelFile);
+        ASSERT_TRUE(level->LoadFile("levels/edit.lua"));
+        MakeAllPickable();
+        HSTEditor editor(nullptr, level.get(), "");
+        // The prop brush deletes the oven, then holds a fresh table that was never placed.
+        editor.OnKeyDown(Key(Digit('6')));
+        RightUp(editor, 9, 2);
+        auto* brush = dynamic_cast<hst::HSTPropBrush*>(editor.GetBrush());
+        ASSERT_NE(brush, nullptr);
+        brush->OnPicked("table");
+        level->OnMouseMove(0, At(15, 9));
+        editor.Render({0.0f, 0.0f}, 1.0f);
+        ASSERT_NE(brush->GetHeld(), nullptr);
+        ASSERT_EQ(brush->GetHeld()->GetTileX(), 15);
+
+        dialogs.answer = c.answer;
+        editor.OnKeyDown(Key(c.key));
+        ASSERT_TRUE(std::filesystem::exists(dir.File(c.answer)));
+        const std::string written = testsupport::ReadText(dir.File(c.answer));
+        EXPECT_EQ(written.find("\"oven\""), std::string::npos) << written;
+        size_t tables = 0;
+        for (size_t at = written.find("\"table\""); at != std::string::npos; at = written.find("\"table\"", at + 1)) {
+            ++tables;
+        }
+        EXPECT_EQ(tables, c.tables) << written;
+    }
+}
+
 // ---- Through the level: the newcomer's road, files, undo -----------------------------------------
 
 TEST_F(HSTEditorTest, JAndKHideTheLevelsOtherObjectsAndItsProps)
