@@ -32,6 +32,10 @@ SpecialFX = {
 	-- where a heart is lost, a sparkle where one comes back.
 	{ Name = "heartbreak", Type = "P2D", File = "particles/smoke.p2d", P2DCount = 6, Layer = "UI", IgnoreScale = true },
 	{ Name = "addheart", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 10, Layer = "UI", IgnoreScale = true },
+	-- The coffee machine's pause, at the machine's screen position: a sparkle as the cup is
+	-- served and every client stops losing patience, a puff when the pause is over.
+	{ Name = "fx_coffeeup", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 16, Layer = "UI", IgnoreScale = true },
+	{ Name = "fx_coffeedown", Type = "P2D", File = "particles/smoke.p2d", P2DCount = 6, Layer = "UI", IgnoreScale = true },
 	-- The HUD: a burst on the star marker the score reaches, a shower in the middle of the
 	-- screen for each star, bigger each time, and a puff where an item is thrown out of the inventory.
 	{ Name = "fx_achievestar", Type = "P2D", File = "particles/sparkle.p2d", P2DCount = 16, Layer = "UI", IgnoreScale = true,
