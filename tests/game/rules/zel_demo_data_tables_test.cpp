@@ -179,6 +179,42 @@ TEST_F(ZELDemoTablesTest, EveryStoryHasItsTitleAndTextInEveryLanguage)
     }
 }
 
+// The pause menu's customers page and the stand choice name each kind of client of the day and
+// each stand by its record's Name, looked up in the string table: every language has those keys.
+// The day 3 client who comes for a treatment showed as "regular" there.
+TEST_F(ZELDemoTablesTest, EveryClientKindOfTheDaysAndEveryStandToChooseIsNamedInEveryLanguage)
+{
+    hst::HSTStageData& stages = hst::HSTStageData::Instance();
+    hst::HSTCustomerGroupData& groups = hst::HSTCustomerGroupData::Instance();
+    hst::HSTPropMenuData& menus = hst::HSTPropMenuData::Instance();
+    stages.Load();
+    groups.Load();
+    menus.Load();
+    hst::HSTPropData::Instance().Load();
+    std::set<std::string> names;
+    for (const auto& [key, stage] : stages.GetRecords()) {
+        // Stages without an index are developer salons, not days of the map.
+        if (!stage || stage->Index < 1) continue;
+        for (const num::IndexedName& entry : stage->Customers) {
+            const hst::HSTCustomerGroupInfo* group = groups.Find(entry.name);
+            ASSERT_NE(group, nullptr) << stage->Name.GetName() << ": " << entry.name.GetName();
+            names.insert(group->Name.GetName());
+        }
+    }
+    EXPECT_TRUE(names.count("regular"));
+    ASSERT_GT(menus.GetCount(), 0u);
+    for (const auto& [key, menu] : menus.GetRecords()) {
+        const hst::HSTPropList pair = hst::HSTPropData::Instance().GetSlotProps(menu->Slot);
+        ASSERT_TRUE(pair.first && pair.second) << menu->Name.GetName();
+        names.insert(pair.first->Name.GetName());
+        names.insert(pair.second->Name.GetName());
+    }
+    for (const char* language : {"english", "german"}) {
+        const std::set<std::string> keys = testsupport::DemoTextKeys(language);
+        for (const std::string& name : names) EXPECT_TRUE(keys.count(name)) << language << ": " << name;
+    }
+}
+
 // Every tip the salon's tables raise ("trigger_tip[name]" in the prop states and customer logics)
 // has its record, and its title and text are keys of every language. The first client on the
 // sofa raises one before she waits: nothing told a new player she goes to a basin by herself.
