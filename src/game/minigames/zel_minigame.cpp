@@ -445,6 +445,12 @@ bool ZELMinigame::IsActive() const
     return popup_->IsOpen() || (started_ && !finished_);
 }
 
+bool ZELMinigame::IsComingIn() const
+{
+    // Bounded as the tip's wait is: a panel that never comes to rest is the game's all the same.
+    return started_ && !finished_ && !tipShown_ && popup_ && popup_->IsSettling();
+}
+
 bool ZELMinigame::IsTipOpen() const
 {
     const hst::HSTTipPopup* tip = level_ ? level_->GetTipPopup() : nullptr;

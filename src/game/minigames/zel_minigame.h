@@ -91,6 +91,8 @@ public:
     static void SetAllImages(ui::UIWidget* widget, const std::string& image);
 
     bool IsStarted() const { return started_; }
+    // Started, and its popup still on its way in: its panel neither stands nor plays yet.
+    bool IsComingIn() const;
     bool IsFinished() const { return finished_; }
     bool IsPlaying() const { return playing_; }
     bool IsTimed() const { return timed_; }

@@ -93,6 +93,8 @@ bool ZELMinigameWidget::OnMousePress(const math::Vec2& point, int32_t button)
     // The tip's window may reach past the play area: a press on its OK there closes it too.
     const bool onTip = tip && tip->IsOpen() && tip->HitTest(point);
     if (!HitTest(point) && !onTip) return false;
+    // Before the popup stands the press is the salon's, which the player still sees round it.
+    if (game_ && game_->IsComingIn()) return false;
     if (game_ && game_->IsTipOpen() && level) {
         // The press only closes the tip; the level stays paused under the game.
         level->CloseTipPopup();
@@ -108,7 +110,7 @@ bool ZELMinigameWidget::OnMousePress(const math::Vec2& point, int32_t button)
 
 bool ZELMinigameWidget::OnDoubleClick(const math::Vec2& point, int32_t button)
 {
-    if (!IsVisible() || button != 0 || !HitTest(point) || !game_) return false;
+    if (!IsVisible() || button != 0 || !HitTest(point) || !game_ || game_->IsComingIn()) return false;
     game_->OnPointerEvent8(point);
     // The second press of a quick rub is a press all the same: the button is down, so the
     // stroke it starts paints, and its release ends in the game.

@@ -35,10 +35,21 @@ constexpr float kZELGhostMax = 30.0f;
 // A bubble that keeps clear looks for its place on this grid, this far round where it was asked.
 constexpr float kZELClearStep = 0.005f;
 constexpr float kZELClearReach = 0.3f;
+// With nothing free within reach it looks over the whole salon on a coarser grid.
+constexpr float kZELWideStep = 0.01f;
 
 bool ZELOverlaps(const math::Vec2& aLow, const math::Vec2& aHigh, const math::Vec2& bLow, const math::Vec2& bHigh)
 {
     return aLow.x < bHigh.x && bLow.x < aHigh.x && aLow.y < bHigh.y && bLow.y < aHigh.y;
+}
+
+float ZELOverlapArea(const math::Vec2& aLow, const math::Vec2& aHigh, const math::Vec2& bLow, const math::Vec2& bHigh)
+{
+    const float w = std::min(aHigh.x, bHigh.x) - std::max(aLow.x, bLow.x);
+    const float h = std::min(aHigh.y, bHigh.y) - std::max(aLow.y, bLow.y);
+    // Rectangles that only touch, give or take the rounding of a move, do not overlap.
+    constexpr float kTouch = 1e-5f;
+    return w > kTouch && h > kTouch ? w * h : 0.0f;
 }
 
 std::string ZELItemPart(int32_t i) { return num::FormatString("item%i", i); }
@@ -260,8 +271,15 @@ void ZELBubble::Render(const math::Vec2& origin, float zoom)
             drawnLow_ = at + low * zoom + drawShift_;
             drawnHigh_ = at + high * zoom + drawShift_;
             math::Vec2 move(0.0f, 0.0f);
-            if (FindClearMove(drawnLow_, drawnHigh_, spaceMin, spaceMax, ClickableRects(), kZELClearStep,
-                              kZELClearReach, move)) {
+            const std::vector<Obstacle> obstacles = ClearObstacles();
+            std::vector<std::pair<math::Vec2, math::Vec2>> rects;
+            rects.reserve(obstacles.size());
+            for (const Obstacle& o : obstacles) rects.emplace_back(o.low, o.high);
+            // Boxed in where it was asked, it takes the place that hides least anywhere in the
+            // salon rather than stay over a client's head or order.
+            if (FindClearMove(drawnLow_, drawnHigh_, spaceMin, spaceMax, rects, kZELClearStep, kZELClearReach,
+                              move) ||
+                FindLeastCoveringMove(drawnLow_, drawnHigh_, spaceMin, spaceMax, obstacles, kZELWideStep, move)) {
                 animation_.position += move * inverseZoom;
                 drawShift_ += move;
                 drawnLow_ += move;
@@ -338,10 +356,18 @@ bool ZELBubble::GetDrawnRect(math::Vec2& outMin, math::Vec2& outMax) const
 std::vector<std::pair<math::Vec2, math::Vec2>> ZELBubble::ClickableRects() const
 {
     std::vector<std::pair<math::Vec2, math::Vec2>> rects;
+    for (const Obstacle& o : ClearObstacles()) rects.emplace_back(o.low, o.high);
+    return rects;
+}
+
+std::vector<ZELBubble::Obstacle> ZELBubble::ClearObstacles() const
+{
+    std::vector<Obstacle> rects;
     if (!level_) return rects;
-    const auto add = [&rects](const math::Vec2& lo, const math::Vec2& hi) {
-        if (lo.x < hi.x && lo.y < hi.y) rects.emplace_back(lo, hi);
+    const auto addAs = [&rects](const math::Vec2& lo, const math::Vec2& hi, bool firm) {
+        if (lo.x < hi.x && lo.y < hi.y) rects.push_back({lo, hi, firm});
     };
+    const auto add = [&addAs](const math::Vec2& lo, const math::Vec2& hi) { addAs(lo, hi, true); };
     const auto addBubble = [&](const hst::HSTBubble* bubble) {
         if (!bubble || bubble == this) return;
         if (const auto* own = dynamic_cast<const ZELBubble*>(bubble); own && own->IsHidden()) return;
@@ -388,9 +414,54 @@ std::vector<std::pair<math::Vec2, math::Vec2>> ZELBubble::ClickableRects() const
         math::Vec2 lo;
         math::Vec2 hi;
         prop->GetAnimation()->GetDrawnBounds(lo, hi);
-        add(lo, hi);
+        addAs(lo, hi, false);
     }
     return rects;
+}
+
+bool ZELBubble::FindLeastCoveringMove(const math::Vec2& low, const math::Vec2& high, const math::Vec2& spaceMin,
+                                      const math::Vec2& spaceMax, const std::vector<Obstacle>& obstacles, float step,
+                                      math::Vec2& outMove)
+{
+    if (!(step > 0.0f)) return false;
+    const float e = 1e-5f;
+    // The grid's moves that keep the rectangle inside the space.
+    const auto first = [&](float lo, float min) { return static_cast<int32_t>(std::ceil((min - lo - e) / step)); };
+    const auto last = [&](float hi, float max) { return static_cast<int32_t>(std::floor((max - hi + e) / step)); };
+    const int32_t i0 = first(low.x, spaceMin.x);
+    const int32_t i1 = last(high.x, spaceMax.x);
+    const int32_t j0 = first(low.y, spaceMin.y);
+    const int32_t j1 = last(high.y, spaceMax.y);
+    bool found = false;
+    float bestFirm = 0.0f;
+    float bestSoft = 0.0f;
+    float bestDistance = 0.0f;
+    for (int32_t j = j0; j <= j1; ++j) {
+        for (int32_t i = i0; i <= i1; ++i) {
+            const math::Vec2 m(static_cast<float>(i) * step, static_cast<float>(j) * step);
+            const math::Vec2 lo = low + m;
+            const math::Vec2 hi = high + m;
+            float firm = 0.0f;
+            float soft = 0.0f;
+            for (const Obstacle& o : obstacles) (o.firm ? firm : soft) += ZELOverlapArea(lo, hi, o.low, o.high);
+            const float distance = m.x * m.x + m.y * m.y;
+            // Areas that differ by no more than rounding are equal; the nearer place wins.
+            constexpr float kTie = 1e-6f;
+            const auto worse = [](float a, float best) { return a > best + kTie; };
+            const auto equal = [](float a, float best) { return std::fabs(a - best) <= kTie; };
+            if (found && (worse(firm, bestFirm) ||
+                          (equal(firm, bestFirm) &&
+                           (worse(soft, bestSoft) || (equal(soft, bestSoft) && distance >= bestDistance))))) {
+                continue;
+            }
+            found = true;
+            bestFirm = firm;
+            bestSoft = soft;
+            bestDistance = distance;
+            outMove = m;
+        }
+    }
+    return found;
 }
 
 bool ZELBubble::FindClearMove(const math::Vec2& low, const math::Vec2& high, const math::Vec2& spaceMin,

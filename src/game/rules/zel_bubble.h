@@ -77,6 +77,20 @@ public:
     // this bubble stands over, the supplies' stock counts, the clients not walking and every
     // other bubble.
     std::vector<std::pair<math::Vec2, math::Vec2>> ClickableRects() const;
+    // One of those rectangles; a firm one (a client, her hearts, a bubble, a stock count) is
+    // covered only where every place in the salon's view covers one.
+    struct Obstacle {
+        math::Vec2 low;
+        math::Vec2 high;
+        bool firm = false;
+    };
+    std::vector<Obstacle> ClearObstacles() const;
+    // The move, on a grid of the given step over the whole space, that keeps the rectangle
+    // inside it and covers the least of the firm obstacles, then the least of the others, then
+    // is the shortest. False when the rectangle fits nowhere in the space.
+    static bool FindLeastCoveringMove(const math::Vec2& low, const math::Vec2& high, const math::Vec2& spaceMin,
+                                      const math::Vec2& spaceMax, const std::vector<Obstacle>& obstacles, float step,
+                                      math::Vec2& outMove);
     // The shortest move, on a grid of the given step within the reach on each axis, that puts
     // the rectangle inside the space and clear of every obstacle. False when none does.
     static bool FindClearMove(const math::Vec2& low, const math::Vec2& high, const math::Vec2& spaceMin,

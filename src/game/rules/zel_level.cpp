@@ -252,6 +252,16 @@ void ZELLevel::OnMouseRelease(int32_t button, const math::Vec2& position)
     HSTLevel::OnMouseRelease(button, position);
 }
 
+bool ZELLevel::IsPointerOverInterface(const math::Vec2& position) const
+{
+    ZELMinigamePopup* popup = IsMinigameActive() && minigame_->IsComingIn() ? minigame_->GetPopup() : nullptr;
+    ui::UIWidget* panel = popup ? popup->GetRoot() : nullptr;
+    if (!panel) return HSTLevel::IsPointerOverInterface(position);
+    // The moving panel takes the press from the interface (a button must not fire under a
+    // panel on its way); whatever else of the interface lies under the point keeps it.
+    return ui::UIManager::Instance().FindWidgetAt(position, true, panel) != nullptr;
+}
+
 void ZELLevel::OnKeyDown(int32_t key, const math::Vec2& position)
 {
     // Enter and Space press an open tip's OK, as a click on it does; the shop's tips too.

@@ -71,6 +71,9 @@ public:
     // The release of a drag a mini-game took ends in the game, also once the game closed under
     // the held button; the salon never sees it.
     void OnMouseRelease(int32_t button, const math::Vec2& position) override;
+    // A mini-game's popup still coming in is not yet the player's: she clicked the salon she saw
+    // under it, and her press reaches it as any other (the game only takes presses once it stands).
+    bool IsPointerOverInterface(const math::Vec2& position) const override;
     // A restart also ends a running patience pause.
     void RequestRestart() override;
     // The game always goes back to its map.

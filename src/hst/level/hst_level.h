@@ -579,6 +579,8 @@ public:
     float GetLastClockPercent() const { return lastClockPercent_; }
 
 protected:
+    // Whether a press or release at the screen point is the interface's rather than the salon's.
+    virtual bool IsPointerOverInterface(const math::Vec2& position) const;
     // Drops the modes (the current one included) and takes the list; its first mode is current.
     void SetModes(std::vector<std::unique_ptr<HSTLevelMode>> modes);
     void SetRegionMusicTheme(const std::string& theme) { regionMusicTheme_ = theme; }

@@ -235,6 +235,9 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
     }
     if (currentMode_) currentMode_->Render(view, zoom);
     if (effects) effects->RenderMain(view, zoom);
+    // The clients' order bubbles go under the floating texts: a score rising from a client's
+    // head past her own bubble or a neighbour's stays readable.
+    if (controller_ && !paused_) controller_->Render(view, zoom);
     DrawTextsAndPropBubbles(objects_, controller_ && !paused_, editor_ && editor_->HidesProps(), view, zoom);
     // The tint (the day's end dims the salon under its results) covers everything of the salon,
     // its bubbles and floating texts too.
@@ -251,7 +254,6 @@ void HSTLevel::Render(const math::Vec2& offset, float scale)
     }
     if (tipPopup_) tipPopup_->Render(view, zoom);
     if (currentMode_) currentMode_->RenderOverlay(view, zoom);
-    if (controller_ && !paused_) controller_->Render(view, zoom);
 }
 
 void HSTLevel::RenderOverlay(const math::Vec2& offset, float scale)

@@ -118,7 +118,7 @@ void HSTLevel::OnMousePress(int32_t button, const math::Vec2& position)
 {
     pointer_ = position;
     if (LevelSceneEditorPointer(bgScene_.get(), button, position, true)) return;
-    bool overUI = InputOverUI(position);
+    bool overUI = IsPointerOverInterface(position);
     if (cutsceneManager_ && cutsceneManager_->IsInCutscene()) cutsceneManager_->OnClick(position);
     if (const ui::UIWidget* help = ui::UIManager::Instance().FindPanel("morehelp"); help && help->IsVisible())
         overUI = false;
@@ -130,6 +130,11 @@ void HSTLevel::OnMousePress(int32_t button, const math::Vec2& position)
     if (editing_) return;
     clickTarget_ = nullptr;
     OnClick();
+}
+
+bool HSTLevel::IsPointerOverInterface(const math::Vec2& position) const
+{
+    return InputOverUI(position);
 }
 
 bool HSTLevel::OnClick()
@@ -170,7 +175,7 @@ void HSTLevel::OnMouseRelease(int32_t button, const math::Vec2& position)
 {
     pointer_ = position;
     if (LevelSceneEditorPointer(bgScene_.get(), button, position, false)) return;
-    if (InputOverUI(position)) {
+    if (IsPointerOverInterface(position)) {
         // Let go over the interface, a dragged prop would stay on the pointer with the button up.
         CancelPropDrag();
         return;

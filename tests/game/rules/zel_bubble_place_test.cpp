@@ -200,6 +200,18 @@ protected:
             }
         }
     }
+
+    // A client sits at the station and waits with her order up.
+    bool SeatedAt(const char* station)
+    {
+        hst::HSTProp* prop = OneProp(station);
+        const hst::HSTCustomerGroup* group = prop ? controller->FindCustomerGroupUsingProp(prop) : nullptr;
+        if (!group || group->GetMembers().empty()) return false;
+        const hst::HSTActor* client = group->GetMembers().front().actor;
+        const hst::HSTBubble* bubble = group->GetOrderBubble();
+        return client && !dynamic_cast<const hst::HSTGoto*>(client->GetCurrentAction()) && bubble &&
+               bubble->GetState() == hst::HSTBubble::kStateActive;
+    }
 };
 
 TEST_P(ZELMouseBubbleTest, TheMouseBubbleHidesNoStationShelfCountClientOrOrder)
@@ -216,7 +228,9 @@ TEST_P(ZELMouseBubbleTest, TheMouseBubbleHidesNoStationShelfCountClientOrOrder)
         num::ResetRandomForTests(kDemoSeed);
         ASSERT_NO_FATAL_FAILURE(EnterStage(day));
         ASSERT_TRUE(RunUntilInPlay(3000));
-        // Nobody serves: the clients take their seats and wait with their orders up.
+        // Nobody serves: the clients take their seats and wait with their orders up. On the last
+        // day the mouse's corner is crowded once the make-up and the nail clients sit too.
+        const bool crowded = std::string(day) == "STAGE_5";
         std::vector<Obstacle> bubbles;
         std::vector<Obstacle> clients;
         ASSERT_TRUE(RunUntil(
@@ -226,16 +240,21 @@ TEST_P(ZELMouseBubbleTest, TheMouseBubbleHidesNoStationShelfCountClientOrOrder)
                 bubbles.clear();
                 clients.clear();
                 ClientObstacles(bubbles, clients);
-                return bubbles.size() >= 2;
+                return bubbles.size() >= 2 &&
+                       (!crowded || (SeatedAt("env1_makeup_mirror") && SeatedAt("env1_nail_table")));
             },
-            90 * 30))
-            << "fewer than two clients showed their orders";
+            (crowded ? 240 : 90) * 30))
+            << "fewer than two clients showed their orders, or the make-up and nail clients did not sit";
         hst::HSTProp* hole = OneProp("env1_mouse_hole");
         ASSERT_NE(hole, nullptr);
         hole->SetState("mouse_showing", false);
         // Past the bubble's opening pop, drawn at rest.
         for (int i = 0; i < 40; ++i) ASSERT_TRUE(Frame());
         ASSERT_EQ(hole->GetState(), num::HashedName("mouse_showing"));
+        if (crowded) {
+            ASSERT_TRUE(SeatedAt("env1_makeup_mirror"));
+            ASSERT_TRUE(SeatedAt("env1_nail_table"));
+        }
         auto* bubble = dynamic_cast<ZELBubble*>(hole->GetBubble());
         ASSERT_NE(bubble, nullptr);
         math::Vec2 low;
@@ -281,6 +300,37 @@ TEST_P(ZELMouseBubbleTest, TheMouseBubbleHidesNoStationShelfCountClientOrOrder)
         }
         const math::Vec2 middle = (low + high) * 0.5f;
         EXPECT_EQ(level->GetObjectAt(middle), hole) << "a click on the bubble's middle misses the mouse";
+        if (!crowded) continue;
+        // As the clients fidget, come and go, the mouse's corner fills up and empties: over half
+        // a minute its bubble never stands over a client, her hearts or an order.
+        int32_t looked = 0;
+        std::string covered;
+        for (int32_t frame = 0; frame < 30 * 30 && covered.empty(); ++frame) {
+            ASSERT_TRUE(Frame());
+            if (FinishOpenMinigame()) continue;
+            if (hole->GetState() != num::HashedName("mouse_showing")) hole->SetState("mouse_showing", false);
+            auto* shown = dynamic_cast<ZELBubble*>(hole->GetBubble());
+            if (frame % 5 != 0 || !shown || shown->GetState() != hst::HSTBubble::kStateActive ||
+                !shown->GetRestBounds(low, high)) {
+                continue;
+            }
+            low += shown->GetAnimation().position;
+            high += shown->GetAnimation().position;
+            bubbles.clear();
+            clients.clear();
+            ClientObstacles(bubbles, clients);
+            ++looked;
+            for (const auto* list : {&clients, &bubbles}) {
+                for (const Obstacle& o : *list) {
+                    if (covered.empty() && low.x < o.high.x && o.low.x < high.x && low.y < o.high.y &&
+                        o.low.y < high.y) {
+                        covered = "frame " + std::to_string(frame) + ": the bubble covers " + o.what;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(looked, 30);
+        EXPECT_TRUE(covered.empty()) << covered;
     }
     EXPECT_GT(badgesChecked, 0);
     EXPECT_GT(bubblesChecked, 0);

@@ -968,6 +968,45 @@ TEST_F(ZELBubbleTest, AKeepClearBubbleTakesTheNearestFreePlace)
     EXPECT_FALSE(ZELBubble::FindClearMove({0.0f, 0.0f}, {2.0f, 0.2f}, spaceMin, spaceMax, {}, 0.05f, 0.5f, move));
 }
 
+// Boxed in, a keep-clear bubble looks over the whole space: it covers a client or a bubble only
+// where every place does, and then as little of them as it can; a station it may cover.
+TEST_F(ZELBubbleTest, ABoxedInKeepClearBubbleTakesThePlaceThatHidesLeast)
+{
+    using Obstacle = ZELBubble::Obstacle;
+    struct Case {
+        const char* what;
+        std::vector<Obstacle> obstacles;
+        math::Vec2 move;
+    };
+    // A 0.1 square at (0.3, 0.3) in a space from (0.2, 0.2) to (0.8, 0.5).
+    const math::Vec2 low(0.3f, 0.3f);
+    const math::Vec2 high(0.4f, 0.4f);
+    const math::Vec2 spaceMin(0.2f, 0.2f);
+    const math::Vec2 spaceMax(0.8f, 0.5f);
+    const std::vector<Case> cases = {
+        {"nothing in the way stays", {}, {0.0f, 0.0f}},
+        {"a client everywhere but the far corner",
+         {{{0.2f, 0.2f}, {0.8f, 0.4f}, true}, {{0.2f, 0.4f}, {0.7f, 0.5f}, true}},
+         {0.4f, 0.1f}},
+        {"a station rather than a client",
+         {{{0.2f, 0.2f}, {0.6f, 0.5f}, true}, {{0.6f, 0.2f}, {0.8f, 0.5f}, false}},
+         {0.3f, 0.0f}},
+        {"clients everywhere: the least of them",
+         {{{0.2f, 0.2f}, {0.8f, 0.45f}, true}, {{0.2f, 0.45f}, {0.35f, 0.5f}, true}},
+         {0.05f, 0.1f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        math::Vec2 move(9.0f, 9.0f);
+        ASSERT_TRUE(ZELBubble::FindLeastCoveringMove(low, high, spaceMin, spaceMax, c.obstacles, 0.05f, move));
+        EXPECT_NEAR(move.x, c.move.x, 1e-5f);
+        EXPECT_NEAR(move.y, c.move.y, 1e-5f);
+    }
+    // A bubble larger than the space has no place in it.
+    math::Vec2 move;
+    EXPECT_FALSE(ZELBubble::FindLeastCoveringMove({0.0f, 0.0f}, {2.0f, 0.2f}, spaceMin, spaceMax, {}, 0.05f, move));
+}
+
 class ZELBubbleStageTest : public zeltest::ZELActionWorldTest {};
 
 TEST_F(ZELBubbleStageTest, ABubbleOverTheTopRowIsDrawnInsideTheGridAndClickedOverItsCustomer)

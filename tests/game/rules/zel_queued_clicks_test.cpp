@@ -124,6 +124,66 @@ TEST_P(ZELQueuedClicksTest, AShelfClickedAsTheGameOpensIsFetchedOnceItCloses)
     EXPECT_EQ(shelf->GetUseCount(), 0);
 }
 
+// The game's popup comes in over the salon the player still sees: a press on a shelf there
+// before the popup stands is her order, carried out once the game has closed.
+TEST_P(ZELQueuedClicksTest, AShelfClickedWhileTheGameSlidesInIsFetchedOnceItCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2", GetParam()));
+    ASSERT_TRUE(RunUntilInPlay(3000));
+    auto* salon = dynamic_cast<ZELLevel*>(level);
+    ASSERT_NE(salon, nullptr);
+    hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
+    ASSERT_NE(stylist, nullptr);
+    std::vector<hst::HSTProp*> granting;
+    level->FindPropsGrantingItem(num::HashedName("env1_towel"), granting);
+    ASSERT_FALSE(granting.empty());
+    hst::HSTProp* shelf = granting.front();
+
+    enum class Step { Serving, Pressed, GameClosed } step = Step::Serving;
+    int32_t heldBefore = 0;
+    std::string failure;
+    const bool done = RunUntil(
+        [&] {
+            if (step == Step::GameClosed) return !stylist->GetCurrentAction() && stylist->GetQueue().empty();
+            ZELMinigame* game = salon->GetMinigame();
+            if (game && game->IsActive()) {
+                if (step == Step::Serving && game->IsComingIn() && shelf->GetUseCount() == 0) {
+                    const std::optional<math::Vec2> point = PointOn(shelf, true);
+                    if (!point) {
+                        failure = "no point picks the towel shelf";
+                        return true;
+                    }
+                    heldBefore = Held("env1_towel");
+                    const auto x = static_cast<int32_t>(point->x * static_cast<float>(window->GetCurrentWidth()));
+                    const auto y = static_cast<int32_t>(point->y * static_cast<float>(window->GetCurrentHeight()));
+                    PushMouse(SDL_MOUSEMOTION, x, y);
+                    PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+                    if (!Frame()) failure = "the frame of the press failed";
+                    PushMouse(SDL_MOUSEBUTTONUP, x, y);
+                    step = Step::Pressed;
+                    return !failure.empty();
+                }
+                if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen()) {
+                    ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+                    return false;
+                }
+                if (!game->IsComingIn()) FinishOpenMinigame();
+                return false;
+            }
+            if (step == Step::Pressed) {
+                step = Step::GameClosed;
+                return false;
+            }
+            if (step == Step::Serving) failure = PlayerStep();
+            return !failure.empty();
+        },
+        kStageFrames);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(done) << "step " << static_cast<int>(step);
+    EXPECT_EQ(Held("env1_towel"), heldBefore + 1);
+    EXPECT_EQ(shelf->GetUseCount(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Hints, ZELQueuedClicksTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 

@@ -510,6 +510,31 @@ TEST_F(HSTActorDrawTest, TheLevelDrawsTheFloatingTextsWithTheSalonAndNotOverTheI
     level->SetPaused(false);
 }
 
+// A score rising from one client passes her own order bubble and her neighbour's: both lie
+// under the texts.
+TEST_F(HSTActorDrawTest, TheClientsOrderBubblesLieUnderTheFloatingTexts)
+{
+    level->SetController(new HSTController);
+    DrawActor* first = SpawnAt("Cust", 4, 6);
+    DrawActor* second = SpawnAt("Cust", 8, 6);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (DrawActor* member : {first, second}) {
+        auto* group = new HSTCustomerGroup(level.get());
+        group->AddMember(member);
+        group->SetBubble(new DrawTraceBubble(level.get()));
+        level->GetController()->AddCustomerGroup(group);
+    }
+    ActionTrace().clear();
+    level->Render(level->GetCameraOffset(), level->GetZoom());
+    std::vector<std::string> order;
+    for (const std::string& line : ActionTrace()) {
+        if (line.rfind("bubble ", 0) == 0) order.push_back("bubble");
+        if (line.rfind("floater at ", 0) == 0) order.push_back("floater");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"bubble", "bubble", "floater", "floater"}));
+}
+
 TEST_F(HSTActorDrawTest, ContainsPointTriesBodyBubblesAndBox)
 {
     level->SetController(new HSTController);
