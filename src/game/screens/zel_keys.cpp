@@ -58,7 +58,12 @@ bool NavigatePopup(gameflow::UIPopup& popup, int32_t key)
 bool PressNavigationWidget(ui::UIWidget* widget)
 {
     if (!widget->IsActiveAndVisibleInTree()) return false;
-    if (!widget->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE)) return false;
+    // Most buttons act as the mouse comes up; a few (the profile's pictures) on the press itself.
+    const auto alive = widget->GetAliveFlag();
+    if (!widget->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE) &&
+        !(*alive && widget->FireEvent(ui::UIWidget::EVENT_LMB_CLICK))) {
+        return false;
+    }
     if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound(ZELMenuKeys::kPressSound, false);
     return true;
 }

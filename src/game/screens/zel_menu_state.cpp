@@ -550,6 +550,11 @@ bool ZELMainMenuState::PressProfileButton(int32_t keyCode)
     if (!names) return false;
     gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup(profileUI_->GetPanelName(), false, false);
     if (!popup || !popup->IsShown() || popup->IsBusy()) return false;
+    // Enter presses the widget the keys stand on in the popup (OK until Tab moves on); pressing
+    // OK here as well would press a second button with one key.
+    const ui::UIManager* ui = ui::UIManager::Existing();
+    ui::UIWidget* at = ui ? ui->GetNavigationWidget() : nullptr;
+    if (keyCode == input::vk::Return && at && popup->GetPanel() && at->GetRoot() == popup->GetPanel()) return true;
     for (const char* name : *names) {
         ui::UIWidget* button = popup->GetWidget(name);
         if (button && button->IsActiveAndVisibleInTree()) return button->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);

@@ -149,9 +149,14 @@ public:
     // A level node chosen as a click chooses it: the avatar walks there and its start screen
     // opens on arrival. Nothing for a locked node.
     void ChooseWaypoint(HSTMapWaypoint* waypoint);
-    // The player's keys while no screen is open over the map: Enter and Space open the chosen
-    // day, Right and Tab step on to the next open day, Left back. True when the key was used.
-    bool OnNavigationKey(int32_t key);
+    // The keys reach the open days through a widget over each on the overlay panel, walked along
+    // the panel's Next links like its buttons and pressed as a click on the day. The days, in
+    // path order, come into the ring of linked buttons that starts at `ringStart`. Called each
+    // frame: the widgets follow the view and the days that open.
+    void UpdateDayKeys(ui::UIWidget* panel, const std::string& ringStart);
+    // The keys' widget of the day with that node ID, or null.
+    static ui::UIWidget* FindDayKey(ui::UIWidget* panel, int32_t id);
+    static constexpr const char* kDayKeyPrefix = "map_day_key";
 
     // ---- Start-up and regions ----
     // Reloads the regions, makes the scroll and the avatar and shows the region of the
@@ -256,6 +261,8 @@ protected:
     bool openOnArrival_ = false;
     std::string musicName_;
     bool debugGrid_ = false;
+    // The overlay's linked button that led on to the ring's start before the days came in.
+    std::string ringEnd_;
     int32_t starRevealID_ = -1;
     int32_t unlockID_ = -1;
     int32_t currentSound_ = kSoundNone;

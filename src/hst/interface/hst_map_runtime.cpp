@@ -2,7 +2,9 @@
 // opening the level popups, keeping node states in step with the profile, the reveal and unlock
 // animations, the stage decorations, the map's sounds and its developer keys.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "app/app_services.h"
 #include "app/game_application.h"
@@ -30,6 +32,7 @@
 #include "scene/vfx/vfx_system.h"
 #include "text/font_manager.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 
 namespace hst {
 
@@ -360,31 +363,76 @@ void HSTMap::OnDragCancel()
     if (scroll_) scroll_->OnCancel(0);
 }
 
-bool HSTMap::OnNavigationKey(int32_t key)
+namespace {
+
+// A day's widget pressed by the keys: as a click on its node.
+void OnDayKeyPressed(void* object, int32_t, ui::UIWidget* widget)
 {
-    const bool open = key == input::vk::Return || key == input::vk::Space;
-    const int32_t step = key == input::vk::Left ? -1 : (key == input::vk::Right || key == input::vk::Tab ? 1 : 0);
-    if ((!open && step == 0) || editor_ || GetStarRevealWaypoint()) return false;
-    for (const HSTStageIntroUI* screen : {static_cast<const HSTStageIntroUI*>(startPopup_.get()),
-                                          static_cast<const HSTStageIntroUI*>(replayPopup_.get())}) {
-        if (screen && screen->IsOpen()) return false;
-    }
-    const HSTProfile* profile = MapProfile();
-    HSTMapWaypoint* chosen = FindWaypoint(pending_ != kNoPending ? pending_ : target_);
-    if (!profile || !chosen) return false;
-    // The arrows step to the next open day along the path; the node the figure stands on, or
-    // walks to, stays chosen at either end.
-    for (int32_t id = chosen->GetID() + step; step != 0 && id >= 1 && id <= kPathNodes; id += step) {
-        HSTMapWaypoint* node = FindWaypoint(id);
-        if (node && MapIsLevelNode(*node) && profile->IsStageUnlocked(node->GetName())) {
-            chosen = node;
-            break;
-        }
-    }
+    auto* map = static_cast<HSTMap*>(object);
+    const auto id = static_cast<int32_t>(reinterpret_cast<intptr_t>(widget ? widget->GetUserData() : nullptr));
+    HSTMapWaypoint* node = map->FindWaypoint(id);
+    if (!node || map->GetEditor() || map->GetStarRevealWaypoint()) return;
     if (audio::AudioManager::Exists()) audio::AudioManager::GetInstance().PlaySound("ui_click", false);
-    // As a click on the node: the figure walks there and its day's screen opens.
-    ChooseWaypoint(chosen);
-    return true;
+    map->ChooseWaypoint(node);
+}
+
+std::string DayKeyName(int32_t id) { return HSTMap::kDayKeyPrefix + std::to_string(id); }
+
+} // namespace
+
+ui::UIWidget* HSTMap::FindDayKey(ui::UIWidget* panel, int32_t id)
+{
+    return panel ? panel->FindChild(DayKeyName(id)) : nullptr;
+}
+
+void HSTMap::UpdateDayKeys(ui::UIWidget* panel, const std::string& ringStart)
+{
+    if (!panel) return;
+    const HSTProfile* profile = MapProfile();
+    std::vector<ui::UIWidget*> days;
+    const float zoom = GetZoom();
+    const math::Vec2 scroll = GetScrollPosition();
+    for (int32_t id = 1; id <= kPathNodes; ++id) {
+        HSTMapWaypoint* node = FindWaypoint(id);
+        const bool open = node && profile && MapIsLevelNode(*node) && profile->IsStageUnlocked(node->GetName());
+        ui::UIWidget* key = FindDayKey(panel, id);
+        if (!open) {
+            if (key) key->SetVisible(false);
+            continue;
+        }
+        if (!key) {
+            key = new ui::UIWidget(panel, DayKeyName(id));
+            if (!panel->AddChild(key)) {
+                delete key;
+                continue;
+            }
+            // Clicks go on to the map under it, which picks the node itself.
+            key->SetClickThru(true);
+            key->SetUserData(reinterpret_cast<void*>(static_cast<intptr_t>(id)), nullptr);
+            key->SetUserDataOwned(false);
+            key->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this, &OnDayKeyPressed);
+        }
+        key->SetVisible(true);
+        const math::Vec2 half = node->PickHalfSize();
+        key->SetPosition((node->GetPosition() - half - scroll) * zoom - panel->GetScreenPosition());
+        key->SetSize(half * 2.0f * zoom);
+        days.push_back(key);
+    }
+    ui::UIWidget* start = panel->FindChild(ringStart);
+    if (start && ringEnd_.empty()) ringEnd_ = start->GetBackLink();
+    ui::UIWidget* end = ringEnd_.empty() ? nullptr : panel->FindChild(ringEnd_);
+    if (days.empty()) {
+        if (end) end->SetNext(ringStart);
+        if (start) start->SetBackLink(ringEnd_);
+        return;
+    }
+    // end -> first day -> ... -> last day -> start: the Next and back links both ways.
+    for (size_t i = 0; i < days.size(); ++i) {
+        days[i]->SetBackLink(i > 0 ? days[i - 1]->GetName() : (end ? ringEnd_ : std::string()));
+        days[i]->SetNext(i + 1 < days.size() ? days[i + 1]->GetName() : (start ? ringStart : std::string()));
+    }
+    if (end) end->SetNext(days.front()->GetName());
+    if (start) start->SetBackLink(days.back()->GetName());
 }
 
 HSTMapWaypoint* HSTMap::WaypointUnderMouse() const

@@ -87,6 +87,8 @@ bool HSTMapState::OnEnter()
     }
     if (gameflow::Achievements* achievements = GetAchievementSystem()) achievements->SetPopupHold(false);
     ++entries_;
+    keysToDay_ = true;
+    UpdateDayKeys();
     SaveGame();
     return true;
 }
@@ -101,8 +103,29 @@ bool HSTMapState::Update(float dt)
 {
     if (!gameflow::UIState::Update(dt)) return false;
     if (map_) map_->Tick(dt);
+    UpdateDayKeys();
     TickAchievements(dt);
     return true;
+}
+
+void HSTMapState::UpdateDayKeys()
+{
+    ui::UIWidget* panel = overlay_ ? overlay_->GetPanel() : nullptr;
+    if (!map_ || !panel) return;
+    map_->UpdateDayKeys(panel, kKeysAfterDays);
+    if (gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) != 0) {
+        keysToDay_ = true;
+        return;
+    }
+    if (!keysToDay_) return;
+    const int32_t day = map_->GetPendingWaypoint() != HSTMap::kNoPending ? map_->GetPendingWaypoint()
+                                                                         : map_->GetTargetWaypoint();
+    if (ui::UIWidget* key = HSTMap::FindDayKey(panel, day); key && key->IsVisible()) {
+        ui::UIManager& ui = ui::UIManager::Instance();
+        if (ui::UIWidget* old = ui.GetNavigationWidget(); old && old != key) old->SetMouseState(0);
+        ui.SetNavigationWidget(key);
+    }
+    keysToDay_ = false;
 }
 
 bool HSTMapState::TransitionUpdate(float dt)
@@ -160,14 +183,6 @@ void HSTMapState::OnKeyDown(const input::KeyState& key)
     if (key.code == input::vk::Escape && overlay_ &&
         gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0) {
         overlay_->GoToMainMenu();
-        return;
-    }
-    // With no screen over the map, no typing and no switch to another screen under way (a key
-    // that has just started a day), the keys choose and open a day.
-    const gameflow::GameFlowManager& flow = gameflow::GameFlowManager::Instance();
-    if (map_ && gameflow::UIPopupManager::Instance().CountOpenPopups(true, nullptr) == 0 &&
-        !ui::UIManager::Instance().HasTextFocus() && !flow.IsChangingState() &&
-        !flow.GetTransitionManager().IsActive() && map_->OnNavigationKey(key.code)) {
         return;
     }
     gameflow::UIState::OnKeyDown(key);

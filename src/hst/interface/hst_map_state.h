@@ -20,6 +20,8 @@ class HSTMapUI;
 class HSTMapState : public gameflow::UIState {
 public:
     static constexpr const char* kPanelFile = "ui/map.ui";
+    // The overlay's linked button the keys reach after the last open day.
+    static constexpr const char* kKeysAfterDays = "btn_trophy";
 
     explicit HSTMapState(camera::FbCamera* camera = nullptr);
     // Deletes the map and the overlay before the UI state.
@@ -61,11 +63,15 @@ protected:
 
 private:
     HSTMap* CreateMap();
+    // The keys' widgets over the open days; the keys come back to the day the figure stands on
+    // when the map is entered and when a screen over it closes.
+    void UpdateDayKeys();
 
     std::unique_ptr<HSTMap> map_;
     std::unique_ptr<HSTMapUI> overlay_;
     bool needsSetup_ = true;
     int32_t entries_ = 0;
+    bool keysToDay_ = true;
 };
 
 } // namespace hst

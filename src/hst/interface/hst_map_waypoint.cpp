@@ -62,10 +62,15 @@ math::Vec2 HSTMapWaypoint::HalfSize() const
 
 void HSTMapWaypoint::Tick(float dt) { sprite_.Load(dt); }
 
+math::Vec2 HSTMapWaypoint::PickHalfSize() const
+{
+    const math::Vec2 h = HalfSize();
+    return h.Length() < MapNodePixels(kMinPickPixels, 0.0f).x ? MapNodePixels(kPickPixels, kPickPixels) : h;
+}
+
 bool HSTMapWaypoint::ContainsPoint(const math::Vec2& q) const
 {
-    math::Vec2 h = HalfSize();
-    if (h.Length() < MapNodePixels(kMinPickPixels, 0.0f).x) h = MapNodePixels(kPickPixels, kPickPixels);
+    const math::Vec2 h = PickHalfSize();
     return position_.x - h.x <= q.x && q.x <= position_.x + h.x && position_.y - h.y <= q.y &&
            q.y <= position_.y + h.y;
 }

@@ -48,6 +48,8 @@ public:
 
     // Inside the picture's half size, or within kPickPixels when the picture is tiny.
     bool ContainsPoint(const math::Vec2& q) const;
+    // Half the size of the area ContainsPoint answers for, in map units.
+    math::Vec2 PickHalfSize() const;
     bool ShouldRemove() const { return remove_; }
     void SetRemove(bool remove) { remove_ = remove; }
 

@@ -20,7 +20,9 @@
 #include "hst/world/hst_actor.h"
 #include "hst/world/hst_cutscene_manager.h"
 #include "hst/world/hst_obj.h"
+#include "platform/mouse.h"
 #include "scene/vfx/vfx_system.h"
+#include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
 namespace hst {
@@ -141,7 +143,11 @@ bool HSTCutscene::Init(const num::HashedName& name)
         if (ui::UIWidget* skip = panel->FindChild(kSkipButton)) {
             skip->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this, &HSTCutscene::OnSkipEvent);
         }
-        if (ui::UIWidget* next = panel->FindChild(kContinueButton)) next->SetVisible(true);
+        if (ui::UIWidget* next = panel->FindChild(kContinueButton)) {
+            next->SetVisible(true);
+            next->SetEvent(ui::UIWidget::EVENT_LMB_RELEASE, this, &HSTCutscene::OnContinueEvent);
+        }
+        pointerAdvanced_ = continueShown_ = false;
         const HSTGameUI* hud = level_ ? level_->GetGameUI() : nullptr;
         ui::UIWidget* bg = panel->FindChild(kStoryBackground);
         if (bg && hud && hud->HasWideHudPanel()) bg->SetPosition({bg->GetPosition(false, false).x, kWideStoryPanelY});
@@ -348,7 +354,20 @@ void HSTCutscene::StartFade()
 void HSTCutscene::Tick(float frameTime)
 {
     if (ui::UIWidget* panel = GetStoryPanel()) {
-        if (ui::UIWidget* next = panel->FindChild(kContinueButton)) next->SetVisible(!continueHidden_ && AnyActorInDialog());
+        if (ui::UIWidget* next = panel->FindChild(kContinueButton)) {
+            const bool shown = !continueHidden_ && AnyActorInDialog();
+            next->SetVisible(shown);
+            // A line that starts to speak takes the keys off Skip, so that Enter goes on with
+            // the talk rather than ending the whole scene.
+            ui::UIManager& ui = ui::UIManager::Instance();
+            ui::UIWidget* at = ui.GetNavigationWidget();
+            if (shown && !continueShown_ && (!at || at->GetRoot() == panel)) ui.SetNavigationWidget(next);
+            // A click whose release the hidden button never saw is over once the button is back
+            // and the mouse is up.
+            const input::MouseState* mouse = input::Mouse::GetInstance().GetState(0);
+            if (shown && !continueShown_ && !(mouse && mouse->buttons[0].down)) pointerAdvanced_ = false;
+            continueShown_ = shown;
+        }
     }
     if (!fading_) return;
     fadeTimer_.Tick(frameTime);
@@ -472,7 +491,8 @@ void HSTCutscene::OnClick(const math::Vec2& point)
     ui::UIWidget* panel = GetStoryPanel();
     ui::UIWidget* next = panel ? panel->FindChild(kContinueButton) : nullptr;
     // A hidden continue button takes no clicks: they go on to the world under it.
-    if (next && next->IsVisibleInTree() && next->HitTest(point)) {
+    pointerAdvanced_ = next && next->IsVisibleInTree() && next->HitTest(point);
+    if (pointerAdvanced_) {
         AdvanceDialogs();
     } else {
         level_->ConsumeClickWatch(level_->GetObjectAt(point));
@@ -496,6 +516,17 @@ void HSTCutscene::Skip()
 void HSTCutscene::OnSkipEvent(void* object, int32_t, ui::UIWidget*)
 {
     static_cast<HSTCutscene*>(object)->Skip();
+}
+
+void HSTCutscene::OnContinueEvent(void* object, int32_t, ui::UIWidget*)
+{
+    auto* cutscene = static_cast<HSTCutscene*>(object);
+    // The mouse's press on the button has ended the lines already.
+    if (cutscene->pointerAdvanced_) {
+        cutscene->pointerAdvanced_ = false;
+        return;
+    }
+    cutscene->AdvanceDialogs();
 }
 
 void HSTCutscene::EndCutscene()

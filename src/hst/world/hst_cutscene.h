@@ -93,6 +93,9 @@ private:
     void ClearActors();
     bool AnyActorInDialog() const;
     static void OnSkipEvent(void* object, int32_t event, ui::UIWidget* widget);
+    // The continue button pressed without the pointer (the keys): the spoken lines end as a click
+    // on it ends them.
+    static void OnContinueEvent(void* object, int32_t event, ui::UIWidget* widget);
 
     HSTLevel* level_;
     const HSTCutsceneInfo* line_ = nullptr;
@@ -105,6 +108,10 @@ private:
     std::string sceneWaypoints_;
     std::string sceneExtra_;
     bool continueHidden_ = false;
+    // The last press ended the spoken lines on the continue button: the release that follows it
+    // is the same click.
+    bool pointerAdvanced_ = false;
+    bool continueShown_ = false;
     bool finished_ = false;
     bool skipped_ = false;
     math::Vec2 focus_;

@@ -63,8 +63,8 @@ TEST_F(ZELKeysRoadTest, TheMenuTheMapADayAndItsEndScreensTakeKeysAlone)
     ui::UIManager& ui = ui::UIManager::Instance();
 
     // ---- The new-profile popup owns the keys from the moment it shows ----
-    // While it still slides in, Tab walks nothing under it and no frame is drawn there; its
-    // Enter is its own OK, not also a press on the menu's button under it.
+    // While it still slides in, Tab walks nothing under it and no frame is drawn there; Enter on
+    // its OK is its own, not also a press on the menu's button under it.
     ASSERT_TRUE(RunUntil([&] {
         gameflow::UIPopup* popup = gameflow::UIPopupManager::Instance().GetPopup("create_profile", false, false);
         return popup && PopupOpen("create_profile") && popup->IsBusy();
@@ -74,6 +74,11 @@ TEST_F(ZELKeysRoadTest, TheMenuTheMapADayAndItsEndScreensTakeKeysAlone)
     ui::UIWidget* underPopup = ui.GetFramedWidget();
     EXPECT_TRUE(!underPopup || underPopup->GetRoot() == ui.FindPanel("create_profile")) << Framed();
     ASSERT_TRUE(RunUntil([&] { return PopupStill("create_profile"); }));
+    ASSERT_TRUE(RunUntil([&] {
+        if (Framed() == "btn_ok") return true;
+        Tab();
+        return false;
+    }, 20));
     Enter();
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen("create_profile"); }));
     TrailerSeen();
@@ -116,7 +121,31 @@ TEST_F(ZELKeysRoadTest, TheMenuTheMapADayAndItsEndScreensTakeKeysAlone)
         return node && !node->IsAnimating();
     }));
 
-    // ---- On the map Enter opens the day the figure stands on, and Enter starts it ----
+    // ---- On the map the keys start on the day the figure stands on: Tab walks a frame over the
+    // map's buttons without opening the day, Left walks back, and Enter opens the day ----
+    const std::string day1 = std::string(hst::HSTMap::kDayKeyPrefix) + "1";
+    ASSERT_NE(ui.GetNavigationWidget(), nullptr);
+    EXPECT_EQ(ui.GetNavigationWidget()->GetName(), day1);
+    int tabs = 0;
+    while (Framed() != "btn_menu" && tabs < 10) {
+        Tab();
+        ASSERT_TRUE(Frame());
+        ++tabs;
+        EXPECT_NE(Framed(), "(none)") << "step " << tabs;
+    }
+    EXPECT_EQ(Framed(), "btn_menu");
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Frame());
+    EXPECT_FALSE(PopupOpen("start_level")) << "Tab opened the day's card";
+    while (Framed() != day1 && tabs-- > 0) {
+        PushKey(SDLK_LEFT, SDL_SCANCODE_LEFT);
+        ASSERT_TRUE(Frame());
+    }
+    ASSERT_EQ(Framed(), day1);
+    // The frame stands round the day's node.
+    const ui::UIWidget* dayKey = ui.GetFramedWidget();
+    const math::Vec2 centre = map->ScreenToMap(dayKey->GetScreenPosition() + dayKey->GetSize() * 0.5f);
+    EXPECT_NEAR(centre.x, map->FindWaypoint(1)->GetPosition().x, 1e-3f);
+    EXPECT_NEAR(centre.y, map->FindWaypoint(1)->GetPosition().y, 1e-3f);
     Enter();
     ASSERT_TRUE(RunUntil([&] { return PopupStill("start_level"); }));
     ASSERT_TRUE(Frame());

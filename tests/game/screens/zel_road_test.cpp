@@ -43,6 +43,8 @@
 #include "hst/level/hst_level.h"
 #include "hst/interface/hst_map.h"
 #include "hst/interface/hst_map_state.h"
+#include "hst/interface/hst_profile_ui.h"
+#include "hst/data/hst_profile.h"
 #include "hst/data/hst_save_data.h"
 #include "hst/world/hst_obj.h"
 #include "hst/level/hst_prop.h"
@@ -389,6 +391,59 @@ TEST_F(ZELRoadTest, TheFirstStartsProfilePopupTakesEnterAsItsOK)
     PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
     ASSERT_TRUE(RunUntil([&] { return !PopupOpen("create_profile"); }));
     EXPECT_NE(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+}
+
+// Tab walks a frame over the new-profile popup's pictures, difficulties and OK (Cancel is hidden
+// for the first profile), and Enter presses what is framed: a picture and a difficulty are
+// chosen with the popup still up, and OK makes one profile with them.
+TEST_F(ZELRoadTest, TabWalksTheProfilePopupAndEnterPressesTheFramedWidget)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    auto* menu = dynamic_cast<ZELMainMenuState*>(Flow().GetCurrentState());
+    ASSERT_NE(menu, nullptr);
+    const std::string panel = "create_profile";
+    ASSERT_TRUE(RunUntil([&] {
+        return PopupOpen(panel) && !gameflow::UIPopupManager::Instance().GetPopup(panel, false, false)->IsBusy();
+    }));
+    const hst::HSTProfileUI* profileUI = menu->GetProfileUI();
+    ASSERT_NE(profileUI, nullptr);
+    ui::UIManager& ui = ui::UIManager::Instance();
+    const auto framed = [&] {
+        const ui::UIWidget* widget = ui.GetFramedWidget();
+        return widget ? widget->GetName() : std::string("(none)");
+    };
+    const auto tab = [&] {
+        PushKey(SDLK_TAB, SDL_SCANCODE_TAB);
+        return Frame();
+    };
+    const auto enter = [&] {
+        PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        return Frame();
+    };
+
+    for (const char* name : {"pic1", "pic2", "pic3", "pic4", "pic5", "easy_group", "normal_group", "hard_group",
+                             "btn_ok", "pic1", "pic2"}) {
+        ASSERT_TRUE(tab());
+        EXPECT_EQ(framed(), name);
+    }
+    ASSERT_TRUE(enter());
+    EXPECT_EQ(profileUI->GetSelectedPicture(), 1);
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(tab());
+    ASSERT_EQ(framed(), "hard_group");
+    ASSERT_TRUE(enter());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame());
+    EXPECT_TRUE(PopupOpen(panel)) << "a picture or a difficulty closed the popup";
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetCurrentProfile(), nullptr);
+
+    ASSERT_TRUE(tab());
+    ASSERT_EQ(framed(), "btn_ok");
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(RunUntil([&] { return !PopupOpen(panel); }));
+    const hst::HSTProfile* profile = hst::HSTSaveData::Instance().GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->GetDifficulty(), 2);
+    EXPECT_EQ(hst::HSTSaveData::Instance().GetProfileCount(), 1) << "one Enter made two profiles";
 }
 
 // A new profile's first Play shows the trailer; Esc ends it as its natural end would, and the

@@ -769,6 +769,41 @@ TEST_F(HSTCutsceneTest, TheContinueButtonShowsForDialogsAndEndsThem)
     EXPECT_FALSE(next->IsVisible()) << "no dialog runs";
 }
 
+// The keys stand on the continue button while a line is spoken, and pressing it there ends the
+// line as a click on it does. The release of a click on it belongs to that click: it does not
+// end the next line as well.
+TEST_F(HSTCutsceneTest, TheKeysPressContinueAsAClickDoesAndAClickEndsOneLine)
+{
+    UseTables(R"({ Name = "talk", Actor1 = "Bob",
+                   Actions1 = "dialog[one_key, dialog, -1], dialog[two_key, dialog, -1], t_record[after]" },)");
+    ASSERT_TRUE(Start("talk"));
+    gameflow::UIPopupManager::Instance().Update(0.0f);
+    ui::UIWidget* panel = Player()->GetStoryPanel();
+    ASSERT_NE(panel, nullptr);
+    ui::UIWidget* next = panel->FindChild("btn_continue");
+    ASSERT_NE(next, nullptr);
+    ui::UIManager::Instance().SetNavigationWidget(panel->FindChild("btn_skip"));
+    Step(kScriptFrame);
+    ASSERT_TRUE(next->IsVisible());
+    EXPECT_EQ(ui::UIManager::Instance().GetNavigationWidget(), next) << "Enter would have skipped the scene";
+    const auto spoken = [&] { return CurrentParams(bob).substr(0, 7); };
+    ASSERT_EQ(spoken(), "one_key");
+
+    // A click: its press ends the first line, its release on the button ends nothing more.
+    Player()->OnClick(next->GetScreenPosition() + next->GetSize() * 0.5f);
+    Step(2.0f * kScriptFrame);
+    ASSERT_EQ(spoken(), "two_key");
+    ASSERT_TRUE(next->IsVisible());
+    next->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    Step(2.0f * kScriptFrame);
+    EXPECT_EQ(spoken(), "two_key") << "one click ended two lines";
+
+    // The keys: a press with no pointer on the button ends the line.
+    next->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+    Step(2.0f * kScriptFrame);
+    EXPECT_EQ(CurrentParams(bob), "after");
+}
+
 TEST_F(HSTCutsceneTest, SkipGoesOnFromTheSkipLineOrEndsTheCutscene)
 {
     struct Case {
