@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "game/rules/zel_actor.h"
 #include "game/rules/zel_bubble.h"
 #include "game/rules/zel_prop_logic.h"
 #include "hst/data/hst_prop_tables.h"
