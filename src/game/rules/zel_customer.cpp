@@ -366,7 +366,14 @@ bool ZELCustomerGroup::OnService(hst::HSTActor* clicked)
             MarkServed();
             return true;
         }
-        if (clicked) clicked->AddActions("play_anim[frontface_shrug]", nullptr, false, "ZELCustomerGroup::OnService");
+        // The shrug comes at the client, right after the visit: queued behind the player's later
+        // orders it came somewhere else, and she seemed to turn away from the client unserved.
+        if (clicked) {
+            if (hst::HSTAction* shrug = clicked->AddActions("play_anim[frontface_shrug]", nullptr, true,
+                                                             "ZELCustomerGroup::OnService")) {
+                clicked->RunActionList({shrug}, clicked->GetCurrentAction(), "ZELCustomerGroup::OnService");
+            }
+        }
         return false;
     }
 

@@ -172,6 +172,18 @@ void HSTGoto::AdvanceStep(bool justEntered)
     else actor_->SetAnimation(facing + "_walk", true, false);
 }
 
+void HSTGoto::EndOnNextTile()
+{
+    // Standing on a tile (no step under way), she stops at once.
+    if (!path_ || (nextX_ == actor_->GetTileX() && nextY_ == actor_->GetTileY())) {
+        finished_ = true;
+        return;
+    }
+    SetTarget(nextX_, nextY_);
+    // No tile left: the step under way is the last one.
+    path_->Solve(nullptr, nullptr);
+}
+
 void HSTGoto::Tick(float frameTime)
 {
     if (!path_) return;

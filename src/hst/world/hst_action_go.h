@@ -38,6 +38,8 @@ public:
     void Resume() override;
     // False holds the actor where it stands (a queue not yet joined).
     virtual bool CanMove() const { return true; }
+    // The walk ends on the tile the actor is stepping onto, as if that were its target.
+    void EndOnNextTile();
 
     int32_t GetTargetX() const { return targetX_; }
     int32_t GetTargetY() const { return targetY_; }

@@ -420,6 +420,7 @@ void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName& state)
         if (HSTEventManager* events = level_ ? level_->GetEventManager() : nullptr) events->OnCustomerGroupDone(this);
         MarkMembersForRemoval();
         members_.clear();
+        DropPlayerVisits();
         tableGroup_ = nullptr;
     } else if (state == constants::kGroupFailure) {
         if (!orderShown_ && !takeout_) {
@@ -428,6 +429,8 @@ void HSTCustomerGroup::OnGroupStateChanged(const num::HashedName& state)
         }
         SetCustomerActions(logic_ ? logic_->OnFailure : std::string());
         SetBubble(nullptr);
+        // She walks out: the player's walks to her seat are no longer wanted.
+        DropPlayerVisits();
         if (tableGroup_ && level_->GetController()) ReleaseTable();
     }
 }
@@ -544,6 +547,7 @@ void HSTCustomerGroup::ReleaseTable()
 
 void HSTCustomerGroup::SetTable(HSTTableGroup* group, bool claim)
 {
+    if (group != tableGroup_) DropPlayerVisits();
     RestartTimer(tableGroup_);
     tableGroup_ = group;
     if (!claim || !group) return;

@@ -155,6 +155,10 @@ public:
     // An actor comes to the group (the player's actor serves a waiting group here); true when
     // nothing was done for the actor.
     virtual bool RefusesActor(HSTActor* actor);
+    // The player's walks to the group's table that clicks on the group queued are dropped (the
+    // one under way ends on her next tile): the group leaves that table, and she would serve an
+    // empty seat. What else she has queued runs on.
+    void DropPlayerVisits();
     // The leader's work has ended: once per group, and only for a group at a table; the
     // members finish and the leader goes to pay.
     virtual void OnWorkComplete(HSTActor* actor, HSTObj* object, int32_t value);

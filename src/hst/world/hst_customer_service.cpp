@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "graphics/draw2d.h"
 #include "graphics/graphics.h"
 #include "hst/world/hst_action.h"
+#include "hst/world/hst_action_go.h"
 #include "hst/world/hst_actor.h"
 #include "hst/interface/hst_bubble.h"
 #include "hst/data/hst_config.h"
@@ -31,6 +33,7 @@ namespace hst {
 namespace {
 
 constexpr uint32_t kServiceSelfHash = num::HashName("self");
+constexpr const char* kServiceClickOrigin = "hst::HSTCustomerGroup::OnClick";
 // Where the centre box of the members starts, so that every member widens it.
 constexpr float kServiceCenterStart = 500.0f;
 // The multi-member anchor starts no higher than this and sits this far above the highest head.
@@ -69,6 +72,14 @@ void ServicePaidCompleted(void* receiver, HSTActor* actor, HSTObj* object, int32
 void ServiceQueuedUseDone(void* receiver, HSTActor* actor, HSTObj* object, int32_t value)
 {
     static_cast<HSTProp*>(receiver)->OnQueuedUseDone(actor, object, value);
+}
+
+// An action of the player's walk to the table that a click on the group queued (its collect and
+// serve lists). The use-done callback of the click has no object: it is not one.
+bool ServiceIsVisit(const HSTAction* action, const HSTProp* table)
+{
+    return action && table && action->GetObject() == table && action->GetSource() &&
+           std::strcmp(action->GetSource(), kServiceClickOrigin) == 0;
 }
 
 // The callback as an action set of its own on the actor; value is handed to the callback.
@@ -202,11 +213,11 @@ bool HSTCustomerGroup::OnClick(HSTProp* prop)
         if (!player) return true;
         HSTProp* table = GetTableProp();
         if (table && table->GetAttachedItem())
-            player->AddActions(logic_ ? logic_->OnCollect : std::string(), table, false, "hst::HSTCustomerGroup::OnClick");
-        player->AddActions(logic_ ? logic_->OnServe : std::string(), table, false, "hst::HSTCustomerGroup::OnClick");
+            player->AddActions(logic_ ? logic_->OnCollect : std::string(), table, false, kServiceClickOrigin);
+        player->AddActions(logic_ ? logic_->OnServe : std::string(), table, false, kServiceClickOrigin);
         if (prop) {
             prop->SetIsQueuedForUse(true);
-            ServiceQueueCallback(player, prop, &ServiceQueuedUseDone, "hst::HSTCustomerGroup::OnClick",
+            ServiceQueueCallback(player, prop, &ServiceQueuedUseDone, kServiceClickOrigin,
                                  prop->GetUseEpoch());
         }
         return true;
@@ -214,6 +225,37 @@ bool HSTCustomerGroup::OnClick(HSTProp* prop)
     // A busy group swallows the click.
     return state_ == constants::kGroupWorking || state_ == constants::kGroupWaitingToPay ||
            state_ == constants::kGroupWaitingInQueue || state_ == constants::kGroupPaid;
+}
+
+void HSTCustomerGroup::DropPlayerVisits()
+{
+    HSTProp* table = GetTableProp();
+    HSTActor* player = table && level_ ? level_->GetActor(num::HashedName("self"), false) : nullptr;
+    if (!player) return;
+    // A walk under way ends on the tile she is stepping onto; what was to follow it goes below.
+    if (HSTAction* current = player->GetCurrentAction(); ServiceIsVisit(current, table) && !current->IsFinished()) {
+        if (auto* walk = dynamic_cast<HSTGoto*>(current)) walk->EndOnNextTile();
+        else current->MarkInterrupted();
+    }
+    std::vector<HSTAction*> dropped;
+    for (HSTAction* action : player->GetQueue()) {
+        if (ServiceIsVisit(action, table)) dropped.push_back(action);
+    }
+    if (dropped.empty()) return;
+    const auto isDropped = [&dropped](const HSTAction* action) {
+        return action && std::find(dropped.begin(), dropped.end(), action) != dropped.end();
+    };
+    // Every link into or out of a dropped action is cut first, so that removing one takes only
+    // itself and nothing the player queued after it is lost.
+    HSTAction* current = player->GetCurrentAction();
+    if (current && isDropped(current->GetNext())) current->SetNext(nullptr);
+    for (HSTAction* action : player->GetQueue()) {
+        if (isDropped(action->GetNext())) action->SetNext(nullptr);
+    }
+    for (HSTAction* action : dropped) {
+        action->SetNext(nullptr);
+        player->RemoveActionSet(action);
+    }
 }
 
 bool HSTCustomerGroup::RefusesActor(HSTActor* actor)

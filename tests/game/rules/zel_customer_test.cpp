@@ -282,6 +282,14 @@ TEST_F(ZELCustomerTest, NothingMatchingShrugsUnlessTheOrderIsTheHairWash)
     EXPECT_EQ(Queued(cust), "play_anim:frontface_shrug");
     EXPECT_EQ(g_LastServedGroup.group, nullptr);
 
+    // At the client, before whatever the player queued after the visit.
+    cust->ClearActionQueue();
+    cust->AddActions("t_record[visit]", nullptr, false, "test");
+    Step(hsttest::kScriptFrame);
+    cust->AddActions("t_record[till]", nullptr, false, "test");
+    EXPECT_FALSE(group->OnService(cust));
+    EXPECT_EQ(Queued(cust), "t_record:visit play_anim:frontface_shrug t_record:till");
+
     group->GetNeeds() = {"env1_wash_hair"};
     EXPECT_TRUE(group->OnService(cust));
     EXPECT_EQ(g_LastServedGroup.group, group);

@@ -6,6 +6,7 @@
 #include "hst/interface/hst_bubble.h"
 #include "hst/interface/hst_game_ui.h"
 #include "hst/level/hst_controller.h"
+#include "hst/world/hst_action_go.h"
 #include "hst/world/hst_actor.h"
 #include "hst/world/hst_customer.h"
 #include "hst/world/hst_seated_draw.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -310,6 +312,84 @@ TEST_F(HSTCustomerServiceTest, OtherVisitorsAreRefusedWhileTheGroupIsBusy)
         EXPECT_EQ(couple->RefusesActor(bob), refused) << state;
     }
     EXPECT_FALSE(couple->RefusesActor(nullptr));
+}
+
+// A click on a waiting group queues the player's visit to its table. When the group leaves that
+// table before she gets there (it walks out, or goes on to another station), the visit is
+// dropped: she does not go to the empty seat, and what she was given after the click runs.
+TEST_F(HSTCustomerServiceTest, AVisitToAGroupThatLeavesItsTableIsDropped)
+{
+    struct Case {
+        const char* what;
+        std::function<void(HSTCustomerServiceTest&, hst::HSTCustomerGroup&)> leave;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"she walks out", [](HSTCustomerServiceTest& t, hst::HSTCustomerGroup& g) {
+             g.ResetMemberStates("FAILURE");
+             g.SyncState();
+         }, "t_record:busy internalcallback t_record:after"},
+        {"she goes on to another station", [](HSTCustomerServiceTest& t, hst::HSTCustomerGroup& g) {
+             g.SetTable(t.TablesOf(t.booth), true);
+         }, "t_record:busy internalcallback t_record:after"},
+        {"she stays", [](HSTCustomerServiceTest&, hst::HSTCustomerGroup&) {},
+         "t_record:busy t_record:collect t_record:serve internalcallback t_record:after"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetWorld();
+        hst::HSTActor* player = SpawnPlayer();
+        hst::HSTCustomerGroup* couple = SeatCouple();
+        ASSERT_NE(couple, nullptr);
+        player->ClearActionQueue();
+        player->AddActions("t_record[busy]", nullptr, false, "test");
+        Step(kScriptFrame);
+        corner->AttachItem(hst::HSTItemData::Instance().Find(std::string("tea")));
+        couple->SetState("WAITING");
+        ASSERT_TRUE(couple->OnClick(corner));
+        player->AddActions("t_record[after]", nullptr, false, "test");
+        c.leave(*this, *couple);
+        EXPECT_EQ(Queued(player), c.after);
+        // The click's hold on the table ends with the click's own callback, dropped visit or not.
+        player->GetCurrentAction()->SetFinished(true);
+        Step(kScriptFrame * 3);
+        EXPECT_EQ(corner->GetUseCount(), std::string(c.after).find("serve") == std::string::npos ? 0 : 1);
+    }
+}
+
+// The walk to the table is under way as the group walks out: it ends on the tile she steps onto,
+// the serving never starts, and her next order follows.
+TEST_F(HSTCustomerServiceTest, AWalkToAGroupThatWalksOutEndsOnTheNextTile)
+{
+    WriteData(hst::HSTCustomerLogicData::kFile, R"(CustomerLogic = { { Name = "sitdown",
+      OnStart = "t_record[start]", OnArrive = "t_record[arrive]", OnFailure = "t_record[fail]",
+      OnServe = "go_here, t_record[serve]" } })");
+    hst::HSTCustomerLogicData::Instance().Load();
+    UseStepClock();
+    ResetWorld();
+    hst::HSTActor* player = SpawnPlayer();
+    ASSERT_NE(player, nullptr);
+    player->SetTile(2, 30);
+    hst::HSTCustomerGroup* couple = SeatCouple();
+    ASSERT_NE(couple, nullptr);
+    player->ClearActionQueue();
+    couple->SetState("WAITING");
+    ASSERT_TRUE(couple->OnClick(corner));
+    player->AddActions("t_record[after]", nullptr, false, "test");
+    Step(2.5f);
+    const auto* walk = dynamic_cast<const hst::HSTGoto*>(player->GetCurrentAction());
+    ASSERT_NE(walk, nullptr);
+    const std::pair<int32_t, int32_t> next(walk->GetNextX(), walk->GetNextY());
+    const std::pair<int32_t, int32_t> target(walk->GetTargetX(), walk->GetTargetY());
+    ASSERT_NE(next, target) << "she is on her last step already";
+
+    couple->ResetMemberStates("FAILURE");
+    couple->SyncState();
+    Step(3.0f);
+    EXPECT_EQ(std::make_pair(player->GetTileX(), player->GetTileY()), next);
+    EXPECT_EQ(Queued(player), "t_record:after");
+    EXPECT_EQ(Trace().find("start serve"), std::string::npos) << Trace();
+    EXPECT_EQ(corner->GetUseCount(), 0);
 }
 
 // Knows when it goes.
