@@ -41,6 +41,16 @@ TEST_F(GameSettingsWindowTest, CanToggleFullScreenOnlyInASteadyState)
     };
     const Case cases[] = {
         {"pending state switch", [&] { flow.TransitionToState("next", 1.0f); }, [&] { flow.Reset(); }},
+        {"transition covering the screen",
+         [&] {
+             flow.AddTransitionState("shown", new gameflowenv::RecordingGameState("shown"));
+             flow.JumpToState("shown");
+             flow.GoToState("fade", "shown");
+         },
+         [&] {
+             flow.GetTransitionManager().ClearRunning();
+             flow.Reset();
+         }},
         {"device busy", [&] { Device().answers.deviceBusy = true; }, [&] { Device().answers.deviceBusy = false; }},
         {"starting", [&] { application->SetStarting(true); }, [&] { application->SetStarting(false); }},
         {"window busy", [&] { window->SetFocus(false); }, [&] { window->SetFocus(true); }},

@@ -46,7 +46,8 @@ bool GameSettings::CanToggleFullScreen()
     Graphics* graphics = Graphics::GetInstance();
     if (!graphics || !graphics->IsDeviceUsable() || graphics->IsDeviceBusy()) return false;
     GameFlowManager& flow = GameFlowManager::Instance();
-    if (flow.GetPendingState()) return false;
+    // A transition on its way out holds captured frames of the old screen size.
+    if (flow.IsChangingState()) return false;
     GameState* current = flow.GetCurrentState();
     return !current || current->AllowsSettings();
 }
