@@ -187,8 +187,12 @@ void HSTCustomerGroup::ShowFinalSprite(HSTActor* actor, HSTObj*, int32_t)
     HSTProp* table = GetTableProp();
     if (!table || !actor || actor != GetLeader()) return;
     if (bones::VAnimInstance* anim = table->GetAnimation()) {
-        if (bones::VAnimInstance::PartData* part = anim->FindPart(HSTConfig::Instance().GetItemPlacementName()))
+        if (bones::VAnimInstance::PartData* part = anim->FindPart(HSTConfig::Instance().GetItemPlacementName())) {
             part->imageOverride = finalSprite_;
+            // The placed item went with the start of the work and hid the part; the finished
+            // look shows in its place.
+            if (!finalSprite_.empty()) part->visible = true;
+        }
     }
     vfx::VFXSystem::Instance().PlayScale1("fx_shine", table->GetPosition(), -1.0f, false);
 }

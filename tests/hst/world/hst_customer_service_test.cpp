@@ -670,5 +670,63 @@ TEST_F(HSTSeatedFrameTest, TheTableIsDrawnAfterTheSeatedMembersAndUnderTheirBodi
     EXPECT_EQ(graphics->CountCalls("EnableStencil"), 0u);
 }
 
+// The corner table with a look that has the item placement part.
+class HSTFinalSpriteTest : public HSTCustomerServiceTest {
+public:
+    void SetUp() override
+    {
+        HSTCustomerServiceTest::SetUp();
+        bones::VAnimFile* file =
+            vanimtest::PackInMemory({MakeQuadPose("table_look", {{"top", 0.0f}, {"itemplacementx1", 20.0f}})});
+        ASSERT_NE(file, nullptr);
+        cache.AddFile(file);
+        bones::VAnimCache::Install(&cache);
+        level.reset();
+        std::string props = CustomerProps("t_counter");
+        props.replace(props.find(R"(Name = "table",)"), 15, R"(Name = "table", BaseAnim = "table_look",)");
+        WriteData(hst::HSTPropData::kFile, props);
+        hst::HSTPropData::Instance().Load();
+        ResetWorld();
+    }
+    void TearDown() override
+    {
+        level.reset();
+        bones::VAnimCache::Install(nullptr);
+        HSTCustomerServiceTest::TearDown();
+    }
+    bones::VAnimInstance::PartData* Placement() const
+    {
+        return corner->GetAnimation()->FindPart(num::HashedName("itemplacementx1"));
+    }
+
+    bones::VAnimCache cache{bones::VAnimCache::NoPack{}};
+};
+
+// The finished look is put on the table the work emptied (the placed item went when the work
+// began), and goes with the party once it has paid.
+TEST_F(HSTFinalSpriteTest, TheFinishedLookShowsOnTheTableUntilThePartyHasPaid)
+{
+    hst::HSTCustomerGroup* couple = SeatCouple();
+    ASSERT_NE(couple, nullptr);
+    ASSERT_NE(Placement(), nullptr);
+    hst::HSTActor* leader = couple->GetLeader();
+    for (const auto& member : couple->GetMembers()) member.actor->ClearActionQueue();
+    // The work takes the placed item off the table.
+    corner->AttachItem(hst::HSTItemData::Instance().Find(std::string("cake")));
+    corner->AttachItem(nullptr);
+    ASSERT_FALSE(Placement()->visible);
+
+    couple->GetServed() = {"cake"};
+    couple->OnWorkComplete(leader, nullptr, 0);
+    ASSERT_EQ(couple->GetFinalSprite(), "cake_done");
+    couple->ShowFinalSprite(leader, nullptr, 0);
+    EXPECT_EQ(Placement()->imageOverride, "cake_done");
+    EXPECT_TRUE(Placement()->visible);
+
+    couple->OnPaidCompleted(leader, nullptr, 0);
+    EXPECT_FALSE(Placement()->visible);
+    EXPECT_EQ(Placement()->imageOverride, "");
+}
+
 } // namespace
 } // namespace hsttest
