@@ -63,7 +63,8 @@ public:
     // Frames of the keys in [from, to] (a negative bound leaves that side open), from the last
     // stored key to the first: descending once sorted.
     virtual void GetKeyFrames(int32_t from, int32_t to, std::vector<int32_t>& out) = 0;
-    // False when the frames are equal, a key sits at newFrame or none sits at oldFrame.
+    // False when the frames are equal or a key sits at newFrame; true (nothing moved) when no key
+    // sits at oldFrame.
     virtual bool MoveKey(int32_t oldFrame, int32_t newFrame) = 0;
     // Moves every key by delta, never below frame 0; a key whose target is taken stays.
     virtual void ShiftKeys(int32_t delta);

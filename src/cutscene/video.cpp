@@ -481,7 +481,8 @@ void Video::Render(const math::Vec2& offset, float scale)
             }
             continue;
         }
-        if (!disableMask_ && visual->IsMask()) continue;
+        // Later mask objects go by CanMask like the rest: inside the mask the target holds them,
+        // outside it they show as they are.
         if (!disableMask_ && maskNeeded_ && object->canMask) continue;
         object->Render(renderOffset_, renderScale_);
     }

@@ -90,6 +90,19 @@ TEST_F(VideoMaskTest, MasksWriteAlphaMaskablesColourAndOneQuadStandsForTheFirstM
     EXPECT_NEAR(maxU, video->GetMaskExtent().x, 1e-4f);
 }
 
+TEST_F(VideoMaskTest, ALaterMaskKeptOutOfTheMaskDrawsItself)
+{
+    // The second mask object with CanMask off: drawn after the target's quad, not into it alone.
+    Video* video = Load(std::string(kMasked) + " VideoObjects[3].CanMask = 0", "later");
+    ASSERT_NE(video, nullptr);
+    video->Tick(0.0f, false);
+    ASSERT_NE(video->GetMaskTarget(), nullptr);
+    graphics_->ClearCalls();
+    video->Render(math::Vec2(0.0f, 0.0f), 1.0f);
+    // The target's quad, the second mask and the picture kept out of the mask.
+    EXPECT_EQ(graphics_->CountCalls("DrawVertex2D"), 3u);
+}
+
 TEST_F(VideoMaskTest, TheTargetIsRedrawnOnlyWhenTheFrameChanges)
 {
     Video* video = Load(kMasked);
