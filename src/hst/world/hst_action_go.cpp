@@ -209,6 +209,9 @@ void HSTGoto::Tick(float frameTime)
             actor_->SetTile(nextX_, nextY_);
             if (HSTTile* tile = level->GetTile(nextX_, nextY_)) tile->NotifyLogic(actor_);
             AdvanceStep(true);
+            // Arrived: the rest of a long frame must not step onto the same tile again and
+            // tell its logic twice (a door trigger there would fire once more).
+            if (finished_) break;
         }
         t -= kSliceSeconds;
     }

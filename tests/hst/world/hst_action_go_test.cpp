@@ -594,11 +594,15 @@ TEST_F(HSTGoTest, TileLogicsHearEachTileEnteredOnce)
     struct Case {
         const char* walk;
         const char* heard;
+        float frame = kScriptFrame;
     };
     const Case cases[] = {
         {"go_pos[5,2]", "Bob@3,2 Bob@4,2 Bob@5,2 "},
         {"go_pos[3,2]", "Bob@3,2 "},
         {"go_pos[2,2]", "Bob@2,2 "},
+        // One long frame (a hitch) holds the half-second step and twice as much again.
+        {"go_pos[3,2]", "Bob@3,2 ", 1.5f},
+        {"go_pos[5,2]", "Bob@3,2 Bob@4,2 Bob@5,2 ", 1.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.walk);
@@ -611,7 +615,7 @@ TEST_F(HSTGoTest, TileLogicsHearEachTileEnteredOnce)
         ASSERT_EQ(bob->GetTileX(), 2);
         ASSERT_EQ(bob->GetTileY(), 2);
         bob->AddActions(c.walk, nullptr, false, "test");
-        Step(2.0f);
+        StepFrames(4.5f, c.frame);
         EXPECT_EQ(bob->GetCurrentAction(), nullptr);
         EXPECT_EQ(trace, c.heard);
     }
