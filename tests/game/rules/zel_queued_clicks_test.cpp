@@ -28,6 +28,24 @@ protected:
     // The player's clicks come as pushed mouse events, a frame each.
     void ClickScreen(const math::Vec2& point) override { ZELRoadTest::ClickAt(point); }
 
+    // Day 2 in play, with its stylist and the towel shelf the tests click.
+    void EnterDayTwoBesideTheTowels()
+    {
+        ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2", GetParam()));
+        ASSERT_TRUE(RunUntilInPlay(3000));
+        salon = dynamic_cast<ZELLevel*>(level);
+        ASSERT_NE(salon, nullptr);
+        stylist = level->GetActor(num::HashedName("self"), false);
+        ASSERT_NE(stylist, nullptr);
+        std::vector<hst::HSTProp*> granting;
+        level->FindPropsGrantingItem(num::HashedName("env1_towel"), granting);
+        ASSERT_FALSE(granting.empty());
+        shelf = granting.front();
+    }
+    ZELLevel* salon = nullptr;
+    hst::HSTActor* stylist = nullptr;
+    hst::HSTProp* shelf = nullptr;
+
     void EnterDay(const char* stage, bool hints)
     {
         ASSERT_NO_FATAL_FAILURE(Start());
@@ -76,16 +94,7 @@ protected:
 
 TEST_P(ZELQueuedClicksTest, AShelfClickedAsTheGameOpensIsFetchedOnceItCloses)
 {
-    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2", GetParam()));
-    ASSERT_TRUE(RunUntilInPlay(3000));
-    auto* salon = dynamic_cast<ZELLevel*>(level);
-    ASSERT_NE(salon, nullptr);
-    hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
-    ASSERT_NE(stylist, nullptr);
-    std::vector<hst::HSTProp*> granting;
-    level->FindPropsGrantingItem(num::HashedName("env1_towel"), granting);
-    ASSERT_FALSE(granting.empty());
-    hst::HSTProp* shelf = granting.front();
+    ASSERT_NO_FATAL_FAILURE(EnterDayTwoBesideTheTowels());
 
     enum class Step { Serving, Clicked, GameOpen, GameClosed } step = Step::Serving;
     int32_t heldBefore = 0;
@@ -128,16 +137,7 @@ TEST_P(ZELQueuedClicksTest, AShelfClickedAsTheGameOpensIsFetchedOnceItCloses)
 // before the popup stands is her order, carried out once the game has closed.
 TEST_P(ZELQueuedClicksTest, AShelfClickedWhileTheGameSlidesInIsFetchedOnceItCloses)
 {
-    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_2", GetParam()));
-    ASSERT_TRUE(RunUntilInPlay(3000));
-    auto* salon = dynamic_cast<ZELLevel*>(level);
-    ASSERT_NE(salon, nullptr);
-    hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
-    ASSERT_NE(stylist, nullptr);
-    std::vector<hst::HSTProp*> granting;
-    level->FindPropsGrantingItem(num::HashedName("env1_towel"), granting);
-    ASSERT_FALSE(granting.empty());
-    hst::HSTProp* shelf = granting.front();
+    ASSERT_NO_FATAL_FAILURE(EnterDayTwoBesideTheTowels());
 
     enum class Step { Serving, Pressed, GameClosed } step = Step::Serving;
     int32_t heldBefore = 0;

@@ -30,6 +30,22 @@ namespace {
 
 class HSTCustomerServiceTest : public HSTCustomerTest {
 public:
+    // The looks packed into the fixture's cache, the tables wearing "table_look"; nothing may
+    // hold the old records.
+    void UseLooks(const std::vector<bones::VAnimData*>& poses)
+    {
+        bones::VAnimFile* file = vanimtest::PackInMemory(poses);
+        ASSERT_NE(file, nullptr);
+        cache.AddFile(file);
+        bones::VAnimCache::Install(&cache);
+        level.reset();
+        std::string props = CustomerProps("t_counter");
+        props.replace(props.find(R"(Name = "table",)"), 15, R"(Name = "table", BaseAnim = "table_look",)");
+        WriteData(hst::HSTPropData::kFile, props);
+        hst::HSTPropData::Instance().Load();
+        ResetWorld();
+    }
+    bones::VAnimCache cache{bones::VAnimCache::NoPack{}};
     // A couple seated at the corner table, owned by the controller.
     hst::HSTCustomerGroup* SeatCouple()
     {
@@ -593,20 +609,10 @@ public:
         Graphics::Create(std::make_unique<SpriteTestGraphics>());
         graphics = static_cast<SpriteTestGraphics*>(Graphics::GetInstance());
         for (const char* picture : {"arm.png", "leg.png", "top.png"}) graphics->Add(picture, 32, 64);
-        bones::VAnimFile* file = vanimtest::PackInMemory(
-            {MakeQuadPose("base1_frontface_idle1", {{"arm", 0.0f}, {"leg", 20.0f}}),
-             MakeQuadPose("base1_frontface_idle1_sitting", {{"arm", 0.0f}, {"leg", 20.0f}}),
-             MakeQuadPose("table_look", {{"top", 0.0f}})});
-        ASSERT_NE(file, nullptr);
-        cache.AddFile(file);
-        bones::VAnimCache::Install(&cache);
-        // The fixture's table, given a look; nothing may hold the old records.
-        level.reset();
-        std::string props = CustomerProps("t_counter");
-        props.replace(props.find(R"(Name = "table",)"), 15, R"(Name = "table", BaseAnim = "table_look",)");
-        WriteData(hst::HSTPropData::kFile, props);
-        hst::HSTPropData::Instance().Load();
-        ResetWorld();
+        ASSERT_NO_FATAL_FAILURE(
+            UseLooks({MakeQuadPose("base1_frontface_idle1", {{"arm", 0.0f}, {"leg", 20.0f}}),
+                      MakeQuadPose("base1_frontface_idle1_sitting", {{"arm", 0.0f}, {"leg", 20.0f}}),
+                      MakeQuadPose("table_look", {{"top", 0.0f}})}));
     }
     void TearDown() override
     {
@@ -630,7 +636,6 @@ public:
     }
 
     SpriteTestGraphics* graphics = nullptr;
-    bones::VAnimCache cache{bones::VAnimCache::NoPack{}};
 };
 
 // The level draws the seated couple (no table of its own in its pass), and after the last
@@ -676,17 +681,7 @@ public:
     void SetUp() override
     {
         HSTCustomerServiceTest::SetUp();
-        bones::VAnimFile* file =
-            vanimtest::PackInMemory({MakeQuadPose("table_look", {{"top", 0.0f}, {"itemplacementx1", 20.0f}})});
-        ASSERT_NE(file, nullptr);
-        cache.AddFile(file);
-        bones::VAnimCache::Install(&cache);
-        level.reset();
-        std::string props = CustomerProps("t_counter");
-        props.replace(props.find(R"(Name = "table",)"), 15, R"(Name = "table", BaseAnim = "table_look",)");
-        WriteData(hst::HSTPropData::kFile, props);
-        hst::HSTPropData::Instance().Load();
-        ResetWorld();
+        ASSERT_NO_FATAL_FAILURE(UseLooks({MakeQuadPose("table_look", {{"top", 0.0f}, {"itemplacementx1", 20.0f}})}));
     }
     void TearDown() override
     {
@@ -699,7 +694,6 @@ public:
         return corner->GetAnimation()->FindPart(num::HashedName("itemplacementx1"));
     }
 
-    bones::VAnimCache cache{bones::VAnimCache::NoPack{}};
 };
 
 // The finished look is put on the table the work emptied (the placed item went when the work
