@@ -573,8 +573,11 @@ void AudioManager::Update(float dt)
                     // Loops are plain plays restarted each time they end.
                     loop.channel = soundOn ? backEnd.PlaySound(soundMap_->GetLoopName(i), loop.baseVolume, 0.0f) : 0;
                 }
-            } else if (loop.references > 0 && soundOn) {
-                loop.channel = backEnd.PlaySound(soundMap_->GetLoopName(i), loop.baseVolume, 0.0f);
+            } else if (loop.references > 0) {
+                // A loop still asked for waits, over any number of frames, until the sound is
+                // loud enough again: turning the sound down and up brings it back.
+                loopsDirty_ = true;
+                if (soundOn) loop.channel = backEnd.PlaySound(soundMap_->GetLoopName(i), loop.baseVolume, 0.0f);
             }
         }
     }

@@ -184,7 +184,11 @@ void AudioSet::RefreshLanguage()
     for (auto& [key, entry] : *this) {
         if (entry == nullptr) continue;
         for (AudioVariant& variant : entry->variants) {
-            if (variant.localised && variant.sampleId != 0) variant.sampleId = 0;
+            if (!variant.localised) continue;
+            // The next play looks in the new language's folder; a file missing in the old
+            // one says nothing about the new one.
+            variant.sampleId = 0;
+            variant.broken = false;
         }
     }
 }

@@ -462,6 +462,10 @@ void OpenALAudio::StartCrossfade(float fadeOut, float fadeIn)
     if (fadeIn > 0.0f) {
         fadeIn_.duration = fadeIn;
         fadeIn_.remaining = fadeIn;
+    } else {
+        // No fade-in asked (a sting): the new track starts at full volume, even while the
+        // track it replaces was still rising.
+        fadeIn_.remaining = -1.0f;
     }
 }
 

@@ -237,6 +237,27 @@ TEST_F(AudioManagerTest, LoopsAreReferenceCountedAndRestartedWhenTheyEnd)
     EXPECT_FLOAT_EQ(Last("volume").volume, 0.5f);
 }
 
+TEST_F(AudioManagerTest, ALoopSilencedByTheSoundVolumeComesBackWhenTheVolumeDoes)
+{
+    audio::AudioManager& m = Load();
+    m.StartLoopByName("hum");
+    ASSERT_EQ(Plays("sample", "sounds/hum.wav"), 1u);
+    // The player turns the sound down: the play ends and is not restarted, for many frames.
+    audio->SetSoundVolume(0);
+    audio->Finish(audio->LastChannel());
+    for (int frame = 0; frame < 5; ++frame) m.Update(0.016f);
+    EXPECT_EQ(Plays("sample", "sounds/hum.wav"), 1u);
+    // Turned up again, the loop that is still wanted sounds again.
+    audio->SetSoundVolume(70);
+    m.Update(0.016f);
+    EXPECT_EQ(Plays("sample", "sounds/hum.wav"), 2u);
+    // Once stopped it stays quiet.
+    m.StopLoopByName("hum", false);
+    audio->Finish(audio->LastChannel());
+    for (int frame = 0; frame < 3; ++frame) m.Update(0.016f);
+    EXPECT_EQ(Plays("sample", "sounds/hum.wav"), 2u);
+}
+
 TEST_F(AudioManagerTest, LoadStartsTheStartupTrackAndSetMusicFollowsTheVolume)
 {
     audio::AudioManager& m = Load();

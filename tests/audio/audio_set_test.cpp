@@ -304,6 +304,22 @@ TEST_F(AudioSetLanguageTest, LocalisedVariantsPlayFromTheLanguageFolder)
     EXPECT_EQ(PlayedFiles("hello", {-1}), std::vector<std::string>{"english/hello.ogg"});
 }
 
+TEST_F(AudioSetLanguageTest, ALocalisedSoundMissingInOneLanguagePlaysAgainInAnother)
+{
+    // Only the english file exists: in german the variant breaks, back in english it plays.
+    WriteSounds({"english/hello.ogg"});
+    InitWithBank("SoundBank = { { Name = 'hello', Filename = 'sfx/hello.ogg', Localized = true },"
+                 "              { Name = 'gone', Filename = 'sfx/gone.ogg' } }");
+    StartApplication("german");
+    EXPECT_EQ(Bank().PlayEffect("hello", -1), audio::AudioSet::kNoEffect);
+    EXPECT_EQ(Bank().PlayEffect("gone", -1), audio::AudioSet::kNoEffect);
+    SetLanguage("english");
+    audio->RefreshLanguage();
+    EXPECT_EQ(PlayedFiles("hello", {-1}), std::vector<std::string>{"english/hello.ogg"});
+    // A file that is missing whatever the language stays broken.
+    EXPECT_TRUE(Bank().Find("gone")->variants[0].broken);
+}
+
 // The demo bank in data/: it parses, and every file it names is one of the demo sounds.
 TEST_F(AudioSetLanguageTest, TheDemoBankNamesOnlyDemoFiles)
 {

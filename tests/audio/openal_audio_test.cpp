@@ -229,6 +229,21 @@ TEST_F(OpenALAudioTest, AThirdTrackStopsTheFadingOneAtOnce)
     EXPECT_GT(MeanOf(out, 4410 + 1024, 8820, 1), 0.2f);
 }
 
+TEST_F(OpenALAudioTest, ATrackWithoutFadeInStartsAtFullVolumeDuringAnotherFadeIn)
+{
+    Start();
+    audio->SetMusicVolume(100);
+    audio->PlayMusic("music/both.wav", 1.0f, true);
+    const uint32_t rising = audio->PlayMusicFaded("music/right.wav", 2.0f, 2.0f, 1.0f, true);
+    Run(1.0);
+    // A sting: the rising track fades out, the sting plays at once at its full volume.
+    const uint32_t sting = audio->PlayMusicFaded("music/left.wav", 2.0f, -1.0f, 1.0f, false);
+    ASSERT_NE(sting, 0u);
+    EXPECT_EQ(audio->GetFadingChannel(), rising);
+    const Frames out = Run(0.2);
+    EXPECT_NEAR(MeanOf(out, 4410 + 1024, 8820, 0), 0.5f, 0.01f);
+}
+
 TEST_F(OpenALAudioTest, PitchIsTheRatioOfTheChannelsRateWithinTheDeviceRange)
 {
     WriteSound("sounds/tone.wav", audiotest::Tone(441.0, 3.0));
