@@ -101,6 +101,8 @@ Sprites =
 	{ Name = "wait_wash_plus", ImageFile = "hst/item_shampoo_plus.png", SpriteC = 1 },
 	{ Name = "wait_wash_gold", ImageFile = "hst/item_shampoo_gold.png", SpriteC = 1 },
 	{ Name = "wait_styling", ImageFile = "hst/item_scissors.png", SpriteC = 1 },
+	-- A facial waits under a mask picture of its own: the slices she will ask for are drawn at the bed.
+	{ Name = "wait_facial", ImageFile = "hst/wait_facial.png", SpriteC = 1 },
 	-- The later treatments' supplies.
 	{ Name = "item_lotion", ImageFile = "hst/item_lotion.png", SpriteC = 1 },
 	{ Name = "item_clay", ImageFile = "hst/item_clay.png", SpriteC = 1 },

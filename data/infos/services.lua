@@ -2,7 +2,8 @@
 -- first stage that offers the service (MinLevel), the station it is done at (ServiceProp) and
 -- the customer logic that runs it (NewLogic). A service with a mini-game has records
 -- "<Name>_easy", "_med" and "_hard" in minigames.lua. WaitSprite is what a client waiting on
--- the sofa for the station shows: the first thing she will ask for there.
+-- the sofa for the station shows: the first thing she will ask for there, or a picture of the
+-- service where that first thing is drawn at random.
 Services =
 {
 	-- Level 1's only service: shampoo, then a towel, at a wash chair; no mini-game.
@@ -19,7 +20,7 @@ Services =
 	  ServiceProp = "env1_nail_table", NewLogic = "env1_manicure", WaitSprite = "item_nail_polish" },
 	-- Blanks separate the candidates: a comma would end the item.
 	{ Name = "face_mask", Tag = "treat", ItemSequence = "one_of[env1_cucumber env1_avocado]", MinLevel = 4,
-	  ServiceProp = "env1_facial_bed", NewLogic = "env1_face_mask", WaitSprite = "item_cucumber" },
+	  ServiceProp = "env1_facial_bed", NewLogic = "env1_face_mask", WaitSprite = "wait_facial" },
 	-- Served by dragging the hair steamer onto the client's hair-cut station.
 	{ Name = "steam", Tag = "treat", ItemSequence = "env1_hair_steamer", MinLevel = 4,
 	  ServiceProp = "env1_facilitator_haircut", NewLogic = "env1_getHairsteamer", WaitSprite = "item_hair_steamer" },

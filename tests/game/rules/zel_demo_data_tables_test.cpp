@@ -103,6 +103,25 @@ TEST_F(ZELDemoTablesTest, EveryTableLoadsWithoutComplaint)
               progress.FindLevel("shampoo", 1)->usesRequired + progress.FindLevel("shampoo", 2)->usesRequired);
 }
 
+// A client waiting for a station shows the first thing she will ask for there. Where that is
+// drawn at random among several items, her waiting picture must be none of them: a cucumber on
+// the sofa read as her order, and at the bed she asked for an avocado.
+TEST_F(ZELDemoTablesTest, AWaitingPictureNeverShowsOneOfSeveralItemsDrawnAtRandom)
+{
+    ZELServiceData services;
+    services.Load();
+    hst::HSTItemData::Instance().Load();
+    for (const auto& [key, service] : services.GetRecords()) {
+        if (service->itemSequence.empty() || service->itemSequence.front().name != num::HashedName("one_of")) continue;
+        SCOPED_TRACE(service->name.GetName());
+        for (const num::HashedName& item : ZELCustomerGroup::SplitOneOf(service->itemSequence.front().value)) {
+            const hst::HSTItemInfo* info = hst::HSTItemData::Instance().Find(item);
+            ASSERT_NE(info, nullptr) << item.GetName();
+            EXPECT_NE(info->Sprite, service->waitSprite) << item.GetName();
+        }
+    }
+}
+
 // A station whose orders are services ("s:<name>") sends its clients through the service's own
 // station and customer logic, one item of its sequence at a time: each of those must be in the
 // tables, or the clients of that station never get an order.
