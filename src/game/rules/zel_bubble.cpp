@@ -272,9 +272,7 @@ void ZELBubble::Render(const math::Vec2& origin, float zoom)
             drawnHigh_ = at + high * zoom + drawShift_;
             math::Vec2 move(0.0f, 0.0f);
             const std::vector<Obstacle> obstacles = ClearObstacles();
-            std::vector<std::pair<math::Vec2, math::Vec2>> rects;
-            rects.reserve(obstacles.size());
-            for (const Obstacle& o : obstacles) rects.emplace_back(o.low, o.high);
+            const std::vector<std::pair<math::Vec2, math::Vec2>> rects = RectsOf(obstacles);
             // Boxed in where it was asked, it takes the place that hides least anywhere in the
             // salon rather than stay over a client's head or order.
             if (FindClearMove(drawnLow_, drawnHigh_, spaceMin, spaceMax, rects, kZELClearStep, kZELClearReach,
@@ -355,8 +353,14 @@ bool ZELBubble::GetDrawnRect(math::Vec2& outMin, math::Vec2& outMax) const
 
 std::vector<std::pair<math::Vec2, math::Vec2>> ZELBubble::ClickableRects() const
 {
+    return RectsOf(ClearObstacles());
+}
+
+std::vector<std::pair<math::Vec2, math::Vec2>> ZELBubble::RectsOf(const std::vector<Obstacle>& obstacles)
+{
     std::vector<std::pair<math::Vec2, math::Vec2>> rects;
-    for (const Obstacle& o : ClearObstacles()) rects.emplace_back(o.low, o.high);
+    rects.reserve(obstacles.size());
+    for (const Obstacle& o : obstacles) rects.emplace_back(o.low, o.high);
     return rects;
 }
 

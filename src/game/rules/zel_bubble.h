@@ -85,6 +85,7 @@ public:
         bool firm = false;
     };
     std::vector<Obstacle> ClearObstacles() const;
+    static std::vector<std::pair<math::Vec2, math::Vec2>> RectsOf(const std::vector<Obstacle>& obstacles);
     // The move, on a grid of the given step over the whole space, that keeps the rectangle
     // inside it and covers the least of the firm obstacles, then the least of the others, then
     // is the shortest. False when the rectangle fits nowhere in the space.
