@@ -61,6 +61,16 @@ public:
 
 class HSTCutsceneTest : public HSTScriptTest {
 public:
+    // The cutscene "talk" started, with its story panel up and the panel's Continue button.
+    void StartTalk(ui::UIWidget*& panel, ui::UIWidget*& next)
+    {
+        ASSERT_TRUE(Start("talk"));
+        gameflow::UIPopupManager::Instance().Update(0.0f);
+        panel = Player()->GetStoryPanel();
+        ASSERT_NE(panel, nullptr);
+        next = panel->FindChild("btn_continue");
+        ASSERT_NE(next, nullptr);
+    }
     void SetUp() override
     {
         ui::UIManager::Instance().ResetForTests();
@@ -743,12 +753,9 @@ TEST_F(HSTCutsceneTest, ClicksCloserThanTheDebounceAreIgnored)
 TEST_F(HSTCutsceneTest, TheContinueButtonShowsForDialogsAndEndsThem)
 {
     UseTables(R"({ Name = "talk", Actor1 = "Bob", Actions1 = "dialog[hello_key, dialog, -1], t_record[after]" },)");
-    ASSERT_TRUE(Start("talk"));
-    gameflow::UIPopupManager::Instance().Update(0.0f);
-    ui::UIWidget* panel = Player()->GetStoryPanel();
-    ASSERT_NE(panel, nullptr);
-    ui::UIWidget* next = panel->FindChild("btn_continue");
-    ASSERT_NE(next, nullptr);
+    ui::UIWidget* panel = nullptr;
+    ui::UIWidget* next = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTalk(panel, next));
     Step(kScriptFrame);
     EXPECT_TRUE(next->IsVisible());
 
@@ -776,12 +783,9 @@ TEST_F(HSTCutsceneTest, TheKeysPressContinueAsAClickDoesAndAClickEndsOneLine)
 {
     UseTables(R"({ Name = "talk", Actor1 = "Bob",
                    Actions1 = "dialog[one_key, dialog, -1], dialog[two_key, dialog, -1], t_record[after]" },)");
-    ASSERT_TRUE(Start("talk"));
-    gameflow::UIPopupManager::Instance().Update(0.0f);
-    ui::UIWidget* panel = Player()->GetStoryPanel();
-    ASSERT_NE(panel, nullptr);
-    ui::UIWidget* next = panel->FindChild("btn_continue");
-    ASSERT_NE(next, nullptr);
+    ui::UIWidget* panel = nullptr;
+    ui::UIWidget* next = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTalk(panel, next));
     ui::UIManager::Instance().SetNavigationWidget(panel->FindChild("btn_skip"));
     Step(kScriptFrame);
     ASSERT_TRUE(next->IsVisible());
