@@ -125,6 +125,7 @@ bool ZELHairSteamerMechanic::Init(const std::string& params)
     spotIndex_ = 0;
     busy_ = dragging_ = drawing_ = false;
     groupSerial_ = 0;
+    baseSort_ = prop_->GetSortOffset();
     PlaceOnTile(spots_.front().x, spots_.front().y, spots_.front().flipped);
     return true;
 }
@@ -224,7 +225,7 @@ void ZELHairSteamerMechanic::OnPointerRelease(const math::Vec2& world)
     if (nearest != 0 && StartSteaming(client)) return;
     prop_->SetTile(savedX_, savedY_);
     SetMirrored(false);
-    prop_->SetSortOffset(savedSort_);
+    prop_->SetSortOffset(savedX_ == spots_.front().x && savedY_ == spots_.front().y ? baseSort_ : savedSort_);
     spotIndex_ = 0;
 }
 
@@ -267,7 +268,7 @@ bool ZELHairSteamerMechanic::StartSteaming(const hst::HSTCustomerGroup* client)
     group->SetCustomerActions("wait_special");
     busy_ = true;
     actor->AddActions("go_here, activate_obj", prop_, false, "ZELHairSteamerMechanic::OnEndDrag");
-    prop_->SetSortOffset(savedSort_ + 1.0f);
+    prop_->SetSortOffset(baseSort_ + 1.0f);
     return true;
 }
 
@@ -280,8 +281,9 @@ void ZELHairSteamerMechanic::OnStateChanged(const num::HashedName& state)
             if (hst::HSTAction* action = first ? first->GetCurrentAction() : nullptr) action->MarkInterrupted();
             ProvideItem(*group, num::HashedName(kSteamerItem));
         }
-        // Down from over the client again; else every use left it one step higher for good.
-        if (busy_) prop_->SetSortOffset(savedSort_);
+        // It rests beside the station, still over the seat: the next client sits in front of
+        // it and would hide it. Never more than one step, however often it was used.
+        if (busy_) prop_->SetSortOffset(spotIndex_ == 0 ? baseSort_ : baseSort_ + 1.0f);
         groupSerial_ = 0;
         prop_->SetColor(kUntinted);
         busy_ = dragging_ = false;

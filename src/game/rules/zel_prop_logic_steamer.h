@@ -83,6 +83,8 @@ private:
     int32_t savedX_ = 0;
     int32_t savedY_ = 0;
     float savedSort_ = 0.0f;
+    // The sort value it was made with; beside a station it stands one step over the client.
+    float baseSort_ = 0.0f;
     bool savedMirrored_ = false;
     size_t spotIndex_ = 0;
     bool busy_ = false;

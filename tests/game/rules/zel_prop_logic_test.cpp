@@ -880,8 +880,9 @@ TEST_F(ZELSteamerTest, AtAStationThatWantsItTheSteamerHoldsTheCustomerAndGivesTh
     EXPECT_EQ(steamer->provided.size(), 1u);
 }
 
-// Its steaming over, the steamer rests beside the station where it was used, no longer in use:
-// the next client there who asks for it gets it, let go where it stands or on her.
+// Its steaming over, the steamer rests beside the station where it was used, no longer in use,
+// one step over the seat so that the next client sitting down there does not hide it: she gets
+// it, let go where it stands or on her, and however often it is used it stays one step up.
 TEST_F(ZELSteamerTest, AtRestBesideTheStationTheSteamerServesTheNextClientThere)
 {
     const math::Vec2 tile = level->GetTileSize();
@@ -907,20 +908,22 @@ TEST_F(ZELSteamerTest, AtRestBesideTheStationTheSteamerServesTheNextClientThere)
         EXPECT_FALSE(steamer->IsBusy());
         EXPECT_EQ(steamerProp->GetTileX(), 40);
         EXPECT_EQ(steamerProp->GetTileY(), 12);
-        // Raised over her only while it steams: each use raised it one step more for good.
-        EXPECT_EQ(steamerProp->GetSortOffset(), sort);
+        EXPECT_EQ(steamerProp->GetSortOffset(), sort + 1.0f);
 
         // The first client leaves the station; the next one sits down there and asks for steam.
         steamGroup->SetTable(nullptr, false);
         client->SetTile(40, 16);
         hst::HSTActor* next = Spawn("Cust");
         ASSERT_NE(next, nullptr);
-        next->SetTile(40, 11);
+        // Seated on the steamer's row, as the demo salon's chair stands beside its station.
+        next->SetTile(39, 12);
         auto* nextGroup = new SteamGroup(level.get(), &steamLogic);
         nextGroup->AddMember(next, chair);
         nextGroup->SetTable(Controller().FindTableGroupOfProp(station), true);
         nextGroup->GetNeeds().push_back("env1_hair_steamer");
         Controller().AddCustomerGroup(nextGroup);
+        Step(hsttest::kScriptFrame);
+        EXPECT_TRUE(hst::HSTObj::DrawOrderLess(*next, *steamerProp)) << "the steamer hides behind her";
 
         const math::Vec2 stands = steamerProp->GetPosition() + tile * 0.5f;
         ASSERT_TRUE(steamer->OnPointerPress(stands));
