@@ -72,9 +72,22 @@ HSTProp* GroupChooseSeat(const HSTTableGroup& tables, const std::vector<HSTCusto
 
 // An actor of a record picked at random, placed on the tile; null (nothing left behind) when
 // it cannot be made.
-HSTActor* GroupCreateActor(HSTLevel* level, const std::vector<const HSTActorInfo*>& records, int32_t x, int32_t y)
+// A party's members look apart: a draw that repeats an earlier member's record moves on to the
+// next record nobody of the party wears yet, while there is one. One draw a member either way.
+HSTActor* GroupCreateActor(HSTLevel* level, const std::vector<const HSTActorInfo*>& records, int32_t x, int32_t y,
+                           const std::vector<HSTCustomerGroup::Member>& party = {})
 {
-    const HSTActorInfo* record = records[static_cast<size_t>(num::Rand15()) % records.size()];
+    const auto worn = [&party](const HSTActorInfo* info) {
+        for (const auto& member : party) {
+            if (member.actor && member.actor->GetData() == info->Name.GetName()) return true;
+        }
+        return false;
+    };
+    const size_t drawn = static_cast<size_t>(num::Rand15()) % records.size();
+    const HSTActorInfo* record = records[drawn];
+    for (size_t step = 1; step < records.size() && worn(record); ++step) {
+        if (!worn(records[(drawn + step) % records.size()])) record = records[(drawn + step) % records.size()];
+    }
     HSTObj* obj = HSTObj::CreateFromName("actor", level, record->Name.GetName());
     if (!obj) return nullptr;
     auto* actor = obj->IsActor() ? dynamic_cast<HSTActor*>(obj) : nullptr;
@@ -233,7 +246,7 @@ bool HSTCustomerGroup::InitSeating(const std::vector<const HSTActorInfo*>& recor
     int32_t y = 0;
     level_->GetRandomSpawnTile(x, y);
     for (int32_t k = 0; k < size; ++k) {
-        HSTActor* actor = GroupCreateActor(level_, records, x, y);
+        HSTActor* actor = GroupCreateActor(level_, records, x, y, members_);
         if (!actor) continue;
         if (k > 0) actor->SetStartDelay(static_cast<float>(k) * kGroupEntryDelay);
         HSTProp* seat = GroupChooseSeat(*tables, members_);

@@ -225,6 +225,28 @@ TEST_F(HSTCustomerGroupTest, SeatingFillsTheFrontSeatsOfATableGroupNoLargerThanI
     EXPECT_EQ(group.GetMembers()[1].seat, cornerSeats[0]);
 }
 
+// A party looks like friends, not twins: members wear different actor records while the group's
+// list has one nobody of the party wears yet; the third of three with two records repeats one.
+TEST_F(HSTCustomerGroupTest, APartysMembersWearDifferentRecordsWhileTheListHasThem)
+{
+    std::set<size_t> sizes;
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        ResetWorld();
+        num::SeedRand15(seed);
+        num::ResetRandomForTests(seed);
+        hst::HSTCustomerGroup group(level.get());
+        ASSERT_TRUE(group.Init("couple", "table"));
+        const auto& members = group.GetMembers();
+        ASSERT_GE(members.size(), 2u);
+        sizes.insert(members.size());
+        std::set<std::string> worn;
+        for (const auto& member : members) worn.insert(member.actor->GetData());
+        EXPECT_EQ(worn, (std::set<std::string>{"Cust", "Cara"}));
+    }
+    EXPECT_EQ(sizes.size(), 2u) << "parties of two and of three both seen";
+}
+
 TEST_F(HSTCustomerGroupTest, InitThatFailsLogsAndLeavesNothingBehind)
 {
     struct Case {
