@@ -1756,7 +1756,7 @@ HST =
 		{
 			x = 5,
 			y = 8,
-			Data = "blocked",
+			Data = "floor",
 		},
 		{
 			x = 6,
@@ -2616,7 +2616,7 @@ HST =
 		{
 			x = 5,
 			y = 12,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 6,
@@ -5455,7 +5455,7 @@ HST =
 			Type = "PROP",
 			Data = "chair",
 			x = 4,
-			y = 8,
+			y = 12,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
 		},
@@ -5464,7 +5464,7 @@ HST =
 			Type = "PROP",
 			Data = "env1_nail_table",
 			x = 5,
-			y = 8,
+			y = 12,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
 		},

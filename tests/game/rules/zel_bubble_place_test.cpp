@@ -1,4 +1,5 @@
-// The demo chapter on the whole application at the window sizes players use. Day 3: every
+// The demo chapter on the whole application at the window sizes players use. Every day: no
+// client's order bubble stands over another seated client. Day 3: every
 // order bubble the clients show, a pair's over the back row among them, stands inside the
 // salon's picture, where the tile grid is drawn; none reaches into the band above the room on a
 // wide window. Every day: the mouse's bubble hides nothing the stylist or a client uses, no
@@ -339,5 +340,100 @@ TEST_P(ZELMouseBubbleTest, TheMouseBubbleHidesNoStationShelfCountClientOrOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ZELMouseBubbleTest, testing::Values("w[1920],h[1080]", "w[1366],h[768]"));
+
+} // namespace
+
+namespace {
+
+// A click on a client's visible body reaches her: on every day of the chapter at both window
+// sizes, while the clients come, sit, wait with their orders up and leave unserved, no client's
+// order bubble stands over another seated client's body. On the last day the make-up and the
+// nail clients both sit at some point.
+class ZELSeatedClientBubbleTest : public ZELStagePlayerTest, public testing::WithParamInterface<const char*> {
+protected:
+    struct Box {
+        std::string what;
+        const hst::HSTCustomerGroup* group = nullptr;
+        math::Vec2 low;
+        math::Vec2 high;
+    };
+
+    void Collect(std::vector<Box>& bubbles, std::vector<Box>& bodies) const
+    {
+        for (const auto& group : controller->GetCustomerGroups()) {
+            const std::string whose = "group #" + std::to_string(group->GetSerial());
+            const auto* bubble = dynamic_cast<const ZELBubble*>(group->GetOrderBubble());
+            math::Vec2 low;
+            math::Vec2 high;
+            if (bubble && !bubble->IsHidden() && bubble->GetState() == hst::HSTBubble::kStateActive) {
+                bubble->GetAnimation().GetDrawnBounds(low, high);
+                if (low.x < high.x) bubbles.push_back({"the bubble of " + whose, group.get(), low, high});
+            }
+            for (const auto& member : group->GetMembers()) {
+                if (!member.actor || !member.seat || !member.actor->IsVisible()) continue;
+                if (dynamic_cast<const hst::HSTGoto*>(member.actor->GetCurrentAction())) continue;
+                member.actor->GetBody().GetDrawnBounds(low, high);
+                const std::string seat = member.seat->GetData();
+                if (low.x < high.x) bodies.push_back({"a client of " + whose + " at " + seat, group.get(), low, high});
+            }
+        }
+    }
+};
+
+TEST_P(ZELSeatedClientBubbleTest, NoOrderBubbleCoversAnotherSeatedClient)
+{
+    recordOnly = false;
+    rasterEvery = 30;
+    ASSERT_NO_FATAL_FAILURE(StartWithOpenProfile(GetParam(), "Seats"));
+    for (const char* day : {"STAGE_1", "STAGE_2", "STAGE_3", "STAGE_4", "STAGE_5"}) {
+        SCOPED_TRACE(day);
+        num::SeedRand15(kDemoSeed);
+        num::ResetRandomForTests(kDemoSeed);
+        ASSERT_NO_FATAL_FAILURE(EnterStage(day));
+        ASSERT_TRUE(RunUntilInPlay(3000));
+        const bool lastDay = std::string(day) == "STAGE_5";
+        bool makeUpBesideNails = false;
+        int32_t pairsLooked = 0;
+        std::string covered;
+        int32_t frame = 0;
+        RunUntil(
+            [&] {
+                PassProgressAndShop();
+                if (FinishOpenMinigame() || ++frame % 5 != 0) return false;
+                std::vector<Box> bubbles;
+                std::vector<Box> bodies;
+                Collect(bubbles, bodies);
+                bool makeUp = false;
+                bool nails = false;
+                for (const Box& body : bodies) {
+                    makeUp = makeUp || body.group->GetTableProp() == OneProp("env1_makeup_mirror");
+                    nails = nails || body.group->GetTableProp() == OneProp("env1_nail_table");
+                }
+                makeUpBesideNails = makeUpBesideNails || (makeUp && nails);
+                for (const Box& bubble : bubbles) {
+                    for (const Box& body : bodies) {
+                        if (body.group == bubble.group) continue;
+                        ++pairsLooked;
+                        if (covered.empty() && bubble.low.x < body.high.x && body.low.x < bubble.high.x &&
+                            bubble.low.y < body.high.y && body.low.y < bubble.high.y) {
+                            covered = "frame " + std::to_string(frame) + ": " + bubble.what + " from (" +
+                                      std::to_string(bubble.low.x) + ", " + std::to_string(bubble.low.y) +
+                                      ") to (" + std::to_string(bubble.high.x) + ", " +
+                                      std::to_string(bubble.high.y) + ") covers " + body.what;
+                        }
+                    }
+                }
+                return !covered.empty();
+            },
+            (lastDay ? 240 : 120) * 30);
+        EXPECT_TRUE(covered.empty()) << covered;
+        EXPECT_GT(pairsLooked, 0) << "never two clients at once";
+        if (lastDay) {
+            EXPECT_TRUE(makeUpBesideNails) << "the make-up and the nail clients never sat at once";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ZELSeatedClientBubbleTest, testing::Values("w[1920],h[1080]", "w[1366],h[768]"));
 
 } // namespace
