@@ -231,7 +231,7 @@ HST =
 		{
 			x = 1,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 2,
@@ -241,12 +241,12 @@ HST =
 		{
 			x = 3,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 4,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 5,
@@ -256,7 +256,7 @@ HST =
 		{
 			x = 6,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 7,
@@ -266,7 +266,7 @@ HST =
 		{
 			x = 8,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 9,
@@ -276,7 +276,7 @@ HST =
 		{
 			x = 10,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 11,
@@ -286,7 +286,7 @@ HST =
 		{
 			x = 12,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 13,
@@ -306,42 +306,42 @@ HST =
 		{
 			x = 16,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 17,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 18,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 19,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 20,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 21,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 22,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 23,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 24,
@@ -351,12 +351,12 @@ HST =
 		{
 			x = 25,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 26,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 27,
@@ -366,27 +366,27 @@ HST =
 		{
 			x = 28,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 29,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 30,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 31,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 32,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 33,
@@ -396,32 +396,32 @@ HST =
 		{
 			x = 34,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 35,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 36,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 37,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 38,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 39,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 40,
@@ -431,7 +431,7 @@ HST =
 		{
 			x = 41,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 42,

@@ -231,7 +231,7 @@ HST =
 		{
 			x = 1,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 2,
@@ -241,7 +241,7 @@ HST =
 		{
 			x = 3,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 4,
@@ -256,7 +256,7 @@ HST =
 		{
 			x = 6,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 7,
@@ -266,7 +266,7 @@ HST =
 		{
 			x = 8,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 9,
@@ -276,7 +276,7 @@ HST =
 		{
 			x = 10,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 11,
@@ -286,7 +286,7 @@ HST =
 		{
 			x = 12,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 13,
@@ -306,12 +306,12 @@ HST =
 		{
 			x = 16,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 17,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 18,
@@ -321,7 +321,7 @@ HST =
 		{
 			x = 19,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 20,
@@ -331,7 +331,7 @@ HST =
 		{
 			x = 21,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 22,
@@ -341,7 +341,7 @@ HST =
 		{
 			x = 23,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 24,
@@ -351,12 +351,12 @@ HST =
 		{
 			x = 25,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 26,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 27,
@@ -366,7 +366,7 @@ HST =
 		{
 			x = 28,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 29,
@@ -376,7 +376,7 @@ HST =
 		{
 			x = 30,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 31,
@@ -386,7 +386,7 @@ HST =
 		{
 			x = 32,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 33,
@@ -396,12 +396,12 @@ HST =
 		{
 			x = 34,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 35,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 36,
@@ -411,17 +411,17 @@ HST =
 		{
 			x = 37,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 38,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 39,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 40,
@@ -431,7 +431,7 @@ HST =
 		{
 			x = 41,
 			y = 1,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 42,

@@ -6,6 +6,7 @@
 // stock count and no waiting client or her order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "hst/world/hst_action_go.h"
 #include "hst/world/hst_actor.h"
 #include "hst/world/hst_customer.h"
+#include "hst/world/hst_tile.h"
 #include "zel_stage_player.h"
 
 using namespace zeltest;
@@ -152,6 +154,35 @@ TEST_F(ZELSalonDrawOrderTest, TheSteamerAndTheMakeUpCaseSortByTheirBaseLines)
         ASSERT_EQ(stylist->GetTileY(), y + c.dy);
         EXPECT_EQ(hst::HSTObj::DrawOrderLess(*steamer, *stylist), c.stylistOver);
         EXPECT_EQ(hst::HSTObj::DrawOrderLess(*stylist, *steamer), !c.stylistOver);
+    }
+}
+
+// The strip in front of the back wall belongs to the shelves and the wall's pictures: on every
+// day nobody walks along it, drawn over them; only the tile under a wall fixture someone uses
+// (the mouse's hole, the fireplace) can be stood on.
+TEST_F(ZELSalonDrawOrderTest, OnlyTheWallFixturesUseTilesOfTheStripBeforeTheWallAreWalkable)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithOpenProfile("w[1366],h[768]", "Strip"));
+    for (const char* day : {"STAGE_1", "STAGE_2", "STAGE_3", "STAGE_4", "STAGE_5"}) {
+        SCOPED_TRACE(day);
+        ASSERT_NO_FATAL_FAILURE(EnterStage(day));
+        ASSERT_TRUE(RunUntilInPlay(3000));
+        std::vector<int32_t> usedFrom;
+        for (size_t i = 0; i < level->GetObjects().Size(); ++i) {
+            const auto* prop = dynamic_cast<const hst::HSTProp*>(level->GetObjects().At(i));
+            if (prop && prop->GetTileY() == 0 && prop->GetInfo() && !prop->GetInfo()->AccessDir.GetName().empty()) {
+                usedFrom.push_back(prop->GetTileX());
+            }
+        }
+        EXPECT_FALSE(usedFrom.empty()) << "no fixture on the wall";
+        int32_t open = 0;
+        for (int32_t x = 0; x < level->GetWidth(); ++x) {
+            const hst::HSTTile* tile = level->GetTile(x, 1);
+            if (!tile || !tile->IsWalkable()) continue;
+            ++open;
+            EXPECT_NE(std::find(usedFrom.begin(), usedFrom.end(), x), usedFrom.end()) << "walkable at " << x << ",1";
+        }
+        EXPECT_GT(open, 0) << "the wall fixtures cannot be reached";
     }
 }
 
