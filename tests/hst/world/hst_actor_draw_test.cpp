@@ -423,6 +423,23 @@ TEST_F(HSTActorDrawTest, ShadowIsCentredOnTheFeetScaledByZoom)
     EXPECT_EQ(graphics->CountCalls("DrawVertex2D"), 0u);
 }
 
+// The actor's own bubble is sized by the level's zoom every frame, as a group's bubble is, so
+// it keeps its size beside the body when the salon is zoomed.
+TEST_F(HSTActorDrawTest, TheActorsOwnBubbleIsSizedByTheLevelsZoom)
+{
+    WriteData(HSTActorData::kFile, R"(Actors = { { Name = "Bob", BoneRig = "rig1" } })");
+    HSTActorData::Instance().Load();
+    DrawActor* bob = SpawnAt("Bob", 3, 3);
+    ASSERT_NE(bob, nullptr);
+    bob->ReplaceBubble(new DrawTraceBubble(level.get()));
+    for (const float zoom : {0.5f, 1.0f, 1.75f}) {
+        level->SetZoom(zoom);
+        bob->Tick(0.0f);
+        ASSERT_NE(bob->GetOrderBubble(), nullptr);
+        EXPECT_FLOAT_EQ(bob->GetOrderBubble()->scale, zoom);
+    }
+}
+
 TEST_F(HSTActorDrawTest, OverlayDrawsLogicsThenOneBubbleAndTheLevelDrawsTheFloaterUnderIt)
 {
     WriteData(HSTActorData::kFile, R"(Actors = { { Name = "Bob", BoneRig = "rig1", Logic = "t_drawlogic" } })");
