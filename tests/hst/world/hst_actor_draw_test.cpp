@@ -438,6 +438,11 @@ TEST_F(HSTActorDrawTest, TheActorsOwnBubbleIsSizedByTheLevelsZoom)
         ASSERT_NE(bob->GetOrderBubble(), nullptr);
         EXPECT_FLOAT_EQ(bob->GetOrderBubble()->scale, zoom);
     }
+    // An alert's smaller bubble stays smaller by its own factor.
+    bob->GetOrderBubble()->sizeFactor = 0.7f;
+    level->SetZoom(2.0f);
+    bob->Tick(0.0f);
+    EXPECT_FLOAT_EQ(bob->GetOrderBubble()->scale, 1.4f);
 }
 
 TEST_F(HSTActorDrawTest, OverlayDrawsLogicsThenOneBubbleAndTheLevelDrawsTheFloaterUnderIt)
