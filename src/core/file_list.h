@@ -34,7 +34,8 @@ public:
     // Appends the entries that match the pattern, sorted by name (case-insensitively), so
     // "the first file" is the same on every machine. The name part matches without regard
     // to case, with "*" and "?" as wildcards; a final ".*" also matches names without a
-    // point, so "*.*" lists everything, "." and ".." included. "\" reads as "/". A folder
+    // point, so "*.*" lists everything but "." and "..", which are never listed (a pattern
+    // must not lead a caller out of its folder). "\" reads as "/". A folder
     // that does not exist (in any case) adds nothing.
     void Scan(const std::string& pattern = "*.*");
 

@@ -377,7 +377,10 @@ void UIState::RenderProfilerLines()
     util::Profiler& profiler = util::Profiler::GetInstance();
     FontManager& fonts = FontManager::GetInstance();
     float y = profiler.textY;
-    fonts.Printf(math::Vec2(profiler.textX, y), "Total: %.4f", static_cast<double>(profiler.GetTotal()));
+    // The mean frame time, like the groups' lines below.
+    const float perFrame =
+        profiler.GetFrames() > 0 ? profiler.GetTotal() / static_cast<float>(profiler.GetFrames()) : 0.0f;
+    fonts.Printf(math::Vec2(profiler.textX, y), "Total: %.4f", static_cast<double>(perFrame));
     y += 0.04f;
     for (const util::ProfilingGroup* group : profiler.GetSortedGroups()) {
         const float perCall = group->frames > 0 ? group->total / static_cast<float>(group->frames) : 0.0f;

@@ -1,5 +1,7 @@
 #include "text/bitmap_font.h"
 
+#include <algorithm>
+
 #include "core/log.h"
 #include "core/lua_state.h"
 #include "core/resman.h"
@@ -109,12 +111,25 @@ void BitmapFont::ReadGlyphs(const script::LuaObject& list, int32_t pictureWidth,
         glyph->code = character.empty() ? static_cast<uint16_t>(id) : FirstCharacterCode(character);
         if (glyph->code == 0 || (character.empty() && (id < 0 || id > 0xFFFF))) continue;
 
+        // The slot must lie in the picture: one outside it (or turned inside out) is clamped
+        // to the picture's edges, so its size is never a negative or overflowing difference.
         const int32_t u1 = ScriptHelper::GetTableInt(item, "u1", 0);
         const int32_t v1 = ScriptHelper::GetTableInt(item, "v1", 0);
-        glyph->slotX = u1;
-        glyph->slotY = v1;
-        glyph->slotWidth = ScriptHelper::GetTableInt(item, "u2", 0) - u1;
-        glyph->slotHeight = ScriptHelper::GetTableInt(item, "v2", 0) - v1;
+        const int32_t u2 = ScriptHelper::GetTableInt(item, "u2", 0);
+        const int32_t v2 = ScriptHelper::GetTableInt(item, "v2", 0);
+        const int32_t left = std::clamp(u1, 0, textureWidth_);
+        const int32_t top = std::clamp(v1, 0, textureHeight_);
+        const int32_t right = std::clamp(u2, left, textureWidth_);
+        const int32_t bottom = std::clamp(v2, top, textureHeight_);
+        if (left != u1 || top != v1 || right != u2 || bottom != v2) {
+            LOG_MSG(MSG_BADDATA) << "Bitmap font " << GetName() << ": glyph " << glyph->code << " has its slot ("
+                                 << u1 << ", " << v1 << ") - (" << u2 << ", " << v2 << ") outside its "
+                                 << textureWidth_ << " x " << textureHeight_ << " picture; clamped";
+        }
+        glyph->slotX = left;
+        glyph->slotY = top;
+        glyph->slotWidth = right - left;
+        glyph->slotHeight = bottom - top;
         glyph->u = static_cast<float>(glyph->imageX) / texW;
         glyph->v = static_cast<float>(glyph->imageY) / texH;
         glyph->uSize = static_cast<float>(glyph->width) / texW;

@@ -288,6 +288,47 @@ TEST_F(SelectionTest, APickReachesTheBrushOnceAndTheHostThenDeletesThePanel)
     }
 }
 
+// A row names the entry shown in it: after scrolling, the second row is the entry below the
+// first one in view, not the list's second.
+TEST_F(SelectionTest, ARowPickedAfterScrollingPicksTheEntryShownInIt)
+{
+    struct Case {
+        const char* kind;
+        const char* panelName;
+        int downs;
+        const char* picked;
+    };
+    const Case cases[] = {
+        {"text", "editor_selection", 0, "picked:item01"},
+        {"text", "editor_selection", 3, "picked:item04"},
+        {"hst", "editor_selection_hst", 5, "picked:item06"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.downs));
+        auto document = Document();
+        TestEditor editor(document.get(), &log_);
+        log_.clear();
+        auto owned = std::make_unique<PickBrush>(&editor, &log_);
+        PickBrush* brush = owned.get();
+        editor.PlaceBrush(std::move(owned));
+        if (std::string(c.kind) == "text") {
+            editor.OpenTextSelect(brush, "List")->SetItems(Numbered(30), false);
+        } else {
+            auto panel = std::make_unique<HSTTextSelect>(brush, "List");
+            panel->SetItems(Numbered(30), false);
+            editor.OpenSelection(std::move(panel));
+        }
+        ui::UIWidget* widget = ui::UIManager::Instance().FindPanel(c.panelName);
+        ASSERT_NE(widget, nullptr);
+        for (int i = 0; i < c.downs; ++i) widget->FindChild("ArrowDown")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+        ASSERT_NE(editor.GetSelection(), nullptr);
+        EXPECT_EQ(RowText(widget, 2), std::string(c.picked).substr(7));
+        widget->FindChild("Entry2")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE);
+        editor.Tick(0.1f);
+        EXPECT_EQ(log_, (Log{c.picked}));
+    }
+}
+
 TEST_F(SelectionTest, ExitAndRowsPastTheEndEndTheBrush)
 {
     for (const char* button : {"Exit", "Entry3"}) {

@@ -12,12 +12,14 @@
 #include "gameflow/tools/cheat_panel.h"
 #include "gameflow/tools/screen_capture.h"
 #include "gameflow/transition_manager.h"
+#include "core/profiler.h"
 #include "gameflow/ui_popup_manager.h"
 #include "gameflow_env.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "scene/background/bg_scene.h"
 #include "support/test_support.h"
+#include "text/font_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
@@ -480,6 +482,36 @@ TEST_F(UIStateTest, DirectRenderDrawsLayersThenOverlaysInOrder)
 
     gameflow::UIState noCamera(nullptr);
     EXPECT_FALSE(noCamera.Render());
+}
+
+// The profiler's lines show the mean time of a frame and of each group, not their sums.
+TEST_F(UIStateTest, TheProfilerLinesShowTimesPerFrame)
+{
+    util::Profiler& profiler = util::Profiler::GetInstance();
+    profiler.ResetForTests();
+    profiler.SetEnabled(true);
+    struct Frame {
+        float seconds, render;
+    };
+    for (const Frame f : {Frame{0.5f, 0.25f}, Frame{0.1f, 0.05f}}) {
+        AdvanceClock(1.0);
+        profiler.Reset();
+        profiler.AddTime("Render", f.render);
+        AdvanceClock(f.seconds);
+        profiler.Update();
+    }
+    ASSERT_EQ(profiler.GetFrames(), 2u);
+
+    RecordingUIState* state = AddMenuState("menu");
+    Flow().JumpToState("menu");
+    state->SetShowProfiler(true);
+    FontManager::GetInstance().RenderCache();
+    ASSERT_TRUE(state->Render());
+    Log lines;
+    for (const auto& queued : FontManager::GetInstance().GetQueue()) lines.push_back(queued.text);
+    EXPECT_EQ(lines, (Log{"Total: 0.3000", "Render: 0.1500", "UI: 0.0000"}));
+    FontManager::GetInstance().RenderCache();
+    profiler.ResetForTests();
 }
 
 TEST_F(UIStateTest, RenderLayersHonoursItsFlags)

@@ -111,6 +111,37 @@ Font = { { GlyphID = 48, h = 12 }, { GlyphID = 49, h = 14 }, { GlyphID = 50, h =
     EXPECT_EQ(font->GetHeight(), 14);
 }
 
+// A glyph's slot is kept inside its 256 x 128 picture: one reaching out of it, turned inside out
+// or computed to an extreme number is clamped and told, never a wrapped-around size.
+TEST_F(BitmapFontTest, ASlotOutsideThePictureIsClampedToIt)
+{
+    struct Case {
+        const char* slot;
+        int32_t x, y, width, height;
+        bool told;
+    };
+    const Case cases[] = {
+        {"u1 = 0, v1 = 0, u2 = 256, v2 = 128", 0, 0, 256, 128, false},
+        {"u1 = 250, v1 = 100, u2 = 257, v2 = 128", 250, 100, 6, 28, true},
+        {"u1 = -1, v1 = 2, u2 = 4, v2 = 129", 0, 2, 4, 126, true},
+        {"u1 = 9, v1 = 9, u2 = 5, v2 = 9", 9, 9, 0, 0, true},
+        {"v1 = 7777777777777777777777777777777777777 - 77777777777777777777777777777777777777772", 0, 0, 0, 0, true},
+        {"u1 = 1e300, u2 = -1e300", 256, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        log.Clear();
+        auto font = Load(std::string("Img = \"d.png\"\nFont = { { GlyphID = 10, ") + c.slot + " } }");
+        const FontGlyph* glyph = font->FindGlyph(10);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->slotX, c.x);
+        EXPECT_EQ(glyph->slotY, c.y);
+        EXPECT_EQ(glyph->slotWidth, c.width);
+        EXPECT_EQ(glyph->slotHeight, c.height);
+        EXPECT_EQ(log.Contains("slot"), c.told) << log.Text();
+    }
+}
+
 TEST_F(BitmapFontTest, BrokenDescriptionsLeaveAFontWithoutGlyphs)
 {
     struct Case {

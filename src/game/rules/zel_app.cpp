@@ -707,7 +707,8 @@ void ZELApp::SetupMainMenu()
 void ZELApp::InitGameSettings()
 {
     input::Mouse& mouse = input::Mouse::GetInstance();
-    mouse.SetHoverDelay(kHoverSeconds);
+    mouse.SetHoldDelay(kHoldSeconds);
+    mouse.SetHoldRadius(kHoldRadius);
     mouse.SetDoublePressTime(kDoublePressSeconds);
     if (WindowHandler* window = GetWindow()) window->SetCursorByName(std::string("cursors/") + kDefaultCursor);
     LoadingFunc();

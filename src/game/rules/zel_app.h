@@ -52,8 +52,10 @@ public:
     static constexpr const char* kDefaultSaveFile = "qvp";
     // The window's pointer: a file under "cursors/".
     static constexpr const char* kDefaultCursor = "cursor01.cur";
-    // Mouse tuning: hover delay and the longest gap of a double press, in seconds.
-    static constexpr float kHoverSeconds = 0.5f;
+    // Mouse tuning: a long press after half a second held within 0.05 of the screen width, and
+    // the longest gap of a double press. The hover delay keeps the mouse's own default.
+    static constexpr float kHoldSeconds = 0.5f;
+    static constexpr float kHoldRadius = 0.05f;
     static constexpr float kDoublePressSeconds = 0.2f;
     // While the game runs full screen the display is kept from blanking this often (seconds).
     static constexpr float kKeepAwakeSeconds = 15.0f;

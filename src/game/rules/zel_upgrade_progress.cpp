@@ -224,10 +224,8 @@ void ZELUpgradeProgressMode::UpdateItem(Item& item, float dt)
         if (auto* bar = dynamic_cast<ui::UIProgress*>(slot->bar)) bar->SetProgress(fraction, true);
     }
     if (slot->progress) slot->progress->SetText(num::FormatString("%i / %i", shown, item.maximum));
-    if (slot->upgrade) {
-        slot->upgrade->SetVisible(shown < item.maximum);
-        if (shown < item.maximum) slot->upgrade->SetText(num::FormatString("+%i", item.end - item.start));
-    }
+    // The gain stays in view once the bar is full; it only stops being updated.
+    if (slot->upgrade && shown < item.maximum) slot->upgrade->SetText(num::FormatString("+%i", item.end - item.start));
 
     // A squash and stretch about the item's centre.
     if (item.pop.duration > 0.0f && !item.pop.IsExpired()) {
@@ -289,8 +287,8 @@ void ZELUpgradeProgressMode::Tick(float& dt)
     }
     counting_ = allRevealed;
     if (!counting) return;
+    // A finished item keeps ticking, slowly: its count sound comes back every few seconds.
     for (Item& item : items_) {
-        if (item.finished) continue;
         item.step.Tick(dt);
         if (!item.step.IsExpired()) continue;
         ProgressPlaySound("score_count_loop");

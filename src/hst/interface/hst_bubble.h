@@ -81,6 +81,8 @@ public:
     // Screen position of the bubble, written by the owner every frame before Tick.
     math::Vec2 anchor{0.0f, 0.0f};
     float scale = 0.9f;
+    // A size of its own that an owner writing the zoom into the scale multiplies in (the alert's).
+    float sizeFactor = 1.0f;
     // Extra displacement in screen pixels (the props' bubble offsets are pixels).
     math::Vec2 offset{0.0f, 0.0f};
 

@@ -26,8 +26,9 @@ constexpr uint32_t kInvLogicTable = num::HashName("table");
 constexpr uint32_t kInvLogicTakeout = num::HashName("table_takeout");
 // A table released this recently is not offered again yet, so a leaving group clears it first.
 constexpr float kTableRestSeconds = 1.0f;
-// Ten tiles away is too far.
-constexpr int64_t kTableReachSquared = 100;
+// The finders' reach, a squared distance between positions; it spans more than a level, so
+// only a position far off the board is out of reach.
+constexpr float kTableReachSquared = 100.0f;
 
 const std::string& InvEmptyName()
 {
@@ -74,11 +75,10 @@ bool InvIsProvidedByAnother(const HSTItemInfo& item)
     return false;
 }
 
-int64_t InvTileDistanceSquared(const HSTObj& a, int32_t x, int32_t y)
+float InvDistanceSquared(const math::Vec2& a, const math::Vec2& b)
 {
-    const int64_t dx = a.GetTileX() - x;
-    const int64_t dy = a.GetTileY() - y;
-    return dx * dx + dy * dy;
+    const math::Vec2 d = a - b;
+    return d.x * d.x + d.y * d.y;
 }
 
 } // namespace
@@ -447,12 +447,12 @@ HSTTableGroup* HSTController::FindNearestFreeTableGroup(const HSTActor* actor) c
 {
     if (!actor) return nullptr;
     HSTTableGroup* nearest = nullptr;
-    int64_t nearestDistance = kTableReachSquared;
+    float nearestDistance = kTableReachSquared;
     for (const auto& group : tableGroups_) {
         if (group->inUse || !group->table) continue;
         const HSTPropLogic* logic = group->table->GetLogic();
         if (logic && !logic->IsTakeout()) continue;
-        const int64_t distance = InvTileDistanceSquared(*group->table, actor->GetTileX(), actor->GetTileY());
+        const float distance = InvDistanceSquared(group->table->GetPosition(), actor->GetPosition());
         if (distance < nearestDistance) {
             nearest = group.get();
             nearestDistance = distance;
@@ -464,11 +464,10 @@ HSTTableGroup* HSTController::FindNearestFreeTableGroup(const HSTActor* actor) c
 HSTTableGroup* HSTController::FindNearestTableGroupByName(const math::Vec2& position, const std::string& name) const
 {
     HSTTableGroup* nearest = nullptr;
-    float nearestDistance = static_cast<float>(kTableReachSquared);
+    float nearestDistance = kTableReachSquared;
     for (const auto& group : tableGroups_) {
         if (!group->table || group->table->GetData() != name) continue;
-        const math::Vec2 d = group->table->GetPosition() - position;
-        const float distance = d.x * d.x + d.y * d.y;
+        const float distance = InvDistanceSquared(group->table->GetPosition(), position);
         if (distance < nearestDistance) {
             nearest = group.get();
             nearestDistance = distance;

@@ -180,6 +180,7 @@ bool HSTAlert::OnStart()
         prop->SetBubble(bubble);
     } else {
         bubble->offset = shift;
+        bubble->sizeFactor = kSizeFactor;
         actor_->ReplaceBubble(bubble);
     }
     return true;

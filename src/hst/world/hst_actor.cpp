@@ -394,6 +394,8 @@ void HSTActor::Tick(float frameTime)
         math::Vec2 node;
         GetAttachNodePosition(HSTActorAnim::ATTACH_BUBBLE, HSTActorAnim::ATTACH_TOP, node);
         bubble_->anchor = (ActorNodeToScreenUnits(node) + body_.position - level_->GetCameraOffset()) * level_->GetZoom();
+        // The zoom alone would drop the size an alert gave its bubble at the first frame.
+        bubble_->scale = level_->GetZoom() * bubble_->sizeFactor;
         bubble_->Tick(frameTime);
         // An actor's own bubble has no patience to show; a customer's hearts are on its group's.
         bubble_->SetHearts(0, 0.0f);

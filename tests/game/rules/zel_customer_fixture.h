@@ -111,6 +111,7 @@ public:
         props.insert(props.rfind('}'), R"(  { Name = "teapot", States = "idle", GrantItem = "tea" },
   { Name = "bench", States = "free", ActiveLogic = "waiting_spot" },
   { Name = "shelf", States = "idle,prop_taken", GrantItem = "towel" },
+  { Name = "syrup_tap", States = "idle", GrantItem = "syrup", ActiveLogic = "refillable_pickup" },
 )");
         WriteData(hst::HSTPropData::kFile, props);
         hst::HSTPropData::Instance().Load();
@@ -124,6 +125,8 @@ public:
   { Name = "tea", Sprite = "item_tea", ScoreValue = 3 },
   { Name = "combo", Sprite = "item_combo", AutoForm = "cake, tea" },
   { Name = "towel", Sprite = "item_towel", ScoreValue = 2 },
+  { Name = "syrup", Sprite = "item_syrup" }, { Name = "cream", Sprite = "item_cream" },
+  { Name = "syrup_cream", AutoForm = "syrup, cream" }, { Name = "cream_syrup", AutoForm = "cream, syrup" },
 })");
         hst::HSTItemData::Instance().Load();
         WriteData(ZELServiceData::kFile, kZELServices);

@@ -445,6 +445,33 @@ TEST_F(ZELCustomerTest, TheBalancerHoldsBackCombinationsAndRepeats)
     EXPECT_EQ(balancer.GetBalanceValue(num::HashedName("HAIR").GetHash()), 90);
 }
 
+// An item is refillable when the first prop of the level granting it is a refillable pickup;
+// a combination is when any of its parts is.
+TEST_F(ZELCustomerTest, TheBalancerCountsACombinationWithARefillPartAsRefillable)
+{
+    ZELTestBalancer balancer;
+    balancer.SetLevel(level.get());
+    const auto classify = [&](const char* name) {
+        const hst::HSTItemInfo* item = hst::HSTItemData::Instance().Find(name);
+        return item ? balancer.Classify(*item).GetName() : std::string("missing");
+    };
+    EXPECT_EQ(classify("syrup"), "NORML") << "no pickup in the level grants it yet";
+    ASSERT_NE(AddProp("syrup_tap", 40, 40), nullptr);
+    struct Case {
+        const char* item;
+        const char* category;
+    };
+    const Case cases[] = {
+        {"syrup", "REFIL"},
+        {"syrup_cream", "REFIL"},
+        {"cream_syrup", "REFIL"},
+        {"combo", "COMBI"},
+        {"cream", "NORML"},
+        {"tea", "NORML"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(classify(c.item), c.category) << c.item;
+}
+
 TEST_F(ZELCustomerTest, AVacatedTableTurnsDirtyAndItsGroupLetsItGo)
 {
     // The "system" actor runs the change, then the release.

@@ -24,6 +24,7 @@
 #include "graphics/gl/gl_graphics.h"
 #include "graphics/gl_context.h"
 #include "graphics/output_mode.h"
+#include "platform/mouse.h"
 #include "platform/system_functions.h"
 #include "support/test_support.h"
 #include "../screens/zel_road_env.h"
@@ -207,6 +208,21 @@ TEST_F(ZELStartupTest, TheFontsAreToldReadyAndSoundEffectsPlayAtTheirFullVolume)
     EXPECT_FLOAT_EQ(audio::Audio::Get().GetSoundScale(), 1.0f);
     const std::string log = testsupport::ReadText(LogPath());
     EXPECT_NE(log.find("Font manager initialized"), std::string::npos);
+}
+
+// Long presses come after half a second held within 0.05 of the screen, a second press within
+// 0.2 s is a double press, and the hover keeps the mouse's own delay.
+TEST_F(ZELStartupTest, TheMouseIsTunedForLongAndDoublePresses)
+{
+    input::Mouse& mouse = input::Mouse::GetInstance();
+    mouse.ResetForTests();
+    ASSERT_TRUE(Launch("w[960],h[540]"));
+    ASSERT_TRUE(RunToMenu());
+    EXPECT_FLOAT_EQ(mouse.GetHoldDelay(), 0.5f);
+    EXPECT_FLOAT_EQ(mouse.GetHoldRadius(), 0.05f);
+    EXPECT_FLOAT_EQ(mouse.GetDoublePressTime(), 0.2f);
+    EXPECT_FLOAT_EQ(mouse.GetHoverDelay(), 0.2f);
+    mouse.ResetForTests();
 }
 
 // A desktop the size of the window starts full screen, but a window the player chose, a

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/recording_audio.h"
 #include "core/str_man.h"
 #include "core/string_utils.h"
 #include "hst/level/hst_prop.h"
@@ -265,6 +266,53 @@ TEST_F(ZELUpgradeProgressTest, ThePauseButtonStaysInViewButTakesNoPressAndAnItem
 // ("Shampoo shelf Unlocked!" once stood on the card of the first level and again on the second's).
 // Until the unlock the item is the shelf the uses came from. The picture follows the name (the
 // golden shampoo's card once showed the plain bottle of the shelf the uses came from).
+// Once its bar is full an item keeps its "+N" in view, and it goes on ticking slowly: the
+// count sound comes back every five seconds while the screen waits for Continue.
+TEST_F(ZELUpgradeProgressTest, AFullItemKeepsItsGainInViewAndTicksEveryFiveSeconds)
+{
+    testsupport::ScopedRecordingAudio recording;
+    WriteData("sounds/count.wav", "count bytes");
+    WriteData("sounds/soundbank.lua", "SoundBank = { { Name = 'score_count_loop', Filename = 'sounds/count.wav' } }");
+    recording->Init("sounds/soundbank.lua", false);
+    const auto counts = [&] {
+        size_t n = 0;
+        for (const auto& call : recording->Calls("sample")) n += call.name == "sounds/count.wav";
+        return n;
+    };
+
+    ui::UIWidget* panel = ui::UIManager::Instance().AddEmptyPanel(ZELUpgradeProgressMode::kPanel);
+    ASSERT_NE(panel, nullptr);
+    auto* card = new ui::UIWidget(panel, "product_upgrade_item01");
+    ASSERT_TRUE(panel->AddChild(card));
+    auto* gain = new ui::UIWidget(card, "item01_upgrade");
+    ASSERT_TRUE(card->AddChild(gain));
+    hst::HSTProp* shelf = AddProp("shampoo_shelf", 4, 3);
+    Use(shelf, 5);  // level 1 needs five
+    ProgressMode mode(level.get());
+    mode.Enter();
+    ASSERT_EQ(mode.GetItems().size(), 1u);
+    const auto& item = mode.GetItems()[0];
+    for (int32_t i = 0; i < 100 && !item.finished; ++i) Step(mode, 0.1f);
+    ASSERT_TRUE(item.finished);
+    EXPECT_EQ(item.start + item.steps, item.maximum);
+    EXPECT_TRUE(gain->IsVisible());
+    EXPECT_EQ(gain->GetText(), "+5");
+
+    const size_t atFinish = counts();
+    EXPECT_EQ(atFinish, 6u) << "five steps and the one that finds nothing left";
+    Step(mode, 4.9f);
+    EXPECT_EQ(counts(), atFinish);
+    Step(mode, 0.2f);
+    EXPECT_EQ(counts(), atFinish + 1);
+    Step(mode, 5.05f);
+    EXPECT_EQ(counts(), atFinish + 2);
+    EXPECT_EQ(item.steps, 5) << "nothing more is counted";
+    EXPECT_TRUE(gain->IsVisible());
+    EXPECT_EQ(gain->GetText(), "+5");
+    mode.OnContinue();
+    mode.Exit();
+}
+
 TEST_F(ZELUpgradeProgressTest, EachLevelsUnlockNamesAndShowsTheProductItOpens)
 {
     hst::HSTProp* shelf = AddProp("shampoo_shelf", 4, 3);

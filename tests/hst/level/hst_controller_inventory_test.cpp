@@ -216,6 +216,77 @@ TEST_F(HSTControllerInventoryTest, TableGroupsGatherByKeyAndForgetRemovedProps)
     EXPECT_EQ(ctl.RemovePropFromTableGroup(stool), nullptr);
 }
 
+// The take-out finder measures from the actor's position: a counter across the salon is found,
+// the nearest free one wins, a group in use or a table with another logic is passed over, and
+// only a squared distance of 100 or more is out of reach.
+TEST_F(HSTControllerInventoryTest, TheNearestFreeTakeoutCounterIsFoundFromTheActorsPosition)
+{
+    hst::HSTController& ctl = Controller();
+    ASSERT_NE(bob, nullptr);
+    // Props without a logic serve as take-out counters; the window table's "table" logic does not.
+    hst::HSTProp* far = AddProp("oven", 24, 18);
+    hst::HSTProp* near = AddProp("oven", 5, 4);
+    hst::HSTTableGroup* farGroup = ctl.AddTableGroup(num::HashedName("far"), far);
+    hst::HSTTableGroup* nearGroup = ctl.AddTableGroup(num::HashedName("near"), near);
+    ASSERT_NE(farGroup, nullptr);
+    ASSERT_NE(nearGroup, nullptr);
+
+    bob->SetTile(2, 2);
+    EXPECT_EQ(ctl.FindNearestFreeTableGroup(bob), nearGroup);
+    nearGroup->inUse = true;
+    EXPECT_EQ(ctl.FindNearestFreeTableGroup(bob), farGroup) << "twenty-odd tiles away is still in reach";
+    // Standing at the window table changes nothing: it is no take-out counter.
+    bob->SetTile(10, 10);
+    EXPECT_EQ(ctl.FindNearestFreeTableGroup(bob), farGroup);
+    nearGroup->inUse = false;
+    EXPECT_EQ(ctl.FindNearestFreeTableGroup(bob), nearGroup);
+
+    farGroup->inUse = true;
+    near->SetPosition({0.0f, 0.0f});
+    struct Case {
+        math::Vec2 at;
+        bool found;
+    };
+    for (const Case& c : {Case{{6.0f, 7.99f}, true}, Case{{6.0f, 8.0f}, false}, Case{{-10.0f, 0.0f}, false}}) {
+        bob->SetPosition(c.at);
+        EXPECT_EQ(ctl.FindNearestFreeTableGroup(bob) == nearGroup, c.found) << c.at.x << "," << c.at.y;
+    }
+    EXPECT_EQ(ctl.FindNearestFreeTableGroup(nullptr), nullptr);
+}
+
+// The finder by name takes the nearest table created from exactly that name, busy or not.
+TEST_F(HSTControllerInventoryTest, TheNearestTableOfANameIsFoundWithinReach)
+{
+    hst::HSTController& ctl = Controller();
+    hst::HSTProp* left = AddProp("oven", 2, 2);
+    hst::HSTProp* right = AddProp("oven", 20, 2);
+    hst::HSTTableGroup* leftGroup = ctl.AddTableGroup(num::HashedName("left"), left);
+    hst::HSTTableGroup* rightGroup = ctl.AddTableGroup(num::HashedName("right"), right);
+    hst::HSTTableGroup* window = ctl.FindTableGroupOfProp(table);
+    ASSERT_NE(window, nullptr);
+    leftGroup->inUse = true;
+    left->SetPosition({0.0f, 0.0f});
+    right->SetPosition({1.0f, 0.0f});
+    struct Case {
+        math::Vec2 from;
+        const char* name;
+        hst::HSTTableGroup* expected;
+    };
+    const Case cases[] = {
+        {{0.2f, 0.0f}, "oven", leftGroup},
+        {{0.8f, 0.0f}, "oven", rightGroup},
+        {{0.8f, 0.0f}, "OVEN", nullptr},
+        {{0.8f, 0.0f}, "table", window},
+        {{0.8f, 0.0f}, "nothing", nullptr},
+        {{-6.0f, 7.99f}, "oven", leftGroup},
+        {{-6.0f, 8.0f}, "oven", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ctl.FindNearestTableGroupByName(c.from, c.name), c.expected)
+            << c.name << " from " << c.from.x << "," << c.from.y;
+    }
+}
+
 TEST_F(HSTControllerInventoryTest, NamesLeadThroughTheReferenceThenTheChoice)
 {
     hst::HSTController& ctl = Controller();

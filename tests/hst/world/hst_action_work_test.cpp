@@ -426,18 +426,22 @@ TEST_F(HSTWorkTest, PayingWaitsAtTheNearestFreeTakeoutTable)
     const struct {
         int32_t x, y;
         bool inUse;
+        bool offTheBoard;
         bool found;
     } cases[] = {
-        {6, 10, false, true},
-        // Ten tiles away is too far; a table in use is not free.
-        {6, 16, false, false},
-        {6, 10, true, false},
+        {6, 10, false, false, true},
+        // Ten tiles away is still in reach: the reach is measured between positions.
+        {6, 16, false, false, true},
+        // A squared distance of 100 or more is too far; a table in use is not free.
+        {6, 10, false, true, false},
+        {6, 10, true, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.y) + (c.inUse ? " in use" : ""));
+        SCOPED_TRACE(std::to_string(c.y) + (c.inUse ? " in use" : "") + (c.offTheBoard ? " off the board" : ""));
         ResetWorld();
         hst::HSTProp* counter = AddProp("counter", c.x, c.y);
         ASSERT_NE(counter, nullptr);
+        if (c.offTheBoard) counter->SetPosition(cust->GetPosition() + math::Vec2(0.0f, 10.5f));
         hst::HSTTableGroup& tables = *Controller().GetTableGroups().front();
         tables.table = counter;
         tables.inUse = c.inUse;

@@ -423,6 +423,28 @@ TEST_F(HSTActorDrawTest, ShadowIsCentredOnTheFeetScaledByZoom)
     EXPECT_EQ(graphics->CountCalls("DrawVertex2D"), 0u);
 }
 
+// The actor's own bubble is sized by the level's zoom every frame, as a group's bubble is, so
+// it keeps its size beside the body when the salon is zoomed.
+TEST_F(HSTActorDrawTest, TheActorsOwnBubbleIsSizedByTheLevelsZoom)
+{
+    WriteData(HSTActorData::kFile, R"(Actors = { { Name = "Bob", BoneRig = "rig1" } })");
+    HSTActorData::Instance().Load();
+    DrawActor* bob = SpawnAt("Bob", 3, 3);
+    ASSERT_NE(bob, nullptr);
+    bob->ReplaceBubble(new DrawTraceBubble(level.get()));
+    for (const float zoom : {0.5f, 1.0f, 1.75f}) {
+        level->SetZoom(zoom);
+        bob->Tick(0.0f);
+        ASSERT_NE(bob->GetOrderBubble(), nullptr);
+        EXPECT_FLOAT_EQ(bob->GetOrderBubble()->scale, zoom);
+    }
+    // An alert's smaller bubble stays smaller by its own factor.
+    bob->GetOrderBubble()->sizeFactor = 0.7f;
+    level->SetZoom(2.0f);
+    bob->Tick(0.0f);
+    EXPECT_FLOAT_EQ(bob->GetOrderBubble()->scale, 1.4f);
+}
+
 TEST_F(HSTActorDrawTest, OverlayDrawsLogicsThenOneBubbleAndTheLevelDrawsTheFloaterUnderIt)
 {
     WriteData(HSTActorData::kFile, R"(Actors = { { Name = "Bob", BoneRig = "rig1", Logic = "t_drawlogic" } })");
