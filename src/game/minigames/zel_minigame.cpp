@@ -336,7 +336,8 @@ void ZELMinigame::Tick(float dt)
         tipShown_ = true;
         const ZELMinigameInfo* record = ZELMinigameData::Get().Find(name_);
         if (record && !record->tutorialTip.empty() && level_) {
-            level_->TriggerTipPopup(num::HashedName(record->tutorialTip), true, nullptr, nullptr, nullptr, nullptr);
+            // Raised as the game's own, which the level lets through while the game runs.
+            level_->TriggerTipPopup(num::HashedName(record->tutorialTip), true, nullptr, this, nullptr, nullptr);
             CentreTipOnPopup();
         }
     }

@@ -330,7 +330,42 @@ bool ZELMinigameArrange::OnPointerDrag(const math::Vec2&, const math::Vec2& to)
         nearest = distance;
         taken = m;
     }
-    if (taken == marks_.size()) return false;
+    if (taken != marks_.size()) PlaceOn(item, taken);
+    return false;
+}
+
+math::Vec2 ZELMinigameArrange::MarkSize(const Mark& mark) const
+{
+    if (mark_.loaded) return mark_.size * GetItemScale();
+    const auto count = static_cast<int32_t>(items_.size());
+    if (mark.item < 0 || mark.item >= count) return {0.0f, 0.0f};
+    return KindSize(items_[static_cast<size_t>(mark.item)].kind) * GetItemScale();
+}
+
+size_t ZELMinigameArrange::FindDropMark(const Item& item, int32_t index) const
+{
+    // Let go with its middle on a mark's picture that takes it, the stone lies there: the snap
+    // distance alone sent a stone dropped on an outline's rim back to the tray.
+    size_t taken = marks_.size();
+    float nearest = 0.0f;
+    for (size_t m = 0; m < marks_.size(); ++m) {
+        const Mark& mark = marks_[m];
+        if (!TakesItem(mark, index)) continue;
+        const math::Vec2 half = MarkSize(mark) * 0.5f;
+        if (std::fabs(item.position.x - mark.position.x) > half.x ||
+            std::fabs(item.position.y - mark.position.y) > half.y) {
+            continue;
+        }
+        const float distance = (mark.position - item.position).Length();
+        if (taken != marks_.size() && distance >= nearest) continue;
+        taken = m;
+        nearest = distance;
+    }
+    return taken;
+}
+
+void ZELMinigameArrange::PlaceOn(Item& item, size_t taken)
+{
     const Mark& mark = marks_[taken];
     item.position = mark.position;
     // An outline is filled by the stone lying as the outline does.
@@ -343,7 +378,6 @@ bool ZELMinigameArrange::OnPointerDrag(const math::Vec2&, const math::Vec2& to)
     StartEffect(at, 0.4f);
     PlaySound();
     finished_ = std::all_of(items_.begin(), items_.end(), [](const Item& i) { return i.placed; });
-    return false;
 }
 
 bool ZELMinigameArrange::TakesItem(const Mark& mark, int32_t index) const
@@ -360,7 +394,14 @@ bool ZELMinigameArrange::OnPointerUp(const math::Vec2&)
 {
     if (dragged_ >= 0 && dragged_ < static_cast<int32_t>(items_.size())) {
         Item& item = items_[static_cast<size_t>(dragged_)];
-        if (!item.placed) item.position = item.home;
+        if (!item.placed) {
+            const size_t taken = FindDropMark(item, dragged_);
+            if (taken != marks_.size()) {
+                PlaceOn(item, taken);
+            } else {
+                item.position = item.home;
+            }
+        }
     }
     dragged_ = -1;
     return false;

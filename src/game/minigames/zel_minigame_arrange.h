@@ -96,6 +96,11 @@ public:
     // Whether the mark takes item index: any item on a mark picture, else an item of the shape
     // its outline shows.
     bool TakesItem(const Mark& mark, int32_t index) const;
+    // The mark a stone let go now lies on: the nearest that takes it and holds the stone's middle
+    // on its picture; the mark count when none does.
+    size_t FindDropMark(const Item& item, int32_t index) const;
+    // A mark's picture on the screen: the mark picture, or without one its stone's own.
+    math::Vec2 MarkSize(const Mark& mark) const;
 
     int32_t GetItemCount() const { return itemCount_; }
     const std::vector<Item>& GetItems() const { return items_; }
@@ -117,6 +122,8 @@ protected:
     void Reset() override;
     bool OnInitGame(const num::NamedValueList& params) override;
     math::Vec2 KindSize(int32_t kind) const;
+    // The item lies on the mark, which goes; the game is won with the last one.
+    void PlaceOn(Item& item, size_t taken);
 
     int32_t itemCount_ = 0;
     std::vector<Item> items_;

@@ -67,6 +67,16 @@ bool ZELLevel::StartMinigame(const std::string& name, hst::HSTActor* actor)
     return minigame_ != nullptr;
 }
 
+void ZELLevel::TriggerTipPopup(const num::HashedName& tip, bool once, hst::HSTObj* target, void* owner,
+                               hst::HSTTipPopup::Callback callback, hst::HSTObj* defaultTarget)
+{
+    if (minigame_ && owner != minigame_.get() && minigame_->IsActive() && !minigame_->IsFinished()) {
+        LOG_MSG(MSG_COMMENT) << "Tip popup " << tip.GetName() << " held back: a mini-game is being played";
+        return;
+    }
+    HSTLevel::TriggerTipPopup(tip, once, target, owner, callback, defaultTarget);
+}
+
 void ZELLevel::Tick(float frameTime)
 {
     if (IsPaused()) g_LastServiceTime += frameTime;

@@ -90,6 +90,11 @@ public:
     bool StartMinigame(const std::string& name, hst::HSTActor* actor);
     // The mini-game last started; kept after it finished until the next start.
     ZELMinigame* GetMinigame() const { return minigame_.get(); }
+    // While a mini-game runs only its own tip shows: a salon tip raised under it would replace
+    // the game's tip before it was read. The salon's tip is left unseen and comes again the next
+    // time it is raised.
+    void TriggerTipPopup(const num::HashedName& tip, bool once, hst::HSTObj* target, void* owner,
+                         hst::HSTTipPopup::Callback callback, hst::HSTObj* defaultTarget) override;
 
     // Starts (or restarts) a pause of the groups' patience. Callers clamp the seconds.
     void PausePatience(float seconds);

@@ -908,3 +908,137 @@ TEST_F(ZELMinigameArrangeTest, AnItemDroppedOnAMarksCentreLandsOnThatMark)
 }
 
 } // namespace
+
+namespace {
+
+// A rectangle on the screen in pixels: left, top, right, bottom.
+struct PixelBox {
+    float left, top, right, bottom;
+};
+
+PixelBox ToPixels(const math::Vec2& at, const math::Vec2& size)
+{
+    const auto w = static_cast<float>(gfx::GetScreenWidth());
+    const auto h = static_cast<float>(gfx::GetScreenHeight());
+    return {at.x * w, at.y * h, (at.x + size.x) * w, (at.y + size.y) * h};
+}
+
+void ExpectInside(const PixelBox& inner, const PixelBox& outer)
+{
+    EXPECT_GE(inner.left, outer.left);
+    EXPECT_GE(inner.top, outer.top);
+    EXPECT_LE(inner.right, outer.right);
+    EXPECT_LE(inner.bottom, outer.bottom);
+}
+
+} // namespace
+
+// The clips' outlines lie on the cloth's velvet, never over its pale hem (22 of the picture's
+// 320 x 400 pixels): the bow's outline reached over it, the more so when turned. A turned clip
+// may take any angle, so its outline is held to the circle round its box.
+TEST_F(ZELMinigameArrangeTest, TheDemoClipOutlinesStayOnTheClothsVelvetAtAnyTurn)
+{
+    for (const char* file : {"minigames/sprites.lua", "precache/mask_minigames.bin", "infos/minigames.lua"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + file, bytes)) << file;
+        WriteData(file, std::string(bytes.begin(), bytes.end()));
+    }
+    ZELMinigameData::Get().Load();
+    ui::SpriteSet::Instance().AddSet("minigames/sprites.lua", false);
+
+    for (const uint32_t width : {1024u, 1366u}) {
+        Graphics::GetInstance()->SetScreenSize(width, 768);
+        for (const char* name : {"arrange_easy", "arrange_med", "arrange_hard"}) {
+            for (int play = 0; play < 5; ++play) {
+                SCOPED_TRACE(std::string(name) + " width " + std::to_string(width) + " play " + std::to_string(play));
+                auto* game = dynamic_cast<ZELMinigameArrange*>(Play(name, cust));
+                ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+                Tick(2);
+                const ui::UIWidget* cloth = game->GetPanel()->FindChild("cloth_image");
+                ASSERT_NE(cloth, nullptr);
+                PixelBox velvet = ToPixels(cloth->GetScreenPosition(), cloth->GetSize());
+                const float hemX = (velvet.right - velvet.left) * 22.0f / 320.0f;
+                const float hemY = (velvet.bottom - velvet.top) * 22.0f / 400.0f;
+                velvet = {velvet.left + hemX, velvet.top + hemY, velvet.right - hemX, velvet.bottom - hemY};
+
+                const float s = game->GetItemScale();
+                const math::Vec4& area = game->GetArrangeArea();
+                const PixelBox areaBox =
+                    ToPixels(game->GetOrigin() + math::Vec2(area.x, area.y), math::Vec2(area.z, area.w));
+                for (int32_t kind = 0; kind < game->GetKinds(); ++kind) {
+                    // Half the box on the screen, and how far a turn takes its corners past it.
+                    const PixelBox box = ToPixels({0.0f, 0.0f}, game->GetKind(kind).size * s);
+                    const math::Vec2 half((box.right - box.left) * 0.5f, (box.bottom - box.top) * 0.5f);
+                    const float reach = game->RotatesItems() ? half.Length() : 0.0f;
+                    const math::Vec2 past(std::max(0.0f, reach - half.x), std::max(0.0f, reach - half.y));
+                    // A mark keeps its box inside the area: the area plus the turn's reach
+                    // bounds every outline of the kind.
+                    ExpectInside({areaBox.left - past.x, areaBox.top - past.y, areaBox.right + past.x,
+                                  areaBox.bottom + past.y},
+                                 velvet);
+                }
+                for (const auto& mark : game->GetMarks()) {
+                    const int32_t kind = game->GetItems()[static_cast<size_t>(mark.item)].kind;
+                    const PixelBox box = ToPixels({0.0f, 0.0f}, game->GetKind(kind).size * s);
+                    const math::Vec2 half((box.right - box.left) * 0.5f, (box.bottom - box.top) * 0.5f);
+                    const math::Vec2 reach = game->RotatesItems() ? math::Vec2(half.Length(), half.Length()) : half;
+                    const PixelBox centre = ToPixels(game->GetOrigin() + mark.position, {0.0f, 0.0f});
+                    ExpectInside({centre.left - reach.x, centre.top - reach.y, centre.left + reach.x,
+                                  centre.top + reach.y},
+                                 velvet);
+                }
+                game->Finish();
+                Tick(1);
+            }
+        }
+    }
+}
+
+// The demo's hot stones as a day plays them (pictures streamed in as asked): the marks on the
+// back all look alike and any stone fits any of them, as the tip says. A stone let go with its
+// middle on a mark's outline lies on it, though beyond the snap distance from the mark's middle
+// (such drops went back to the tray); just past the outline it still goes back.
+TEST_F(ZELMinigameArrangeTest, AnyDemoHotStoneLiesOnAnyMarkItIsLetGoOn)
+{
+    ASSERT_NO_FATAL_FAILURE(UseDemoData(true));
+    const float w = static_cast<float>(gfx::GetScreenWidth());
+    const float h = static_cast<float>(gfx::GetScreenHeight());
+    for (const char* name : {"back_arrange_easy", "back_arrange_med", "back_arrange_hard"}) {
+        SCOPED_TRACE(name);
+        auto* game = dynamic_cast<ZELMinigameArrange*>(Play(name, cust));
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        Tick(5);
+        ASSERT_TRUE(game->AnyMark());
+        const size_t count = game->GetItems().size();
+        for (size_t i = 0; i < count; ++i) {
+            const auto index = static_cast<int32_t>(i);
+            const auto& marks = game->GetMarks();
+            // Another stone's mark where there is one.
+            auto mark = std::find_if(marks.begin(), marks.end(), [&](const auto& m) { return m.item != index; });
+            if (mark == marks.end()) mark = marks.begin();
+            ASSERT_NE(mark, marks.end());
+            const math::Vec2 at = mark->position;
+            const math::Vec2 half = game->MarkSize(*mark) * 0.5f;
+            const math::Vec2 home = game->GetItems()[i].home;
+            if (i == 0) {
+                const math::Vec2 past = at + math::Vec2(half.x * 1.1f, half.y * 1.1f);
+                DragScreen(game->GetOrigin() + home, game->GetOrigin() + past);
+                EXPECT_FALSE(game->GetItems()[i].placed);
+                ExpectSamePoint(game->GetItems()[i].position, home);
+            }
+            // Toward a corner of the outline's box, farther from its middle than a snap.
+            const math::Vec2 rim = at + math::Vec2(half.x * 0.9f, half.y * 0.9f);
+            const math::Vec2 offPixels((rim.x - at.x) * w, (rim.y - at.y) * h);
+            ASSERT_GT((rim - at).Length(), ZELMinigameArrange::kSnapDistance) << offPixels.x << "," << offPixels.y;
+            const size_t before = marks.size();
+            DragScreen(game->GetOrigin() + home, game->GetOrigin() + rim);
+            EXPECT_TRUE(game->GetItems()[i].placed);
+            ExpectSamePoint(game->GetItems()[i].position, at);
+            EXPECT_EQ(game->GetMarks().size(), before - 1);
+        }
+        Tick(1);
+        EXPECT_TRUE(game->IsFinished());
+        game->Finish();
+        Tick(1);
+    }
+}

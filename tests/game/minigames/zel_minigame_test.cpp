@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "core/str_man.h"
+#include "core/string_utils.h"
 #include "core/timer.h"
 #include "game/minigames/zel_minigame_face_mask.h"
 #include "game/minigames/zel_minigame_fill_mask.h"
@@ -952,43 +954,60 @@ TEST_F(ZELMinigameShowTest, TheClockIsFullWhenThePopupHasComeIn)
 
 // A new player meets every kind of game the demo has with its own tip over it, and the clock
 // waits for her to read it; the next game of that kind starts without one.
-TEST_F(ZELMinigameTest, EveryDemoGameKindShowsItsTipOnceAndItsClockWaitsForIt)
-{
-    ASSERT_NO_FATAL_FAILURE(UseDemoData());
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + ZELMinigameActorData::kFile, bytes));
-    std::string actors(bytes.begin(), bytes.end());
-    // The fixture's customer stands for the first demo customer.
-    const std::string key = "Name = \"customer_anna\"";
-    ASSERT_NE(actors.find(key), std::string::npos);
-    actors.replace(actors.find(key), key.size(), "Name = \"Cust\"");
-    WriteData(ZELMinigameActorData::kFile, actors);
-    ZELMinigameActorData::Get().Load();
-    ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + hst::HSTTutorialPopupData::kFile, bytes));
-    WriteData(hst::HSTTutorialPopupData::kFile, std::string(bytes.begin(), bytes.end()));
-    hst::HSTTutorialPopupData::Instance().Load();
-    WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
-    hst::HSTDialogStyleData::Instance().Load();
-    HSTTextUseFakeFonts();
-    level->SetGameUI(new hst::HSTGameUI(level.get()));
-    hst::HSTSaveData& saves = hst::HSTSaveData::Instance();
-    saves.SetProfile(hst::HSTSaveData::CreateProfile("New"), 0);
-    hst::HSTProfile* profile = saves.SelectProfile(0);
-    ASSERT_NE(profile, nullptr);
+class ZELMinigameDemoTipsTest : public ZELMinigameTest {
+protected:
+    // The demo's games, tips and panels on a new profile under the salon's HUD; every kind of
+    // game by its first and its last record. Extra rows join the demo's tip table.
+    void UseDemoKindsAndTips(const std::string& extraTips = std::string())
+    {
+        ASSERT_NO_FATAL_FAILURE(UseDemoData());
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + ZELMinigameActorData::kFile, bytes));
+        std::string actors(bytes.begin(), bytes.end());
+        // The fixture's customer stands for the first demo customer.
+        const std::string key = "Name = \"customer_anna\"";
+        ASSERT_NE(actors.find(key), std::string::npos);
+        actors.replace(actors.find(key), key.size(), "Name = \"Cust\"");
+        WriteData(ZELMinigameActorData::kFile, actors);
+        ZELMinigameActorData::Get().Load();
+        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + hst::HSTTutorialPopupData::kFile, bytes));
+        std::string tips(bytes.begin(), bytes.end());
+        const size_t end = tips.rfind('}');
+        ASSERT_NE(end, std::string::npos);
+        tips.insert(end, extraTips);
+        WriteData(hst::HSTTutorialPopupData::kFile, tips);
+        hst::HSTTutorialPopupData::Instance().Load();
+        WriteData(hst::HSTDialogStyleData::kFile, R"(DialogStyles = { { Name = "tipbubble" } })");
+        hst::HSTDialogStyleData::Instance().Load();
+        HSTTextUseFakeFonts();
+        level->SetGameUI(new hst::HSTGameUI(level.get()));
+        hst::HSTSaveData& saves = hst::HSTSaveData::Instance();
+        saves.SetProfile(hst::HSTSaveData::CreateProfile("New"), 0);
+        profile = saves.SelectProfile(0);
+        ASSERT_NE(profile, nullptr);
 
-    // Every kind, by its first and its last record.
-    std::vector<std::pair<const ZELMinigameInfo*, const ZELMinigameInfo*>> kinds;
-    for (const ZELMinigameInfo* record : ZELMinigameData::Get().GetList()) {
-        const std::string panel = "ui/" + record->uiPanel + ".ui";
-        ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + panel, bytes)) << panel;
-        WriteData(panel, std::string(bytes.begin(), bytes.end()));
-        const auto same = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first->type == record->type; });
-        if (same == kinds.end()) {
-            kinds.emplace_back(record, record);
-        } else {
-            same->second = record;
+        // Every kind, by its first and its last record.
+        for (const ZELMinigameInfo* record : ZELMinigameData::Get().GetList()) {
+            const std::string panel = "ui/" + record->uiPanel + ".ui";
+            ASSERT_TRUE(util::ReadWholeFile(testsupport::SourceDir() + "/data/" + panel, bytes)) << panel;
+            WriteData(panel, std::string(bytes.begin(), bytes.end()));
+            const auto same = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first->type == record->type; });
+            if (same == kinds.end()) {
+                kinds.emplace_back(record, record);
+            } else {
+                same->second = record;
+            }
         }
     }
+
+    hst::HSTProfile* profile = nullptr;
+    std::vector<std::pair<const ZELMinigameInfo*, const ZELMinigameInfo*>> kinds;
+};
+
+TEST_F(ZELMinigameDemoTipsTest, EveryDemoGameKindShowsItsTipOnceAndItsClockWaitsForIt)
+{
+    ASSERT_NO_FATAL_FAILURE(UseDemoKindsAndTips());
+    hst::HSTSaveData& saves = hst::HSTSaveData::Instance();
     ASSERT_EQ(kinds.size(), 11u);
     for (const auto& [first, later] : kinds) {
         SCOPED_TRACE(first->name);
@@ -1020,6 +1039,69 @@ TEST_F(ZELMinigameTest, EveryDemoGameKindShowsItsTipOnceAndItsClockWaitsForIt)
         Tick(1);
     }
     saves.Clear();
+    FontManager::GetInstance().ResetForTests();
+}
+
+// A salon tip raised under a game's first play, at any moment, never takes the game's tip from
+// the player: one up as the game opens closes with the game's coming, and one raised while the
+// game comes in or while its tip is up is held back, left unseen to come again; once the game
+// is over it shows as before. Each kind of game meets one of the three moments.
+TEST_F(ZELMinigameDemoTipsTest, ASalonTipNeverTakesTheFirstPlaysTipFromAnyKindOfGame)
+{
+    ASSERT_NO_FATAL_FAILURE(UseDemoKindsAndTips(
+        R"({ Name = "t_salon", DialogStyle = "tipbubble", PromptTitle = "T_SALON_TITLE", PromptText = "T_SALON_TEXT" },)"));
+    ASSERT_EQ(kinds.size(), 11u);
+    const num::HashedName salon("t_salon");
+    const auto raiseSalonTip = [&] { Level().TriggerTipPopup(salon, true, nullptr, nullptr, nullptr, nullptr); };
+    const auto openBody = [&]() -> std::u16string {
+        const hst::HSTTipPopup* tip = Level().GetTipPopup();
+        return tip && tip->IsOpen() ? tip->GetWindow().GetBody() : std::u16string();
+    };
+    const std::u16string salonBody = u"T_SALON_TEXT";
+    enum class Moment { BeforeTheGame, WhileItComesIn, OverItsTip };
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        const ZELMinigameInfo* first = kinds[k].first;
+        const auto moment = static_cast<Moment>(k % 3);
+        SCOPED_TRACE(first->name + " moment " + std::to_string(k % 3));
+        const num::HashedName tip(first->tutorialTip);
+        const hst::HSTTutorialPopupInfo* info = hst::HSTTutorialPopupData::Instance().Find(tip);
+        ASSERT_NE(info, nullptr) << first->tutorialTip;
+        const std::u16string gameBody =
+            lang::StrMan::GetInstance().Lookup(info->PromptText, num::ToWString(info->PromptText));
+        ASSERT_FALSE(profile->HasSeenTip(tip));
+        profile->SetTipSeen(salon, false);
+
+        if (moment == Moment::BeforeTheGame) {
+            raiseSalonTip();
+            ASSERT_EQ(openBody(), salonBody);
+        }
+        ZELMinigame* game = Play(first->name, cust);
+        ASSERT_NE(game, nullptr) << testsupport::LogCapture::Text();
+        if (moment == Moment::WhileItComesIn) raiseSalonTip();
+        Tick(2);
+        if (moment == Moment::OverItsTip) {
+            ASSERT_EQ(openBody(), gameBody);
+            raiseSalonTip();
+            Tick(1);
+        }
+        EXPECT_EQ(openBody(), gameBody);
+        EXPECT_TRUE(game->IsTipOpen());
+        EXPECT_TRUE(profile->HasSeenTip(tip));
+        EXPECT_EQ(profile->HasSeenTip(salon), moment == Moment::BeforeTheGame);
+        EXPECT_FALSE(game->IsPlaying());
+        Level().CloseTipPopup();
+        Tick(5);
+        EXPECT_TRUE(game->IsPlaying());
+        game->Finish();
+        Tick(1);
+
+        // The game over, the salon's tip shows again.
+        profile->SetTipSeen(salon, false);
+        raiseSalonTip();
+        EXPECT_EQ(openBody(), salonBody);
+        Level().CloseTipPopup();
+    }
+    hst::HSTSaveData::Instance().Clear();
     FontManager::GetInstance().ResetForTests();
 }
 
