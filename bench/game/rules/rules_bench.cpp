@@ -171,6 +171,14 @@ struct RulesBenchWorld {
         }
     }
     void Tick() { TickHSTBenchLevel(level, kTickSeconds); }
+    // One frame in the game flow's order: the popups' requests, the interface's movers, then the
+    // level. A game's popup comes to rest only so, and its tip and its clock wait for that.
+    void FlowTick()
+    {
+        gameflow::UIPopupManager::Instance().ProcessRequests();
+        ui::UIManager::Instance().Update(kTickSeconds);
+        Tick();
+    }
 };
 
 void BM_RulesTick12Customers6Groups(benchmark::State& state)
@@ -355,9 +363,9 @@ ZELMinigameHairWash* StartFoamingHairWash(RulesBenchWorld& world)
     if (!world.level.StartMinigame("hair_wash_easy", customer)) return nullptr;
     auto* game = dynamic_cast<ZELMinigameHairWash*>(world.level.GetMinigame());
     if (!game || !game->Start()) return nullptr;
-    // Past its first-play tip and the start delay.
-    for (int i = 0; i < 60 && !game->IsPlaying(); ++i) {
-        world.Tick();
+    // Past the popup's slide, its first-play tip and the start delay.
+    for (int i = 0; i < 300 && !game->IsPlaying(); ++i) {
+        world.FlowTick();
         if (game->IsTipOpen()) world.level.CloseTipPopup();
     }
     if (!game->IsPlaying()) return nullptr;
@@ -390,8 +398,7 @@ void RunHairWashFrames(benchmark::State& state, bool gl)
             state.SkipWithError("the demo data did not give the salon or the hair wash");
         } else {
             const auto frame = [&] {
-                world.Tick();
-                ui::UIManager::Instance().Update(kTickSeconds);
+                world.FlowTick();
                 device->Clear(0xFF202020u, 1.0f, 0, true, true, true);
                 if (device->BeginScene()) {
                     world.level.Render();
