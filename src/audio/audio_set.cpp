@@ -83,7 +83,7 @@ void AudioSet::Load(const std::string& path, bool preload)
     int32_t count = 0;
     int64_t bytes = 0;
     CountSamples(count, bytes);
-    LOG_MSG(MSG_WARNING) << "Audio files " << count << "(" << static_cast<long long>(bytes >> 10) << "kb)";
+    LOG_MSG(MSG_LOAD) << "Audio files " << count << "(" << static_cast<long long>(bytes >> 10) << "kb)";
 }
 
 int32_t AudioSet::ChooseVariant(AudioSubset& entry, int32_t level)

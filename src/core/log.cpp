@@ -4,11 +4,17 @@
 #include "core/log_dated_copy.h"
 #include "core/string_utils.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace util {
 
@@ -449,6 +455,77 @@ std::string LogDatedCopyName(const std::string& path, std::time_t when)
     std::string before = dot == std::string::npos ? path : path.substr(0, dot);
     std::string after = dot == std::string::npos ? std::string() : path.substr(dot);
     return before + " (" + stamp + ")" + after;
+}
+
+namespace {
+
+// The dated copies of the log at path: regular files of its folder named as LogDatedCopyName
+// names them, oldest first.
+std::vector<std::filesystem::path> DatedLogCopies(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const std::string sample = LogDatedCopyName(path, 0);
+    const size_t open = sample.rfind(" (");
+    const size_t close = sample.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return {};
+    const fs::path prefixPath(sample.substr(0, open + 2));
+    const std::string prefix = prefixPath.filename().string();
+    const std::string suffix = sample.substr(close);
+    fs::path folder = prefixPath.parent_path();
+    if (folder.empty()) folder = ".";
+
+    struct Copy {
+        fs::path path;
+        fs::file_time_type time;
+    };
+    std::vector<Copy> copies;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+            continue;
+        }
+        std::error_code statError;
+        if (!it->is_regular_file(statError) || it->is_symlink(statError)) continue;
+        const fs::file_time_type time = it->last_write_time(statError);
+        if (!statError) copies.push_back({it->path(), time});
+    }
+    std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+        return a.time != b.time ? a.time < b.time : a.path < b.path;
+    });
+    std::vector<fs::path> paths;
+    for (const Copy& copy : copies) paths.push_back(copy.path);
+    return paths;
+}
+
+} // namespace
+
+std::string KeepPreviousLog(const std::string& path, size_t kept)
+{
+    struct stat st{};
+    std::string dated;
+    // An empty log holds no session worth keeping.
+    if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const std::string name = LogDatedCopyName(path, st.st_mtime);
+        struct stat existing{};
+        if (::lstat(name.c_str(), &existing) != 0) {
+            if (CopyFile(path, name)) {
+                dated = name;
+            } else {
+                LOG_MSG(MSG_WARNING) << "The last session's log could not be kept as " << name;
+            }
+        }
+    }
+    if (path.empty()) return dated;
+    const std::vector<std::filesystem::path> copies = DatedLogCopies(path);
+    for (size_t i = 0; i + kept < copies.size(); ++i) {
+        std::error_code error;
+        if (!std::filesystem::remove(copies[i], error) && error) {
+            LOG_MSG(MSG_WARNING) << "An old log could not be removed: " << copies[i].string() << ": " << error.message();
+        }
+    }
+    return dated;
 }
 
 } // namespace util

@@ -142,7 +142,11 @@ void OnDisplayConnectionLost()
     static std::atomic<bool> handled{false};
     LOG_MSG(MSG_ERROR) << "The connection to the display was lost: the game saves and stops";
     if (!handled.exchange(true) && g_displayLost) g_displayLost(g_displayLostContext);
-    std::_Exit(1);
+    // A window closed from outside is a way to quit, as a signal is: once saved it ends as
+    // cleanly, with a closed log and success.
+    LOG_MSG(MSG_INIT) << "The game was saved; it stops without its display";
+    util::Logger::GetInstance().Shutdown();
+    std::_Exit(0);
 }
 
 // ---- Life of the handler ---------------------------------------------------------------------
@@ -691,7 +695,7 @@ bool WindowHandlerSDL::OnMonitorPowerOff()
 
 bool WindowHandlerSDL::OnGainFocus()
 {
-    LOG_MSG(MSG_WARNING) << "GAINED FOCUS";
+    LOG_MSG(MSG_COMMENT) << "GAINED FOCUS";
     App().OnGainFocus();
     hasFocus_ = true;
     regainFocusOnInput_ = false;

@@ -53,7 +53,8 @@ private:
 // When the display server goes away (an X server stopped, a session ended), the window
 // system ends the process from inside a frame, and the static destructors that run then meet
 // half-torn game objects. The handler takes that over: the callback runs once (the game saves
-// its store), then the process ends without running destructors.
+// its store), the log is closed, then the process ends with success without running
+// destructors.
 using DisplayLostCallback = void (*)(void* context);
 void SetDisplayLostCallback(DisplayLostCallback callback, void* context);
 [[noreturn]] void OnDisplayConnectionLost();

@@ -180,8 +180,9 @@ TEST_F(AudioSetTest, RowsTakeTheirDefaultsAndThePreloadRule)
         const char* summary;
     };
     const Case cases[] = {
-        {false, {"sounds/forced.wav"}, "Audio files 6(0kb)"},
-        {true, {"sounds/forced.wav", "sounds/follow.wav", "sounds/big.wav"}, "Audio files 6(2kb)"},
+        // A count, not a warning.
+        {false, {"sounds/forced.wav"}, "Audio files 6(0kb)  [MSG_LOAD]"},
+        {true, {"sounds/forced.wav", "sounds/follow.wav", "sounds/big.wav"}, "Audio files 6(2kb)  [MSG_LOAD]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preload);

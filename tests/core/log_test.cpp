@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -562,4 +563,78 @@ TEST_F(LoggerTest, ARegularLogStillOpens)
     LOG_MSG(MSG_WARNING) << "written";
     Logger::GetInstance().Shutdown();
     EXPECT_NE(testsupport::ReadText(path).find("written"), std::string::npos);
+}
+
+namespace {
+
+using testsupport::ReadText;
+using testsupport::WriteText;
+
+void SetModified(const std::string& path, std::time_t when)
+{
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+} // namespace
+
+// The last session's log is kept under the dated name of when it was last written, once: a
+// second start (or the crash path before it) finds the copy there. Empty or missing logs give
+// none.
+TEST(LoggerPreviousLogTest, KeepsTheLastSessionsLogOnce)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.File("zel.log");
+    EXPECT_EQ(util::KeepPreviousLog(path), "");
+    WriteText(path, "");
+    EXPECT_EQ(util::KeepPreviousLog(path), "");
+
+    WriteText(path, "last session\n");
+    SetModified(path, 1501054256);
+    const std::string dated = util::LogDatedCopyName(path, 1501054256);
+    EXPECT_EQ(util::KeepPreviousLog(path), dated);
+    EXPECT_EQ(ReadText(dated), "last session\n");
+    WriteText(dated, "kept by the crash path\n");
+    SetModified(path, 1501054256);
+    EXPECT_EQ(util::KeepPreviousLog(path), "");
+    EXPECT_EQ(ReadText(dated), "kept by the crash path\n");
+    EXPECT_EQ(ReadText(path), "last session\n");
+}
+
+// Past the bound the oldest dated copies go; at the bound none does, and files that only look
+// alike stay.
+TEST(LoggerPreviousLogTest, KeepsABoundedNumberOfCopies)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.File("zel.log");
+    const std::time_t first = 1501000000;
+    std::vector<std::string> copies;
+    for (int i = 0; i < 3; ++i) {
+        copies.push_back(util::LogDatedCopyName(path, first + i * 3600));
+        WriteText(copies.back(), "old\n");
+        SetModified(copies.back(), first + i * 3600);
+    }
+    const std::vector<std::string> others = {dir.File("zel.txt"), dir.File("other (x).log"), dir.File("zel (x).txt")};
+    for (const std::string& other : others) {
+        WriteText(other, "other\n");
+        SetModified(other, first - 3600);
+    }
+    const std::string link = util::LogDatedCopyName(path, first - 7200);
+    ASSERT_EQ(::symlink(others[0].c_str(), link.c_str()), 0);
+
+    // At the bound: the three stay.
+    EXPECT_EQ(util::KeepPreviousLog(path, 3), "");
+    for (const std::string& copy : copies) EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
+
+    // A fourth copy pushes out the oldest.
+    WriteText(path, "last session\n");
+    SetModified(path, first + 4 * 3600);
+    const std::string dated = util::KeepPreviousLog(path, 3);
+    EXPECT_EQ(dated, util::LogDatedCopyName(path, first + 4 * 3600));
+    EXPECT_FALSE(std::filesystem::exists(copies[0]));
+    EXPECT_TRUE(std::filesystem::exists(copies[1]));
+    EXPECT_TRUE(std::filesystem::exists(copies[2]));
+    EXPECT_TRUE(std::filesystem::exists(dated));
+    for (const std::string& other : others) EXPECT_TRUE(std::filesystem::exists(other)) << other;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 }

@@ -330,14 +330,13 @@ TEST_F(WindowHandlerTest, FocusLossReleasesHeldInputAndGatesTheRest)
     EXPECT_TRUE(keys.events.empty());
     EXPECT_EQ(mouse.events, (std::vector<std::string>{"move"}));
 
-    // The regained focus is told at warning level: comment lines are left out here.
-    util::Logger::GetInstance().SetLevelFlags(util::Logger::MSG_COMMENT, 0);
+    // The regained focus is information, not a warning.
     g_windowHandlerLog.clear();
     PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
     Pump();
     EXPECT_TRUE(handler->GetHasFocus());
     EXPECT_EQ(app.gains, 2);
-    EXPECT_TRUE(Logged("GAINED FOCUS")) << g_windowHandlerLog;
+    EXPECT_TRUE(Logged("GAINED FOCUS  [MSG_COMMENT]")) << g_windowHandlerLog;
     PushKey(true, SDL_SCANCODE_B, SDLK_b);
     Pump();
     EXPECT_TRUE(KeyDown('B'));
@@ -1027,8 +1026,9 @@ TEST_F(WindowHandlerTest, DroppedFilesKeepTheirWholePath)
     EXPECT_EQ(handler->dropped, (std::vector<std::string>{path}));
 }
 
-// A lost display ends the process at once: the store's save runs first, and no static
-// destructor runs after it (they met half-torn game objects when the X library called exit()).
+// A lost display ends the process at once, with success as a quit by signal does: the store's
+// save runs first, and no static destructor runs after it (they met half-torn game objects when
+// the X library called exit()).
 TEST(DisplayLost, SavesThenEndsWithoutRunningStaticDestructors)
 {
     testsupport::TempDir dir;
@@ -1050,7 +1050,7 @@ TEST(DisplayLost, SavesThenEndsWithoutRunningStaticDestructors)
                                    &saved);
             OnDisplayConnectionLost();
         },
-        ::testing::ExitedWithCode(1), "");
+        ::testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
     EXPECT_TRUE(fs::exists(saved));
     EXPECT_FALSE(fs::exists(destroyed));

@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include "core/file_io.h"
 #include "core/log.h"
+#include "core/log_dated_copy.h"
 #include "core/quit_request.h"
 #include "core/state_holder.h"
 #include "core/vfs.h"
@@ -69,7 +71,10 @@ int main(int argc, char** argv)
     }
     const std::string& logPath = files.logPath;
     // Before the new log truncates it: a crashed session's log is kept under its dated name.
+    const bool crashed = util::IsFile(CrashReporter::MarkerPathFor(logPath));
     const std::string lastCrashDump = CrashReporter::RecoverPreviousCrash(logPath);
+    // Any other last session's log is kept the same way; the oldest copies go.
+    if (!crashed) util::KeepPreviousLog(logPath);
     LOG_MSG(MSG_INIT) << version << " on data folder " << dataFolder;
 
     // The application takes the window over and deletes it. Its construction opens the log;

@@ -29,6 +29,7 @@
 #include "hst/data/hst_prop_tables.h"
 #include "hst/data/hst_save_data.h"
 #include "hst/data/hst_stage_table.h"
+#include "hst/data/hst_upgrade_tables.h"
 #include "hst/world/hst_obj.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
@@ -53,7 +54,8 @@ constexpr const char* kCustomerActor = "customer";
 
 // The tables a day cannot run without: without its actors the salon stays empty, without its
 // clients, their logic, the props, the items, what each station takes orders for or the
-// services ordered there nobody comes or nothing can be served.
+// services ordered there nobody comes or nothing can be served; without its upgrades the shop
+// is skipped and the player's bought upgrades are missing from the salon.
 struct DayTable {
     const char* file;
     bool (*read)();
@@ -77,6 +79,7 @@ constexpr DayTable kDayTables[] = {
     {hst::HSTItemData::kFile, &DayTableRead<hst::HSTItemData>},
     {hst::HSTServicePropOrderData::kFile, &DayTableRead<hst::HSTServicePropOrderData>},
     {ZELServiceData::kFile, &GameTableRead<ZELServiceData>},
+    {hst::HSTUpgradeData::kFile, &DayTableRead<hst::HSTUpgradeData>},
 };
 
 // The first of those tables whose last load gave no record; null when every one did.
@@ -214,6 +217,9 @@ void ZELGameState::Setup()
         FitLevelToScreen();
         level_->SetView(GetViewOffset(), GetViewScale());
     }
+    // A day that cannot start is never shown: its half-loaded salon and HUD would be drawn
+    // while the screen changes back, before the notice says why.
+    if (!leaveFor_.empty()) level_.reset();
     pendingStage_.clear();
 }
 
@@ -258,7 +264,8 @@ bool ZELGameState::Update(float dt)
 
 bool ZELGameState::Render()
 {
-    if (!level_) return false;
+    // Leaving without a day: the frames until the screen changes show nothing of it.
+    if (!level_ && leaveFor_.empty()) return false;
     return gameflow::UIState::Render();
 }
 

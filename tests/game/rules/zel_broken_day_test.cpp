@@ -1,14 +1,15 @@
 // A day whose files cannot be read, headless on a copy of the data folder: a level file cut in
 // half, an empty one, one whose HST is no table, its walk graph cut or empty, a client table that is damaged, empty or a
-// FIFO, an actor or item table cut in half, and no station orders or services. Each sends the
-// player back to the map, where a notice names the file and the log, and the save keeps what
-// it had.
+// FIFO, an actor or item table cut in half, no station orders or services, and an upgrade table
+// cut in half or empty. Each sends the player back to the map, where a notice names the file
+// and the log, and the save keeps what it had; nothing of such a day is drawn on the way.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../screens/zel_road_fixture.h"
 #include "app/game_rms.h"
@@ -24,9 +25,12 @@
 #include "hst/data/hst_profile.h"
 #include "hst/data/hst_save_data.h"
 #include "hst/data/hst_stage_table.h"
+#include "hst/data/hst_upgrade_tables.h"
 #include "hst/interface/hst_map_waypoint.h"
 #include "hst/interface/hst_map_state.h"
 #include "hst/interface/hst_map.h"
+#include "hst/level/hst_level.h"
+#include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
 namespace {
@@ -41,6 +45,7 @@ constexpr const char* kActors = "infos/actors.lua";
 constexpr const char* kItems = "infos/items.lua";
 constexpr const char* kOrders = "infos/serviceproporders.lua";
 constexpr const char* kServices = "infos/services.lua";
+constexpr const char* kUpgrades = "infos/upgrades.lua";
 constexpr const char* kStages = "infos/stages.lua";
 constexpr const char* kMapRegions = "infos/mapregions.lua";
 
@@ -52,6 +57,7 @@ void ReloadTables()
     hst::HSTItemData::Instance().Load();
     hst::HSTServicePropOrderData::Instance().Load();
     ZELServiceData::Get().Load();
+    hst::HSTUpgradeData::Instance().Load();
 }
 
 class ZELBrokenDayTest : public zeltest::ZELRoadTest {
@@ -67,7 +73,7 @@ protected:
     void TearDown() override
     {
         // Later tests in this process read the tables of the data they run on.
-        for (const char* file : {kCustomers, kActors, kItems, kOrders, kServices, kStages, kMapRegions}) {
+        for (const char* file : {kCustomers, kActors, kItems, kOrders, kServices, kUpgrades, kStages, kMapRegions}) {
             RestoreFile(file);
         }
         ReloadTables();
@@ -126,6 +132,8 @@ protected:
     }
     // Starts the day from the map's side and waits until the player is back on the map with a
     // notice that names the file (an earlier notice's text is wiped first).
+    // On the way, no frame has a salon to draw or shows the HUD: the notice is the first the
+    // player sees of the day.
     void PlayDay(ZELGameState& game, const std::string& file)
     {
         if (ui::UIWidget* text = NoticeWidget()) text->SetText(std::string());
@@ -133,9 +141,22 @@ protected:
         Flow().GoToState(ZELGameState::kTransition, ZELGameState::kStateName);
         const std::string map = hst::HSTConfig::Instance().GetMapStateName();
         const std::string path = ZELApp::DataFileOnDisk(file);
-        EXPECT_TRUE(RunUntil([&] { return Settled(map) && NoticeText().find(path) != std::string::npos; }))
-            << NoticeText();
+        int dayFrames = 0, salonFrames = 0, hudFrames = 0;
+        EXPECT_TRUE(RunUntil([&] {
+            if (CurrentName() == ZELGameState::kStateName) {
+                ++dayFrames;
+                if (hst::HSTLevel::GetCurrent()) ++salonFrames;
+                for (const char* hud : {"gamescreen", "start_level"}) {
+                    const ui::UIWidget* panel = ui::UIManager::Instance().FindPanel(hud);
+                    if (panel && panel->IsVisibleInTree()) ++hudFrames;
+                }
+            }
+            return Settled(map) && NoticeText().find(path) != std::string::npos;
+        })) << NoticeText();
         EXPECT_NE(NoticeText().find("zel.log"), std::string::npos) << NoticeText();
+        EXPECT_GT(dayFrames, 0);
+        EXPECT_EQ(salonFrames, 0);
+        EXPECT_EQ(hudFrames, 0);
     }
 };
 
@@ -153,10 +174,12 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
     const std::string actors = ReadSource(kActors);
     const std::string items = ReadSource(kItems);
     const std::string orders = ReadSource(kOrders);
+    const std::string upgrades = ReadSource(kUpgrades);
     ASSERT_TRUE(application->GetGameRMS()->AddProfile("Broken", "", ""));
     hst::HSTProfile* profile = hst::HSTSaveData::Instance().GetCurrentProfile();
     ASSERT_NE(profile, nullptr);
     profile->SetMoney(150);
+    profile->AddUpgrade("deluxe_chairs");
 
     const struct {
         const char* what;
@@ -176,6 +199,9 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
         // The clock would run in a salon nobody comes to.
         {"station orders cut in half", kOrders, orders.substr(0, orders.size() / 2)},
         {"no services", kServices, ""},
+        // The shop would be skipped and the chairs the player bought missing from the salon.
+        {"upgrades cut in half", kUpgrades, upgrades.substr(0, upgrades.size() / 2)},
+        {"no upgrades", kUpgrades, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,6 +215,7 @@ TEST_F(ZELBrokenDayTest, ADayWhoseFilesCannotBeReadNamesThemOnTheMap)
         ASSERT_NE(profile, nullptr);
         EXPECT_EQ(profile->GetName(), "Broken");
         EXPECT_EQ(profile->GetMoney(), 150);
+        EXPECT_EQ(profile->GetUpgrades(), std::vector<std::string>{"deluxe_chairs"});
     }
 
     // A FIFO in place of the client table is read as nothing, without waiting for a writer.
