@@ -15,14 +15,14 @@ Events =
 	{ Name = "nail_day", GoalText = "EVENT_NAIL_DAY", InternalLogic = "SERVE_ITEM[env1_nail_polish, 3]", GoalParts = 3,
 	  Icon = "item_nail_polish" },
 	-- Every washed client of the busy day starts with a shampoo (a better one once the shelf is
-	-- upgraded: the goal's item follows the orders' replacement); about half the day's clients
-	-- come for a wash, but the salon turns clients away while it is full, so a quick player serves
-	-- three to five washes: three.
+	-- upgraded: the goal's item follows the orders' replacement); about two in three of the day's
+	-- clients come for a wash, and though the salon turns clients away while it is full, each day
+	-- brings at least three of them to a player who serves everyone: three.
 	{ Name = "rush_hour", GoalText = "EVENT_RUSH_HOUR", InternalLogic = "SERVE_ITEM[env1_shampoo, 3]", GoalParts = 3,
 	  Icon = "item_shampoo" },
 	-- Day 5: the towel after a wash, which dries the client's hair (the hood dryer is a bonus
 	-- machine, no client's service). The salon seats only so many at once and turns the rest
-	-- away, so a day brings eight to eleven clients, four or so of them for a wash: three towels.
+	-- away, so a day brings eight to eleven clients, five or so of them for a wash: three towels.
 	{ Name = "full_house", GoalText = "EVENT_FULL_HOUSE", InternalLogic = "SERVE_ITEM[env1_towel, 3]", GoalParts = 3,
 	  Icon = "item_towel" },
 }

@@ -16,9 +16,10 @@ Stages =
 	-- the fireplace hangs in the top left corner, where the plant stood, clear of the shelves.
 	-- Every day has an event; each completed one gives a diamond for the back room. From day 3
 	-- a "regular" may come straight for a treatment, mostly at the day's newest station; on days
-	-- 4 and 5 about half the clients are regulars and they come every eight seconds (a regular's
-	-- visit is a single treatment, so the day's work stays about what it was), so that each
-	-- treatment a day brings and the day's event goal come on nearly every day.
+	-- 4 and 5 about a third of the clients are regulars and they come every eight seconds (a
+	-- regular's visit is a single treatment, so the day's work stays about what it was). The
+	-- rest come for a wash, which both days' events count: enough of them come on every day for
+	-- a player who serves everyone to complete the event.
 	{ Name = "STAGE_2", Index = 2, LevelFile = "level/salon_02.lua", WaypointsFile = "level/salon_02_wp.lua",
 	  Time = 120.0, SpawnInterval = 12, Customers = "single[2]", Actors = "self[0]",
 	  Score1Star = 55, Score2Star = 65, Score3Star = 90, Score4Star = 180, Score5Star = 230,
@@ -29,12 +30,12 @@ Stages =
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_cashier", HideDecos = "salon_tv",
 	  Event = "nail_day" },
 	{ Name = "STAGE_4", Index = 4, LevelFile = "level/salon_04.lua", WaypointsFile = "level/salon_04_wp.lua",
-	  Time = 120.0, SpawnInterval = 8, MaxQueue = 4, Customers = "single[2],granny[1],regular[4]", Actors = "self[0]",
+	  Time = 120.0, SpawnInterval = 8, MaxQueue = 4, Customers = "single[4],granny[1],regular[2]", Actors = "self[0]",
 	  Score1Star = 65, Score2Star = 75, Score3Star = 110, Score4Star = 200, Score5Star = 250,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_facial_bed,env1_cashier",
 	  HideDecos = "salon_tv", Event = "rush_hour" },
 	{ Name = "STAGE_5", Index = 5, LevelFile = "level/salon_05.lua", WaypointsFile = "level/salon_05_wp.lua",
-	  Time = 120.0, SpawnInterval = 8, MaxQueue = 4, Customers = "single[3],granny[1],regular[3]", Actors = "self[0]",
+	  Time = 120.0, SpawnInterval = 8, MaxQueue = 4, Customers = "single[4],granny[1],regular[2]", Actors = "self[0]",
 	  Score1Star = 75, Score2Star = 85, Score3Star = 120, Score4Star = 210, Score5Star = 260,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_facial_bed,env1_makeup_mirror,env1_cashier",
 	  HideDecos = "salon_tv", Event = "full_house" },

@@ -12,7 +12,7 @@ Upgrades =
 	-- The shop offers only what carries a price tag: the towel shelf carries this one. Every
 	-- client waits a little longer (a local effect would reach only clients seated at the shelf,
 	-- and none ever is).
-	{ Name = "soft_towels", AvailableFromIndex = 2, AvailableUntilIndex = 5, Cost = 150,
+	{ Name = "soft_towels", AvailableFromIndex = 2, AvailableUntilIndex = 5, Cost = 200,
 	  UpgradeDesc = "UPGRADE_SOFT_TOWELS", UpgradeImage = "ui_img/upgrade_towels.png", ReplaceProp = "env1_towel_shelf[env1_towel_shelf]",
 	  ShowTagObjects = "env1_towel_shelf", GlobalEffect = "patience_up" },
 	-- The shoe rack by the wall (days 3 to 5) carries this one's tag.
@@ -21,11 +21,13 @@ Upgrades =
 	  GlobalEffect = "walk_faster" },
 	-- Days 4 and 5 bring something new to buy for a player who bought everything before: the
 	-- supply cart restocks the shelves in half the time (day 4 on), and a bigger log
-	-- basket keeps the fireplace burning half as long again (day 5).
-	{ Name = "tidy_cart", AvailableFromIndex = 4, AvailableUntilIndex = 5, Cost = 150,
+	-- basket keeps the fireplace burning half as long again (day 5). The prices take what two
+	-- stars a day bring in, so a three-star player's bank still has a use in every shop, and a
+	-- player with fewer stars chooses what to buy first.
+	{ Name = "tidy_cart", AvailableFromIndex = 4, AvailableUntilIndex = 5, Cost = 300,
 	  UpgradeDesc = "UPGRADE_TIDY_CART", UpgradeImage = "ui_img/upgrade_cart.png", ShowTagObjects = "env1_supply_cart",
 	  GlobalEffect = "quick_restock" },
-	{ Name = "log_basket", AvailableFromIndex = 5, AvailableUntilIndex = 5, Cost = 200,
+	{ Name = "log_basket", AvailableFromIndex = 5, AvailableUntilIndex = 5, Cost = 300,
 	  UpgradeDesc = "UPGRADE_LOG_BASKET", UpgradeImage = "ui_img/upgrade_fire.png", ShowTagObjects = "env1_fireplace",
 	  GlobalEffect = "long_fire" },
 	-- The shampoo group's product levels (upgradeprogression.lua): free to equip in the shop

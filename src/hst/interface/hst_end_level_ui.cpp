@@ -213,11 +213,11 @@ void HSTEndLevelUI::UpdateTexts(int32_t displayed)
     const float pulse = std::max(0.0f, std::sin(2.0f * std::numbers::pi_v<float> * pulse_.GetProgress()));
     const float progress = countUp_.GetProgress();
     SetPulsedText(kEndUIScoreText, lang::FormatNumber(displayed), scoreTextScale_, pulse);
-    // The earned figure runs down as the bank counts up: the cash moves into the bank.
-    const auto left = static_cast<int32_t>((1.0f - progress) * static_cast<float>(starCash_));
-    SetPulsedText(kEndUIEarnedText, EndUIPlus(left), earnedTextScale_, pulse);
-    const auto balance = static_cast<int32_t>(progress * static_cast<float>(starCash_) + static_cast<float>(balanceBefore_));
-    SetWidgetText(kEndUIBankText, lang::FormatNumber(balance));
+    // The earned figure runs down as the bank counts up: the cash moves into the bank. Both
+    // come from one moved amount, so the two shown parts always add up to the final balance.
+    const auto moved = std::clamp(static_cast<int32_t>(progress * static_cast<float>(starCash_)), 0, std::max(0, starCash_));
+    SetPulsedText(kEndUIEarnedText, EndUIPlus(starCash_ - moved), earnedTextScale_, pulse);
+    SetWidgetText(kEndUIBankText, lang::FormatNumber(balanceBefore_ + moved));
 }
 
 void HSTEndLevelUI::UpdateStars(int32_t a)

@@ -364,7 +364,7 @@ TEST_F(ZELDemoStageTest, ThePlayerWhoBoughtEverythingFindsANewUpgradeOnDays4And5
         const char* upgrade;
         const char* tagged;
         int32_t cost;
-    } cases[] = {{"STAGE_4", "tidy_cart", "env1_supply_cart", 150}, {"STAGE_5", "log_basket", "env1_fireplace", 200}};
+    } cases[] = {{"STAGE_4", "tidy_cart", "env1_supply_cart", 300}, {"STAGE_5", "log_basket", "env1_fireplace", 300}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage);
         profile->SetMoney(c.cost);

@@ -11,6 +11,7 @@
 // the end card.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +19,8 @@
 
 #include "app/game_rms.h"
 #include "game/rules/zel_bubble.h"
+#include "game/rules/zel_customer.h"
+#include "game/rules/zel_data.h"
 #include "game/rules/zel_floater.h"
 #include "game/rules/zel_level.h"
 #include "game/minigames/zel_minigame.h"
@@ -190,8 +193,10 @@ protected:
     }
 
     // One day played by the quick player; how often the clients took the event's item (or what
-    // the orders turned it into), the goal's count, and whether the event completed.
-    void PlayEventDay(const std::string& stage, uint32_t seed, int32_t& served, int32_t& goal, bool& complete)
+    // the orders turned it into), how often the clients who came asked for it (what a player who
+    // serves everyone earns), the goal's count, and whether the event completed.
+    void PlayEventDay(const std::string& stage, uint32_t seed, int32_t& served, int32_t& asked, int32_t& goal,
+                      bool& complete)
     {
         num::SeedRand15(seed);
         num::ResetRandomForTests(seed);
@@ -199,18 +204,26 @@ protected:
         hst::HSTEventManager* events = level->GetEventManager();
         ASSERT_NE(events, nullptr);
         ASSERT_NE(events->GetEvent(), nullptr);
-        const std::string asked = events->GetEvent()->InternalLogic.value.substr(
+        const std::string wanted = events->GetEvent()->InternalLogic.value.substr(
             0, events->GetEvent()->InternalLogic.value.find(','));
         goal = events->GetEvent()->GoalParts;
         DemoResult result;
         std::string item;
+        // Each client's services so far and her party's size, by serial.
+        std::map<uint32_t, std::pair<std::vector<num::HashedName>, int32_t>> services;
         std::string failure;
         const bool finished = RunUntil(
             [&] {
                 if (!failure.empty()) return true;
                 PassProgressAndShop();
                 if (!level->IsInPlayMode()) return level->AreModesFinished();
-                if (item.empty()) item = controller->GetReplacementOrderItem(asked);
+                if (item.empty()) item = controller->GetReplacementOrderItem(wanted);
+                for (const auto& group : controller->GetCustomerGroups()) {
+                    if (const auto* client = dynamic_cast<const ZELCustomerGroup*>(group.get())) {
+                        services[client->GetSerial()] = {client->GetServiceHistory(),
+                                                         static_cast<int32_t>(client->GetMembers().size())};
+                    }
+                }
                 WatchGroups(result);
                 if (FinishOpenMinigame()) return false;
                 bool stepped = false;
@@ -222,6 +235,13 @@ protected:
         ASSERT_TRUE(failure.empty()) << stage << ": " << failure;
         ASSERT_TRUE(finished) << stage << " did not end; mode " << ModeName() << ", groups:" << GroupStates();
         served = result.itemsServed[item];
+        asked = 0;
+        for (const auto& [serial, visit] : services) {
+            for (const num::HashedName& name : visit.first) {
+                const ZELServiceInfo* service = ZELServiceData::Get().Find(name.GetName());
+                if (service && service->itemSequence.Find(num::HashedName(wanted))) asked += visit.second;
+            }
+        }
         complete = events->IsCompleted();
         ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
         level = nullptr;
@@ -301,9 +321,10 @@ protected:
 // Days 4 and 5 played by the quick player over a few seeds, each with the event not yet done: once
 // she has served the event's goal, the event is complete in the level and in the profile the end
 // card reads, not "Event missed"; short of it, it is not. The goal counts the item the orders
-// name, the better shampoo as well once its shelf stands in the salon. Each day's goal is within
-// her reach on all seeds but two (a salon turns clients away while its stations and sofa are
-// full: a day brings eight to eleven clients, not one per spawn interval).
+// name, the better shampoo as well once its shelf stands in the salon. On every seed the clients
+// who came asked for the event's service at least as often as the goal: a player who serves
+// everyone completes it whatever the draw. The quick player herself reaches it on all seeds but
+// two (a salon turns clients away while its stations and sofa are full).
 TEST_F(ZELLaterDaysTest, EachLateDaysEventIsCompleteOnTheCardOnceItsGoalIsReached)
 {
     ASSERT_NO_FATAL_FAILURE(NewProfile(0));
@@ -325,10 +346,14 @@ TEST_F(ZELLaterDaysTest, EachLateDaysEventIsCompleteOnTheCardOnceItsGoalIsReache
             ASSERT_FALSE(profile->IsLevelComplete(c.event));
             if (*c.upgrade) profile->AddUpgrade(c.upgrade);
             int32_t served = 0;
+            int32_t asked = 0;
             int32_t goal = 0;
             bool complete = false;
-            ASSERT_NO_FATAL_FAILURE(PlayEventDay(c.stage, seed, served, goal, complete));
+            ASSERT_NO_FATAL_FAILURE(PlayEventDay(c.stage, seed, served, asked, goal, complete));
             ASSERT_GT(goal, 0);
+            std::cout << c.stage << c.upgrade << " seed " << seed << ": asked " << asked << ", served " << served
+                      << " of " << goal << "\n";
+            EXPECT_GE(asked, goal) << "the day's clients asked for the event's service " << asked << " times";
             reached += served >= goal ? 1 : 0;
             EXPECT_EQ(complete, served >= goal) << served << " of " << goal;
             EXPECT_EQ(profile->IsLevelComplete(c.event), served >= goal) << served << " of " << goal;

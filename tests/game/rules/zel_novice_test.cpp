@@ -5,7 +5,8 @@
 // away with a click on its slot, and plays days 1 to 5 in order in one profile at normal
 // difficulty. Each day must give her its first star (the goal that opens the next day). A
 // player who clicks nothing must lose day 1, and one who only plays the wash games, serving
-// nobody, wins no day.
+// nobody, wins no day. A first-timer who only turns to the salon every 10 to 30 seconds must
+// still earn each day's first star but not its third, which a quick, attentive player earns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,10 @@ namespace zelnovice {
 // Frames of the fixture's 1/30 s.
 constexpr int kClickGap = 30;      // about a second between two clicks
 constexpr int kReaction = 12;      // the stylist stops; the player sees it
+// A first-timer who does not watch every second turns to the salon every 10 to 30 seconds (in
+// this order, over and over), does a few things she sees to do, and looks away again.
+constexpr int kLookGaps[] = {10 * 30, 20 * 30, 30 * 30, 15 * 30, 25 * 30};
+constexpr int kClicksPerLook = 3;
 constexpr int kTipReading = 60;    // a tip is read before its OK
 constexpr int kWrongEvery = 5;     // every fifth fetch is the wrong shelf
 constexpr int32_t kNormal = 1;
@@ -41,6 +46,7 @@ struct NoviceDay {
     std::string stage;
     int32_t score = 0;
     int32_t goal = 0;
+    int32_t third = 0;
     int32_t entered = 0;
     int32_t served = 0;
     int32_t discards = 0;
@@ -49,8 +55,8 @@ struct NoviceDay {
 
 void PrintTo(const NoviceDay& d, std::ostream* os)
 {
-    *os << d.stage << ": score " << d.score << " (goal " << d.goal << "), served " << d.served << " of " << d.entered
-        << ", discards " << d.discards << (d.unlockedNext ? ", next day open" : ", next day locked");
+    *os << d.stage << ": score " << d.score << " (goals " << d.goal << " and " << d.third << "), served " << d.served
+        << " of " << d.entered << ", discards " << d.discards << (d.unlockedNext ? ", next day open" : ", next day locked");
 }
 
 class ZELNoviceTest : public ZELStagePlayerTest {
@@ -66,15 +72,17 @@ protected:
     }
 
     // One day from the map to the map; the novice plays unless idle is set.
-    void PlayDay(const std::string& stage, bool idle, NoviceDay& day, bool washer = false)
+    void PlayDay(const std::string& stage, bool idle, NoviceDay& day, bool washer = false, bool quick = false)
     {
         washer_ = washer;
+        quick_ = quick;
         day = {};
         day.stage = stage;
         num::SeedRand15(kDemoSeed);
         num::ResetRandomForTests(kDemoSeed);
         ASSERT_NO_FATAL_FAILURE(EnterStage(stage));
         day.goal = level->GetStarGoal(1);
+        day.third = level->GetStarGoal(3);
         // The start screen's first goal is the one the day is won (and the next opened) by.
         int32_t served = 0;
         int32_t lost = 0;
@@ -86,6 +94,9 @@ protected:
         EXPECT_EQ(shown[0], day.goal) << stage;
         nextClick_ = 0;
         idleSince_ = -1;
+        lookAt_ = 0;
+        looks_ = 0;
+        clicksThisLook_ = 0;
         tipSince_ = -1;
         watched_ = nullptr;
         served_.clear();
@@ -110,7 +121,13 @@ protected:
                     num::SeedRand15(kDemoSeed);
                     num::ResetRandomForTests(kDemoSeed);
                 }
-                if (level->IsInPlayMode() && !idle) failure = NoviceStep();
+                if (level->IsInPlayMode() && quick_) {
+                    // The quick player: every game won at once, a decision whenever the stylist
+                    // stands still.
+                    if (!FinishOpenMinigame()) failure = PlayerStep();
+                } else if (level->IsInPlayMode() && !idle) {
+                    failure = NoviceStep();
+                }
                 return level->AreModesFinished();
             },
             kStageFrames);
@@ -162,12 +179,18 @@ protected:
             return {};
         }
         if (idleSince_ < 0) idleSince_ = frames;
-        if (frames < nextClick_ || frames - idleSince_ < kReaction) return {};
+        if (frames < lookAt_ || frames < nextClick_ || frames - idleSince_ < kReaction) return {};
         std::string step;
         if (Decide(step)) {
             nextClick_ = frames + kClickGap;
             idleSince_ = -1;
+            if (!looking_ || ++clicksThisLook_ < kClicksPerLook) return step;
+        } else if (!looking_) {
+            return step;
         }
+        // Her clicks for this look are spent, or nothing waits for her: she looks away.
+        lookAt_ = frames + kLookGaps[looks_++ % std::size(kLookGaps)];
+        clicksThisLook_ = 0;
         return step;
     }
 
@@ -299,9 +322,23 @@ protected:
         return {};
     }
 
+    // The quick player drags the steamer over as soon as a client waits for it.
+    bool ServeOwnWay(hst::HSTCustomerGroup& group, std::string& step) override
+    {
+        if (!group.HasNeed(kSteamerItem.GetName())) return false;
+        step = DragSteamerTo(group);
+        return true;
+    }
+
     bool washer_ = false;
+    bool quick_ = false;
+    // She turns to the salon only every so often (kLookGaps), instead of watching it all day.
+    bool looking_ = false;
     int nextClick_ = 0;
     int idleSince_ = -1;
+    int lookAt_ = 0;
+    size_t looks_ = 0;
+    int clicksThisLook_ = 0;
     int tipSince_ = -1;
     int shopSince_ = -1;
     const ZELMinigame* watched_ = nullptr;
@@ -337,6 +374,44 @@ TEST_F(ZELNoviceTest, ANewPlayerAtAPersonsPaceEarnsTheFirstStarOfEveryDay)
     for (size_t i = 1; i < days.size(); ++i) EXPECT_GT(days[i].goal, days[i - 1].goal) << days[i].stage;
     // She threw a wrong item away at least once, and it counted.
     EXPECT_GT(days.front().discards, 0);
+}
+
+// A first-timer who turns to the salon every 10 to 30 seconds and then does a few things earns
+// each day's first star, in order, but not its third. The figures are printed for tuning.
+// Disabled until the days' goals are tuned against it and the quick player below.
+TEST_F(ZELNoviceTest, DISABLED_AFirstTimerLookingInEvery10To30SecondsEarnsTheFirstStarButNotTheThird)
+{
+    ASSERT_NO_FATAL_FAILURE(NewProfile(false));
+    looking_ = true;
+    for (int32_t index = 1; index <= 5; ++index) {
+        const hst::HSTStageInfo* stage = hst::HSTStageData::Instance().FindByIndex(index);
+        ASSERT_NE(stage, nullptr) << index;
+        NoviceDay day;
+        ASSERT_NO_FATAL_FAILURE(PlayDay(stage->Name.GetName(), false, day));
+        std::cout << "looking in " << testing::PrintToString(day) << "\n";
+        EXPECT_GE(day.score, day.goal) << testing::PrintToString(day);
+        EXPECT_LT(day.score, day.third) << testing::PrintToString(day);
+        if (index < 5) {
+            EXPECT_TRUE(day.unlockedNext) << testing::PrintToString(day);
+        }
+    }
+}
+
+// The third star asks for a quick, attentive player, and such a player earns it on every day:
+// she decides whenever the stylist stands still and wins every game at once.
+// Disabled until the days' goals are tuned against it.
+TEST_F(ZELNoviceTest, DISABLED_AQuickPlayerEarnsTheThirdStarOfEveryDay)
+{
+    ASSERT_NO_FATAL_FAILURE(NewProfile(false));
+    profile->SetHighestStageUnlocked(5);
+    for (int32_t index = 1; index <= 5; ++index) {
+        const hst::HSTStageInfo* stage = hst::HSTStageData::Instance().FindByIndex(index);
+        ASSERT_NE(stage, nullptr) << index;
+        NoviceDay day;
+        ASSERT_NO_FATAL_FAILURE(PlayDay(stage->Name.GetName(), false, day, false, true));
+        std::cout << "quick " << testing::PrintToString(day) << "\n";
+        EXPECT_GE(day.score, day.third) << testing::PrintToString(day);
+    }
 }
 
 // A day is won by clients served, not by mini-games alone: a player who washes every client she

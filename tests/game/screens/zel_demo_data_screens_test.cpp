@@ -508,6 +508,36 @@ TEST_F(ZELDemoScreensTest, EveryUpgradesDescriptionSaysMoreThanItsName)
     }
 }
 
+// From day 2 on, each day's start card tells the player its event and how many it asks for, in
+// every language: days 4 and 5 once spoke of other things, and their events came as a surprise.
+TEST_F(ZELDemoScreensTest, EveryDaysStartCardNamesTheCountOfItsEvent)
+{
+    script::ScopedState state;
+    ASSERT_NE(state.Get(), nullptr);
+    ASSERT_TRUE(ScriptHelper::DoFile(state.Get(), "infos/events.lua")) << testsupport::LogCapture::Text();
+    ASSERT_TRUE(ScriptHelper::DoFile(state.Get(), "infos/stages.lua")) << testsupport::LogCapture::Text();
+    std::map<std::string, int> goals;
+    for (const LuaObject& event : LuaRows(ScriptHelper::GetGlobal(state.Get(), "Events"))) {
+        const script::LuaObject parts = event.GetByName("GoalParts");
+        goals[LuaString(event, "Name")] = parts.IsNumber() ? static_cast<int>(parts.GetNumber()) : 1;
+    }
+    int days = 0;
+    for (const LuaObject& stage : LuaRows(ScriptHelper::GetGlobal(state.Get(), "Stages"))) {
+        const script::LuaObject index = stage.GetByName("Index");
+        const std::string event = LuaString(stage, "Event");
+        if (!index.IsNumber() || index.GetNumber() < 2 || event.empty()) continue;
+        ++days;
+        const std::string key = "level_desc_" + std::to_string(static_cast<int>(index.GetNumber()));
+        ASSERT_EQ(goals.count(event), 1u) << event;
+        for (const std::string& language : ScreensLanguages()) {
+            SCOPED_TRACE(language + " " + key);
+            const std::string card = ScreensLanguageTexts(language)[key];
+            EXPECT_NE(card.find(std::to_string(goals[event])), std::string::npos) << card << " says nothing of " << event;
+        }
+    }
+    EXPECT_EQ(days, 4);
+}
+
 // The shop's card of a priced upgrade shows a picture of what it buys: each has a picture of its
 // own, drawn into data/ by the build. The deluxe chairs, the soft towels and the faster shoes once
 // all showed the shop's coin.

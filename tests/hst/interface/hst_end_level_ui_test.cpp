@@ -294,6 +294,39 @@ TEST_F(HSTEndLevelUITest, TheStarCashCountsIntoTheBank)
     }
 }
 
+// At every frame of the count the earned cash and the bank shown add up to the balance the bank
+// ends at: the cash moves from one to the other, none lost to rounding on the way.
+TEST_F(HSTEndLevelUITest, TheEarnedCashAndTheBankAddUpAtEveryFrameOfTheCount)
+{
+    const auto number = [](std::string text) {
+        text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch == ',' || ch == '+'; }),
+                   text.end());
+        return std::stoi(text);
+    };
+    // Bronze pays 100 and silver 200; gold's goal lies out of reach.
+    for (const float step : {1.0f / 30.0f, 1.0f / 60.0f, 0.07f}) {
+        SCOPED_TRACE("frames of " + std::to_string(step) + " s");
+        Profile().SetMoney(533);
+        level->SetController(new hst::HSTController(level.get()));
+        Controller().AddScore(250 - Controller().GetScore());
+        Controller().AwardStarCash(level->HasReachedFirstStarGoal());
+        const int32_t final = Profile().GetMoney();
+        ASSERT_EQ(final, 833);
+        screen = std::make_unique<EndTestScreen>(level.get());
+        screen->Show();
+        std::vector<std::string> wrong;
+        for (int frame = 0; frame < 1000 && screen->finished == 0; ++frame) {
+            screen->Update(step);
+            const std::string earned = Text("endlevel", "bank_account_earned_txt");
+            const std::string bank = Text("endlevel", "bank_account_score_txt");
+            if (number(earned) + number(bank) != final) wrong.push_back(bank + " " + earned);
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames, the first " << wrong.front();
+        EXPECT_EQ(Text("endlevel", "bank_account_score_txt"), "833");
+        screen->Hide();
+    }
+}
+
 // The mouse's row asks its question and answers it, found or missed, and the event's row gives
 // one verdict; a stage past the mouse's shows no mouse row.
 TEST_F(HSTEndLevelUITest, TheMouseAndTheEventRowsEachShowOneAnswer)
