@@ -337,6 +337,28 @@ num::HashedNameList ZELCustomerGroup::SplitOneOf(const std::string& value)
 
 // ---- Serving -------------------------------------------------------------------------------------
 
+bool ZELCustomerGroup::IsWaitingForStation() const
+{
+    static const num::HashedName waitAction("wait_service_prop");
+    return std::any_of(members_.begin(), members_.end(), [](const Member& member) {
+        const hst::HSTAction* current = member.actor ? member.actor->GetCurrentAction() : nullptr;
+        return current && current->GetName() == waitAction;
+    });
+}
+
+bool ZELCustomerGroup::OnClick(hst::HSTProp* prop)
+{
+    if (!IsWaitingForStation()) return HSTCustomerGroup::OnClick(prop);
+    // She is served at the station she waits for, not here: a click that did nothing and said
+    // nothing looked lost, so the stylist shrugs once she is done with what she is doing.
+    hst::HSTActor* self = level_ ? level_->GetActor(kSelfActor, false) : nullptr;
+    if (!self) return true;
+    if (hst::HSTAction* shrug = self->AddActions("play_anim[frontface_shrug]", nullptr, true, "ZELCustomerGroup::OnClick")) {
+        self->RunActionList({shrug}, self->GetCurrentAction(), "ZELCustomerGroup::OnClick");
+    }
+    return true;
+}
+
 bool ZELCustomerGroup::OnService(hst::HSTActor* clicked)
 {
     hst::HSTController* controller = level_ ? level_->GetController() : nullptr;

@@ -40,6 +40,10 @@ public:
     float PatienceDrainRate() const override;
     // Hands the held inventory items to the group.
     bool OnService(hst::HSTActor* clicked) override;
+    // A group waiting for another station takes no click: the stylist shrugs instead.
+    bool OnClick(hst::HSTProp* prop) override;
+    // A member waits for a free station of her next service (at her last one or a waiting spot).
+    bool IsWaitingForStation() const;
     // False while the level's patience pause runs.
     bool IsAnyMemberWaiting() const override;
     bool IsWaiting() const { return IsAnyMemberWaiting(); }

@@ -453,6 +453,36 @@ TEST_F(ZELActionsTest, TheCustomerWhoWaitedLongestGetsTheStation)
     }
 }
 
+// A client waiting for a free station is served there, not where she waits: a click on her
+// makes the stylist shrug once she is done with what she is doing, before the player's later
+// orders, and queues no visit.
+TEST_F(ZELActionsTest, AClickOnAClientWaitingForAStationMakesTheStylistShrug)
+{
+    const hsttest::BubbleAnimations animations;
+    hst::HSTActor* player = Spawn("Player");
+    ASSERT_NE(player, nullptr);
+    ZELTestGroup* group = NewGroup({});
+    hst::HSTProp* station = group->GetTableProp();
+    ASSERT_NE(station, nullptr);
+    group->SetCurrentService(Service("nails"));
+    TablesOf(booth)->inUse = true;
+    ASSERT_TRUE(Hold("tea"));
+    player->AddActions("t_record[busy]", nullptr, false, "test");
+    Step(hsttest::kScriptFrame);
+    player->AddActions("t_record[later]", nullptr, false, "test");
+    cust->AddActions("wait_service_prop[dirty|cleaning]", nullptr, false, "test");
+    Step(hsttest::kScriptFrame);
+    ASSERT_NE(dynamic_cast<ZELWaitServiceProp*>(cust->GetCurrentAction()), nullptr);
+    for (const char* state : {"WAITING", "next_service"}) {
+        SCOPED_TRACE(state);
+        group->SetState(state);
+        EXPECT_TRUE(group->OnClick(station));
+        EXPECT_EQ(Queued(player), "t_record:busy play_anim:frontface_shrug t_record:later");
+        EXPECT_EQ(station->GetUseCount(), 0);
+        player->RemoveActionSet(player->GetQueue().front());
+    }
+}
+
 // Waiters for the wash tables, one free table group at a time: a client whom no free group fits
 // holds nobody back, and of those it fits the longest wait still goes first.
 TEST_F(ZELActionsTest, OnlyAWaiterWhoFitsAFreeStationHoldsTheOthersBack)
