@@ -19,6 +19,7 @@
 #include "hst/data/hst_config.h"
 #include "hst/data/hst_interface_tables.h"
 #include "hst/interface/hst_foldout_menu.h"
+#include "hst/interface/hst_map_ui.h"
 #include "hst/data/hst_profile.h"
 #include "hst/data/hst_save_data.h"
 #include "hst/data/hst_stage_table.h"
@@ -74,8 +75,14 @@ bool ZELMapState::OnEnter()
         // a room the player finds the region and the node they left.
         if (map && !keptRegion_.empty()) {
             const hst::HSTMapRegionInfo* shown = map->GetRegion();
-            if (!shown || shown->Name.GetName() != keptRegion_) map->SetMap(keptRegion_);
+            if (!shown || shown->Name.GetName() != keptRegion_) {
+                map->SetMap(keptRegion_);
+                // The map file was read anew: its open days' decorations show again.
+                map->RefreshMapDecals();
+            }
             if (map->FindWaypoint(keptNode_)) map->PlaceAvatar(keptNode_);
+            // The entry marked the tab of the region it showed before this one.
+            if (hst::HSTMapUI* overlay = GetOverlay()) overlay->Refresh();
         }
         if (TouchScroll* scroll = map ? map->GetScroll() : nullptr) scroll->MoveTo(keptScroll_, true);
     }
