@@ -730,6 +730,25 @@ TEST_F(ZELMapTest, TheStarCountUpNeverShowsMoreStarsThanEarnedAndEndsOnThem)
     EXPECT_FALSE(Node(61).IsStarAnimationRunning());
 }
 
+// After the last day the avatar stays on the node just won: its stars count up in their row
+// below the node instead of rising over her face; on a node she left they rise as before.
+TEST_F(ZELMapTest, TheStarCountUpStaysBelowTheAvatarStandingOnItsNode)
+{
+    Record("S1", 50, 1);
+    MakeMap();
+    ZELMapWaypointLevel& node = Node(1);
+    node.StartStarReveal();
+    ASSERT_TRUE(node.IsStarAnimationRunning());
+    map->PlaceAvatar(2);
+    EXPECT_NEAR(node.GetStarFrame(0.5f).lift, 0.15f, 1e-4f) << "she stands elsewhere";
+    map->PlaceAvatar(1);
+    for (float p : {0.05f, 0.1f, 0.5f, 0.87f, 0.95f}) {
+        const ZELMapWaypointLevel::StarFrame frame = node.GetStarFrame(p);
+        EXPECT_EQ(frame.lift, 0.0f) << p;
+        EXPECT_GE(frame.sizeFactor, 1.0f) << "the row still swells";
+    }
+}
+
 // A part that runs until it is stopped.
 class LastingPart : public vfx::SFXType {
 public:
