@@ -10,6 +10,7 @@
 #include "core/timer.h"
 #include "game/screens/zel_fade_panel.h"
 #include "game/screens/zel_map.h"
+#include "game/screens/zel_metagame_state.h"
 #include "game/rules/zel_util.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screens/achievements.h"
@@ -95,6 +96,7 @@ bool ZELMapState::OnEnter()
             achievements->SetCounter(kMouseFoundCounter, CountMiceFound());
         }
     }
+    RefreshRoomBadge();
     RefreshArrows();
     // Without the stage table no node opens a day, and without the region table the map shows
     // nothing to click: the player is told why rather than left before a map that does nothing.
@@ -342,6 +344,14 @@ void ZELMapState::RefreshArrows()
     const bool right = map && map->FindPageWithNodes(page, 1) >= 0;
     if (ui::UIWidget* button = mapPanel_->FindChild(kLeftButton)) button->SetVisible(left);
     if (ui::UIWidget* button = mapPanel_->FindChild(kRightButton)) button->SetVisible(right);
+}
+
+void ZELMapState::RefreshRoomBadge()
+{
+    ui::UIWidget* badge = mapPanel_ ? mapPanel_->FindChild(hst::HSTMapUI::kTrophyCounterBg) : nullptr;
+    if (!badge || !badge->IsVisible()) return;
+    // The diamonds left over once everything is bought are no call to the room.
+    if (!ZELMetagameState::HasItemsForSale(GetAchievementSystem())) badge->SetVisible(false);
 }
 
 int32_t ZELMapState::CountMiceFound()
