@@ -370,6 +370,9 @@ ZELMapWaypointLevel::StarFrame ZELMapWaypointLevel::GetStarFrame(float p) const
             frame.lift = kStarLift * (1.0f - d);
         }
     }
+    // Raised over a node she stands on (the last day won keeps her there) the row covered her
+    // face: there it counts up in its own place below the node.
+    if (IsUnderAvatar()) frame.lift = 0.0f;
     return frame;
 }
 

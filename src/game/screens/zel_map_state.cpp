@@ -10,6 +10,7 @@
 #include "core/timer.h"
 #include "game/screens/zel_fade_panel.h"
 #include "game/screens/zel_map.h"
+#include "game/screens/zel_metagame_state.h"
 #include "game/rules/zel_util.h"
 #include "gameflow/game_flow_manager.h"
 #include "gameflow/screens/achievements.h"
@@ -19,6 +20,7 @@
 #include "hst/data/hst_config.h"
 #include "hst/data/hst_interface_tables.h"
 #include "hst/interface/hst_foldout_menu.h"
+#include "hst/interface/hst_map_ui.h"
 #include "hst/data/hst_profile.h"
 #include "hst/data/hst_save_data.h"
 #include "hst/data/hst_stage_table.h"
@@ -74,8 +76,14 @@ bool ZELMapState::OnEnter()
         // a room the player finds the region and the node they left.
         if (map && !keptRegion_.empty()) {
             const hst::HSTMapRegionInfo* shown = map->GetRegion();
-            if (!shown || shown->Name.GetName() != keptRegion_) map->SetMap(keptRegion_);
+            if (!shown || shown->Name.GetName() != keptRegion_) {
+                map->SetMap(keptRegion_);
+                // The map file was read anew: its open days' decorations show again.
+                map->RefreshMapDecals();
+            }
             if (map->FindWaypoint(keptNode_)) map->PlaceAvatar(keptNode_);
+            // The entry marked the tab of the region it showed before this one.
+            if (hst::HSTMapUI* overlay = GetOverlay()) overlay->Refresh();
         }
         if (TouchScroll* scroll = map ? map->GetScroll() : nullptr) scroll->MoveTo(keptScroll_, true);
     }
@@ -88,6 +96,7 @@ bool ZELMapState::OnEnter()
             achievements->SetCounter(kMouseFoundCounter, CountMiceFound());
         }
     }
+    RefreshRoomBadge();
     RefreshArrows();
     // Without the stage table no node opens a day, and without the region table the map shows
     // nothing to click: the player is told why rather than left before a map that does nothing.
@@ -335,6 +344,14 @@ void ZELMapState::RefreshArrows()
     const bool right = map && map->FindPageWithNodes(page, 1) >= 0;
     if (ui::UIWidget* button = mapPanel_->FindChild(kLeftButton)) button->SetVisible(left);
     if (ui::UIWidget* button = mapPanel_->FindChild(kRightButton)) button->SetVisible(right);
+}
+
+void ZELMapState::RefreshRoomBadge()
+{
+    ui::UIWidget* badge = mapPanel_ ? mapPanel_->FindChild(hst::HSTMapUI::kTrophyCounterBg) : nullptr;
+    if (!badge || !badge->IsVisible()) return;
+    // The diamonds left over once everything is bought are no call to the room.
+    if (!ZELMetagameState::HasItemsForSale(GetAchievementSystem())) badge->SetVisible(false);
 }
 
 int32_t ZELMapState::CountMiceFound()

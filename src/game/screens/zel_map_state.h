@@ -64,6 +64,8 @@ public:
     void GoTo(const std::string& state);
     // The arrows show only where there is a page to go to.
     void RefreshArrows();
+    // The room button's diamond badge shows only while the room has something left to buy.
+    void RefreshRoomBadge();
     // The stages whose hidden mouse the profile found.
     static int32_t CountMiceFound();
 

@@ -116,6 +116,14 @@ void ZELMetagameState::GoBack()
 
 // ---- Items -----------------------------------------------------------------------------------
 
+bool ZELMetagameState::HasItemsForSale(gameflow::Achievements* achievements)
+{
+    for (const ZELMetagameInfo* info : ZELMetagameData::Get().GetList()) {
+        if (!achievements || !achievements->HasKeyword(info->name + kRevealedSuffix)) return true;
+    }
+    return false;
+}
+
 void ZELMetagameState::BuildItems()
 {
     selected_ = nullptr;

@@ -73,6 +73,9 @@ public:
     void PointAt(const math::Vec2& point);
     void ClickAt(const math::Vec2& point);
 
+    // Some item of the table is not bought yet: the diamonds have something to buy.
+    static bool HasItemsForSale(gameflow::Achievements* achievements);
+
     void BuildItems();
     void RefreshItems();
     Item* FindItemByLayer(const std::string& layer);

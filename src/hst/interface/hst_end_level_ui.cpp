@@ -30,6 +30,7 @@ constexpr const char* kEndUIEventName = "challenge_name_txt";
 constexpr const char* kEndUIStars[3] = {"star1", "star2", "star3"};
 constexpr const char* kEndUIWinPictures[4] = {"endlevel_img_win00", "endlevel_img_win01", "endlevel_img_win02",
                                               "endlevel_img_win03"};
+constexpr const char* kEndUIDifficultyText = "difficulty_txt";
 // Stages past this index have no mouse to find.
 constexpr int32_t kEndUIMaxMouseIndex = 60;
 
@@ -41,6 +42,14 @@ void EndUIOnExit(void* object, int32_t event, ui::UIWidget* widget)
 void EndUIOnMap(void* object, int32_t event, ui::UIWidget* widget)
 {
     static_cast<HSTEndLevelUI*>(object)->OnMap(event, widget);
+}
+
+// Easy, hard, and normal for any other difficulty, as the stars' pictures go.
+const char* EndUIDifficultyKey(int32_t difficulty)
+{
+    if (difficulty == 0) return "diff_easy_txt";
+    if (difficulty == 2) return "diff_hard_txt";
+    return "diff_normal_txt";
 }
 
 std::string EndUIPlus(int32_t amount)
@@ -108,6 +117,9 @@ void HSTEndLevelUI::Show()
         SetWidgetVisible(star, false);
         SetWidgetImage(star, GetStarPicture(level->GetDifficulty()));
     }
+    // The stars take the difficulty's colour, not the medal colour of the map's nodes: the card
+    // says which difficulty that is, as the start card does.
+    SetWidgetText(kEndUIDifficultyText, EndUIDifficultyKey(level->GetDifficulty()));
     SetWidgetEvent("exit_btn", {this, &EndUIOnExit});
     SetWidgetVisible("exit_btn", false);
     // Back to its place beside the map button. The panel outlives this screen (each level's HUD

@@ -209,16 +209,40 @@ void HSTMap::SetMap(const std::string& regionName)
         LOG_MSG(MSG_ERROR) << "No map found: " << regionName;
         return;
     }
-    if (current_ < region->FirstLevelID || current_ > region->LastLevelID) {
-        current_ = region->FirstLevelID;
-        target_ = region->FirstLevelID;
+    const bool elsewhere = current_ < region->FirstLevelID || current_ > region->LastLevelID;
+    if (elsewhere) {
+        current_ = DayOnRegion(*region);
+        target_ = current_;
+        pending_ = kNoPending;
+        openOnArrival_ = false;
     }
     LoadFile(region->MapFile);
+    // A map that lacks that day still has its first one.
+    if (elsewhere && !FindWaypoint(current_) && FindWaypoint(region->FirstLevelID)) {
+        current_ = region->FirstLevelID;
+        target_ = current_;
+    }
     // Map tiles draw in the renderer's current mode, blending included.
     if (scene_) scene_->SetTileRenderModeSwitch(false);
     ResetView();
+    // She stands on the new map at once, and the view shows her there.
+    if (const HSTMapWaypoint* node = elsewhere ? FindWaypoint(current_) : nullptr) {
+        avatarPosition_ = node->GetPosition();
+        CentreOn(avatarPosition_, true);
+    }
     if (region->MapMusicTheme != musicName_) SwitchMusic(region->MapMusicTheme);
     RefreshLevelStates(true);
+}
+
+int32_t HSTMap::DayOnRegion(const HSTMapRegionInfo& region)
+{
+    // The player's day is the last one visited, else the furthest one open. A region before it
+    // shows her on its last day, one after it on its first: on the first day of a region behind
+    // her she looked as if her progress had been lost.
+    const HSTProfile* profile = HSTSaveData::Instance().GetCurrentProfile();
+    const HSTStageInfo* last = profile ? HSTStageData::Instance().Find(profile->GetLastVisitedLevel()) : nullptr;
+    int32_t day = last && last->Index > 0 ? last->Index : profile ? profile->GetHighestStageUnlocked() : 0;
+    return std::clamp(day, region.FirstLevelID, std::max(region.FirstLevelID, region.LastLevelID));
 }
 
 void HSTMap::ResetView()

@@ -164,6 +164,9 @@ public:
     void Init();
     // Shows the named region's map; an unknown name is logged and loads nothing.
     void SetMap(const std::string& regionName);
+    // The node the avatar takes on a region's map when it stands on none of it: the player's day
+    // there, else the region's day nearest it.
+    static int32_t DayOnRegion(const HSTMapRegionInfo& region);
     // The first region whose level or bonus range holds the ID; null (logged) when none does.
     static const HSTMapRegionInfo* GetRegionForStage(int32_t stageId);
     // As GetRegionForStage, without the log line.

@@ -43,6 +43,14 @@ bool MapUIRegionUnlocked(const HSTMapRegionInfo* region)
     return profile && region && region->FirstLevelID <= profile->GetHighestStageUnlocked();
 }
 
+// The region whose map is shown; the avatar's region while none is. The tabs mark what the
+// player sees: a tab marked for another region than the map shows took no click on it.
+const HSTMapRegionInfo* MapUIShownRegion(const HSTMap& map)
+{
+    if (const HSTMapRegionInfo* shown = map.GetRegion()) return shown;
+    return HSTMap::FindRegionForStage(map.GetCurrentWaypoint());
+}
+
 // The map of the registered map state, made when needed; null without that state.
 HSTMap* MapUIMap()
 {
@@ -108,7 +116,8 @@ void HSTMapUI::Setup()
     regionTabs_.clear();
     selectedTabs_.clear();
     if (HSTMap* map = MapUIMap()) {
-        const HSTMapRegionInfo* current = HSTMap::GetRegionForStage(map->GetCurrentWaypoint());
+        const HSTMapRegionInfo* current = map->GetRegion();
+        if (!current) current = HSTMap::GetRegionForStage(map->GetCurrentWaypoint());
         const int32_t count = static_cast<int32_t>(HSTMapRegionData::Instance().GetCount());
         for (int32_t i = 0; i < count; ++i) {
             const HSTMapRegionInfo* region = MapUIRegionOfTab(i + 1);
@@ -132,7 +141,7 @@ void HSTMapUI::Refresh()
 {
     HSTMap* map = MapUIMap();
     if (!map) return;
-    const HSTMapRegionInfo* current = HSTMap::FindRegionForStage(map->GetCurrentWaypoint());
+    const HSTMapRegionInfo* current = MapUIShownRegion(*map);
     if (!current || regionTabs_.empty()) return;
     for (size_t i = 0; i < regionTabs_.size(); ++i) {
         const int32_t number = static_cast<int32_t>(i) + 1;

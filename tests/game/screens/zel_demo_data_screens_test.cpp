@@ -233,6 +233,38 @@ TEST_F(ZELDemoScreensTest, PanelTextsAndLanguageNamesAreKeysOfEveryLanguage)
     }
 }
 
+// The other-games list shows each entry's name and description in the player's language: both
+// widgets look their text up, and every language has a text of its own for both keys.
+TEST_F(ZELDemoScreensTest, TheOtherGamesEntriesShowTitlesAndDescriptionsOfEveryLanguage)
+{
+    std::map<std::string, bool> localized;
+    Walk("ui/slideoutmenu_main.ui", [&](const LuaObject& widget) {
+        const std::string name = LuaString(widget, "Name");
+        if (name == "os_gamename" || name == "os_gamedesc") {
+            localized[name] = ScriptHelper::GetTableBool(widget, "Localize", true);
+        }
+    });
+    EXPECT_EQ(localized, (std::map<std::string, bool>{{"os_gamedesc", true}, {"os_gamename", true}}));
+
+    script::ScopedState state;
+    ASSERT_NE(state.Get(), nullptr);
+    ASSERT_TRUE(ScriptHelper::DoFile(state.Get(), "infos/ourstories.lua"));
+    const std::vector<LuaObject> entries = LuaRows(ScriptHelper::GetGlobal(state.Get(), "OurStories"));
+    ASSERT_FALSE(entries.empty());
+    for (const std::string& language : ScreensLanguages()) {
+        const std::map<std::string, std::string> texts = ScreensLanguageTexts(language);
+        for (const LuaObject& entry : entries) {
+            for (const char* field : {"Name", "Description"}) {
+                const std::string key = LuaString(entry, field);
+                const auto found = texts.find(key);
+                ASSERT_NE(found, texts.end()) << language << " lacks " << key;
+                EXPECT_NE(found->second, key) << language;
+                EXPECT_FALSE(found->second.empty()) << language << " " << key;
+            }
+        }
+    }
+}
+
 // How to play shows each page's picture in the help card's image box: drawn at that box's size
 // in the layout's pixels, it is never scaled up into a blur.
 TEST_F(ZELDemoScreensTest, EveryHelpPictureIsDrawnAtTheSizeOfTheHelpCardsImageBox)

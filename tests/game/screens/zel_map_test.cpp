@@ -394,6 +394,138 @@ Waypoints = { { Pos = { 0.2, 0.5 }, ID = 4, Type = "Level" }, { Pos = { 0.4, 0.5
     }
 }
 
+// The demo's two regions with their tabs: the salon's days 1-3 and the spa's days 4-5.
+class ZELMapTabsTest : public ZELMapTest {
+protected:
+    void SetUp() override
+    {
+        ZELMapTest::SetUp();
+        WriteData(hst::HSTStageData::kFile, R"(Stages = {
+    { Name = "S1", Index = 1 }, { Name = "S2", Index = 2 }, { Name = "S3", Index = 3 }, { Name = "S4", Index = 4 },
+    { Name = "S5", Index = 5 },
+})");
+        WriteData(hst::HSTMapRegionData::kFile, R"(MapRegions = {
+    { Name = "salon", RegionID = 1, MapFile = "level/map_salon.lua", FirstLevelID = 1, LastLevelID = 3 },
+    { Name = "spa", RegionID = 2, MapFile = "level/map_spa.lua", FirstLevelID = 4, LastLevelID = 5 },
+})");
+        WriteData("level/map_salon.lua", R"(BG = { Info = { Min = { 0, 0 }, Max = { 11, 1 }, Width = 11, Height = 1 } }
+Waypoints = { { Pos = { 0.2, 0.5 }, ID = 1 }, { Pos = { 0.4, 0.5 }, ID = 2 }, { Pos = { 0.6, 0.5 }, ID = 3 } })");
+        WriteData("level/map_spa.lua", R"(BG = { Info = { Min = { 0, 0 }, Max = { 11, 1 }, Width = 11, Height = 1 } }
+Waypoints = { { Pos = { 0.3, 0.6 }, ID = 4 }, { Pos = { 0.5, 0.6 }, ID = 5 } })");
+        WritePanel("map", R"(Panel = { Name = "map", Pos = { 0, 0 }, Size = { 1, 1 }, ClickThru = true, Children = {
+  { Name = "tab1", Pos = { 0.0, 0.0 }, Size = { 0.15, 0.06 }, ClickThru = true, Children = {
+    { Name = "tab_env1", Pos = { 0, 0 }, Size = { 0.15, 0.06 } },
+    { Name = "tab_env1_selected", Pos = { 0, 0 }, Size = { 0.15, 0.06 }, ClickThru = true } } },
+  { Name = "tab2", Pos = { 0.2, 0.0 }, Size = { 0.15, 0.06 }, ClickThru = true, Children = {
+    { Name = "tab_env2", Pos = { 0, 0 }, Size = { 0.15, 0.06 } },
+    { Name = "tab_env2_selected", Pos = { 0, 0 }, Size = { 0.15, 0.06 }, ClickThru = true } } },
+  { Name = "btn_menu", Pos = { 0.9, 0.9 }, Size = { 0.05, 0.05 } },
+  { Name = "btn_trophy", Pos = { 0.8, 0.9 }, Size = { 0.05, 0.05 } },
+  { Name = "btn_metagame", Pos = { 0.7, 0.9 }, Size = { 0.05, 0.05 } },
+} })");
+        hst::HSTStageData::Instance().Load();
+        hst::HSTMapRegionData::Instance().Load();
+        // The player has reached the spa's first day.
+        Profile().SetHighestStageUnlocked(4);
+        Profile().SetLastVisitedLevel("S4");
+    }
+
+    // Registers a map state and the screens it leads to, and enters it.
+    ZELMapState* NewState()
+    {
+        gfx::SetScreenSize(1366, 768);
+        auto* state = new ZELMapState;
+        EXPECT_EQ(Flow().AddTransitionState("map", state), state);
+        for (const char* name : {"menu", "game", "metagame", "achievements"}) {
+            others[name] = new EnteredState;
+            Flow().AddTransitionState(name, others[name]);
+        }
+        EXPECT_TRUE(state->OnEnter());
+        Frames(*state);
+        return state;
+    }
+    static void Frames(ZELMapState& state)
+    {
+        for (int i = 0; i < 90; ++i) state.Update(1.0f / 30.0f);
+    }
+
+    // The region shown is the one named, its tab alone is marked and the other tab takes clicks,
+    // and the avatar stands on the day given, a node of that map.
+    static void ExpectAgree(ZELMapState& state, const std::string& region, int32_t day)
+    {
+        const ZELMap* map = state.GetGameMap();
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(map->GetRegion(), nullptr);
+        EXPECT_EQ(map->GetRegion()->Name.GetName(), region);
+        const int32_t shown = region == "salon" ? 1 : 2;
+        for (int32_t tab = 1; tab <= 2; ++tab) {
+            const std::string plain = "tab_env" + std::to_string(tab);
+            EXPECT_EQ(Widget("map", plain + "_selected")->IsVisible(), tab == shown) << plain;
+            EXPECT_EQ(Widget("map", plain)->IsVisible(), tab != shown) << plain;
+        }
+        EXPECT_EQ(map->GetCurrentWaypoint(), day);
+        EXPECT_EQ(map->GetTargetWaypoint(), day);
+        const hst::HSTMapWaypoint* node = map->FindWaypoint(day);
+        ASSERT_NE(node, nullptr) << "the avatar's day is on the map shown";
+        EXPECT_FLOAT_EQ(map->GetAvatarPosition().x, node->GetPosition().x);
+        EXPECT_FLOAT_EQ(map->GetAvatarPosition().y, node->GetPosition().y);
+    }
+};
+
+// The tab picked, the map shown and the avatar agree after every way back to the map: back
+// from her room or the trophies the player finds the salon she picked, back from the menu, a
+// day or a restart the day she is at; either way the other tab still switches the map.
+TEST_F(ZELMapTabsTest, AfterEveryWayBackTheTabTheMapAndTheAvatarAgree)
+{
+    struct Case {
+        const char* way;
+        const char* region;
+        int32_t day;
+    };
+    for (const Case& c : {Case{"btn_metagame", "salon", 3}, Case{"btn_trophy", "salon", 3},
+                          Case{"escape", "spa", 4}, Case{"day", "spa", 5}, Case{"restart", "spa", 4}}) {
+        SCOPED_TRACE(c.way);
+        Flow().Reset();
+        Profile().SetHighestStageUnlocked(4);
+        Profile().SetLastVisitedLevel("S4");
+        ZELMapState* state = NewState();
+        ExpectAgree(*state, "spa", 4);
+        ASSERT_TRUE(Widget("map", "tab_env1")->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE));
+        Frames(*state);
+        // Behind the player: the salon's last day, not its first.
+        ExpectAgree(*state, "salon", 3);
+
+        const std::string way = c.way;
+        if (way == "btn_metagame" || way == "btn_trophy") {
+            ASSERT_TRUE(Widget("map", c.way)->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE));
+        } else if (way == "escape") {
+            Key(*state, input::vk::Escape);
+            ASSERT_EQ(others["menu"]->entered, 1);
+        } else if (way == "day") {
+            state->GoTo("game");
+            ASSERT_EQ(others["game"]->entered, 1);
+            // Day 4 won: day 5 opens and is the one the map leads to.
+            Profile().SetHighestStageUnlocked(5);
+            Profile().SetLastVisitedLevel("S5");
+        }
+        state->OnExit();
+        if (way == "restart") {
+            Flow().Reset();
+            state = NewState();
+        } else {
+            ASSERT_TRUE(state->OnEnter());
+            Frames(*state);
+        }
+        ExpectAgree(*state, c.region, c.day);
+
+        const int32_t other = std::string(c.region) == "salon" ? 2 : 1;
+        ASSERT_TRUE(Widget("map", "tab_env" + std::to_string(other))->FireEvent(ui::UIWidget::EVENT_LMB_RELEASE));
+        Frames(*state);
+        ExpectAgree(*state, other == 1 ? "salon" : "spa", other == 1 ? 3 : 4);
+        state->OnExit();
+    }
+}
+
 TEST_F(ZELMapTest, StarsFollowTheBestScoreAndTheMedalOfTheRecordedRun)
 {
     // Thresholds 10, 20, 30, 40, 50; medal 0 silver, 1 gold, 2 rainbow.
@@ -596,6 +728,25 @@ TEST_F(ZELMapTest, TheStarCountUpNeverShowsMoreStarsThanEarnedAndEndsOnThem)
     Node(61).StartStarReveal();
     EXPECT_FALSE(Node(2).IsStarAnimationRunning());
     EXPECT_FALSE(Node(61).IsStarAnimationRunning());
+}
+
+// After the last day the avatar stays on the node just won: its stars count up in their row
+// below the node instead of rising over her face; on a node she left they rise as before.
+TEST_F(ZELMapTest, TheStarCountUpStaysBelowTheAvatarStandingOnItsNode)
+{
+    Record("S1", 50, 1);
+    MakeMap();
+    ZELMapWaypointLevel& node = Node(1);
+    node.StartStarReveal();
+    ASSERT_TRUE(node.IsStarAnimationRunning());
+    map->PlaceAvatar(2);
+    EXPECT_NEAR(node.GetStarFrame(0.5f).lift, 0.15f, 1e-4f) << "she stands elsewhere";
+    map->PlaceAvatar(1);
+    for (float p : {0.05f, 0.1f, 0.5f, 0.87f, 0.95f}) {
+        const ZELMapWaypointLevel::StarFrame frame = node.GetStarFrame(p);
+        EXPECT_EQ(frame.lift, 0.0f) << p;
+        EXPECT_GE(frame.sizeFactor, 1.0f) << "the row still swells";
+    }
 }
 
 // A part that runs until it is stopped.

@@ -26,6 +26,7 @@
 #include "core/vfs.h"
 #include "app/game_rms.h"
 #include "game/rules/zel_app.h"
+#include "game/rules/zel_data.h"
 #include "game/screens/zel_loading_state.h"
 #include "game/screens/zel_menu_state.h"
 #include "game/dev/zel_cutscene_stage.h"
@@ -575,6 +576,41 @@ TEST_F(ZELRoadTest, ABackRoomPurchaseShowsTheNewDiamondCountAtOnce)
     ui::UIWidget* badge = map->FindChild("trophy_counter");
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->GetText(), "2");
+}
+
+// The room button's diamond badge calls the player to the room only while it has something
+// left to buy: the diamond left over once everything is bought shows no badge.
+TEST_F(ZELRoadTest, TheRoomsBadgeGoesOnceEverythingIsBought)
+{
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return Settled("menu"); }));
+    MakeFirstProfile();
+    TrailerSeen();
+    Click(StateWidget(ZELApp::kPlayButton));
+    ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+    auto* achievements = dynamic_cast<gameflow::Achievements*>(application->GetAchievements());
+    ASSERT_NE(achievements, nullptr);
+    ui::UIWidget* map = ui::UIManager::Instance().FindPanel("map");
+    ASSERT_NE(map, nullptr);
+    ui::UIWidget* badge = map->FindChild("trophy_counter_bg");
+    ASSERT_NE(badge, nullptr);
+    const std::vector<ZELMetagameInfo*>& items = ZELMetagameData::Get().GetList();
+    ASSERT_GE(items.size(), 2u);
+    achievements->SetCounter(ZELMetagameState::kDiamondCounter, 1);
+    // All but the last item bought, then that one too.
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
+        achievements->SetKeyword(items[i]->name + ZELMetagameState::kRevealedSuffix);
+    }
+    for (const bool allBought : {false, true}) {
+        SCOPED_TRACE(allBought ? "all bought" : "one left");
+        if (allBought) achievements->SetKeyword(items.back()->name + ZELMetagameState::kRevealedSuffix);
+        Click(map->FindChild("btn_metagame"));
+        ASSERT_TRUE(RunUntil([&] { return Settled(ZELMetagameState::kStateName); }));
+        Click(StateWidget(ZELMetagameState::kBackButton));
+        ASSERT_TRUE(RunUntil([&] { return Settled("map"); }));
+        EXPECT_EQ(badge->IsVisible(), !allBought);
+        EXPECT_EQ(map->FindChild("trophy_counter")->GetText(), "1");
+    }
 }
 
 // The test salon: the controller runs the stage, its first group has come, the HUD is there,

@@ -439,6 +439,39 @@ TEST_F(HSTEndLevelUITest, TheShippedCardNamesTheDaysEventOnARowApartFromTheMouse
     }
 }
 
+// The stars are bronze, silver or gold by the difficulty played, where the map's nodes colour
+// the same run silver, gold or rainbow: the shipped card names the difficulty on a line of its
+// own above the score, clear of the stars and the bar.
+TEST_F(HSTEndLevelUITest, TheShippedCardNamesTheDifficultyItsStarsAreColouredBy)
+{
+    WritePanel("endlevel", testsupport::ReadText(testsupport::SourceDir() + "/data/ui/endlevel.ui"));
+    struct Case {
+        int32_t difficulty;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "diff_easy_txt"}, Case{1, "diff_normal_txt"}, Case{2, "diff_hard_txt"},
+                          Case{5, "diff_normal_txt"}}) {
+        SCOPED_TRACE(c.difficulty);
+        level->SetDifficulty(c.difficulty);
+        screen = std::make_unique<EndTestScreen>(level.get());
+        Open(150);
+        EXPECT_EQ(Text("endlevel", "difficulty_txt"), c.text);
+        EXPECT_TRUE(HSTScreenTest::Shown("endlevel", "difficulty_txt"));
+        const ui::UIWidget* line = Widget("endlevel", "difficulty_txt");
+        ASSERT_NE(line, nullptr);
+        const float top = line->GetScreenPosition().y;
+        const float bottom = top + line->GetSize().y;
+        for (const char* other : {"endlevel_txt_win", "score_txt", "endlevel_score_label", "progressbar", "star1",
+                                  "star2", "star3", "goal_star1"}) {
+            const ui::UIWidget* widget = Widget("endlevel", other);
+            ASSERT_NE(widget, nullptr) << other;
+            const float from = widget->GetScreenPosition().y;
+            EXPECT_FALSE(from < bottom && top < from + widget->GetSize().y) << "shares a row with " << other;
+        }
+        screen->Hide();
+    }
+}
+
 TEST_F(HSTEndLevelUITest, TheCountingTextsPulseWithoutGrowing)
 {
     Open(400);

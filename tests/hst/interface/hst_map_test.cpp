@@ -336,16 +336,24 @@ TEST_F(HSTMapTest, RefusedOrBrokenFilesLeaveNoWaypoints)
 
 // ---- Regions -----------------------------------------------------------------------------------
 
+// A current node outside the region gives way to the player's day there (the last one visited,
+// else the furthest open), or to the region's day nearest it: a region behind her shows her on
+// its last day, one ahead on its first, and a map that lacks that day on its first node.
 TEST_F(HSTMapTest, SetMapKeepsACurrentNodeOnlyInsideTheRegion)
 {
     MakeMap();
     WriteData("level/map_spa_test.lua", R"(BG = {} Waypoints = { { ID = 6 } })");
     const struct {
         int32_t current;
+        const char* lastVisited;
         const char* region;
         int32_t expected;
-    } cases[] = {{3, "salon", 3}, {5, "salon", 5}, {6, "salon", 1}, {61, "salon", 1}, {5, "spa", 6}, {10, "spa", 10}};
+    } cases[] = {{3, "", "salon", 3}, {5, "", "salon", 5}, {6, "", "salon", 5}, {61, "", "salon", 5},
+                 {6, "S2", "salon", 2}, {6, "lab", "salon", 5}, {5, "", "spa", 6}, {10, "", "spa", 10},
+                 {1, "S11", "spa", 6}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastVisited);
+        profile->SetLastVisitedLevel(c.lastVisited);
         map->SetWaypoints(c.current, c.current);
         map->SetMap(c.region);
         EXPECT_EQ(map->GetCurrentWaypoint(), c.expected) << c.current << " " << c.region;
