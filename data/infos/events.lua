@@ -16,9 +16,9 @@ Events =
 	  Icon = "item_nail_polish" },
 	-- Every washed client of the busy day starts with a shampoo (a better one once the shelf is
 	-- upgraded: the goal's item follows the orders' replacement); about two in three of the day's
-	-- clients come for a wash, and though the salon turns clients away while it is full, each day
-	-- brings at least three of them to a player who serves everyone: three.
-	{ Name = "rush_hour", GoalText = "EVENT_RUSH_HOUR", InternalLogic = "SERVE_ITEM[env1_shampoo, 3]", GoalParts = 3,
+	-- clients come for a wash, but the draw can bring as few as two of them to a player who serves
+	-- everyone (the salon turns clients away while it is full): two, so every day can give it.
+	{ Name = "rush_hour", GoalText = "EVENT_RUSH_HOUR", InternalLogic = "SERVE_ITEM[env1_shampoo, 2]", GoalParts = 2,
 	  Icon = "item_shampoo" },
 	-- Day 5: the towel after a wash, which dries the client's hair (the hood dryer is a bonus
 	-- machine, no client's service). The salon seats only so many at once and turns the rest

@@ -462,6 +462,8 @@ TEST_F(ZELActionsTest, AClickOnAClientWaitingForAStationMakesTheStylistShrug)
     hst::HSTActor* player = Spawn("Player");
     ASSERT_NE(player, nullptr);
     ZELTestGroup* group = NewGroup({});
+    // She still sits at the station of her last service.
+    group->SetTable(TablesOf(table), true);
     hst::HSTProp* station = group->GetTableProp();
     ASSERT_NE(station, nullptr);
     group->SetCurrentService(Service("nails"));

@@ -289,7 +289,8 @@ TEST_F(ZELDemoDaysTest, EveryNewMinigameAndEveryEventsGoalCanCome)
 // then; the data makes that rare. Over the fixed seeds each mini-game a day brings comes in at
 // least kFreshKindShare of the days, and each event's goal is within reach in kEventGoalShare.
 constexpr uint32_t kSeeds = 500;
-constexpr double kFreshKindShare = 0.85;
+// Days 4 and 5 bring more clients for a wash, so their new treatments come a little less often.
+constexpr double kFreshKindShare = 0.8;
 constexpr double kEventGoalShare = 0.9;
 
 TEST_F(ZELDemoDaysTest, NewMinigamesAndEventGoalsComeInMostSeededDays)

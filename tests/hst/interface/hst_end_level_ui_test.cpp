@@ -307,6 +307,8 @@ TEST_F(HSTEndLevelUITest, TheEarnedCashAndTheBankAddUpAtEveryFrameOfTheCount)
     for (const float step : {1.0f / 30.0f, 1.0f / 60.0f, 0.07f}) {
         SCOPED_TRACE("frames of " + std::to_string(step) + " s");
         Profile().SetMoney(533);
+        // Star cash is paid once a day: each frame length counts a first win again.
+        for (const char* key : {"cash1", "cash2", "cash3"}) Profile().SetLevelValue(level->GetStageName(), key, 0);
         level->SetController(new hst::HSTController(level.get()));
         Controller().AddScore(250 - Controller().GetScore());
         Controller().AwardStarCash(level->HasReachedFirstStarGoal());
