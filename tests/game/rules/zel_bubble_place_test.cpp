@@ -429,6 +429,8 @@ TEST_P(ZELSeatedClientBubbleTest, NoOrderBubbleCoversAnotherSeatedClient)
         int32_t frame = 0;
         RunUntil(
             [&] {
+                // Nobody is served: the day runs out, and its results lead away from the salon.
+                if (hst::HSTLevel::GetCurrent() != level || !level->IsInPlayMode()) return true;
                 PassProgressAndShop();
                 if (FinishOpenMinigame() || ++frame % 5 != 0) return false;
                 std::vector<Box> bubbles;

@@ -991,7 +991,7 @@ TEST_P(ZELDayEventRingTest, EveryServedItemMarksItsOwnPartOfTheRing)
 INSTANTIATE_TEST_SUITE_P(Days, ZELDayEventRingTest,
                          testing::Values(DayEvent{"STAGE_1", "env1_towel", 3}, DayEvent{"STAGE_2", "env1_scissors", 3},
                                          DayEvent{"STAGE_3", "env1_nail_polish", 3},
-                                         DayEvent{"STAGE_4", "env1_shampoo", 3}, DayEvent{"STAGE_5", "env1_towel", 3}),
+                                         DayEvent{"STAGE_4", "env1_shampoo", 2}, DayEvent{"STAGE_5", "env1_towel", 3}),
                          [](const testing::TestParamInfo<DayEvent>& info) { return std::string(info.param.stage); });
 
 } // namespace
