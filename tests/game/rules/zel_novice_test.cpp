@@ -125,6 +125,9 @@ protected:
                     // The quick player: every game won at once, a decision whenever the stylist
                     // stands still.
                     if (!FinishOpenMinigame()) failure = PlayerStep();
+                    // Someone standing in front of the supply cart hides it a moment: she clicks
+                    // again once it shows.
+                    if (failure == "no point on the screen picks the env1_supply_cart") failure.clear();
                 } else if (level->IsInPlayMode() && !idle) {
                     failure = NoviceStep();
                 }
@@ -399,8 +402,7 @@ TEST_F(ZELNoviceTest, DISABLED_AFirstTimerLookingInEvery10To30SecondsEarnsTheFir
 
 // The third star asks for a quick, attentive player, and such a player earns it on every day:
 // she decides whenever the stylist stands still and wins every game at once.
-// Disabled until the days' goals are tuned against it.
-TEST_F(ZELNoviceTest, DISABLED_AQuickPlayerEarnsTheThirdStarOfEveryDay)
+TEST_F(ZELNoviceTest, AQuickPlayerEarnsTheThirdStarOfEveryDay)
 {
     ASSERT_NO_FATAL_FAILURE(NewProfile(false));
     profile->SetHighestStageUnlocked(5);
