@@ -381,7 +381,9 @@ TEST_F(ZELNoviceTest, ANewPlayerAtAPersonsPaceEarnsTheFirstStarOfEveryDay)
 
 // A first-timer who turns to the salon every 10 to 30 seconds and then does a few things earns
 // each day's first star, in order, but not its third. The figures are printed for tuning.
-// Disabled until the days' goals are tuned against it and the quick player below.
+// Disabled: at this pace she loses most of each day's clients from day 2 on, who come every 8
+// to 12 seconds and leave before her next look, and scores below the first goals, which must stay
+// above what the wash games alone give; it can pass only once the days' client flow allows for her.
 TEST_F(ZELNoviceTest, DISABLED_AFirstTimerLookingInEvery10To30SecondsEarnsTheFirstStarButNotTheThird)
 {
     ASSERT_NO_FATAL_FAILURE(NewProfile(false));
