@@ -2,7 +2,8 @@
 -- The goals: easy plays Score1Star to Score3Star, normal Score2Star to Score4Star, hard
 -- Score3Star to Score5Star; the first of them wins the day and opens the next. Each day asks a
 -- little more than the one before. From day 2 on the first goals lie above what the hair
--- washes' mini-games give alone (minigames.lua): a star needs clients served.
+-- washes' mini-games give alone (minigames.lua): a star needs clients served. Normal's third
+-- goal (Score4Star) asks for a quick, attentive player from day 2 on.
 Stages =
 {
 	{ Name = "STAGE_1", Index = 1, LevelFile = "level/salon_01.lua", WaypointsFile = "level/salon_01_wp.lua",
@@ -22,21 +23,21 @@ Stages =
 	-- a player who serves everyone to complete the event.
 	{ Name = "STAGE_2", Index = 2, LevelFile = "level/salon_02.lua", WaypointsFile = "level/salon_02_wp.lua",
 	  Time = 120.0, SpawnInterval = 12, Customers = "single[2]", Actors = "self[0]",
-	  Score1Star = 55, Score2Star = 65, Score3Star = 90, Score4Star = 180, Score5Star = 230,
+	  Score1Star = 55, Score2Star = 65, Score3Star = 90, Score4Star = 200, Score5Star = 230,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_cashier", Event = "first_cuts" },
 	{ Name = "STAGE_3", Index = 3, LevelFile = "level/salon_03.lua", WaypointsFile = "level/salon_03_wp.lua",
 	  Time = 120.0, SpawnInterval = 9, Customers = "single[2],granny[1],pair[1],regular[2]", Actors = "self[0]",
-	  Score1Star = 60, Score2Star = 70, Score3Star = 100, Score4Star = 190, Score5Star = 240,
+	  Score1Star = 60, Score2Star = 70, Score3Star = 100, Score4Star = 215, Score5Star = 240,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_cashier", HideDecos = "salon_tv",
 	  Event = "nail_day" },
 	{ Name = "STAGE_4", Index = 4, LevelFile = "level/salon_04.lua", WaypointsFile = "level/salon_04_wp.lua",
 	  Time = 120.0, SpawnInterval = 8, MaxQueue = 4, Customers = "single[4],granny[1],regular[2]", Actors = "self[0]",
-	  Score1Star = 65, Score2Star = 75, Score3Star = 110, Score4Star = 200, Score5Star = 250,
+	  Score1Star = 65, Score2Star = 75, Score3Star = 110, Score4Star = 225, Score5Star = 250,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_facial_bed,env1_cashier",
 	  HideDecos = "salon_tv", Event = "rush_hour" },
 	{ Name = "STAGE_5", Index = 5, LevelFile = "level/salon_05.lua", WaypointsFile = "level/salon_05_wp.lua",
 	  Time = 120.0, SpawnInterval = 8, MaxQueue = 4, Customers = "single[4],granny[1],regular[2]", Actors = "self[0]",
-	  Score1Star = 75, Score2Star = 85, Score3Star = 120, Score4Star = 210, Score5Star = 260,
+	  Score1Star = 75, Score2Star = 85, Score3Star = 120, Score4Star = 245, Score5Star = 260,
 	  ServiceProps = "env1_wash_chair,env1_facilitator_haircut,env1_nail_table,env1_facial_bed,env1_makeup_mirror,env1_cashier",
 	  HideDecos = "salon_tv", Event = "full_house" },
 	-- The walking test: no index, so it is never part of the play order.

@@ -125,6 +125,9 @@ protected:
                     // The quick player: every game won at once, a decision whenever the stylist
                     // stands still.
                     if (!FinishOpenMinigame()) failure = PlayerStep();
+                    // Someone standing in front of the supply cart hides it a moment: she clicks
+                    // again once it shows.
+                    if (failure == "no point on the screen picks the env1_supply_cart") failure.clear();
                 } else if (level->IsInPlayMode() && !idle) {
                     failure = NoviceStep();
                 }
@@ -378,7 +381,9 @@ TEST_F(ZELNoviceTest, ANewPlayerAtAPersonsPaceEarnsTheFirstStarOfEveryDay)
 
 // A first-timer who turns to the salon every 10 to 30 seconds and then does a few things earns
 // each day's first star, in order, but not its third. The figures are printed for tuning.
-// Disabled until the days' goals are tuned against it and the quick player below.
+// Disabled: at this pace she loses most of each day's clients from day 2 on, who come every 8
+// to 12 seconds and leave before her next look, and scores below the first goals, which must stay
+// above what the wash games alone give; it can pass only once the days' client flow allows for her.
 TEST_F(ZELNoviceTest, DISABLED_AFirstTimerLookingInEvery10To30SecondsEarnsTheFirstStarButNotTheThird)
 {
     ASSERT_NO_FATAL_FAILURE(NewProfile(false));
@@ -399,8 +404,7 @@ TEST_F(ZELNoviceTest, DISABLED_AFirstTimerLookingInEvery10To30SecondsEarnsTheFir
 
 // The third star asks for a quick, attentive player, and such a player earns it on every day:
 // she decides whenever the stylist stands still and wins every game at once.
-// Disabled until the days' goals are tuned against it.
-TEST_F(ZELNoviceTest, DISABLED_AQuickPlayerEarnsTheThirdStarOfEveryDay)
+TEST_F(ZELNoviceTest, AQuickPlayerEarnsTheThirdStarOfEveryDay)
 {
     ASSERT_NO_FATAL_FAILURE(NewProfile(false));
     profile->SetHighestStageUnlocked(5);
