@@ -2121,7 +2121,7 @@ HST =
 		{
 			x = 35,
 			y = 9,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 36,
@@ -2981,7 +2981,7 @@ HST =
 		{
 			x = 35,
 			y = 13,
-			Data = "blocked",
+			Data = "floor",
 		},
 		{
 			x = 36,
@@ -5473,7 +5473,7 @@ HST =
 			Type = "PROP",
 			Data = "chair",
 			x = 34,
-			y = 13,
+			y = 9,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
 		},
@@ -5482,7 +5482,7 @@ HST =
 			Type = "PROP",
 			Data = "env1_facial_bed",
 			x = 35,
-			y = 13,
+			y = 9,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
 		},
