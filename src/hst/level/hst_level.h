@@ -443,6 +443,8 @@ public:
     // The first watch of the target's name goes: its indicator lights up, its callback hears a
     // prop. False when no watch names the target.
     bool ConsumeClickWatch(HSTObj* target);
+    // Clicks on the salon made while a tip holds it, carried out once the level runs again.
+    size_t GetHeldClickCount() const { return heldClicks_.size(); }
     void EndPropDrag();
     // Gives up the drag without its drop: safe inside any action's update, as it runs no
     // release of the prop.
@@ -685,6 +687,14 @@ private:
     HSTObj* hovered_ = nullptr;
     HSTProp* dragged_ = nullptr;
     HSTObj* clickTarget_ = nullptr;
+    // A click under an open tip: its object, where it was made and the mode it was made in.
+    struct HSTHeldClick {
+        HSTObj* target = nullptr;
+        math::Vec2 world;
+        HSTLevelMode* mode = nullptr;
+    };
+    std::vector<HSTHeldClick> heldClicks_;
+    void RunHeldClicks();
     math::Vec2 pointer_;
     HSTLevelMode* currentMode_ = nullptr;
     int32_t starGoals_[3] = {0, 0, 0};

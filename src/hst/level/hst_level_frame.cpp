@@ -87,6 +87,8 @@ void HSTLevel::Tick(float frameTime)
             if (eventManager_) eventManager_->OnTimePercent(static_cast<int32_t>(percent));
         }
     }
+    // The clicks a tip held run as soon as nothing holds the salon any more.
+    if (!heldClicks_.empty() && !paused_ && !(tipPopup_ && tipPopup_->IsOpen())) RunHeldClicks();
     // From here on a paused level stands still.
     if (paused_) t = 0.0f;
     // The effect system belongs to the running stage; a level that only has a stage attached

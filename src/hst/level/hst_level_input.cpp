@@ -152,8 +152,13 @@ bool HSTLevel::OnClick()
     HSTObj* target = GetObjectUnderMouse();
     if (!target) return false;
     if (tipPopup_ && tipPopup_->IsOpen()) {
-        // While a tip is open only its object takes clicks.
-        if (target != tipPopup_->GetTarget()) return false;
+        // While a tip is open only its object takes clicks. Any other click is the player's
+        // next order all the same, often made as the tip came up under her first: it waits
+        // until the tip is closed and the salon runs again.
+        if (target != tipPopup_->GetTarget()) {
+            if (currentMode_ && !IsInCutscene()) heldClicks_.push_back({target, world, currentMode_});
+            return false;
+        }
         tipPopup_->Close();
     }
     clickTarget_ = target;
@@ -169,6 +174,26 @@ bool HSTLevel::OnClick()
         currentMode_->OnObjectClick(target, world);
     }
     return false;
+}
+
+void HSTLevel::RunHeldClicks()
+{
+    // Out of the list first: a click may open another tip, which holds the clicks after it.
+    std::vector<HSTHeldClick> clicks;
+    clicks.swap(heldClicks_);
+    for (size_t i = 0; i < clicks.size(); ++i) {
+        if (!heldClicks_.empty() || (tipPopup_ && tipPopup_->IsOpen()) || paused_) {
+            heldClicks_.insert(heldClicks_.end(), clicks.begin() + static_cast<std::ptrdiff_t>(i), clicks.end());
+            return;
+        }
+        const HSTHeldClick& click = clicks[i];
+        // The day moved on (its end, a cutscene): the orders were for a salon that is gone.
+        if (!click.target || click.mode != currentMode_ || IsInCutscene() || editing_ || editor_) continue;
+        clickTarget_ = click.target;
+        ConsumeClickWatch(click.target);
+        if (clickTarget_ != click.target) continue;
+        currentMode_->OnObjectClick(click.target, click.world);
+    }
 }
 
 void HSTLevel::OnMouseRelease(int32_t button, const math::Vec2& position)
@@ -376,6 +401,7 @@ HSTObj* HSTLevel::OnObjectRemoved(HSTObj* obj)
     if (hovered_ == obj) hovered_ = nullptr;
     if (dragged_ == obj) dragged_ = nullptr;
     if (clickTarget_ == obj) clickTarget_ = nullptr;
+    std::erase_if(heldClicks_, [obj](const HSTHeldClick& click) { return click.target == obj; });
     if (tipArrowTarget_ == obj) {
         tipArrowTarget_ = nullptr;
         tipArrowShown_ = false;

@@ -92,7 +92,19 @@ protected:
     }
 };
 
-TEST_P(ZELQueuedClicksTest, AShelfClickedAsTheGameOpensIsFetchedOnceItCloses)
+// The same where the day's tips really open: they need the fonts of drawn frames, which a
+// record-only run never loads, so hints on alone opened none.
+class ZELQueuedClicksUnderTipsTest : public ZELQueuedClicksTest {
+protected:
+    void SetUp() override
+    {
+        ZELQueuedClicksTest::SetUp();
+        recordOnly = false;
+        rasterEvery = 60;
+    }
+};
+
+TEST_P(ZELQueuedClicksUnderTipsTest, AShelfClickedAsTheGameOpensIsFetchedOnceItCloses)
 {
     ASSERT_NO_FATAL_FAILURE(EnterDayTwoBesideTheTowels());
 
@@ -101,6 +113,11 @@ TEST_P(ZELQueuedClicksTest, AShelfClickedAsTheGameOpensIsFetchedOnceItCloses)
     std::string failure;
     const bool done = RunUntil(
         [&] {
+            // Tips the day opens meanwhile (the towel shelf's, the till's): the player closes them.
+            if (const hst::HSTTipPopup* tip = level->GetTipPopup(); tip && tip->IsOpen() && step != Step::Serving) {
+                ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+                return false;
+            }
             if (step == Step::GameClosed) {
                 return !stylist->GetCurrentAction() && stylist->GetQueue().empty();
             }
@@ -184,7 +201,51 @@ TEST_P(ZELQueuedClicksTest, AShelfClickedWhileTheGameSlidesInIsFetchedOnceItClos
     EXPECT_EQ(shelf->GetUseCount(), 0);
 }
 
+// A shelf's first click opens its tip at once, and the player's next click, on the client
+// waiting for that item, lands under it: she serves the client once the tip is closed.
+TEST_P(ZELQueuedClicksUnderTipsTest, AClientClickedUnderATipIsServedOnceItCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterDay("STAGE_1", GetParam()));
+    ASSERT_TRUE(RunUntilInPlay(3000));
+    hst::HSTActor* stylist = level->GetActor(num::HashedName("self"), false);
+    ASSERT_NE(stylist, nullptr);
+    const num::HashedName shampoo("env1_shampoo");
+    hst::HSTCustomerGroup* client = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (const auto& group : controller->GetCustomerGroups()) {
+                if (group->GetState() == num::HashedName("WAITING") && group->HasNeed(shampoo.GetHash()) &&
+                    !OnTheSofa(*group))
+                    client = group.get();
+            }
+            return client != nullptr;
+        },
+        kStageFrames));
+    std::vector<hst::HSTProp*> granting;
+    level->FindPropsGrantingItem(shampoo, granting);
+    ASSERT_FALSE(granting.empty());
+    ASSERT_TRUE(ClickProp(granting.front()));
+    const hst::HSTTipPopup* tip = level->GetTipPopup();
+    EXPECT_EQ(tip && tip->IsOpen(), GetParam()) << "the shelf's first click opens its tip with hints on";
+    ASSERT_EQ(ClickStation(*client), "");
+
+    const bool done = RunUntil(
+        [&] {
+            if (tip = level->GetTipPopup(); tip && tip->IsOpen()) {
+                ClickScreen(tip->GetOKPosition() + tip->GetOKSize() * 0.5f);
+                return false;
+            }
+            return !stylist->GetCurrentAction() && stylist->GetQueue().empty();
+        },
+        kStageFrames);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(Held("env1_shampoo"), 0) << "the shampoo stayed in her hands";
+    EXPECT_FALSE(client->HasNeed(shampoo.GetHash())) << "the client still waits for her shampoo";
+}
+
 INSTANTIATE_TEST_SUITE_P(Hints, ZELQueuedClicksTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Hints, ZELQueuedClicksUnderTipsTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 } // namespace
