@@ -195,14 +195,17 @@ function(zel_benchmarks folder)
   endforeach()
   target_link_libraries(bench_${folder} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(bench_${folder} PRIVATE ZEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # bench_once.h, shared by the folders.
+  target_include_directories(bench_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   # Each benchmark once, as a test: one that cannot set up its case reports an error and still
-  # ends the program with 0, so the error line is what fails it. The figures are not looked at.
+  # ends the program with 0, so the error line is what fails it. The figures are not looked at,
+  # so fixed counts of iterations shrink to one as well (ZEL_BENCH_ONCE, bench/bench_once.h).
   if(ZEL_TESTS)
     add_test(NAME bench_${folder}_runs COMMAND bench_${folder} --benchmark_min_time=0.000001 --benchmark_color=false
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(bench_${folder}_runs PROPERTIES
       FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
-      ENVIRONMENT "LP_NUM_THREADS=0;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
+      ENVIRONMENT "ZEL_BENCH_ONCE=1;LP_NUM_THREADS=0;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
   endif()
 endfunction()
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "bench_once.h"
 #include "core/log.h"
 #include "graphics/draw2d.h"
 #include "graphics/gl/gl_dynamic_image.h"
@@ -181,7 +182,7 @@ BENCHMARK(BM_Sprites)
     ->Args({8, 1000})
     ->Args({8, 10000})
     ->Args({8, 50000})
-    ->Iterations(kFrames)
+    ->Iterations(benchsupport::FixedIterations(kFrames))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -236,7 +237,7 @@ void BM_SmallDraws(benchmark::State& state)
     state.counters["empty_frame_ms"] =
         emptySeconds * 1e3 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
-BENCHMARK(BM_SmallDraws)->ArgNames({"calls"})->Arg(2000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallDraws)->ArgNames({"calls"})->Arg(2000)->Iterations(benchsupport::FixedIterations(20))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Heap allocations per frame of the 2D path once it is warm: sprites in batches, with blending
 // and stage operations switched between batches. The figure should be 0.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_once.h"
 #include "core/log.h"
 #include "core/vfs.h"
 #include "graphics/draw2d.h"
@@ -114,7 +115,7 @@ void BM_ParagraphWarmCache(benchmark::State& state)
     g_warmSeconds = seconds / static_cast<double>(state.iterations());
     Report(state, seconds, drawCalls);
 }
-BENCHMARK(BM_ParagraphWarmCache)->Iterations(30)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParagraphWarmCache)->Iterations(benchsupport::FixedIterations(30))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ParagraphColdCache(benchmark::State& state)
 {
@@ -134,6 +135,6 @@ void BM_ParagraphColdCache(benchmark::State& state)
     }
     Report(state, seconds, drawCalls);
 }
-BENCHMARK(BM_ParagraphColdCache)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParagraphColdCache)->Iterations(benchsupport::FixedIterations(10))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

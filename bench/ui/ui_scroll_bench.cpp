@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_once.h"
 #include "core/log.h"
 #include "graphics/draw2d.h"
 #include "graphics/image.h"
@@ -142,6 +143,6 @@ void BM_ScrollListGlide(benchmark::State& state)
     if (ownDevice) Graphics::Destroy();
 }
 
-BENCHMARK(BM_ScrollListGlide)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(kScrollFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollListGlide)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(benchsupport::FixedIterations(kScrollFrames))->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench_once.h"
 #include "core/log.h"
 #include "game/minigames/zel_minigame_fill_mask.h"
 #include "game/rules/zel_util.h"
@@ -127,7 +128,7 @@ void BM_FillMaskStrokeAndRedraw(benchmark::State& state)
     if (!game.GetMaskTarget()) state.SkipWithError("no render target");
     Report(state, seconds, draws);
 }
-BENCHMARK(BM_FillMaskStrokeAndRedraw)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FillMaskStrokeAndRedraw)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::FixedIterations(10));
 
 void BM_FillMaskOneDrawPerCell(benchmark::State& state)
 {
@@ -160,6 +161,6 @@ void BM_FillMaskOneDrawPerCell(benchmark::State& state)
     gfx::ReleaseImageCache(cells);
     Report(state, seconds, draws);
 }
-BENCHMARK(BM_FillMaskOneDrawPerCell)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillMaskOneDrawPerCell)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::FixedIterations(3));
 
 } // namespace

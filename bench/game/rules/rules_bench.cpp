@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_once.h"
 #include "app/font_list.h"
 #include "app/game_script.h"
 #include "core/log.h"
@@ -466,10 +467,10 @@ BENCHMARK(BM_LevelFrameGLOffscreenUnkept)->Unit(benchmark::kMicrosecond);
 
 // 300 frames: five seconds of the game's 30, so the timer never ends it while measured.
 void BM_HairWashOverPausedLevelRecording(benchmark::State& state) { RunHairWashFrames(state, false); }
-BENCHMARK(BM_HairWashOverPausedLevelRecording)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_HairWashOverPausedLevelRecording)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::FixedIterations(300));
 
 void BM_HairWashOverPausedLevelGLOffscreen(benchmark::State& state) { RunHairWashFrames(state, true); }
-BENCHMARK(BM_HairWashOverPausedLevelGLOffscreen)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_HairWashOverPausedLevelGLOffscreen)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::FixedIterations(300));
 
 void BM_HairWashOverPausedLevelGLOffscreenUnkept(benchmark::State& state)
 {
@@ -477,6 +478,6 @@ void BM_HairWashOverPausedLevelGLOffscreenUnkept(benchmark::State& state)
     RunHairWashFrames(state, true);
     gfx::gl::ShaderLibrary::GetInstance().SetKeepPictures(true);
 }
-BENCHMARK(BM_HairWashOverPausedLevelGLOffscreenUnkept)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_HairWashOverPausedLevelGLOffscreenUnkept)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::FixedIterations(300));
 
 } // namespace

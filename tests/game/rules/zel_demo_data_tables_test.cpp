@@ -476,6 +476,8 @@ struct CountedService {
     const char* stage;
     std::set<std::string> services;
 };
+// By its day: the test framework would print the raw bytes, the set's unset padding among them.
+void PrintTo(const CountedService& c, std::ostream* os) { *os << c.stage; }
 
 class ZELDayEventCountTest : public ZELDemoTablesTest, public testing::WithParamInterface<CountedService> {};
 

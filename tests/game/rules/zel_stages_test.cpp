@@ -1007,6 +1007,8 @@ struct LastDayCase {
     bool won;
     int32_t lostTriesFirst = 0;
 };
+// By its name: the test framework would print the raw bytes, the padding's unset ones among them.
+void PrintTo(const LastDayCase& c, std::ostream* os) { *os << c.name; }
 
 class ZELLastDayTest : public ZELStagesTest, public testing::WithParamInterface<LastDayCase> {};
 
