@@ -411,12 +411,13 @@ protected:
     }
 };
 
-// Off for now: on days 4 and 5 the facial client's bubble still covers the hair-cut client
+// Skipped for now: on days 4 and 5 the facial client's bubble still covers the hair-cut client
 // above her (the bed stands five rows under the chair); moving the bed four rows lower cleared
 // it but cost the quick player most of those days' clients, so the layout waits for another
 // place.
-TEST_P(ZELSeatedClientBubbleTest, DISABLED_NoOrderBubbleCoversAnotherSeatedClient)
+TEST_P(ZELSeatedClientBubbleTest, NoOrderBubbleCoversAnotherSeatedClient)
 {
+    GTEST_SKIP() << "the facial bed's client covers the hair-cut client on days 4 and 5";
     recordOnly = false;
     rasterEvery = 30;
     ASSERT_NO_FATAL_FAILURE(StartWithOpenProfile(GetParam(), "Seats"));
