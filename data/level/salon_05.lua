@@ -2106,7 +2106,7 @@ HST =
 		{
 			x = 32,
 			y = 9,
-			Data = "floor",
+			Data = "blocked",
 		},
 		{
 			x = 33,
@@ -2121,7 +2121,7 @@ HST =
 		{
 			x = 35,
 			y = 9,
-			Data = "blocked",
+			Data = "floor",
 		},
 		{
 			x = 36,
@@ -5472,7 +5472,7 @@ HST =
 			Group = "GroupF",
 			Type = "PROP",
 			Data = "chair",
-			x = 34,
+			x = 31,
 			y = 9,
 			YOffset = 0.000000,
 			XOffset = 0.000000,
@@ -5481,7 +5481,7 @@ HST =
 			Group = "GroupF",
 			Type = "PROP",
 			Data = "env1_facial_bed",
-			x = 35,
+			x = 32,
 			y = 9,
 			YOffset = 0.000000,
 			XOffset = 0.000000,

@@ -411,13 +411,10 @@ protected:
     }
 };
 
-// Skipped for now: on days 4 and 5 the facial client's bubble still covers the hair-cut client
-// above her (the bed stands five rows under the chair); moving the bed four rows lower cleared
-// it but cost the quick player most of those days' clients, so the layout waits for another
-// place.
+// On every day, at both sizes, no client's order bubble lies over another seated client: a
+// click on the one under it would go to the bubble's owner.
 TEST_P(ZELSeatedClientBubbleTest, NoOrderBubbleCoversAnotherSeatedClient)
 {
-    GTEST_SKIP() << "the facial bed's client covers the hair-cut client on days 4 and 5";
     recordOnly = false;
     rasterEvery = 30;
     ASSERT_NO_FATAL_FAILURE(StartWithOpenProfile(GetParam(), "Seats"));
